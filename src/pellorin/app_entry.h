@@ -1,0 +1,20 @@
+#pragma once
+
+#include "pellorin_messenger_abi.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace pellorin {
+
+namespace channels_names {
+inline constexpr auto Pdf = "com.quillmoor/pdf";
+inline constexpr auto Desktop = "com.quillmoor/desktop";
+} // namespace channels_names
+
+// Builds the app view for the host's window and wires the host's messenger to the app's.
+// `hostApi` may be null (no host): every call to the host is then "not implemented".
+QWidget *createAppView(const PellorinHostApi *hostApi, const QString &launchAddress, PellorinMessengerApi *app);
+
+} // namespace pellorin

@@ -1,0 +1,99 @@
+#include "async/async_mutex.h"
+#include "async/timeout.h"
+#include "async/wait_for.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QTest>
+
+using namespace pellorin::async;
+using namespace std::chrono_literals;
+
+namespace {
+
+QCoro::Task<int> slowValue(std::chrono::milliseconds after, int value) {
+    co_await delay(after);
+    co_return value;
+}
+
+QCoro::Task<int> failingValue() {
+    co_await delay(5ms);
+    throw std::runtime_error("backend said no");
+}
+
+} // namespace
+
+class TestAsync : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void timeoutPassesResultThrough() {
+        QCOMPARE(waitForTask(withTimeout(slowValue(5ms, 42), 2s, "Loading projects")), 42);
+    }
+
+    void timeoutPassesErrorThrough() {
+        try {
+            waitForTask(withTimeout(failingValue(), 2s, "Loading projects"));
+            QFAIL("the task's error must reach the caller");
+        } catch (const TimeoutError &) {
+            QFAIL("not a time-out");
+        } catch (const std::runtime_error &e) {
+            QCOMPARE(QString(e.what()), QString("backend said no"));
+        }
+    }
+
+    void timeoutFiresWithMessage() {
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            waitForTask(withTimeout(slowValue(5s, 1), 50ms, "Loading projects"));
+            QFAIL("the time-out must fire");
+        } catch (const TimeoutError &e) {
+            QCOMPARE(e.message(), QString("Loading projects"));
+            const QString text = QString::fromUtf8(e.what());
+            QVERIFY(text.contains("timed out"));
+            QVERIFY(text.contains("TimeoutException"));
+            QVERIFY(text.contains("Loading projects"));
+        }
+        QVERIFY2(clock.elapsed() < 4000, "the caller must not wait for the slow task");
+    }
+
+    void timeoutOfVoidTask() {
+        QVERIFY_THROWS_EXCEPTION(TimeoutError, waitForTask(withTimeout(delay(5s), 20ms, "Waiting")));
+        waitForTask(withTimeout(delay(1ms), 2s, "Waiting"));
+    }
+
+    void mutexKeepsArrivalOrder() {
+        AsyncMutex mutex;
+        QStringList log;
+        auto worker = [&](QString name, std::chrono::milliseconds hold) -> QCoro::Task<> {
+            auto locker = co_await mutex.lock();
+            log << name + " in";
+            co_await delay(hold);
+            log << name + " out";
+        };
+        // The first holds longest: the others must still wait, and in the order they came.
+        auto a = worker("a", 30ms);
+        auto b = worker("b", 1ms);
+        auto c = worker("c", 1ms);
+        waitForTask(std::move(a));
+        waitForTask(std::move(b));
+        waitForTask(std::move(c));
+        QCOMPARE(log, QStringList({"a in", "a out", "b in", "b out", "c in", "c out"}));
+        QVERIFY(!mutex.isLocked());
+    }
+
+    void mutexReleasedOnError() {
+        AsyncMutex mutex;
+        auto failing = [&]() -> QCoro::Task<> {
+            auto locker = co_await mutex.lock();
+            co_await delay(1ms);
+            throw std::runtime_error("failed inside");
+        };
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, waitForTask(failing()));
+        QVERIFY(!mutex.isLocked());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAsync)
+#include "test_async.moc"
