@@ -121,7 +121,7 @@ void Cluster::ensureCreated() {
     if (!conf.open(QIODevice::Append)) fail("localbase: cannot configure the database cluster");
     conf.write("\n# localbase\nlisten_addresses = ''\nunix_socket_directories = " + confQuote(socketDir()) +
                "\nunix_socket_permissions = 0700\nport = 5432\nmax_connections = 100\n"
-               "shared_buffers = 64MB\n");
+               "shared_buffers = 64MB\ntimezone = 'UTC'\n");
 }
 
 bool Cluster::isRunning() const {

@@ -81,29 +81,37 @@ void beginAs(PgConnection &c, const Caller &caller, int statementTimeoutMs) {
            {caller.role.toUtf8(), caller.claimsJson, QByteArray::number(statementTimeoutMs)});
 }
 
+bool Gateway::checkApiKey(const HttpRequest &req, HttpResponse &error) {
+    QByteArray apikey = req.header("apikey");
+    if (apikey.isEmpty()) {
+        for (const auto &[k, v] : parseQuery(req.query))
+            if (k == "apikey") apikey = v.toUtf8();
+    }
+    if (apikey.isEmpty()) {
+        QJsonObject o{{"message", "No API key found in request"},
+                      {"hint", "No `apikey` request header or url param was found."}};
+        error = HttpResponse::json(401, QJsonDocument(o).toJson(QJsonDocument::Compact));
+        return false;
+    }
+    const auto key = verifyJwt(apikey, secret_);
+    const QString keyRole = key.claims.value("role").toString();
+    if (key.status != JwtStatus::Valid || (keyRole != "anon" && keyRole != "service_role")) {
+        error = HttpResponse::json(401, R"({"message":"Invalid API key","hint":"Double check your `anon` or `service_role` API key."})");
+        return false;
+    }
+    return true;
+}
+
 bool Gateway::authenticate(const HttpRequest &req, Caller &caller, HttpResponse &error, bool requireApiKey) {
     QByteArray apikey = req.header("apikey");
     if (apikey.isEmpty()) {
         for (const auto &[k, v] : parseQuery(req.query))
             if (k == "apikey") apikey = v.toUtf8();
     }
+    if (requireApiKey && !checkApiKey(req, error)) return false;
     QByteArray bearer;
     const QByteArray authz = req.header("authorization");
     if (authz.size() > 7 && authz.left(7).compare("Bearer ", Qt::CaseInsensitive) == 0) bearer = authz.mid(7).trimmed();
-    if (apikey.isEmpty() && requireApiKey) {
-        QJsonObject o{{"message", "No API key found in request"},
-                      {"hint", "No `apikey` request header or url param was found."}};
-        error = HttpResponse::json(401, QJsonDocument(o).toJson(QJsonDocument::Compact));
-        return false;
-    }
-    if (!apikey.isEmpty()) {
-        const auto key = verifyJwt(apikey, secret_);
-        const QString keyRole = key.claims.value("role").toString();
-        if (key.status != JwtStatus::Valid || (keyRole != "anon" && keyRole != "service_role")) {
-            error = HttpResponse::json(401, R"({"message":"Invalid API key","hint":"Double check your `anon` or `service_role` API key."})");
-            return false;
-        }
-    }
     const QByteArray token = bearer.isEmpty() ? apikey : bearer;
     if (token.isEmpty()) {
         caller.role = "anon";

@@ -24,6 +24,7 @@ struct Settings {
     int statementTimeoutMs = 8000;
     QString siteUrl = QStringLiteral("http://localhost:3000");
     QStringList migrationDirs; // applied in this order, each folder's files in name order
+    QString publicUrl;         // where this gateway is reached, known once it listens
 };
 
 class Catalog;
@@ -42,6 +43,7 @@ public:
     ~Gateway();
 
     const Settings &settings() const { return settings_; }
+    void setPublicUrl(const QString &url) { settings_.publicUrl = url; }
     const QByteArray &secret() const { return secret_; }
     HttpResponse handle(const HttpRequest &req);
 
@@ -52,6 +54,8 @@ public:
     std::shared_ptr<const Catalog> catalog();
     void invalidateCatalog() { catalogStale_ = true; }
 
+    // Checks that the request carries one of this instance's keys.
+    bool checkApiKey(const HttpRequest &req, HttpResponse &error);
     // Checks apikey and Authorization; on failure fills the error response.
     bool authenticate(const HttpRequest &req, Caller &caller, HttpResponse &error, bool requireApiKey = true);
     // Runs fn inside a transaction as the caller's role with its claims visible to SQL.

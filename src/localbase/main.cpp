@@ -155,6 +155,7 @@ int serve(const QCommandLineParser &args) {
         die("localbase: cannot listen for row changes");
     }
     const QByteArray url = "http://127.0.0.1:" + QByteArray::number(server.port());
+    gateway.setPublicUrl(QString::fromUtf8(url));
     writePrivateFile(s.dataDir + "/env", "PELLORIN_BACKEND_URL=" + url + "\nPELLORIN_BACKEND_ANON_KEY=" + anonKey + "\n");
 
     if (::pipe(signalPipe) != 0) die("localbase: cannot set up signal handling");

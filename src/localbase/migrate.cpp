@@ -17,6 +17,8 @@ QStringList applyMigrations(PgConnection &c, const QList<QPair<QString, QString>
     QStringList applied;
     for (const auto &[label, path] : folders) {
         QDir dir(path);
+        // The app's own migrations folder may not exist yet; a folder named on the command line must.
+        if (!dir.exists() && label == "migrations") continue;
         if (!dir.exists()) throw std::runtime_error(QStringLiteral("localbase: migrations folder %1 does not exist").arg(path).toStdString());
         const QStringList files = dir.entryList({"*.sql"}, QDir::Files, QDir::Name);
         for (const QString &file : files) {

@@ -2,7 +2,9 @@
 
 #include "jwt.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QRegularExpression>
 #include <QFile>
 #include <QNetworkReply>
 #include <QTimer>
@@ -28,6 +30,7 @@ Reply TestClient::send(const QByteArray &method, const QString &path, const QByt
     if (!token.isEmpty() && token != "-") req.setRawHeader("Authorization", "Bearer " + token);
     if (!body.isEmpty()) req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     for (const auto &[k, v] : headers) req.setRawHeader(k, v);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // HEAD through its own call: as a custom verb the client would wait for a body.
     QNetworkReply *r = method == "HEAD" ? nam_.head(req) : nam_.sendCustomRequest(req, method, body);
     QEventLoop loop;
@@ -47,6 +50,20 @@ Reply TestClient::post(const QString &path, const QJsonValue &body, const QByteA
     const QByteArray b = body.isArray() ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
                                         : QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
     return send("POST", path, b, token, headers);
+}
+
+QString TestClient::lastMailLink(const QString &to) const {
+    QDir outbox(dataDir + "/outbox");
+    const QStringList files = outbox.entryList({"*.eml"}, QDir::Files, QDir::Name | QDir::Reversed);
+    for (const QString &f : files) {
+        QFile file(outbox.filePath(f));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        if (!text.startsWith("To: " + to + "\n")) continue;
+        static const QRegularExpression link(QStringLiteral("https?://\\S+"));
+        return link.match(text).captured(0);
+    }
+    return {};
 }
 
 QByteArray TestClient::userToken(const QString &userId, qint64 lifetime) const {

@@ -36,6 +36,8 @@ public:
     }
     Reply post(const QString &path, const QJsonValue &body, const QByteArray &token = {},
                const QList<QPair<QByteArray, QByteArray>> &headers = {});
+    // The link in the newest outbox mail to an address.
+    QString lastMailLink(const QString &to) const;
     // A token for a user id, signed with the instance's secret.
     QByteArray userToken(const QString &userId, qint64 lifetime = 3600) const;
 
