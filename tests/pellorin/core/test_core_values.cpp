@@ -113,6 +113,12 @@ void TestCoreValues::rawTextKeepsMicroseconds() {
     const auto old = Instant::parse(QStringLiteral("1969-12-31T23:59:59.999999Z"));
     QCOMPARE(old->toIsoUtc(), QStringLiteral("1969-12-31T23:59:59.999999Z"));
     QCOMPARE(formatUtcIso(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 678), Qt::UTC)), QStringLiteral("2024-01-02T03:04:05.678000Z"));
+    // Text in the zone it was read in: milliseconds, microseconds only when there are any.
+    QCOMPARE(a->toIsoText(), QStringLiteral("2024-06-05T10:20:30.123456Z"));
+    QCOMPARE(Instant::parse(QStringLiteral("2024-06-05T10:20:30.12+01:00"))->toIsoText(), QStringLiteral("2024-06-05T09:20:30.120Z"));
+    QCOMPARE(Instant::parse(QStringLiteral("2024-06-05 10:20"))->toIsoText(), QStringLiteral("2024-06-05T10:20:00.000"));
+    QCOMPARE(formatIsoText(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 6), Qt::UTC)), QStringLiteral("2024-01-02T03:04:05.006Z"));
+    QCOMPARE(formatIsoText(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 6), Qt::LocalTime)), QStringLiteral("2024-01-02T03:04:05.006"));
     // A local time is converted to UTC.
     QCOMPARE(formatUtcIso(QDateTime(QDate(2024, 6, 5), QTime(10, 0), Qt::LocalTime)), QStringLiteral("2024-06-05T09:00:00.000000Z"));
 }

@@ -117,6 +117,22 @@ QString Instant::toIsoUtc() const {
     return utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.")) + QStringLiteral("%1Z").arg(micros, 6, 10, QLatin1Char('0'));
 }
 
+QString Instant::toIsoText() const {
+    if (!m_valid) {
+        return {};
+    }
+    const QDateTime shown = toDateTime();
+    const qint64 subMillisecond = m_micros - floorDiv(m_micros, 1000) * 1000;
+    QString text = shown.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
+    if (subMillisecond != 0) {
+        text += QStringLiteral("%1").arg(subMillisecond, 3, 10, QLatin1Char('0'));
+    }
+    if (m_hasZone) {
+        text += u'Z';
+    }
+    return text;
+}
+
 std::optional<QDateTime> parseDateTime(const QString &text) {
     const auto instant = Instant::parse(text);
     if (!instant) {
@@ -127,6 +143,10 @@ std::optional<QDateTime> parseDateTime(const QString &text) {
 
 QString formatUtcIso(const QDateTime &dateTime) {
     return Instant::fromDateTime(dateTime).toIsoUtc();
+}
+
+QString formatIsoText(const QDateTime &dateTime) {
+    return Instant::fromDateTime(dateTime).toIsoText();
 }
 
 } // namespace pellorin

@@ -40,6 +40,10 @@ public:
     QDate calendarDate() const { return toDateTime().date(); }
     // "2024-06-05T09:30:00.123456Z": UTC with six fraction digits.
     QString toIsoUtc() const;
+    // In the zone it was read in: UTC ends in "Z", local time has no designator; milliseconds
+    // always, three more digits only when the microseconds are not zero
+    // ("2024-06-05T09:30:00.120Z", "2024-06-05T10:30:00.120456").
+    QString toIsoText() const;
 
     friend bool operator==(const Instant &a, const Instant &b) {
         return a.m_valid == b.m_valid && a.m_micros == b.m_micros;
@@ -62,5 +66,8 @@ private:
 std::optional<QDateTime> parseDateTime(const QString &text);
 // A time as UTC ISO-8601 text with six fraction digits and "Z".
 QString formatUtcIso(const QDateTime &dateTime);
+// A time as ISO-8601 text in its own spec (see Instant::toIsoText): "...T10:30:00.120Z" for UTC,
+// without designator for local time.
+QString formatIsoText(const QDateTime &dateTime);
 
 } // namespace pellorin
