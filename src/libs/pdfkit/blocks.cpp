@@ -771,6 +771,12 @@ struct DividerNode : Node {
 
 } // namespace
 
+int textLineCount(const Laid &laid)
+{
+    const auto *text = dynamic_cast<const TextLaid *>(&laid);
+    return text ? int(text->lines.size()) : 0;
+}
+
 // ---------------------------------------------------------------- row and box laid objects
 
 void RowLaid::settle()

@@ -108,7 +108,9 @@ private:
             }
             const bool fresh = pages_.back().body.empty();
             const detail::Split cut = laid->split(available, fresh);
-            if (cut.head && cut.head->height > 0) {
+            // A split that leaves as much behind as it started with would repeat on every page.
+            const bool progresses = cut.head && cut.head->height > 0 && (!cut.tail || cut.tail->height < laid->height - epsilon);
+            if (progresses) {
                 put(cut.head);
                 if (!cut.tail)
                     return;

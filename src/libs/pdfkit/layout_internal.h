@@ -102,6 +102,9 @@ struct BoxLaid : Laid {
 // or the style's fixed width and height.
 std::shared_ptr<BoxLaid> makeBox(const BoxStyle &style, LaidPtr child, qreal width, VAlign align = VAlign::Top);
 
+// The number of lines of a laid text block (0 for anything else).
+int textLineCount(const Laid &laid);
+
 // Children side by side at fixed x positions.
 struct RowLaid : Laid {
     struct Child {

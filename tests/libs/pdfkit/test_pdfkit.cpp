@@ -436,6 +436,79 @@ private Q_SLOTS:
         QVERIFY(underFooter.blue() < 200 || underFooter.red() > 200);
     }
 
+    void measuredIsDrawn()
+    {
+        const QString sentence = numberedWords(40, QStringLiteral("m"));
+        const TextStyle style{9, true};
+        Measurer measurer;
+        const qreal width = measurer.textWidth(QStringLiteral("Measured"), style);
+        const int lines = measurer.lineCount(sentence, style, 150);
+        QCOMPARE(measurer.blockSize(text(sentence, style), 150).width() <= 150, true);
+
+        Document document;
+        document.body = {text(QStringLiteral("Measured"), style), box(text(sentence, style), BoxStyle{}.withWidth(150))};
+        ReadBack pdf(renderPdf(document));
+        const auto drawn = pdf.boxOf(0, QStringLiteral("Measured"));
+        QVERIFY(drawn);
+        QVERIFY2(std::abs(drawn->width() - width) < 1, qPrintable(QStringLiteral("%1 vs %2").arg(drawn->width()).arg(width)));
+        QSet<int> tops;
+        for (const auto &word : pdf.words(0))
+            if (word->text().startsWith(QLatin1Char('m')))
+                tops.insert(qRound(word->boundingBox().top()));
+        QCOMPARE(tops.size(), lines);
+        QVERIFY(lines > 3);
+    }
+
+    void boxDecorationsAndSplitPanels()
+    {
+        BoxStyle panel;
+        panel.background = QColor(0, 160, 0);
+        panel.left = Border{6, Qt::red};
+        panel.padding = QMarginsF(12, 6, 6, 6);
+        QList<Block> paragraphs;
+        for (int i = 0; i < 90; ++i)
+            paragraphs.append(text(QStringLiteral("panel%1 line").arg(i), TextStyle{12}));
+        Document document = pagedDocument({box(column(paragraphs), panel)});
+        ReadBack pdf(renderPdf(document));
+        QVERIFY(pdf.pages() >= 2);
+        int lastPage = 0;
+        for (int i = 0; i < 90; ++i) {
+            const int page = pdf.pageOf(QStringLiteral("panel%1 ").arg(i));
+            QVERIFY(page >= lastPage);
+            lastPage = page;
+        }
+        // The panel is drawn on every page it runs onto: border on the left, background inside.
+        for (int i = 0; i < pdf.pages(); ++i) {
+            const QImage rendered = pdf.page(i)->renderToImage(72, 72);
+            const auto first = pdf.words(i).front()->boundingBox(); // the running header
+            const int y = int(first.bottom()) + 30;
+            const QColor border = rendered.pixelColor(QPoint(43, y));
+            const QColor inside = rendered.pixelColor(QPoint(300, y));
+            const QColor outside = rendered.pixelColor(QPoint(20, y));
+            QVERIFY2(border.red() > 200 && border.green() < 60, qPrintable(border.name()));
+            QVERIFY2(inside.green() > 120 && inside.red() < 60, qPrintable(inside.name()));
+            QVERIFY2(outside.red() > 200 && outside.green() > 200, qPrintable(outside.name()));
+        }
+    }
+
+    void painterBlocksCanPlaceKitText()
+    {
+        Document document;
+        document.body = {painter(60, [](QPainter &p, const QRectF &box) {
+            paintBlock(p, text(QStringLiteral("label inside the bar that wraps"), TextStyle{8}.withAlign(TextAlign::Right)),
+                       QRectF(box.width() - 80, 10, 80, 40));
+        })};
+        ReadBack pdf(renderPdf(document));
+        QCOMPARE(pdf.text(0).simplified(), QStringLiteral("label inside the bar that wraps"));
+        const qreal right = document.format.margins.left() + document.format.contentWidth();
+        for (const auto &word : pdf.words(0)) {
+            QVERIFY(word->boundingBox().left() >= right - 80 - 0.5);
+            QVERIFY(word->boundingBox().right() <= right + 0.5);
+        }
+        const auto wraps = pdf.boxOf(0, QStringLiteral("wraps"));
+        QVERIFY(wraps && std::abs(wraps->right() - right) < 1);
+    }
+
     void buildRunsOnAWorkerAndReportsErrors()
     {
         std::atomic<QThread *> paintedOn = nullptr;
