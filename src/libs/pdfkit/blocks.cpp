@@ -599,6 +599,7 @@ struct BoxNode : Node {
 struct ImageLaid : Laid {
     QImage image;
     ImageFit fit = ImageFit::Contain;
+    Qt::Alignment alignment = Qt::AlignCenter;
     void paint(QPainter &painter, QPointF topLeft) const override
     {
         const QRectF box(topLeft, QSizeF(width, height));
@@ -613,6 +614,14 @@ struct ImageLaid : Laid {
             const QSizeF scaled = source.scaled(box.size(), Qt::KeepAspectRatio);
             QRectF target(QPointF(0, 0), scaled);
             target.moveCenter(box.center());
+            if (alignment & Qt::AlignLeft)
+                target.moveLeft(box.left());
+            else if (alignment & Qt::AlignRight)
+                target.moveRight(box.right());
+            if (alignment & Qt::AlignTop)
+                target.moveTop(box.top());
+            else if (alignment & Qt::AlignBottom)
+                target.moveBottom(box.bottom());
             painter.drawImage(target, image);
             break;
         }
@@ -651,6 +660,7 @@ struct ImageNode : Node {
         auto laid = std::make_shared<ImageLaid>();
         laid->image = std::move(image);
         laid->fit = options.fit;
+        laid->alignment = options.alignment;
         laid->width = size.width();
         laid->height = size.height();
         return laid;

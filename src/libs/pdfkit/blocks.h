@@ -97,6 +97,8 @@ struct ImageOptions {
     std::optional<qreal> width;
     std::optional<qreal> height;
     ImageFit fit = ImageFit::Contain;
+    // Where a contained image sits in its box when their shapes differ.
+    Qt::Alignment alignment = Qt::AlignCenter;
 };
 
 // What a painter block does when it is taller than a whole page.

@@ -350,6 +350,7 @@ private Q_SLOTS:
         QTest::addColumn<QRectF>("inked"); // relative to the box at (margin, margin + 50), 200 x 100
         QTest::newRow("contain wide") << int(ImageFit::Contain) << QSize(400, 100) << QRectF(0, 25, 200, 50);
         QTest::newRow("contain tall") << int(ImageFit::Contain) << QSize(50, 100) << QRectF(75, 0, 50, 100);
+        QTest::newRow("contain bottom left") << int(ImageFit::Contain) << QSize(400, 100) << QRectF(0, 50, 200, 50);
         QTest::newRow("cover") << int(ImageFit::Cover) << QSize(50, 100) << QRectF(0, 0, 200, 100);
         QTest::newRow("fill") << int(ImageFit::Fill) << QSize(50, 100) << QRectF(0, 0, 200, 100);
     }
@@ -360,7 +361,9 @@ private Q_SLOTS:
         QFETCH(QRectF, inked);
         Document document;
         document.format = PageFormat::custom(400, 300, 20);
-        document.body = {vspace(50), image(pngOf(Qt::red, pixels), ImageOptions{200, 100, ImageFit(fit)})};
+        const bool bottomLeft = QByteArray(QTest::currentDataTag()) == "contain bottom left";
+        document.body = {vspace(50), image(pngOf(Qt::red, pixels),
+                                           ImageOptions{200, 100, ImageFit(fit), bottomLeft ? Qt::AlignLeft | Qt::AlignBottom : Qt::AlignCenter})};
         ReadBack pdf(renderPdf(document));
         const QImage rendered = pdf.page(0)->renderToImage(72, 72);
         const QRectF area = inked.translated(20, 70);
@@ -373,6 +376,32 @@ private Q_SLOTS:
         QVERIFY(isRed(area.bottomRight() - QPointF(2, 2)));
         QVERIFY(!isRed(area.topLeft() - QPointF(2, 2)));
         QVERIFY(!isRed(area.bottomRight() + QPointF(2, 2)));
+    }
+
+    void spannedCellsAndMalformedTables()
+    {
+        Table t = numberedTable(2);
+        t.rows.insert(1, TableRow({TableCell(QString()), TableCell(QStringLiteral("STAGE HEADING THAT SPANS THE DESCRIPTION AND AMOUNT COLUMNS OF THE TABLE"), TextStyle{8, true, Qt::white})
+                                                              .withSpan(2)
+                                                              .withBackground(Qt::darkGray)}));
+        Document document;
+        document.body = {table(t)};
+        ReadBack pdf(renderPdf(document));
+        // One line: the label runs across the description and amount columns.
+        QSet<int> tops;
+        for (const auto &word : pdf.words(0))
+            if (word->text() == QLatin1String("STAGE") || word->text() == QLatin1String("TABLE"))
+                tops.insert(qRound(word->boundingBox().top()));
+        QCOMPARE(tops.size(), 1);
+        const qreal descriptionRight = document.format.margins.left() + 30 + (document.format.contentWidth() - 30) * 2 / 3;
+        QVERIFY(pdf.boxOf(0, QStringLiteral("TABLE"))->right() > descriptionRight);
+
+        Table tooWide = numberedTable(0);
+        tooWide.rows = {TableRow({"1", "2", "3", "4"})};
+        document.body = {table(tooWide)};
+        QVERIFY_THROWS_EXCEPTION(PdfError, renderPdf(document));
+        document.body = {table(Table{})};
+        QVERIFY_THROWS_EXCEPTION(PdfError, renderPdf(document));
     }
 
     void unreadableImageIsAnError()
