@@ -271,6 +271,42 @@ private Q_SLOTS:
         QVERIFY2(lineTops.size() >= minLines, qPrintable(QString::number(lineTops.size())));
     }
 
+    void lineHeightAndSpacingSetThePitch_data()
+    {
+        QTest::addColumn<qreal>("lineHeight");
+        QTest::addColumn<qreal>("lineSpacing");
+        QTest::addColumn<qreal>("factor");
+        QTest::addColumn<qreal>("extra");
+        QTest::newRow("natural") << 1.0 << 0.0 << 1.0 << 0.0;
+        QTest::newRow("double") << 2.0 << 0.0 << 2.0 << 0.0;
+        QTest::newRow("two points more") << 1.0 << 2.0 << 1.0 << 2.0;
+    }
+    void lineHeightAndSpacingSetThePitch()
+    {
+        QFETCH(qreal, lineHeight);
+        QFETCH(qreal, lineSpacing);
+        QFETCH(qreal, factor);
+        QFETCH(qreal, extra);
+        TextStyle style{10};
+        style.lineHeight = lineHeight;
+        style.lineSpacing = lineSpacing;
+        Document document;
+        document.body = {text(QStringLiteral("first\nsecond\nthird"), style), text(QStringLiteral("next"), TextStyle{10})};
+        ReadBack pdf(renderPdf(document));
+        const auto first = pdf.boxOf(0, QStringLiteral("first"));
+        const auto second = pdf.boxOf(0, QStringLiteral("second"));
+        const auto third = pdf.boxOf(0, QStringLiteral("third"));
+        const auto next = pdf.boxOf(0, QStringLiteral("next"));
+        QVERIFY(first && second && third && next);
+        const qreal natural = Measurer().blockSize(text(QStringLiteral("x"), TextStyle{10}), 100).height();
+        QVERIFY(std::abs(second->top() - first->top() - (natural * factor + extra)) < 0.6);
+        QVERIFY(std::abs(third->top() - second->top() - (natural * factor + extra)) < 0.6);
+        // The block is three lines and two gaps tall (no gap after the last line); a taller line
+        // keeps its glyphs centred, so the first glyphs sit half the extra height lower.
+        const qreal blockHeight = 3 * natural * factor + 2 * extra;
+        QVERIFY(std::abs(next->top() - first->top() - (blockHeight - (natural * factor - natural) / 2)) < 0.6);
+    }
+
     void maxLinesEndWithEllipsis()
     {
         Document document;
