@@ -461,6 +461,31 @@ struct ColumnLaid : Laid {
         height = newHeight;
     }
 
+    std::optional<Split> forcedSplit() const override
+    {
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            std::optional<Split> inner;
+            const bool isBreak = dynamic_cast<const BreakLaid *>(children[i].laid.get()) != nullptr;
+            if (!isBreak) {
+                inner = children[i].laid->forcedSplit();
+                if (!inner)
+                    continue;
+            }
+            auto head = std::make_shared<ColumnLaid>(*this);
+            auto tail = std::make_shared<ColumnLaid>(*this);
+            head->children.assign(children.begin(), children.begin() + std::ptrdiff_t(i));
+            tail->children.assign(children.begin() + std::ptrdiff_t(i) + 1, children.end());
+            if (inner && inner->head)
+                head->children.push_back(Child{inner->head, children[i].x, 0});
+            if (inner && inner->tail)
+                tail->children.insert(tail->children.begin(), Child{inner->tail, children[i].x, 0});
+            head->restack();
+            tail->restack();
+            return Split{head, tail};
+        }
+        return std::nullopt;
+    }
+
     Split split(qreal available, bool fresh) const override
     {
         for (std::size_t i = 0; i < children.size(); ++i) {
@@ -509,8 +534,10 @@ struct FlexNode : Node {
         laid->main = options.main;
         qreal widest = 0;
         for (const auto &child : children) {
-            if (child.node().isPageBreak())
+            if (child.node().isPageBreak()) {
+                laid->children.push_back(ColumnLaid::Child{std::make_shared<BreakLaid>(), 0, 0});
                 continue;
+            }
             ColumnLaid::Child entry;
             entry.laid = child.node().layout(context, maxWidth, cross == CrossAlign::Stretch);
             widest = std::max(widest, entry.laid->width);
@@ -726,6 +753,7 @@ struct KeepLaid : Laid {
         height = child->height;
     }
     LaidPtr fitTo(qreal maxHeight) const override { return child->fitTo(maxHeight); }
+    std::optional<Split> forcedSplit() const override { return child->forcedSplit(); }
 };
 
 struct KeepNode : Node {
@@ -937,6 +965,22 @@ Split BoxLaid::split(qreal available, bool fresh) const
     head->height = (head->child ? head->child->height : 0) + insetTop() + insetBottom();
     tail->height = (tail->child ? tail->child->height : 0) + insetTop() + insetBottom();
     return {head, tail};
+}
+
+std::optional<Split> BoxLaid::forcedSplit() const
+{
+    if (!child || fixedHeight)
+        return std::nullopt;
+    auto inner = child->forcedSplit();
+    if (!inner)
+        return std::nullopt;
+    auto head = std::make_shared<BoxLaid>(*this);
+    auto tail = std::make_shared<BoxLaid>(*this);
+    head->child = inner->head;
+    tail->child = inner->tail;
+    head->height = (head->child ? head->child->height : 0) + insetTop() + insetBottom();
+    tail->height = (tail->child ? tail->child->height : 0) + insetTop() + insetBottom();
+    return Split{head, tail};
 }
 
 void BoxLaid::stretchTo(qreal newHeight)

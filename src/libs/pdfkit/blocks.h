@@ -136,6 +136,7 @@ Block painter(qreal height, PaintCallback paint, PainterOptions options = {});
 
 // Its content moves to the next page rather than split, unless it is taller than a page.
 Block keepTogether(Block child);
+// Starts a new page; in the document's body or in a column (also inside boxes and keep-together groups).
 Block pageBreak();
 
 } // namespace pellorin::pdfkit

@@ -100,6 +100,15 @@ private:
 
     void place(LaidPtr laid)
     {
+        if (const auto forced = laid->forcedSplit()) {
+            if (forced->head)
+                place(forced->head);
+            if (!pages_.back().body.empty())
+                openPage();
+            if (forced->tail)
+                place(forced->tail);
+            return;
+        }
         while (laid) {
             const qreal available = bottom_ - y_;
             if (laid->height <= available + epsilon) {

@@ -454,13 +454,16 @@ private Q_SLOTS:
             body.append(text(QStringLiteral("fill%1").arg(i), TextStyle{12}));
         body.append(keepTogether(column({text(QStringLiteral("kept-title")), text(numberedWords(400, QStringLiteral("k")))})));
         body.append(pageBreak());
-        body.append(text(QStringLiteral("after-break")));
+        body.append(box(column({text(QStringLiteral("after-break")), pageBreak(), text(QStringLiteral("nested-break"))}),
+                        BoxStyle{}.withPadding(4)));
         ReadBack pdf(renderPdf(pagedDocument(body)));
         const int title = pdf.pageOf(QStringLiteral("kept-title"));
         QCOMPARE(pdf.pageOf(QStringLiteral("fill39")), 0);
         QCOMPARE(title, 1);
         QCOMPARE(pdf.pageOf(QStringLiteral("k399")), 1);
         QCOMPARE(pdf.pageOf(QStringLiteral("after-break")), 2);
+        QCOMPARE(pdf.pageOf(QStringLiteral("nested-break")), 3);
+        QCOMPARE(pdf.pages(), 4);
         QVERIFY(!pdf.text(2).contains(QStringLiteral("k399")));
     }
 
