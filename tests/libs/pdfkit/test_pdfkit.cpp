@@ -54,14 +54,14 @@ QString squeezed(QString text)
     return text.remove(QRegularExpression(QStringLiteral("\\s+")));
 }
 
-QByteArray pngOf(QColor colour, QSize size)
+QByteArray imageBytes(QColor colour, QSize size, const char *format = "PNG")
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format);
     return bytes;
 }
 
@@ -204,17 +204,20 @@ private Q_SLOTS:
             QVERIFY2(pageText.contains(QStringLiteral("DESCRIPTION")), qPrintable(QStringLiteral("page %1").arg(i + 1)));
         }
         // Each row's cells land on one page, rows in order, none lost or repeated.
+        QMultiHash<QString, int> pagesOfWord;
+        for (int i = 0; i < pdf.pages(); ++i)
+            for (const auto &word : pdf.words(i))
+                pagesOfWord.insert(word->text(), i);
         int lastPage = 0;
-        const QString all = pdf.allText();
         for (int r = 1; r <= 150; ++r) {
-            const QString item = QStringLiteral("row%1 ").arg(r);
-            const int page = pdf.pageOf(item);
-            QVERIFY2(page >= lastPage, qPrintable(item));
-            QVERIFY(pdf.text(page).contains(QStringLiteral("amt%1\n").arg(r)) || pdf.text(page).contains(QStringLiteral("amt%1 ").arg(r))
-                    || pdf.text(page).endsWith(QStringLiteral("amt%1").arg(r)));
-            QCOMPARE(all.count(QStringLiteral("row%1 item").arg(r)), 1);
-            lastPage = page;
+            const QList<int> itemPages = pagesOfWord.values(QStringLiteral("row%1").arg(r));
+            const QList<int> amountPages = pagesOfWord.values(QStringLiteral("amt%1").arg(r));
+            QCOMPARE(itemPages.size(), 1);
+            QCOMPARE(amountPages, itemPages);
+            QVERIFY(itemPages.front() >= lastPage);
+            lastPage = itemPages.front();
         }
+        QCOMPARE(pagesOfWord.values(QStringLiteral("DESCRIPTION")).size(), pdf.pages());
         // The right-aligned column ends at the cell's inner edge.
         const auto amount = pdf.boxOf(0, QStringLiteral("amt1"));
         QVERIFY(amount);
@@ -387,6 +390,7 @@ private Q_SLOTS:
         QTest::newRow("contain wide") << int(ImageFit::Contain) << QSize(400, 100) << QRectF(0, 25, 200, 50);
         QTest::newRow("contain tall") << int(ImageFit::Contain) << QSize(50, 100) << QRectF(75, 0, 50, 100);
         QTest::newRow("contain bottom left") << int(ImageFit::Contain) << QSize(400, 100) << QRectF(0, 50, 200, 50);
+        QTest::newRow("jpeg fill") << int(ImageFit::Fill) << QSize(60, 40) << QRectF(0, 0, 200, 100);
         QTest::newRow("cover") << int(ImageFit::Cover) << QSize(50, 100) << QRectF(0, 0, 200, 100);
         QTest::newRow("fill") << int(ImageFit::Fill) << QSize(50, 100) << QRectF(0, 0, 200, 100);
     }
@@ -398,7 +402,8 @@ private Q_SLOTS:
         Document document;
         document.format = PageFormat::custom(400, 300, 20);
         const bool bottomLeft = QByteArray(QTest::currentDataTag()) == "contain bottom left";
-        document.body = {vspace(50), image(pngOf(Qt::red, pixels),
+        const char *format = QByteArray(QTest::currentDataTag()).startsWith("jpeg") ? "JPEG" : "PNG";
+        document.body = {vspace(50), image(imageBytes(Qt::red, pixels, format),
                                            ImageOptions{200, 100, ImageFit(fit), bottomLeft ? Qt::AlignLeft | Qt::AlignBottom : Qt::AlignCenter})};
         ReadBack pdf(renderPdf(document));
         const QImage rendered = pdf.page(0)->renderToImage(72, 72);
