@@ -892,6 +892,10 @@ std::shared_ptr<BoxLaid> makeBox(const BoxStyle &style, LaidPtr child, qreal wid
     const qreal content = box->child ? box->child->height : 0;
     box->height = style.height ? *style.height : content + box->insetTop() + box->insetBottom();
     box->fixedHeight = style.height.has_value();
+    // A box of fixed height gives its child the whole inner height, so rows and columns inside can
+    // align their children to its bottom or centre.
+    if (box->fixedHeight && box->child)
+        box->child->stretchTo(box->height - box->insetTop() - box->insetBottom());
     return box;
 }
 

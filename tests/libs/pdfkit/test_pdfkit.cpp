@@ -367,6 +367,33 @@ private Q_SLOTS:
         QVERIFY2(std::abs(b->left() - document.format.margins.left() - expectedLeft) < 1.5, qPrintable(QString::number(b->left())));
     }
 
+    void crossAlignmentInAFixedHeightBox_data()
+    {
+        QTest::addColumn<int>("cross");
+        QTest::addColumn<qreal>("expectedCentre"); // of "small", below the box's top
+        QTest::newRow("start") << int(CrossAlign::Start) << 5.0;
+        QTest::newRow("center") << int(CrossAlign::Center) << 36.0;
+        QTest::newRow("end") << int(CrossAlign::End) << 67.0;
+    }
+    void crossAlignmentInAFixedHeightBox()
+    {
+        QFETCH(int, cross);
+        QFETCH(qreal, expectedCentre);
+        FlexOptions options;
+        options.cross = CrossAlign(cross);
+        TextStyle small{8};
+        small.lineHeight = 10.0 / Measurer().blockSize(text(QStringLiteral("x"), small), 100).height(); // a 10-point line
+        Document document;
+        document.body = {box(row({text(QStringLiteral("small"), small)}, options), BoxStyle{}.withHeight(72)), text(QStringLiteral("below"))};
+        ReadBack pdf(renderPdf(document));
+        const auto word = pdf.boxOf(0, QStringLiteral("small"));
+        const auto below = pdf.boxOf(0, QStringLiteral("below"));
+        QVERIFY(word && below);
+        const qreal top = document.format.margins.top();
+        QVERIFY2(std::abs(word->center().y() - top - expectedCentre) < 2, qPrintable(QString::number(word->center().y() - top)));
+        QVERIFY(below->top() >= top + 72);
+    }
+
     void flexChildrenShareTheFreeWidth()
     {
         Document document;
