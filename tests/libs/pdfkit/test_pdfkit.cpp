@@ -591,6 +591,29 @@ private Q_SLOTS:
         }
     }
 
+    void dividersAndRoundedBoxesDraw()
+    {
+        BoxStyle rounded;
+        rounded.background = Qt::blue;
+        rounded.radius = 12;
+        rounded.height = 60;
+        rounded.width = 120;
+        Document document;
+        document.format = PageFormat::custom(300, 300, 20);
+        document.body = {box(Block(), rounded), divider(2, Qt::red, 20), text(QStringLiteral("under"))};
+        ReadBack pdf(renderPdf(document));
+        const QImage rendered = pdf.page(0)->renderToImage(72, 72);
+        auto colourAt = [&](int x, int y) { return rendered.pixelColor(x, y); };
+        QVERIFY(colourAt(80, 50).blue() > 200 && colourAt(80, 50).red() < 60);  // inside
+        QVERIFY(colourAt(21, 50).blue() > 200 && colourAt(21, 50).red() < 60);  // left edge, mid-height
+        QVERIFY(colourAt(21, 21).red() > 200 && colourAt(21, 21).green() > 200); // the rounded corner stays clear
+        // The divider is centred in its 20 points below the box, across the full width.
+        QVERIFY(colourAt(150, 90).red() > 200 && colourAt(150, 90).green() < 60);
+        QVERIFY(colourAt(278, 90).red() > 200 && colourAt(278, 90).green() < 60);
+        QVERIFY(colourAt(150, 84).green() > 200);
+        QVERIFY(pdf.boxOf(0, QStringLiteral("under"))->top() >= 100);
+    }
+
     void painterBlocksCanPlaceKitText()
     {
         Document document;
