@@ -1,5 +1,6 @@
 #include "async/timeout.h"
 #include "async/wait_for.h"
+#include "app/provider_scope.h"
 #include "core/sync/background_sync.h"
 #include "shared/kit/transient_message.h"
 
@@ -97,33 +98,34 @@ private Q_SLOTS:
         window.show();
         QApplication::setActiveWindow(&window);
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        auto &pulses = RefreshPulses::instance();
-        const int start = pulses.backgroundSyncPulse();
+        state::ProviderContainer container;
+        attachProviderContainer(&window, &container);
+        const int start = container.read(backgroundSyncPulseProvider);
         // Nothing runs when the scope is made; the first pulse is a full period away.
         QCOMPARE(scope->period(), std::chrono::milliseconds(std::chrono::seconds(60)));
-        QCOMPARE(pulses.backgroundSyncPulse(), start);
+        QCOMPARE(container.read(backgroundSyncPulseProvider), start);
 
         edit->setFocus();
         QTRY_VERIFY(BackgroundSyncScope::userIsTyping());
         waitForTask(scope->tick());
-        QCOMPARE(pulses.backgroundSyncPulse(), start);
+        QCOMPARE(container.read(backgroundSyncPulseProvider), start);
 
         button->setFocus();
         QTRY_VERIFY(!BackgroundSyncScope::userIsTyping());
         bool dirty = true;
         BackgroundSync::protect(&m_guard, [&] { return dirty; });
         waitForTask(scope->tick());
-        QCOMPARE(pulses.backgroundSyncPulse(), start);
+        QCOMPARE(container.read(backgroundSyncPulseProvider), start);
         dirty = false;
         waitForTask(scope->tick());
-        QCOMPARE(pulses.backgroundSyncPulse(), start + 1);
+        QCOMPARE(container.read(backgroundSyncPulseProvider), start + 1);
 
         // In the background the ticks do nothing; coming back runs one at once.
         scope->setForeground(false);
         waitForTask(scope->tick());
-        QCOMPARE(pulses.backgroundSyncPulse(), start + 1);
+        QCOMPARE(container.read(backgroundSyncPulseProvider), start + 1);
         scope->setForeground(true);
-        QTRY_COMPARE(pulses.backgroundSyncPulse(), start + 2);
+        QTRY_COMPARE(container.read(backgroundSyncPulseProvider), start + 2);
     }
 
     void manualRefreshIsRefusedWithDraftsAndRunsOnceForTwoPresses() {
@@ -134,16 +136,17 @@ private Q_SLOTS:
         QApplication::setActiveWindow(&window);
         QVERIFY(QTest::qWaitForWindowActive(&window));
         scope->child()->setFocus();
-        auto &pulses = RefreshPulses::instance();
+        state::ProviderContainer container;
+        attachProviderContainer(&window, &container);
 
         bool dirty = true;
         BackgroundSync::protect(&m_guard, [&] { return dirty; });
-        const int manualBefore = pulses.manualRefreshPulse();
+        const int manualBefore = container.read(manualRefreshPulseProvider);
         QTest::keyClick(scope->child(), Qt::Key_F5);
         auto *refusal = TransientMessage::current(scope);
         QVERIFY(refusal);
         QCOMPARE(refusal->text(), QString("Save or cancel your changes before refreshing."));
-        QCOMPARE(pulses.manualRefreshPulse(), manualBefore);
+        QCOMPARE(container.read(manualRefreshPulseProvider), manualBefore);
 
         dirty = false;
         int runs = 0;
@@ -154,7 +157,7 @@ private Q_SLOTS:
                 co_await async::delay(std::chrono::milliseconds(5));
             }
         });
-        const int backgroundBefore = pulses.backgroundSyncPulse();
+        const int backgroundBefore = container.read(backgroundSyncPulseProvider);
         QTest::keyClick(scope->child(), Qt::Key_F5);
         QTest::keyClick(scope->child(), Qt::Key_R, Qt::ControlModifier);
         QVERIFY(scope->busy());
@@ -162,8 +165,8 @@ private Q_SLOTS:
         release = true;
         QTRY_VERIFY(!scope->busy());
         QCOMPARE(runs, 1);
-        QCOMPARE(pulses.manualRefreshPulse(), manualBefore + 1);
-        QCOMPARE(pulses.backgroundSyncPulse(), backgroundBefore + 1);
+        QCOMPARE(container.read(manualRefreshPulseProvider), manualBefore + 1);
+        QCOMPARE(container.read(backgroundSyncPulseProvider), backgroundBefore + 1);
         // The refresh button's request reaches the same scope from deep inside the page.
         requestAppDataRefresh(scope->child());
         QTRY_VERIFY(!scope->busy());

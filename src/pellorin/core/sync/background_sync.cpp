@@ -1,5 +1,6 @@
 #include "core/sync/background_sync.h"
 
+#include "app/provider_scope.h"
 #include "shared/kit/transient_message.h"
 
 #include <QAbstractSpinBox>
@@ -95,19 +96,11 @@ QCoro::Task<> BackgroundSync::refresh() {
     }
 }
 
-RefreshPulses &RefreshPulses::instance() {
-    static RefreshPulses pulses;
-    return pulses;
-}
-
-void RefreshPulses::advanceBackground() {
-    ++m_background;
-    Q_EMIT backgroundSyncPulseChanged(m_background);
-}
-
-void RefreshPulses::advanceManual() {
-    ++m_manual;
-    Q_EMIT manualRefreshPulseChanged(m_manual);
+void BackgroundSyncScope::advance(const state::StateProvider<int> &pulse) {
+    // The pulse lives in the container of the view this scope wraps.
+    if (auto *container = providerContainerOf(this)) {
+        state::updateState(*container, pulse, [](int value) { return value + 1; });
+    }
 }
 
 BackgroundSyncScope::BackgroundSyncScope(QWidget *child, QWidget *parent) : QWidget(parent) {
@@ -193,7 +186,7 @@ QCoro::Task<> BackgroundSyncScope::tick() {
     }
     QPointer<BackgroundSyncScope> guard(this);
     m_busy = true;
-    RefreshPulses::instance().advanceBackground();
+    advance(backgroundSyncPulseProvider);
     auto run = BackgroundSync::refresh();
     co_await std::move(run);
     if (guard) {
@@ -213,8 +206,8 @@ QCoro::Task<> BackgroundSyncScope::manualRefresh() {
     QPointer<BackgroundSyncScope> guard(this);
     m_busy = true;
     showTransientMessage(this, QStringLiteral("Refreshing data\u2026"), std::chrono::seconds(2));
-    RefreshPulses::instance().advanceManual();
-    RefreshPulses::instance().advanceBackground();
+    advance(manualRefreshPulseProvider);
+    advance(backgroundSyncPulseProvider);
     auto run = BackgroundSync::refresh();
     co_await std::move(run);
     if (guard) {

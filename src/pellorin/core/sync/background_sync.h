@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/provider_container.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QTimer>
@@ -29,26 +31,14 @@ public:
     static QCoro::Task<> refresh();
 };
 
-// The refresh pulse counters that data watches: every refresh that runs advances the background
-// pulse; a manual refresh also advances the manual one.
-class RefreshPulses : public QObject {
-    Q_OBJECT
-
-public:
-    static RefreshPulses &instance();
-    int backgroundSyncPulse() const { return m_background; }
-    int manualRefreshPulse() const { return m_manual; }
-    void advanceBackground();
-    void advanceManual();
-
-Q_SIGNALS:
-    void backgroundSyncPulseChanged(int value);
-    void manualRefreshPulseChanged(int value);
-
-private:
-    int m_background = 0;
-    int m_manual = 0;
-};
+// The refresh pulse counters that data providers watch: every refresh that runs advances the
+// background pulse; a manual refresh also advances the manual one.
+inline const state::StateProvider<int> backgroundSyncPulseProvider{[](state::Ref &) { return 0; },
+                                                                   state::Lifetime::KeepAlive,
+                                                                   QStringLiteral("backgroundSyncPulse")};
+inline const state::StateProvider<int> manualRefreshPulseProvider{[](state::Ref &) { return 0; },
+                                                                  state::Lifetime::KeepAlive,
+                                                                  QStringLiteral("manualRefreshPulse")};
 
 // The outermost scope around every routed page: a periodic pulse (every minute on desktops, every half
 // minute on phones and tablets), a pulse on return to the foreground, and the manual refresh on
@@ -77,6 +67,8 @@ public:
     void setForeground(bool foreground); // as a life-cycle change would
 
 private:
+    void advance(const state::StateProvider<int> &pulse);
+
     QWidget *m_child = nullptr;
     QTimer m_timer;
     bool m_busy = false;
