@@ -45,7 +45,17 @@ void onSignal(int) {
 
 QString lockPath(const QString &dir) { return dir + "/localbase.lock"; }
 
-bool processAlive(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM); }
+bool processAlive(qint64 pid) {
+    if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno != EPERM)) return false;
+    // A process that has exited but is not yet reaped by its parent is gone for our purposes.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QByteArray text = stat.readAll();
+        const auto close = text.lastIndexOf(')');
+        if (close > 0 && text.mid(close + 2, 1) == "Z") return false;
+    }
+    return true;
+}
 
 QByteArray readFile(const QString &path) {
     QFile f(path);
