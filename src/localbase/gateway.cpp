@@ -38,13 +38,26 @@ PgConnection &Gateway::restConnection() { return connectionFor(tlRest, restInfo_
 PgConnection &Gateway::adminConnection() { return connectionFor(tlAdmin, adminInfo_); }
 
 std::shared_ptr<const Catalog> Gateway::catalog() {
-    if (catalogStale_.exchange(false)) {
-        auto fresh = std::make_shared<const Catalog>(Catalog::load(adminConnection(), QStringLiteral("public")));
-        QWriteLocker lock(&catalogLock_);
-        catalog_ = fresh;
-        return catalog_;
+    {
+        QReadLocker lock(&catalogLock_);
+        if (catalog_ && !catalogStale_.load()) return catalog_;
     }
-    QReadLocker lock(&catalogLock_);
+    // One thread reloads; the others wait for it rather than see no catalog at all.
+    QMutexLocker reload(&reloadMutex_);
+    {
+        QReadLocker lock(&catalogLock_);
+        if (catalog_ && !catalogStale_.load()) return catalog_;
+    }
+    catalogStale_ = false;
+    std::shared_ptr<const Catalog> fresh;
+    try {
+        fresh = std::make_shared<const Catalog>(Catalog::load(adminConnection(), QStringLiteral("public")));
+    } catch (...) {
+        catalogStale_ = true;
+        throw;
+    }
+    QWriteLocker lock(&catalogLock_);
+    catalog_ = fresh;
     return catalog_;
 }
 
@@ -79,6 +92,14 @@ void beginAs(PgConnection &c, const Caller &caller, int statementTimeoutMs) {
     c.exec("select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
            "set_config('statement_timeout', $3, true)",
            {caller.role.toUtf8(), caller.claimsJson, QByteArray::number(statementTimeoutMs)});
+}
+
+PgResult Gateway::queryAsCaller(const Caller &caller, const QByteArray &sql, const PgParams &params) {
+    PgConnection &c = restConnection();
+    static const QByteArray setup = "select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+                                    "set_config('statement_timeout', $3, true)";
+    const PgParams setupParams{caller.role.toUtf8(), caller.claimsJson, QByteArray::number(settings_.statementTimeoutMs)};
+    return c.transaction({{setup, setupParams}, {sql, params}}, 1);
 }
 
 bool Gateway::checkApiKey(const HttpRequest &req, HttpResponse &error) {

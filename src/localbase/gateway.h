@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QMutex>
 #include <QReadWriteLock>
 #include <QString>
 #include <QStringList>
@@ -58,6 +59,8 @@ public:
     bool checkApiKey(const HttpRequest &req, HttpResponse &error);
     // Checks apikey and Authorization; on failure fills the error response.
     bool authenticate(const HttpRequest &req, Caller &caller, HttpResponse &error, bool requireApiKey = true);
+    // Runs one statement in its own transaction as the caller, in a single round trip.
+    PgResult queryAsCaller(const Caller &caller, const QByteArray &sql, const PgParams &params);
     // Runs fn inside a transaction as the caller's role with its claims visible to SQL.
     template <typename Fn> auto asCaller(const Caller &caller, Fn &&fn) -> decltype(fn(std::declval<PgConnection &>()));
 
@@ -70,6 +73,7 @@ private:
     QByteArray restInfo_;
     QByteArray adminInfo_;
     QReadWriteLock catalogLock_;
+    QMutex reloadMutex_;
     std::shared_ptr<const Catalog> catalog_;
     std::atomic<bool> catalogStale_{true};
 };

@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include <optional>
+
 namespace localbase {
 
 PgError::PgError(QByteArray state, QString msg, QString det, QString h)
@@ -75,6 +77,63 @@ PgResult PgConnection::exec(const QByteArray &sql, const PgParams &params) {
                                 lengths.data(), nullptr, 0);
     throwIfFailed(c_, r);
     return PgResult(r);
+}
+
+PgResult PgConnection::transaction(const QList<QPair<QByteArray, PgParams>> &statements, int want) {
+    if (PQenterPipelineMode(c_) != 1) throw PgError("08006", QString::fromUtf8(PQerrorMessage(c_)).trimmed());
+    auto sendOne = [this](const QByteArray &sql, const PgParams &params) {
+        std::vector<const char *> values;
+        std::vector<int> lengths;
+        for (const auto &p : params) {
+            values.push_back(p.isNull() ? nullptr : p.constData());
+            lengths.push_back(int(p.size()));
+        }
+        return PQsendQueryParams(c_, sql.constData(), int(params.size()), nullptr, values.data(), lengths.data(),
+                                 nullptr, 0) == 1;
+    };
+    bool sent = sendOne("BEGIN", {});
+    for (const auto &[sql, params] : statements) sent = sent && sendOne(sql, params);
+    sent = sent && sendOne("COMMIT", {});
+    sent = sent && PQpipelineSync(c_) == 1;
+    PgResult wanted;
+    std::optional<PgError> error;
+    if (!sent) error = PgError("08006", QString::fromUtf8(PQerrorMessage(c_)).trimmed());
+    // Read every result up to the sync, keeping the wanted one and the first error.
+    int index = -1; // BEGIN is -1, statements 0..n-1, COMMIT n
+    for (bool done = !sent; !done;) {
+        pg_result *r = PQgetResult(c_);
+        if (!r) {
+            ++index;
+            continue;
+        }
+        const auto status = PQresultStatus(r);
+        if (status == PGRES_PIPELINE_SYNC) {
+            PQclear(r);
+            done = true;
+        } else if (status == PGRES_FATAL_ERROR && !error) {
+            try {
+                throwIfFailed(c_, r);
+            } catch (const PgError &e) {
+                error = e;
+            }
+        } else if (status == PGRES_PIPELINE_ABORTED) {
+            PQclear(r);
+        } else if (index == want) {
+            wanted = PgResult(r);
+        } else {
+            PQclear(r);
+        }
+        if (PQstatus(c_) == CONNECTION_BAD) {
+            if (!error) error = PgError("08006", QString::fromUtf8(PQerrorMessage(c_)).trimmed());
+            break;
+        }
+    }
+    PQexitPipelineMode(c_);
+    if (error) {
+        rollback();
+        throw *error;
+    }
+    return wanted;
 }
 
 void PgConnection::execScript(const QByteArray &sql) {

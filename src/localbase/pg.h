@@ -56,6 +56,9 @@ public:
 
     bool ok() const;
     PgResult exec(const QByteArray &sql, const PgParams &params = {});
+    // Sends BEGIN, the statements and COMMIT in one round trip; returns the result of statement
+    // `want`. On an error the transaction is rolled back and the first error thrown.
+    PgResult transaction(const QList<QPair<QByteArray, PgParams>> &statements, int want);
     // Runs several statements without parameters (migrations).
     void execScript(const QByteArray &sql);
     // Rolls back whatever transaction is open (after an error).

@@ -421,7 +421,7 @@ HttpResponse readTable(Gateway &gw, const Caller &caller, const HttpRequest &req
     QString stmt = wrapRows(inner);
     if (prefer.countExact) stmt = "select _lbw.*, (select count(*) from " + from + whereSql + ") from (" + stmt + ") _lbw";
     const QByteArray sqlText = stmt.toUtf8();
-    auto res = gw.asCaller(caller, [&](PgConnection &c) { return c.exec(sqlText, sql.params); });
+    auto res = gw.queryAsCaller(caller, sqlText, sql.params);
     const qint64 rows = res.value(0, 1).toLongLong();
     std::optional<qint64> total;
     if (prefer.countExact) total = res.value(0, 3).toLongLong();
@@ -706,7 +706,7 @@ HttpResponse callFunction(Gateway &gw, const Caller &caller, const HttpRequest &
         stmt = "select coalesce(to_json(" + call + ")::text, 'null'), 1, null";
     }
     const QByteArray sqlText = stmt.toUtf8();
-    auto res = gw.asCaller(caller, [&](PgConnection &c) { return c.exec(sqlText, sql.params); });
+    auto res = gw.queryAsCaller(caller, sqlText, sql.params);
     if (kind == Void) {
         HttpResponse out;
         out.status = 204;
