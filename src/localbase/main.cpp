@@ -148,12 +148,11 @@ int serve(const QCommandLineParser &args) {
     const QByteArray anonKey = loadOrCreateKey(s.dataDir + "/anon_key", "anon", secret);
     const QByteArray serviceKey = loadOrCreateKey(s.dataDir + "/service_key", "service_role", secret);
 
-    QThreadPool::globalInstance()->setMaxThreadCount(std::max(8, QThread::idealThreadCount() * 2));
-    QThreadPool::globalInstance()->setExpiryTimeout(-1); // workers keep their connections
     const QByteArray restInfo = cluster.conninfo("authenticator");
     const QByteArray adminInfo = cluster.conninfo("postgres");
     Gateway gateway(s, secret, restInfo, adminInfo);
-    HttpServer server([&gateway](const HttpRequest &r) { return gateway.handle(r); }, s.maxUploadBytes + 1024 * 1024);
+    HttpServer server([&gateway](const HttpRequest &r) { return gateway.handle(r); }, s.maxUploadBytes + 1024 * 1024,
+                      std::max(8, QThread::idealThreadCount() * 2));
     Realtime realtime(gateway, adminInfo, restInfo);
     server.setUpgradeHandler([&realtime](QTcpSocket *socket, const QByteArray &path) { realtime.accept(socket, path); });
     if (!server.listen(s.port)) {
@@ -186,7 +185,6 @@ int serve(const QCommandLineParser &args) {
     const int rc = QCoreApplication::exec();
     QFile::remove(s.dataDir + "/env");
     cluster.stop();
-    QThreadPool::globalInstance()->waitForDone(2000);
     std::printf("localbase stopped\n");
     std::fflush(stdout);
     return rc;
