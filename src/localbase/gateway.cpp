@@ -102,6 +102,27 @@ PgResult Gateway::queryAsCaller(const Caller &caller, const QByteArray &sql, con
     return c.transaction({{setup, setupParams}, {sql, params}}, 1);
 }
 
+JwtCheck Gateway::verifyCached(const QByteArray &token) {
+    {
+        QMutexLocker lock(&tokenCacheMutex_);
+        auto it = tokenCache_.constFind(token);
+        if (it != tokenCache_.constEnd()) {
+            const auto exp = it->claims.value("exp");
+            if (exp.isUndefined() || qint64(exp.toDouble()) > nowSeconds()) return *it;
+            JwtCheck expired = *it;
+            expired.status = JwtStatus::Expired;
+            return expired;
+        }
+    }
+    JwtCheck check = verifyJwt(token, secret_);
+    if (check.status == JwtStatus::Valid) {
+        QMutexLocker lock(&tokenCacheMutex_);
+        if (tokenCache_.size() >= 4096) tokenCache_.clear();
+        tokenCache_.insert(token, check);
+    }
+    return check;
+}
+
 bool Gateway::checkApiKey(const HttpRequest &req, HttpResponse &error) {
     QByteArray apikey = req.header("apikey");
     if (apikey.isEmpty()) {
@@ -114,7 +135,7 @@ bool Gateway::checkApiKey(const HttpRequest &req, HttpResponse &error) {
         error = HttpResponse::json(401, QJsonDocument(o).toJson(QJsonDocument::Compact));
         return false;
     }
-    const auto key = verifyJwt(apikey, secret_);
+    const auto key = verifyCached(apikey);
     const QString keyRole = key.claims.value("role").toString();
     if (key.status != JwtStatus::Valid || (keyRole != "anon" && keyRole != "service_role")) {
         error = HttpResponse::json(401, R"({"message":"Invalid API key","hint":"Double check your `anon` or `service_role` API key."})");
@@ -138,7 +159,7 @@ bool Gateway::authenticate(const HttpRequest &req, Caller &caller, HttpResponse 
         caller.role = "anon";
         caller.claims = QJsonObject{{"role", "anon"}};
     } else {
-        const auto check = verifyJwt(token, secret_);
+        const auto check = verifyCached(token);
         switch (check.status) {
         case JwtStatus::Valid: break;
         case JwtStatus::Expired:

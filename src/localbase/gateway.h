@@ -2,6 +2,7 @@
 // The gateway: shared settings and secrets, per-thread database connections, request routing.
 
 #include "http.h"
+#include "jwt.h"
 #include "pg.h"
 
 #include <QByteArray>
@@ -72,6 +73,10 @@ private:
     QByteArray secret_;
     QByteArray restInfo_;
     QByteArray adminInfo_;
+    // Verified tokens by their text: a client sends the same keys with every request.
+    JwtCheck verifyCached(const QByteArray &token);
+    QMutex tokenCacheMutex_;
+    QHash<QByteArray, JwtCheck> tokenCache_;
     QReadWriteLock catalogLock_;
     QMutex reloadMutex_;
     std::shared_ptr<const Catalog> catalog_;
