@@ -215,6 +215,13 @@ private Q_SLOTS:
                          {{"Prefer", "return=representation"}});
         QCOMPARE(r.status, 201);
         QCOMPARE(r.array(), (QJsonArray{QJsonObject{{"name", "Delta"}, {"owner_id", userA}}}));
+        // Headers only: the new row's address.
+        r = c.post("/rest/v1/lb_projects", QJsonObject{{"id", 21}, {"name", "Epsilon"}, {"owner_id", userA}}, a,
+                   {{"Prefer", "return=headers-only"}});
+        QCOMPARE(r.status, 201);
+        QVERIFY(r.body.isEmpty());
+        QCOMPARE(r.header("Location"), QByteArray("/lb_projects?id=eq.21"));
+        QCOMPARE(c.send("DELETE", "/rest/v1/lb_projects?id=eq.21", {}, a).status, 204);
         // Minimal return: no body.
         r = c.post("/rest/v1/lb_tasks", QJsonArray{QJsonObject{{"project_id", 20}, {"title", "A"}},
                                                      QJsonObject{{"project_id", 20}, {"title", "B"}}},
