@@ -604,7 +604,7 @@ private Q_SLOTS:
         QCOMPARE(find("phx_reply", "realtime:inserts").value("payload").toObject().value("status").toString(), QString("ok"));
 
         const QByteArray svc = c.serviceKey;
-        c.send("DELETE", "/rest/v1/lb_projects?id=in.(30,31,32)", {}, svc);
+        c.send("DELETE", "/rest/v1/lb_projects?id=in.(30,31,32,33)", {}, svc);
         // Hidden from B (private, owned by A), then visible (public), then a row only for the filter.
         QCOMPARE(c.post("/rest/v1/lb_projects", QJsonObject{{"id", 30}, {"name", "Hidden"}, {"owner_id", userA}}, svc).status, 201);
         QCOMPARE(c.post("/rest/v1/lb_projects", QJsonObject{{"id", 31}, {"name", "Shown"}, {"is_public", true}}, svc).status, 201);
@@ -629,7 +629,19 @@ private Q_SLOTS:
         }
         QCOMPARE(inserted, (QStringList{"Shown", "Other"}));
         QCOMPARE(updated, QList<qint64>{31});
-        c.send("DELETE", "/rest/v1/lb_projects?id=in.(30,31,32)", {}, svc);
+
+        // A refreshed token changes what the channel may see; a forged one is refused.
+        sendMsg(QJsonObject{{"topic", "realtime:inserts"}, {"event", "access_token"}, {"ref", "4"},
+                            {"payload", QJsonObject{{"access_token", QString::fromLatin1(localbase::signJwt(
+                                                         QJsonObject{{"role", "service_role"}}, "forged"))}}}});
+        QTRY_VERIFY_WITH_TIMEOUT(!find("system", "realtime:inserts").isEmpty() &&
+                                     received.last().contains("Invalid JWT"), 5000);
+        sendMsg(QJsonObject{{"topic", "realtime:inserts"}, {"event", "access_token"}, {"ref", "5"},
+                            {"payload", QJsonObject{{"access_token", QString::fromLatin1(c.userToken(userA))}}}});
+        QCOMPARE(c.post("/rest/v1/lb_projects", QJsonObject{{"id", 33}, {"name", "Private A"}, {"owner_id", userA}}, svc).status, 201);
+        QTRY_COMPARE_WITH_TIMEOUT(changes(), 4, 5000);
+        QVERIFY(received.last().contains("Private A"));
+        c.send("DELETE", "/rest/v1/lb_projects?id=in.(30,31,32,33)", {}, svc);
     }
 
     void realtimeNeedsKey() {
