@@ -200,6 +200,10 @@ bool Ref::mounted() const {
     return !m_alive.expired() && !m_element->disposed() && m_element->generation() == m_generation;
 }
 
+bool Ref::isLoading() const {
+    return mounted() && m_element->isLoading();
+}
+
 ProviderContainer &Ref::container() const {
     if (!m_container) {
         throw ProviderDisposedError("The provider container is gone.");

@@ -400,10 +400,12 @@ void TestState::listenerInvalidatesSelfOnPulse() {
     const FutureProvider<int> records{[&](Ref &ref) -> QCoro::Task<int> {
         ref.listen(pulse, [&ref](const int &) {
             // Refetch on each pulse, but not in the middle of a fetch.
-            ref.invalidateSelf();
+            if (!ref.isLoading()) {
+                ref.invalidateSelf();
+            }
         });
         const int fetch = ++fetches;
-        co_await delay(5ms);
+        co_await delay(40ms);
         co_return fetch;
     }};
     ProviderContainer container;
@@ -416,6 +418,14 @@ void TestState::listenerInvalidatesSelfOnPulse() {
     settle();
     QCOMPARE(waitForTask(container.future(records)), 3);
     QCOMPARE(fetches, 3); // the listener of an earlier build no longer fires
+    // A pulse during a fetch is ignored.
+    container.invalidate(records);
+    settle();
+    QVERIFY(container.read(records).isLoading());
+    setState(container, pulse, 3);
+    settle();
+    QCOMPARE(waitForTask(container.future(records)), 4);
+    QCOMPARE(fetches, 4);
 }
 
 void TestState::circularDependencyIsAnErrorNotACrash() {
