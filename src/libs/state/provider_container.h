@@ -26,8 +26,12 @@
 // object with methods that set its state), and a family of each (`XFamily<T, Arg>`), one provider
 // per argument; arguments need == and qHash.
 //
-// Tests replace providers per container with overrideProvider() / overrideFamily().
-// Everything runs on the thread of the container (the UI thread).
+// Operations: container.read / listen / invalidate / invalidateFamily / future; the free
+// functions setState(container, p, v), updateState(container, p, fn) for state providers and
+// notifierOf(container, p) for notifiers; inside a provider, the same through its Ref (watch,
+// read, listen, watchFuture, invalidate, invalidateSelf, onDispose, onCancel, onResume,
+// keepAlive, isLoading). Tests replace providers per container with overrideProvider() /
+// overrideFamily(). Everything runs on the thread of the container (the UI thread).
 //
 // Lifetimes: KeepAlive providers stay until the container goes. AutoDispose providers are disposed
 // once nothing watches or listens to them and no keepAlive() link holds them, checked after the
