@@ -1,0 +1,240 @@
+#include "pdfkit/document.h"
+
+#include "pdfkit/layout_internal.h"
+#include "pdfkit/theme.h"
+
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+#include <exception>
+#include <variant>
+
+namespace pellorin::pdfkit {
+
+namespace {
+
+using detail::LaidPtr;
+using detail::LayoutContext;
+
+constexpr qreal epsilon = 0.01;
+
+struct Placed {
+    LaidPtr laid;
+    qreal y = 0; // from the top of the page
+};
+
+struct Page {
+    LaidPtr header;
+    LaidPtr footer;
+    std::vector<Placed> body;
+};
+
+class Paginator {
+public:
+    Paginator(const Document &document, LayoutContext &context) : document_(document), context_(context) {}
+
+    // Flows the body with headers and footers built for `pageCount` pages (0 while still unknown).
+    std::vector<Page> run(int pageCount)
+    {
+        pageCount_ = pageCount;
+        pages_.clear();
+        openPage();
+        for (const Block &block : document_.body) {
+            const auto &node = block.node();
+            if (node.isPageBreak()) {
+                if (!pages_.back().body.empty())
+                    openPage();
+                continue;
+            }
+            place(node.layout(context_, document_.format.contentWidth(), true));
+        }
+        return std::move(pages_);
+    }
+
+    LaidPtr decoration(int pageNumber, int pageCount, bool footer) const
+    {
+        const PageInfo info{pageNumber, std::max(pageCount, pageNumber)};
+        const PageDecoration *builder = nullptr;
+        if (footer)
+            builder = &document_.footer;
+        else if (pageNumber == 1 && document_.firstPageHeader)
+            builder = &document_.firstPageHeader;
+        else
+            builder = &document_.header;
+        if (!*builder)
+            return nullptr;
+        const Block block = (*builder)(info);
+        return block.node().layout(context_, document_.format.contentWidth(), true);
+    }
+
+private:
+    void openPage()
+    {
+        Page page;
+        const int number = int(pages_.size()) + 1;
+        page.header = decoration(number, pageCount_, false);
+        page.footer = decoration(number, pageCount_, true);
+        const QRectF content = document_.format.contentRect();
+        top_ = content.top() + (page.header ? page.header->height + document_.headerSpacing : 0);
+        bottom_ = content.bottom() - (page.footer ? page.footer->height + document_.footerSpacing : 0);
+        // Decorations taller than the page still leave some room, so that the body always progresses.
+        if (bottom_ - top_ < 1) {
+            top_ = content.top();
+            bottom_ = content.bottom();
+        }
+        y_ = top_;
+        pages_.push_back(std::move(page));
+    }
+
+    void put(LaidPtr laid)
+    {
+        pages_.back().body.push_back(Placed{laid, y_});
+        y_ += laid->height;
+    }
+
+    void place(LaidPtr laid)
+    {
+        if (const auto forced = laid->forcedSplit()) {
+            if (forced->head)
+                place(forced->head);
+            if (!pages_.back().body.empty())
+                openPage();
+            if (forced->tail)
+                place(forced->tail);
+            return;
+        }
+        while (laid) {
+            const qreal available = bottom_ - y_;
+            if (laid->height <= available + epsilon) {
+                put(laid);
+                return;
+            }
+            const bool fresh = pages_.back().body.empty();
+            const detail::Split cut = laid->split(available, fresh);
+            // A split that leaves as much behind as it started with would repeat on every page.
+            const bool progresses = cut.head && cut.head->height > 0 && (!cut.tail || cut.tail->height < laid->height - epsilon);
+            if (progresses) {
+                put(cut.head);
+                if (!cut.tail)
+                    return;
+                openPage();
+                laid = cut.tail;
+                continue;
+            }
+            if (!fresh) {
+                openPage();
+                continue;
+            }
+            // Nothing of it breaks and it is taller than an empty page: shrink it (or clip a painter).
+            put(laid->fitTo(available));
+            return;
+        }
+    }
+
+    const Document &document_;
+    LayoutContext &context_;
+    std::vector<Page> pages_;
+    int pageCount_ = 0;
+    qreal top_ = 0;
+    qreal bottom_ = 0;
+    qreal y_ = 0;
+};
+
+bool sameHeight(const LaidPtr &a, const LaidPtr &b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return std::abs(a->height - b->height) < epsilon;
+}
+
+} // namespace
+
+QByteArray renderPdf(const Document &document)
+{
+    const PdfTheme &theme = pdfTheme();
+    const PageFormat &format = document.format;
+    if (!(format.size.width() > 0 && format.size.height() > 0))
+        throw PdfError(QStringLiteral("The page size of the document must be positive."));
+
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    // One device unit is one point, so layout, measuring and drawing all speak points.
+    writer.setResolution(72);
+    writer.setPageLayout(QPageLayout(QPageSize(format.size, QPageSize::Point, QString(), QPageSize::ExactMatch),
+                                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    writer.setTitle(document.title);
+    writer.setCreator(document.author.isEmpty() ? QStringLiteral("Pellorin") : document.author);
+
+    LayoutContext context(theme, &writer);
+    Paginator paginator(document, context);
+
+    // "Page n of m" needs the page count before the decorations are final: flow once, then rebuild
+    // the decorations with the real count and flow again only if their heights changed.
+    std::vector<Page> pages = paginator.run(0);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int count = int(pages.size());
+        bool stable = true;
+        std::vector<Page> rebuilt = pages;
+        for (int i = 0; i < count; ++i) {
+            rebuilt[std::size_t(i)].header = paginator.decoration(i + 1, count, false);
+            rebuilt[std::size_t(i)].footer = paginator.decoration(i + 1, count, true);
+            stable = stable && sameHeight(rebuilt[std::size_t(i)].header, pages[std::size_t(i)].header)
+                     && sameHeight(rebuilt[std::size_t(i)].footer, pages[std::size_t(i)].footer);
+        }
+        if (stable) {
+            pages = std::move(rebuilt);
+            break;
+        }
+        pages = paginator.run(count);
+    }
+
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw PdfError(QStringLiteral("The PDF writer could not start."));
+    const QRectF content = format.contentRect();
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (i > 0 && !writer.newPage())
+            throw PdfError(QStringLiteral("The PDF writer could not add a page."));
+        const Page &page = pages[i];
+        if (page.header)
+            page.header->paint(painter, content.topLeft());
+        for (const auto &placed : page.body)
+            placed.laid->paint(painter, QPointF(content.left(), placed.y));
+        if (page.footer)
+            page.footer->paint(painter, QPointF(content.left(), content.bottom() - page.footer->height));
+    }
+    if (!painter.end())
+        throw PdfError(QStringLiteral("The PDF writer could not finish the document."));
+    buffer.close();
+    if (!bytes.startsWith("%PDF-"))
+        throw PdfError(QStringLiteral("The PDF writer produced no document."));
+    return bytes;
+}
+
+QCoro::Task<QByteArray> buildPdf(Document document)
+{
+    // Fonts are registered on the calling thread; the worker only uses them.
+    pdfTheme();
+    using Outcome = std::variant<QByteArray, std::exception_ptr>;
+    auto future = QtConcurrent::run([document = std::move(document)]() -> Outcome {
+        try {
+            return renderPdf(document);
+        } catch (...) {
+            return std::current_exception();
+        }
+    });
+    Outcome outcome = co_await future;
+    if (auto *error = std::get_if<std::exception_ptr>(&outcome))
+        std::rethrow_exception(*error);
+    co_return std::get<QByteArray>(std::move(outcome));
+}
+
+} // namespace pellorin::pdfkit

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/launch_address.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace pellorin {
+
+// What a client's review link carries. A commercial review fills only the project id and token.
+struct ClientReviewLaunch {
+    QString projectId;
+    QString token;
+    std::optional<QString> type;
+    std::optional<QString> snagList;
+
+    bool operator==(const ClientReviewLaunch &) const = default;
+};
+
+enum class LaunchMode { ClientReportPack, ClientActionReview, ClientCommercialReview, FullApp };
+
+// The view the launch address asks for: a tokenised client link opens its single-purpose view,
+// anything else (a desktop start included) the full application.
+struct LaunchChoice {
+    LaunchMode mode = LaunchMode::FullApp;
+    QString reportPackToken;                  // ClientReportPack
+    std::optional<ClientReviewLaunch> review; // ClientActionReview, ClientCommercialReview
+};
+
+LaunchChoice chooseLaunchMode(const QString &launchAddress);
+
+namespace detail {
+
+std::optional<QString> clientReportPackTokenFromUri(const QString &address);
+std::optional<ClientReviewLaunch> clientActionReviewLaunchFromUri(const QString &address);
+std::optional<ClientReviewLaunch> clientReviewLaunchFromUri(const QString &address);
+std::optional<QString> actionReviewTypeForLaunch(const std::optional<QString> &value,
+                                                 const std::optional<QString> &fallback = std::nullopt);
+bool isActionReviewLaunchPath(const QString &firstSegment);
+bool isActionReviewLaunchFragment(const QString &fragment);
+
+} // namespace detail
+
+} // namespace pellorin

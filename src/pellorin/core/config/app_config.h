@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace pellorin {
+
+// The backend's address and publishable key, fixed when the app is built (CMake cache values
+// PELLORIN_BACKEND_URL and PELLORIN_BACKEND_ANON_KEY). The key is the one the backend issues for
+// client applications; it is not a secret, but it is still never logged.
+struct AppConfig {
+    QString supabaseUrl;
+    QString supabaseAnonKey;
+
+    static AppConfig built();
+    bool hasSupabaseConfig() const { return !supabaseUrl.trimmed().isEmpty() && !supabaseAnonKey.trimmed().isEmpty(); }
+};
+
+} // namespace pellorin

@@ -1,0 +1,121 @@
+#include "core/platform/app_settings.h"
+
+#include "store/settings_store.h"
+#include "store/store_error.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <memory>
+
+namespace pellorin {
+
+namespace {
+
+struct Platform {
+    std::unique_ptr<store::SettingsStore> settings;
+    QString directoryOverride;
+};
+
+Platform &platform() {
+    static Platform instance;
+    return instance;
+}
+
+store::SettingsStore &openedStore() {
+    auto &p = platform();
+    if (!p.settings) {
+        p.settings = store::SettingsStore::open(QDir(appSupportDirectory()).filePath("pellorin-settings.sqlite"));
+    }
+    return *p.settings;
+}
+
+} // namespace
+
+QString appSupportDirectory() {
+    const auto &p = platform();
+    if (!p.directoryOverride.isEmpty()) {
+        return p.directoryOverride;
+    }
+    const QString location = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (location.isEmpty()) {
+        throw store::StoreError(QStringLiteral("The app-support folder could not be found."));
+    }
+    return location;
+}
+
+QCoro::Task<> initialiseAppPlatform() {
+    openedStore();
+    co_return;
+}
+
+std::optional<QString> readAppSetting(const QString &key) {
+    const auto &p = platform();
+    return p.settings ? p.settings->readText(key) : std::nullopt;
+}
+
+std::optional<bool> readAppFlag(const QString &key) {
+    const auto &p = platform();
+    return p.settings ? p.settings->readFlag(key) : std::nullopt;
+}
+
+QSet<QString> appSettingKeys() {
+    const auto &p = platform();
+    if (!p.settings) {
+        return {};
+    }
+    const QStringList keys = p.settings->keys();
+    return QSet<QString>(keys.cbegin(), keys.cend());
+}
+
+QCoro::Task<> writeAppSetting(QString key, QString value) {
+    auto write = openedStore().writeText(key, value);
+    co_await std::move(write);
+}
+
+QCoro::Task<> removeAppSetting(QString key) {
+    auto write = openedStore().remove(key);
+    co_await std::move(write);
+}
+
+QCoro::Task<> writeAppFlag(QString key) {
+    auto write = openedStore().writeFlag(key, true);
+    co_await std::move(write);
+}
+
+QCoro::Task<bool> openExternalUrl(QString url) {
+    const QUrl address(url, QUrl::StrictMode);
+    if (!address.isValid()) {
+        throw InvalidUrlError(QStringLiteral("Invalid address \"%1\": %2").arg(url, address.errorString()));
+    }
+    if (address.isRelative()) {
+        throw InvalidUrlError(QStringLiteral("Invalid address \"%1\": no scheme").arg(url));
+    }
+    co_return QDesktopServices::openUrl(address);
+}
+
+QCoro::Task<store::DatabaseFactory> localDatabaseFactory() {
+    const QString directory = appSupportDirectory();
+    if (!QDir().mkpath(directory)) {
+        throw store::StoreError(QStringLiteral("The app-support folder %1 could not be created.").arg(directory));
+    }
+    co_return store::DatabaseFactory(directory);
+}
+
+namespace detail {
+
+void resetAppPlatform(const QString &directory) {
+    auto &p = platform();
+    p.settings.reset();
+    p.directoryOverride = directory;
+}
+
+bool appPlatformIsOpen() {
+    return platform().settings != nullptr;
+}
+
+} // namespace detail
+
+} // namespace pellorin

@@ -1,0 +1,84 @@
+#include "features/auth/domain/account_error.h"
+#include "features/auth/domain/account_requests.h"
+
+#include <QJsonDocument>
+#include <QtTest>
+
+using namespace pellorin;
+
+class TestAuthDomain : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void signUpMetadata() {
+        QVERIFY_THROWS_EXCEPTION(AccountError, accounts::requireLegalAcceptance(false));
+        try {
+            accounts::requireLegalAcceptance(false);
+        } catch (const AccountError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Accept the Pellorin Terms and Conditions before creating an account."));
+        }
+        const QDateTime local(QDate(2026, 8, 20), QTime(10, 30), QTimeZone(3600));
+        const auto meta = accounts::signUpMetadata({"Ann Lee", "Acme", "0700"},
+                                                   {"https://t.example", QString(64, 'a'), "https://p.example"}, local);
+        QCOMPARE(meta.value("legal_acceptance_client_recorded_at").toString(), QStringLiteral("2026-08-20T09:30:00.000Z"));
+        QCOMPARE(meta.value("terms_version").toString(), QStringLiteral("2026-08-17"));
+        QCOMPARE(meta.value("privacy_version").toString(), QStringLiteral("2026-08-17"));
+        QCOMPARE(meta.size(), 9);
+    }
+
+    void deletionBody_data() {
+        QTest::addColumn<QJsonValue>("workspace");
+        QTest::addColumn<bool>("deleteWorkspace");
+        QTest::addColumn<QJsonValue>("note");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("personal, blank note")
+            << QJsonValue() << false << QJsonValue("   ") << R"({"action":"request","scope":"personal_account"})";
+        QTest::newRow("workspace with note")
+            << QJsonValue("w1") << true << QJsonValue("  closing down ")
+            << R"({"action":"request","note":"closing down","scope":"company_workspace","workspaceId":"w1"})";
+    }
+    void deletionBody() {
+        QFETCH(QJsonValue, workspace);
+        QFETCH(bool, deleteWorkspace);
+        QFETCH(QJsonValue, note);
+        QFETCH(QString, expected);
+        const auto body = accounts::accountDeletionBody(
+            workspace.isString() ? std::optional<QString>(workspace.toString()) : std::nullopt, deleteWorkspace,
+            note.isString() ? std::optional<QString>(note.toString()) : std::nullopt);
+        QCOMPARE(QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)), expected);
+    }
+
+    void deletionReply_data() {
+        QTest::addColumn<int>("status"); // -1: none
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("outcome"); // "pending", "new" or the error text
+        const QString fixed = "The account deletion request could not be saved.";
+        QTest::newRow("recorded") << 200 << QByteArray(R"({"ok":true,"alreadyPending":false})") << "new";
+        QTest::newRow("no alreadyPending") << -1 << QByteArray(R"({"ok":true})") << "new";
+        QTest::newRow("already pending") << 200 << QByteArray(R"({"ok":true,"alreadyPending":true})") << "pending";
+        QTest::newRow("pending as text") << 200 << QByteArray(R"({"ok":true,"alreadyPending":"true"})") << "new";
+        QTest::newRow("ok false") << 200 << QByteArray(R"({"ok":false})") << fixed;
+        QTest::newRow("409 with error") << 409 << QByteArray(R"({"error":"Only a company admin can do this."})")
+                                        << "Only a company admin can do this.";
+        QTest::newRow("500 no data") << 500 << QByteArray() << fixed;
+        QTest::newRow("ok true but 500") << 500 << QByteArray(R"({"ok":true})") << fixed;
+    }
+    void deletionReply() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, data);
+        QFETCH(QString, outcome);
+        const QJsonValue value = data.isEmpty() ? QJsonValue() : QJsonValue(QJsonDocument::fromJson(data).object());
+        QString actual;
+        try {
+            actual = accounts::deletionReplyAlreadyPending(status < 0 ? std::nullopt : std::optional<int>(status), value)
+                         ? "pending"
+                         : "new";
+        } catch (const AccountError &e) {
+            actual = e.message();
+        }
+        QCOMPARE(actual, outcome);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAuthDomain)
+#include "test_auth_domain.moc"
