@@ -180,6 +180,18 @@ as $$
              end)))
 $$;
 
+-- The creator of a project keeps access to it (the database assigns them at creation) until that
+-- assignment is revoked.
+create or replace function public.is_project_creator_with_access(p_project_id uuid, p_created_by uuid) returns boolean
+language sql stable security definer
+set search_path = ''
+as $$
+  select auth.uid() is not null and p_created_by = auth.uid()
+     and not exists (select 1 from public.project_assignments a
+                     where a.project_id = p_project_id and a.revoked_at is not null
+                       and public.is_own_assignee(a.member_id, a.user_id))
+$$;
+
 -- Project access when only the project id is known (for later tables keyed by project).
 create or replace function public.can_access_project(p_project_id uuid, p_flag text default 'view') returns boolean
 language sql stable security definer

@@ -152,14 +152,14 @@ create trigger workspace_members_guard before update on public.workspace_members
 create policy projects_select on public.projects for select
   using (public.is_platform_admin()
          or (public.is_active_workspace_member(workspace_id)
-             and (created_by = auth.uid() or public.has_project_access(id, workspace_id, 'view'))));
+             and (public.is_project_creator_with_access(id, created_by) or public.has_project_access(id, workspace_id, 'view'))));
 create policy projects_insert on public.projects for insert
   with check (public.is_active_workspace_member(workspace_id));
 create policy projects_update on public.projects for update
   using (public.is_active_workspace_member(workspace_id)
-         and (created_by = auth.uid() or public.has_project_access(id, workspace_id, 'edit')))
+         and (public.is_project_creator_with_access(id, created_by) or public.has_project_access(id, workspace_id, 'edit')))
   with check (public.is_active_workspace_member(workspace_id)
-              and (created_by = auth.uid() or public.has_project_access(id, workspace_id, 'edit')));
+              and (public.is_project_creator_with_access(id, created_by) or public.has_project_access(id, workspace_id, 'edit')));
 create policy projects_delete on public.projects for delete
   using (public.can_allocate_workspace_projects(workspace_id));
 

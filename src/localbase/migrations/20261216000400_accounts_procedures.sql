@@ -257,7 +257,7 @@ declare
 begin
   select * into project from public.projects p where p.id = p_project_id for update;
   if not found or not (public.is_active_workspace_member(project.workspace_id)
-                       and (project.created_by = auth.uid()
+                       and (public.is_project_creator_with_access(project.id, project.created_by)
                             or public.has_project_access(project.id, project.workspace_id, 'edit'))) then
     raise exception 'You do not have permission to change the status of this project.' using errcode = '42501';
   end if;

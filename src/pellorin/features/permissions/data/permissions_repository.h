@@ -1,0 +1,57 @@
+#pragma once
+
+#include "features/auth/data/accounts_backend.h"
+#include "features/permissions/domain/access_records.h"
+#include "features/permissions/domain/member_rules.h"
+
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+
+namespace pellorin {
+
+struct InvitationSendResult {
+    std::optional<QString> emailId;
+};
+
+// Every backend read and write about who belongs to a workspace and what they may reach.
+class PermissionsRepository {
+public:
+    static constexpr std::chrono::milliseconds currentMemberLimit{10000};
+
+    // `inviteRedirectSetting` is the build-time invitation redirect (blank by default);
+    // `baseAddress` is the address the application was started from.
+    PermissionsRepository(std::shared_ptr<AccountsBackend> backend, QString inviteRedirectSetting = {},
+                          QUrl baseAddress = {}, std::chrono::milliseconds limit = currentMemberLimit);
+
+    QCoro::Task<std::optional<WorkspaceMember>> currentMember(QString workspaceId);
+    QCoro::Task<QList<WorkspaceMember>> listWorkspaceMembers(QString workspaceId);
+    QCoro::Task<QList<ProjectAssignment>> listWorkspaceProjectAssignments(QString workspaceId);
+    QCoro::Task<QList<ProjectAssignment>> listProjectAssignments(QString projectId);
+    QCoro::Task<QList<ProjectAssignment>> listVisibleProjectAssignmentsForMember(QString memberId, QString userId,
+                                                                                 QString workspaceId);
+    QCoro::Task<ProjectAssignment> saveProjectAssignment(members::AssignmentDraft draft);
+    QCoro::Task<> revokeProjectAssignment(QString assignmentId);
+    QCoro::Task<> recordProjectAssignmentAudit(members::AssignmentAudit audit);
+    QCoro::Task<> updateWorkspaceMember(members::MemberEdit edit);
+    QCoro::Task<> removeWorkspaceMember(QString memberId, QString userId, QString workspaceId);
+    QCoro::Task<QList<WorkspaceInvitation>> listWorkspaceInvitations(QString workspaceId);
+    QCoro::Task<> cancelWorkspaceInvitation(QString invitationId);
+    QCoro::Task<InvitationSendResult> createWorkspaceInvitation(members::InvitationDraft draft);
+
+    QString inviteRedirectUrl() const;
+
+private:
+    QCoro::Task<std::optional<WorkspaceMember>> readCurrentMember(QString workspaceId);
+    QCoro::Task<QHash<QString, QJsonObject>> profilesForMembers(QStringList userIds);
+    QCoro::Task<> syncProjectContactSnapshots(members::MemberEdit edit);
+    QCoro::Task<> revokeAssignmentsWhere(QString workspaceId, RowFilter who, QString revokedAt);
+
+    std::shared_ptr<AccountsBackend> m_backend;
+    QString m_inviteRedirectSetting;
+    QUrl m_baseAddress;
+    std::chrono::milliseconds m_limit;
+};
+
+} // namespace pellorin
