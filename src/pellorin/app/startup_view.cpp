@@ -198,7 +198,8 @@ QCoro::Task<> checkBackendReachable(AppConfig config) {
     QNetworkRequest request(url);
     request.setRawHeader("apikey", config.supabaseAnonKey.trimmed().toUtf8());
     std::unique_ptr<QNetworkReply> reply(network.get(request));
-    co_await qCoro(reply.get()).waitForFinished();
+    auto finished = qCoro(reply.get()).waitForFinished(); // named: no temporaries inside co_await
+    co_await std::move(finished);
     if (reply->error() != QNetworkReply::NoError &&
         reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 0) {
         // No answer at all (a refused connection, an unknown host): the backend is unreachable.
