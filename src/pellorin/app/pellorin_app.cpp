@@ -3,6 +3,7 @@
 #include "app/provider_scope.h"
 #include "app/router/app_routes.h"
 #include "core/sync/background_sync.h"
+#include "core/sync/project_data_sync.h"
 #include "routing/router.h"
 #include "routing/router_view.h"
 #include "state/provider_container.h"
@@ -50,7 +51,10 @@ PellorinApp::PellorinApp(const QString &launchAddress, QWidget *parent)
     state::setState(*m_container, launchAddressProvider, launchAddress);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Root scopes around every routed page, outermost first.
     m_scope = new BackgroundSyncScope(nullptr, this);
+    m_projectSync = new ProjectDataSyncScope;
+    m_scope->setChild(m_projectSync);
     layout->addWidget(m_scope);
     AppNavigation::setCurrent(m_navigation.get());
     showRouter(m_container->read(appRouterProvider));
@@ -78,7 +82,7 @@ void PellorinApp::showRouter(std::shared_ptr<routing::Router> router) {
         m_router->go(previous);
     }
     m_view = new routing::RouterView(m_router.get());
-    m_scope->setChild(m_view);
+    m_projectSync->setChild(m_view);
     Q_UNUSED(old); // the old router goes once its view has been replaced
 }
 

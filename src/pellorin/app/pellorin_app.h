@@ -17,6 +17,7 @@ namespace state {
 class ProviderContainer;
 }
 class BackgroundSyncScope;
+class ProjectDataSyncScope;
 
 // The full application: its own provider container, the router from appRouterProvider shown inside
 // the root scopes, and the router installed as the app's navigation. A new router (after a sign-in,
@@ -41,6 +42,7 @@ private:
     std::unique_ptr<Navigation> m_navigation;
     std::shared_ptr<routing::Router> m_router;
     BackgroundSyncScope *m_scope = nullptr;
+    ProjectDataSyncScope *m_projectSync = nullptr;
     routing::RouterView *m_view = nullptr;
 };
 
