@@ -1,9 +1,248 @@
-#include <QCoreApplication>
+// localbase: the local backend. `serve` runs a private PostgreSQL cluster in a data folder and a
+// gateway speaking the backend's HTTP protocol on loopback; `stop` ends a running instance;
+// `mail` prints the outbox of auth mails.
 
+#include "cluster.h"
+#include "gateway.h"
+#include "http.h"
+#include "jwt.h"
+#include "migrate.h"
+#include "realtime.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QRandomGenerator>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QThreadPool>
+
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace localbase;
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] auto n = ::write(signalPipe[1], &c, 1);
+}
+
+[[noreturn]] void die(const QString &text) {
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::exit(1);
+}
+
+QString lockPath(const QString &dir) { return dir + "/localbase.lock"; }
+
+bool processAlive(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM); }
+
+QByteArray readFile(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+}
+
+QByteArray loadOrCreateSecret(const QString &dir) {
+    const QString path = dir + "/jwt_secret";
+    QByteArray secret = readFile(path);
+    if (secret.size() >= 64) return secret;
+    QByteArray raw(32, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(raw.data()),
+                                         reinterpret_cast<quint32 *>(raw.data() + raw.size()));
+    secret = raw.toHex();
+    writePrivateFile(path, secret + "\n");
+    return secret;
+}
+
+QByteArray loadOrCreateKey(const QString &path, const QString &role, const QByteArray &secret) {
+    const QByteArray existing = readFile(path);
+    if (!existing.isEmpty()) {
+        const auto check = verifyJwt(existing, secret);
+        if (check.status == JwtStatus::Valid && check.claims.value("role").toString() == role) return existing;
+    }
+    const qint64 now = nowSeconds();
+    const QByteArray key = signJwt(QJsonObject{{"iss", "localbase"}, {"role", role}, {"iat", now},
+                                               {"exp", now + 10LL * 365 * 24 * 3600}},
+                                   secret);
+    writePrivateFile(path, key + "\n");
+    return key;
+}
+
+QString sqlDir() {
+    const QString fromEnv = qEnvironmentVariable("LOCALBASE_SQL_DIR");
+    return fromEnv.isEmpty() ? QStringLiteral(LOCALBASE_SQL_DIR) : fromEnv;
+}
+
+int serve(const QCommandLineParser &args) {
+    Settings s;
+    s.dataDir = QDir(args.value("data")).absolutePath();
+    bool ok = true;
+    s.port = quint16(args.value("port").toUInt(&ok));
+    if (!ok) die("localbase: --port must be a number");
+    s.accessTokenLifetime = args.value("access-token-lifetime").toInt(&ok);
+    if (!ok || s.accessTokenLifetime < 1) die("localbase: --access-token-lifetime must be a positive number of seconds");
+    s.confirmEmail = args.isSet("confirm-email");
+    s.statementTimeoutMs = args.value("statement-timeout").toInt(&ok);
+    if (!ok || s.statementTimeoutMs < 1) die("localbase: --statement-timeout must be a positive number of milliseconds");
+    s.maxUploadBytes = args.value("max-upload-size").toLongLong(&ok);
+    if (!ok || s.maxUploadBytes < 1) die("localbase: --max-upload-size must be a positive number of bytes");
+    s.siteUrl = args.value("site-url");
+    s.migrationDirs = args.values("extra-migrations");
+
+    QDir().mkpath(s.dataDir);
+    QLockFile lock(lockPath(s.dataDir));
+    lock.setStaleLockTime(0); // only a dead owner makes the lock stale
+    if (!lock.tryLock(0)) {
+        qint64 pid = 0;
+        QString host, app;
+        lock.getLockInfo(&pid, &host, &app);
+        die(QStringLiteral("localbase: another localbase is already serving %1 (pid %2)").arg(s.dataDir).arg(pid));
+    }
+    QFile::remove(s.dataDir + "/env");
+
+    Cluster cluster(s.dataDir);
+    QByteArray secret;
+    try {
+        cluster.ensureCreated();
+        cluster.start();
+    } catch (const std::exception &e) {
+        die(QString::fromLocal8Bit(e.what()));
+    }
+    try {
+        secret = loadOrCreateSecret(s.dataDir);
+        PgConnection admin(cluster.conninfo("postgres"));
+        if (!admin.ok()) throw std::runtime_error("localbase: cannot connect to the database");
+        QList<QPair<QString, QString>> folders{{"bootstrap", sqlDir() + "/bootstrap"},
+                                               {"migrations", sqlDir() + "/migrations"}};
+        for (const QString &extra : s.migrationDirs)
+            folders.append({"extra:" + QFileInfo(extra).fileName(), QDir(extra).absolutePath()});
+        applyMigrations(admin, folders);
+        admin.exec("select realtime.sync_publication()");
+    } catch (const std::exception &e) {
+        cluster.stop();
+        die(QString::fromLocal8Bit(e.what()));
+    }
+    QDir().mkpath(s.dataDir + "/storage");
+    QDir().mkpath(s.dataDir + "/outbox");
+
+    const QByteArray anonKey = loadOrCreateKey(s.dataDir + "/anon_key", "anon", secret);
+    const QByteArray serviceKey = loadOrCreateKey(s.dataDir + "/service_key", "service_role", secret);
+
+    QThreadPool::globalInstance()->setMaxThreadCount(std::max(8, QThread::idealThreadCount() * 2));
+    QThreadPool::globalInstance()->setExpiryTimeout(-1); // workers keep their connections
+    const QByteArray restInfo = cluster.conninfo("authenticator");
+    const QByteArray adminInfo = cluster.conninfo("postgres");
+    Gateway gateway(s, secret, restInfo, adminInfo);
+    HttpServer server([&gateway](const HttpRequest &r) { return gateway.handle(r); }, s.maxUploadBytes + 1024 * 1024);
+    Realtime realtime(gateway, adminInfo);
+    server.setUpgradeHandler([&realtime](QTcpSocket *socket, const QByteArray &path) { realtime.accept(socket, path); });
+    if (!server.listen(s.port)) {
+        cluster.stop();
+        die(QStringLiteral("localbase: cannot listen on 127.0.0.1:%1: %2").arg(s.port).arg(server.errorString()));
+    }
+    if (!realtime.start()) {
+        cluster.stop();
+        die("localbase: cannot listen for row changes");
+    }
+    const QByteArray url = "http://127.0.0.1:" + QByteArray::number(server.port());
+    gateway.setPublicUrl(QString::fromUtf8(url));
+    writePrivateFile(s.dataDir + "/env", "PELLORIN_BACKEND_URL=" + url + "\nPELLORIN_BACKEND_ANON_KEY=" + anonKey + "\n");
+
+    if (::pipe(signalPipe) != 0) die("localbase: cannot set up signal handling");
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGTERM, &sa, nullptr);
+    QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, qApp, [] {
+        char c;
+        [[maybe_unused]] auto n = ::read(signalPipe[0], &c, 1);
+        QCoreApplication::quit();
+    });
+
+    std::printf("localbase ready on %s\n", url.constData());
+    std::fflush(stdout);
+    const int rc = QCoreApplication::exec();
+    QFile::remove(s.dataDir + "/env");
+    cluster.stop();
+    QThreadPool::globalInstance()->waitForDone(2000);
+    std::printf("localbase stopped\n");
+    std::fflush(stdout);
+    return rc;
+}
+
+int stop(const QCommandLineParser &args) {
+    const QString dir = QDir(args.value("data")).absolutePath();
+    QLockFile lock(lockPath(dir));
+    qint64 pid = 0;
+    QString host, app;
+    if (lock.getLockInfo(&pid, &host, &app) && processAlive(pid)) {
+        ::kill(pid_t(pid), SIGTERM);
+        for (int i = 0; i < 600 && processAlive(pid); ++i) QThread::msleep(100);
+        if (processAlive(pid)) die(QStringLiteral("localbase: pid %1 did not stop").arg(pid));
+        std::printf("localbase stopped\n");
+        return 0;
+    }
+    // No gateway: a crashed one may have left its database running.
+    Cluster cluster(dir);
+    if (QFileInfo::exists(cluster.pgData() + "/PG_VERSION") && cluster.isRunning()) {
+        cluster.stop();
+        std::printf("localbase: stopped the database left running in %s\n", dir.toLocal8Bit().constData());
+        return 0;
+    }
+    std::printf("localbase: not running on %s\n", dir.toLocal8Bit().constData());
+    return 0;
+}
+
+int mail(const QCommandLineParser &args) {
+    const QDir outbox(QDir(args.value("data")).absolutePath() + "/outbox");
+    const QStringList files = outbox.entryList({"*.eml"}, QDir::Files, QDir::Name);
+    if (files.isEmpty()) {
+        std::printf("The outbox is empty.\n");
+        return 0;
+    }
+    for (const QString &f : files) {
+        std::printf("%s\n\n", readFile(outbox.filePath(f)).constData());
+        std::printf("----\n");
+    }
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    std::fprintf(stderr, "localbase: no commands yet\n");
-    return 2;
+    QCoreApplication::setApplicationName("localbase");
+    QCommandLineParser p;
+    p.setApplicationDescription("The local backend: serve, stop or mail.");
+    p.addHelpOption();
+    p.addPositionalArgument("command", "serve, stop or mail");
+    p.addOption({"data", "The data folder.", "DIR"});
+    p.addOption({"port", "Loopback port to serve on (0 picks a free one).", "N", "54321"});
+    p.addOption({"extra-migrations", "A folder of SQL applied after the app's migrations (repeatable).", "DIR"});
+    p.addOption({"access-token-lifetime", "Lifetime of access tokens in seconds.", "SECONDS", "3600"});
+    p.addOption({"confirm-email", "Sign-ups must confirm their e-mail before signing in."});
+    p.addOption({"statement-timeout", "Time limit of each request's statement in milliseconds.", "MS", "8000"});
+    p.addOption({"max-upload-size", "Largest accepted upload in bytes.", "BYTES", QString::number(50LL * 1024 * 1024)});
+    p.addOption({"site-url", "Where links in auth mails lead.", "URL", "http://localhost:3000"});
+    p.process(app);
+    const QStringList pos = p.positionalArguments();
+    if (pos.size() != 1) die("usage: localbase serve|stop|mail --data DIR [options] (see --help)");
+    if (!p.isSet("data")) die("localbase: --data DIR is required");
+    const QString cmd = pos.first();
+    if (cmd == "serve") return serve(p);
+    if (cmd == "stop") return stop(p);
+    if (cmd == "mail") return mail(p);
+    die("localbase: unknown command '" + cmd + "' (serve, stop or mail)");
 }

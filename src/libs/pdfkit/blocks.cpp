@@ -461,6 +461,31 @@ struct ColumnLaid : Laid {
         height = newHeight;
     }
 
+    std::optional<Split> forcedSplit() const override
+    {
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            std::optional<Split> inner;
+            const bool isBreak = dynamic_cast<const BreakLaid *>(children[i].laid.get()) != nullptr;
+            if (!isBreak) {
+                inner = children[i].laid->forcedSplit();
+                if (!inner)
+                    continue;
+            }
+            auto head = std::make_shared<ColumnLaid>(*this);
+            auto tail = std::make_shared<ColumnLaid>(*this);
+            head->children.assign(children.begin(), children.begin() + std::ptrdiff_t(i));
+            tail->children.assign(children.begin() + std::ptrdiff_t(i) + 1, children.end());
+            if (inner && inner->head)
+                head->children.push_back(Child{inner->head, children[i].x, 0});
+            if (inner && inner->tail)
+                tail->children.insert(tail->children.begin(), Child{inner->tail, children[i].x, 0});
+            head->restack();
+            tail->restack();
+            return Split{head, tail};
+        }
+        return std::nullopt;
+    }
+
     Split split(qreal available, bool fresh) const override
     {
         for (std::size_t i = 0; i < children.size(); ++i) {
@@ -509,8 +534,10 @@ struct FlexNode : Node {
         laid->main = options.main;
         qreal widest = 0;
         for (const auto &child : children) {
-            if (child.node().isPageBreak())
+            if (child.node().isPageBreak()) {
+                laid->children.push_back(ColumnLaid::Child{std::make_shared<BreakLaid>(), 0, 0});
                 continue;
+            }
             ColumnLaid::Child entry;
             entry.laid = child.node().layout(context, maxWidth, cross == CrossAlign::Stretch);
             widest = std::max(widest, entry.laid->width);
@@ -599,6 +626,7 @@ struct BoxNode : Node {
 struct ImageLaid : Laid {
     QImage image;
     ImageFit fit = ImageFit::Contain;
+    Qt::Alignment alignment = Qt::AlignCenter;
     void paint(QPainter &painter, QPointF topLeft) const override
     {
         const QRectF box(topLeft, QSizeF(width, height));
@@ -613,6 +641,14 @@ struct ImageLaid : Laid {
             const QSizeF scaled = source.scaled(box.size(), Qt::KeepAspectRatio);
             QRectF target(QPointF(0, 0), scaled);
             target.moveCenter(box.center());
+            if (alignment & Qt::AlignLeft)
+                target.moveLeft(box.left());
+            else if (alignment & Qt::AlignRight)
+                target.moveRight(box.right());
+            if (alignment & Qt::AlignTop)
+                target.moveTop(box.top());
+            else if (alignment & Qt::AlignBottom)
+                target.moveBottom(box.bottom());
             painter.drawImage(target, image);
             break;
         }
@@ -651,6 +687,7 @@ struct ImageNode : Node {
         auto laid = std::make_shared<ImageLaid>();
         laid->image = std::move(image);
         laid->fit = options.fit;
+        laid->alignment = options.alignment;
         laid->width = size.width();
         laid->height = size.height();
         return laid;
@@ -716,6 +753,7 @@ struct KeepLaid : Laid {
         height = child->height;
     }
     LaidPtr fitTo(qreal maxHeight) const override { return child->fitTo(maxHeight); }
+    std::optional<Split> forcedSplit() const override { return child->forcedSplit(); }
 };
 
 struct KeepNode : Node {
@@ -770,6 +808,12 @@ struct DividerNode : Node {
 };
 
 } // namespace
+
+int textLineCount(const Laid &laid)
+{
+    const auto *text = dynamic_cast<const TextLaid *>(&laid);
+    return text ? int(text->lines.size()) : 0;
+}
 
 // ---------------------------------------------------------------- row and box laid objects
 
@@ -848,6 +892,10 @@ std::shared_ptr<BoxLaid> makeBox(const BoxStyle &style, LaidPtr child, qreal wid
     const qreal content = box->child ? box->child->height : 0;
     box->height = style.height ? *style.height : content + box->insetTop() + box->insetBottom();
     box->fixedHeight = style.height.has_value();
+    // A box of fixed height gives its child the whole inner height, so rows and columns inside can
+    // align their children to its bottom or centre.
+    if (box->fixedHeight && box->child)
+        box->child->stretchTo(box->height - box->insetTop() - box->insetBottom());
     return box;
 }
 
@@ -921,6 +969,22 @@ Split BoxLaid::split(qreal available, bool fresh) const
     head->height = (head->child ? head->child->height : 0) + insetTop() + insetBottom();
     tail->height = (tail->child ? tail->child->height : 0) + insetTop() + insetBottom();
     return {head, tail};
+}
+
+std::optional<Split> BoxLaid::forcedSplit() const
+{
+    if (!child || fixedHeight)
+        return std::nullopt;
+    auto inner = child->forcedSplit();
+    if (!inner)
+        return std::nullopt;
+    auto head = std::make_shared<BoxLaid>(*this);
+    auto tail = std::make_shared<BoxLaid>(*this);
+    head->child = inner->head;
+    tail->child = inner->tail;
+    head->height = (head->child ? head->child->height : 0) + insetTop() + insetBottom();
+    tail->height = (tail->child ? tail->child->height : 0) + insetTop() + insetBottom();
+    return Split{head, tail};
 }
 
 void BoxLaid::stretchTo(qreal newHeight)

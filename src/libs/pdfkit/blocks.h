@@ -97,6 +97,8 @@ struct ImageOptions {
     std::optional<qreal> width;
     std::optional<qreal> height;
     ImageFit fit = ImageFit::Contain;
+    // Where a contained image sits in its box when their shapes differ.
+    Qt::Alignment alignment = Qt::AlignCenter;
 };
 
 // What a painter block does when it is taller than a whole page.
@@ -134,6 +136,7 @@ Block painter(qreal height, PaintCallback paint, PainterOptions options = {});
 
 // Its content moves to the next page rather than split, unless it is taller than a page.
 Block keepTogether(Block child);
+// Starts a new page; in the document's body or in a column (also inside boxes and keep-together groups).
 Block pageBreak();
 
 } // namespace pellorin::pdfkit

@@ -100,6 +100,15 @@ private:
 
     void place(LaidPtr laid)
     {
+        if (const auto forced = laid->forcedSplit()) {
+            if (forced->head)
+                place(forced->head);
+            if (!pages_.back().body.empty())
+                openPage();
+            if (forced->tail)
+                place(forced->tail);
+            return;
+        }
         while (laid) {
             const qreal available = bottom_ - y_;
             if (laid->height <= available + epsilon) {
@@ -108,7 +117,9 @@ private:
             }
             const bool fresh = pages_.back().body.empty();
             const detail::Split cut = laid->split(available, fresh);
-            if (cut.head && cut.head->height > 0) {
+            // A split that leaves as much behind as it started with would repeat on every page.
+            const bool progresses = cut.head && cut.head->height > 0 && (!cut.tail || cut.tail->height < laid->height - epsilon);
+            if (progresses) {
                 put(cut.head);
                 if (!cut.tail)
                     return;

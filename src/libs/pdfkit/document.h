@@ -20,6 +20,7 @@ using PageDecoration = std::function<Block(const PageInfo &)>;
 struct Document {
     PageFormat format = PageFormat::a4();
     QString title;
+    // Written as the PDF's creator ("Pellorin" when empty): Qt's writer has no author field.
     QString author;
     PageDecoration header;
     PageDecoration firstPageHeader; // when set, used on page 1 instead of `header`

@@ -11,6 +11,7 @@
 #include <QImage>
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,13 @@ struct Laid : std::enable_shared_from_this<Laid> {
     virtual void stretchTo(qreal newHeight);
     // A form at most `maxHeight` tall for content that cannot split and is taller than a page.
     virtual LaidPtr fitTo(qreal maxHeight) const;
+    // The content before and after the first explicit page break inside, if there is one.
+    virtual std::optional<Split> forcedSplit() const { return std::nullopt; }
+};
+
+// An explicit page break inside a column.
+struct BreakLaid : Laid {
+    void paint(QPainter &, QPointF) const override {}
 };
 
 struct EmptyLaid : Laid {
@@ -96,11 +104,15 @@ struct BoxLaid : Laid {
     void paint(QPainter &painter, QPointF topLeft) const override;
     Split split(qreal available, bool fresh) const override;
     void stretchTo(qreal newHeight) override;
+    std::optional<Split> forcedSplit() const override;
 };
 
 // Wraps an already laid child in a box; the box takes the child's size plus its insets,
 // or the style's fixed width and height.
 std::shared_ptr<BoxLaid> makeBox(const BoxStyle &style, LaidPtr child, qreal width, VAlign align = VAlign::Top);
+
+// The number of lines of a laid text block (0 for anything else).
+int textLineCount(const Laid &laid);
 
 // Children side by side at fixed x positions.
 struct RowLaid : Laid {

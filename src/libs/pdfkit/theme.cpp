@@ -41,7 +41,8 @@ QFont PdfTheme::font(qreal pointSize, bool bold) const
     // Unhinted outlines keep advances proportional to the size, so measuring matches the PDF exactly.
     font.setHintingPreference(QFont::PreferNoHinting);
     // No ligatures: a PDF's text must copy and search as it was written ("fi", not one glyph).
-    font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::NoFontMerging | QFont::PreferNoShaping));
+    // Characters Roboto lacks still come from a fallback font rather than vanish.
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::PreferNoShaping));
     return font;
 }
 

@@ -21,6 +21,8 @@ void setErrorMessageResolver(std::function<std::optional<QString>(std::exception
 template<typename T>
 class AsyncValue {
 public:
+    using ValueType = T;
+
     AsyncValue() = default; // loading, nothing yet
 
     static AsyncValue loading() { return AsyncValue(); }

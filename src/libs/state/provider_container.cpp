@@ -370,3 +370,35 @@ void ProviderContainer::runDisposeChecks() {
 }
 
 } // namespace pellorin::state
+
+namespace pellorin::state {
+
+const ProviderContainer::ElementFactory *ProviderContainer::overrideFor(const detail::ProviderKey &key) const {
+    if (const auto it = m_overrides.find(key); it != m_overrides.end()) {
+        return &it->second;
+    }
+    if (key.arg) {
+        if (const auto it = m_familyOverrides.find(key.origin); it != m_familyOverrides.end()) {
+            return &it->second;
+        }
+    }
+    return nullptr;
+}
+
+void ProviderContainer::addOverride(const detail::ProviderKey &key, ElementFactory factory) {
+    if (find(key)) {
+        throw std::logic_error("A provider can only be overridden before its first use.");
+    }
+    m_overrides[key] = std::move(factory);
+}
+
+void ProviderContainer::addFamilyOverride(const void *origin, ElementFactory factory) {
+    for (const auto &[key, element] : m_elements) {
+        if (key.origin == origin) {
+            throw std::logic_error("A provider family can only be overridden before its first use.");
+        }
+    }
+    m_familyOverrides[origin] = std::move(factory);
+}
+
+} // namespace pellorin::state

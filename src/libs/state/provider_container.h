@@ -22,8 +22,12 @@
 //
 // Kinds: Provider<T> (computed), StateProvider<T> (set from outside), FutureProvider<T> (a
 // QCoro::Task computation seen as AsyncValue<T>), StreamProvider<T> (values pushed through a
-// StreamSink), NotifierProvider<N> (a Notifier<T> object with methods that set its state), and a
-// family of each (`XFamily<T, Arg>`), one provider per argument; arguments need == and qHash.
+// StreamSink), NotifierProvider<N> / AsyncNotifierProvider<N> (a Notifier<T> / AsyncNotifier<T>
+// object with methods that set its state), and a family of each (`XFamily<T, Arg>`), one provider
+// per argument; arguments need == and qHash.
+//
+// Tests replace providers per container with overrideProvider() / overrideFamily().
+// Everything runs on the thread of the container (the UI thread).
 //
 // Lifetimes: KeepAlive providers stay until the container goes. AutoDispose providers are disposed
 // once nothing watches or listens to them and no keepAlive() link holds them, checked after the
@@ -60,6 +64,7 @@ namespace pellorin::state {
 class ProviderContainer;
 class Ref;
 template<typename T> class FutureProvider;
+template<typename P, typename A> class Family;
 
 enum class Lifetime { KeepAlive, AutoDispose };
 
@@ -124,6 +129,9 @@ public:
     const ProviderKey &key() const { return m_key; }
     Lifetime lifetime() const { return m_lifetime; }
     const QString &name() const { return m_name; }
+
+    // Internal (overrides): this provider's computation under another provider's identity.
+    void rekeyForOverride(ProviderKey key) { m_key = std::move(key); }
 
 protected:
     ProviderHandleBase(Lifetime lifetime, QString name, ProviderKey key)
@@ -367,9 +375,9 @@ public:
     template<typename P>
     Subscription listen(const P &provider, std::function<void(const typename P::Value &)> callback,
                         bool fireImmediately = false);
-    // Awaits a future provider's result, watching it.
-    template<typename T>
-    QCoro::Task<T> watchFuture(const FutureProvider<T> &provider);
+    // Awaits a future provider's (or async notifier's) result, watching it.
+    template<typename P>
+    QCoro::Task<typename P::Value::ValueType> watchFuture(const P &provider);
 
     template<typename P>
     void invalidate(const P &provider);
@@ -438,9 +446,19 @@ public:
         return find(provider.key()) != nullptr;
     }
 
-    // A future provider's result: waits while it loads (following reloads), rethrows its error.
-    template<typename T>
-    QCoro::Task<T> future(FutureProvider<T> provider);
+    // A future provider's (or async notifier's) result: waits while it loads (following
+    // reloads), rethrows its error.
+    template<typename P>
+    QCoro::Task<typename P::Value::ValueType> future(P provider);
+
+    // Test and set-up seams: make `provider` compute as `replacement` does in this container
+    // (a fake repository, a fixed user). Register before the provider is first used; throws
+    // std::logic_error otherwise.
+    template<typename P>
+    void overrideProvider(const P &provider, P replacement);
+    // The same for every member of a family.
+    template<typename P, typename A>
+    void overrideFamily(const Family<P, A> &family, Family<P, A> replacement);
 
     // Internal: the element of a provider, created and built on first use.
     template<typename P>
@@ -451,6 +469,12 @@ public:
     void invalidateElement(detail::ElementBase *element);
 
 private:
+    using ElementFactory =
+        std::function<std::unique_ptr<detail::ElementBase>(ProviderContainer &, const detail::ProviderKey &)>;
+    const ElementFactory *overrideFor(const detail::ProviderKey &key) const;
+    void addOverride(const detail::ProviderKey &key, ElementFactory factory);
+    void addFamilyOverride(const void *origin, ElementFactory factory);
+
     void invalidateOrigin(const void *origin);
     void adopt(detail::ProviderKey key, std::unique_ptr<detail::ElementBase> element);
     void disposeElement(detail::ElementBase *element);
@@ -462,6 +486,8 @@ private:
     std::vector<std::pair<std::weak_ptr<void>, detail::ElementBase *>> m_dirty;
     std::vector<std::pair<std::weak_ptr<void>, detail::ElementBase *>> m_disposeCandidates;
     std::vector<std::unique_ptr<detail::ElementBase>> m_graveyard;
+    std::unordered_map<detail::ProviderKey, ElementFactory, detail::ProviderKeyHash> m_overrides;
+    std::unordered_map<const void *, ElementFactory> m_familyOverrides;
     bool m_flushScheduled = false;
     bool m_disposeScheduled = false;
     bool m_destroying = false;
@@ -552,6 +578,16 @@ public:
             this->publish();
         }
         this->resumeWaiters();
+    }
+
+    // A state set by an async notifier's method: watchers and waiters hear of it at once.
+    void assign(AsyncValue<T> next) {
+        this->ensureFresh();
+        m_state = next.hasError() ? next.withPreviousData(m_state) : std::move(next);
+        this->publish();
+        if (!m_state.isLoading()) {
+            this->resumeWaiters();
+        }
     }
 
 protected:
@@ -863,6 +899,105 @@ private:
     std::shared_ptr<const Create> m_create;
 };
 
+namespace detail {
+template<typename N>
+class AsyncNotifierElement;
+}
+
+// Asynchronous state with methods: build() loads the first state (a coroutine, watching what it
+// needs); methods change it with setState(AsyncValue<T>::data(...)) or setState(loading/error).
+// The object stays alive while its build() runs, even past the provider's disposal; setState()
+// after disposal does nothing.
+template<typename T>
+class AsyncNotifier {
+public:
+    using StateType = T;
+    virtual ~AsyncNotifier() = default;
+    virtual QCoro::Task<T> build(Ref &ref) = 0;
+
+    // The current state; loading before the provider was first built and after disposal.
+    AsyncValue<T> state() const {
+        return m_alive.expired() ? AsyncValue<T>() : m_element->state();
+    }
+
+protected:
+    void setState(AsyncValue<T> value) {
+        if (!m_alive.expired()) {
+            m_element->assign(std::move(value));
+        }
+    }
+    // The Ref of the current build (only while the provider lives).
+    Ref &ref() const { return *m_ref; }
+
+private:
+    template<typename N>
+    friend class detail::AsyncNotifierElement;
+    detail::FutureElement<T> *m_element = nullptr;
+    std::weak_ptr<void> m_alive;
+    Ref *m_ref = nullptr;
+};
+
+namespace detail {
+
+template<typename N>
+class AsyncNotifierElement : public FutureElement<typename N::StateType> {
+public:
+    using T = typename N::StateType;
+    using Factory = std::function<std::unique_ptr<N>()>;
+    AsyncNotifierElement(ProviderContainer &c, ProviderKey key, Lifetime lifetime, QString name,
+                         std::shared_ptr<const Factory> factory)
+        : AsyncNotifierElement(c, std::move(key), lifetime, std::move(name), std::shared_ptr<N>((*factory)())) {}
+
+    N &notifier() {
+        this->ensureFresh();
+        return *m_notifier;
+    }
+
+private:
+    AsyncNotifierElement(ProviderContainer &c, ProviderKey key, Lifetime lifetime, QString name, std::shared_ptr<N> notifier)
+        : FutureElement<T>(c, std::move(key), lifetime, std::move(name), makeCreate(notifier)), m_notifier(notifier) {
+        m_notifier->m_element = this;
+        m_notifier->m_alive = this->aliveToken();
+    }
+    static std::shared_ptr<const typename FutureElement<T>::Create> makeCreate(std::shared_ptr<N> notifier) {
+        // The computation holds the notifier, so a build still running after disposal stays valid.
+        return std::make_shared<const typename FutureElement<T>::Create>([notifier](Ref &ref) {
+            notifier->m_ref = &ref;
+            return notifier->build(ref);
+        });
+    }
+
+    std::shared_ptr<N> m_notifier;
+};
+
+} // namespace detail
+
+template<typename N>
+class AsyncNotifierProvider : public detail::ProviderHandleBase {
+public:
+    using Value = AsyncValue<typename N::StateType>;
+    using Element = detail::AsyncNotifierElement<N>;
+    using Create = std::function<std::unique_ptr<N>()>;
+    template<typename A>
+    using FamilyCreate = std::function<std::unique_ptr<N>(A)>;
+
+    explicit AsyncNotifierProvider(Create create = [] { return std::make_unique<N>(); },
+                                   Lifetime lifetime = Lifetime::KeepAlive, QString name = {}, detail::ProviderKey key = {})
+        : ProviderHandleBase(lifetime, std::move(name), std::move(key)),
+          m_create(std::make_shared<const Create>(std::move(create))) {}
+
+    std::unique_ptr<Element> createElement(ProviderContainer &container) const {
+        return std::make_unique<Element>(container, key(), lifetime(), name(), m_create);
+    }
+    template<typename A>
+    static Create bind(FamilyCreate<A> create, A arg) {
+        return [create = std::move(create), arg = std::move(arg)]() { return create(arg); };
+    }
+
+private:
+    std::shared_ptr<const Create> m_create;
+};
+
 // One provider per argument: `family(arg)` gives the member provider for `arg`. Members are
 // independent (invalidating one touches no other); ProviderContainer::invalidateFamily reaches all.
 template<typename P, typename A>
@@ -897,6 +1032,8 @@ template<typename T, typename A>
 using StreamProviderFamily = Family<StreamProvider<T>, A>;
 template<typename N, typename A>
 using NotifierProviderFamily = Family<NotifierProvider<N>, A>;
+template<typename N, typename A>
+using AsyncNotifierProviderFamily = Family<AsyncNotifierProvider<N>, A>;
 
 // ---------------------------------------------------------------------------------------------
 // Operations on particular kinds
@@ -919,6 +1056,10 @@ template<typename N>
 N &notifierOf(ProviderContainer &container, const NotifierProvider<N> &provider) {
     return container.elementFor(provider).notifier();
 }
+template<typename N>
+N &notifierOf(ProviderContainer &container, const AsyncNotifierProvider<N> &provider) {
+    return container.elementFor(provider).notifier();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Template definitions
@@ -928,7 +1069,12 @@ typename P::Element &ProviderContainer::elementFor(const P &provider) {
     if (auto *found = find(provider.key())) {
         return static_cast<typename P::Element &>(*found);
     }
-    std::unique_ptr<typename P::Element> element = provider.createElement(*this);
+    std::unique_ptr<typename P::Element> element;
+    if (const ElementFactory *factory = overrideFor(provider.key())) {
+        element.reset(static_cast<typename P::Element *>((*factory)(*this, provider.key()).release()));
+    } else {
+        element = provider.createElement(*this);
+    }
     auto *raw = element.get();
     adopt(provider.key(), std::move(element));
     raw->ensureFresh();
@@ -952,15 +1098,15 @@ Subscription ProviderContainer::listen(const P &provider, QObject *context,
     return subscription;
 }
 
-template<typename T>
-QCoro::Task<T> ProviderContainer::future(FutureProvider<T> provider) {
+template<typename P>
+QCoro::Task<typename P::Value::ValueType> ProviderContainer::future(P provider) {
     QPointer<ProviderContainer> self(this);
     // Held while waiting, so an auto-dispose provider nobody listens to is not disposed meanwhile.
     struct Hold {
         std::weak_ptr<void> alive;
         detail::ElementBase *element = nullptr;
         quint64 generation = 0;
-        void take(detail::FutureElement<T> *e) {
+        void take(detail::ElementBase *e) {
             release();
             alive = e->aliveToken();
             element = e;
@@ -984,7 +1130,7 @@ QCoro::Task<T> ProviderContainer::future(FutureProvider<T> provider) {
         if (hold.element != element || hold.generation != element->generation() || hold.alive.expired()) {
             hold.take(element);
         }
-        const AsyncValue<T> &state = element->state();
+        const auto &state = element->state();
         if (!state.isLoading()) {
             if (state.hasError()) {
                 std::rethrow_exception(state.error());
@@ -1029,8 +1175,8 @@ Subscription Ref::listen(const P &provider, std::function<void(const typename P:
     return subscription;
 }
 
-template<typename T>
-QCoro::Task<T> Ref::watchFuture(const FutureProvider<T> &provider) {
+template<typename P>
+QCoro::Task<typename P::Value::ValueType> Ref::watchFuture(const P &provider) {
     watch(provider);
     return container().future(provider);
 }
@@ -1038,6 +1184,27 @@ QCoro::Task<T> Ref::watchFuture(const FutureProvider<T> &provider) {
 template<typename P>
 void Ref::invalidate(const P &provider) {
     container().invalidate(provider);
+}
+
+template<typename P>
+void ProviderContainer::overrideProvider(const P &provider, P replacement) {
+    addOverride(provider.key(), [replacement = std::move(replacement)](ProviderContainer &container,
+                                                                      const detail::ProviderKey &key) {
+        P copy = replacement;
+        copy.rekeyForOverride(key);
+        return std::unique_ptr<detail::ElementBase>(copy.createElement(container));
+    });
+}
+
+template<typename P, typename A>
+void ProviderContainer::overrideFamily(const Family<P, A> &family, Family<P, A> replacement) {
+    addFamilyOverride(family.identity(), [replacement = std::move(replacement)](ProviderContainer &container,
+                                                                               const detail::ProviderKey &key) {
+        const A &arg = static_cast<const detail::Arg<A> &>(*key.arg).value;
+        P member = replacement(arg);
+        member.rekeyForOverride(key);
+        return std::unique_ptr<detail::ElementBase>(member.createElement(container));
+    });
 }
 
 } // namespace pellorin::state

@@ -54,14 +54,14 @@ QString squeezed(QString text)
     return text.remove(QRegularExpression(QStringLiteral("\\s+")));
 }
 
-QByteArray pngOf(QColor colour, QSize size)
+QByteArray imageBytes(QColor colour, QSize size, const char *format = "PNG")
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format);
     return bytes;
 }
 
@@ -204,17 +204,20 @@ private Q_SLOTS:
             QVERIFY2(pageText.contains(QStringLiteral("DESCRIPTION")), qPrintable(QStringLiteral("page %1").arg(i + 1)));
         }
         // Each row's cells land on one page, rows in order, none lost or repeated.
+        QMultiHash<QString, int> pagesOfWord;
+        for (int i = 0; i < pdf.pages(); ++i)
+            for (const auto &word : pdf.words(i))
+                pagesOfWord.insert(word->text(), i);
         int lastPage = 0;
-        const QString all = pdf.allText();
         for (int r = 1; r <= 150; ++r) {
-            const QString item = QStringLiteral("row%1 ").arg(r);
-            const int page = pdf.pageOf(item);
-            QVERIFY2(page >= lastPage, qPrintable(item));
-            QVERIFY(pdf.text(page).contains(QStringLiteral("amt%1\n").arg(r)) || pdf.text(page).contains(QStringLiteral("amt%1 ").arg(r))
-                    || pdf.text(page).endsWith(QStringLiteral("amt%1").arg(r)));
-            QCOMPARE(all.count(QStringLiteral("row%1 item").arg(r)), 1);
-            lastPage = page;
+            const QList<int> itemPages = pagesOfWord.values(QStringLiteral("row%1").arg(r));
+            const QList<int> amountPages = pagesOfWord.values(QStringLiteral("amt%1").arg(r));
+            QCOMPARE(itemPages.size(), 1);
+            QCOMPARE(amountPages, itemPages);
+            QVERIFY(itemPages.front() >= lastPage);
+            lastPage = itemPages.front();
         }
+        QCOMPARE(pagesOfWord.values(QStringLiteral("DESCRIPTION")).size(), pdf.pages());
         // The right-aligned column ends at the cell's inner edge.
         const auto amount = pdf.boxOf(0, QStringLiteral("amt1"));
         QVERIFY(amount);
@@ -269,6 +272,42 @@ private Q_SLOTS:
             QVERIFY2(word->boundingBox().right() <= left + std::max<qreal>(width, 8) + 0.5, qPrintable(word->text()));
         }
         QVERIFY2(lineTops.size() >= minLines, qPrintable(QString::number(lineTops.size())));
+    }
+
+    void lineHeightAndSpacingSetThePitch_data()
+    {
+        QTest::addColumn<qreal>("lineHeight");
+        QTest::addColumn<qreal>("lineSpacing");
+        QTest::addColumn<qreal>("factor");
+        QTest::addColumn<qreal>("extra");
+        QTest::newRow("natural") << 1.0 << 0.0 << 1.0 << 0.0;
+        QTest::newRow("double") << 2.0 << 0.0 << 2.0 << 0.0;
+        QTest::newRow("two points more") << 1.0 << 2.0 << 1.0 << 2.0;
+    }
+    void lineHeightAndSpacingSetThePitch()
+    {
+        QFETCH(qreal, lineHeight);
+        QFETCH(qreal, lineSpacing);
+        QFETCH(qreal, factor);
+        QFETCH(qreal, extra);
+        TextStyle style{10};
+        style.lineHeight = lineHeight;
+        style.lineSpacing = lineSpacing;
+        Document document;
+        document.body = {text(QStringLiteral("first\nsecond\nthird"), style), text(QStringLiteral("next"), TextStyle{10})};
+        ReadBack pdf(renderPdf(document));
+        const auto first = pdf.boxOf(0, QStringLiteral("first"));
+        const auto second = pdf.boxOf(0, QStringLiteral("second"));
+        const auto third = pdf.boxOf(0, QStringLiteral("third"));
+        const auto next = pdf.boxOf(0, QStringLiteral("next"));
+        QVERIFY(first && second && third && next);
+        const qreal natural = Measurer().blockSize(text(QStringLiteral("x"), TextStyle{10}), 100).height();
+        QVERIFY(std::abs(second->top() - first->top() - (natural * factor + extra)) < 0.6);
+        QVERIFY(std::abs(third->top() - second->top() - (natural * factor + extra)) < 0.6);
+        // The block is three lines and two gaps tall (no gap after the last line); a taller line
+        // keeps its glyphs centred, so the first glyphs sit half the extra height lower.
+        const qreal blockHeight = 3 * natural * factor + 2 * extra;
+        QVERIFY(std::abs(next->top() - first->top() - (blockHeight - (natural * factor - natural) / 2)) < 0.6);
     }
 
     void maxLinesEndWithEllipsis()
@@ -328,6 +367,33 @@ private Q_SLOTS:
         QVERIFY2(std::abs(b->left() - document.format.margins.left() - expectedLeft) < 1.5, qPrintable(QString::number(b->left())));
     }
 
+    void crossAlignmentInAFixedHeightBox_data()
+    {
+        QTest::addColumn<int>("cross");
+        QTest::addColumn<qreal>("expectedCentre"); // of "small", below the box's top
+        QTest::newRow("start") << int(CrossAlign::Start) << 5.0;
+        QTest::newRow("center") << int(CrossAlign::Center) << 36.0;
+        QTest::newRow("end") << int(CrossAlign::End) << 67.0;
+    }
+    void crossAlignmentInAFixedHeightBox()
+    {
+        QFETCH(int, cross);
+        QFETCH(qreal, expectedCentre);
+        FlexOptions options;
+        options.cross = CrossAlign(cross);
+        TextStyle small{8};
+        small.lineHeight = 10.0 / Measurer().blockSize(text(QStringLiteral("x"), small), 100).height(); // a 10-point line
+        Document document;
+        document.body = {box(row({text(QStringLiteral("small"), small)}, options), BoxStyle{}.withHeight(72)), text(QStringLiteral("below"))};
+        ReadBack pdf(renderPdf(document));
+        const auto word = pdf.boxOf(0, QStringLiteral("small"));
+        const auto below = pdf.boxOf(0, QStringLiteral("below"));
+        QVERIFY(word && below);
+        const qreal top = document.format.margins.top();
+        QVERIFY2(std::abs(word->center().y() - top - expectedCentre) < 2, qPrintable(QString::number(word->center().y() - top)));
+        QVERIFY(below->top() >= top + 72);
+    }
+
     void flexChildrenShareTheFreeWidth()
     {
         Document document;
@@ -350,6 +416,8 @@ private Q_SLOTS:
         QTest::addColumn<QRectF>("inked"); // relative to the box at (margin, margin + 50), 200 x 100
         QTest::newRow("contain wide") << int(ImageFit::Contain) << QSize(400, 100) << QRectF(0, 25, 200, 50);
         QTest::newRow("contain tall") << int(ImageFit::Contain) << QSize(50, 100) << QRectF(75, 0, 50, 100);
+        QTest::newRow("contain bottom left") << int(ImageFit::Contain) << QSize(400, 100) << QRectF(0, 50, 200, 50);
+        QTest::newRow("jpeg fill") << int(ImageFit::Fill) << QSize(60, 40) << QRectF(0, 0, 200, 100);
         QTest::newRow("cover") << int(ImageFit::Cover) << QSize(50, 100) << QRectF(0, 0, 200, 100);
         QTest::newRow("fill") << int(ImageFit::Fill) << QSize(50, 100) << QRectF(0, 0, 200, 100);
     }
@@ -360,7 +428,10 @@ private Q_SLOTS:
         QFETCH(QRectF, inked);
         Document document;
         document.format = PageFormat::custom(400, 300, 20);
-        document.body = {vspace(50), image(pngOf(Qt::red, pixels), ImageOptions{200, 100, ImageFit(fit)})};
+        const bool bottomLeft = QByteArray(QTest::currentDataTag()) == "contain bottom left";
+        const char *format = QByteArray(QTest::currentDataTag()).startsWith("jpeg") ? "JPEG" : "PNG";
+        document.body = {vspace(50), image(imageBytes(Qt::red, pixels, format),
+                                           ImageOptions{200, 100, ImageFit(fit), bottomLeft ? Qt::AlignLeft | Qt::AlignBottom : Qt::AlignCenter})};
         ReadBack pdf(renderPdf(document));
         const QImage rendered = pdf.page(0)->renderToImage(72, 72);
         const QRectF area = inked.translated(20, 70);
@@ -373,6 +444,32 @@ private Q_SLOTS:
         QVERIFY(isRed(area.bottomRight() - QPointF(2, 2)));
         QVERIFY(!isRed(area.topLeft() - QPointF(2, 2)));
         QVERIFY(!isRed(area.bottomRight() + QPointF(2, 2)));
+    }
+
+    void spannedCellsAndMalformedTables()
+    {
+        Table t = numberedTable(2);
+        t.rows.insert(1, TableRow({TableCell(QString()), TableCell(QStringLiteral("STAGE HEADING THAT SPANS THE DESCRIPTION AND AMOUNT COLUMNS OF THE TABLE"), TextStyle{8, true, Qt::white})
+                                                              .withSpan(2)
+                                                              .withBackground(Qt::darkGray)}));
+        Document document;
+        document.body = {table(t)};
+        ReadBack pdf(renderPdf(document));
+        // One line: the label runs across the description and amount columns.
+        QSet<int> tops;
+        for (const auto &word : pdf.words(0))
+            if (word->text() == QLatin1String("STAGE") || word->text() == QLatin1String("TABLE"))
+                tops.insert(qRound(word->boundingBox().top()));
+        QCOMPARE(tops.size(), 1);
+        const qreal descriptionRight = document.format.margins.left() + 30 + (document.format.contentWidth() - 30) * 2 / 3;
+        QVERIFY(pdf.boxOf(0, QStringLiteral("TABLE"))->right() > descriptionRight);
+
+        Table tooWide = numberedTable(0);
+        tooWide.rows = {TableRow({"1", "2", "3", "4"})};
+        document.body = {table(tooWide)};
+        QVERIFY_THROWS_EXCEPTION(PdfError, renderPdf(document));
+        document.body = {table(Table{})};
+        QVERIFY_THROWS_EXCEPTION(PdfError, renderPdf(document));
     }
 
     void unreadableImageIsAnError()
@@ -389,13 +486,16 @@ private Q_SLOTS:
             body.append(text(QStringLiteral("fill%1").arg(i), TextStyle{12}));
         body.append(keepTogether(column({text(QStringLiteral("kept-title")), text(numberedWords(400, QStringLiteral("k")))})));
         body.append(pageBreak());
-        body.append(text(QStringLiteral("after-break")));
+        body.append(box(column({text(QStringLiteral("after-break")), pageBreak(), text(QStringLiteral("nested-break"))}),
+                        BoxStyle{}.withPadding(4)));
         ReadBack pdf(renderPdf(pagedDocument(body)));
         const int title = pdf.pageOf(QStringLiteral("kept-title"));
         QCOMPARE(pdf.pageOf(QStringLiteral("fill39")), 0);
         QCOMPARE(title, 1);
         QCOMPARE(pdf.pageOf(QStringLiteral("k399")), 1);
         QCOMPARE(pdf.pageOf(QStringLiteral("after-break")), 2);
+        QCOMPARE(pdf.pageOf(QStringLiteral("nested-break")), 3);
+        QCOMPARE(pdf.pages(), 4);
         QVERIFY(!pdf.text(2).contains(QStringLiteral("k399")));
     }
 
@@ -434,6 +534,102 @@ private Q_SLOTS:
         QVERIFY(footer);
         const QColor underFooter = rendered.pixelColor(QPoint(60, int(footer->bottom()) + 3));
         QVERIFY(underFooter.blue() < 200 || underFooter.red() > 200);
+    }
+
+    void measuredIsDrawn()
+    {
+        const QString sentence = numberedWords(40, QStringLiteral("m"));
+        const TextStyle style{9, true};
+        Measurer measurer;
+        const qreal width = measurer.textWidth(QStringLiteral("Measured"), style);
+        const int lines = measurer.lineCount(sentence, style, 150);
+        QCOMPARE(measurer.blockSize(text(sentence, style), 150).width() <= 150, true);
+
+        Document document;
+        document.body = {text(QStringLiteral("Measured"), style), box(text(sentence, style), BoxStyle{}.withWidth(150))};
+        ReadBack pdf(renderPdf(document));
+        const auto drawn = pdf.boxOf(0, QStringLiteral("Measured"));
+        QVERIFY(drawn);
+        QVERIFY2(std::abs(drawn->width() - width) < 1, qPrintable(QStringLiteral("%1 vs %2").arg(drawn->width()).arg(width)));
+        QSet<int> tops;
+        for (const auto &word : pdf.words(0))
+            if (word->text().startsWith(QLatin1Char('m')))
+                tops.insert(qRound(word->boundingBox().top()));
+        QCOMPARE(tops.size(), lines);
+        QVERIFY(lines > 3);
+    }
+
+    void boxDecorationsAndSplitPanels()
+    {
+        BoxStyle panel;
+        panel.background = QColor(0, 160, 0);
+        panel.left = Border{6, Qt::red};
+        panel.padding = QMarginsF(12, 6, 6, 6);
+        QList<Block> paragraphs;
+        for (int i = 0; i < 90; ++i)
+            paragraphs.append(text(QStringLiteral("panel%1 line").arg(i), TextStyle{12}));
+        Document document = pagedDocument({box(column(paragraphs), panel)});
+        ReadBack pdf(renderPdf(document));
+        QVERIFY(pdf.pages() >= 2);
+        int lastPage = 0;
+        for (int i = 0; i < 90; ++i) {
+            const int page = pdf.pageOf(QStringLiteral("panel%1 ").arg(i));
+            QVERIFY(page >= lastPage);
+            lastPage = page;
+        }
+        // The panel is drawn on every page it runs onto: border on the left, background inside.
+        for (int i = 0; i < pdf.pages(); ++i) {
+            const QImage rendered = pdf.page(i)->renderToImage(72, 72);
+            const auto first = pdf.words(i).front()->boundingBox(); // the running header
+            const int y = int(first.bottom()) + 30;
+            const QColor border = rendered.pixelColor(QPoint(43, y));
+            const QColor inside = rendered.pixelColor(QPoint(300, y));
+            const QColor outside = rendered.pixelColor(QPoint(20, y));
+            QVERIFY2(border.red() > 200 && border.green() < 60, qPrintable(border.name()));
+            QVERIFY2(inside.green() > 120 && inside.red() < 60, qPrintable(inside.name()));
+            QVERIFY2(outside.red() > 200 && outside.green() > 200, qPrintable(outside.name()));
+        }
+    }
+
+    void dividersAndRoundedBoxesDraw()
+    {
+        BoxStyle rounded;
+        rounded.background = Qt::blue;
+        rounded.radius = 12;
+        rounded.height = 60;
+        rounded.width = 120;
+        Document document;
+        document.format = PageFormat::custom(300, 300, 20);
+        document.body = {box(Block(), rounded), divider(2, Qt::red, 20), text(QStringLiteral("under"))};
+        ReadBack pdf(renderPdf(document));
+        const QImage rendered = pdf.page(0)->renderToImage(72, 72);
+        auto colourAt = [&](int x, int y) { return rendered.pixelColor(x, y); };
+        QVERIFY(colourAt(80, 50).blue() > 200 && colourAt(80, 50).red() < 60);  // inside
+        QVERIFY(colourAt(21, 50).blue() > 200 && colourAt(21, 50).red() < 60);  // left edge, mid-height
+        QVERIFY(colourAt(21, 21).red() > 200 && colourAt(21, 21).green() > 200); // the rounded corner stays clear
+        // The divider is centred in its 20 points below the box, across the full width.
+        QVERIFY(colourAt(150, 90).red() > 200 && colourAt(150, 90).green() < 60);
+        QVERIFY(colourAt(278, 90).red() > 200 && colourAt(278, 90).green() < 60);
+        QVERIFY(colourAt(150, 84).green() > 200);
+        QVERIFY(pdf.boxOf(0, QStringLiteral("under"))->top() >= 100);
+    }
+
+    void painterBlocksCanPlaceKitText()
+    {
+        Document document;
+        document.body = {painter(60, [](QPainter &p, const QRectF &box) {
+            paintBlock(p, text(QStringLiteral("label inside the bar that wraps"), TextStyle{8}.withAlign(TextAlign::Right)),
+                       QRectF(box.width() - 80, 10, 80, 40));
+        })};
+        ReadBack pdf(renderPdf(document));
+        QCOMPARE(pdf.text(0).simplified(), QStringLiteral("label inside the bar that wraps"));
+        const qreal right = document.format.margins.left() + document.format.contentWidth();
+        for (const auto &word : pdf.words(0)) {
+            QVERIFY(word->boundingBox().left() >= right - 80 - 0.5);
+            QVERIFY(word->boundingBox().right() <= right + 0.5);
+        }
+        const auto wraps = pdf.boxOf(0, QStringLiteral("wraps"));
+        QVERIFY(wraps && std::abs(wraps->right() - right) < 1);
     }
 
     void buildRunsOnAWorkerAndReportsErrors()

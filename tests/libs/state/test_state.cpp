@@ -44,6 +44,8 @@ private Q_SLOTS:
     void listenerInvalidatesSelfOnPulse();
     void circularDependencyIsAnErrorNotACrash();
     void containerDestructionDisposesAndEndsWaits();
+    void overridesReplaceProvidersPerContainer();
+    void asyncNotifierMethodsSetState();
 };
 
 void TestState::diamondRecomputesOncePerChange() {
@@ -453,6 +455,65 @@ void TestState::containerDestructionDisposesAndEndsWaits() {
     QCOMPARE(disposals, 1);
     waitForTask(std::move(task));
     QVERIFY(failed);
+}
+
+void TestState::overridesReplaceProvidersPerContainer() {
+    const Provider<QString> backendUrl{[](Ref &) { return QStringLiteral("https://hosted.example"); }};
+    const Provider<QString> greeting{[&](Ref &ref) { return QStringLiteral("via ") + ref.watch(backendUrl); }};
+    const FutureProviderFamily<int, QString> memberCount{[](Ref &, QString) -> QCoro::Task<int> { co_return 100; }};
+
+    ProviderContainer plain;
+    QCOMPARE(plain.read(greeting), QStringLiteral("via https://hosted.example"));
+
+    ProviderContainer testing;
+    testing.overrideProvider(backendUrl, Provider<QString>{[](Ref &) { return QStringLiteral("http://127.0.0.1:5"); }});
+    testing.overrideFamily(memberCount, FutureProviderFamily<int, QString>{[](Ref &, QString id) -> QCoro::Task<int> {
+        co_return int(id.size());
+    }});
+    QCOMPARE(testing.read(greeting), QStringLiteral("via http://127.0.0.1:5"));
+    QCOMPARE(waitForTask(testing.future(memberCount(QStringLiteral("abc")))), 3);
+    // The override stays in force when the provider is built again.
+    testing.invalidateFamily(memberCount);
+    QVERIFY(!testing.contains(memberCount(QStringLiteral("abc"))));
+    QCOMPARE(waitForTask(testing.future(memberCount(QStringLiteral("abcd")))), 4);
+    testing.invalidate(greeting);
+    testing.invalidate(backendUrl);
+    settle();
+    QCOMPARE(testing.read(greeting), QStringLiteral("via http://127.0.0.1:5"));
+    // The other container is untouched, and overriding after first use is refused.
+    QCOMPARE(plain.read(greeting), QStringLiteral("via https://hosted.example"));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error,
+                             plain.overrideProvider(backendUrl, Provider<QString>{[](Ref &) { return QString(); }}));
+}
+
+namespace {
+
+class TodoList : public AsyncNotifier<QStringList> {
+public:
+    QCoro::Task<QStringList> build(Ref &) override {
+        co_await delay(5ms);
+        co_return QStringList{QStringLiteral("first")};
+    }
+    void add(const QString &item) {
+        QStringList items = state().valueOr({});
+        items.append(item);
+        setState(AsyncValue<QStringList>::data(items));
+    }
+};
+
+} // namespace
+
+void TestState::asyncNotifierMethodsSetState() {
+    const AsyncNotifierProvider<TodoList> todos;
+    const Provider<int> count{[&](Ref &ref) { return int(ref.watch(todos).valueOr({}).size()); }};
+    ProviderContainer container;
+    QList<int> counts;
+    container.listen(count, [&](const int &value) { counts.append(value); });
+    QCOMPARE(waitForTask(container.future(todos)), QStringList{QStringLiteral("first")});
+    notifierOf(container, todos).add(QStringLiteral("second"));
+    QCOMPARE(container.read(todos).value(), (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+    settle();
+    QCOMPARE(counts, (QList<int>{1, 2}));
 }
 
 QTEST_MAIN(TestState)

@@ -1,4 +1,8 @@
 #include "app/router/access_redirect.h"
+#include "app/router/app_routes.h"
+
+#include <QLabel>
+#include <QSet>
 
 #include <QTest>
 
@@ -7,7 +11,128 @@ using namespace pellorin;
 class TestRoutes : public QObject {
     Q_OBJECT
 
+    QList<AppPageRequest> m_built;
+
+    // Every page of the table answers with a label and records what it was given.
+    void registerAllPages() {
+        for (const auto &spec : appRouteTable()) {
+            if (!spec.page.isEmpty()) {
+                registerAppPage(spec.page, [this](const AppPageRequest &request) {
+                    m_built.append(request);
+                    return new QLabel(request.page);
+                });
+            }
+        }
+    }
+    void unregisterAllPages() {
+        for (const auto &spec : appRouteTable()) {
+            unregisterAppPage(spec.page);
+        }
+    }
+
 private Q_SLOTS:
+    void tableHoldsEveryAddressOnce() {
+        const auto &table = appRouteTable();
+        QCOMPARE(table.size(), size_t(56));
+        QSet<QString> paths;
+        for (const auto &spec : table) {
+            QVERIFY2(!paths.contains(spec.path), qPrintable(spec.path));
+            paths.insert(spec.path);
+            QVERIFY2(spec.page.isEmpty() != !spec.redirect, qPrintable(spec.path)); // a page or a redirect
+        }
+    }
+
+    // Where a signed-in user lands and what the page receives: "page|arg=value;..." for the args named.
+    void routeArguments_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("landing");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("argName");
+        QTest::addColumn<QVariant>("argValue");
+        QTest::newRow("actions, snags type wins") << "/projects/p1/actions?type=snags&section=Drawings"
+                                                  << "/projects/p1/actions?type=snags&section=Drawings"
+                                                  << "ProjectActionsPage" << "initialSection" << QVariant("Snag List");
+        QTest::newRow("actions, section") << "/projects/p1/actions?section=Drawings" << "/projects/p1/actions?section=Drawings"
+                                          << "ProjectActionsPage" << "initialSection" << QVariant("Drawings");
+        QTest::newRow("photo log section") << "/projects/p1/photo-log" << "/projects/p1/photo-log"
+                                           << "ProjectActionsPage" << "initialSection" << QVariant("Photo Evidence");
+        QTest::newRow("back action from notifications") << "/projects/p1/snag-list?from=notifications"
+                                                        << "/projects/p1/snag-list?from=notifications"
+                                                        << "ProjectActionsPage" << "hasBackAction" << QVariant(true);
+        QTest::newRow("breakdown return with type") << "/projects/p1/commercial?from=dashboard-breakdown&type=cost"
+                                                    << "/projects/p1/commercial?from=dashboard-breakdown&type=cost"
+                                                    << "CommercialPage" << "returnPath" << QVariant("/dashboard?breakdown=cost");
+        QTest::newRow("breakdown return without type") << "/projects/p1/commercial?from=dashboard-breakdown"
+                                                       << "/projects/p1/commercial?from=dashboard-breakdown"
+                                                       << "CommercialPage" << "returnPath" << QVariant("/dashboard");
+        QTest::newRow("no return path") << "/projects/p1/commercial" << "/projects/p1/commercial" << "CommercialPage"
+                                        << "returnPath" << QVariant();
+        QTest::newRow("health check alias") << "/projects/p1/health-check" << "/project-action-log?project=p1"
+                                            << "GlobalDesignActionLogPage" << "project" << QVariant("p1");
+        QTest::newRow("old detail alias") << "/projects/p1/old-detail" << "/projects/p1" << "ProjectWorkspacePage"
+                                          << "id" << QVariant("p1");
+        QTest::newRow("snag list review") << "/client-snag-list/p1?token=t" << "/client-snag-list/p1?token=t"
+                                          << "ProjectActionsClientReviewPage" << "type" << QVariant("snag");
+        QTest::newRow("generic review keeps type") << "/client-actions-review/p1?token=t&type=RFI"
+                                                   << "/client-actions-review/p1?token=t&type=RFI"
+                                                   << "ProjectActionsClientReviewPage" << "type" << QVariant("RFI");
+        QTest::newRow("client review without project") << "/client-review?token=t" << "/client-review?token=t"
+                                                       << "CommercialClientReviewPage" << "id" << QVariant("");
+        QTest::newRow("blank programme start") << "/projects/p1/programme/builder?mode=blank"
+                                               << "/projects/p1/programme/builder?mode=blank"
+                                               << "ProjectProgrammeBuilderPage" << "blankStart" << QVariant(true);
+        QTest::newRow("unreadable return date") << "/projects/p1/procurement-schedule?returnAt=soon"
+                                                << "/projects/p1/procurement-schedule?returnAt=soon"
+                                                << "ProcurementSchedulePage" << "returnAt" << QVariant();
+        QTest::newRow("root") << "/" << "/dashboard" << "DashboardPage" << "" << QVariant();
+        QTest::newRow("signed in at login from root") << "/login?from=%2F" << "/dashboard" << "DashboardPage" << ""
+                                                      << QVariant();
+        QTest::newRow("intelligence alias") << "/intelligence" << "/pre-construction?section=leads" << "IntelligencePage"
+                                            << "persistence" << QVariant(true);
+    }
+    void routeArguments() {
+        QFETCH(QString, location);
+        QFETCH(QString, landing);
+        QFETCH(QString, page);
+        QFETCH(QString, argName);
+        QFETCH(QVariant, argValue);
+        registerAllPages();
+        auto router = createAppRouter(AppAccess{QString("u1"), false, std::nullopt}, QString(), "/settings");
+        m_built.clear();
+        router->go(location);
+        QCOMPARE(router->currentLocation(), landing);
+        const QWidget *built = router->buildPage(router->stack().back());
+        delete built;
+        unregisterAllPages();
+        QCOMPARE(m_built.size(), 1);
+        QCOMPARE(m_built.first().page, page);
+        if (!argName.isEmpty()) {
+            QCOMPARE(m_built.first().args.value(argName), argValue);
+        }
+    }
+
+    void pagesNotBuiltYetShowNotFound() {
+        auto router = createAppRouter(AppAccess{QString("u1"), false, std::nullopt}, QString());
+        // "/" redirects to the dashboard, whose page is not registered here.
+        QCOMPARE(router->currentLocation(), QString("/dashboard"));
+        QCOMPARE(router->stack().back().kind, routing::RouteEntry::Kind::NotFound);
+        auto signedOut = createAppRouter(AppAccess{}, QString());
+        QCOMPARE(signedOut->currentLocation(), QString("/login?from=%2F"));
+    }
+
+    void routerFollowsTheAccessProvider() {
+        state::ProviderContainer container;
+        auto first = container.read(appRouterProvider);
+        QCOMPARE(first->currentLocation(), QString("/login?from=%2F"));
+        state::setState(container, appAccessProvider, AppAccess{QString("u1"), true, std::nullopt});
+        auto second = container.read(appRouterProvider);
+        QVERIFY(second != first);
+        QCOMPARE(second->currentLocation(), QString("/admin"));
+        // The same state again yields the same router.
+        state::setState(container, appAccessProvider, AppAccess{QString("u1"), true, std::nullopt});
+        QCOMPARE(container.read(appRouterProvider), second);
+    }
+
     // who: out (signed out), in (signed in), admin (platform administrator), support (administrator
     // supporting a workspace); a trailing "+recovery" marks a recovery launch. "-" is no redirect.
     void redirect_data() {
@@ -105,5 +230,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRoutes)
+QTEST_MAIN(TestRoutes)
 #include "test_routes.moc"

@@ -1,0 +1,696 @@
+// Password authentication: sign-up, sessions with rotating refresh tokens, recovery and
+// invitation links (written to the outbox), PKCE, the user endpoint and admin user management.
+
+#include "cluster.h"
+#include "gateway.h"
+#include "jwt.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QUuid>
+
+#include <argon2.h>
+
+#include <atomic>
+
+namespace localbase {
+
+namespace {
+
+struct AuthError : std::exception {
+    AuthError(int s, QString c, QString m) : status(s), code(std::move(c)), msg(std::move(m)) {}
+    const char *what() const noexcept override { return "auth error"; }
+    int status;
+    QString code;
+    QString msg;
+};
+
+HttpResponse authErrorResponse(const AuthError &e) {
+    QJsonObject o{{"code", e.status}, {"error_code", e.code}, {"msg", e.msg}};
+    return HttpResponse::json(e.status, QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+HttpResponse jsonReply(int status, const QJsonObject &o) {
+    return HttpResponse::json(status, QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+QByteArray randomToken(int bytes = 32) {
+    QByteArray raw(bytes, Qt::Uninitialized);
+    for (int i = 0; i < bytes; ++i) raw[i] = char(QRandomGenerator::system()->bounded(256));
+    return raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+QByteArray sha256Hex(const QByteArray &v) { return QCryptographicHash::hash(v, QCryptographicHash::Sha256).toHex(); }
+
+constexpr int minPasswordLength = 8;
+
+QByteArray hashPassword(const QString &password) {
+    const QByteArray pwd = password.toUtf8();
+    QByteArray salt(16, Qt::Uninitialized);
+    for (int i = 0; i < salt.size(); ++i) salt[i] = char(QRandomGenerator::system()->bounded(256));
+    // argon2id with the commonly recommended cost: 2 passes over 19 MiB.
+    const uint32_t t = 2, m = 19 * 1024, p = 1;
+    const size_t len = argon2_encodedlen(t, m, p, uint32_t(salt.size()), 32, Argon2_id);
+    QByteArray encoded(qsizetype(len), '\0');
+    const int rc = argon2id_hash_encoded(t, m, p, pwd.constData(), size_t(pwd.size()), salt.constData(),
+                                         size_t(salt.size()), 32, encoded.data(), len);
+    if (rc != ARGON2_OK) throw AuthError(500, "unexpected_failure", "Password hashing failed");
+    return QByteArray(encoded.constData());
+}
+
+bool verifyPassword(const QByteArray &encoded, const QString &password) {
+    const QByteArray pwd = password.toUtf8();
+    if (encoded.isEmpty()) {
+        // Spend the same time as a real check so unknown e-mails cannot be told apart.
+        static const QByteArray dummy = hashPassword(QStringLiteral("not-a-password"));
+        argon2id_verify(dummy.constData(), pwd.constData(), size_t(pwd.size()));
+        return false;
+    }
+    return argon2id_verify(encoded.constData(), pwd.constData(), size_t(pwd.size())) == ARGON2_OK;
+}
+
+QString normaliseEmail(const QString &e) { return e.trimmed().toLower(); }
+
+void checkEmail(const QString &email) {
+    static const QRegularExpression re(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+    if (email.isEmpty()) throw AuthError(400, "validation_failed", "Missing email or phone");
+    if (!re.match(email).hasMatch()) throw AuthError(400, "validation_failed", "Unable to validate email address: invalid format");
+}
+
+void checkPassword(const QString &password) {
+    if (password.size() < minPasswordLength)
+        throw AuthError(422, "weak_password", QStringLiteral("Password should be at least %1 characters.").arg(minPasswordLength));
+}
+
+QJsonObject parseBody(const HttpRequest &req) {
+    if (req.body.trimmed().isEmpty()) return {};
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(req.body, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        throw AuthError(400, "bad_json", "Could not parse request body as JSON");
+    return doc.object();
+}
+
+QString queryValue(const HttpRequest &req, const QString &key) {
+    for (const auto &[k, v] : parseQuery(req.query))
+        if (k == key) return v;
+    return {};
+}
+
+const char *userSql = R"(
+    select jsonb_build_object(
+      'id', u.id, 'aud', u.aud, 'role', u.role, 'email', u.email, 'phone', '',
+      'email_confirmed_at', u.email_confirmed_at, 'confirmed_at', u.email_confirmed_at,
+      'confirmation_sent_at', u.confirmation_sent_at, 'recovery_sent_at', u.recovery_sent_at,
+      'invited_at', u.invited_at, 'new_email', u.email_change, 'email_change_sent_at', u.email_change_sent_at,
+      'last_sign_in_at', u.last_sign_in_at,
+      'app_metadata', u.raw_app_meta_data, 'user_metadata', u.raw_user_meta_data,
+      'identities', jsonb_build_array(jsonb_build_object(
+          'identity_id', u.id, 'id', u.id, 'user_id', u.id, 'provider', 'email', 'email', u.email,
+          'identity_data', jsonb_build_object('sub', u.id, 'email', u.email,
+                                              'email_verified', u.email_confirmed_at is not null),
+          'created_at', u.created_at, 'updated_at', u.updated_at, 'last_sign_in_at', u.last_sign_in_at)),
+      'created_at', u.created_at, 'updated_at', u.updated_at, 'is_anonymous', false)::text,
+      u.encrypted_password, u.email_confirmed_at is not null,
+      coalesce(u.banned_until > now(), false), u.id::text
+      from auth.users u)";
+
+struct UserRow {
+    QJsonObject json;
+    QByteArray passwordHash;
+    bool confirmed = false;
+    bool banned = false;
+    QString id;
+    bool found = false;
+};
+
+UserRow readUser(PgConnection &c, const QByteArray &where, const PgParams &params) {
+    auto r = c.exec(QByteArray(userSql) + " where " + where + " and u.deleted_at is null", params);
+    UserRow u;
+    if (r.rows() == 0) return u;
+    u.found = true;
+    u.json = QJsonDocument::fromJson(r.value(0, 0)).object();
+    u.passwordHash = r.value(0, 1);
+    u.confirmed = r.value(0, 2) == "t";
+    u.banned = r.value(0, 3) == "t";
+    u.id = r.text(0, 4);
+    return u;
+}
+UserRow userById(PgConnection &c, const QString &id) { return readUser(c, "u.id = $1::uuid", {id.toUtf8()}); }
+UserRow userByEmail(PgConnection &c, const QString &email) {
+    return readUser(c, "lower(u.email) = $1", {normaliseEmail(email).toUtf8()});
+}
+
+// One transaction on the privileged connection.
+template <typename Fn> auto inTransaction(Gateway &gw, Fn &&fn) -> decltype(fn(gw.adminConnection())) {
+    PgConnection &c = gw.adminConnection();
+    c.exec("BEGIN");
+    try {
+        if constexpr (std::is_void_v<decltype(fn(c))>) {
+            fn(c);
+            c.exec("COMMIT");
+        } else {
+            auto out = fn(c);
+            c.exec("COMMIT");
+            return out;
+        }
+    } catch (...) {
+        c.rollback();
+        throw;
+    }
+}
+
+QJsonObject issueSession(Gateway &gw, PgConnection &c, const QString &userId, const QString &method) {
+    c.exec("update auth.users set last_sign_in_at = now() where id = $1::uuid", {userId.toUtf8()});
+    const QString sessionId = c.exec("insert into auth.sessions (user_id) values ($1::uuid) returning id::text",
+                                     {userId.toUtf8()}).text(0, 0);
+    const QByteArray refresh = randomToken();
+    c.exec("insert into auth.refresh_tokens (token_hash, user_id, session_id) values ($1, $2::uuid, $3::uuid)",
+           {sha256Hex(refresh), userId.toUtf8(), sessionId.toUtf8()});
+    const UserRow user = userById(c, userId);
+    const qint64 now = nowSeconds();
+    const qint64 lifetime = gw.settings().accessTokenLifetime;
+    const QJsonObject claims{
+        {"iss", gw.settings().publicUrl + "/auth/v1"},
+        {"sub", userId},
+        {"aud", "authenticated"},
+        {"exp", now + lifetime},
+        {"iat", now},
+        {"email", user.json.value("email")},
+        {"phone", ""},
+        {"app_metadata", user.json.value("app_metadata")},
+        {"user_metadata", user.json.value("user_metadata")},
+        {"role", "authenticated"},
+        {"aal", "aal1"},
+        {"amr", QJsonArray{QJsonObject{{"method", method}, {"timestamp", now}}}},
+        {"session_id", sessionId},
+        {"is_anonymous", false}};
+    return QJsonObject{{"access_token", QString::fromLatin1(signJwt(claims, gw.secret()))},
+                       {"token_type", "bearer"},
+                       {"expires_in", lifetime},
+                       {"expires_at", now + lifetime},
+                       {"refresh_token", QString::fromLatin1(refresh)},
+                       {"user", user.json}};
+}
+
+std::atomic<int> mailCounter{0};
+
+void writeMail(Gateway &gw, const QString &to, const QString &subject, const QString &body) {
+    QDir().mkpath(gw.outboxPath());
+    const QString name = QStringLiteral("%1-%2.eml")
+                             .arg(QDateTime::currentDateTimeUtc().toString("yyyyMMddHHmmsszzz"))
+                             .arg(mailCounter.fetch_add(1), 6, 10, QLatin1Char('0'));
+    const QString text = QStringLiteral("To: %1\nSubject: %2\nDate: %3\n\n%4\n")
+                             .arg(to, subject, QDateTime::currentDateTimeUtc().toString(Qt::RFC2822Date), body);
+    writePrivateFile(gw.outboxPath() + "/" + name, text.toUtf8());
+}
+
+QString redirectTarget(Gateway &gw, const QString &requested) {
+    return requested.isEmpty() ? gw.settings().siteUrl : requested;
+}
+
+// Creates a one-use token of a type for a user and mails its link.
+void mailLink(Gateway &gw, PgConnection &c, const UserRow &user, const QString &type, const QString &to,
+              const QString &redirectTo, const QString &challenge, int validHours) {
+    const QByteArray token = randomToken();
+    c.exec("update auth.one_time_tokens set used_at = now() where user_id = $1::uuid and token_type = $2 and used_at is null",
+           {user.id.toUtf8(), type.toUtf8()});
+    c.exec("insert into auth.one_time_tokens (user_id, token_type, token_hash, relates_to, code_challenge, expires_at) "
+           "values ($1::uuid, $2, $3, $4, $5, now() + make_interval(hours => $6::int))",
+           {user.id.toUtf8(), type.toUtf8(), sha256Hex(token), to.toUtf8(),
+            challenge.isEmpty() ? QByteArray() : challenge.toUtf8(), QByteArray::number(validHours)});
+    QUrl link(gw.settings().publicUrl + "/auth/v1/verify");
+    QUrlQuery q;
+    q.addQueryItem("token", QString::fromLatin1(token));
+    q.addQueryItem("type", type);
+    q.addQueryItem("redirect_to", redirectTarget(gw, redirectTo));
+    link.setQuery(q);
+    static const QHash<QString, QString> subjects = {{"recovery", "Reset Your Password"},
+                                                     {"invite", "You have been invited"},
+                                                     {"signup", "Confirm Your Signup"},
+                                                     {"email_change", "Confirm Email Change"}};
+    writeMail(gw, to, subjects.value(type), QStringLiteral("Follow this link:\n%1").arg(link.toString(QUrl::FullyEncoded)));
+}
+
+struct Bearer {
+    QString userId;
+    QString sessionId;
+    QString role;
+};
+
+// The signed-in user behind the Authorization header.
+Bearer requireUser(Gateway &gw, const HttpRequest &req, bool needSession = true) {
+    const QByteArray authz = req.header("authorization");
+    if (authz.size() <= 7 || authz.left(7).compare("Bearer ", Qt::CaseInsensitive) != 0)
+        throw AuthError(401, "no_authorization", "Auth session missing!");
+    const auto check = verifyJwt(authz.mid(7).trimmed(), gw.secret());
+    if (check.status == JwtStatus::Expired) throw AuthError(403, "bad_jwt", "invalid JWT: unable to parse or verify signature, token has expired");
+    if (check.status != JwtStatus::Valid) throw AuthError(403, "bad_jwt", "invalid JWT: unable to parse or verify signature, signature is invalid");
+    Bearer b;
+    b.role = check.claims.value("role").toString();
+    b.userId = check.claims.value("sub").toString();
+    b.sessionId = check.claims.value("session_id").toString();
+    if (b.userId.isEmpty()) throw AuthError(401, "no_authorization", "Auth session missing!");
+    if (needSession) {
+        auto r = gw.adminConnection().exec("select 1 from auth.sessions where id = $1::uuid and user_id = $2::uuid",
+                                           {b.sessionId.isEmpty() ? QByteArray("00000000-0000-0000-0000-000000000000") : b.sessionId.toUtf8(),
+                                            b.userId.toUtf8()});
+        if (r.rows() == 0) throw AuthError(403, "session_not_found", "Session from session_id claim in JWT does not exist");
+    }
+    return b;
+}
+
+void requireServiceRole(Gateway &gw, const HttpRequest &req) {
+    const QByteArray authz = req.header("authorization");
+    const QByteArray token = authz.size() > 7 ? authz.mid(7).trimmed() : req.header("apikey");
+    const auto check = verifyJwt(token, gw.secret());
+    if (check.status != JwtStatus::Valid || check.claims.value("role").toString() != "service_role")
+        throw AuthError(403, "not_admin", "User not allowed");
+}
+
+QByteArray jsonText(const QJsonValue &v) {
+    if (v.isObject()) return QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
+    return "{}";
+}
+
+HttpResponse signup(Gateway &gw, const HttpRequest &req) {
+    const QJsonObject body = parseBody(req);
+    const QString email = normaliseEmail(body.value("email").toString());
+    const QString password = body.value("password").toString();
+    checkEmail(email);
+    if (password.isEmpty()) throw AuthError(422, "validation_failed", "Signup requires a valid password");
+    checkPassword(password);
+    const QByteArray hash = hashPassword(password);
+    const bool confirm = gw.settings().confirmEmail;
+    return inTransaction(gw, [&](PgConnection &c) {
+        if (userByEmail(c, email).found) throw AuthError(422, "user_already_exists", "User already registered");
+        const QString id = c.exec("insert into auth.users (email, encrypted_password, raw_user_meta_data, email_confirmed_at, "
+                                  "confirmation_sent_at) values ($1, $2, $3::jsonb, case when $4 then null else now() end, "
+                                  "case when $4 then now() end) returning id::text",
+                                  {email.toUtf8(), hash, jsonText(body.value("data")), confirm ? "true" : "false"})
+                               .text(0, 0);
+        if (!confirm) return jsonReply(200, issueSession(gw, c, id, "password"));
+        const UserRow user = userById(c, id);
+        mailLink(gw, c, user, "signup", email, queryValue(req, "redirect_to"), body.value("code_challenge").toString(), 24);
+        return jsonReply(200, userById(c, id).json);
+    });
+}
+
+HttpResponse passwordGrant(Gateway &gw, const QJsonObject &body) {
+    const QString email = normaliseEmail(body.value("email").toString());
+    const QString password = body.value("password").toString();
+    if (email.isEmpty() || password.isEmpty()) throw AuthError(400, "validation_failed", "missing email or phone");
+    return inTransaction(gw, [&](PgConnection &c) {
+        const UserRow user = userByEmail(c, email);
+        if (!verifyPassword(user.found ? user.passwordHash : QByteArray(), password) || !user.found)
+            throw AuthError(400, "invalid_credentials", "Invalid login credentials");
+        if (!user.confirmed) throw AuthError(400, "email_not_confirmed", "Email not confirmed");
+        if (user.banned) throw AuthError(400, "user_banned", "User is banned");
+        return jsonReply(200, issueSession(gw, c, user.id, "password"));
+    });
+}
+
+HttpResponse refreshGrant(Gateway &gw, const QJsonObject &body) {
+    const QByteArray token = body.value("refresh_token").toString().toUtf8();
+    if (token.isEmpty()) throw AuthError(400, "validation_failed", "Refresh Token is required");
+    // A reused token ends its whole session: the reuse is committed even though the request fails.
+    std::optional<AuthError> failure;
+    auto reply = inTransaction(gw, [&](PgConnection &c) -> HttpResponse {
+        auto r = c.exec("select id, user_id::text, session_id::text, revoked from auth.refresh_tokens where token_hash = $1 for update",
+                        {sha256Hex(token)});
+        if (r.rows() == 0) {
+            failure = AuthError(400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found");
+            return {};
+        }
+        const QByteArray userId = r.value(0, 1);
+        const QByteArray sessionId = r.value(0, 2);
+        if (r.value(0, 3) == "t") {
+            c.exec("delete from auth.sessions where id = $1::uuid", {sessionId});
+            failure = AuthError(400, "refresh_token_already_used", "Invalid Refresh Token: Already Used");
+            return {};
+        }
+        const UserRow user = userById(c, QString::fromUtf8(userId));
+        if (!user.found || user.banned) {
+            failure = AuthError(400, "session_not_found", "Invalid Refresh Token: Session Expired");
+            return {};
+        }
+        c.exec("update auth.refresh_tokens set revoked = true, updated_at = now() where id = $1", {r.value(0, 0)});
+        const QByteArray fresh = randomToken();
+        c.exec("insert into auth.refresh_tokens (token_hash, user_id, session_id, parent_hash) values ($1, $2::uuid, $3::uuid, $4)",
+               {sha256Hex(fresh), userId, sessionId, sha256Hex(token)});
+        c.exec("update auth.sessions set updated_at = now() where id = $1::uuid", {sessionId});
+        // Reissue the access token for the same session.
+        const qint64 now = nowSeconds();
+        const qint64 lifetime = gw.settings().accessTokenLifetime;
+        const QJsonObject claims{{"iss", gw.settings().publicUrl + "/auth/v1"},
+                                 {"sub", user.id},
+                                 {"aud", "authenticated"},
+                                 {"exp", now + lifetime},
+                                 {"iat", now},
+                                 {"email", user.json.value("email")},
+                                 {"phone", ""},
+                                 {"app_metadata", user.json.value("app_metadata")},
+                                 {"user_metadata", user.json.value("user_metadata")},
+                                 {"role", "authenticated"},
+                                 {"aal", "aal1"},
+                                 {"amr", QJsonArray{QJsonObject{{"method", "password"}, {"timestamp", now}}}},
+                                 {"session_id", QString::fromUtf8(sessionId)},
+                                 {"is_anonymous", false}};
+        return jsonReply(200, QJsonObject{{"access_token", QString::fromLatin1(signJwt(claims, gw.secret()))},
+                                          {"token_type", "bearer"},
+                                          {"expires_in", lifetime},
+                                          {"expires_at", now + lifetime},
+                                          {"refresh_token", QString::fromLatin1(fresh)},
+                                          {"user", user.json}});
+    });
+    if (failure) throw *failure;
+    return reply;
+}
+
+bool challengeMatches(const QString &stored, const QString &verifier) {
+    const auto sep = stored.indexOf(':');
+    const QString method = stored.left(sep);
+    const QString challenge = stored.mid(sep + 1);
+    if (method == "plain") return verifier == challenge;
+    const QByteArray digest = QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256)
+                                  .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    return QString::fromLatin1(digest) == challenge;
+}
+
+HttpResponse pkceGrant(Gateway &gw, const QJsonObject &body) {
+    const QByteArray code = body.value("auth_code").toString().toUtf8();
+    const QString verifier = body.value("code_verifier").toString();
+    if (code.isEmpty() || verifier.isEmpty()) throw AuthError(400, "validation_failed", "invalid request: both auth code and code verifier should be non-empty");
+    return inTransaction(gw, [&](PgConnection &c) {
+        auto r = c.exec("delete from auth.flow_state where auth_code_hash = $1 and created_at > now() - interval '5 minutes' "
+                        "returning user_id::text, code_challenge_method || ':' || code_challenge, authentication_method",
+                        {sha256Hex(code)});
+        if (r.rows() == 0) throw AuthError(404, "flow_state_not_found", "invalid flow state, no valid flow state found");
+        if (!challengeMatches(r.text(0, 1), verifier))
+            throw AuthError(403, "bad_code_verifier", "code challenge does not match previously saved code verifier");
+        return jsonReply(200, issueSession(gw, c, r.text(0, 0), r.text(0, 2)));
+    });
+}
+
+HttpResponse logout(Gateway &gw, const HttpRequest &req) {
+    const Bearer b = requireUser(gw, req, false);
+    const QString scope = queryValue(req, "scope").isEmpty() ? QStringLiteral("global") : queryValue(req, "scope");
+    PgConnection &c = gw.adminConnection();
+    if (scope == "local")
+        c.exec("delete from auth.sessions where id = $1::uuid", {b.sessionId.toUtf8()});
+    else if (scope == "others")
+        c.exec("delete from auth.sessions where user_id = $1::uuid and id <> $2::uuid", {b.userId.toUtf8(), b.sessionId.toUtf8()});
+    else
+        c.exec("delete from auth.sessions where user_id = $1::uuid", {b.userId.toUtf8()});
+    HttpResponse r;
+    r.status = 204;
+    return r;
+}
+
+HttpResponse getUser(Gateway &gw, const HttpRequest &req) {
+    const Bearer b = requireUser(gw, req);
+    const UserRow u = userById(gw.adminConnection(), b.userId);
+    if (!u.found) throw AuthError(403, "user_not_found", "User from sub claim in JWT does not exist");
+    return jsonReply(200, u.json);
+}
+
+HttpResponse updateUser(Gateway &gw, const HttpRequest &req) {
+    const Bearer b = requireUser(gw, req);
+    const QJsonObject body = parseBody(req);
+    QByteArray hash;
+    if (body.contains("password")) {
+        checkPassword(body.value("password").toString());
+        hash = hashPassword(body.value("password").toString());
+    }
+    return inTransaction(gw, [&](PgConnection &c) {
+        UserRow u = userById(c, b.userId);
+        if (!u.found) throw AuthError(403, "user_not_found", "User from sub claim in JWT does not exist");
+        if (!hash.isEmpty())
+            c.exec("update auth.users set encrypted_password = $2, updated_at = now() where id = $1::uuid", {u.id.toUtf8(), hash});
+        if (body.value("data").isObject())
+            c.exec("update auth.users set raw_user_meta_data = raw_user_meta_data || $2::jsonb, updated_at = now() where id = $1::uuid",
+                   {u.id.toUtf8(), jsonText(body.value("data"))});
+        if (body.contains("email")) {
+            const QString email = normaliseEmail(body.value("email").toString());
+            checkEmail(email);
+            if (email != u.json.value("email").toString()) {
+                if (userByEmail(c, email).found)
+                    throw AuthError(422, "email_exists", "A user with this email address has already been registered");
+                c.exec("update auth.users set email_change = $2, email_change_sent_at = now(), updated_at = now() where id = $1::uuid",
+                       {u.id.toUtf8(), email.toUtf8()});
+                mailLink(gw, c, u, "email_change", email, queryValue(req, "redirect_to"), {}, 24);
+            }
+        }
+        return jsonReply(200, userById(c, b.userId).json);
+    });
+}
+
+QString challengeFrom(const QJsonObject &body) {
+    const QString challenge = body.value("code_challenge").toString();
+    if (challenge.isEmpty()) return {};
+    const QString method = body.value("code_challenge_method").toString().toLower();
+    return (method == "plain" ? QStringLiteral("plain:") : QStringLiteral("s256:")) + challenge;
+}
+
+HttpResponse recover(Gateway &gw, const HttpRequest &req) {
+    const QJsonObject body = parseBody(req);
+    const QString email = normaliseEmail(body.value("email").toString());
+    checkEmail(email);
+    inTransaction(gw, [&](PgConnection &c) {
+        const UserRow u = userByEmail(c, email);
+        if (!u.found) return; // the reply never tells whether an address is known
+        c.exec("update auth.users set recovery_sent_at = now() where id = $1::uuid", {u.id.toUtf8()});
+        mailLink(gw, c, u, "recovery", email, queryValue(req, "redirect_to"), challengeFrom(body), 1);
+    });
+    return jsonReply(200, QJsonObject{});
+}
+
+struct Verified {
+    QString userId;
+    QString type;
+    QString challenge;
+};
+
+// Uses a mailed token once and applies what it stands for.
+Verified useToken(PgConnection &c, const QString &type, const QByteArray &token) {
+    const QString t = type == "magiclink" ? QStringLiteral("signup") : type;
+    auto r = c.exec("update auth.one_time_tokens set used_at = now() where token_hash = $1 and token_type = $2 "
+                    "and used_at is null and expires_at > now() returning user_id::text, coalesce(code_challenge, ''), relates_to",
+                    {sha256Hex(token), t.toUtf8()});
+    if (r.rows() == 0) throw AuthError(403, "otp_expired", "Email link is invalid or has expired");
+    Verified v{r.text(0, 0), t, r.text(0, 1)};
+    const QByteArray id = v.userId.toUtf8();
+    if (t == "email_change") {
+        c.exec("update auth.users set email = email_change, email_change = null, email_confirmed_at = coalesce(email_confirmed_at, now()), "
+               "updated_at = now() where id = $1::uuid and email_change = $2",
+               {id, r.value(0, 2)});
+    } else {
+        c.exec("update auth.users set email_confirmed_at = coalesce(email_confirmed_at, now()), updated_at = now() where id = $1::uuid", {id});
+    }
+    return v;
+}
+
+HttpResponse verify(Gateway &gw, const HttpRequest &req) {
+    if (req.method == "GET") {
+        const QString type = queryValue(req, "type");
+        const QByteArray token = queryValue(req, "token").toUtf8();
+        const QString redirect = redirectTarget(gw, queryValue(req, "redirect_to"));
+        HttpResponse out;
+        out.status = 303;
+        try {
+            const QString location = inTransaction(gw, [&](PgConnection &c) {
+                const Verified v = useToken(c, type, token);
+                if (!v.challenge.isEmpty()) {
+                    const QByteArray code = randomToken();
+                    const auto sep = v.challenge.indexOf(':');
+                    c.exec("insert into auth.flow_state (user_id, auth_code_hash, code_challenge, code_challenge_method, authentication_method) "
+                           "values ($1::uuid, $2, $3, $4, $5)",
+                           {v.userId.toUtf8(), sha256Hex(code), v.challenge.mid(sep + 1).toUtf8(), v.challenge.left(sep).toUtf8(),
+                            v.type.toUtf8()});
+                    QUrl u(redirect);
+                    QUrlQuery q(u);
+                    q.addQueryItem("code", QString::fromLatin1(code));
+                    u.setQuery(q);
+                    return u.toString(QUrl::FullyEncoded);
+                }
+                const QJsonObject s = issueSession(gw, c, v.userId, v.type == "recovery" ? "otp" : "email/signup");
+                QUrlQuery f;
+                for (const char *k : {"access_token", "expires_at", "expires_in", "refresh_token", "token_type"})
+                    f.addQueryItem(k, s.value(k).toVariant().toString());
+                f.addQueryItem("type", type);
+                QUrl u(redirect);
+                u.setFragment(f.toString(QUrl::FullyEncoded));
+                return u.toString(QUrl::FullyEncoded);
+            });
+            out.setHeader("Location", location.toUtf8());
+        } catch (const AuthError &e) {
+            QUrl u(redirect);
+            u.setFragment(QStringLiteral("error=access_denied&error_code=%1&error_description=%2")
+                              .arg(e.code, QString::fromLatin1(QUrl::toPercentEncoding(e.msg))));
+            out.setHeader("Location", u.toString(QUrl::FullyEncoded).toUtf8());
+        }
+        return out;
+    }
+    const QJsonObject body = parseBody(req);
+    const QString type = body.value("type").toString();
+    QByteArray token = body.value("token_hash").toString().toUtf8();
+    if (token.isEmpty()) token = body.value("token").toString().toUtf8();
+    if (token.isEmpty()) throw AuthError(400, "validation_failed", "Verify requires a token or a token hash");
+    return inTransaction(gw, [&](PgConnection &c) {
+        const Verified v = useToken(c, type, token);
+        return jsonReply(200, issueSession(gw, c, v.userId, v.type == "recovery" ? "otp" : "email/signup"));
+    });
+}
+
+HttpResponse invite(Gateway &gw, const HttpRequest &req) {
+    requireServiceRole(gw, req);
+    const QJsonObject body = parseBody(req);
+    const QString email = normaliseEmail(body.value("email").toString());
+    checkEmail(email);
+    return inTransaction(gw, [&](PgConnection &c) {
+        if (userByEmail(c, email).found)
+            throw AuthError(422, "email_exists", "A user with this email address has already been registered");
+        const QString id = c.exec("insert into auth.users (email, invited_at, raw_user_meta_data) values ($1, now(), $2::jsonb) returning id::text",
+                                  {email.toUtf8(), jsonText(body.value("data"))})
+                               .text(0, 0);
+        mailLink(gw, c, userById(c, id), "invite", email, queryValue(req, "redirect_to"), {}, 24);
+        return jsonReply(200, userById(c, id).json);
+    });
+}
+
+HttpResponse adminUsers(Gateway &gw, const HttpRequest &req, const QString &rest) {
+    requireServiceRole(gw, req);
+    PgConnection &c = gw.adminConnection();
+    if (rest.isEmpty()) {
+        if (req.method == "GET") {
+            const int page = std::max(1, queryValue(req, "page").toInt());
+            int perPage = queryValue(req, "per_page").toInt();
+            if (perPage <= 0 || perPage > 1000) perPage = 50;
+            auto r = c.exec(QByteArray(userSql) + " where u.deleted_at is null order by u.created_at, u.id limit $1 offset $2",
+                            {QByteArray::number(perPage), QByteArray::number(qint64(page - 1) * perPage)});
+            QJsonArray users;
+            for (int i = 0; i < r.rows(); ++i) users.append(QJsonDocument::fromJson(r.value(i, 0)).object());
+            return jsonReply(200, QJsonObject{{"users", users}, {"aud", "authenticated"}});
+        }
+        if (req.method == "POST") {
+            const QJsonObject body = parseBody(req);
+            const QString email = normaliseEmail(body.value("email").toString());
+            checkEmail(email);
+            QByteArray hash;
+            if (body.contains("password")) {
+                checkPassword(body.value("password").toString());
+                hash = hashPassword(body.value("password").toString());
+            }
+            return inTransaction(gw, [&](PgConnection &tx) {
+                if (userByEmail(tx, email).found)
+                    throw AuthError(422, "email_exists", "A user with this email address has already been registered");
+                QJsonObject app{{"provider", "email"}, {"providers", QJsonArray{"email"}}};
+                const QJsonObject extra = body.value("app_metadata").toObject();
+                for (auto it = extra.begin(); it != extra.end(); ++it) app.insert(it.key(), it.value());
+                const QString id = tx.exec("insert into auth.users (email, encrypted_password, raw_user_meta_data, raw_app_meta_data, "
+                                           "email_confirmed_at) values ($1, $2, $3::jsonb, $4::jsonb, case when $5 then now() end) returning id::text",
+                                           {email.toUtf8(), hash, jsonText(body.value("user_metadata")), jsonText(app),
+                                            body.value("email_confirm").toBool() ? "true" : "false"})
+                                        .text(0, 0);
+                return jsonReply(200, userById(tx, id).json);
+            });
+        }
+        throw AuthError(405, "method_not_allowed", "Method not allowed");
+    }
+    if (QUuid::fromString(rest).isNull()) throw AuthError(404, "user_not_found", "User not found");
+    if (req.method == "GET") {
+        const UserRow u = userById(c, rest);
+        if (!u.found) throw AuthError(404, "user_not_found", "User not found");
+        return jsonReply(200, u.json);
+    }
+    if (req.method == "DELETE") {
+        auto r = c.exec("delete from auth.users where id = $1::uuid returning 1", {rest.toUtf8()});
+        if (r.rows() == 0) throw AuthError(404, "user_not_found", "User not found");
+        return jsonReply(200, QJsonObject{});
+    }
+    if (req.method == "PUT") {
+        const QJsonObject body = parseBody(req);
+        QByteArray hash;
+        if (body.contains("password")) {
+            checkPassword(body.value("password").toString());
+            hash = hashPassword(body.value("password").toString());
+        }
+        return inTransaction(gw, [&](PgConnection &tx) {
+            if (!userById(tx, rest).found) throw AuthError(404, "user_not_found", "User not found");
+            const QByteArray id = rest.toUtf8();
+            if (!hash.isEmpty()) tx.exec("update auth.users set encrypted_password = $2 where id = $1::uuid", {id, hash});
+            if (body.contains("email")) {
+                const QString email = normaliseEmail(body.value("email").toString());
+                checkEmail(email);
+                tx.exec("update auth.users set email = $2 where id = $1::uuid", {id, email.toUtf8()});
+            }
+            if (body.value("user_metadata").isObject())
+                tx.exec("update auth.users set raw_user_meta_data = raw_user_meta_data || $2::jsonb where id = $1::uuid",
+                        {id, jsonText(body.value("user_metadata"))});
+            if (body.value("app_metadata").isObject())
+                tx.exec("update auth.users set raw_app_meta_data = raw_app_meta_data || $2::jsonb where id = $1::uuid",
+                        {id, jsonText(body.value("app_metadata"))});
+            if (body.value("email_confirm").toBool())
+                tx.exec("update auth.users set email_confirmed_at = coalesce(email_confirmed_at, now()) where id = $1::uuid", {id});
+            if (body.contains("ban_duration")) {
+                const QString d = body.value("ban_duration").toString();
+                if (d == "none") tx.exec("update auth.users set banned_until = null where id = $1::uuid", {id});
+                else tx.exec("update auth.users set banned_until = now() + $2::interval where id = $1::uuid", {id, d.toUtf8()});
+            }
+            tx.exec("update auth.users set updated_at = now() where id = $1::uuid", {id});
+            return jsonReply(200, userById(tx, rest).json);
+        });
+    }
+    throw AuthError(405, "method_not_allowed", "Method not allowed");
+}
+
+} // namespace
+
+HttpResponse handleAuth(Gateway &gw, const HttpRequest &req) {
+    QString path = QString::fromUtf8(req.path.mid(int(qstrlen("/auth/v1"))));
+    while (path.endsWith('/')) path.chop(1);
+    try {
+        // Links in mails are opened without an api key.
+        const bool isLink = path == "/verify" && req.method == "GET";
+        HttpResponse keyError;
+        if (!isLink && !gw.checkApiKey(req, keyError)) return keyError;
+        if (path == "/signup" && req.method == "POST") return signup(gw, req);
+        if (path == "/token" && req.method == "POST") {
+            const QString grant = queryValue(req, "grant_type");
+            const QJsonObject body = parseBody(req);
+            if (grant == "password") return passwordGrant(gw, body);
+            if (grant == "refresh_token") return refreshGrant(gw, body);
+            if (grant == "pkce") return pkceGrant(gw, body);
+            throw AuthError(400, "validation_failed", "unsupported_grant_type");
+        }
+        if (path == "/logout" && req.method == "POST") return logout(gw, req);
+        if (path == "/user" && req.method == "GET") return getUser(gw, req);
+        if (path == "/user" && req.method == "PUT") return updateUser(gw, req);
+        if (path == "/recover" && req.method == "POST") return recover(gw, req);
+        if (path == "/verify" && (req.method == "GET" || req.method == "POST")) return verify(gw, req);
+        if (path == "/invite" && req.method == "POST") return invite(gw, req);
+        if (path == "/admin/users" || path.startsWith("/admin/users/"))
+            return adminUsers(gw, req, path.mid(int(qstrlen("/admin/users/"))));
+        if (path == "/settings" && req.method == "GET")
+            return jsonReply(200, QJsonObject{{"external", QJsonObject{{"email", true}}},
+                                              {"disable_signup", false},
+                                              {"mailer_autoconfirm", !gw.settings().confirmEmail}});
+        if (path == "/health") return jsonReply(200, QJsonObject{{"name", "localbase auth"}, {"description", "ready"}});
+        throw AuthError(404, "not_found", "Not found");
+    } catch (const AuthError &e) {
+        return authErrorResponse(e);
+    } catch (const PgError &e) {
+        if (e.sqlState == "22P02" || e.sqlState == "22007") return authErrorResponse(AuthError(400, "validation_failed", e.message));
+        return authErrorResponse(AuthError(500, "unexpected_failure", "Database error: " + e.message));
+    }
+}
+
+} // namespace localbase

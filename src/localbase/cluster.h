@@ -1,0 +1,36 @@
+#pragma once
+// The private PostgreSQL cluster inside a data folder: creation, start, stop.
+
+#include <QString>
+#include <QByteArray>
+
+namespace localbase {
+
+class Cluster {
+public:
+    explicit Cluster(QString dataDir);
+
+    QString dataDir() const { return dir_; }
+    QString pgData() const { return dir_ + "/pgdata"; }
+    QString socketDir() const { return dir_ + "/run"; }
+    // libpq connection text for the given role over the private socket.
+    QByteArray conninfo(const QByteArray &user) const;
+
+    // Creates the cluster when the folder is new; throws std::runtime_error with a clear text.
+    void ensureCreated();
+    void start();
+    void stop();
+    bool isRunning() const;
+
+private:
+    // Runs a PostgreSQL program, as the postgres system user when we are root.
+    int runTool(const QString &tool, const QStringList &args, QString *output = nullptr) const;
+    QString dir_;
+};
+
+// Writes a file only its owner can read, never leaving a moment where others could.
+void writePrivateFile(const QString &path, const QByteArray &data);
+QString pgBinDir();
+bool runningAsRoot();
+
+} // namespace localbase

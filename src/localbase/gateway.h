@@ -1,0 +1,109 @@
+#pragma once
+// The gateway: shared settings and secrets, per-thread database connections, request routing.
+
+#include "http.h"
+#include "pg.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QReadWriteLock>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+
+namespace localbase {
+
+struct Settings {
+    QString dataDir;
+    quint16 port = 54321;
+    int accessTokenLifetime = 3600;
+    bool confirmEmail = false;
+    qint64 maxUploadBytes = 50LL * 1024 * 1024;
+    int statementTimeoutMs = 8000;
+    QString siteUrl = QStringLiteral("http://localhost:3000");
+    QStringList migrationDirs; // applied in this order, each folder's files in name order
+    QString publicUrl;         // where this gateway is reached, known once it listens
+};
+
+class Catalog;
+
+// Who is calling: the verified claims of the bearer token (or of the api key).
+struct Caller {
+    QString role;       // anon, authenticated, service_role
+    QJsonObject claims; // as verified
+    QByteArray claimsJson;
+    QString userId() const { return claims.value("sub").toString(); }
+};
+
+class Gateway {
+public:
+    Gateway(Settings settings, QByteArray jwtSecret, QByteArray conninfoRest, QByteArray conninfoAdmin);
+    ~Gateway();
+
+    const Settings &settings() const { return settings_; }
+    void setPublicUrl(const QString &url) { settings_.publicUrl = url; }
+    const QByteArray &secret() const { return secret_; }
+    HttpResponse handle(const HttpRequest &req);
+
+    // Per-thread connections: requests as the authenticator role, privileged work as the owner.
+    PgConnection &restConnection();
+    PgConnection &adminConnection();
+
+    std::shared_ptr<const Catalog> catalog();
+    void invalidateCatalog() { catalogStale_ = true; }
+
+    // Checks that the request carries one of this instance's keys.
+    bool checkApiKey(const HttpRequest &req, HttpResponse &error);
+    // Checks apikey and Authorization; on failure fills the error response.
+    bool authenticate(const HttpRequest &req, Caller &caller, HttpResponse &error, bool requireApiKey = true);
+    // Runs fn inside a transaction as the caller's role with its claims visible to SQL.
+    template <typename Fn> auto asCaller(const Caller &caller, Fn &&fn) -> decltype(fn(std::declval<PgConnection &>()));
+
+    QString storageRoot() const { return settings_.dataDir + "/storage"; }
+    QString outboxPath() const { return settings_.dataDir + "/outbox"; }
+
+private:
+    Settings settings_;
+    QByteArray secret_;
+    QByteArray restInfo_;
+    QByteArray adminInfo_;
+    QReadWriteLock catalogLock_;
+    std::shared_ptr<const Catalog> catalog_;
+    std::atomic<bool> catalogStale_{true};
+};
+
+// JSON error bodies in the shape clients expect.
+HttpResponse errorResponse(int status, const QString &code, const QString &message,
+                           const QString &details = {}, const QString &hint = {});
+HttpResponse pgErrorResponse(const PgError &e, bool anonymous);
+int statusForSqlState(const QByteArray &state, bool anonymous);
+
+void beginAs(PgConnection &c, const Caller &caller, int statementTimeoutMs);
+
+template <typename Fn>
+auto Gateway::asCaller(const Caller &caller, Fn &&fn) -> decltype(fn(std::declval<PgConnection &>())) {
+    PgConnection &c = restConnection();
+    try {
+        beginAs(c, caller, settings_.statementTimeoutMs);
+        if constexpr (std::is_void_v<decltype(fn(c))>) {
+            fn(c);
+            c.exec("COMMIT");
+        } else {
+            auto out = fn(c);
+            c.exec("COMMIT");
+            return out;
+        }
+    } catch (...) {
+        c.rollback();
+        throw;
+    }
+}
+
+HttpResponse handleRest(Gateway &gw, const HttpRequest &req);
+HttpResponse handleAuth(Gateway &gw, const HttpRequest &req);
+HttpResponse handleStorage(Gateway &gw, const HttpRequest &req);
+HttpResponse handleFunctions(Gateway &gw, const HttpRequest &req);
+
+} // namespace localbase

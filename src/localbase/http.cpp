@@ -1,0 +1,261 @@
+#include "http.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QTcpSocket>
+#include <QThreadPool>
+#include <QUrl>
+
+Q_LOGGING_CATEGORY(lcHttp, "localbase.http", QtInfoMsg)
+
+namespace localbase {
+
+void HttpResponse::setHeader(const QByteArray &name, const QByteArray &value) {
+    for (auto &h : headers) {
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0) {
+            h.second = value;
+            return;
+        }
+    }
+    headers.append({name, value});
+}
+
+HttpResponse HttpResponse::json(int status, const QByteArray &body) {
+    HttpResponse r;
+    r.status = status;
+    r.body = body;
+    r.setHeader("Content-Type", "application/json; charset=utf-8");
+    return r;
+}
+
+QByteArray statusText(int s) {
+    switch (s) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 206: return "Partial Content";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 406: return "Not Acceptable";
+    case 409: return "Conflict";
+    case 411: return "Length Required";
+    case 413: return "Payload Too Large";
+    case 416: return "Range Not Satisfiable";
+    case 422: return "Unprocessable Entity";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+QByteArray percentDecode(const QByteArray &in) { return QByteArray::fromPercentEncoding(in); }
+
+QList<QPair<QString, QString>> parseQuery(const QByteArray &query) {
+    QList<QPair<QString, QString>> out;
+    for (const QByteArray &part : query.split('&')) {
+        if (part.isEmpty()) continue;
+        const auto eq = part.indexOf('=');
+        QByteArray k = eq < 0 ? part : part.left(eq);
+        QByteArray v = eq < 0 ? QByteArray() : part.mid(eq + 1);
+        k.replace('+', ' ');
+        v.replace('+', ' ');
+        out.append({QString::fromUtf8(percentDecode(k)), QString::fromUtf8(percentDecode(v))});
+    }
+    return out;
+}
+
+namespace {
+
+// One client connection: parses requests in order and answers them in order.
+class Connection : public QObject {
+public:
+    Connection(QTcpSocket *s, const HttpHandler &h, const UpgradeHandler &u, qint64 maxBody)
+        : QObject(s), socket_(s), handler_(h), upgrade_(u), maxBody_(maxBody) {
+        connect(s, &QTcpSocket::readyRead, this, &Connection::onReadable);
+        connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+    }
+
+private:
+    void fail(int status, const QByteArray &msg) {
+        HttpResponse r = HttpResponse::json(status, R"({"message":")" + msg + R"("})");
+        r.setHeader("Connection", "close");
+        write(r, false);
+        socket_->disconnectFromHost();
+    }
+
+    void onReadable() {
+        if (busy_) return; // the next request is read once the current one is answered
+        // Peek first: an upgrade request must stay in the socket for the websocket handshake.
+        if (buffer_.isEmpty() && upgrade_) {
+            const QByteArray head = socket_->peek(8192);
+            const auto end = head.indexOf("\r\n\r\n");
+            if (end < 0 && head.size() < 8192) return;
+            if (end > 0 && head.left(end).toLower().contains("\r\nupgrade: websocket")) {
+                const auto lineEnd = head.indexOf("\r\n");
+                const auto parts = head.left(lineEnd).split(' ');
+                QByteArray path = parts.value(1);
+                path = path.left(path.indexOf('?') < 0 ? path.size() : path.indexOf('?'));
+                disconnect(socket_, nullptr, this, nullptr);
+                disconnect(socket_, &QTcpSocket::disconnected, socket_, &QObject::deleteLater);
+                setParent(nullptr);
+                deleteLater();
+                upgrade_(socket_, path);
+                return;
+            }
+        }
+        buffer_ += socket_->readAll();
+        tryParse();
+    }
+
+    void tryParse() {
+        if (busy_ || !socket_) return;
+        if (!headerDone_) {
+            const auto end = buffer_.indexOf("\r\n\r\n");
+            if (end < 0) {
+                if (buffer_.size() > 64 * 1024) fail(431, "Request header fields too large");
+                return;
+            }
+            const QByteArray head = buffer_.left(end);
+            buffer_.remove(0, end + 4);
+            const auto lines = head.split('\n');
+            const auto reqLine = lines.value(0).trimmed().split(' ');
+            if (reqLine.size() != 3) return fail(400, "Malformed request line");
+            req_ = HttpRequest();
+            req_.method = reqLine[0].toUpper();
+            const QByteArray target = reqLine[1];
+            const auto q = target.indexOf('?');
+            req_.path = percentDecode(q < 0 ? target : target.left(q));
+            req_.query = q < 0 ? QByteArray() : target.mid(q + 1);
+            keepAlive_ = reqLine[2] == "HTTP/1.1";
+            for (int i = 1; i < lines.size(); ++i) {
+                const auto colon = lines[i].indexOf(':');
+                if (colon <= 0) continue;
+                const QByteArray name = lines[i].left(colon).trimmed().toLower();
+                const QByteArray value = lines[i].mid(colon + 1).trimmed();
+                if (req_.headers.contains(name)) req_.headers[name] += ", " + value;
+                else req_.headers.insert(name, value);
+            }
+            const QByteArray conn = req_.header("connection").toLower();
+            if (conn.contains("close")) keepAlive_ = false;
+            if (conn.contains("keep-alive")) keepAlive_ = true;
+            chunked_ = req_.header("transfer-encoding").toLower().contains("chunked");
+            bool okLen = true;
+            contentLength_ = req_.headers.contains("content-length")
+                                 ? req_.header("content-length").toLongLong(&okLen)
+                                 : 0;
+            if (!okLen || contentLength_ < 0) return fail(400, "Bad Content-Length");
+            if (contentLength_ > maxBody_) return fail(413, "Payload too large");
+            headerDone_ = true;
+        }
+        if (chunked_) {
+            // Decode whole chunks as they arrive.
+            for (;;) {
+                const auto lineEnd = buffer_.indexOf("\r\n");
+                if (lineEnd < 0) return;
+                bool ok = false;
+                const qint64 size = buffer_.left(lineEnd).split(';').value(0).trimmed().toLongLong(&ok, 16);
+                if (!ok || size < 0) return fail(400, "Bad chunk");
+                if (size == 0) {
+                    const auto trailerEnd = buffer_.indexOf("\r\n\r\n", lineEnd);
+                    if (trailerEnd < 0 && buffer_.indexOf("\r\n", lineEnd + 2) != lineEnd + 2) return;
+                    buffer_.remove(0, trailerEnd >= 0 ? trailerEnd + 4 : lineEnd + 4);
+                    break;
+                }
+                if (buffer_.size() < lineEnd + 2 + size + 2) return;
+                req_.body += buffer_.mid(lineEnd + 2, size);
+                buffer_.remove(0, lineEnd + 2 + size + 2);
+                if (req_.body.size() > maxBody_) return fail(413, "Payload too large");
+            }
+        } else {
+            if (buffer_.size() < contentLength_) return;
+            req_.body = buffer_.left(contentLength_);
+            buffer_.remove(0, contentLength_);
+        }
+        headerDone_ = false;
+        dispatch();
+    }
+
+    void dispatch() {
+        busy_ = true;
+        HttpRequest req = std::move(req_);
+        qCDebug(lcHttp).noquote() << req.method << QString::fromUtf8(req.path);
+        QPointer<Connection> self(this);
+        HttpHandler handler = handler_;
+        const bool head = req.method == "HEAD";
+        QThreadPool::globalInstance()->start([self, handler, req = std::move(req), head]() mutable {
+            HttpResponse resp;
+            try {
+                resp = handler(req);
+            } catch (const std::exception &e) {
+                resp = HttpResponse::json(500, R"({"message":"Internal error"})");
+            }
+            if (head) resp.omitBody = true;
+            QMetaObject::invokeMethod(
+                qApp, [self, resp = std::move(resp)]() {
+                    if (self) self->finished(resp);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+    void finished(const HttpResponse &resp) {
+        busy_ = false;
+        write(resp, keepAlive_);
+        if (!keepAlive_) {
+            socket_->disconnectFromHost();
+            return;
+        }
+        buffer_ += socket_->readAll();
+        if (!buffer_.isEmpty()) tryParse();
+    }
+
+    void write(const HttpResponse &r, bool keepAlive) {
+        QByteArray out;
+        out.reserve(r.body.size() + 256);
+        out += "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + statusText(r.status) + "\r\n";
+        bool hasLength = false;
+        for (const auto &h : r.headers) {
+            out += h.first + ": " + h.second + "\r\n";
+            if (h.first.compare("Content-Length", Qt::CaseInsensitive) == 0) hasLength = true;
+        }
+        if (!hasLength) out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+        out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+        if (!r.omitBody) out += r.body;
+        socket_->write(out);
+    }
+
+    QPointer<QTcpSocket> socket_;
+    const HttpHandler &handler_;
+    const UpgradeHandler &upgrade_;
+    qint64 maxBody_;
+    QByteArray buffer_;
+    HttpRequest req_;
+    bool headerDone_ = false;
+    bool chunked_ = false;
+    bool busy_ = false;
+    bool keepAlive_ = true;
+    qint64 contentLength_ = 0;
+};
+
+} // namespace
+
+HttpServer::HttpServer(HttpHandler handler, qint64 maxBody, QObject *parent)
+    : QObject(parent), handler_(std::move(handler)), maxBody_(maxBody) {
+    connect(&server_, &QTcpServer::newConnection, this, &HttpServer::onConnection);
+}
+
+bool HttpServer::listen(quint16 port) { return server_.listen(QHostAddress::LocalHost, port); }
+quint16 HttpServer::port() const { return server_.serverPort(); }
+
+void HttpServer::onConnection() {
+    while (QTcpSocket *s = server_.nextPendingConnection()) {
+        s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        new Connection(s, handler_, upgrade_, maxBody_);
+    }
+}
+
+} // namespace localbase

@@ -1,0 +1,72 @@
+#pragma once
+// A thin libpq wrapper: one connection, parameterised statements, errors as exceptions.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <stdexcept>
+
+struct pg_conn;
+struct pg_result;
+
+namespace localbase {
+
+// A database error with its SQLSTATE and the parts the client sees.
+class PgError : public std::runtime_error {
+public:
+    PgError(QByteArray sqlState, QString message, QString detail = {}, QString hint = {});
+    QByteArray sqlState;
+    QString message;
+    QString detail;
+    QString hint;
+};
+
+class PgResult {
+public:
+    PgResult() = default;
+    explicit PgResult(pg_result *r);
+    PgResult(PgResult &&o) noexcept;
+    PgResult &operator=(PgResult &&o) noexcept;
+    PgResult(const PgResult &) = delete;
+    PgResult &operator=(const PgResult &) = delete;
+    ~PgResult();
+
+    int rows() const;
+    int columns() const;
+    bool isNull(int row, int col) const;
+    QByteArray value(int row, int col) const;
+    QString text(int row, int col) const { return QString::fromUtf8(value(row, col)); }
+    QByteArray columnName(int col) const;
+    qint64 affected() const;
+
+private:
+    pg_result *r_ = nullptr;
+};
+
+// A parameter is text or SQL NULL (a null QByteArray).
+using PgParams = QList<QByteArray>;
+
+class PgConnection {
+public:
+    explicit PgConnection(const QByteArray &conninfo);
+    ~PgConnection();
+    PgConnection(const PgConnection &) = delete;
+    PgConnection &operator=(const PgConnection &) = delete;
+
+    bool ok() const;
+    PgResult exec(const QByteArray &sql, const PgParams &params = {});
+    // Runs several statements without parameters (migrations).
+    void execScript(const QByteArray &sql);
+    // Rolls back whatever transaction is open (after an error).
+    void rollback();
+    pg_conn *raw() const { return c_; }
+
+private:
+    pg_conn *c_ = nullptr;
+};
+
+// Literal quoting for identifiers checked against the catalog.
+QByteArray quoteIdent(const QString &name);
+
+} // namespace localbase

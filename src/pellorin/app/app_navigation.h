@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace pellorin {
+
+// How screens move the app between addresses. The app view installs the router's; screens shown
+// outside it (tests, single-purpose views) may pass their own.
+class AppNavigation {
+public:
+    virtual ~AppNavigation() = default;
+    virtual QString location() const = 0; // path with query
+    virtual void go(const QString &location) = 0;
+    virtual void replace(const QString &location) = 0;
+    virtual void push(const QString &location) = 0;
+    virtual bool canPop() const = 0;
+    virtual void pop() = 0;
+
+    static AppNavigation *current();
+    static void setCurrent(AppNavigation *navigation); // null to clear
+};
+
+} // namespace pellorin

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "app/router/access_redirect.h"
+#include "routing/router.h"
+#include "state/provider_container.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace pellorin {
+
+// What the route table hands a page: the match itself and the arguments the table computed for it
+// (named as the page's parameters: "id", "from", "siteMode", "returnPath", "project", "token", ...).
+struct AppPageRequest {
+    routing::RouteState state;
+    QString page;
+    QVariantMap args;
+};
+using AppPageFactory = std::function<QWidget *(const AppPageRequest &)>;
+
+// Pages join the table by registering under their name ("DashboardPage", "LoginPage", ...). A route
+// whose page is not registered is left out of the router, so its address shows the not-found page.
+void registerAppPage(const QString &page, AppPageFactory factory);
+void unregisterAppPage(const QString &page);
+bool isAppPageRegistered(const QString &page);
+
+// One row of the route table: a page with its arguments, or a redirect.
+struct AppRouteSpec {
+    QString path;
+    QString page; // empty for a redirect
+    std::function<QVariantMap(const routing::RouteState &)> args;
+    routing::RouteRedirect redirect;
+};
+
+// Every address the app answers, in declaration order.
+const std::vector<AppRouteSpec> &appRouteTable();
+
+// The router's routes: every redirect of the table and the pages that are registered.
+std::vector<routing::Route> appRoutes();
+
+// The sign-in state the router is built from. The account code sets it (through appAccessProvider);
+// a change yields a new router.
+struct AppAccess {
+    std::optional<QString> userId;
+    bool platformAdmin = false; // false too while the answer has not arrived
+    std::optional<QString> supportWorkspaceId;
+
+    bool operator==(const AppAccess &) const = default;
+};
+
+inline const state::StateProvider<AppAccess> appAccessProvider{[](state::Ref &) { return AppAccess{}; },
+                                                               state::Lifetime::KeepAlive,
+                                                               QStringLiteral("appAccess")};
+// The address the app was launched with (its query decides the recovery redirect).
+inline const state::StateProvider<QString> launchAddressProvider{[](state::Ref &) { return QString(); },
+                                                                 state::Lifetime::KeepAlive,
+                                                                 QStringLiteral("launchAddress")};
+
+// A router over appRoutes() with the access redirect, starting at `initialLocation`.
+std::shared_ptr<routing::Router> createAppRouter(const AppAccess &access, const QString &launchAddress,
+                                                 const QString &initialLocation = QStringLiteral("/"));
+
+// The app's router; a new one whenever the signed-in user, the support workspace or the
+// administrator answer changes. The app view moves each new router to where the previous one was.
+extern const state::Provider<std::shared_ptr<routing::Router>> appRouterProvider;
+
+} // namespace pellorin

@@ -1,0 +1,64 @@
+#include "core/values/calendar.h"
+
+#include "core/values/instant.h"
+
+namespace pellorin {
+
+std::optional<QDate> parseDateOnly(const QString &text) {
+    const auto instant = Instant::parse(text);
+    if (!instant) {
+        return std::nullopt;
+    }
+    return instant->calendarDate();
+}
+
+std::optional<QDate> dateOnlyFromJson(const QJsonValue &value) {
+    if (value.isString()) {
+        return parseDateOnly(value.toString());
+    }
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        if (number == double(qint64(number))) {
+            return parseDateOnly(QString::number(qint64(number)));
+        }
+    }
+    return std::nullopt;
+}
+
+QString dateOnlyText(const QDate &date) {
+    if (!date.isValid()) {
+        return {};
+    }
+    return QStringLiteral("%1-%2-%3")
+        .arg(date.year(), 4, 10, QLatin1Char('0'))
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'));
+}
+
+qint64 calendarDaysBetween(const QDateTime &from, const QDateTime &to) {
+    return dateOf(from).daysTo(dateOf(to));
+}
+
+QDate addMonthsOverflowing(const QDate &date, int months) {
+    if (!date.isValid()) {
+        return {};
+    }
+    const qint64 total = qint64(date.year()) * 12 + (date.month() - 1) + months;
+    qint64 year = total / 12;
+    qint64 month0 = total % 12;
+    if (month0 < 0) {
+        month0 += 12;
+        --year;
+    }
+    return QDate(int(year), int(month0) + 1, 1).addDays(date.day() - 1);
+}
+
+QDate addMonthsClamped(const QDate &date, int months) {
+    return date.addMonths(months);
+}
+
+QDate startOfWeek(const QDate &date) {
+    return date.addDays(1 - date.dayOfWeek());
+}
+
+} // namespace pellorin

@@ -1,0 +1,418 @@
+#include "shared/kit/kit_views.h"
+
+#include "core/theme/pellorin_theme.h"
+
+#include <QAccessible>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+namespace pellorin {
+
+// ---- value kinds ----
+
+PellorinValueKindInfo valueKindInfo(PellorinValueKind kind) {
+    switch (kind) {
+    case PellorinValueKind::manual:
+        return {QColor(Qt::white), QStringLiteral("\u270E"), QStringLiteral("Manual input"),
+                QStringLiteral("A white field is entered and maintained by the user.")};
+    case PellorinValueKind::calculated:
+        return {QColor(0xFFE2E8F0), QStringLiteral("\u0192"), QStringLiteral("Calculated"),
+                QStringLiteral("A grey value is calculated by Pellorin from the displayed inputs.")};
+    case PellorinValueKind::linked:
+        return {QColor(0xFFEAF9F0), QStringLiteral("\u26AD"), QStringLiteral("Linked record"),
+                QStringLiteral("A pale green value comes from another verified Pellorin record.")};
+    case PellorinValueKind::attention:
+        return {QColor(0xFFFFEBEE), QStringLiteral("!"), QStringLiteral("Action required"),
+                QStringLiteral("A pale red value needs review or missing information.")};
+    case PellorinValueKind::locked:
+        return {QColor(0xFFF1F5F9), QStringLiteral("\u26BF"), QStringLiteral("Closed / locked"),
+                QStringLiteral("A muted value belongs to a closed or read-only record.")};
+    }
+    return {};
+}
+
+QList<PellorinValueKind> allValueKinds() {
+    return {PellorinValueKind::manual, PellorinValueKind::calculated, PellorinValueKind::linked,
+            PellorinValueKind::attention, PellorinValueKind::locked};
+}
+
+PellorinValueKeyButton::PellorinValueKeyButton(bool onDark, QWidget *parent)
+    : QPushButton(QStringLiteral("\u25D0  Value key"), parent) {
+    setToolTip(QStringLiteral("What the field colours mean"));
+    setFixedHeight(38);
+    setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; color: %3; border-radius: 19px; "
+                                 "min-height: 38px; max-height: 38px; padding: 0px 14px; font-weight: 800; }")
+                      .arg(onDark ? "#111832" : "white", onDark ? "#5b5fef" : "#d0d5dd", onDark ? "#d6d8ff" : "#111827"));
+    connect(this, &QPushButton::clicked, this, [this] {
+        QMenu *menu = buildMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(mapToGlobal(QPoint(0, height())));
+    });
+}
+
+QMenu *PellorinValueKeyButton::buildMenu() {
+    auto *menu = new QMenu(this);
+    menu->setMinimumWidth(300);
+    menu->setMaximumWidth(340);
+    menu->setStyleSheet(QStringLiteral("QMenu { background: white; color: #111827; border-radius: 12px; }"));
+    auto addItem = [menu](QWidget *content) {
+        auto *action = new QWidgetAction(menu);
+        action->setDefaultWidget(content);
+        action->setEnabled(false); // the menu only explains
+        menu->addAction(action);
+    };
+    auto *header = new QLabel(QStringLiteral("Value key"));
+    header->setStyleSheet(QStringLiteral("font-weight: 900; color: #111827; padding: 8px 12px;"));
+    addItem(header);
+    for (const auto kind : allValueKinds()) {
+        const auto info = valueKindInfo(kind);
+        auto *row = new QWidget;
+        row->setFixedHeight(48);
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(12, 4, 12, 4);
+        auto *swatch = new QLabel(info.icon);
+        swatch->setFixedSize(34, 34);
+        swatch->setAlignment(Qt::AlignCenter);
+        swatch->setStyleSheet(QStringLiteral("background: %1; border: 1px solid #cbd5e1; border-radius: 8px; color: #334155;")
+                                  .arg(info.fill.name()));
+        auto *texts = new QLabel(QStringLiteral("<b>%1</b><br><span style='font-size:11pt; color:#475569'>%2</span>")
+                                     .arg(info.title.toHtmlEscaped(), info.description.toHtmlEscaped()));
+        texts->setWordWrap(true);
+        texts->setStyleSheet(QStringLiteral("color: #111827;"));
+        layout->addWidget(swatch);
+        layout->addWidget(texts, 1);
+        addItem(row);
+    }
+    return menu;
+}
+
+// ---- calculation tooltip ----
+
+QString PellorinCalculationTooltip::tooltipText(const QString &label, const QString &formula, const QString &source) {
+    QString text = label + QLatin1Char('\n') + formula;
+    if (!source.trimmed().isEmpty()) {
+        text += QStringLiteral("\nSource: ") + source.trimmed();
+    }
+    return text;
+}
+
+PellorinCalculationTooltip::PellorinCalculationTooltip(QString label, QString formula, QString source, QWidget *child,
+                                                       QWidget *parent)
+    : QWidget(parent) {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (child) {
+        layout->addWidget(child);
+    }
+    setToolTip(tooltipText(label, formula, source));
+}
+
+// ---- spinner and loading state ----
+
+PellorinSpinner::PellorinSpinner(int size, qreal stroke, QWidget *parent) : QWidget(parent), m_size(size), m_stroke(stroke) {
+    setFixedSize(size, size);
+}
+
+void PellorinSpinner::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (!m_timer) {
+        m_timer = startTimer(16);
+    }
+}
+
+void PellorinSpinner::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    if (m_timer) {
+        killTimer(m_timer);
+        m_timer = 0;
+    }
+}
+
+void PellorinSpinner::timerEvent(QTimerEvent *event) {
+    if (event->timerId() == m_timer) {
+        m_angle = (m_angle + 6) % 360;
+        update();
+    }
+}
+
+void PellorinSpinner::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(m_stroke, m_stroke, -m_stroke, -m_stroke);
+    painter.setPen(QPen(QColor::fromRgba(0x33475569), m_stroke));
+    painter.drawEllipse(box);
+    painter.setPen(QPen(QColor::fromRgba(PellorinTheme::accent), m_stroke, Qt::SolidLine, Qt::RoundCap));
+    painter.drawArc(box, -m_angle * 16, 100 * 16);
+}
+
+PellorinLoadingState::PellorinLoadingState(QString title, std::optional<QString> detail, QWidget *parent)
+    : QWidget(parent) {
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *box = new QWidget;
+    box->setMaximumWidth(420);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(24, 56, 24, 56);
+    column->setSpacing(12);
+    auto *spinner = new PellorinSpinner(34, 3);
+    column->addWidget(spinner, 0, Qt::AlignHCenter);
+    const QColor onSurface = PellorinTheme::of(parent).onSurface;
+    m_title = new QLabel(title);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setWordWrap(true);
+    m_title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 900; color: %1;").arg(onSurface.name()));
+    column->addWidget(m_title);
+    if (detail && !detail->trimmed().isEmpty()) {
+        QColor faded = onSurface;
+        faded.setAlphaF(0.72);
+        m_detail = new QLabel(*detail);
+        m_detail->setAlignment(Qt::AlignCenter);
+        m_detail->setWordWrap(true);
+        m_detail->setStyleSheet(QStringLiteral("font-size: 12px; color: rgba(%1, %2, %3, %4);")
+                                    .arg(faded.red())
+                                    .arg(faded.green())
+                                    .arg(faded.blue())
+                                    .arg(faded.alpha()));
+        column->addWidget(m_detail);
+    }
+    outer->addStretch();
+    outer->addWidget(box);
+    outer->addStretch();
+    // Assistive technology announces the loading state by its title.
+    setAccessibleName(title);
+    setAccessibleDescription(QStringLiteral("live region"));
+}
+
+// ---- workflow row ----
+
+PreconstructionWorkflowRow::PreconstructionWorkflowRow(Options options, QWidget *parent)
+    : QWidget(parent), m_options(std::move(options)) {
+    if (m_options.onTap) {
+        setCursor(Qt::PointingHandCursor);
+    }
+    rebuild(width() >= 760);
+}
+
+QString PreconstructionWorkflowRow::statusText() const {
+    if (m_options.statusLabel) {
+        return *m_options.statusLabel;
+    }
+    if (m_options.notRequired) {
+        return QStringLiteral("Not required");
+    }
+    return m_options.ready ? QStringLiteral("Ready") : QStringLiteral("To complete");
+}
+
+QString PreconstructionWorkflowRow::numberText() const {
+    return QStringLiteral("%1").arg(m_options.number, 2, 10, QLatin1Char('0'));
+}
+
+QString PreconstructionWorkflowRow::titleLine() const {
+    return m_wide ? m_options.title : numberText() + QStringLiteral("  ") + m_options.title;
+}
+
+QString PreconstructionWorkflowRow::subtitleLine() const {
+    return m_options.detail + QStringLiteral(" \u00B7 ") + statusText();
+}
+
+void PreconstructionWorkflowRow::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    const bool wide = width() >= 760;
+    if (wide != m_wide) {
+        rebuild(wide);
+    }
+}
+
+void PreconstructionWorkflowRow::mouseReleaseEvent(QMouseEvent *event) {
+    if (m_options.onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        m_options.onTap();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void PreconstructionWorkflowRow::rebuild(bool wide) {
+    if (m_built && wide == m_wide) {
+        return;
+    }
+    m_wide = wide;
+    m_built = true;
+    if (m_options.statusButton) {
+        m_options.statusButton->setParent(nullptr);
+    }
+    qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    delete layout();
+    auto *row = new QHBoxLayout(this);
+    auto tile = [](const QString &glyph, const QString &fg, const QString &bg) {
+        auto *label = new QLabel(glyph);
+        label->setFixedSize(38, 38);
+        label->setAlignment(Qt::AlignCenter);
+        label->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; font-size: 16px;").arg(bg, fg));
+        return label;
+    };
+    if (wide) {
+        setFixedHeight(64);
+        setMinimumHeight(64);
+        row->setContentsMargins(12, 0, 12, 0);
+        row->setSpacing(12);
+        row->addWidget(m_options.ready ? tile(QStringLiteral("\u2713"), "#067647", "#ecfdf3")
+                                       : tile(m_options.icon, "#6c63ff", "#f0eeff"));
+        auto *number = new QLabel(numberText());
+        number->setStyleSheet(QStringLiteral("font-size: 11px; color: #667085;"));
+        row->addWidget(number);
+        auto *title = new QLabel(m_options.title);
+        title->setObjectName(QStringLiteral("workflowTitle"));
+        title->setFixedWidth(245);
+        title->setStyleSheet(QStringLiteral("font-weight: 800;"));
+        row->addWidget(title);
+        auto *detail = new QLabel(m_options.detail);
+        detail->setObjectName(QStringLiteral("workflowDetail"));
+        detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        row->addWidget(detail, 1);
+        auto *status = new QLabel(statusText());
+        status->setObjectName(QStringLiteral("workflowStatus"));
+        status->setStyleSheet(m_options.ready
+                                  ? QStringLiteral("background: #ecfdf3; color: #067647; border-radius: 10px; padding: 4px 10px; font-weight: 800;")
+                                  : QStringLiteral("background: #f2f4f7; color: #475467; border-radius: 10px; padding: 4px 10px; font-weight: 800;"));
+        row->addWidget(status);
+        if (m_options.statusButton) {
+            row->addWidget(m_options.statusButton);
+        }
+        row->addWidget(new QLabel(QStringLiteral("\u2192")));
+    } else {
+        setMinimumHeight(0);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+        row->setContentsMargins(8, 6, 8, 6);
+        row->addWidget(tile(m_options.icon, "#6c63ff", "#f0eeff"));
+        auto *texts = new QVBoxLayout;
+        auto *title = new QLabel(titleLine());
+        title->setObjectName(QStringLiteral("workflowTitle"));
+        title->setStyleSheet(QStringLiteral("font-weight: 800;"));
+        auto *subtitle = new QLabel(subtitleLine());
+        subtitle->setObjectName(QStringLiteral("workflowStatus"));
+        subtitle->setWordWrap(true);
+        texts->addWidget(title);
+        texts->addWidget(subtitle);
+        row->addLayout(texts, 1);
+        if (m_options.statusButton) {
+            row->addWidget(m_options.statusButton);
+        }
+    }
+}
+
+// ---- logo ----
+
+QPixmap PellorinLogo::render(int width, bool dark, qreal devicePixelRatio) {
+    // Drawn, not loaded: a rounded accent square holding a stylised "P" and the word mark beside it,
+    // in the proportions of a 4:1 banner.
+    const int height = qMax(1, width / 4);
+    QPixmap pixmap(QSize(width, height) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF mark(0, 0, height, height);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgba(PellorinTheme::accent));
+    painter.drawRoundedRect(mark.adjusted(1, 1, -1, -1), height * 0.24, height * 0.24);
+    QPainterPath p;
+    const qreal u = height / 10.0;
+    p.moveTo(3.2 * u, 7.8 * u);
+    p.lineTo(3.2 * u, 2.4 * u);
+    p.lineTo(5.6 * u, 2.4 * u);
+    p.cubicTo(7.6 * u, 2.4 * u, 7.6 * u, 5.6 * u, 5.6 * u, 5.6 * u);
+    p.lineTo(3.2 * u, 5.6 * u);
+    painter.setPen(QPen(Qt::white, 1.1 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(p);
+    QFont font(QStringLiteral("Inter"));
+    font.setPixelSize(qMax(6, int(height * 0.56)));
+    font.setWeight(QFont::Black);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
+    painter.setFont(font);
+    painter.setPen(dark ? QColor(0xFF111827) : QColor(Qt::white));
+    painter.drawText(QRectF(height * 1.25, 0, width - height * 1.25, height), Qt::AlignVCenter | Qt::AlignLeft,
+                     QStringLiteral("Pellorin"));
+    return pixmap;
+}
+
+PellorinLogo::PellorinLogo(int width, bool dark, QWidget *parent) : QLabel(parent), m_dark(dark) {
+    setPixmap(render(width, dark, devicePixelRatioF()));
+    setFixedSize(width, qMax(1, width / 4));
+    setAccessibleName(QStringLiteral("Pellorin"));
+}
+
+// ---- ambient background ----
+
+PellorinAmbientBackground::PellorinAmbientBackground(QWidget *child, QColor colour, bool subtle, QWidget *parent)
+    : QWidget(parent), m_child(child), m_colour(colour), m_subtle(subtle) {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (child) {
+        layout->addWidget(child);
+    }
+}
+
+void PellorinAmbientBackground::setColour(QColor colour) {
+    m_colour = colour;
+    update();
+}
+
+void PellorinAmbientBackground::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.fillRect(rect(), m_colour);
+    if (!PellorinTheme::of(this).isDark) {
+        return;
+    }
+    // A cyan glow just beyond the top-right corner. Alignment (x, y) maps -1..1 onto the box; the
+    // radius is a share of the shorter side, as the gradient it imitates measures it.
+    const qreal ax = m_subtle ? 1.15 : 1.08;
+    const qreal ay = m_subtle ? -1.08 : -1.02;
+    const qreal radius = (m_subtle ? 1.05 : 1.18) * qMin(width(), height());
+    const qreal opacity = m_subtle ? 0.09 : 0.12;
+    const QPointF centre(width() / 2.0 * (1 + ax), height() / 2.0 * (1 + ay));
+    QRadialGradient glow(centre, radius);
+    QColor cyan = QColor::fromRgba(0xFF20C7F4);
+    cyan.setAlphaF(opacity);
+    QColor clear = m_colour;
+    clear.setAlphaF(0);
+    glow.setColorAt(0, cyan);
+    glow.setColorAt(0.72, clear);
+    glow.setColorAt(1, clear);
+    painter.fillRect(rect(), glow);
+}
+
+// ---- sketch grid ----
+
+void SketchGridGuidePainter::paint(QPainter &painter, const QSizeF &size) {
+    painter.save();
+    painter.setPen(QPen(QColor::fromRgba(lineColour), 0.5));
+    for (qreal x = 0; x < size.width(); x += pitch) {
+        painter.drawLine(QPointF(x, 0), QPointF(x, size.height()));
+    }
+    for (qreal y = 0; y < size.height(); y += pitch) {
+        painter.drawLine(QPointF(0, y), QPointF(size.width(), y));
+    }
+    painter.restore();
+}
+
+SketchGridGuide::SketchGridGuide(QWidget *parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void SketchGridGuide::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    SketchGridGuidePainter::paint(painter, size());
+}
+
+} // namespace pellorin

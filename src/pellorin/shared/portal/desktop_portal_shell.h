@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QMargins>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QGridLayout;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+namespace pellorin {
+
+class AppNavigation;
+class FlowLayout;
+class PellorinAmbientBackground;
+
+// The page frame of every desktop screen: ambient page background, an optional project sidebar with
+// the app's navigation, a top bar (logo or back button, title and subtitle, refresh, the page's actions)
+// and the page body, scrolling by default.
+class DesktopPortalShell : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Options {
+        QString title;
+        QString subtitle;
+        QString currentRoute;
+        QList<QWidget *> actions;
+        std::optional<QString> projectId;
+        std::optional<QString> projectName;
+        bool showProjectSidebar = true;
+        bool compactHeader = false;
+        bool showBackButton = true;
+        std::optional<QString> homeRoute = QStringLiteral("/dashboard");
+        std::optional<QString> backRoute;
+        std::optional<QString> backTooltip;
+        std::function<void()> onBack;
+        bool forceDarkTheme = false;
+        double actionsWidthFactor = 0.48;
+        double actionsWrapWidth = 980;
+        bool scrollable = true;
+        std::optional<QMargins> padding;
+        AppNavigation *navigation = nullptr; // the app's when null
+    };
+
+    DesktopPortalShell(Options options, QWidget *child, QWidget *parent = nullptr);
+
+    // Whether the "Portfolio Review & Actions" entry may be shown; none while the answer is loading.
+    void setActionLogAccess(std::optional<bool> access);
+
+    // Read by tests and by pages that need to know the frame's state.
+    bool sidebarShown() const { return m_sidebar != nullptr; }
+    bool backButtonShown() const;
+    QString backButtonTooltip() const;
+    bool actionsWrapped() const { return m_actionsWrapped; }
+    QMargins bodyPadding() const;
+    QScrollArea *scrollArea() const { return m_scroll; }
+    QWidget *topBar() const { return m_topBar; }
+    QStringList activeEntries() const;  // labels of the highlighted sidebar entries
+    QStringList sidebarEntries() const; // labels of every sidebar entry shown
+    bool subtitleShown() const;
+    QString projectCardName() const;
+
+    static std::optional<QString> backRouteFor(const Options &options);
+    static QString backTooltipFor(const Options &options);
+    static bool isEntryActive(const QString &entryRoute, const QString &currentRoute);
+    static QMargins responsivePadding(int bodyWidth);
+    bool openedFromNotifications() const;
+    bool dashboardMode() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Entry {
+        QString label;
+        QString route;
+    };
+    AppNavigation *navigation() const;
+    void buildSidebar();
+    void rebuildSidebarEntries();
+    QWidget *buildTopBar();
+    void placeActions();
+    void applyPadding();
+    void onBackClicked();
+
+    Options m_options;
+    QWidget *m_child;
+    PellorinAmbientBackground *m_background = nullptr;
+    QWidget *m_sidebar = nullptr;
+    QVBoxLayout *m_sidebarEntries = nullptr;
+    QWidget *m_topBar = nullptr;
+    QGridLayout *m_topGrid = nullptr;
+    QWidget *m_titleColumn = nullptr;
+    QLabel *m_subtitle = nullptr;
+    QWidget *m_actionsBox = nullptr;
+    FlowLayout *m_actionsFlow = nullptr;
+    QToolButton *m_back = nullptr;
+    QWidget *m_bodyHost = nullptr;
+    QWidget *m_bodyInner = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    bool m_actionsWrapped = false;
+    std::optional<bool> m_actionLogAccess;
+    QList<QPair<QString, QWidget *>> m_entryWidgets;
+};
+
+} // namespace pellorin

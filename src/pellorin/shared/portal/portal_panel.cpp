@@ -1,0 +1,52 @@
+#include "shared/portal/portal_panel.h"
+
+#include "shared/portal/portal_theme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace pellorin {
+
+namespace {
+// Room around the panel for its shadow.
+constexpr int kShadowSide = 10;
+constexpr int kShadowBottom = 16;
+} // namespace
+
+PortalPanel::PortalPanel(QWidget *child, std::optional<QMargins> padding, bool forceLight, QWidget *parent)
+    : QWidget(parent), m_child(child), m_forceLight(forceLight) {
+    auto *layout = new QVBoxLayout(this);
+    const QMargins inner = padding.value_or(QMargins());
+    layout->setContentsMargins(inner.left() + kShadowSide, inner.top() + 1, inner.right() + kShadowSide,
+                               inner.bottom() + kShadowBottom);
+    if (child) {
+        layout->addWidget(child);
+    }
+}
+
+void PortalPanel::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF panel = QRectF(rect()).adjusted(kShadowSide - 0.5, 0.5, -kShadowSide + 0.5, -kShadowBottom + 0.5);
+    const bool darkShadow = !m_forceLight && PortalTheme::isDark(this);
+    const QColor shadow = darkShadow ? QColor::fromRgba(0x33000000) : QColor::fromRgba(0x0F101828);
+    const int blur = darkShadow ? 14 : 20;
+    // A soft shadow offset 6 downwards, drawn as fading rings.
+    const int rings = blur / 2;
+    for (int i = rings; i >= 1; --i) {
+        QColor ring = shadow;
+        ring.setAlphaF(shadow.alphaF() * (1.0 - double(i) / (rings + 1)) / 2.5);
+        QPainterPath path;
+        const double spread = i * 0.7;
+        path.addRoundedRect(panel.translated(0, 6).adjusted(-spread, -spread, spread, spread), 14 + spread, 14 + spread);
+        painter.fillPath(path, ring);
+    }
+    QPainterPath body;
+    body.addRoundedRect(panel, 14, 14);
+    painter.fillPath(body, PortalTheme::panelBackground(this, m_forceLight));
+    painter.setPen(QPen(PortalTheme::divider(this, m_forceLight), 1));
+    painter.drawPath(body);
+}
+
+} // namespace pellorin

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Starts or stops the test backend for a CTest run.
+# Usage: fixture.sh start PROGRAM DIR SCHEMA_DIR | fixture.sh stop PROGRAM DIR
+set -euo pipefail
+cmd=$1 program=$2 dir=$3
+case "$cmd" in
+  start)
+    schema=$4
+    "$program" stop --data "$dir" >/dev/null 2>&1 || true
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    log="$dir.log"
+    # Detached, with its output in a log, so CTest does not wait for it.
+    setsid "$program" serve --data "$dir" --port 0 --extra-migrations "$schema" >"$log" 2>&1 </dev/null &
+    pid=$!
+    for _ in $(seq 1 600); do
+      if [[ -s "$dir/env" ]]; then
+        echo "test backend: $(grep -m1 ready "$log" || true)"
+        exit 0
+      fi
+      if ! kill -0 "$pid" 2>/dev/null; then
+        echo "test backend failed to start:" >&2
+        cat "$log" >&2
+        exit 1
+      fi
+      sleep 0.1
+    done
+    echo "test backend did not become ready in 60 s:" >&2
+    cat "$log" >&2
+    exit 1
+    ;;
+  stop)
+    "$program" stop --data "$dir"
+    ;;
+  *)
+    echo "usage: fixture.sh start|stop PROGRAM DIR [SCHEMA_DIR]" >&2
+    exit 2
+    ;;
+esac
