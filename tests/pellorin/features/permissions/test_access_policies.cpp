@@ -186,6 +186,12 @@ private Q_SLOTS:
         const Reply m = b.send("PATCH", "/rest/v1/workspace_members?id=eq." + memberRowId, QJsonObject{{"job_title", "x"}},
                                outsider);
         QCOMPARE(m.rows().size(), 0);
+        // Nobody joins a company by writing a membership row of their own.
+        const Reply join = b.send("POST", "/rest/v1/workspace_members",
+                                  QJsonObject{{"workspace_id", workspaceId}, {"user_id", outsiderId},
+                                              {"company_role", "company_admin"}},
+                                  outsider);
+        QVERIFY2(join.status >= 400, join.body.constData());
         const Reply usage = b.rpc("record_subscriber_usage_day", {{"p_workspace_id", workspaceId}, {"p_device_group", "desktop"}},
                                   outsider);
         QCOMPARE(usage.status, 403);
@@ -278,6 +284,21 @@ private Q_SLOTS:
         QCOMPARE(b.get("/rest/v1/workspace_members?select=company_role&id=eq." + memberRowId, admin).rows().first()["company_role"]
                      .toString(),
                  QStringLiteral("user"));
+    }
+
+    // Runs last: removal takes the manager's access away, but keeps the row.
+    void removedMemberLosesAccess() {
+        const Reply removed = b.send("PATCH", "/rest/v1/workspace_members?id=eq." + managerRowId,
+                                     QJsonObject{{"status", "removed"}, {"can_manage_users", false},
+                                                 {"can_assign_projects", false}},
+                                     admin);
+        QCOMPARE(removed.rows().size(), 1);
+        QCOMPARE(b.get("/rest/v1/projects?select=id&workspace_id=eq." + workspaceId, manager).rows().size(), 0);
+        QCOMPARE(b.get("/rest/v1/workspaces?select=id&id=eq." + workspaceId, manager).rows().size(), 0);
+        // The manager still reads their own (removed) membership, and cannot restore it.
+        QCOMPARE(b.get("/rest/v1/workspace_members?select=status&id=eq." + managerRowId, manager).rows().size(), 1);
+        QVERIFY(b.send("PATCH", "/rest/v1/workspace_members?id=eq." + managerRowId, QJsonObject{{"status", "active"}}, manager)
+                    .status >= 400);
     }
 
     void accountDeletionRules() {
