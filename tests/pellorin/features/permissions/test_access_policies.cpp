@@ -288,11 +288,19 @@ private Q_SLOTS:
 
     // Runs last: removal takes the manager's access away, but keeps the row.
     void removedMemberLosesAccess() {
+        const Reply assigned = b.send("POST", "/rest/v1/project_assignments",
+                                      QJsonObject{{"project_id", projectId}, {"workspace_id", workspaceId},
+                                                  {"member_id", managerRowId}, {"user_id", managerId}},
+                                      admin);
+        QCOMPARE(assigned.status, 201);
         const Reply removed = b.send("PATCH", "/rest/v1/workspace_members?id=eq." + managerRowId,
                                      QJsonObject{{"status", "removed"}, {"can_manage_users", false},
                                                  {"can_assign_projects", false}},
                                      admin);
         QCOMPARE(removed.rows().size(), 1);
+        const Reply revoked = b.get("/rest/v1/project_assignments?select=revoked_at&user_id=eq." + managerId, admin);
+        QCOMPARE(revoked.rows().size(), 1);
+        QVERIFY(!revoked.rows().first()["revoked_at"].isNull());
         QCOMPARE(b.get("/rest/v1/projects?select=id&workspace_id=eq." + workspaceId, manager).rows().size(), 0);
         QCOMPARE(b.get("/rest/v1/workspaces?select=id&id=eq." + workspaceId, manager).rows().size(), 0);
         // The manager still reads their own (removed) membership, and cannot restore it.
