@@ -309,6 +309,20 @@ private Q_SLOTS:
                     .status >= 400);
     }
 
+    void selfServeRepairRestoresOnlyTheCreator() {
+        // The other company's creator has lost administrator rights (an older account, say).
+        const QString row = memberRow(outsiderId);
+        QCOMPARE(b.send("PATCH", "/rest/v1/workspace_members?id=eq." + row,
+                        QJsonObject{{"company_role", "user"}, {"role", "member"}}, b.serviceKey).rows().size(), 1);
+        const QJsonObject args{{"p_workspace_id", outsiderWorkspaceId}};
+        QCOMPARE(b.rpc("ensure_self_serve_company_admin_access", args, admin).json(), QJsonValue(false)); // not the creator
+        QCOMPARE(b.rpc("ensure_self_serve_company_admin_access", args, outsider).json(), QJsonValue(true));
+        QCOMPARE(b.rpc("ensure_self_serve_company_admin_access", args, outsider).json(), QJsonValue(false)); // once
+        const Reply repaired = b.get("/rest/v1/workspace_members?select=company_role,status&user_id=eq." + outsiderId, outsider);
+        QCOMPARE(repaired.rows().size(), 1);
+        QCOMPARE(repaired.rows().first()["company_role"].toString(), QStringLiteral("company_admin"));
+    }
+
     void accountDeletionRules() {
         const auto request = [&](const QString &caller, const QString &scope) {
             return b.rpc("app_request_account_deletion",
