@@ -11,6 +11,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -516,6 +518,70 @@ private Q_SLOTS:
             // The same link cannot be used twice.
             auto again = clientOf(m_service, storage);
             QVERIFY(!failureOf(again->auth().exchangeCodeForSession(QUrlQuery(landing).queryItemValue("code"))).isEmpty());
+        } catch (const std::exception &e) {
+            QFAIL(e.what()); // the backend's own words
+        }
+    }
+
+    void shortLivedTokensAreRefreshedAheadOfExpiry() {
+        // An instance of its own whose access tokens live three seconds.
+        const QString program = qEnvironmentVariable("PELLORIN_LOCALBASE_PROGRAM");
+        QVERIFY2(QFileInfo(program).isExecutable(), "PELLORIN_LOCALBASE_PROGRAM must name localbase");
+        QTemporaryDir dir;
+        // The database cluster runs as its own system user, which must reach the folder.
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                              QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                              QFileDevice::ExeOther);
+        const QString data = dir.filePath("localbase");
+        QProcess server;
+        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server.setStandardOutputFile(QProcess::nullDevice());
+        server.start(program, {"serve", "--data", data, "--port", "0", "--access-token-lifetime", "3"});
+        auto stop = qScopeGuard([&] {
+            server.terminate(); // localbase stops its database cluster on SIGTERM
+            if (!server.waitForFinished(30000)) {
+                QProcess::execute(program, {"stop", "--data", data});
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(data + "/env").size() > 0 || server.state() == QProcess::NotRunning, 60000);
+        QVERIFY2(server.state() == QProcess::Running, "localbase did not start");
+        Service own{QUrl(), QString(), data};
+        QFile env(data + "/env");
+        QVERIFY(env.open(QIODevice::ReadOnly));
+        for (const QByteArray &line : env.readAll().split('\n')) {
+            if (line.startsWith("PELLORIN_BACKEND_URL=")) {
+                own.url = QUrl(QString::fromUtf8(line.mid(line.indexOf('=') + 1)));
+            } else if (line.startsWith("PELLORIN_BACKEND_ANON_KEY=")) {
+                own.anonKey = QString::fromUtf8(line.mid(line.indexOf('=') + 1));
+            }
+        }
+        try {
+            QTemporaryDir storageDir;
+            auto storage = std::make_shared<FileSessionStorage>(storageDir.filePath("auth-session.json"));
+            auto client = clientOf(own, storage);
+            waitForTask(client->initializeSession());
+            QList<AuthChangeEvent> events;
+            connect(&client->auth(), &AuthClient::authStateChanged, this,
+                    [&events](const AuthState &state) { events << state.event; });
+            const Session first = signUp(*client, freshEmail());
+            QCOMPARE(first.expiresIn, 3);
+
+            // Refreshed before the token runs out, and the new session is what is stored.
+            QTRY_VERIFY_WITH_TIMEOUT(events.contains(AuthChangeEvent::TokenRefreshed), 3000);
+            const Session refreshed = *client->auth().currentSession();
+            QVERIFY(refreshed.accessToken != first.accessToken);
+            QVERIFY(storage->read("pellorin-auth-session")->contains(refreshed.accessToken));
+            QTest::qWait(1500); // past the first token's life
+            QCOMPARE(waitForTask(client->auth().getUser()).id, first.user.id);
+
+            // A stored session found expired at start is refreshed before anything uses it.
+            client.reset();
+            QTest::qWait(3500);
+            auto restored = clientOf(own, storage);
+            waitForTask(restored->initializeSession());
+            QVERIFY(restored->auth().currentSession().has_value());
+            QVERIFY(!restored->auth().currentSession()->expiresWithin(0));
+            QCOMPARE(waitForTask(restored->auth().getUser()).id, first.user.id);
         } catch (const std::exception &e) {
             QFAIL(e.what()); // the backend's own words
         }
