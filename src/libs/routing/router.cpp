@@ -1,6 +1,7 @@
 #include "routing/router.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QUrl>
 
 #include <exception>
@@ -234,7 +235,12 @@ std::vector<RouteEntry> Router::chainFor(const Resolution &resolution) const {
 void Router::setStack(std::vector<RouteEntry> stack, std::vector<RouteEntry> removed) {
     const QString before = m_stack.empty() ? QString() : m_stack.back().state.location;
     m_stack = std::move(stack);
+    // A slot may delete the router (the app view replaces it when the signed-in user changes).
+    const QPointer<Router> self(this);
     Q_EMIT stackChanged();
+    if (!self) {
+        return;
+    }
     const QString after = currentLocation();
     if (after != before) {
         Q_EMIT locationChanged(after);

@@ -81,6 +81,26 @@ struct RouteEntry {
 
 // URL router: matches addresses against the route table, runs redirects, keeps the page stack.
 // It builds no widgets itself; RouterView shows the stack.
+//
+//     RouterConfig config;
+//     config.routes = {
+//         Route::alias("/", "/dashboard"),
+//         Route::page("/dashboard", [](const RouteState &) { return new DashboardPage; }),
+//         Route::page("/projects/:id", [](const RouteState &s) { return new ProjectPage(s.param("id")); },
+//                     {Route::page("cvr", [](const RouteState &s) { return new CvrPage(s.param("id")); })}),
+//     };
+//     config.redirect = [&](const RouteState &s) -> std::optional<QString> {
+//         if (!signedIn && s.path != "/login")
+//             return buildLocation("/login", {{"from", s.location}}); // "/login?from=%2Fprojects%2Fp1"
+//         return std::nullopt;
+//     };
+//     auto *router = new Router(config, parent);   // opens config.initialLocation at once
+//     auto *view = new RouterView(router);
+//
+// Redirects: the top-level one first, then the matched route's own; each answer starts the
+// matching again. A redirect to the address being opened counts as none. More than
+// redirectLimit redirects in one navigation (or a redirect that throws) ends on the error page.
+// Everything runs on the UI thread; signals are emitted synchronously.
 class Router : public QObject {
     Q_OBJECT
 public:

@@ -2,6 +2,8 @@
 
 #include <QLoggingCategory>
 
+#include <queue>
+
 namespace pellorin::state {
 
 Q_LOGGING_CATEGORY(lcState, "pellorin.state")
@@ -200,6 +202,10 @@ bool Ref::mounted() const {
     return !m_alive.expired() && !m_element->disposed() && m_element->generation() == m_generation;
 }
 
+bool Ref::isLoading() const {
+    return mounted() && m_element->isLoading();
+}
+
 ProviderContainer &Ref::container() const {
     if (!m_container) {
         throw ProviderDisposedError("The provider container is gone.");
@@ -322,24 +328,34 @@ void ProviderContainer::scheduleFlush() {
 void ProviderContainer::flush() {
     m_flushScheduled = false;
     // Upstream first (lower depth), so each dependent recomputes once after all its inputs.
-    while (!m_dirty.empty()) {
-        auto best = m_dirty.begin();
-        for (auto it = m_dirty.begin(); it != m_dirty.end(); ++it) {
-            if (it->first.expired()) {
-                best = it;
-                break;
-            }
-            if (!best->first.expired() && it->second->depth() < best->second->depth()) {
-                best = it;
+    struct Pending {
+        int depth;
+        quint64 order;
+        std::weak_ptr<void> alive;
+        detail::ElementBase *element;
+        bool operator>(const Pending &other) const {
+            return depth != other.depth ? depth > other.depth : order > other.order;
+        }
+    };
+    std::priority_queue<Pending, std::vector<Pending>, std::greater<Pending>> queue;
+    quint64 order = 0;
+    while (true) {
+        for (auto &[alive, element] : m_dirty) {
+            if (!alive.expired()) {
+                queue.push(Pending{element->depth(), order++, alive, element});
             }
         }
-        const auto [alive, element] = *best;
-        m_dirty.erase(best);
-        if (alive.expired() || element->disposed() || !element->isDirty() || !element->isActive()) {
+        m_dirty.clear();
+        if (queue.empty()) {
+            break;
+        }
+        const Pending next = queue.top();
+        queue.pop();
+        if (next.alive.expired() || next.element->disposed() || !next.element->isDirty() || !next.element->isActive()) {
             continue; // unwatched: recomputed on its next read
         }
         try {
-            element->rebuild();
+            next.element->rebuild();
         } catch (...) {
             detail::logListenerError(errorMessageOf(std::current_exception()));
         }

@@ -26,8 +26,12 @@
 // object with methods that set its state), and a family of each (`XFamily<T, Arg>`), one provider
 // per argument; arguments need == and qHash.
 //
-// Tests replace providers per container with overrideProvider() / overrideFamily().
-// Everything runs on the thread of the container (the UI thread).
+// Operations: container.read / listen / invalidate / invalidateFamily / future; the free
+// functions setState(container, p, v), updateState(container, p, fn) for state providers and
+// notifierOf(container, p) for notifiers; inside a provider, the same through its Ref (watch,
+// read, listen, watchFuture, invalidate, invalidateSelf, onDispose, onCancel, onResume,
+// keepAlive, isLoading). Tests replace providers per container with overrideProvider() /
+// overrideFamily(). Everything runs on the thread of the container (the UI thread).
 //
 // Lifetimes: KeepAlive providers stay until the container goes. AutoDispose providers are disposed
 // once nothing watches or listens to them and no keepAlive() link holds them, checked after the
@@ -177,6 +181,8 @@ public:
     void markDependentsDirty();
 
     virtual void removeListener(quint64 id) = 0;
+    // An asynchronous computation of the current build has not settled yet.
+    virtual bool isLoading() const { return false; }
 
     // Hold counts (keepAlive links; the container's own wait in future()).
     void acquireKeepAlive() { ++m_keepAlive; }
@@ -393,6 +399,9 @@ public:
     ProviderContainer &container() const;
     // True while this is the provider's current build.
     bool mounted() const;
+    // True while this provider's own asynchronous computation has not settled (always false for
+    // synchronous providers): "refetch on the pulse unless a fetch is running".
+    bool isLoading() const;
 
 private:
     detail::ElementBase *m_element;
@@ -568,6 +577,7 @@ public:
         : TypedElement<AsyncValue<T>>(c, std::move(key), lifetime, std::move(name)), m_create(std::move(create)) {}
 
     const AsyncValue<T> &state() const { return m_state; }
+    bool isLoading() const override { return m_state.isLoading(); }
 
     void settle(quint64 generation, AsyncValue<T> next) {
         if (generation != this->generation() || this->disposed()) {
@@ -906,6 +916,7 @@ class AsyncNotifierElement;
 
 // Asynchronous state with methods: build() loads the first state (a coroutine, watching what it
 // needs); methods change it with setState(AsyncValue<T>::data(...)) or setState(loading/error).
+// A build still running when a method sets the state replaces that state when it ends.
 // The object stays alive while its build() runs, even past the provider's disposal; setState()
 // after disposal does nothing.
 template<typename T>

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void replaceSwapsTopPage();
     void unknownLocationShowsNotFoundPage();
     void redirectThatThrowsShowsErrorPage();
+    void routerMayBeDeletedByAStackSlot();
 };
 
 void TestRouting::queryComponentRoundTrip_data() {
@@ -403,6 +404,19 @@ void TestRouting::redirectThatThrowsShowsErrorPage() {
     router.go(QStringLiteral("/login"));
     QCOMPARE(router.stack().back().kind, RouteEntry::Kind::Error);
     QVERIFY(router.currentState().error.contains(QStringLiteral("no session")));
+}
+
+void TestRouting::routerMayBeDeletedByAStackSlot() {
+    RouterConfig config;
+    config.routes = sampleRoutes();
+    auto *router = new Router(config);
+    QPointer<Router> guard(router);
+    router->push(QStringLiteral("/projects/p1"), {}, [](const QVariant &) {});
+    connect(router, &Router::stackChanged, router, [router] { delete router; });
+    QSignalSpy location(router, &Router::locationChanged);
+    router->go(QStringLiteral("/login"));
+    QVERIFY(!guard);
+    QCOMPARE(location.count(), 0);
 }
 
 QTEST_MAIN(TestRouting)

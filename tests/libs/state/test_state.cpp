@@ -175,7 +175,7 @@ void TestState::cancelAndResumeDriveADelayedRelease() {
         auto link = ref.keepAlive();
         auto timer = std::make_shared<QTimer>();
         timer->setSingleShot(true);
-        timer->setInterval(40);
+        timer->setInterval(100);
         QObject::connect(timer.get(), &QTimer::timeout, [link]() mutable { link.close(); });
         ref.onCancel([timer] { timer->start(); });
         ref.onResume([timer] { timer->stop(); });
@@ -192,7 +192,7 @@ void TestState::cancelAndResumeDriveADelayedRelease() {
     QVERIFY(container.contains(cached));
     // A listener coming back in time keeps it.
     subscription = container.listen(cached, [](const AsyncValue<int> &) {});
-    QTest::qWait(80);
+    QTest::qWait(200);
     QVERIFY(container.contains(cached));
     QCOMPARE(container.read(cached).value(), 7);
     subscription.close();
@@ -289,7 +289,7 @@ void TestState::reloadKeepsPreviousData() {
     const StateProvider<int> input{[](Ref &) { return 1; }};
     const FutureProvider<int> doubled{[&](Ref &ref) -> QCoro::Task<int> {
         const int value = ref.watch(input);
-        co_await delay(5ms);
+        co_await delay(40ms);
         if (value < 0) {
             throw std::runtime_error("negative");
         }
@@ -400,10 +400,12 @@ void TestState::listenerInvalidatesSelfOnPulse() {
     const FutureProvider<int> records{[&](Ref &ref) -> QCoro::Task<int> {
         ref.listen(pulse, [&ref](const int &) {
             // Refetch on each pulse, but not in the middle of a fetch.
-            ref.invalidateSelf();
+            if (!ref.isLoading()) {
+                ref.invalidateSelf();
+            }
         });
         const int fetch = ++fetches;
-        co_await delay(5ms);
+        co_await delay(40ms);
         co_return fetch;
     }};
     ProviderContainer container;
@@ -416,6 +418,14 @@ void TestState::listenerInvalidatesSelfOnPulse() {
     settle();
     QCOMPARE(waitForTask(container.future(records)), 3);
     QCOMPARE(fetches, 3); // the listener of an earlier build no longer fires
+    // A pulse during a fetch is ignored.
+    container.invalidate(records);
+    settle();
+    QVERIFY(container.read(records).isLoading());
+    setState(container, pulse, 3);
+    settle();
+    QCOMPARE(waitForTask(container.future(records)), 4);
+    QCOMPARE(fetches, 4);
 }
 
 void TestState::circularDependencyIsAnErrorNotACrash() {

@@ -68,6 +68,8 @@ void TestCoreValues::isoParsing_data() {
     QTest::newRow("hour only") << "2024-06-05T10Z" << "2024-06-05T10:00:00.000000Z" << true;
     QTest::newRow("lower-case z, surrounding spaces") << " 2024-06-05t10:20z " << "2024-06-05T10:20:00.000000Z" << true;
     QTest::newRow("local time") << "2024-06-05T10:20:30" << "2024-06-05T09:20:30.000000Z" << false;
+    QTest::newRow("local time skipped by the clocks") << "2026-03-29T01:30:00" << "2026-03-29T01:30:00.000000Z" << false;
+    QTest::newRow("local time repeated by the clocks") << "2026-10-25T01:30:00" << "2026-10-25T00:30:00.000000Z" << false;
     QTest::newRow("month 13") << "2024-13-01" << "" << false;
     QTest::newRow("30 February") << "2024-02-30" << "" << false;
     QTest::newRow("hour 25") << "2024-06-05T25:00" << "" << false;
@@ -132,6 +134,7 @@ void TestCoreValues::dateOnlyReading_data() {
     QTest::newRow("offset before midnight UTC") << QJsonValue(QStringLiteral("2024-06-06T00:30:00+02:00")) << QDate(2024, 6, 5);
     QTest::newRow("no zone gives the day as written") << QJsonValue(QStringLiteral("2024-06-05T23:30:00")) << QDate(2024, 6, 5);
     QTest::newRow("no zone just after midnight (BST)") << QJsonValue(QStringLiteral("2024-06-05T00:30:00")) << QDate(2024, 6, 5);
+    QTest::newRow("no zone inside the spring gap") << QJsonValue(QStringLiteral("2026-03-29T01:15:00")) << QDate(2026, 3, 29);
     QTest::newRow("integer as text") << QJsonValue(20240605) << QDate(2024, 6, 5);
     QTest::newRow("not a date") << QJsonValue(QStringLiteral("soon")) << QDate();
     QTest::newRow("boolean") << QJsonValue(true) << QDate();

@@ -23,6 +23,19 @@ const QRegularExpression &isoPattern() {
     return pattern;
 }
 
+// Local wall-clock time to epoch milliseconds. A time inside a spring-forward gap (which Qt
+// calls invalid) is read with the offset in force before the gap, so it lands after the gap
+// instead of being lost: a plain date in a zone that changes clocks at midnight still reads.
+qint64 localMilliseconds(const QDate &date, const QTime &time) {
+    const QDateTime local(date, time, Qt::LocalTime);
+    if (local.isValid()) {
+        return local.toMSecsSinceEpoch();
+    }
+    const qint64 asUtc = QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
+    const int offsetBefore = QDateTime::fromMSecsSinceEpoch(asUtc - 86400000LL, Qt::LocalTime).offsetFromUtc();
+    return asUtc - qint64(offsetBefore) * 1000;
+}
+
 } // namespace
 
 std::optional<Instant> Instant::parse(const QString &text) {
@@ -63,11 +76,8 @@ std::optional<Instant> Instant::parse(const QString &text) {
         const qint64 ms = QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch() - offsetSeconds * 1000;
         instant.m_micros = ms * 1000 + fractionMicros;
     } else {
-        const QDateTime local(date, time, Qt::LocalTime);
-        if (!local.isValid()) {
-            return std::nullopt;
-        }
-        instant.m_micros = local.toMSecsSinceEpoch() * 1000 + fractionMicros;
+        instant.m_micros = localMilliseconds(date, time) * 1000 + fractionMicros;
+        instant.m_civilDate = date;
     }
     return instant;
 }
@@ -85,6 +95,9 @@ Instant Instant::fromDateTime(const QDateTime &dateTime) {
     }
     Instant instant = fromUtcMicroseconds(dateTime.toMSecsSinceEpoch() * 1000);
     instant.m_hasZone = dateTime.timeSpec() != Qt::LocalTime;
+    if (!instant.m_hasZone) {
+        instant.m_civilDate = dateTime.date();
+    }
     return instant;
 }
 
@@ -115,6 +128,16 @@ QString Instant::toIsoUtc() const {
     const QDateTime utc = toUtc();
     const qint64 micros = m_micros - floorDiv(m_micros, 1000000) * 1000000;
     return utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.")) + QStringLiteral("%1Z").arg(micros, 6, 10, QLatin1Char('0'));
+}
+
+QDate Instant::calendarDate() const {
+    if (!m_valid) {
+        return {};
+    }
+    if (!m_hasZone && m_civilDate.isValid()) {
+        return m_civilDate;
+    }
+    return toDateTime().date();
 }
 
 QString Instant::toIsoText() const {

@@ -20,7 +20,8 @@ public:
     // Lenient ISO-8601: "2024-06-05", "2024-06-05T10:20", "2024-06-05 10:20:30.123456",
     // basic forms ("20240605T102030"), "Z" or offsets ("+01:00", "+0100", "+01"). Fractions
     // beyond microseconds are cut off. A text without a zone is local time. None when unreadable
-    // or out of range (month 13, 31 June, 25 o'clock).
+    // or out of range (month 13, 31 June, 25 o'clock). A local time that the clocks skip
+    // (spring forward) reads as the moment just after the gap.
     static std::optional<Instant> parse(const QString &text);
     static Instant fromUtcMicroseconds(qint64 microseconds);
     // A QDateTime of any time spec (an invalid one gives an invalid Instant).
@@ -37,7 +38,7 @@ public:
     // The text it was parsed from; empty when it was not parsed.
     const QString &raw() const { return m_raw; }
     // The calendar day: the UTC day when the text had "Z" or an offset, else the day as written.
-    QDate calendarDate() const { return toDateTime().date(); }
+    QDate calendarDate() const;
     // "2024-06-05T09:30:00.123456Z": UTC with six fraction digits.
     QString toIsoUtc() const;
     // In the zone it was read in: UTC ends in "Z", local time has no designator; milliseconds
@@ -59,6 +60,7 @@ private:
     qint64 m_micros = 0;
     bool m_valid = false;
     bool m_hasZone = true;
+    QDate m_civilDate; // the day as written, for a text without a zone
     QString m_raw;
 };
 
