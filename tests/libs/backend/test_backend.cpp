@@ -624,6 +624,19 @@ private Q_SLOTS:
         QCOMPARE(snapshot.rows().last().toObject().value("title").toString(), QString("five"));
     }
 
+    void unreachableRealtimeKeepsRetrying() {
+        auto peer = std::make_unique<FakePeer>([](const PeerRequest &) { return PeerReply::raw(200, "[]"); });
+        const QUrl url = peer->url();
+        peer.reset(); // nothing listens any more
+        auto client = clientFor(url);
+        client->realtime().setReconnectDelays({20ms});
+        QSignalSpy drops(&client->realtime(), &RealtimeClient::disconnected);
+        RealtimeChannel *channel = client->channel("nowhere");
+        channel->onPostgresChanges(PostgresChangeEvent::All, "public", "bc_records", QString(), {});
+        channel->subscribe();
+        QTRY_VERIFY_WITH_TIMEOUT(drops.size() >= 3, 5000);
+    }
+
     void snapshotMergeRules() {
         QJsonArray rows{QJsonObject{{"id", "b"}, {"n", 2}}};
         PostgresChange insert{PostgresChangeEvent::Insert, "public", "t", "", QJsonObject{{"id", "a"}, {"n", 1}}, {}};
@@ -638,6 +651,18 @@ private Q_SLOTS:
         TableSnapshot::sortRows(rows, "n", false);
         QCOMPARE(rows.first().toObject().value("id").toString(), QString("b"));
         QCOMPARE(rows.last().toObject().value("id").toString(), QString("c"));
+    }
+
+    void oneClientPerProcess() {
+        FakePeer peer([](const PeerRequest &) { return PeerReply::raw(200, "[]"); });
+        QVERIFY(!BackendClient::hasInstance());
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, BackendClient::instance());
+        BackendClient *client = waitForTask(BackendClient::initialize(peer.url(), anonKey));
+        QCOMPARE(&BackendClient::instance(), client);
+        QVERIFY(!client->auth().currentSession()); // nothing stored: signed out
+        QVERIFY(!failureOf(BackendClient::initialize(peer.url(), anonKey)).isEmpty());
+        BackendClient::resetInstance();
+        QVERIFY(!BackendClient::hasInstance());
     }
 
     // ---- reply bodies -------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "async/timeout.h"
 #include "async/wait_for.h"
 #include "backend/backend_client.h"
+#include "backend/table_snapshot.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -523,6 +524,44 @@ private Q_SLOTS:
         }
     }
 
+    void realtimeSnapshotFollowsInsertUpdateDelete() {
+        try {
+            const QString batch = "live-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+            RestQuery seed = m_owner->from("bc_records");
+            seed.insert(QJsonObject{{"batch", batch}, {"title", "First"}, {"amount", 1}}).select("id");
+            const qint64 firstId = waitForTask(seed.single()).value("id").toInteger();
+
+            TableSnapshot snapshot(*m_owner, {.table = "bc_records", .select = "id,title,amount", .filterColumn = "batch",
+                                              .filterValue = batch, .orderColumn = "id"});
+            QStringList errors;
+            connect(&snapshot, &TableSnapshot::errorOccurred, this, [&errors](const QString &m) { errors << m; });
+            snapshot.start();
+            QTRY_VERIFY_WITH_TIMEOUT(snapshot.isReady(), 10000);
+            QCOMPARE(titlesOf(snapshot.rows()), QStringList{"First"});
+
+            RestQuery insert = m_owner->from("bc_records");
+            insert.insert(QJsonObject{{"batch", batch}, {"title", "Second"}});
+            waitForTask(insert.execute());
+            RestQuery elsewhere = m_owner->from("bc_records");
+            elsewhere.insert(QJsonObject{{"batch", "other-" + batch}, {"title", "Not mine to show"}});
+            waitForTask(elsewhere.execute());
+            QTRY_COMPARE_WITH_TIMEOUT(titlesOf(snapshot.rows()), (QStringList{"First", "Second"}), 10000);
+
+            RestQuery update = m_owner->from("bc_records");
+            update.update(QJsonObject{{"title", "First, renamed"}}).eq("id", firstId);
+            waitForTask(update.execute());
+            QTRY_COMPARE_WITH_TIMEOUT(titlesOf(snapshot.rows()), (QStringList{"First, renamed", "Second"}), 10000);
+
+            RestQuery remove = m_owner->from("bc_records");
+            remove.remove().eq("id", firstId);
+            waitForTask(remove.execute());
+            QTRY_COMPARE_WITH_TIMEOUT(titlesOf(snapshot.rows()), QStringList{"Second"}, 10000);
+            QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        } catch (const std::exception &e) {
+            QFAIL(e.what()); // the backend's own words
+        }
+    }
+
     void shortLivedTokensAreRefreshedAheadOfExpiry() {
         // An instance of its own whose access tokens live three seconds.
         const QString program = qEnvironmentVariable("PELLORIN_LOCALBASE_PROGRAM");
@@ -594,14 +633,7 @@ private Q_SLOTS:
             StorageBucket bucket = client->storage().from("lb-private");
             const QString path = userId + "/reports/site visit #1.txt";
             const QByteArray content = "Slab poured; cubes taken.\n";
-            try {
-                waitForTask(bucket.upload(path, content, "text/plain"));
-            } catch (const StorageError &e) {
-                if (e.message() == "not available yet") {
-                    QSKIP("this localbase serves no file storage yet");
-                }
-                throw;
-            }
+            waitForTask(bucket.upload(path, content, "text/plain"));
             QCOMPARE(waitForTask(bucket.download(path)), content);
 
             // Without upsert an existing object is not replaced; with it, it is.
