@@ -69,17 +69,17 @@ StartupView::StartupView(AppConfig config, QString launchAddress, BackendInitial
         // Nothing else is tried: no backend call without an address and key.
         m_state = State::Failed;
         m_error = missingConfigMessage();
-        show(errorView());
+        showContent(errorView());
         return;
     }
-    show(loadingView());
+    showContent(loadingView());
     initialise(std::move(initialiser), timeLimit);
 }
 
 void StartupView::fail(const QString &error) {
     m_state = State::Failed;
     m_error = error;
-    show(errorView());
+    showContent(errorView());
     Q_EMIT stateChanged(m_state);
 }
 
@@ -101,16 +101,16 @@ QCoro::Task<> StartupView::initialise(BackendInitialiser initialiser, std::chron
     if (failure) {
         guard->m_state = State::Failed;
         guard->m_error = describe(failure);
-        guard->show(guard->errorView());
+        guard->showContent(guard->errorView());
     } else {
         guard->m_state = State::Initialised;
         guard->m_choice = chooseLaunchMode(guard->m_launchAddress);
-        guard->show(guard->chosenView());
+        guard->showContent(guard->chosenView());
     }
     Q_EMIT guard->stateChanged(guard->m_state);
 }
 
-void StartupView::show(QWidget *content) {
+void StartupView::showContent(QWidget *content) {
     if (m_content) {
         layout()->removeWidget(m_content);
         m_content->deleteLater();
@@ -145,6 +145,7 @@ QWidget *StartupView::errorView() {
     view->setStyleSheet(QStringLiteral("QWidget#startupError { background: #070b1f; } QLabel { color: white; }"));
     auto *outer = new QHBoxLayout(view);
     auto *box = new QWidget;
+    box->setMinimumWidth(420);
     box->setMaximumWidth(560);
     auto *column = new QVBoxLayout(box);
     column->addStretch();

@@ -50,7 +50,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> initialise(BackendInitialiser initialiser, std::chrono::milliseconds timeLimit);
-    void show(QWidget *content);
+    void showContent(QWidget *content);
     QWidget *loadingView();
     QWidget *errorView();
     QWidget *chosenView();

@@ -266,7 +266,7 @@ void DesktopPortalShell::rebuildSidebarEntries() {
     m_sidebarEntries->addSpacing(16);
 
     auto addEntry = [this](const QString &label, const QString &route) {
-        auto *button = new QPushButton(label);
+        auto *button = new QPushButton(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
         const bool active = isEntryActive(route, m_options.currentRoute);
         button->setProperty("active", active);
         button->setCursor(Qt::PointingHandCursor);
