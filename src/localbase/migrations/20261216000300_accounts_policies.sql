@@ -379,3 +379,6 @@ revoke all on public.platform_admins, public.subscriber_usage_days from anon, au
 revoke all on public.workspaces, public.profiles, public.workspace_members, public.projects,
   public.project_assignments, public.project_assignment_audit, public.workspace_invitations,
   public.account_deletion_requests from anon;
+revoke truncate, references, trigger on public.workspaces, public.profiles, public.workspace_members, public.projects,
+  public.project_assignments, public.project_assignment_audit, public.workspace_invitations,
+  public.account_deletion_requests from authenticated;

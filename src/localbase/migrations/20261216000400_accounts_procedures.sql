@@ -286,3 +286,26 @@ grant execute on function public.update_project_status(uuid, text) to authentica
 revoke all on function public.app_handle_new_user() from public, anon, authenticated;
 revoke all on function public.app_handle_user_confirmed() from public, anon, authenticated;
 revoke all on function public.app_assign_project_creator() from public, anon, authenticated;
+
+-- A removed member keeps their row, and loses their project assignments with it.
+create or replace function public.app_revoke_removed_member_assignments() returns trigger
+language plpgsql security definer
+set search_path = ''
+as $$
+begin
+  if public.app_is_removed_status(new.status) and not public.app_is_removed_status(old.status) then
+    update public.project_assignments a set revoked_at = now()
+    where a.workspace_id = new.workspace_id and a.revoked_at is null
+      and (a.member_id = new.id
+           or (a.user_id = new.user_id and not exists (
+                 select 1 from public.workspace_members m
+                 where m.workspace_id = new.workspace_id and m.user_id = new.user_id and m.id <> new.id
+                   and not public.app_is_removed_status(m.status))));
+  end if;
+  return new;
+end;
+$$;
+revoke all on function public.app_revoke_removed_member_assignments() from public, anon, authenticated;
+
+create trigger workspace_members_revoke_on_removal after update of status on public.workspace_members
+  for each row execute function public.app_revoke_removed_member_assignments();

@@ -37,11 +37,11 @@ private Q_SLOTS:
                                  waitForTask(repo.signUp(false, "Acme", "a@x.com", "Ann", "pw", "0700")));
         QVERIFY(backend->calls.isEmpty());
 
-        waitForTask(repo.signUp(true, "Acme", "a@x.com", "Ann", " pass word ", "0700"));
+        waitForTask(repo.signUp(true, "Acme ", "a@x.com", "Ann", " pass word ", "0700"));
         const BackendCall call = onlyCall(*backend);
         QCOMPARE(call.kind, QStringLiteral("signUp"));
         QCOMPARE(call.values.value("$password").toString(), QStringLiteral(" pass word "));
-        QCOMPARE(call.values.value("business_name").toString(), QStringLiteral("Acme"));
+        QCOMPARE(call.values.value("business_name").toString(), QStringLiteral("Acme ")); // trimmed by the page, not here
         QCOMPARE(call.values.value("terms_url").toString(), QStringLiteral("https://t.example/terms"));
         const auto recorded = QDateTime::fromString(call.values.value("legal_acceptance_client_recorded_at").toString(),
                                                     Qt::ISODateWithMs);

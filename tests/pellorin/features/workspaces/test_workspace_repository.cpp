@@ -2,6 +2,7 @@
 
 #include "async/wait_for.h"
 #include "features/workspaces/data/usage_day_recorder.h"
+#include "features/workspaces/data/workspace_providers.h"
 #include "features/workspaces/data/workspace_repository.h"
 
 #include <QJsonDocument>
@@ -168,6 +169,24 @@ private Q_SLOTS:
         };
         WorkspaceRepository repo(backend);
         QCOMPARE(waitForTask(repo.resolveActiveWorkspace(support))->id, expected);
+    }
+
+    // The provider follows the signed-in user and the support view, and holds the repository's errors.
+    void activeWorkspaceProviderFollowsState() {
+        auto backend = std::make_shared<FakeAccountsBackend>();
+        backend->answer = [&](const BackendCall &c) -> QJsonValue {
+            if (c.target == "is_platform_admin") return true;
+            if (c.kind == "single") return QJsonObject{{"id", c.query.filters.first().value}, {"name", "Customer"}};
+            if (c.kind == "select") return memberships({"A"});
+            return QJsonValue();
+        };
+        state::ProviderContainer container;
+        QCOMPARE(waitForTask(container.future(activeWorkspaceProvider)), std::nullopt); // no backend yet
+        state::setState(container, accountsBackendProvider, std::shared_ptr<AccountsBackend>(backend));
+        state::setState(container, signedInUserIdProvider, std::optional<QString>("u1"));
+        QCOMPARE(waitForTask(container.future(activeWorkspaceProvider))->id, QStringLiteral("A"));
+        state::setState(container, supportWorkspaceIdProvider, std::optional<QString>("CUST"));
+        QCOMPARE(waitForTask(container.future(activeWorkspaceProvider))->id, QStringLiteral("CUST"));
     }
 
     void usageDayReports() {

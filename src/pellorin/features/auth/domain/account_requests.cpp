@@ -7,9 +7,10 @@ namespace pellorin::accounts {
 
 QJsonObject signUpMetadata(const SignUpDetails &details, const LegalSettings &legal, const QDateTime &now) {
     return QJsonObject{
-        {QStringLiteral("full_name"), details.fullName.trimmed()},
-        {QStringLiteral("business_name"), details.businessName.trimmed()},
-        {QStringLiteral("phone_number"), details.phoneNumber.trimmed()},
+        // The sign-up page trims these; they are sent as given.
+        {QStringLiteral("full_name"), details.fullName},
+        {QStringLiteral("business_name"), details.businessName},
+        {QStringLiteral("phone_number"), details.phoneNumber},
         {QStringLiteral("terms_url"), legal.termsUrl},
         {QStringLiteral("terms_version"), QLatin1String(termsVersion)},
         {QStringLiteral("terms_document_sha256"), legal.termsDocumentSha256},

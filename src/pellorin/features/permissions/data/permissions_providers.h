@@ -1,0 +1,60 @@
+#pragma once
+
+#include "features/permissions/data/permissions_repository.h"
+#include "features/workspaces/data/workspace_providers.h"
+
+namespace pellorin {
+
+inline const state::Provider<std::shared_ptr<PermissionsRepository>> permissionsRepositoryProvider{
+    [](state::Ref &ref) {
+        auto backend = ref.watch(accountsBackendProvider);
+        return backend ? std::make_shared<PermissionsRepository>(backend) : std::shared_ptr<PermissionsRepository>();
+    },
+    state::Lifetime::KeepAlive, QStringLiteral("permissionsRepositoryProvider")};
+
+namespace detail {
+// Members of the provider families need a repository; without a backend they fail clearly.
+inline std::shared_ptr<PermissionsRepository> requirePermissions(state::Ref &ref) {
+    auto repository = ref.watch(permissionsRepositoryProvider);
+    if (!repository) {
+        throw std::runtime_error("The backend is not configured.");
+    }
+    return repository;
+}
+} // namespace detail
+
+// The signed-in user's membership of the active workspace, or none.
+inline const state::FutureProvider<std::optional<WorkspaceMember>> currentWorkspaceMemberProvider{
+    [](state::Ref &ref) -> QCoro::Task<std::optional<WorkspaceMember>> {
+        const auto repository = ref.watch(permissionsRepositoryProvider);
+        const state::FutureProvider<std::optional<Workspace>> active = activeWorkspaceProvider;
+        const std::optional<Workspace> workspace = co_await ref.watchFuture(active);
+        if (!workspace || !repository) {
+            co_return std::nullopt;
+        }
+        co_return co_await repository->currentMember(workspace->id);
+    },
+    state::Lifetime::AutoDispose, QStringLiteral("currentWorkspaceMemberProvider")};
+
+inline const state::FutureProviderFamily<QList<WorkspaceMember>, QString> workspaceMembersProvider{
+    [](state::Ref &ref, QString workspaceId) -> QCoro::Task<QList<WorkspaceMember>> {
+        const auto repository = detail::requirePermissions(ref);
+        co_return co_await repository->listWorkspaceMembers(workspaceId);
+    },
+    state::Lifetime::AutoDispose, QStringLiteral("workspaceMembersProvider")};
+
+inline const state::FutureProviderFamily<QList<ProjectAssignment>, QString> projectAssignmentsProvider{
+    [](state::Ref &ref, QString projectId) -> QCoro::Task<QList<ProjectAssignment>> {
+        const auto repository = detail::requirePermissions(ref);
+        co_return co_await repository->listProjectAssignments(projectId);
+    },
+    state::Lifetime::AutoDispose, QStringLiteral("projectAssignmentsProvider")};
+
+inline const state::FutureProviderFamily<QList<WorkspaceInvitation>, QString> workspaceInvitationsProvider{
+    [](state::Ref &ref, QString workspaceId) -> QCoro::Task<QList<WorkspaceInvitation>> {
+        const auto repository = detail::requirePermissions(ref);
+        co_return co_await repository->listWorkspaceInvitations(workspaceId);
+    },
+    state::Lifetime::AutoDispose, QStringLiteral("workspaceInvitationsProvider")};
+
+} // namespace pellorin

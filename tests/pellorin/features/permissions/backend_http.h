@@ -1,0 +1,75 @@
+#pragma once
+// A small blocking client of the test backend's HTTP interface, for the access tests.
+
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+#include <QUuid>
+#include <QtTest>
+
+namespace accounts_testing {
+
+struct Reply {
+    int status = 0;
+    QByteArray body;
+    QJsonValue json() const { return QJsonDocument::fromJson("[" + body + "]").array().first(); }
+    QJsonArray rows() const { return json().toArray(); }
+    QJsonObject object() const { return json().toObject(); }
+    QString code() const { return object().value("code").toString(); }
+    QString message() const { return object().value("message").toString(); }
+};
+
+class Backend {
+public:
+    QString url = qEnvironmentVariable("PELLORIN_BACKEND_URL");
+    QByteArray anonKey = qgetenv("PELLORIN_BACKEND_ANON_KEY");
+    QByteArray serviceKey = qgetenv("PELLORIN_BACKEND_SERVICE_KEY");
+
+    Reply send(const QByteArray &method, const QString &path, const QJsonValue &body, const QByteArray &token,
+               const QByteArray &prefer = "return=representation") {
+        QNetworkRequest req(QUrl(url + path));
+        req.setRawHeader("apikey", anonKey);
+        if (!token.isEmpty()) req.setRawHeader("Authorization", "Bearer " + token);
+        if (!prefer.isEmpty()) req.setRawHeader("Prefer", prefer);
+        QByteArray data;
+        if (!body.isUndefined()) {
+            req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+            data = body.isArray() ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
+                                  : QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
+        }
+        QNetworkReply *r = nam.sendCustomRequest(req, method, data);
+        QEventLoop loop;
+        QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
+        Reply out{r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), r->readAll()};
+        r->deleteLater();
+        return out;
+    }
+    Reply get(const QString &path, const QByteArray &token) { return send("GET", path, QJsonValue::Undefined, token); }
+    Reply rpc(const QString &name, const QJsonObject &args, const QByteArray &token) {
+        return send("POST", "/rest/v1/rpc/" + name, args, token, {});
+    }
+
+    // A new account; the session's access token and the user id.
+    QPair<QByteArray, QString> signUp(const QString &email, const QJsonObject &data) {
+        const Reply r = send("POST", "/auth/v1/signup",
+                             QJsonObject{{"email", email}, {"password", "correct horse"}, {"data", data}}, {}, {});
+        if (r.status != 200) qWarning() << "sign-up failed" << r.body;
+        return {r.object().value("access_token").toString().toUtf8(),
+                r.object().value("user").toObject().value("id").toString()};
+    }
+
+private:
+    QNetworkAccessManager nam;
+};
+
+inline QString uniqueEmail(const QString &name) {
+    return name + "." + QUuid::createUuid().toString(QUuid::Id128).left(10) + "@policy.example";
+}
+
+} // namespace accounts_testing

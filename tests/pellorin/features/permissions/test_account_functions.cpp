@@ -1,0 +1,227 @@
+// The three account functions, run in-process over the running test backend's database: who may
+// call them, what they refuse, and what they leave behind (rows, mails, memberships).
+
+#include "backend_http.h"
+
+#include "cluster.h"
+#include "functions/account_functions.h"
+#include "gateway.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+using namespace accounts_testing;
+using namespace localbase;
+using localbase::functions::FunctionReply;
+
+class TestAccountFunctions : public QObject {
+    Q_OBJECT
+
+    Backend b;
+    std::unique_ptr<Gateway> gw;
+    QString dataDir = qEnvironmentVariable("PELLORIN_LOCALBASE_DATA");
+    QString adminId, memberId, managerId, outsiderId, workspaceId, memberRowId, adminRowId, outsiderRowId;
+    QString adminEmail, memberEmail;
+
+    static Caller as(const QString &userId) {
+        Caller c;
+        c.role = QStringLiteral("authenticated");
+        c.claims = QJsonObject{{"sub", userId}, {"role", "authenticated"}};
+        c.claimsJson = QJsonDocument(c.claims).toJson(QJsonDocument::Compact);
+        return c;
+    }
+
+    QString rowOf(const QString &userId) {
+        return b.get("/rest/v1/workspace_members?select=id&user_id=eq." + userId, b.serviceKey)
+            .rows().first()["id"].toString();
+    }
+
+    // The newest outbox mail to `to`, or empty.
+    QString lastMailTo(const QString &to) {
+        QDir outbox(dataDir + "/outbox");
+        for (const QString &name : outbox.entryList({"*.eml"}, QDir::Files, QDir::Name | QDir::Reversed)) {
+            QFile f(outbox.filePath(name));
+            if (f.open(QIODevice::ReadOnly)) {
+                const QString text = QString::fromUtf8(f.readAll());
+                if (text.startsWith("To: " + to + "\n")) return text;
+            }
+        }
+        return {};
+    }
+
+    QJsonObject inviteBody(const QString &email, const QString &companyRole, const QString &redirect) {
+        return {{"workspaceId", workspaceId}, {"email", email}, {"displayName", "New Person"}, {"jobTitle", QJsonValue::Null},
+                {"contactPhone", "0700"}, {"companyRole", companyRole}, {"accessRole", "qs"}, {"redirectTo", redirect}};
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        if (b.url.isEmpty() || dataDir.isEmpty()) QSKIP("no test backend");
+        QFile secretFile(dataDir + "/jwt_secret");
+        QVERIFY(secretFile.open(QIODevice::ReadOnly));
+        Settings settings;
+        settings.dataDir = dataDir;
+        settings.publicUrl = b.url;
+        const Cluster cluster(dataDir);
+        gw = std::make_unique<Gateway>(settings, secretFile.readAll().trimmed(), cluster.conninfo("authenticator"),
+                                       cluster.conninfo("postgres"));
+
+        adminEmail = uniqueEmail("boss");
+        adminId = b.signUp(adminEmail, {{"full_name", "Bea Boss"}, {"business_name", "Function Co"}}).second;
+        outsiderId = b.signUp(uniqueEmail("elsewhere"), {{"full_name", "Eli"}, {"business_name", "Elsewhere"}}).second;
+        workspaceId = b.get("/rest/v1/workspace_members?select=workspace_id&user_id=eq." + adminId, b.serviceKey)
+                          .rows().first()["workspace_id"].toString();
+        adminRowId = rowOf(adminId);
+        outsiderRowId = rowOf(outsiderId);
+        memberEmail = uniqueEmail("member");
+        const QString managerEmail = uniqueEmail("manager");
+        for (const auto &[email, role] : {std::pair{memberEmail, QString("user")}, std::pair{managerEmail, QString("manager")}}) {
+            b.rpc("app_send_user_invite", {{"p_caller", adminId}, {"p_workspace_id", workspaceId}, {"p_email", email},
+                                           {"p_display_name", QJsonValue::Null}, {"p_job_title", QJsonValue::Null},
+                                           {"p_contact_phone", QJsonValue::Null}, {"p_company_role", role},
+                                           {"p_access_role", "site_manager"}}, b.serviceKey);
+        }
+        memberId = b.signUp(memberEmail, {{"full_name", "Mo"}}).second;
+        managerId = b.signUp(managerEmail, {{"full_name", "Meg"}}).second;
+        memberRowId = rowOf(memberId);
+        QVERIFY(!memberRowId.isEmpty() && !rowOf(managerId).isEmpty());
+    }
+
+    void inviteRefusals_data() {
+        QTest::addColumn<QString>("caller");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("redirect");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error");
+        const QString site = "http://localhost:3000/reset-password?auth=reset-password";
+        QTest::newRow("foreign redirect") << "admin" << "user" << "https://evil.example/reset-password" << 400
+                                          << "The invitation link must lead to the Pellorin web application.";
+        QTest::newRow("file redirect") << "admin" << "user" << "file:///tmp/x.html" << 400
+                                       << "The invitation link must lead to the Pellorin web application.";
+        QTest::newRow("member invites") << "member" << "user" << site << 403
+                                        << "Only company admins and approved managers can invite team members.";
+        QTest::newRow("manager invites an admin") << "manager" << "company_admin" << site << 403
+                                                  << "Only contractor admins can invite another admin.";
+        QTest::newRow("outsider invites") << "outsider" << "user" << site << 403
+                                          << "Only company admins and approved managers can invite team members.";
+        QTest::newRow("existing member") << "admin" << "user" << site << 409
+                                         << "That person is already a member of this company team.";
+    }
+    void inviteRefusals() {
+        QFETCH(QString, caller);
+        QFETCH(QString, role);
+        QFETCH(QString, redirect);
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        const QHash<QString, QString> ids{{"admin", adminId}, {"member", memberId}, {"manager", managerId},
+                                          {"outsider", outsiderId}};
+        const QString email = caller == "admin" && status == 409 ? memberEmail : uniqueEmail("refused");
+        const FunctionReply r = functions::sendUserInvite(*gw, as(ids[caller]), inviteBody(email, role, redirect));
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.body.value("error").toString(), error);
+        QVERIFY(lastMailTo(email.toLower()).isEmpty() || status == 409);
+    }
+
+    void inviteNewPersonJoinsThroughTheLink() {
+        const QString email = uniqueEmail("new_person");
+        const QString redirect = "http://localhost:3000/reset-password?auth=reset-password";
+        const FunctionReply sent = functions::sendUserInvite(*gw, as(managerId), inviteBody(" " + email.toUpper(), "user", redirect));
+        QVERIFY2(sent.status == 200, QJsonDocument(sent.body).toJson().constData());
+        const FunctionReply again = functions::sendUserInvite(*gw, as(adminId), inviteBody(email, "user", redirect));
+        QCOMPARE(again.status, 409);
+        QVERIFY(again.body.value("error").toString().contains("workspace_invitations_pending_email_idx"));
+
+        const QString mail = lastMailTo(email);
+        QVERIFY2(!mail.isEmpty(), "no invitation mail in the outbox");
+        const auto link = QRegularExpression("(http\\S+/auth/v1/verify\\S+)").match(mail).captured(1);
+        QVERIFY(link.contains("type=invite"));
+        // Not a member before the link is followed; a member of the inviting company after.
+        QCOMPARE(b.get("/rest/v1/workspace_members?select=id&invited_email=eq." + email, b.serviceKey).rows().size(), 0);
+        const Reply verified = b.send("GET", link.mid(b.url.size()), QJsonValue::Undefined, {}, {});
+        QVERIFY2(verified.status == 303, verified.body.constData());
+        const Reply joined = b.get("/rest/v1/workspace_members?select=workspace_id,company_role,access_role,display_name&invited_email=eq." + email,
+                                   b.serviceKey);
+        QCOMPARE(joined.rows().size(), 1);
+        QCOMPARE(joined.rows().first()["workspace_id"].toString(), workspaceId);
+        QCOMPARE(joined.rows().first()["access_role"].toString(), QStringLiteral("qs"));
+        QCOMPARE(b.get("/rest/v1/workspace_invitations?select=status&invited_email=eq." + email, b.serviceKey)
+                     .rows().first()["status"].toString(),
+                 QStringLiteral("accepted"));
+    }
+
+    void memberLogin_data() {
+        QTest::addColumn<QString>("caller");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("member edits admin") << "member" << "admin" << 403
+                                            << "Only company admins and approved managers can update team member logins.";
+        QTest::newRow("manager without user rights") << "manager" << "member" << 403
+                                                     << "Only company admins and approved managers can update team member logins.";
+        QTest::newRow("admin, member of another company") << "admin" << "outsider" << 403
+                                                          << "That team member is not part of this company workspace.";
+        QTest::newRow("outsider edits member") << "outsider" << "member" << 403
+                                               << "Only company admins and approved managers can update team member logins.";
+    }
+    void memberLogin() {
+        QFETCH(QString, caller);
+        QFETCH(QString, target);
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        const QHash<QString, QString> ids{{"admin", adminId}, {"member", memberId}, {"manager", managerId}, {"outsider", outsiderId}};
+        const QHash<QString, QString> rows{{"admin", adminRowId}, {"member", memberRowId}, {"outsider", outsiderRowId}};
+        const FunctionReply r = functions::updateTeamMemberLogin(
+            *gw, as(ids[caller]), {{"workspaceId", workspaceId}, {"memberId", rows[target]}, {"email", uniqueEmail("changed")}});
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.body.value("error").toString(), error);
+    }
+
+    void adminChangesMemberLogin() {
+        const QString newEmail = uniqueEmail("renamed");
+        const FunctionReply r = functions::updateTeamMemberLogin(
+            *gw, as(adminId), {{"workspaceId", workspaceId}, {"memberId", memberRowId}, {"email", " " + newEmail.toUpper()}});
+        QVERIFY2(r.status == 200, QJsonDocument(r.body).toJson().constData());
+        QCOMPARE(r.body.value("emailChanged"), QJsonValue(true));
+        const Reply signIn = b.send("POST", "/auth/v1/token?grant_type=password",
+                                    QJsonObject{{"email", newEmail}, {"password", "correct horse"}}, {}, {});
+        QCOMPARE(signIn.status, 200);
+        // Another account's address is refused.
+        const FunctionReply taken = functions::updateTeamMemberLogin(
+            *gw, as(adminId), {{"workspaceId", workspaceId}, {"memberId", memberRowId}, {"email", adminEmail}});
+        QCOMPARE(taken.status, 409);
+        QCOMPARE(functions::updateTeamMemberLogin(*gw, as(adminId), {{"workspaceId", "not-a-uuid"}, {"memberId", memberRowId}}).status,
+                 400);
+    }
+
+    void accountDeletion() {
+        Caller anon;
+        anon.role = "anon";
+        QCOMPARE(functions::accountDeletion(*gw, anon, {{"action", "request"}, {"scope", "personal_account"}}).status, 401);
+        const FunctionReply byMember = functions::accountDeletion(
+            *gw, as(memberId), {{"action", "request"}, {"scope", "company_workspace"}, {"workspaceId", workspaceId}});
+        QCOMPARE(byMember.status, 403);
+        QCOMPARE(byMember.body.value("error").toString(),
+                 QStringLiteral("Only a company admin can request deletion of the company workspace."));
+        const QJsonObject request{{"action", "request"}, {"scope", "company_workspace"}, {"workspaceId", workspaceId},
+                                  {"note", "closing"}};
+        QCOMPARE(functions::accountDeletion(*gw, as(adminId), request).body,
+                 (QJsonObject{{"ok", true}, {"alreadyPending", false}}));
+        QCOMPARE(functions::accountDeletion(*gw, as(adminId), request).body,
+                 (QJsonObject{{"ok", true}, {"alreadyPending", true}}));
+        const Reply row = b.get("/rest/v1/account_deletion_requests?select=requested_at,note&user_id=eq." + adminId, b.serviceKey);
+        QCOMPARE(row.rows().size(), 1);
+        const QDateTime stamped = QDateTime::fromString(row.rows().first()["requested_at"].toString().left(19), Qt::ISODate);
+        QVERIFY(qAbs(stamped.secsTo(QDateTime::currentDateTimeUtc().toLocalTime())) < 3600 * 24);
+        QCOMPARE(functions::accountDeletion(*gw, as(adminId), {{"action", "delete-now"}}).status, 400);
+    }
+
+    void registry() {
+        const auto all = functions::accountFunctions();
+        QCOMPARE(QSet<QString>(all.keyBegin(), all.keyEnd()),
+                 (QSet<QString>{"account-deletion", "update-team-member-login", "send-user-invite"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAccountFunctions)
+#include "test_account_functions.moc"
