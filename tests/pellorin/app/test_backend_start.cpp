@@ -1,4 +1,6 @@
+#include "app/pellorin_app.h"
 #include "app/startup_view.h"
+#include "routing/router.h"
 #include "async/wait_for.h"
 #include "backend/backend_client.h"
 #include "core/platform/app_settings.h"
@@ -57,6 +59,13 @@ private Q_SLOTS:
             QVERIFY2(!value.contains(access) && !value.contains(refresh), qPrintable(key));
         }
         QCOMPARE(appSettingKeys(), QSet<QString>{"pellorin.dashboard.projects.v2.u"});
+
+        // The app view follows the sign-in: signed in it opens the dashboard; after signing out the
+        // next router sends the same address to the sign-in page.
+        PellorinApp app(QString{});
+        QCOMPARE(app.router()->currentLocation(), QString("/dashboard"));
+        async::waitForTask(auth.signOut());
+        QTRY_COMPARE(app.router()->currentLocation(), QString("/login?from=%2Fdashboard"));
     }
 };
 
