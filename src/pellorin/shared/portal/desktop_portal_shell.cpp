@@ -59,7 +59,16 @@ private:
     bool m_dashboard;
 };
 
+DesktopPortalShell::HelpButtonFactory &helpButtonFactory() {
+    static DesktopPortalShell::HelpButtonFactory factory;
+    return factory;
+}
+
 } // namespace
+
+void DesktopPortalShell::setHelpButtonFactory(HelpButtonFactory factory) {
+    helpButtonFactory() = std::move(factory);
+}
 
 DesktopPortalShell::DesktopPortalShell(Options options, QWidget *child, QWidget *parent)
     : QWidget(parent), m_options(std::move(options)), m_child(child) {
@@ -461,13 +470,19 @@ QWidget *DesktopPortalShell::buildTopBar() {
                                           "background: transparent; font-size: 18px; }")
                                .arg(PortalTheme::divider(this).name(), PortalTheme::titleText(this).name()));
     connect(refresh, &QToolButton::clicked, this, [this] { requestAppDataRefresh(this); });
+    QList<QWidget *> tools{refresh};
+    if (const auto &factory = helpButtonFactory()) {
+        if (QWidget *help = factory(m_options.currentRoute, HelpButtonLook{compact, !dark, dashboard})) {
+            tools.append(help);
+        }
+    }
     if (dashboard) {
         if (!m_options.actions.isEmpty()) {
             items.append(m_options.actions.first());
-            items.append(refresh);
+            items.append(tools);
             items.append(m_options.actions.mid(1));
         } else {
-            delete refresh; // with no page actions neither tool shows on the dashboard
+            qDeleteAll(tools); // with no page actions neither tool shows on the dashboard
         }
         for (auto *action : m_options.actions) {
             // Compact button look on the dashboard.
@@ -476,7 +491,7 @@ QWidget *DesktopPortalShell::buildTopBar() {
                                                  "QPushButton[variant=\"filled\"], QPushButton:!flat { background: #6b5cff; }"));
         }
     } else {
-        items.append(refresh);
+        items.append(tools);
         items.append(m_options.actions);
     }
     for (auto *item : items) {
