@@ -179,6 +179,7 @@ private Q_SLOTS:
         QTest::newRow("in login from backslash host") << "in" << "/login?from=/%5Cevil.example" << "/dashboard";
         QTest::newRow("in login from encoded slashes") << "in" << "/login?from=/%252F%252Fevil.example" << "/dashboard";
         QTest::newRow("in login from scheme") << "in" << "/login?from=https://evil.example" << "/dashboard";
+        QTest::newRow("in login, last from counts") << "in" << "/login?from=/team-access&from=//evil.example" << "/dashboard";
         QTest::newRow("in login from control char") << "in" << "/login?from=/a%0Ab" << "/dashboard";
         QTest::newRow("in site login mobile") << "in" << "/site-login?from=/mobile?project=p1" << "/mobile?project=p1";
         QTest::newRow("in site login dashboard") << "in" << "/site-login?from=/dashboard" << "/site";
