@@ -264,7 +264,7 @@ void DesktopPortalShell::rebuildSidebarEntries() {
     logoButton->setIcon(QIcon(PellorinLogo::render(190, false, devicePixelRatioF())));
     logoButton->setIconSize(QSize(190, 190 / 4));
     logoButton->setToolTip(QStringLiteral("Dashboard"));
-    logoButton->setToolTipDuration(-1);
+    logoButton->setProperty(kTooltipDelayProperty, 550);
     logoButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     connect(logoButton, &QToolButton::clicked, this, [this] {
         if (auto *nav = navigation()) {
@@ -419,6 +419,7 @@ QWidget *DesktopPortalShell::buildTopBar() {
         m_back->setText(QStringLiteral("\u2190"));
         m_back->setFixedSize(40, 40);
         m_back->setToolTip(fromNotifications ? QStringLiteral("Back to Notifications") : backTooltipFor(m_options));
+        m_back->setProperty(kTooltipDelayProperty, 550);
         m_back->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 20px; color: %2; "
                                              "background: transparent; font-size: 18px; }")
                                   .arg(PortalTheme::divider(this).name(), PortalTheme::titleText(this).name()));
