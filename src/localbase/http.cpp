@@ -97,8 +97,7 @@ private:
             if (end > 0 && head.left(end).toLower().contains("\r\nupgrade: websocket")) {
                 const auto lineEnd = head.indexOf("\r\n");
                 const auto parts = head.left(lineEnd).split(' ');
-                QByteArray path = parts.value(1);
-                path = path.left(path.indexOf('?') < 0 ? path.size() : path.indexOf('?'));
+                const QByteArray path = parts.value(1);
                 disconnect(socket_, nullptr, this, nullptr);
                 disconnect(socket_, &QTcpSocket::disconnected, socket_, &QObject::deleteLater);
                 setParent(nullptr);

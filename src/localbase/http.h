@@ -38,7 +38,7 @@ struct HttpResponse {
 
 using HttpHandler = std::function<HttpResponse(const HttpRequest &)>;
 // Takes over a socket whose buffered bytes still hold the upgrade request.
-using UpgradeHandler = std::function<void(QTcpSocket *, const QByteArray &path)>;
+using UpgradeHandler = std::function<void(QTcpSocket *, const QByteArray &target)>;
 
 class HttpServer : public QObject {
     Q_OBJECT

@@ -144,7 +144,7 @@ int serve(const QCommandLineParser &args) {
     const QByteArray adminInfo = cluster.conninfo("postgres");
     Gateway gateway(s, secret, restInfo, adminInfo);
     HttpServer server([&gateway](const HttpRequest &r) { return gateway.handle(r); }, s.maxUploadBytes + 1024 * 1024);
-    Realtime realtime(gateway, adminInfo);
+    Realtime realtime(gateway, adminInfo, restInfo);
     server.setUpgradeHandler([&realtime](QTcpSocket *socket, const QByteArray &path) { realtime.accept(socket, path); });
     if (!server.listen(s.port)) {
         cluster.stop();

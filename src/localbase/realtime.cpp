@@ -1,18 +1,334 @@
 #include "realtime.h"
 
-#include "gateway.h"
+#include "catalog.h"
+#include "jwt.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QSocketNotifier>
 #include <QTcpSocket>
+#include <QTimer>
+#include <QWebSocket>
+
+#include <libpq-fe.h>
+
+Q_LOGGING_CATEGORY(lcRealtime, "localbase.realtime", QtInfoMsg)
 
 namespace localbase {
 
-Realtime::Realtime(Gateway &gw, QByteArray adminConninfo, QObject *parent)
-    : QObject(parent), gw_(gw), conninfo_(std::move(adminConninfo)) {}
-Realtime::~Realtime() = default;
-bool Realtime::start() { return true; }
-void Realtime::accept(QTcpSocket *socket, const QByteArray &) {
-    socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-    socket->disconnectFromHost();
+namespace {
+QString valueText(const QJsonValue &v) {
+    if (v.isString()) return v.toString();
+    if (v.isBool()) return v.toBool() ? "true" : "false";
+    if (v.isNull() || v.isUndefined()) return {};
+    const QByteArray t = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(t.mid(1, t.size() - 2));
+}
+
+int compareValues(const QJsonValue &a, const QString &b) {
+    bool ok = false;
+    const double n = b.toDouble(&ok);
+    if (a.isDouble() && ok) return a.toDouble() < n ? -1 : (a.toDouble() > n ? 1 : 0);
+    return valueText(a).compare(b);
+}
+} // namespace
+
+bool matchesFilter(const QJsonObject &record, const QString &column, const QString &op, const QString &value) {
+    if (column.isEmpty()) return true;
+    if (!record.contains(column)) return false;
+    const QJsonValue v = record.value(column);
+    if (op == "in") {
+        QString list = value;
+        if (list.startsWith('(') && list.endsWith(')')) list = list.mid(1, list.size() - 2);
+        for (QString item : list.split(',')) {
+            item = item.trimmed();
+            if (item.size() >= 2 && item.startsWith('"') && item.endsWith('"')) item = item.mid(1, item.size() - 2);
+            if (compareValues(v, item) == 0) return true;
+        }
+        return false;
+    }
+    if (v.isNull()) return false;
+    const int c = compareValues(v, value);
+    if (op == "eq") return c == 0;
+    if (op == "neq") return c != 0;
+    if (op == "lt") return c < 0;
+    if (op == "lte") return c <= 0;
+    if (op == "gt") return c > 0;
+    if (op == "gte") return c >= 0;
+    return false;
+}
+
+Realtime::Realtime(Gateway &gw, QByteArray adminConninfo, QByteArray restConninfo, QObject *parent)
+    : QObject(parent), gw_(gw), adminInfo_(std::move(adminConninfo)), restInfo_(std::move(restConninfo)),
+      server_(QStringLiteral("localbase"), QWebSocketServer::NonSecureMode) {
+    connect(&server_, &QWebSocketServer::newConnection, this, &Realtime::onNewConnection);
+}
+
+Realtime::~Realtime() {
+    notifier_.reset();
+    if (listener_) PQfinish(listener_);
+}
+
+bool Realtime::connectListener() {
+    notifier_.reset();
+    if (listener_) PQfinish(listener_);
+    listener_ = PQconnectdb(adminInfo_.constData());
+    if (PQstatus(listener_) != CONNECTION_OK) return false;
+    PGresult *r = PQexec(listener_, "LISTEN localbase_changes; LISTEN localbase_schema");
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+    if (!ok) return false;
+    notifier_ = std::make_unique<QSocketNotifier>(PQsocket(listener_), QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, &Realtime::onNotify);
+    return true;
+}
+
+bool Realtime::start() {
+    checker_ = std::make_unique<PgConnection>(restInfo_);
+    return checker_->ok() && connectListener();
+}
+
+void Realtime::onNotify() {
+    if (!PQconsumeInput(listener_)) {
+        qCWarning(lcRealtime) << "lost the change listener; reconnecting";
+        notifier_->setEnabled(false);
+        QTimer::singleShot(1000, this, [this] {
+            if (!connectListener()) qCWarning(lcRealtime) << "could not reconnect the change listener";
+        });
+        return;
+    }
+    while (PGnotify *n = PQnotifies(listener_)) {
+        const QByteArray channel(n->relname);
+        const QByteArray payload(n->extra);
+        PQfreemem(n);
+        if (channel == "localbase_schema") {
+            gw_.invalidateCatalog();
+            continue;
+        }
+        const QJsonObject change = QJsonDocument::fromJson(payload).object();
+        if (!change.isEmpty()) handleChange(change);
+    }
+}
+
+void Realtime::accept(QTcpSocket *socket, const QByteArray &target) {
+    const auto q = target.indexOf('?');
+    const QByteArray path = q < 0 ? target : target.left(q);
+    HttpRequest probe;
+    probe.query = q < 0 ? QByteArray() : target.mid(q + 1);
+    HttpResponse error;
+    QByteArray refusal;
+    if (path != "/realtime/v1/websocket") refusal = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    else if (!gw_.checkApiKey(probe, error))
+        refusal = "HTTP/1.1 401 Unauthorized\r\nContent-Type: application/json\r\nContent-Length: " +
+                  QByteArray::number(error.body.size()) + "\r\nConnection: close\r\n\r\n" + error.body;
+    if (!refusal.isEmpty()) {
+        socket->write(refusal);
+        socket->disconnectFromHost();
+        return;
+    }
+    server_.handleConnection(socket);
+    // The upgrade request is already waiting in the socket.
+    QMetaObject::invokeMethod(socket, "readyRead", Qt::QueuedConnection);
+}
+
+void Realtime::onNewConnection() {
+    while (QWebSocket *ws = server_.nextPendingConnection()) {
+        clients_.insert(ws, Client{});
+        connect(ws, &QWebSocket::textMessageReceived, this, [this, ws](const QString &t) { onMessage(ws, t); });
+        connect(ws, &QWebSocket::disconnected, this, [this, ws] {
+            clients_.remove(ws);
+            ws->deleteLater();
+        });
+    }
+}
+
+void Realtime::send(QWebSocket *ws, const QString &topic, const QString &event, const QJsonValue &payload,
+                    const QJsonValue &ref, const QJsonValue &joinRef) {
+    QJsonObject msg{{"topic", topic}, {"event", event}, {"payload", payload}, {"ref", ref}};
+    if (!joinRef.isNull() && !joinRef.isUndefined()) msg.insert("join_ref", joinRef);
+    ws->sendTextMessage(QString::fromUtf8(QJsonDocument(msg).toJson(QJsonDocument::Compact)));
+}
+
+bool Realtime::callerFromToken(const QString &token, Caller &caller) const {
+    if (token.isEmpty()) {
+        caller.role = "anon";
+        caller.claims = QJsonObject{{"role", "anon"}};
+    } else {
+        const auto check = verifyJwt(token.toUtf8(), gw_.secret());
+        if (check.status != JwtStatus::Valid) return false;
+        caller.claims = check.claims;
+        caller.role = check.claims.value("role").toString("anon");
+        if (caller.role != "anon" && caller.role != "authenticated" && caller.role != "service_role") return false;
+    }
+    caller.claimsJson = QJsonDocument(caller.claims).toJson(QJsonDocument::Compact);
+    return true;
+}
+
+void Realtime::onMessage(QWebSocket *ws, const QString &text) {
+    auto cit = clients_.find(ws);
+    if (cit == clients_.end()) return;
+    const QJsonObject msg = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QString topic = msg.value("topic").toString();
+    const QString event = msg.value("event").toString();
+    const QJsonValue ref = msg.value("ref");
+    const QJsonValue joinRef = msg.value("join_ref");
+    const QJsonObject payload = msg.value("payload").toObject();
+    auto replyOk = [&](const QJsonObject &response) {
+        send(ws, topic, "phx_reply", QJsonObject{{"status", "ok"}, {"response", response}}, ref, joinRef);
+    };
+    auto replyError = [&](const QString &reason) {
+        send(ws, topic, "phx_reply", QJsonObject{{"status", "error"}, {"response", QJsonObject{{"reason", reason}}}}, ref, joinRef);
+    };
+    if (event == "heartbeat") return replyOk({});
+    if (event == "phx_join") {
+        Channel ch;
+        ch.topic = topic;
+        ch.joinRef = joinRef.toString();
+        if (!callerFromToken(payload.value("access_token").toString(), ch.caller)) return replyError("Invalid JWT");
+        const auto cat = gw_.catalog();
+        QJsonArray accepted;
+        for (const auto &v : payload.value("config").toObject().value("postgres_changes").toArray()) {
+            const QJsonObject spec = v.toObject();
+            Subscription s;
+            s.id = nextId_++;
+            s.event = spec.value("event").toString("*");
+            s.schema = spec.value("schema").toString("public");
+            s.table = spec.value("table").toString();
+            if (!QStringList{"*", "INSERT", "UPDATE", "DELETE"}.contains(s.event))
+                return replyError("Invalid event: " + s.event);
+            if (s.schema != cat->schema || (!s.table.isEmpty() && s.table != "*" && !cat->table(s.table)))
+                return replyError(QStringLiteral("Unable to subscribe to changes with given parameters: %1.%2 does not exist").arg(s.schema, s.table));
+            const QString filter = spec.value("filter").toString();
+            if (!filter.isEmpty()) {
+                const auto eq = filter.indexOf('=');
+                const auto dot = filter.indexOf('.', eq);
+                if (eq <= 0 || dot < 0) return replyError("Invalid filter: " + filter);
+                s.filterColumn = filter.left(eq);
+                s.filterOp = filter.mid(eq + 1, dot - eq - 1);
+                s.filterValue = filter.mid(dot + 1);
+                if (!QStringList{"eq", "neq", "lt", "lte", "gt", "gte", "in"}.contains(s.filterOp))
+                    return replyError("Invalid filter: " + filter);
+            }
+            QJsonObject out{{"id", s.id}, {"event", s.event}, {"schema", s.schema}, {"table", s.table}};
+            if (!filter.isEmpty()) out.insert("filter", filter);
+            accepted.append(out);
+            ch.subs.append(s);
+        }
+        cit->channels.insert(topic, ch);
+        replyOk(QJsonObject{{"postgres_changes", accepted}});
+        if (!ch.subs.isEmpty()) {
+            send(ws, topic, "system",
+                 QJsonObject{{"channel", topic.section(':', 1)}, {"extension", "postgres_changes"},
+                             {"message", "Subscribed to PostgreSQL"}, {"status", "ok"}},
+                 QJsonValue());
+        }
+        return;
+    }
+    if (event == "access_token") {
+        auto chIt = cit->channels.find(topic);
+        if (chIt == cit->channels.end()) return;
+        Caller c;
+        if (!callerFromToken(payload.value("access_token").toString(), c)) {
+            send(ws, topic, "system",
+                 QJsonObject{{"channel", topic.section(':', 1)}, {"extension", "system"},
+                             {"message", "Invalid JWT"}, {"status", "error"}},
+                 QJsonValue());
+            return;
+        }
+        chIt->caller = c;
+        return;
+    }
+    if (event == "phx_leave") {
+        cit->channels.remove(topic);
+        replyOk({});
+        send(ws, topic, "phx_close", QJsonObject{}, ref, joinRef);
+        return;
+    }
+    if (!topic.isEmpty() && event != "phx_join") replyOk({});
+}
+
+std::optional<QJsonObject> Realtime::visibleRow(const Caller &caller, const QJsonObject &change) {
+    const auto cat = gw_.catalog();
+    const Table *table = change.value("schema").toString() == cat->schema ? cat->table(change.value("table").toString()) : nullptr;
+    if (!table) return std::nullopt;
+    const QJsonObject record = change.value("record").toObject();
+    QStringList conds;
+    PgParams params;
+    const QStringList keys = table->primaryKey;
+    if (keys.isEmpty()) {
+        if (change.value("truncated").toBool()) return std::nullopt;
+        params.append(QJsonDocument(record).toJson(QJsonDocument::Compact));
+        conds.append("to_jsonb(_lbt) = $1::jsonb");
+    } else {
+        for (const QString &k : keys) {
+            if (!record.contains(k) && !change.value("truncated").toBool()) return std::nullopt;
+            params.append(valueText(record.value(k)).toUtf8());
+            conds.append("_lbt." + QString::fromUtf8(quoteIdent(k)) + "::text = $" + QString::number(params.size()));
+        }
+    }
+    const QByteArray sql = "select to_jsonb(_lbt)::text from " + quoteIdent(table->schema) + "." + quoteIdent(table->name) +
+                           " _lbt where " + conds.join(" and ").toUtf8();
+    try {
+        if (!checker_->ok()) checker_ = std::make_unique<PgConnection>(restInfo_);
+        beginAs(*checker_, caller, gw_.settings().statementTimeoutMs);
+        auto r = checker_->exec(sql, params);
+        checker_->exec("COMMIT");
+        if (r.rows() == 0) return std::nullopt;
+        return QJsonDocument::fromJson(r.value(0, 0)).object();
+    } catch (const PgError &e) {
+        checker_->rollback();
+        qCDebug(lcRealtime).noquote() << "visibility check failed:" << e.sqlState;
+        return std::nullopt;
+    }
+}
+
+void Realtime::handleChange(const QJsonObject &change) {
+    const QString type = change.value("type").toString();
+    const QString schema = change.value("schema").toString();
+    const QString tableName = change.value("table").toString();
+    const auto cat = gw_.catalog();
+    QJsonArray columns;
+    if (const Table *t = cat->table(tableName); t && schema == cat->schema)
+        for (const Column &c : t->columns) columns.append(QJsonObject{{"name", c.name}, {"type", c.type}});
+    const qint64 now = nowSeconds();
+    for (auto cit = clients_.begin(); cit != clients_.end(); ++cit) {
+        QWebSocket *ws = cit.key();
+        for (auto chIt = cit->channels.begin(); chIt != cit->channels.end(); ++chIt) {
+            Channel &ch = *chIt;
+            const auto exp = ch.caller.claims.value("exp");
+            if (!exp.isUndefined() && qint64(exp.toDouble()) <= now) {
+                // An expired token stops the stream until the client sends a fresh one.
+                continue;
+            }
+            QJsonArray ids;
+            for (const Subscription &s : ch.subs) {
+                if (s.schema != schema || (s.table != tableName && s.table != "*" && !s.table.isEmpty())) continue;
+                if (s.event != "*" && s.event != type) continue;
+                const QJsonObject filterSource = type == "DELETE" ? change.value("old_record").toObject() : change.value("record").toObject();
+                if (!matchesFilter(filterSource, s.filterColumn, s.filterOp, s.filterValue)) continue;
+                ids.append(s.id);
+            }
+            if (ids.isEmpty()) continue;
+            QJsonObject record = change.value("record").toObject();
+            if (type != "DELETE") {
+                // Sent only when the subscriber's role may read the row now.
+                const auto row = visibleRow(ch.caller, change);
+                if (!row) continue;
+                record = *row;
+            }
+            const QJsonObject data{{"schema", schema},
+                                   {"table", tableName},
+                                   {"commit_timestamp", change.value("commit_timestamp")},
+                                   {"type", type},
+                                   {"eventType", type},
+                                   {"record", record},
+                                   {"old_record", change.value("old_record")},
+                                   {"columns", columns},
+                                   {"errors", QJsonValue()}};
+            send(ws, ch.topic, "postgres_changes", QJsonObject{{"ids", ids}, {"data", data}}, QJsonValue());
+        }
+    }
 }
 
 } // namespace localbase

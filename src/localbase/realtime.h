@@ -1,26 +1,77 @@
 #pragma once
-// Row-change streams over websockets.
+// Row-change streams over websockets (the channel protocol: phx_join with postgres_changes,
+// heartbeat, phx_leave, access_token). Changes arrive from table triggers by NOTIFY; each one
+// is re-read as the subscriber's role before it is sent, so RLS decides who sees what.
+
+#include "gateway.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
 #include <QObject>
+#include <QPointer>
+#include <QWebSocketServer>
+
+#include <memory>
 
 class QTcpSocket;
+class QWebSocket;
+class QSocketNotifier;
+struct pg_conn;
 
 namespace localbase {
-
-class Gateway;
 
 class Realtime : public QObject {
     Q_OBJECT
 public:
-    Realtime(Gateway &gw, QByteArray adminConninfo, QObject *parent = nullptr);
+    Realtime(Gateway &gw, QByteArray adminConninfo, QByteArray restConninfo, QObject *parent = nullptr);
     ~Realtime() override;
     bool start();
-    void accept(QTcpSocket *socket, const QByteArray &path);
+    // Takes over an upgrade request for /realtime/v1/websocket.
+    void accept(QTcpSocket *socket, const QByteArray &target);
 
 private:
+    struct Subscription {
+        qint64 id = 0;
+        QString event; // INSERT, UPDATE, DELETE or *
+        QString schema;
+        QString table;
+        QString filterColumn;
+        QString filterOp;
+        QString filterValue;
+    };
+    struct Channel {
+        QString topic;
+        QString joinRef;
+        Caller caller;
+        QList<Subscription> subs;
+    };
+    struct Client {
+        QHash<QString, Channel> channels;
+    };
+
+    void onNewConnection();
+    void onMessage(QWebSocket *ws, const QString &text);
+    void onNotify();
+    void handleChange(const QJsonObject &change);
+    bool connectListener();
+    void send(QWebSocket *ws, const QString &topic, const QString &event, const QJsonValue &payload,
+              const QJsonValue &ref, const QJsonValue &joinRef = QJsonValue());
+    bool callerFromToken(const QString &token, Caller &caller) const;
+    std::optional<QJsonObject> visibleRow(const Caller &caller, const QJsonObject &change);
+
     Gateway &gw_;
-    QByteArray conninfo_;
+    QByteArray adminInfo_;
+    QByteArray restInfo_;
+    QWebSocketServer server_;
+    pg_conn *listener_ = nullptr;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::unique_ptr<PgConnection> checker_;
+    QHash<QWebSocket *, Client> clients_;
+    qint64 nextId_ = 1;
 };
+
+// Whether a record matches a subscription filter "col=op.value".
+bool matchesFilter(const QJsonObject &record, const QString &column, const QString &op, const QString &value);
 
 } // namespace localbase

@@ -1,15 +1,29 @@
 #include "app_entry.h"
 
+#include "app/startup_view.h"
+#include "async/wait_for.h"
 #include "channels/binary_messenger.h"
+#include "core/config/app_config.h"
+#include "core/platform/app_settings.h"
+#include "core/theme/pellorin_theme.h"
 
+#include <QApplication>
+#include <QLocale>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace pellorin {
 
 QWidget *createAppView(const PellorinHostApi *hostApi, const QString &launchAddress, PellorinMessengerApi *app) {
-    Q_UNUSED(launchAddress);
+    // en-GB is the app's only locale; the app runs in its dark theme.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        PellorinTheme::applyToApplication(*application, PellorinTheme::dark());
+    }
+
     auto *view = new QWidget;
     view->setObjectName("pellorinAppView");
+    view->setWindowTitle(QStringLiteral("Pellorin"));
     // The messenger lives as long as the view: the host talks to the app only while it shows it.
     auto *messenger = new channels::BinaryMessenger;
     QObject::connect(view, &QObject::destroyed, [messenger] { delete messenger; });
@@ -19,6 +33,24 @@ QWidget *createAppView(const PellorinHostApi *hostApi, const QString &launchAddr
     if (app) {
         *app = messenger->inboundApi();
     }
+
+    auto *layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // The settings store opens before the first view.
+    std::optional<QString> platformError;
+    try {
+        async::waitForTask(initialiseAppPlatform());
+    } catch (const std::exception &e) {
+        platformError = QString::fromUtf8(e.what());
+    }
+    if (platformError) {
+        // Without its settings store the app cannot keep anything; say so instead of starting.
+        auto *startup = new StartupView(AppConfig{}, launchAddress, {});
+        startup->fail(*platformError);
+        layout->addWidget(startup);
+        return view;
+    }
+    layout->addWidget(new StartupView(AppConfig::built(), launchAddress, backendInitialiser()));
     return view;
 }
 

@@ -1,10 +1,13 @@
+#include "functions.h"
 #include "jwt.h"
 #include "test_client.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QUrlQuery>
 #include <QUuid>
+#include <QWebSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -458,6 +461,177 @@ private Q_SLOTS:
         r = c.post("/auth/v1/verify", QJsonObject{{"type", "invite"}, {"token_hash", QUrlQuery(QUrl(link)).queryItemValue("token")}});
         QCOMPARE(r.status, 200);
         QCOMPARE(r.object().value("user").toObject().value("email").toString(), invited);
+    }
+
+    void storageAccess() {
+        const QByteArray a = c.userToken(userA);
+        const QByteArray b = c.userToken(userB);
+        const QString obj = "/storage/v1/object/lb-private/" + userA + "/reports/week 1.pdf";
+        const QList<QPair<QByteArray, QByteArray>> pdf{{"Content-Type", "application/pdf"}};
+        c.send("DELETE", "/storage/v1/object/lb-private", QString::fromUtf8(R"({"prefixes":["%1/reports/week 1.pdf"]})").arg(userA).toUtf8(), a);
+        Reply r = c.send("POST", obj, "%PDF-1 first", a, pdf);
+        QVERIFY2(r.status == 200, r.body.constData());
+        QCOMPARE(r.object().value("Key").toString(), "lb-private/" + userA + "/reports/week 1.pdf");
+        QCOMPARE(c.send("POST", obj, "%PDF-1 again", a, pdf).status, 409);
+        QCOMPARE(c.send("POST", obj, "%PDF-1 second", a, {{"Content-Type", "application/pdf"}, {"x-upsert", "true"}}).status, 200);
+        r = c.get(obj, a);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.body, QByteArray("%PDF-1 second"));
+        QCOMPARE(r.header("Content-Type"), QByteArray("application/pdf"));
+        // Others, anon and writes into another member's folder are refused by the policies.
+        QCOMPARE(c.get(obj, b).status, 404);
+        QCOMPARE(c.send("POST", "/storage/v1/object/lb-private/" + userA + "/x.txt", "x", {}).status, 403);
+        QCOMPARE(c.send("POST", "/storage/v1/object/lb-private/" + userB + "/x.txt", "x", a).status, 403);
+
+        // Signed links work without keys, only for the object they were made for.
+        QCOMPARE(c.post("/storage/v1/object/sign/lb-private/" + userA + "/reports/week 1.pdf", QJsonObject{{"expiresIn", 60}}, b).status, 404);
+        r = c.post("/storage/v1/object/sign/lb-private/" + userA + "/reports/week 1.pdf", QJsonObject{{"expiresIn", 60}}, a);
+        QCOMPARE(r.status, 200);
+        const QString signedUrl = r.object().value("signedURL").toString();
+        r = c.send("GET", "/storage/v1" + signedUrl, {}, "-");
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.body, QByteArray("%PDF-1 second"));
+        QString forged = signedUrl;
+        forged.replace("week%201.pdf", "other.pdf");
+        QCOMPARE(c.send("GET", "/storage/v1" + forged, {}, "-").status, 400);
+
+        // Listing shows the folder level.
+        r = c.post("/storage/v1/object/list/lb-private", QJsonObject{{"prefix", userA}}, a);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.array().size(), 1);
+        QCOMPARE(r.array().first().toObject().value("name").toString(), QString("reports"));
+        r = c.post("/storage/v1/object/list/lb-private", QJsonObject{{"prefix", userA + "/reports"}}, a);
+        QCOMPARE(r.array().first().toObject().value("name").toString(), QString("week 1.pdf"));
+        QCOMPARE(c.post("/storage/v1/object/list/lb-private", QJsonObject{{"prefix", userA}}, b).array().size(), 0);
+
+        // Public buckets serve without keys; private ones never do.
+        QCOMPARE(c.send("POST", "/storage/v1/object/lb-public/pub.txt", "hello", a, {{"Content-Type", "text/plain"}, {"x-upsert", "true"}}).status, 200);
+        QCOMPARE(c.send("GET", "/storage/v1/object/public/lb-public/pub.txt", {}, "-").body, QByteArray("hello"));
+        QCOMPARE(c.send("GET", "/storage/v1/object/public/lb-private/" + userA + "/reports/week 1.pdf", {}, "-").status, 404);
+
+        // Removal obeys RLS too.
+        const QByteArray prefixes = QString::fromUtf8(R"({"prefixes":["%1/reports/week 1.pdf"]})").arg(userA).toUtf8();
+        QCOMPARE(c.send("DELETE", "/storage/v1/object/lb-private", prefixes, b).array().size(), 0);
+        QCOMPARE(c.send("DELETE", "/storage/v1/object/lb-private", prefixes, a).array().size(), 1);
+        QCOMPARE(c.get(obj, a).status, 404);
+        QVERIFY(!QFile::exists(c.dataDir + "/storage/lb-private/" + userA + "/reports/week 1.pdf"));
+    }
+
+    void storagePaths_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("parent") << "../escape.txt";
+        QTest::newRow("parent inside") << "%1/../../escape.txt";
+        QTest::newRow("encoded parent") << "%2e%2e/escape.txt";
+        QTest::newRow("absolute") << "/escape.txt";
+        QTest::newRow("empty segment") << "%1//escape.txt";
+        QTest::newRow("nul") << "%1/esc%00ape.txt";
+        QTest::newRow("backslash") << "%1/..\\escape.txt";
+    }
+    void storagePaths() {
+        QFETCH(QString, name);
+        const QString path = QString(name).replace("%1", userA);
+        const Reply r = c.send("POST", "/storage/v1/object/lb-private/" + path, "x", c.serviceKey, {{"Content-Type", "text/plain"}});
+        QVERIFY2(r.status == 400 || r.status == 404, r.body.constData());
+        QVERIFY(!QFile::exists(c.dataDir + "/storage/escape.txt"));
+        QVERIFY(!QFile::exists(c.dataDir + "/escape.txt"));
+        QVERIFY(!QFile::exists(c.dataDir + "/storage/lb-private/escape.txt"));
+    }
+
+    void functions() {
+        localbase::Settings settings;
+        localbase::Gateway gw(settings, c.secret, {}, {});
+        static const bool registered = localbase::FunctionRegistry::instance().add("lb-echo", [](localbase::FunctionCall &call) {
+            if (call.caller.role == "anon") return localbase::FunctionReply{401, QJsonObject{{"error", "Sign in first"}}};
+            return localbase::FunctionReply{200, QJsonObject{{"user", call.caller.userId()}, {"got", call.body}}};
+        });
+        QVERIFY(registered);
+        auto call = [&](const QString &name, const QByteArray &token, const QByteArray &body) {
+            localbase::HttpRequest req;
+            req.method = "POST";
+            req.path = "/functions/v1/" + name.toUtf8();
+            req.headers.insert("apikey", c.anonKey);
+            if (!token.isEmpty()) req.headers.insert("authorization", "Bearer " + token);
+            req.body = body;
+            return gw.handle(req);
+        };
+        auto r = call("lb-echo", c.userToken(userA), R"({"n":1})");
+        QCOMPARE(r.status, 200);
+        QCOMPARE(QJsonDocument::fromJson(r.body).object(), (QJsonObject{{"user", userA}, {"got", QJsonObject{{"n", 1}}}}));
+        QCOMPARE(call("lb-echo", {}, {}).status, 401);
+        r = call("lb-missing", {}, {});
+        QCOMPARE(r.status, 404);
+        QVERIFY(QJsonDocument::fromJson(r.body).isObject());
+        QCOMPARE(call("lb-echo", localbase::signJwt(QJsonObject{{"role", "authenticated"}}, "other"), {}).status, 401);
+        QCOMPARE(call("lb-echo", c.userToken(userA), "{not json").status, 400);
+    }
+
+    void realtime() {
+        QWebSocket ws;
+        QStringList received;
+        connect(&ws, &QWebSocket::textMessageReceived, this, [&](const QString &m) { received.append(m); });
+        QString wsUrl = c.url;
+        wsUrl.replace("http://", "ws://");
+        ws.open(QUrl(wsUrl + "/realtime/v1/websocket?vsn=1.0.0&apikey=" + QString::fromLatin1(c.anonKey)));
+        QTRY_COMPARE_WITH_TIMEOUT(ws.state(), QAbstractSocket::ConnectedState, 5000);
+        auto sendMsg = [&](const QJsonObject &o) { ws.sendTextMessage(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact))); };
+        auto find = [&](const QString &event, const QString &topic) {
+            for (const QString &m : received) {
+                const QJsonObject o = QJsonDocument::fromJson(m.toUtf8()).object();
+                if (o.value("event").toString() == event && o.value("topic").toString() == topic) return o;
+            }
+            return QJsonObject();
+        };
+        // Member B subscribes to inserts; a second channel filters updates to one row.
+        sendMsg(QJsonObject{{"topic", "realtime:inserts"}, {"event", "phx_join"}, {"ref", "1"}, {"join_ref", "1"},
+                            {"payload", QJsonObject{{"access_token", QString::fromLatin1(c.userToken(userB))},
+                                                    {"config", QJsonObject{{"postgres_changes", QJsonArray{QJsonObject{
+                                                        {"event", "INSERT"}, {"schema", "public"}, {"table", "lb_projects"}}}}}}}}});
+        sendMsg(QJsonObject{{"topic", "realtime:one"}, {"event", "phx_join"}, {"ref", "2"}, {"join_ref", "2"},
+                            {"payload", QJsonObject{{"access_token", QString::fromLatin1(c.serviceKey)},
+                                                    {"config", QJsonObject{{"postgres_changes", QJsonArray{QJsonObject{
+                                                        {"event", "UPDATE"}, {"schema", "public"}, {"table", "lb_projects"},
+                                                        {"filter", "id=eq.31"}}}}}}}}});
+        sendMsg(QJsonObject{{"topic", "phoenix"}, {"event", "heartbeat"}, {"ref", "3"}, {"payload", QJsonObject{}}});
+        QTRY_VERIFY_WITH_TIMEOUT(!find("phx_reply", "realtime:inserts").isEmpty() && !find("phx_reply", "realtime:one").isEmpty()
+                                     && !find("phx_reply", "phoenix").isEmpty(), 5000);
+        QCOMPARE(find("phx_reply", "realtime:inserts").value("payload").toObject().value("status").toString(), QString("ok"));
+
+        const QByteArray svc = c.serviceKey;
+        c.send("DELETE", "/rest/v1/lb_projects?id=in.(30,31,32)", {}, svc);
+        // Hidden from B (private, owned by A), then visible (public), then a row only for the filter.
+        QCOMPARE(c.post("/rest/v1/lb_projects", QJsonObject{{"id", 30}, {"name", "Hidden"}, {"owner_id", userA}}, svc).status, 201);
+        QCOMPARE(c.post("/rest/v1/lb_projects", QJsonObject{{"id", 31}, {"name", "Shown"}, {"is_public", true}}, svc).status, 201);
+        QCOMPARE(c.post("/rest/v1/lb_projects", QJsonObject{{"id", 32}, {"name", "Other"}, {"is_public", true}}, svc).status, 201);
+        QCOMPARE(c.send("PATCH", "/rest/v1/lb_projects?id=in.(31,32)", R"({"budget":5})", svc).status, 204);
+        QTRY_VERIFY_WITH_TIMEOUT(!find("postgres_changes", "realtime:one").isEmpty(), 5000);
+        auto changes = [&] {
+            return std::count_if(received.begin(), received.end(), [](const QString &m) {
+                return QJsonDocument::fromJson(m.toUtf8()).object().value("event").toString() == "postgres_changes";
+            });
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(changes(), 3, 5000);
+        QStringList inserted;
+        QList<qint64> updated;
+        for (const QString &m : received) {
+            const QJsonObject o = QJsonDocument::fromJson(m.toUtf8()).object();
+            if (o.value("event").toString() != "postgres_changes") continue;
+            const QJsonObject data = o.value("payload").toObject().value("data").toObject();
+            if (o.value("topic").toString() == "realtime:inserts") inserted.append(data.value("record").toObject().value("name").toString());
+            else updated.append(data.value("record").toObject().value("id").toInteger());
+            QVERIFY(!o.value("payload").toObject().value("ids").toArray().isEmpty());
+        }
+        QCOMPARE(inserted, (QStringList{"Shown", "Other"}));
+        QCOMPARE(updated, QList<qint64>{31});
+        c.send("DELETE", "/rest/v1/lb_projects?id=in.(30,31,32)", {}, svc);
+    }
+
+    void realtimeNeedsKey() {
+        QWebSocket ws;
+        QString wsUrl = c.url;
+        wsUrl.replace("http://", "ws://");
+        ws.open(QUrl(wsUrl + "/realtime/v1/websocket?vsn=1.0.0&apikey=wrong"));
+        QTest::qWait(300);
+        QVERIFY(ws.state() != QAbstractSocket::ConnectedState);
     }
 
     void rpc_data() {

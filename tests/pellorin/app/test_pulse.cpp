@@ -2,6 +2,7 @@
 #include "async/wait_for.h"
 #include "app/provider_scope.h"
 #include "core/sync/background_sync.h"
+#include "core/sync/project_data_sync.h"
 #include "shared/kit/transient_message.h"
 
 #include <QApplication>
@@ -171,6 +172,57 @@ private Q_SLOTS:
         requestAppDataRefresh(scope->child());
         QTRY_VERIFY(!scope->busy());
         QCOMPARE(runs, 2);
+    }
+
+    // The upload run: no workspace, one run at a time, a failed flush skips the shared states.
+    void projectDataUpload() {
+        QWidget window;
+        state::ProviderContainer container;
+        attachProviderContainer(&window, &container);
+        auto *scope = new ProjectDataSyncScope(nullptr, &window);
+        std::optional<QString> workspace;
+        QStringList steps;
+        bool flushFails = false;
+        bool release = false;
+        setProjectUploadSteps(ProjectUploadSteps{
+            [&](state::ProviderContainer &) { return workspace; },
+            [&](QString id) -> QCoro::Task<> {
+                steps << "flush " + id;
+                while (!release) {
+                    co_await async::delay(std::chrono::milliseconds(5));
+                }
+                if (flushFails) {
+                    throw std::runtime_error("offline");
+                }
+            },
+            [&](QString id) -> QCoro::Task<> {
+                steps << "states " + id;
+                co_return;
+            }});
+
+        waitForTask(BackgroundSync::refresh());
+        QVERIFY(steps.isEmpty()); // no active workspace
+
+        workspace = "w1";
+        waitForTask(BackgroundSync::refresh()); // returns while the upload still runs
+        QVERIFY(scope->running());
+        waitForTask(BackgroundSync::refresh()); // skipped: a run is under way
+        QCOMPARE(steps, QStringList({"flush w1"}));
+        release = true;
+        QTRY_VERIFY(!scope->running());
+        QCOMPARE(steps, QStringList({"flush w1", "states w1"}));
+
+        steps.clear();
+        flushFails = true;
+        waitForTask(BackgroundSync::refresh());
+        QTRY_VERIFY(!scope->running());
+        QCOMPARE(steps, QStringList({"flush w1"}));
+
+        delete scope; // removes its refresher
+        steps.clear();
+        waitForTask(BackgroundSync::refresh());
+        QVERIFY(steps.isEmpty());
+        setProjectUploadSteps({});
     }
 
     void transientMessageGoesWithItsScreen() {

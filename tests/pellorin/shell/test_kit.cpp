@@ -1,10 +1,18 @@
 #include "core/theme/pellorin_theme.h"
+#include "async/timeout.h"
+#include "async/wait_for.h"
 #include "shared/kit/badges.h"
+#include "shared/kit/dialogs.h"
+#include "shared/kit/transient_message.h"
 #include "shared/kit/kit_views.h"
 #include "shared/kit/sector_classification.h"
 #include "shared/portal/portal_theme.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -17,7 +25,118 @@ using namespace pellorin;
 class TestKit : public QObject {
     Q_OBJECT
 
+    // Runs `act` on the dialog named `name` once it is open.
+    static void whenOpen(const QString &name, std::function<void(QDialog *)> act) {
+        QTimer::singleShot(0, [name, act] {
+            for (auto *w : QApplication::topLevelWidgets()) {
+                if (auto *dialog = qobject_cast<QDialog *>(w); dialog && dialog->objectName() == name && dialog->isVisible()) {
+                    act(dialog);
+                    return;
+                }
+            }
+            QFAIL("dialog not open");
+        });
+    }
+
 private Q_SLOTS:
+    void deleteDialogText_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one record in a list") << "list" << 1
+            << "Delete \u201CLevel 2 snags\u201D and its 1 record? This cannot be undone. Other lists and project drawings will remain.";
+        QTest::newRow("three records") << "list" << 3
+            << "Delete \u201CLevel 2 snags\u201D and its 3 records? This cannot be undone. Other lists and project drawings will remain.";
+        QTest::newRow("report") << "report" << 0
+            << "Delete \u201CLevel 2 snags\u201D and its 0 records? This cannot be undone. Other lists and project drawings will remain.";
+        QTest::newRow("record") << "record" << 1
+            << "Delete \u201CLevel 2 snags\u201D? This cannot be undone. Other project records will remain.";
+    }
+    void deleteDialogText() {
+        QFETCH(QString, kind);
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        QCOMPARE(detail::deleteRecordsText(kind, "Level 2 snags", count), text);
+        QCOMPARE(detail::deleteRecordsTitle(kind), "Delete this " + kind + "?");
+    }
+
+    void deleteFlow_data() {
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<bool>("deletionFails");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<int>("deletions");
+        QTest::newRow("declined") << false << false << false << 0;
+        QTest::newRow("deleted") << true << false << true << 1;
+        QTest::newRow("deletion fails") << true << true << false << 1;
+    }
+    void deleteFlow() {
+        QFETCH(bool, confirm);
+        QFETCH(bool, deletionFails);
+        QFETCH(bool, result);
+        QFETCH(int, deletions);
+        QWidget screen;
+        screen.resize(600, 400);
+        screen.show();
+        int called = 0;
+        whenOpen("confirmDeleteRecords", [confirm](QDialog *dialog) {
+            QCOMPARE(dialog->findChild<QPushButton *>("confirmDelete")->text(), QString("Delete list"));
+            confirm ? dialog->accept() : dialog->reject();
+        });
+        const bool deleted = async::waitForTask(confirmDeleteProjectRecords(
+            &screen, 2, "Snags", [&]() -> QCoro::Task<> {
+                ++called;
+                co_await async::delay(std::chrono::milliseconds(1));
+                if (deletionFails) {
+                    throw std::runtime_error("2 of 3 rows deleted");
+                }
+            }));
+        QCOMPARE(deleted, result);
+        QCOMPARE(called, deletions);
+        auto *message = TransientMessage::current(&screen);
+        QCOMPARE(message != nullptr, deletionFails);
+        if (message) {
+            QVERIFY(message->text().startsWith("The list could not be deleted."));
+        }
+    }
+
+    void deleteAsksNothingMoreOnceTheScreenIsGone() {
+        auto *screen = new QWidget;
+        screen->show();
+        bool called = false;
+        whenOpen("confirmDeleteRecords", [screen](QDialog *) { delete screen; });
+        const bool deleted = async::waitForTask(confirmDeleteProjectRecords(screen, 1, "Snags", [&]() -> QCoro::Task<> {
+            called = true;
+            co_return;
+        }));
+        QVERIFY(!deleted);
+        QVERIFY(!called);
+    }
+
+    void datePickerIsLightAndAnswersTheChosenDate() {
+        QWidget screen;
+        screen.show();
+        whenOpen("pellorinDatePicker", [](QDialog *dialog) {
+            QVERIFY(!PellorinTheme::of(dialog).isDark);
+            auto *calendar = dialog->findChild<QCalendarWidget *>("datePickerCalendar");
+            QCOMPARE(calendar->minimumDate(), QDate(2026, 1, 1));
+            calendar->setSelectedDate(QDate(2026, 3, 9));
+            const auto buttons = dialog->findChild<QDialogButtonBox *>()->buttons();
+            QCOMPARE(buttons.size(), 2);
+            dialog->accept();
+        });
+        const auto chosen = async::waitForTask(
+            showPellorinDatePicker(&screen, QDate(2026, 2, 1), QDate(2026, 1, 1), QDate(2026, 12, 31)));
+        QCOMPARE(chosen, std::optional<QDate>(QDate(2026, 3, 9)));
+
+        whenOpen("pellorinDatePicker", [](QDialog *dialog) { dialog->reject(); });
+        DatePickerOptions options;
+        options.initialEntryMode = DatePickerEntryMode::input;
+        options.cancelText = "Keep";
+        const auto cancelled = async::waitForTask(
+            showPellorinDatePicker(&screen, QDate(2026, 2, 1), QDate(2026, 1, 1), QDate(2026, 12, 31), options));
+        QCOMPARE(cancelled, std::nullopt);
+    }
+
     void sectorClassification_data() {
         QTest::addColumn<QString>("sector");
         QTest::addColumn<QString>("type");

@@ -3,6 +3,7 @@
 #include "store/settings_store.h"
 #include "store/store_error.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QStandardPaths>
@@ -17,6 +18,9 @@ namespace {
 struct Platform {
     std::unique_ptr<store::SettingsStore> settings;
     QString directoryOverride;
+    // At process exit Qt's database registry may already be gone: the store must have been closed
+    // with the application (below); whatever is left is not touched any more.
+    ~Platform() { (void)settings.release(); }
 };
 
 Platform &platform() {
@@ -28,6 +32,10 @@ store::SettingsStore &openedStore() {
     auto &p = platform();
     if (!p.settings) {
         p.settings = store::SettingsStore::open(QDir(appSupportDirectory()).filePath("pellorin-settings.sqlite"));
+        if (auto *app = QCoreApplication::instance()) {
+            // Close (saving every started write) while the application and its database registry exist.
+            QObject::connect(app, &QObject::destroyed, [] { platform().settings.reset(); });
+        }
     }
     return *p.settings;
 }

@@ -1,0 +1,89 @@
+#include "app/pellorin_app.h"
+
+#include "app/provider_scope.h"
+#include "app/router/app_routes.h"
+#include "core/sync/background_sync.h"
+#include "core/sync/project_data_sync.h"
+#include "routing/router.h"
+#include "routing/router_view.h"
+#include "state/provider_container.h"
+
+#include <QVBoxLayout>
+
+namespace pellorin {
+
+class PellorinApp::Navigation : public AppNavigation {
+public:
+    explicit Navigation(PellorinApp *app) : m_app(app) {}
+    QString location() const override { return router() ? router()->currentLocation() : QString(); }
+    void go(const QString &location) override {
+        if (auto *r = router()) {
+            r->go(location);
+        }
+    }
+    void replace(const QString &location) override {
+        if (auto *r = router()) {
+            r->replace(location);
+        }
+    }
+    void push(const QString &location) override {
+        if (auto *r = router()) {
+            r->push(location);
+        }
+    }
+    bool canPop() const override { return router() && router()->canPop(); }
+    void pop() override {
+        if (auto *r = router()) {
+            r->pop();
+        }
+    }
+
+private:
+    routing::Router *router() const { return m_app->m_router.get(); }
+    PellorinApp *m_app;
+};
+
+PellorinApp::PellorinApp(const QString &launchAddress, QWidget *parent)
+    : QWidget(parent), m_container(std::make_unique<state::ProviderContainer>()),
+      m_navigation(std::make_unique<Navigation>(this)) {
+    setWindowTitle(QStringLiteral("Pellorin"));
+    attachProviderContainer(this, m_container.get());
+    state::setState(*m_container, launchAddressProvider, launchAddress);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // Root scopes around every routed page, outermost first.
+    m_scope = new BackgroundSyncScope(nullptr, this);
+    m_projectSync = new ProjectDataSyncScope;
+    m_scope->setChild(m_projectSync);
+    layout->addWidget(m_scope);
+    AppNavigation::setCurrent(m_navigation.get());
+    showRouter(m_container->read(appRouterProvider));
+    m_container->listen(appRouterProvider, this,
+                        [this](const std::shared_ptr<routing::Router> &router) { showRouter(router); });
+}
+
+PellorinApp::~PellorinApp() {
+    if (AppNavigation::current() == m_navigation.get()) {
+        AppNavigation::setCurrent(nullptr);
+    }
+    // Pages go before the router and the container they read from.
+    delete m_scope;
+    m_scope = nullptr;
+}
+
+void PellorinApp::showRouter(std::shared_ptr<routing::Router> router) {
+    if (!router || router == m_router) {
+        return;
+    }
+    const QString previous = m_router ? m_router->currentLocation() : QString();
+    auto old = std::exchange(m_router, router);
+    if (!previous.isEmpty()) {
+        // The new router's first navigation runs the redirect like any other.
+        m_router->go(previous);
+    }
+    m_view = new routing::RouterView(m_router.get());
+    m_projectSync->setChild(m_view);
+    Q_UNUSED(old); // the old router goes once its view has been replaced
+}
+
+} // namespace pellorin

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/app_navigation.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+namespace pellorin {
+
+namespace routing {
+class Router;
+class RouterView;
+} // namespace routing
+namespace state {
+class ProviderContainer;
+}
+class BackgroundSyncScope;
+class ProjectDataSyncScope;
+
+// The full application: its own provider container, the router from appRouterProvider shown inside
+// the root scopes, and the router installed as the app's navigation. A new router (after a sign-in,
+// a sign-out or a change of the supported workspace) replaces the old one at the same address.
+class PellorinApp : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PellorinApp(const QString &launchAddress, QWidget *parent = nullptr);
+    ~PellorinApp() override;
+
+    state::ProviderContainer &container() const { return *m_container; }
+    routing::Router *router() const { return m_router.get(); }
+    routing::RouterView *routerView() const { return m_view; }
+    BackgroundSyncScope *syncScope() const { return m_scope; }
+
+private:
+    class Navigation;
+    void showRouter(std::shared_ptr<routing::Router> router);
+
+    std::unique_ptr<state::ProviderContainer> m_container;
+    std::unique_ptr<Navigation> m_navigation;
+    std::shared_ptr<routing::Router> m_router;
+    BackgroundSyncScope *m_scope = nullptr;
+    ProjectDataSyncScope *m_projectSync = nullptr;
+    routing::RouterView *m_view = nullptr;
+};
+
+} // namespace pellorin

@@ -1,0 +1,219 @@
+#include "app/startup_view.h"
+
+#include "app/pellorin_app.h"
+#include "async/timeout.h"
+#include "core/theme/pellorin_theme.h"
+#include "shared/kit/kit_views.h"
+
+#include <QCoroNetworkReply>
+#include <QHash>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace pellorin {
+
+namespace {
+
+QHash<int, ClientViewFactory> &clientViews() {
+    static QHash<int, ClientViewFactory> registry;
+    return registry;
+}
+
+QString describe(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const async::TimeoutError &timeout) {
+        // The failure's text form, as the user sees it.
+        return QStringLiteral("Exception: ") + timeout.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+} // namespace
+
+void registerClientView(LaunchMode mode, ClientViewFactory factory) {
+    clientViews().insert(int(mode), std::move(factory));
+}
+
+void unregisterClientView(LaunchMode mode) {
+    clientViews().remove(int(mode));
+}
+
+QString StartupView::missingConfigMessage() {
+    return QStringLiteral("Missing Supabase URL or anon key. Launch Pellorin with the Supabase URL and anon key "
+                          "supplied as build-time definitions.");
+}
+
+QString StartupView::timeoutMessage() {
+    return QStringLiteral("Pellorin could not reach Supabase quickly enough. Please check the internet connection "
+                          "and try again.");
+}
+
+StartupView::StartupView(AppConfig config, QString launchAddress, BackendInitialiser initialiser, QWidget *parent,
+                         std::chrono::milliseconds timeLimit)
+    : QWidget(parent), m_config(std::move(config)), m_launchAddress(std::move(launchAddress)) {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (!m_config.hasSupabaseConfig()) {
+        // Nothing else is tried: no backend call without an address and key.
+        m_state = State::Failed;
+        m_error = missingConfigMessage();
+        show(errorView());
+        return;
+    }
+    show(loadingView());
+    initialise(std::move(initialiser), timeLimit);
+}
+
+void StartupView::fail(const QString &error) {
+    m_state = State::Failed;
+    m_error = error;
+    show(errorView());
+    Q_EMIT stateChanged(m_state);
+}
+
+QCoro::Task<> StartupView::initialise(BackendInitialiser initialiser, std::chrono::milliseconds timeLimit) {
+    QPointer<StartupView> guard(this);
+    const AppConfig config = m_config;
+    std::exception_ptr failure;
+    try {
+        auto work = initialiser ? initialiser(config) : checkBackendReachable(config);
+        auto limited = async::withTimeout(std::move(work), timeLimit, timeoutMessage());
+        co_await std::move(limited);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A result that arrives after the view has gone changes nothing.
+    if (!guard || guard->m_state != State::Loading) {
+        co_return;
+    }
+    if (failure) {
+        guard->m_state = State::Failed;
+        guard->m_error = describe(failure);
+        guard->show(guard->errorView());
+    } else {
+        guard->m_state = State::Initialised;
+        guard->m_choice = chooseLaunchMode(guard->m_launchAddress);
+        guard->show(guard->chosenView());
+    }
+    Q_EMIT guard->stateChanged(guard->m_state);
+}
+
+void StartupView::show(QWidget *content) {
+    if (m_content) {
+        layout()->removeWidget(m_content);
+        m_content->deleteLater();
+    }
+    m_content = content;
+    layout()->addWidget(content);
+}
+
+QWidget *StartupView::loadingView() {
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("startupLoading"));
+    view->setAttribute(Qt::WA_StyledBackground);
+    view->setStyleSheet(QStringLiteral("QWidget#startupLoading { background: #070b1f; }"));
+    auto *column = new QVBoxLayout(view);
+    column->addStretch();
+    column->addWidget(new PellorinSpinner(34, 3), 0, Qt::AlignHCenter);
+    auto *title = new QLabel(QStringLiteral("Opening Pellorin..."));
+    title->setStyleSheet(QStringLiteral("color: white; font-weight: 800; font-size: 16px;"));
+    auto *detail = new QLabel(QStringLiteral("Checking the project connection"));
+    detail->setStyleSheet(QStringLiteral("color: #98a2b3; font-size: 13px;"));
+    column->addSpacing(12);
+    column->addWidget(title, 0, Qt::AlignHCenter);
+    column->addWidget(detail, 0, Qt::AlignHCenter);
+    column->addStretch();
+    return view;
+}
+
+QWidget *StartupView::errorView() {
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("startupError"));
+    view->setAttribute(Qt::WA_StyledBackground);
+    view->setStyleSheet(QStringLiteral("QWidget#startupError { background: #070b1f; } QLabel { color: white; }"));
+    auto *outer = new QHBoxLayout(view);
+    auto *box = new QWidget;
+    box->setMaximumWidth(560);
+    auto *column = new QVBoxLayout(box);
+    column->addStretch();
+    auto *heading = new QLabel(QStringLiteral("Pellorin setup needed"));
+    heading->setObjectName(QStringLiteral("startupErrorHeading"));
+    heading->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 900;"));
+    auto *paragraph = new QLabel(QStringLiteral(
+        "Run Pellorin with the Supabase URL and anon key supplied as build-time definitions "
+        "(PELLORIN_BACKEND_URL and PELLORIN_BACKEND_ANON_KEY). If those are already included, restart the app "
+        "and try again."));
+    paragraph->setWordWrap(true);
+    column->addWidget(heading);
+    column->addSpacing(10);
+    column->addWidget(paragraph);
+    if (m_error && !m_error->isEmpty()) {
+        auto *error = new QLabel(*m_error);
+        error->setObjectName(QStringLiteral("startupErrorText"));
+        error->setWordWrap(true);
+        error->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        error->setStyleSheet(QStringLiteral("color: #f87171; font-size: 12px;"));
+        column->addSpacing(10);
+        column->addWidget(error);
+    }
+    column->addStretch();
+    outer->addStretch();
+    outer->addWidget(box);
+    outer->addStretch();
+    return view;
+}
+
+QWidget *StartupView::chosenView() {
+    const LaunchChoice choice = *m_choice;
+    if (choice.mode == LaunchMode::FullApp) {
+        return new PellorinApp(m_launchAddress);
+    }
+    if (const auto factory = clientViews().value(int(choice.mode))) {
+        if (QWidget *view = factory(choice)) {
+            return view;
+        }
+    }
+    // A client link this build has no view for.
+    m_state = State::Failed;
+    m_error = QStringLiteral("This link opens a client view that this version of Pellorin cannot show.");
+    return errorView();
+}
+
+QCoro::Task<> checkBackendReachable(AppConfig config) {
+    QNetworkAccessManager network;
+    QUrl url(config.supabaseUrl.trimmed());
+    url.setPath(url.path().replace(QRegularExpression(QStringLiteral("/+$")), QString()) + QStringLiteral("/auth/v1/health"));
+    QNetworkRequest request(url);
+    request.setRawHeader("apikey", config.supabaseAnonKey.trimmed().toUtf8());
+    std::unique_ptr<QNetworkReply> reply(network.get(request));
+    auto finished = qCoro(reply.get()).waitForFinished(); // named: no temporaries inside co_await
+    co_await std::move(finished);
+    if (reply->error() != QNetworkReply::NoError &&
+        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 0) {
+        // No answer at all (a refused connection, an unknown host): the backend is unreachable.
+        throw std::runtime_error(
+            QStringLiteral("Could not connect to %1: %2").arg(url.host(), reply->errorString()).toStdString());
+    }
+}
+
+} // namespace pellorin
+
+namespace pellorin {
+
+BackendInitialiser backendInitialiser() {
+    return [](AppConfig config) { return checkBackendReachable(config); };
+}
+
+} // namespace pellorin

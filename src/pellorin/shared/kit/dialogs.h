@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDate>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QDialog;
+class QWidget;
+
+namespace pellorin {
+
+enum class DatePickerEntryMode { calendar, input };
+
+struct DatePickerOptions {
+    std::optional<QString> helpText;    // default "Select date"
+    std::optional<QString> cancelText;  // default "Cancel"
+    std::optional<QString> confirmText; // default "OK"
+    DatePickerEntryMode initialEntryMode = DatePickerEntryMode::calendar;
+    // Given the dialog (already in the light theme), may return a widget to show instead; null keeps
+    // the dialog as it is.
+    std::function<QDialog *(QWidget *context, QDialog *dialog)> builder;
+};
+
+// The app's date picker: the standard calendar dialog in the light theme, within [firstDate,
+// lastDate]. Answers the chosen date, or none when the user cancels.
+QCoro::Task<std::optional<QDate>> showPellorinDatePicker(QWidget *context, QDate initialDate, QDate firstDate,
+                                                         QDate lastDate, DatePickerOptions options = {});
+
+// Asks before deleting a list (or record, or report) of project records, then deletes them with
+// `deleteRecords`. Answers true when they were deleted; false when the user declined, the screen went
+// away meanwhile, or the deletion failed (then a message says so for 4 seconds).
+QCoro::Task<bool> confirmDeleteProjectRecords(QWidget *context, int recordCount, QString name,
+                                              std::function<QCoro::Task<>()> deleteRecords,
+                                              QString kind = QStringLiteral("list"));
+
+namespace detail {
+QString deleteRecordsTitle(const QString &kind);
+QString deleteRecordsText(const QString &kind, const QString &name, int recordCount);
+} // namespace detail
+
+} // namespace pellorin

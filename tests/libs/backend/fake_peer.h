@@ -1,0 +1,121 @@
+#pragma once
+
+// A scripted HTTP peer on a loopback port: each request is parsed and handed to the test's handler,
+// which answers, hangs (never answers) or drops the connection. Clearer than a real service for
+// time-outs, lost connections and exact protocol bytes.
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <functional>
+#include <memory>
+
+struct PeerRequest {
+    QByteArray method;
+    QByteArray target; // path and query exactly as sent
+    QMap<QByteArray, QByteArray> headers; // lower-case names
+    QByteArray body;
+
+    QString path() const { return QUrl::fromEncoded(target).path(); }
+    QUrlQuery query() const { return QUrlQuery(QUrl::fromEncoded(target)); }
+    QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
+};
+
+struct PeerReply {
+    enum class Kind { Answer, Hang, Drop } kind = Kind::Answer;
+    int status = 200;
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+
+    static PeerReply json(int status, const QJsonObject &object) {
+        return {Kind::Answer, status, QJsonDocument(object).toJson(QJsonDocument::Compact),
+                {{"Content-Type", "application/json"}}};
+    }
+    static PeerReply raw(int status, QByteArray body, QByteArray contentType = "application/json") {
+        return {Kind::Answer, status, std::move(body), {{"Content-Type", contentType}}};
+    }
+    static PeerReply hang() { return {Kind::Hang, 0, {}, {}}; }
+    static PeerReply drop() { return {Kind::Drop, 0, {}, {}}; }
+};
+
+class FakePeer {
+public:
+    using Handler = std::function<PeerReply(const PeerRequest &)>;
+
+    explicit FakePeer(Handler handler) : m_handler(std::move(handler)) {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                auto buffer = std::make_shared<QByteArray>();
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+                    ++m_disconnects;
+                    socket->deleteLater();
+                });
+                QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                                 [this, socket, buffer] { onData(socket, *buffer); });
+            }
+        });
+    }
+
+    QUrl url() const { return QUrl("http://127.0.0.1:" + QString::number(m_server.serverPort())); }
+    const QList<PeerRequest> &requests() const { return m_requests; }
+    int disconnects() const { return m_disconnects; }
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
+
+private:
+    void onData(QTcpSocket *socket, QByteArray &buffer) {
+        buffer.append(socket->readAll());
+        for (;;) {
+            const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+            if (headerEnd < 0) {
+                return;
+            }
+            PeerRequest request;
+            const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+            const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+            request.method = requestLine.value(0);
+            request.target = requestLine.value(1);
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const qsizetype colon = lines[i].indexOf(':');
+                if (colon > 0) {
+                    request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+                }
+            }
+            const qsizetype length = request.headers.value("content-length").toLongLong();
+            if (buffer.size() < headerEnd + 4 + length) {
+                return;
+            }
+            request.body = buffer.mid(headerEnd + 4, length);
+            buffer.remove(0, headerEnd + 4 + length);
+            m_requests.append(request);
+            const PeerReply reply = m_handler(request);
+            if (reply.kind == PeerReply::Kind::Hang) {
+                continue;
+            }
+            if (reply.kind == PeerReply::Kind::Drop) {
+                socket->abort();
+                return;
+            }
+            QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\n";
+            for (const auto &[name, value] : reply.headers) {
+                out += name + ": " + value + "\r\n";
+            }
+            out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body;
+            socket->write(out);
+        }
+    }
+
+    QTcpServer m_server;
+    Handler m_handler;
+    QList<PeerRequest> m_requests;
+    int m_disconnects = 0;
+};

@@ -1,0 +1,497 @@
+// The backend client without a real service: query encoding, error reading, session storage, and a
+// scripted peer for time-outs, lost connections, request headers and the sign-in protocol.
+
+#include "async/timeout.h"
+#include "async/wait_for.h"
+#include "backend/backend_client.h"
+#include "backend/client_core.h"
+#include "backend/http.h"
+
+#include "fake_peer.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace pellorin::backend;
+using pellorin::async::waitForTask;
+using namespace std::chrono_literals;
+
+using Build = std::function<void(RestQuery &)>;
+Q_DECLARE_METATYPE(Build)
+
+namespace {
+
+const QString anonKey = "publishable-test-key";
+
+std::unique_ptr<BackendClient> clientFor(const QUrl &url, std::shared_ptr<SessionStorage> storage = nullptr,
+                                         std::chrono::milliseconds timeout = 5s) {
+    BackendClientOptions options;
+    options.sessionStorage = storage ? storage : std::make_shared<MemorySessionStorage>();
+    options.httpTimeout = timeout;
+    return std::make_unique<BackendClient>(url, anonKey, options);
+}
+
+QString decodedParam(const QUrl &url, const QString &key) {
+    return QUrlQuery(url).queryItemValue(key, QUrl::FullyDecoded);
+}
+
+// Runs a task and returns the text of the error it fails with (empty when it succeeds).
+template<typename T>
+QString failureOf(QCoro::Task<T> task) {
+    try {
+        waitForTask(std::move(task));
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+} // namespace
+
+class TestBackend : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // ---- query encoding -----------------------------------------------------------------------
+
+    void filterEncoding_data() {
+        QTest::addColumn<Build>("build");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+
+        QTest::newRow("eq text with reserved url characters")
+            << Build([](RestQuery &q) { q.eq("name", "Smith & Sons = 100% + VAT #1"); }) << "name"
+            << "eq.Smith & Sons = 100% + VAT #1";
+        QTest::newRow("eq whole number") << Build([](RestQuery &q) { q.eq("id", 42); }) << "id" << "eq.42";
+        QTest::newRow("eq large whole number stays exact")
+            << Build([](RestQuery &q) { q.eq("pence", 12345678901.0); }) << "pence" << "eq.12345678901";
+        QTest::newRow("gte fraction") << Build([](RestQuery &q) { q.gte("rate", 1.5); }) << "rate" << "gte.1.5";
+        QTest::newRow("neq boolean") << Build([](RestQuery &q) { q.neq("done", true); }) << "done" << "neq.true";
+        QTest::newRow("lt and lte dates") << Build([](RestQuery &q) { q.lt("due", "2026-01-31"); }) << "due"
+                                          << "lt.2026-01-31";
+        QTest::newRow("is null") << Build([](RestQuery &q) { q.is("deleted_at", QJsonValue::Null); }) << "deleted_at"
+                                 << "is.null";
+        QTest::newRow("like keeps the pattern") << Build([](RestQuery &q) { q.ilike("name", "%north*"); }) << "name"
+                                                << "ilike.%north*";
+        QTest::newRow("in plain values") << Build([](RestQuery &q) { q.in("status", QStringList{"open", "closed"}); })
+                                         << "status" << "in.(open,closed)";
+        QTest::newRow("in values with commas quotes parentheses spaces")
+            << Build([](RestQuery &q) {
+                   q.in("name", QStringList{"a,b", "say \"hi\"", "f(x)", "two words", "back\\slash", ""});
+               })
+            << "name" << "in.(\"a,b\",\"say \\\"hi\\\"\",\"f(x)\",\"two words\",\"back\\\\slash\",\"\")";
+        QTest::newRow("in numbers") << Build([](RestQuery &q) { q.in("id", QJsonArray{1, 2, 3}); }) << "id"
+                                    << "in.(1,2,3)";
+        QTest::newRow("contains plain array") << Build([](RestQuery &q) { q.contains("tags", QJsonArray{"site-report"}); })
+                                              << "tags" << "cs.{site-report}";
+        QTest::newRow("contains items needing quotes")
+            << Build([](RestQuery &q) { q.contains("tags", QJsonArray{"a,b", "c d", "{x}", "q\"", "NULL", ""}); })
+            << "tags" << "cs.{\"a,b\",\"c d\",\"{x}\",\"q\\\"\",\"NULL\",\"\"}";
+        QTest::newRow("contains json object") << Build([](RestQuery &q) { q.contains("meta", QJsonObject{{"k", "v"}}); })
+                                              << "meta" << "cs.{\"k\":\"v\"}";
+        QTest::newRow("contained by") << Build([](RestQuery &q) { q.containedBy("ids", QJsonArray{1, 2}); }) << "ids"
+                                      << "cd.{1,2}";
+        QTest::newRow("overlaps") << Build([](RestQuery &q) { q.overlaps("tags", QJsonArray{"a", "b c"}); }) << "tags"
+                                  << "ov.{a,\"b c\"}";
+        QTest::newRow("not eq empty array") << Build([](RestQuery &q) { q.not_("photo_urls", "eq", QJsonArray{}); })
+                                            << "photo_urls" << "not.eq.{}";
+        QTest::newRow("not in list") << Build([](RestQuery &q) { q.not_("id", "in", QJsonArray{"x,y", "z"}); }) << "id"
+                                     << "not.in.(\"x,y\",z)";
+        QTest::newRow("or as the protocol writes it")
+            << Build([](RestQuery &q) { q.or_("photo_urls.not.eq.{},tags.cs.{site-report}"); }) << "or"
+            << "(photo_urls.not.eq.{},tags.cs.{site-report})";
+        QTest::newRow("or with a quoted value")
+            << Build([](RestQuery &q) { q.or_("name.eq." + RestQuery::quoteListItem("Acme, (UK) Ltd") + ",id.eq.7"); })
+            << "or" << "(name.eq.\"Acme, (UK) Ltd\",id.eq.7)";
+        QTest::newRow("or on an embedded table") << Build([](RestQuery &q) { q.or_("a.eq.1,b.eq.2", "tasks"); })
+                                                 << "tasks.or" << "(a.eq.1,b.eq.2)";
+        QTest::newRow("filter on embedded column") << Build([](RestQuery &q) { q.eq("tasks.status", "open"); })
+                                                   << "tasks.status" << "eq.open";
+        QTest::newRow("select drops whitespace outside quotes")
+            << Build([](RestQuery &q) { q.select(" id, \"full name\" , tasks ( id, title ) "); }) << "select"
+            << "id,\"full name\",tasks(id,title)";
+        QTest::newRow("orders accumulate")
+            << Build([](RestQuery &q) {
+                   q.order("created_at", {.ascending = false}).order("name", {.nullsFirst = true});
+               })
+            << "order" << "created_at.desc,name.asc.nullsfirst";
+        QTest::newRow("order of an embedded table")
+            << Build([](RestQuery &q) { q.order("created_at", {.nullsFirst = false, .referencedTable = "tasks"}); })
+            << "tasks.order" << "created_at.asc.nullslast";
+        QTest::newRow("range sets offset") << Build([](RestQuery &q) { q.range(10, 19); }) << "offset" << "10";
+        QTest::newRow("range sets limit") << Build([](RestQuery &q) { q.range(10, 19); }) << "limit" << "10";
+        QTest::newRow("limit of an embedded table") << Build([](RestQuery &q) { q.limit(3, {.referencedTable = "tasks"}); })
+                                                    << "tasks.limit" << "3";
+        QTest::newRow("upsert conflict columns")
+            << Build([](RestQuery &q) { q.upsert(QJsonObject{{"id", 1}}, {.onConflict = "project_id, kind"}); })
+            << "on_conflict" << "project_id,kind";
+        QTest::newRow("insert of rows with differing keys names every column")
+            << Build([](RestQuery &q) { q.insert(QJsonArray{QJsonObject{{"a", 1}}, QJsonObject{{"b", 2}}}); })
+            << "columns" << "a,b";
+    }
+
+    void filterEncoding() {
+        QFETCH(Build, build);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        auto client = clientFor(QUrl("http://127.0.0.1:1"));
+        RestQuery query = client->from("projects");
+        build(query);
+        const QUrl url = query.url();
+        QVERIFY2(url.isValid(), qPrintable(url.errorString()));
+        QCOMPARE(decodedParam(url, key), value);
+        // The encoded form must survive a trip through text unchanged (what the peer receives).
+        QCOMPARE(decodedParam(QUrl::fromEncoded(url.toEncoded()), key), value);
+    }
+
+    void reservedCharactersArePercentEncoded() {
+        auto client = clientFor(QUrl("http://127.0.0.1:1"));
+        RestQuery query = client->from("projects");
+        query.eq("name", "a&b=c+d#e%f g");
+        const QByteArray encoded = query.url().toEncoded();
+        QVERIFY2(encoded.contains("name=eq.a%26b%3Dc%2Bd%23e%25f%20g"), encoded.constData());
+    }
+
+    void requestShape_data() {
+        QTest::addColumn<Build>("build");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("prefer");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+
+        QTest::newRow("select") << Build([](RestQuery &q) { q.select("id"); }) << QByteArray("GET") << QByteArray()
+                                << "/rest/v1/projects" << QByteArray();
+        QTest::newRow("count only") << Build([](RestQuery &q) { q.select("id").count(Count::Exact).head(); })
+                                    << QByteArray("HEAD") << QByteArray("count=exact") << "/rest/v1/projects"
+                                    << QByteArray();
+        QTest::newRow("insert returns nothing by default")
+            << Build([](RestQuery &q) { q.insert(QJsonObject{{"name", "A"}}); }) << QByteArray("POST")
+            << QByteArray("return=minimal") << "/rest/v1/projects" << QByteArray("{\"name\":\"A\"}");
+        QTest::newRow("insert then select returns the rows")
+            << Build([](RestQuery &q) { q.insert(QJsonObject{{"name", "A"}}).select("id"); }) << QByteArray("POST")
+            << QByteArray("return=representation") << "/rest/v1/projects" << QByteArray("{\"name\":\"A\"}");
+        QTest::newRow("upsert ignoring duplicates")
+            << Build([](RestQuery &q) { q.upsert(QJsonObject{{"id", 1}}, {.onConflict = "id", .ignoreDuplicates = true}); })
+            << QByteArray("POST") << QByteArray("return=minimal,resolution=ignore-duplicates") << "/rest/v1/projects"
+            << QByteArray("{\"id\":1}");
+        QTest::newRow("upsert merging with count")
+            << Build([](RestQuery &q) { q.upsert(QJsonObject{{"id", 1}}).select().count(); }) << QByteArray("POST")
+            << QByteArray("return=representation,resolution=merge-duplicates,count=exact") << "/rest/v1/projects"
+            << QByteArray("{\"id\":1}");
+        QTest::newRow("update") << Build([](RestQuery &q) { q.update(QJsonObject{{"status", "Active"}}).eq("id", 3); })
+                                << QByteArray("PATCH") << QByteArray("return=minimal") << "/rest/v1/projects"
+                                << QByteArray("{\"status\":\"Active\"}");
+        QTest::newRow("delete returning rows") << Build([](RestQuery &q) { q.remove().eq("id", 3).select("id"); })
+                                               << QByteArray("DELETE") << QByteArray("return=representation")
+                                               << "/rest/v1/projects" << QByteArray();
+    }
+
+    void requestShape() {
+        QFETCH(Build, build);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, prefer);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        auto client = clientFor(QUrl("http://127.0.0.1:1/base/"));
+        RestQuery query = client->from("projects");
+        build(query);
+        const HttpRequest request = query.request();
+        QCOMPARE(request.method, method);
+        QCOMPARE(request.header("Prefer"), prefer);
+        QCOMPARE(request.url.path(), "/base" + path);
+        QCOMPARE(request.body, body);
+    }
+
+    void singleAsksForOneObjectAndRpcPostsItsArguments() {
+        auto client = clientFor(QUrl("http://127.0.0.1:1"));
+        RestQuery query = client->from("projects");
+        query.select("id").eq("id", 1);
+        QCOMPARE(query.request(true).header("Accept"), QByteArray("application/vnd.pgrst.object+json"));
+
+        RestQuery call = client->rpc("is_platform_admin", QJsonObject{{"p_user", "u1"}});
+        const HttpRequest request = call.request();
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.url.path(), QString("/rest/v1/rpc/is_platform_admin"));
+        QCOMPARE(QJsonDocument::fromJson(request.body).object(), QJsonObject({{"p_user", "u1"}}));
+        QVERIFY(request.header("Prefer").isEmpty());
+    }
+
+    // ---- errors -------------------------------------------------------------------------------
+
+    void postgrestErrorFields_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("details");
+        QTest::addColumn<QString>("hint");
+
+        QTest::newRow("all fields") << 409
+                                    << QByteArray("{\"code\":\"23505\",\"message\":\"duplicate key value violates unique constraint \\\"p_pkey\\\"\",\"details\":\"Key (id)=(1) already exists.\",\"hint\":null}")
+                                    << "23505" << "duplicate key value violates unique constraint \"p_pkey\""
+                                    << "Key (id)=(1) already exists." << "";
+        QTest::newRow("missing table") << 404
+                                       << QByteArray("{\"code\":\"PGRST205\",\"message\":\"Could not find the table 'public.x' in the schema cache\",\"details\":null,\"hint\":\"Perhaps you meant the table 'public.y'\"}")
+                                       << "PGRST205" << "Could not find the table 'public.x' in the schema cache" << ""
+                                       << "Perhaps you meant the table 'public.y'";
+        QTest::newRow("text body") << 500 << QByteArray("upstream exploded") << "" << "upstream exploded" << "" << "";
+        QTest::newRow("empty body") << 401 << QByteArray() << "" << "The request failed (HTTP 401)." << "" << "";
+    }
+
+    void postgrestErrorFields() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        QFETCH(QString, details);
+        QFETCH(QString, hint);
+        const PostgrestError error = postgrestErrorFromReply(status, body);
+        QCOMPARE(error.code(), code);
+        QCOMPARE(error.message(), message);
+        QCOMPARE(error.details(), details);
+        QCOMPARE(error.hint(), hint);
+        QCOMPARE(error.httpStatus(), status);
+        QVERIFY(QString::fromUtf8(error.what()).contains(message));
+    }
+
+    void otherErrorShapes() {
+        const StorageError storage =
+            storageErrorFromReply(400, "{\"statusCode\":\"404\",\"error\":\"not_found\",\"message\":\"Object not found\"}");
+        QCOMPARE(storage.statusCode(), 404);
+        QCOMPARE(storage.error(), QString("not_found"));
+        QCOMPARE(storage.message(), QString("Object not found"));
+
+        const FunctionError refused(409, QJsonObject{{"error", "A deletion request is already open."}});
+        QCOMPARE(refused.message(), QString("A deletion request is already open."));
+        QCOMPARE(refused.data().toObject().value("error").toString(), QString("A deletion request is already open."));
+        QCOMPARE(decodeFunctionBody("application/json; charset=utf-8", "{\"ok\":true}").toObject().value("ok"),
+                 QJsonValue(true));
+        QCOMPARE(decodeFunctionBody("text/plain", "done"), QJsonValue("done"));
+        QCOMPARE(decodeFunctionBody("application/json", ""), QJsonValue(QJsonValue::Null));
+    }
+
+    void transientFailureText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("transient");
+        QTest::newRow("time-out") << QString(pellorin::async::TimeoutError("GET /rest/v1/x").what()) << true;
+        QTest::newRow("refused")
+            << QString(NetworkError(NetworkError::Kind::ConnectionRefused, "Connection refused").what()) << true;
+        QTest::newRow("gateway") << QString(NetworkError(NetworkError::Kind::ServiceUnavailable, "busy", 503).what())
+                                 << true;
+        QTest::newRow("refusal of the database")
+            << QString(PostgrestError("42501", "permission denied", "", "", 403).what()) << false;
+        QTest::newRow("other network failure") << QString(NetworkError(NetworkError::Kind::Other, "TLS failed").what())
+                                               << false;
+    }
+
+    void transientFailureText() {
+        QFETCH(QString, text);
+        QFETCH(bool, transient);
+        QCOMPARE(isTransientFailureText(text), transient);
+    }
+
+    // ---- transport against a scripted peer ----------------------------------------------------
+
+    void hungRequestTimesOutQuicklyAndIsAborted() {
+        FakePeer peer([](const PeerRequest &) { return PeerReply::hang(); });
+        auto client = clientFor(peer.url());
+        RestQuery query = client->rpc("slow");
+        query.timeout(300ms);
+        QElapsedTimer clock;
+        clock.start();
+        const QString text = failureOf(query.execute());
+        QVERIFY2(text.contains("timed out") && text.contains("TimeoutException"), qPrintable(text));
+        QVERIFY2(isTransientFailureText(text), qPrintable(text));
+        QVERIFY2(clock.elapsed() < 3000, "the time limit must end the wait");
+        QTRY_COMPARE_WITH_TIMEOUT(peer.disconnects(), 1, 3000); // the request was aborted, not left open
+    }
+
+    void failuresWithoutAnswer_data() {
+        QTest::addColumn<int>("mode"); // 0 dropped, 1 refused, 2 gateway 503
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("marker");
+        QTest::newRow("dropped connection") << 0 << int(NetworkError::Kind::ConnectionClosed) << "connection closed";
+        QTest::newRow("refused connection") << 1 << int(NetworkError::Kind::ConnectionRefused) << "connection refused";
+        QTest::newRow("gateway unavailable") << 2 << int(NetworkError::Kind::ServiceUnavailable) << "statuscode: 503";
+    }
+
+    void failuresWithoutAnswer() {
+        QFETCH(int, mode);
+        QFETCH(int, kind);
+        QFETCH(QString, marker);
+        auto peer = std::make_unique<FakePeer>([mode](const PeerRequest &) {
+            return mode == 0 ? PeerReply::drop()
+                             : PeerReply::json(503, QJsonObject{{"message", "Service is restarting"}});
+        });
+        const QUrl url = peer->url();
+        if (mode == 1) {
+            peer.reset(); // nothing listens on the port any more
+        }
+        auto client = clientFor(url);
+        RestQuery query = client->from("projects");
+        query.select("id");
+        try {
+            waitForTask(query.rows());
+            QFAIL("the call must fail");
+        } catch (const NetworkError &e) {
+            QCOMPARE(int(e.kind()), kind);
+            QVERIFY2(QString(e.what()).contains(marker), e.what());
+            QVERIFY(e.isTransient());
+            if (mode == 2) {
+                QCOMPARE(e.message(), QString("Service is restarting"));
+            }
+        }
+    }
+
+    void requestsCarryKeyTokenAndClientInfo() {
+        FakePeer peer([](const PeerRequest &request) {
+            if (request.path() == "/auth/v1/token") {
+                return PeerReply::json(200, QJsonObject{{"access_token", "access-1"},
+                                                        {"refresh_token", "refresh-1"},
+                                                        {"expires_in", 3600},
+                                                        {"user", QJsonObject{{"id", "u1"}, {"email", "a@b.c"}}}});
+            }
+            return PeerReply::raw(200, "[]");
+        });
+        auto client = clientFor(peer.url());
+        RestQuery query = client->from("projects");
+        query.select("id");
+        waitForTask(query.rows());
+        waitForTask(client->auth().signInWithPassword("a@b.c", "secret"));
+        waitForTask(query.rows());
+
+        const QList<PeerRequest> &requests = peer.requests();
+        QCOMPARE(requests.size(), 3);
+        for (const PeerRequest &request : requests) {
+            QCOMPARE(request.headers.value("apikey"), anonKey.toUtf8());
+            QVERIFY(request.headers.value("x-client-info").startsWith("pellorin-backend/"));
+        }
+        QCOMPARE(requests[0].headers.value("authorization"), "Bearer " + anonKey.toUtf8());
+        QCOMPARE(requests[2].headers.value("authorization"), QByteArray("Bearer access-1"));
+        // What the peer decodes is what was filtered on, reserved characters included.
+        QCOMPARE(requests[0].query().queryItemValue("select", QUrl::FullyDecoded), QString("id"));
+    }
+
+    void singleAndMaybeSingleCountRows_data() {
+        QTest::addColumn<QByteArray>("rows");
+        QTest::addColumn<bool>("singleFails");
+        QTest::addColumn<bool>("maybeFails");
+        QTest::addColumn<bool>("maybeHasRow");
+        QTest::newRow("none") << QByteArray("[]") << true << false << false;
+        QTest::newRow("one") << QByteArray("[{\"id\":1}]") << false << false << true;
+        QTest::newRow("two") << QByteArray("[{\"id\":1},{\"id\":2}]") << true << true << false;
+    }
+
+    void singleAndMaybeSingleCountRows() {
+        // A peer that ignores the one-object request and always answers with an array.
+        QFETCH(QByteArray, rows);
+        QFETCH(bool, singleFails);
+        QFETCH(bool, maybeFails);
+        QFETCH(bool, maybeHasRow);
+        FakePeer peer([rows](const PeerRequest &) { return PeerReply::raw(200, rows); });
+        auto client = clientFor(peer.url());
+        RestQuery query = client->from("projects");
+        query.select("id");
+        const QString singleFailure = failureOf(query.single());
+        QCOMPARE(singleFailure.contains("PGRST116"), singleFails);
+        if (maybeFails) {
+            QVERIFY(failureOf(query.maybeSingle()).contains("PGRST116"));
+        } else {
+            QCOMPARE(waitForTask(query.maybeSingle()).has_value(), maybeHasRow);
+        }
+    }
+
+    void countComesFromContentRange() {
+        FakePeer peer([](const PeerRequest &) {
+            PeerReply reply = PeerReply::raw(200, "");
+            reply.headers.append(qMakePair(QByteArray("Content-Range"), QByteArray("*/57")));
+            return reply;
+        });
+        auto client = clientFor(peer.url());
+        RestQuery query = client->from("projects");
+        query.select("id").count().head();
+        const RestResponse response = waitForTask(query.execute());
+        QCOMPARE(response.count, std::optional<qint64>(57));
+        QCOMPARE(peer.requests().first().method, QByteArray("HEAD"));
+    }
+
+    // ---- reply bodies -------------------------------------------------------------------------
+
+    void bodiesOfEveryKindParse_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QJsonValue>("expected");
+        QTest::newRow("number") << QByteArray("42") << QJsonValue(42);
+        QTest::newRow("text") << QByteArray("\"done\"") << QJsonValue("done");
+        QTest::newRow("boolean") << QByteArray("true") << QJsonValue(true);
+        QTest::newRow("null") << QByteArray("null") << QJsonValue(QJsonValue::Null);
+        QTest::newRow("empty") << QByteArray("") << QJsonValue(QJsonValue::Null);
+        QTest::newRow("object") << QByteArray("{\"a\":[1]}") << QJsonValue(QJsonObject{{"a", QJsonArray{1}}});
+    }
+
+    void bodiesOfEveryKindParse() {
+        QFETCH(QByteArray, body);
+        QFETCH(QJsonValue, expected);
+        QCOMPARE(waitForTask(parseJsonBody(body)), expected);
+    }
+
+    void largeBodiesParseOnAWorker() {
+        QByteArray big = "[";
+        for (int i = 0; i < 20000; ++i) {
+            big += (i ? "," : "") + QByteArray("{\"id\":") + QByteArray::number(i) + ",\"name\":\"row\"}";
+        }
+        big += "]";
+        QVERIFY(big.size() > largeBodyThreshold);
+        const QJsonValue parsed = waitForTask(parseJsonBody(big));
+        QCOMPARE(parsed.toArray().size(), 20000);
+        QCOMPARE(parsed.toArray().last().toObject().value("id").toInt(), 19999);
+
+        QByteArray broken = big;
+        broken.chop(1);
+        QVERIFY(failureOf(parseJsonBody(broken)).contains("not valid JSON"));
+    }
+
+    // ---- session storage ----------------------------------------------------------------------
+
+    void sessionFileIsPrivateAndRoundTrips() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("nested/auth-session.json");
+        const mode_t previous = ::umask(0); // the most permissive umask must not widen the file
+        {
+            FileSessionStorage storage(path);
+            storage.write("k", "secret-token");
+            QCOMPARE(storage.read("k"), std::optional<QString>("secret-token"));
+            struct stat info {};
+            QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+            QCOMPARE(int(info.st_mode & 0777), 0600);
+            storage.write("other", "x");
+            QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+            QCOMPARE(int(info.st_mode & 0777), 0600);
+            storage.remove("k");
+            QCOMPARE(storage.read("k"), std::nullopt);
+            QCOMPARE(FileSessionStorage(path).read("other"), std::optional<QString>("x"));
+        }
+        ::umask(previous);
+    }
+
+    void sessionFileFoundOpenIsNarrowedAndDamageReadsAsNone() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("auth-session.json");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{not json");
+        file.close();
+        ::chmod(QFile::encodeName(path).constData(), 0644);
+        FileSessionStorage storage(path);
+        QCOMPARE(storage.read("k"), std::nullopt);
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 0777), 0600);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackend)
+#include "test_backend.moc"

@@ -1,0 +1,132 @@
+#include "app/pellorin_app.h"
+#include "app/startup_view.h"
+#include "async/timeout.h"
+#include "async/wait_for.h"
+#include "routing/router.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace pellorin;
+
+namespace {
+
+const AppConfig kConfig{"http://127.0.0.1:9", "anon-key"};
+
+QString errorText(const StartupView &view) {
+    auto *label = view.content() ? view.content()->findChild<QLabel *>("startupErrorText") : nullptr;
+    return label ? label->text() : QString();
+}
+
+QCoro::Task<> never(AppConfig) {
+    while (true) {
+        co_await async::delay(std::chrono::milliseconds(20));
+    }
+}
+
+QCoro::Task<> succeed(AppConfig) {
+    co_await async::delay(std::chrono::milliseconds(5));
+}
+
+QCoro::Task<> failWith(AppConfig) {
+    co_await async::delay(std::chrono::milliseconds(5));
+    throw std::runtime_error("AuthException: bad key");
+}
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void missingConfigShowsTheSetupErrorWithoutCallingTheBackend() {
+        bool called = false;
+        StartupView view(AppConfig{"  ", "key"}, QString(), [&](AppConfig) -> QCoro::Task<> {
+            called = true;
+            co_return;
+        });
+        QCOMPARE(view.state(), StartupView::State::Failed);
+        QCOMPARE(view.content()->findChild<QLabel *>("startupErrorHeading")->text(), QString("Pellorin setup needed"));
+        QVERIFY(errorText(view).startsWith("Missing Supabase URL or anon key."));
+        QTest::qWait(20);
+        QVERIFY(!called);
+    }
+
+    void failuresOfTheInitialisationAreShown_data() {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("time-out") << 0 << "Exception: " + StartupView::timeoutMessage();
+        QTest::newRow("failure") << 1 << "AuthException: bad key";
+    }
+    void failuresOfTheInitialisationAreShown() {
+        QFETCH(int, which);
+        QFETCH(QString, error);
+        StartupView view(kConfig, QString(), which == 0 ? BackendInitialiser(never) : BackendInitialiser(failWith),
+                         nullptr, std::chrono::milliseconds(60));
+        QCOMPARE(view.state(), StartupView::State::Loading);
+        QTRY_COMPARE(view.state(), StartupView::State::Failed);
+        QCOMPARE(view.error(), std::optional<QString>(error));
+        QCOMPARE(errorText(view), error);
+    }
+
+    void aViewGoneBeforeTheBackendAnswersIsLeftAlone() {
+        auto *view = new StartupView(kConfig, QString(), failWith);
+        delete view;
+        QTest::qWait(30); // the late failure must not touch the deleted view
+    }
+
+    void launchAddressChoosesTheView() {
+        StartupView full(kConfig, QString(), succeed);
+        QTRY_COMPARE(full.state(), StartupView::State::Initialised);
+        QCOMPARE(full.launchChoice()->mode, LaunchMode::FullApp);
+        auto *app = qobject_cast<PellorinApp *>(full.content());
+        QVERIFY(app);
+        // Signed out, the router sends the first address to the sign-in page.
+        QCOMPARE(app->router()->currentLocation(), QString("/login?from=%2F"));
+
+        const QString link = "https://app.example/client-snag-list/P1?token=T";
+        StartupView unregistered(kConfig, link, succeed);
+        QTRY_VERIFY(unregistered.launchChoice().has_value());
+        QCOMPARE(unregistered.launchChoice()->mode, LaunchMode::ClientActionReview);
+        QCOMPARE(unregistered.launchChoice()->review->type, std::optional<QString>("snag"));
+        QVERIFY(!errorText(unregistered).isEmpty());
+
+        registerClientView(LaunchMode::ClientActionReview, [](const LaunchChoice &choice) {
+            return new QLabel("review " + choice.review->projectId);
+        });
+        StartupView registered(kConfig, link, succeed);
+        QTRY_COMPARE(registered.state(), StartupView::State::Initialised);
+        QCOMPARE(qobject_cast<QLabel *>(registered.content())->text(), QString("review P1"));
+        unregisterClientView(LaunchMode::ClientActionReview);
+    }
+
+    void reachabilityCheck() {
+        // A listening port answers (any HTTP answer will do); a closed one fails with a clear text.
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        connect(&server, &QTcpServer::newConnection, &server, [&server] {
+            auto *socket = server.nextPendingConnection();
+            connect(socket, &QIODevice::readyRead, socket, [socket] {
+                socket->readAll();
+                socket->write("HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                socket->disconnectFromHost();
+            });
+        });
+        const AppConfig open{QString("http://127.0.0.1:%1/").arg(server.serverPort()), "anon"};
+        async::waitForTask(checkBackendReachable(open));
+        const quint16 port = server.serverPort();
+        server.close();
+        const AppConfig closed{QString("http://127.0.0.1:%1").arg(port), "anon"};
+        try {
+            async::waitForTask(checkBackendReachable(closed));
+            QFAIL("a closed port must fail");
+        } catch (const std::runtime_error &e) {
+            QVERIFY(QString(e.what()).startsWith("Could not connect to 127.0.0.1"));
+        }
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"
