@@ -1,8 +1,9 @@
 #include "features/permissions/domain/row_reader.h"
 
+#include "core/values/instant.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 
 namespace pellorin::rows {
 
@@ -74,23 +75,7 @@ std::optional<QDateTime> lenientDateTime(const QJsonValue &value) {
     if (!text) {
         return std::nullopt;
     }
-    const QString trimmed = text->trimmed();
-    QDateTime parsed = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
-    if (!parsed.isValid()) {
-        parsed = QDateTime::fromString(trimmed, Qt::ISODate);
-    }
-    if (!parsed.isValid()) {
-        // The backend writes microseconds ("2026-01-02T03:04:05.123456+00:00"); Qt reads milliseconds.
-        static const QRegularExpression fraction(QStringLiteral("(\\.\\d{3})\\d+"));
-        QString shortened = trimmed;
-        shortened.replace(fraction, QStringLiteral("\\1"));
-        shortened.replace(QLatin1Char(' '), QLatin1Char('T'));
-        parsed = QDateTime::fromString(shortened, Qt::ISODateWithMs);
-    }
-    if (!parsed.isValid()) {
-        return std::nullopt;
-    }
-    return parsed;
+    return parseDateTime(text->trimmed());
 }
 
 } // namespace pellorin::rows
