@@ -100,6 +100,12 @@ void Cluster::ensureCreated() {
     if (runningAsRoot()) {
         // The postgres user must reach the folder, not read it.
         ::chmod(QFile::encodeName(dir_).constData(), 0711);
+        for (QString d = QFileInfo(dir_).absolutePath(); !d.isEmpty() && d != "/"; d = QFileInfo(d).absolutePath()) {
+            struct stat st {};
+            if (::stat(QFile::encodeName(d).constData(), &st) == 0 && !(st.st_mode & S_IXOTH))
+                fail(QStringLiteral("localbase: the postgres user cannot reach %1 because %2 is closed to others "
+                                    "(chmod o+x %2, or choose another folder)").arg(dir_, d));
+        }
     } else {
         ::chmod(QFile::encodeName(dir_).constData(), 0700);
     }

@@ -38,13 +38,26 @@ PgConnection &Gateway::restConnection() { return connectionFor(tlRest, restInfo_
 PgConnection &Gateway::adminConnection() { return connectionFor(tlAdmin, adminInfo_); }
 
 std::shared_ptr<const Catalog> Gateway::catalog() {
-    if (catalogStale_.exchange(false)) {
-        auto fresh = std::make_shared<const Catalog>(Catalog::load(adminConnection(), QStringLiteral("public")));
-        QWriteLocker lock(&catalogLock_);
-        catalog_ = fresh;
-        return catalog_;
+    {
+        QReadLocker lock(&catalogLock_);
+        if (catalog_ && !catalogStale_.load()) return catalog_;
     }
-    QReadLocker lock(&catalogLock_);
+    // One thread reloads; the others wait for it rather than see no catalog at all.
+    QMutexLocker reload(&reloadMutex_);
+    {
+        QReadLocker lock(&catalogLock_);
+        if (catalog_ && !catalogStale_.load()) return catalog_;
+    }
+    catalogStale_ = false;
+    std::shared_ptr<const Catalog> fresh;
+    try {
+        fresh = std::make_shared<const Catalog>(Catalog::load(adminConnection(), QStringLiteral("public")));
+    } catch (...) {
+        catalogStale_ = true;
+        throw;
+    }
+    QWriteLocker lock(&catalogLock_);
+    catalog_ = fresh;
     return catalog_;
 }
 
@@ -81,6 +94,35 @@ void beginAs(PgConnection &c, const Caller &caller, int statementTimeoutMs) {
            {caller.role.toUtf8(), caller.claimsJson, QByteArray::number(statementTimeoutMs)});
 }
 
+PgResult Gateway::queryAsCaller(const Caller &caller, const QByteArray &sql, const PgParams &params) {
+    PgConnection &c = restConnection();
+    static const QByteArray setup = "select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+                                    "set_config('statement_timeout', $3, true)";
+    const PgParams setupParams{caller.role.toUtf8(), caller.claimsJson, QByteArray::number(settings_.statementTimeoutMs)};
+    return c.transaction({{setup, setupParams}, {sql, params}}, 1);
+}
+
+JwtCheck Gateway::verifyCached(const QByteArray &token) {
+    {
+        QMutexLocker lock(&tokenCacheMutex_);
+        auto it = tokenCache_.constFind(token);
+        if (it != tokenCache_.constEnd()) {
+            const auto exp = it->claims.value("exp");
+            if (exp.isUndefined() || qint64(exp.toDouble()) > nowSeconds()) return *it;
+            JwtCheck expired = *it;
+            expired.status = JwtStatus::Expired;
+            return expired;
+        }
+    }
+    JwtCheck check = verifyJwt(token, secret_);
+    if (check.status == JwtStatus::Valid) {
+        QMutexLocker lock(&tokenCacheMutex_);
+        if (tokenCache_.size() >= 4096) tokenCache_.clear();
+        tokenCache_.insert(token, check);
+    }
+    return check;
+}
+
 bool Gateway::checkApiKey(const HttpRequest &req, HttpResponse &error) {
     QByteArray apikey = req.header("apikey");
     if (apikey.isEmpty()) {
@@ -93,7 +135,7 @@ bool Gateway::checkApiKey(const HttpRequest &req, HttpResponse &error) {
         error = HttpResponse::json(401, QJsonDocument(o).toJson(QJsonDocument::Compact));
         return false;
     }
-    const auto key = verifyJwt(apikey, secret_);
+    const auto key = verifyCached(apikey);
     const QString keyRole = key.claims.value("role").toString();
     if (key.status != JwtStatus::Valid || (keyRole != "anon" && keyRole != "service_role")) {
         error = HttpResponse::json(401, R"({"message":"Invalid API key","hint":"Double check your `anon` or `service_role` API key."})");
@@ -117,7 +159,7 @@ bool Gateway::authenticate(const HttpRequest &req, Caller &caller, HttpResponse 
         caller.role = "anon";
         caller.claims = QJsonObject{{"role", "anon"}};
     } else {
-        const auto check = verifyJwt(token, secret_);
+        const auto check = verifyCached(token);
         switch (check.status) {
         case JwtStatus::Valid: break;
         case JwtStatus::Expired:

@@ -2,10 +2,12 @@
 // The gateway: shared settings and secrets, per-thread database connections, request routing.
 
 #include "http.h"
+#include "jwt.h"
 #include "pg.h"
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QMutex>
 #include <QReadWriteLock>
 #include <QString>
 #include <QStringList>
@@ -58,6 +60,8 @@ public:
     bool checkApiKey(const HttpRequest &req, HttpResponse &error);
     // Checks apikey and Authorization; on failure fills the error response.
     bool authenticate(const HttpRequest &req, Caller &caller, HttpResponse &error, bool requireApiKey = true);
+    // Runs one statement in its own transaction as the caller, in a single round trip.
+    PgResult queryAsCaller(const Caller &caller, const QByteArray &sql, const PgParams &params);
     // Runs fn inside a transaction as the caller's role with its claims visible to SQL.
     template <typename Fn> auto asCaller(const Caller &caller, Fn &&fn) -> decltype(fn(std::declval<PgConnection &>()));
 
@@ -69,7 +73,12 @@ private:
     QByteArray secret_;
     QByteArray restInfo_;
     QByteArray adminInfo_;
+    // Verified tokens by their text: a client sends the same keys with every request.
+    JwtCheck verifyCached(const QByteArray &token);
+    QMutex tokenCacheMutex_;
+    QHash<QByteArray, JwtCheck> tokenCache_;
     QReadWriteLock catalogLock_;
+    QMutex reloadMutex_;
     std::shared_ptr<const Catalog> catalog_;
     std::atomic<bool> catalogStale_{true};
 };

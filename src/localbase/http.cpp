@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QTcpSocket>
-#include <QThreadPool>
 #include <QUrl>
 
 Q_LOGGING_CATEGORY(lcHttp, "localbase.http", QtInfoMsg)
@@ -102,7 +101,11 @@ private:
                 disconnect(socket_, &QTcpSocket::disconnected, socket_, &QObject::deleteLater);
                 setParent(nullptr);
                 deleteLater();
-                upgrade_(socket_, path);
+                // The websocket side lives on the main thread.
+                QTcpSocket *s = socket_;
+                s->moveToThread(qApp->thread());
+                UpgradeHandler upgrade = upgrade_;
+                QMetaObject::invokeMethod(qApp, [s, upgrade, path] { upgrade(s, path); }, Qt::QueuedConnection);
                 return;
             }
         }
@@ -182,27 +185,19 @@ private:
         busy_ = true;
         HttpRequest req = std::move(req_);
         qCDebug(lcHttp).noquote() << req.method << QString::fromUtf8(req.path);
-        QPointer<Connection> self(this);
-        HttpHandler handler = handler_;
-        const bool head = req.method == "HEAD";
-        QThreadPool::globalInstance()->start([self, handler, req = std::move(req), head]() mutable {
-            HttpResponse resp;
-            try {
-                resp = handler(req);
-            } catch (const std::exception &e) {
-                resp = HttpResponse::json(500, R"({"message":"Internal error"})");
-            }
-            if (head) resp.omitBody = true;
-            QMetaObject::invokeMethod(
-                qApp, [self, resp = std::move(resp)]() {
-                    if (self) self->finished(resp);
-                },
-                Qt::QueuedConnection);
-        });
+        HttpResponse resp;
+        try {
+            resp = handler_(req);
+        } catch (const std::exception &) {
+            resp = HttpResponse::json(500, R"({"message":"Internal error"})");
+        }
+        if (req.method == "HEAD") resp.omitBody = true;
+        finished(resp);
     }
 
     void finished(const HttpResponse &resp) {
         busy_ = false;
+        if (!socket_) return;
         write(resp, keepAlive_);
         if (!keepAlive_) {
             socket_->disconnectFromHost();
@@ -242,19 +237,62 @@ private:
 
 } // namespace
 
-HttpServer::HttpServer(HttpHandler handler, qint64 maxBody, QObject *parent)
-    : QObject(parent), handler_(std::move(handler)), maxBody_(maxBody) {
-    connect(&server_, &QTcpServer::newConnection, this, &HttpServer::onConnection);
+class HttpServer::Listener : public QTcpServer {
+public:
+    explicit Listener(HttpServer *owner) : owner_(owner) {}
+
+protected:
+    void incomingConnection(qintptr fd) override { owner_->onIncoming(fd); }
+
+private:
+    HttpServer *owner_;
+};
+
+HttpServer::HttpServer(HttpHandler handler, qint64 maxBody, int ioThreads, QObject *parent)
+    : QObject(parent), handler_(std::move(handler)), maxBody_(maxBody), server_(std::make_unique<Listener>(this)) {
+    for (int i = 0; i < std::max(1, ioThreads); ++i) {
+        auto *t = new QThread;
+        t->setObjectName(QStringLiteral("http-%1").arg(i));
+        auto *ctx = new QObject;
+        ctx->moveToThread(t);
+        QObject::connect(t, &QThread::finished, ctx, &QObject::deleteLater);
+        t->start();
+        threads_.append(t);
+        contexts_.append(ctx);
+    }
 }
 
-bool HttpServer::listen(quint16 port) { return server_.listen(QHostAddress::LocalHost, port); }
-quint16 HttpServer::port() const { return server_.serverPort(); }
-
-void HttpServer::onConnection() {
-    while (QTcpSocket *s = server_.nextPendingConnection()) {
-        s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        new Connection(s, handler_, upgrade_, maxBody_);
+HttpServer::~HttpServer() {
+    server_->close();
+    for (QThread *t : threads_) {
+        t->quit();
+        t->wait(5000);
+        delete t;
     }
+}
+
+bool HttpServer::listen(quint16 port) { return server_->listen(QHostAddress::LocalHost, port); }
+quint16 HttpServer::port() const { return server_->serverPort(); }
+QString HttpServer::errorString() const { return server_->errorString(); }
+
+void HttpServer::onIncoming(qintptr fd) {
+    QObject *ctx = contexts_[next_];
+    next_ = (next_ + 1) % contexts_.size();
+    const HttpHandler *handler = &handler_;
+    const UpgradeHandler *upgrade = &upgrade_;
+    const qint64 maxBody = maxBody_;
+    QMetaObject::invokeMethod(
+        ctx,
+        [fd, handler, upgrade, maxBody] {
+            auto *s = new QTcpSocket;
+            if (!s->setSocketDescriptor(fd)) {
+                delete s;
+                return;
+            }
+            s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            new Connection(s, *handler, *upgrade, maxBody);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace localbase

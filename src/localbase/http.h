@@ -10,6 +10,9 @@
 #include <QPair>
 #include <QPointer>
 #include <QTcpServer>
+#include <QThread>
+
+#include <memory>
 
 #include <functional>
 
@@ -43,18 +46,26 @@ using UpgradeHandler = std::function<void(QTcpSocket *, const QByteArray &target
 class HttpServer : public QObject {
     Q_OBJECT
 public:
-    HttpServer(HttpHandler handler, qint64 maxBody, QObject *parent = nullptr);
+    // Connections are spread over `ioThreads` threads; each answers its requests itself, so a
+    // request never waits for a busy main thread.
+    HttpServer(HttpHandler handler, qint64 maxBody, int ioThreads, QObject *parent = nullptr);
+    ~HttpServer() override;
     bool listen(quint16 port);
     quint16 port() const;
-    QString errorString() const { return server_.errorString(); }
+    QString errorString() const;
+    // Called on the server's own thread with the socket moved there.
     void setUpgradeHandler(UpgradeHandler h) { upgrade_ = std::move(h); }
 
 private:
-    void onConnection();
+    class Listener;
+    void onIncoming(qintptr fd);
     HttpHandler handler_;
     UpgradeHandler upgrade_;
     qint64 maxBody_;
-    QTcpServer server_;
+    std::unique_ptr<Listener> server_;
+    QList<QThread *> threads_;
+    QList<QObject *> contexts_;
+    int next_ = 0;
 };
 
 QByteArray statusText(int status);

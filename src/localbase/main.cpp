@@ -45,7 +45,17 @@ void onSignal(int) {
 
 QString lockPath(const QString &dir) { return dir + "/localbase.lock"; }
 
-bool processAlive(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM); }
+bool processAlive(qint64 pid) {
+    if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno != EPERM)) return false;
+    // A process that has exited but is not yet reaped by its parent is gone for our purposes.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QByteArray text = stat.readAll();
+        const auto close = text.lastIndexOf(')');
+        if (close > 0 && text.mid(close + 2, 1) == "Z") return false;
+    }
+    return true;
+}
 
 QByteArray readFile(const QString &path) {
     QFile f(path);
@@ -138,12 +148,11 @@ int serve(const QCommandLineParser &args) {
     const QByteArray anonKey = loadOrCreateKey(s.dataDir + "/anon_key", "anon", secret);
     const QByteArray serviceKey = loadOrCreateKey(s.dataDir + "/service_key", "service_role", secret);
 
-    QThreadPool::globalInstance()->setMaxThreadCount(std::max(8, QThread::idealThreadCount() * 2));
-    QThreadPool::globalInstance()->setExpiryTimeout(-1); // workers keep their connections
     const QByteArray restInfo = cluster.conninfo("authenticator");
     const QByteArray adminInfo = cluster.conninfo("postgres");
     Gateway gateway(s, secret, restInfo, adminInfo);
-    HttpServer server([&gateway](const HttpRequest &r) { return gateway.handle(r); }, s.maxUploadBytes + 1024 * 1024);
+    HttpServer server([&gateway](const HttpRequest &r) { return gateway.handle(r); }, s.maxUploadBytes + 1024 * 1024,
+                      std::clamp(QThread::idealThreadCount() * 2, 8, 32)); // two connections each, within max_connections
     Realtime realtime(gateway, adminInfo, restInfo);
     server.setUpgradeHandler([&realtime](QTcpSocket *socket, const QByteArray &path) { realtime.accept(socket, path); });
     if (!server.listen(s.port)) {
@@ -176,7 +185,6 @@ int serve(const QCommandLineParser &args) {
     const int rc = QCoreApplication::exec();
     QFile::remove(s.dataDir + "/env");
     cluster.stop();
-    QThreadPool::globalInstance()->waitForDone(2000);
     std::printf("localbase stopped\n");
     std::fflush(stdout);
     return rc;

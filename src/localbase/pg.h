@@ -2,6 +2,7 @@
 // A thin libpq wrapper: one connection, parameterised statements, errors as exceptions.
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -56,6 +57,9 @@ public:
 
     bool ok() const;
     PgResult exec(const QByteArray &sql, const PgParams &params = {});
+    // Sends the statements as one transaction in one round trip; returns the result of statement
+    // `want`. On an error all of it is rolled back and the first error thrown.
+    PgResult transaction(const QList<QPair<QByteArray, PgParams>> &statements, int want);
     // Runs several statements without parameters (migrations).
     void execScript(const QByteArray &sql);
     // Rolls back whatever transaction is open (after an error).
@@ -64,6 +68,9 @@ public:
 
 private:
     pg_conn *c_ = nullptr;
+    QHash<QByteArray, QByteArray> prepared_; // statement text -> prepared name
+    qint64 preparedCount_ = 0;
+    int pendingExtra_ = 0;
 };
 
 // Literal quoting for identifiers checked against the catalog.

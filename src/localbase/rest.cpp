@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace localbase {
 
@@ -421,7 +422,7 @@ HttpResponse readTable(Gateway &gw, const Caller &caller, const HttpRequest &req
     QString stmt = wrapRows(inner);
     if (prefer.countExact) stmt = "select _lbw.*, (select count(*) from " + from + whereSql + ") from (" + stmt + ") _lbw";
     const QByteArray sqlText = stmt.toUtf8();
-    auto res = gw.asCaller(caller, [&](PgConnection &c) { return c.exec(sqlText, sql.params); });
+    auto res = gw.queryAsCaller(caller, sqlText, sql.params);
     const qint64 rows = res.value(0, 1).toLongLong();
     std::optional<qint64> total;
     if (prefer.countExact) total = res.value(0, 3).toLongLong();
@@ -564,12 +565,24 @@ HttpResponse mutate(Gateway &gw, const Caller &caller, const HttpRequest &req, c
         return errorResponse(405, "PGRST117", "Unsupported HTTP method: " + QString::fromUtf8(req.method));
     }
 
-    const bool representation = prefer.returnMode == "representation";
+    // headers-only answers an insert with the Location of the new row, read back by its key.
+    const bool headersOnly = prefer.returnMode == "headers-only" && (isPost || req.method == "PUT") && !table.primaryKey.isEmpty();
+    const bool representation = prefer.returnMode == "representation" || headersOnly;
     const bool returning = !mutation.startsWith("select");
     QString stmt;
     if (representation) {
         const QString alias = sql.nextAlias();
-        auto shape = b.build(&table, table.name, alias, r.select, QString());
+        QList<SelectItem> select = r.select;
+        if (headersOnly) {
+            select.clear();
+            for (const QString &k : table.primaryKey) {
+                SelectItem it;
+                it.kind = SelectItem::Column;
+                it.field.column = k;
+                select.append(it);
+            }
+        }
+        auto shape = b.build(&table, table.name, alias, select, QString());
         const QString src = returning ? "(" + mutation + (isPost || req.method == "PUT" ? " returning *)" : " returning _lbu.*)")
                                       : "(" + mutation + ")";
         stmt = "with _lbm as " + src + " " +
@@ -585,14 +598,26 @@ HttpResponse mutate(Gateway &gw, const Caller &caller, const HttpRequest &req, c
         auto res = c.exec(sqlText, sql.params);
         const qint64 rows = res.value(0, 1).toLongLong();
         const int okStatus = isPost || req.method == "PUT" ? 201 : (representation ? 200 : 204);
-        if (representation) {
+        if (headersOnly) {
+            out.status = okStatus;
+            const QJsonObject first = QJsonDocument::fromJson(res.value(0, 2)).object();
+            if (rows == 1) {
+                QStringList parts;
+                for (const QString &k : table.primaryKey) {
+                    const QJsonValue v = first.value(k);
+                    const QString text = v.isString() ? v.toString() : QString::number(v.toDouble(), 'g', 17);
+                    parts.append(QString::fromLatin1(QUrl::toPercentEncoding(k)) + "=eq." + QString::fromLatin1(QUrl::toPercentEncoding(text)));
+                }
+                out.setHeader("Location", ("/" + table.name + "?" + parts.join('&')).toUtf8());
+            }
+        } else if (representation) {
             // A failed single-object check undoes the write, as the client asked for exactly one row.
             out = object ? objectResponse(okStatus, res.value(0, 2), rows) : HttpResponse::json(okStatus, res.value(0, 0));
         } else {
             if (object && rows != 1) objectResponse(okStatus, {}, rows);
             out.status = okStatus;
         }
-        if (prefer.countExact || !representation) out.setHeader("Content-Range", "*/" + QByteArray::number(rows));
+        if (prefer.countExact || !representation || headersOnly) out.setHeader("Content-Range", "*/" + QByteArray::number(rows));
     });
     if (prefer.returnGiven) out.setHeader("Preference-Applied", "return=" + prefer.returnMode.toUtf8());
     return out;
@@ -706,7 +731,7 @@ HttpResponse callFunction(Gateway &gw, const Caller &caller, const HttpRequest &
         stmt = "select coalesce(to_json(" + call + ")::text, 'null'), 1, null";
     }
     const QByteArray sqlText = stmt.toUtf8();
-    auto res = gw.asCaller(caller, [&](PgConnection &c) { return c.exec(sqlText, sql.params); });
+    auto res = gw.queryAsCaller(caller, sqlText, sql.params);
     if (kind == Void) {
         HttpResponse out;
         out.status = 204;

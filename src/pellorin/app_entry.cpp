@@ -53,7 +53,7 @@ QWidget *createAppView(const PellorinHostApi *hostApi, const QString &launchAddr
         layout->addWidget(startup);
         return view;
     }
-    layout->addWidget(new StartupView(AppConfig::built(), launchAddress, backendInitialiser()));
+    layout->addWidget(new StartupView(AppConfig::built(), launchAddress, backendInitialiser(launchAddress)));
     return view;
 }
 

@@ -215,6 +215,13 @@ private Q_SLOTS:
                          {{"Prefer", "return=representation"}});
         QCOMPARE(r.status, 201);
         QCOMPARE(r.array(), (QJsonArray{QJsonObject{{"name", "Delta"}, {"owner_id", userA}}}));
+        // Headers only: the new row's address.
+        r = c.post("/rest/v1/lb_projects", QJsonObject{{"id", 21}, {"name", "Epsilon"}, {"owner_id", userA}}, a,
+                   {{"Prefer", "return=headers-only"}});
+        QCOMPARE(r.status, 201);
+        QVERIFY(r.body.isEmpty());
+        QCOMPARE(r.header("Location"), QByteArray("/lb_projects?id=eq.21"));
+        QCOMPARE(c.send("DELETE", "/rest/v1/lb_projects?id=eq.21", {}, a).status, 204);
         // Minimal return: no body.
         r = c.post("/rest/v1/lb_tasks", QJsonArray{QJsonObject{{"project_id", 20}, {"title", "A"}},
                                                      QJsonObject{{"project_id", 20}, {"title", "B"}}},
@@ -597,7 +604,7 @@ private Q_SLOTS:
         QCOMPARE(find("phx_reply", "realtime:inserts").value("payload").toObject().value("status").toString(), QString("ok"));
 
         const QByteArray svc = c.serviceKey;
-        c.send("DELETE", "/rest/v1/lb_projects?id=in.(30,31,32)", {}, svc);
+        c.send("DELETE", "/rest/v1/lb_projects?id=in.(30,31,32,33)", {}, svc);
         // Hidden from B (private, owned by A), then visible (public), then a row only for the filter.
         QCOMPARE(c.post("/rest/v1/lb_projects", QJsonObject{{"id", 30}, {"name", "Hidden"}, {"owner_id", userA}}, svc).status, 201);
         QCOMPARE(c.post("/rest/v1/lb_projects", QJsonObject{{"id", 31}, {"name", "Shown"}, {"is_public", true}}, svc).status, 201);
@@ -622,7 +629,19 @@ private Q_SLOTS:
         }
         QCOMPARE(inserted, (QStringList{"Shown", "Other"}));
         QCOMPARE(updated, QList<qint64>{31});
-        c.send("DELETE", "/rest/v1/lb_projects?id=in.(30,31,32)", {}, svc);
+
+        // A refreshed token changes what the channel may see; a forged one is refused.
+        sendMsg(QJsonObject{{"topic", "realtime:inserts"}, {"event", "access_token"}, {"ref", "4"},
+                            {"payload", QJsonObject{{"access_token", QString::fromLatin1(localbase::signJwt(
+                                                         QJsonObject{{"role", "service_role"}}, "forged"))}}}});
+        QTRY_VERIFY_WITH_TIMEOUT(!find("system", "realtime:inserts").isEmpty() &&
+                                     received.last().contains("Invalid JWT"), 5000);
+        sendMsg(QJsonObject{{"topic", "realtime:inserts"}, {"event", "access_token"}, {"ref", "5"},
+                            {"payload", QJsonObject{{"access_token", QString::fromLatin1(c.userToken(userA))}}}});
+        QCOMPARE(c.post("/rest/v1/lb_projects", QJsonObject{{"id", 33}, {"name", "Private A"}, {"owner_id", userA}}, svc).status, 201);
+        QTRY_COMPARE_WITH_TIMEOUT(changes(), 4, 5000);
+        QVERIFY(received.last().contains("Private A"));
+        c.send("DELETE", "/rest/v1/lb_projects?id=in.(30,31,32,33)", {}, svc);
     }
 
     void realtimeNeedsKey() {
@@ -632,6 +651,89 @@ private Q_SLOTS:
         ws.open(QUrl(wsUrl + "/realtime/v1/websocket?vsn=1.0.0&apikey=wrong"));
         QTest::qWait(300);
         QVERIFY(ws.state() != QAbstractSocket::ConnectedState);
+    }
+
+    // A private instance: start on a new folder, refuse a second serve, confirm-email sign-ups,
+    // statement time limit, the mail command, restart on the existing folder, recovery from a crash.
+    void lifecycle() {
+        const QString program = qEnvironmentVariable("PELLORIN_LOCALBASE_PROGRAM");
+        QVERIFY(QFile::exists(program));
+        QTemporaryDir tmp;
+        // The database runs as the postgres user when the tests run as root: it must reach the folder.
+        QFile::setPermissions(tmp.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                              QFileDevice::ExeGroup | QFileDevice::ExeOther);
+        const QString dir = tmp.path() + "/data";
+        auto startServe = [&](QProcess &p) {
+            p.start(program, {"serve", "--data", dir, "--port", "0", "--confirm-email", "--statement-timeout", "300",
+                              "--extra-migrations", QStringLiteral(LOCALBASE_TEST_SCHEMA_DIR)});
+            QByteArray out;
+            for (int i = 0; i < 600 && !out.contains("ready on"); ++i) {
+                p.waitForReadyRead(100);
+                out += p.readAllStandardOutput();
+                if (p.state() == QProcess::NotRunning) break;
+            }
+            return out.contains("ready on");
+        };
+        QProcess serve;
+        QVERIFY2(startServe(serve), serve.readAllStandardError().constData());
+        TestClient priv;
+        QFile env(dir + "/env");
+        QVERIFY(env.open(QIODevice::ReadOnly));
+        QCOMPARE(env.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        for (const QByteArray &line : env.readAll().split('\n')) {
+            if (line.startsWith("PELLORIN_BACKEND_URL=")) priv.url = QString::fromUtf8(line.mid(21));
+            if (line.startsWith("PELLORIN_BACKEND_ANON_KEY=")) priv.anonKey = line.mid(26);
+        }
+        priv.dataDir = dir;
+
+        QProcess second;
+        second.start(program, {"serve", "--data", dir, "--port", "0"});
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitCode(), 1);
+        QVERIFY(second.readAllStandardError().contains("already serving"));
+
+        const QJsonObject creds{{"email", "eve@example.com"}, {"password", "long enough"}};
+        Reply r = priv.post("/auth/v1/signup", creds);
+        QCOMPARE(r.status, 200);
+        QVERIFY(!r.object().contains("access_token"));
+        r = priv.post("/auth/v1/token?grant_type=password", creds);
+        QCOMPARE(r.status, 400);
+        QCOMPARE(r.object().value("msg").toString(), QString("Email not confirmed"));
+        const QString link = priv.lastMailLink("eve@example.com");
+        QVERIFY(link.contains("type=signup"));
+        QCOMPARE(priv.send("GET", QUrl(link).path() + "?" + QUrl(link).query(QUrl::FullyEncoded), {}, "-").status, 303);
+        QCOMPARE(priv.post("/auth/v1/token?grant_type=password", creds).status, 200);
+
+        r = priv.post("/rest/v1/rpc/lb_slow", QJsonObject{{"seconds", 3}});
+        QCOMPARE(r.status, 500);
+        QCOMPARE(r.object().value("code").toString(), QString("57014"));
+
+        QProcess mail;
+        mail.start(program, {"mail", "--data", dir});
+        QVERIFY(mail.waitForFinished(10000));
+        QVERIFY(mail.readAllStandardOutput().contains("To: eve@example.com"));
+
+        QProcess stop;
+        stop.start(program, {"stop", "--data", dir});
+        QVERIFY(stop.waitForFinished(60000));
+        QVERIFY(serve.waitForFinished(30000));
+        QCOMPARE(serve.exitCode(), 0);
+        QVERIFY(!QFile::exists(dir + "/env"));
+
+        // The existing folder starts again with its data; a crash leaves nothing that blocks a restart.
+        QProcess again;
+        QVERIFY2(startServe(again), again.readAllStandardError().constData());
+        again.kill();
+        QVERIFY(again.waitForFinished(10000));
+        QProcess third;
+        QVERIFY2(startServe(third), third.readAllStandardError().constData());
+        QFile env2(dir + "/env");
+        QVERIFY(env2.open(QIODevice::ReadOnly));
+        priv.url = QString::fromUtf8(env2.readAll().split('\n').first().mid(21));
+        QCOMPARE(priv.post("/auth/v1/token?grant_type=password", creds).status, 200);
+        third.terminate();
+        QVERIFY(third.waitForFinished(30000));
+        QCOMPARE(third.exitCode(), 0);
     }
 
     void rpc_data() {

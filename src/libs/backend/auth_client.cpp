@@ -270,6 +270,7 @@ QCoro::Task<AuthResponse> AuthClient::signUp(QString email, QString password, QJ
         if (!*alive) {
             co_return response;
         }
+        m_storage->remove(verifierKey()); // signed in at once: no confirmation link will come back
         setSession(session);
         announce(AuthChangeEvent::SignedIn);
         response.session = session;

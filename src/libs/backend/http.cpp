@@ -152,7 +152,9 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request) {
         networkRequest.setRawHeader(header.first, header.second);
     }
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *reply = request.body.isEmpty() && (request.method == "GET" || request.method == "HEAD")
+    // HEAD through its own call: sent as a custom verb, the reply would wait for a body that never comes.
+    QNetworkReply *reply = request.method == "HEAD" ? m_manager->head(networkRequest)
+                           : request.body.isEmpty() && request.method == "GET"
                                ? m_manager->sendCustomRequest(networkRequest, request.method)
                                : m_manager->sendCustomRequest(networkRequest, request.method, request.body);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) {

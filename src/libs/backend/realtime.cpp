@@ -215,6 +215,12 @@ RealtimeClient::RealtimeClient(std::shared_ptr<detail::ClientCore> core, AuthCli
     connect(&m_socket, &QWebSocket::connected, this, &RealtimeClient::onConnected);
     connect(&m_socket, &QWebSocket::disconnected, this, &RealtimeClient::onDisconnected);
     connect(&m_socket, &QWebSocket::textMessageReceived, this, &RealtimeClient::onTextMessage);
+    // A connection attempt that fails never reaches "connected"; treat it as a drop so that it is retried.
+    connect(&m_socket, &QWebSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
+        if (state == QAbstractSocket::UnconnectedState && m_connecting) {
+            onDisconnected();
+        }
+    });
     if (m_auth) {
         connect(m_auth, &AuthClient::authStateChanged, this, [this](const AuthState &state) {
             if (state.event == AuthChangeEvent::TokenRefreshed || state.event == AuthChangeEvent::SignedIn ||

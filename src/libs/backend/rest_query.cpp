@@ -272,6 +272,7 @@ RestQuery &RestQuery::insert(const QJsonValue &rows) {
                 quotedColumns << quoteListItem(column);
             }
             setParam("columns", quotedColumns.join(','));
+            m_missingDefault = true;
         }
     }
     if (!param("select").isEmpty()) {
@@ -462,6 +463,9 @@ HttpRequest RestQuery::request(bool singleObject) const {
     }
     if (!m_resolution.isEmpty()) {
         prefer << "resolution=" + m_resolution;
+    }
+    if (m_missingDefault) {
+        prefer << "missing=default";
     }
     if (m_count != Count::None) {
         prefer << "count=" + countName(m_count);

@@ -150,6 +150,7 @@ private:
     bool m_head = false;
     Count m_count = Count::None;
     QString m_resolution; // merge-duplicates or ignore-duplicates
+    bool m_missingDefault = false;
     QString m_schema;
     std::optional<std::chrono::milliseconds> m_timeout;
 };

@@ -99,12 +99,20 @@ void TableSnapshot::start() {
     const QString name = "snapshot:" + m_options.table + ':' + QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_channel = m_client->channel(name);
     QPointer<TableSnapshot> self(this);
-    m_channel->onPostgresChanges(PostgresChangeEvent::All, m_options.schema, m_options.table, filter,
-                                 [self](const PostgresChange &change) {
-                                     if (self) {
-                                         self->onChange(change);
-                                     }
-                                 });
+    auto onChange = [self](const PostgresChange &change) {
+        if (self) {
+            self->onChange(change);
+        }
+    };
+    if (filter.isEmpty()) {
+        m_channel->onPostgresChanges(PostgresChangeEvent::All, m_options.schema, m_options.table, filter, onChange);
+    } else {
+        // A deleted row usually reaches subscribers with its primary key only, so a filter on another
+        // column would drop every delete. Deletes are heard unfiltered and only remove rows held here.
+        m_channel->onPostgresChanges(PostgresChangeEvent::Insert, m_options.schema, m_options.table, filter, onChange);
+        m_channel->onPostgresChanges(PostgresChangeEvent::Update, m_options.schema, m_options.table, filter, onChange);
+        m_channel->onPostgresChanges(PostgresChangeEvent::Delete, m_options.schema, m_options.table, QString(), onChange);
+    }
     m_channel->subscribe([self](ChannelStatus status, const QString &message) {
         if (!self) {
             return;

@@ -1,6 +1,10 @@
-#include "account_functions.h"
+// The server-side account functions: account-deletion, update-team-member-login and
+// send-user-invite. Refusals carry an `error` text that the application shows as it stands. The
+// rules themselves live in the database (the app_* procedures of the account migrations), which
+// these handlers call with the verified caller's id.
 
 #include "cluster.h"
+#include "functions.h"
 #include "jwt.h"
 #include "pg.h"
 
@@ -13,7 +17,7 @@
 
 #include <atomic>
 
-namespace localbase::functions {
+namespace localbase {
 
 namespace {
 
@@ -96,8 +100,7 @@ QString origin(const QUrl &url) {
     return url.scheme().toLower() + QStringLiteral("://") + url.authority().toLower();
 }
 
-} // namespace
-
+// Whether an invitation link may lead to `address`: the site's or this gateway's own origin.
 bool isAllowedRedirect(const Gateway &gw, const QString &address) {
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) ||
@@ -212,12 +215,18 @@ FunctionReply sendUserInvite(Gateway &gw, const Caller &caller, const QJsonObjec
     return FunctionReply{200, QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("invitationId"), invitationId}}};
 }
 
-QHash<QString, FunctionHandler> accountFunctions() {
-    return {
-        {QStringLiteral("account-deletion"), &accountDeletion},
-        {QStringLiteral("update-team-member-login"), &updateTeamMemberLogin},
-        {QStringLiteral("send-user-invite"), &sendUserInvite},
-    };
-}
+QJsonObject bodyOf(const FunctionCall &call) { return call.body.toObject(); }
 
-} // namespace localbase::functions
+} // namespace
+
+} // namespace localbase
+
+LOCALBASE_FUNCTION("account-deletion", [](localbase::FunctionCall &call) {
+    return localbase::accountDeletion(call.gateway, call.caller, localbase::bodyOf(call));
+});
+LOCALBASE_FUNCTION("update-team-member-login", [](localbase::FunctionCall &call) {
+    return localbase::updateTeamMemberLogin(call.gateway, call.caller, localbase::bodyOf(call));
+});
+LOCALBASE_FUNCTION("send-user-invite", [](localbase::FunctionCall &call) {
+    return localbase::sendUserInvite(call.gateway, call.caller, localbase::bodyOf(call));
+});

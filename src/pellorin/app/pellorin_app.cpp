@@ -1,6 +1,9 @@
 #include "app/pellorin_app.h"
 
 #include "app/provider_scope.h"
+#include "backend/backend_client.h"
+#include "features/auth/data/account_providers.h"
+#include "features/workspaces/data/workspace_providers.h"
 #include "app/router/app_routes.h"
 #include "core/sync/background_sync.h"
 #include "core/sync/project_data_sync.h"
@@ -57,6 +60,7 @@ PellorinApp::PellorinApp(const QString &launchAddress, QWidget *parent)
     m_scope->setChild(m_projectSync);
     layout->addWidget(m_scope);
     AppNavigation::setCurrent(m_navigation.get());
+    followSignIn();
     showRouter(m_container->read(appRouterProvider));
     m_container->listen(appRouterProvider, this,
                         [this](const std::shared_ptr<routing::Router> &router) { showRouter(router); });
@@ -69,6 +73,44 @@ PellorinApp::~PellorinApp() {
     // Pages go before the router and the container they read from.
     delete m_scope;
     m_scope = nullptr;
+}
+
+void PellorinApp::followSignIn() {
+    // Who is signed in follows the backend client's authentication events (token refreshes keep
+    // the same id, so they do not rebuild the router).
+    if (backend::BackendClient::hasInstance()) {
+        auto &auth = backend::BackendClient::instance().auth();
+        if (const auto session = auth.currentSession()) {
+            state::setState(*m_container, signedInUserIdProvider, std::optional<QString>(session->user.id));
+        }
+        auth.onAuthStateChange(this, [this](const backend::AuthState &state) {
+            const auto id = state.session ? std::optional<QString>(state.session->user.id) : std::nullopt;
+            state::setState(*m_container, signedInUserIdProvider, id);
+        });
+    }
+    // The administrator answer is fetched whenever the user changes and held beside the router.
+    m_container->listen(
+        signedInUserIdProvider, this, [this](const std::optional<QString> &userId) { askPlatformAdmin(userId); },
+        true);
+}
+
+QCoro::Task<> PellorinApp::askPlatformAdmin(std::optional<QString> userId) {
+    QPointer<PellorinApp> guard(this);
+    state::setState(*m_container, platformAdminAnswerProvider, false);
+    const auto repository = m_container->read(workspaceRepositoryProvider);
+    if (!userId || !repository) {
+        co_return;
+    }
+    bool admin = false;
+    try {
+        auto ask = repository->isPlatformAdmin();
+        admin = co_await std::move(ask);
+    } catch (...) {
+        admin = false; // any failure answers "not an administrator"
+    }
+    if (guard && guard->m_container->read(signedInUserIdProvider) == userId) {
+        state::setState(*guard->m_container, platformAdminAnswerProvider, admin);
+    }
 }
 
 void PellorinApp::showRouter(std::shared_ptr<routing::Router> router) {

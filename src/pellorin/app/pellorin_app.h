@@ -2,7 +2,11 @@
 
 #include "app/app_navigation.h"
 
+#include <QCoroTask>
 #include <QPointer>
+#include <QString>
+
+#include <optional>
 #include <QWidget>
 
 #include <memory>
@@ -37,6 +41,8 @@ public:
 private:
     class Navigation;
     void showRouter(std::shared_ptr<routing::Router> router);
+    void followSignIn();
+    QCoro::Task<> askPlatformAdmin(std::optional<QString> userId);
 
     std::unique_ptr<state::ProviderContainer> m_container;
     std::unique_ptr<Navigation> m_navigation;

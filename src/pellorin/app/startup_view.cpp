@@ -2,15 +2,14 @@
 
 #include "app/pellorin_app.h"
 #include "async/timeout.h"
+#include "backend/backend_client.h"
+#include "core/platform/app_settings.h"
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/kit_views.h"
 
-#include <QCoroNetworkReply>
+#include <QDir>
 #include <QHash>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
@@ -69,17 +68,17 @@ StartupView::StartupView(AppConfig config, QString launchAddress, BackendInitial
         // Nothing else is tried: no backend call without an address and key.
         m_state = State::Failed;
         m_error = missingConfigMessage();
-        show(errorView());
+        showContent(errorView());
         return;
     }
-    show(loadingView());
+    showContent(loadingView());
     initialise(std::move(initialiser), timeLimit);
 }
 
 void StartupView::fail(const QString &error) {
     m_state = State::Failed;
     m_error = error;
-    show(errorView());
+    showContent(errorView());
     Q_EMIT stateChanged(m_state);
 }
 
@@ -88,7 +87,10 @@ QCoro::Task<> StartupView::initialise(BackendInitialiser initialiser, std::chron
     const AppConfig config = m_config;
     std::exception_ptr failure;
     try {
-        auto work = initialiser ? initialiser(config) : checkBackendReachable(config);
+        if (!initialiser) {
+            throw std::logic_error("No backend initialisation was given.");
+        }
+        auto work = initialiser(config);
         auto limited = async::withTimeout(std::move(work), timeLimit, timeoutMessage());
         co_await std::move(limited);
     } catch (...) {
@@ -101,16 +103,16 @@ QCoro::Task<> StartupView::initialise(BackendInitialiser initialiser, std::chron
     if (failure) {
         guard->m_state = State::Failed;
         guard->m_error = describe(failure);
-        guard->show(guard->errorView());
+        guard->showContent(guard->errorView());
     } else {
         guard->m_state = State::Initialised;
         guard->m_choice = chooseLaunchMode(guard->m_launchAddress);
-        guard->show(guard->chosenView());
+        guard->showContent(guard->chosenView());
     }
     Q_EMIT guard->stateChanged(guard->m_state);
 }
 
-void StartupView::show(QWidget *content) {
+void StartupView::showContent(QWidget *content) {
     if (m_content) {
         layout()->removeWidget(m_content);
         m_content->deleteLater();
@@ -145,6 +147,7 @@ QWidget *StartupView::errorView() {
     view->setStyleSheet(QStringLiteral("QWidget#startupError { background: #070b1f; } QLabel { color: white; }"));
     auto *outer = new QHBoxLayout(view);
     auto *box = new QWidget;
+    box->setMinimumWidth(420);
     box->setMaximumWidth(560);
     auto *column = new QVBoxLayout(box);
     column->addStretch();
@@ -191,29 +194,27 @@ QWidget *StartupView::chosenView() {
     return errorView();
 }
 
-QCoro::Task<> checkBackendReachable(AppConfig config) {
-    QNetworkAccessManager network;
-    QUrl url(config.supabaseUrl.trimmed());
-    url.setPath(url.path().replace(QRegularExpression(QStringLiteral("/+$")), QString()) + QStringLiteral("/auth/v1/health"));
-    QNetworkRequest request(url);
-    request.setRawHeader("apikey", config.supabaseAnonKey.trimmed().toUtf8());
-    std::unique_ptr<QNetworkReply> reply(network.get(request));
-    auto finished = qCoro(reply.get()).waitForFinished(); // named: no temporaries inside co_await
-    co_await std::move(finished);
-    if (reply->error() != QNetworkReply::NoError &&
-        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 0) {
-        // No answer at all (a refused connection, an unknown host): the backend is unreachable.
-        throw std::runtime_error(
-            QStringLiteral("Could not connect to %1: %2").arg(url.host(), reply->errorString()).toStdString());
-    }
-}
-
 } // namespace pellorin
 
 namespace pellorin {
 
-BackendInitialiser backendInitialiser() {
-    return [](AppConfig config) { return checkBackendReachable(config); };
+QString sessionFilePath() {
+    return QDir(appSupportDirectory()).filePath(QStringLiteral("auth-session.json"));
+}
+
+BackendInitialiser backendInitialiser(QString launchAddress) {
+    return [launchAddress](AppConfig config) -> QCoro::Task<> {
+        backend::BackendClientOptions options;
+        // The signed-in user's tokens live in the client's own owner-only session file, never in
+        // the general settings store.
+        options.sessionStorage = std::make_shared<backend::FileSessionStorage>(sessionFilePath());
+        options.flowType = backend::AuthFlow::Pkce;
+        options.autoRefreshToken = true;
+        options.launchUrl = QUrl(launchAddress);
+        auto initialise = backend::BackendClient::initialize(QUrl(config.supabaseUrl.trimmed()),
+                                                             config.supabaseAnonKey.trimmed(), options);
+        co_await std::move(initialise);
+    };
 }
 
 } // namespace pellorin

@@ -50,7 +50,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> initialise(BackendInitialiser initialiser, std::chrono::milliseconds timeLimit);
-    void show(QWidget *content);
+    void showContent(QWidget *content);
     QWidget *loadingView();
     QWidget *errorView();
     QWidget *chosenView();
@@ -63,13 +63,12 @@ private:
     QWidget *m_content = nullptr;
 };
 
-// Checks that the backend answers before the app goes on: its auth service's health endpoint,
-// asked with the publishable key.
-QCoro::Task<> checkBackendReachable(AppConfig config);
-
 } // namespace pellorin
 
 namespace pellorin {
-// The app's backend initialisation.
-BackendInitialiser backendInitialiser();
+// The app's backend initialisation: the one backend client of the process, with code-exchange sign-in,
+// automatic token refresh, a sign-in carried by the launch address taken over, and the session kept
+// in its own file (sessionFilePath) and restored.
+BackendInitialiser backendInitialiser(QString launchAddress);
+QString sessionFilePath();
 } // namespace pellorin

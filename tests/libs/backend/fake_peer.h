@@ -15,6 +15,8 @@
 #include <QTcpSocket>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QWebSocket>
+#include <QWebSocketServer>
 
 #include <functional>
 #include <memory>
@@ -51,8 +53,25 @@ class FakePeer {
 public:
     using Handler = std::function<PeerReply(const PeerRequest &)>;
 
-    explicit FakePeer(Handler handler) : m_handler(std::move(handler)) {
+    explicit FakePeer(Handler handler)
+        : m_handler(std::move(handler)), m_sockets("fake", QWebSocketServer::NonSecureMode) {
         m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_sockets, &QWebSocketServer::newConnection, &m_server, [this] {
+            while (QWebSocket *socket = m_sockets.nextPendingConnection()) {
+                m_realtime.append(socket);
+                QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [this, socket](const QString &text) {
+                    const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
+                    m_messages.append(message);
+                    if (m_onMessage) {
+                        m_onMessage(socket, message);
+                    }
+                });
+                QObject::connect(socket, &QWebSocket::disconnected, socket, [this, socket] {
+                    m_realtime.removeAll(socket);
+                    socket->deleteLater();
+                });
+            }
+        });
         QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
             while (QTcpSocket *socket = m_server.nextPendingConnection()) {
                 auto buffer = std::make_shared<QByteArray>();
@@ -60,16 +79,57 @@ public:
                     ++m_disconnects;
                     socket->deleteLater();
                 });
-                QObject::connect(socket, &QTcpSocket::readyRead, socket,
-                                 [this, socket, buffer] { onData(socket, *buffer); });
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+                    // A websocket upgrade goes to the realtime side with its handshake unread.
+                    if (buffer->isEmpty() && socket->peek(4096).toLower().contains("upgrade: websocket")) {
+                        socket->disconnect(socket, nullptr, nullptr, nullptr);
+                        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                        m_sockets.handleConnection(socket);
+                        return;
+                    }
+                    onData(socket, *buffer);
+                });
             }
         });
+    }
+
+    // Sockets still open are closed with the servers; their handlers must not run into a half-destroyed peer.
+    ~FakePeer() {
+        for (QWebSocket *socket : std::as_const(m_realtime)) {
+            socket->disconnect();
+        }
+        for (QObject *child : m_server.children()) {
+            child->disconnect();
+        }
+        for (QObject *child : m_sockets.children()) {
+            child->disconnect();
+        }
+        m_sockets.disconnect();
+        m_server.disconnect();
     }
 
     QUrl url() const { return QUrl("http://127.0.0.1:" + QString::number(m_server.serverPort())); }
     const QList<PeerRequest> &requests() const { return m_requests; }
     int disconnects() const { return m_disconnects; }
     void setHandler(Handler handler) { m_handler = std::move(handler); }
+
+    // Realtime: every message the clients sent, the open sockets, and a hook to answer them.
+    using MessageHandler = std::function<void(QWebSocket *, const QJsonObject &)>;
+    void onRealtimeMessage(MessageHandler handler) { m_onMessage = std::move(handler); }
+    const QList<QJsonObject> &realtimeMessages() const { return m_messages; }
+    QList<QJsonObject> realtimeMessages(const QString &event) const {
+        QList<QJsonObject> found;
+        for (const QJsonObject &message : m_messages) {
+            if (message.value("event").toString() == event) {
+                found << message;
+            }
+        }
+        return found;
+    }
+    QList<QWebSocket *> realtimeSockets() const { return m_realtime; }
+    static void send(QWebSocket *socket, const QJsonObject &message) {
+        socket->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    }
 
 private:
     void onData(QTcpSocket *socket, QByteArray &buffer) {
@@ -116,6 +176,10 @@ private:
 
     QTcpServer m_server;
     Handler m_handler;
+    QWebSocketServer m_sockets;
+    QList<QWebSocket *> m_realtime;
+    QList<QJsonObject> m_messages;
+    MessageHandler m_onMessage;
     QList<PeerRequest> m_requests;
     int m_disconnects = 0;
 };

@@ -6,6 +6,8 @@
 #include "backend/backend_client.h"
 #include "backend/client_core.h"
 #include "backend/http.h"
+#include "backend/realtime.h"
+#include "backend/table_snapshot.h"
 
 #include "fake_peer.h"
 
@@ -48,6 +50,61 @@ QString failureOf(QCoro::Task<T> task) {
         return QString::fromUtf8(e.what());
     }
     return {};
+}
+
+// Answers the sign-in protocol with numbered tokens: sign-in issues access-1, each refresh the next.
+FakePeer::Handler tokenIssuer(std::shared_ptr<int> issued, FakePeer::Handler rest = {}) {
+    return [issued, rest](const PeerRequest &request) {
+        if (request.path() == "/auth/v1/token") {
+            ++*issued;
+            return PeerReply::json(200, QJsonObject{{"access_token", "access-" + QString::number(*issued)},
+                                                    {"refresh_token", "refresh-" + QString::number(*issued)},
+                                                    {"expires_in", 3600},
+                                                    {"user", QJsonObject{{"id", "u1"}, {"email", "a@b.c"}}}});
+        }
+        return rest ? rest(request) : PeerReply::raw(200, "[]");
+    };
+}
+
+// Answers joins as the realtime service does (one id per registered change) and, when asked, heartbeats.
+void answerRealtime(FakePeer &peer, bool answerHeartbeats = true) {
+    peer.onRealtimeMessage([answerHeartbeats](QWebSocket *socket, const QJsonObject &message) {
+        const QString event = message.value("event").toString();
+        if (event == "phx_join") {
+            QJsonArray ids;
+            qint64 id = 11;
+            for (const QJsonValue &change :
+                 message.value("payload").toObject().value("config").toObject().value("postgres_changes").toArray()) {
+                QJsonObject entry = change.toObject();
+                entry.insert("id", id++);
+                ids.append(entry);
+            }
+            FakePeer::send(socket, QJsonObject{{"topic", message.value("topic")},
+                                               {"event", "phx_reply"},
+                                               {"ref", message.value("ref")},
+                                               {"payload", QJsonObject{{"status", "ok"},
+                                                                       {"response", QJsonObject{{"postgres_changes", ids}}}}}});
+        } else if (event == "heartbeat" && answerHeartbeats) {
+            FakePeer::send(socket, QJsonObject{{"topic", "phoenix"},
+                                               {"event", "phx_reply"},
+                                               {"ref", message.value("ref")},
+                                               {"payload", QJsonObject{{"status", "ok"}, {"response", QJsonObject()}}}});
+        }
+    });
+}
+
+QJsonObject changeMessage(const QString &topic, qint64 id, const QString &type, const QJsonObject &record,
+                          const QJsonObject &oldRecord = {}) {
+    return QJsonObject{{"topic", topic},
+                       {"event", "postgres_changes"},
+                       {"ref", QJsonValue::Null},
+                       {"payload", QJsonObject{{"ids", QJsonArray{id}},
+                                               {"data", QJsonObject{{"schema", "public"},
+                                                                    {"table", "bc_records"},
+                                                                    {"type", type},
+                                                                    {"commit_timestamp", "2026-12-16T04:00:00Z"},
+                                                                    {"record", record},
+                                                                    {"old_record", oldRecord}}}}}};
 }
 
 } // namespace
@@ -182,6 +239,10 @@ private Q_SLOTS:
             << Build([](RestQuery &q) { q.upsert(QJsonObject{{"id", 1}}).select().count(); }) << QByteArray("POST")
             << QByteArray("return=representation,resolution=merge-duplicates,count=exact") << "/rest/v1/projects"
             << QByteArray("{\"id\":1}");
+        QTest::newRow("rows with differing keys take column defaults")
+            << Build([](RestQuery &q) { q.insert(QJsonArray{QJsonObject{{"a", 1}}, QJsonObject{{"b", 2}}}); })
+            << QByteArray("POST") << QByteArray("return=minimal,missing=default") << "/rest/v1/projects"
+            << QByteArray("[{\"a\":1},{\"b\":2}]");
         QTest::newRow("update") << Build([](RestQuery &q) { q.update(QJsonObject{{"status", "Active"}}).eq("id", 3); })
                                 << QByteArray("PATCH") << QByteArray("return=minimal") << "/rest/v1/projects"
                                 << QByteArray("{\"status\":\"Active\"}");
@@ -417,6 +478,191 @@ private Q_SLOTS:
         const RestResponse response = waitForTask(query.execute());
         QCOMPARE(response.count, std::optional<qint64>(57));
         QCOMPARE(peer.requests().first().method, QByteArray("HEAD"));
+    }
+
+    // ---- functions ----------------------------------------------------------------------------
+
+    void functionsReturnStatusAndDataAndRefuseWithTheirOwnText() {
+        auto issued = std::make_shared<int>(0);
+        FakePeer peer(tokenIssuer(issued, [](const PeerRequest &request) {
+            if (request.json().value("action").toString() == "request") {
+                return PeerReply::json(200, QJsonObject{{"ok", true}, {"alreadyPending", true}});
+            }
+            return PeerReply::json(409, QJsonObject{{"error", "A deletion request is already open."}});
+        }));
+        auto client = clientFor(peer.url());
+        waitForTask(client->auth().signInWithPassword("a@b.c", "pw"));
+        const QJsonObject body{{"action", "request"}, {"scope", "personal_account"}};
+        const FunctionResponse response = waitForTask(client->functions().invoke("account-deletion", body));
+        QCOMPARE(response.status, 200);
+        QCOMPARE(response.data.toObject().value("alreadyPending"), QJsonValue(true));
+        const PeerRequest &sent = peer.requests().last();
+        QCOMPARE(sent.path(), QString("/functions/v1/account-deletion"));
+        QCOMPARE(sent.headers.value("authorization"), QByteArray("Bearer access-1"));
+        QCOMPARE(sent.json(), body);
+
+        try {
+            waitForTask(client->functions().invoke("account-deletion", QJsonObject{{"action", "other"}}));
+            QFAIL("a refusal must fail");
+        } catch (const FunctionError &e) {
+            QCOMPARE(e.status(), 409);
+            QCOMPARE(e.data().toObject().value("error").toString(), QString("A deletion request is already open."));
+        }
+    }
+
+    // ---- realtime -----------------------------------------------------------------------------
+
+    void realtimeJoinsHearsChangesAndRejoinsAfterADrop() {
+        auto issued = std::make_shared<int>(0);
+        FakePeer peer(tokenIssuer(issued));
+        answerRealtime(peer);
+        auto client = clientFor(peer.url());
+        client->realtime().setReconnectDelays({50ms});
+        waitForTask(client->auth().signInWithPassword("a@b.c", "pw"));
+
+        QList<PostgresChange> heard;
+        QList<ChannelStatus> statuses;
+        RealtimeChannel *channel = client->channel("records");
+        channel->onPostgresChanges(PostgresChangeEvent::All, "public", "bc_records", "project_id=eq.7",
+                                   [&heard](const PostgresChange &change) { heard << change; });
+        channel->subscribe([&statuses](ChannelStatus status, const QString &) { statuses << status; });
+        QTRY_COMPARE(statuses.count(ChannelStatus::Subscribed), 1);
+
+        QCOMPARE(peer.realtimeSockets().size(), 1);
+        const QUrl endpoint = peer.realtimeSockets().first()->requestUrl();
+        QCOMPARE(endpoint.path(), QString("/realtime/v1/websocket"));
+        QCOMPARE(QUrlQuery(endpoint).queryItemValue("apikey"), anonKey);
+        const QJsonObject join = peer.realtimeMessages("phx_join").first();
+        QCOMPARE(join.value("topic").toString(), QString("realtime:records"));
+        QCOMPARE(join.value("payload").toObject().value("access_token").toString(), QString("access-1"));
+        const QJsonObject registered =
+            join.value("payload").toObject().value("config").toObject().value("postgres_changes").toArray().first().toObject();
+        QCOMPARE(registered, QJsonObject({{"event", "*"}, {"schema", "public"}, {"table", "bc_records"},
+                                          {"filter", "project_id=eq.7"}}));
+
+        QWebSocket *socket = peer.realtimeSockets().first();
+        FakePeer::send(socket, changeMessage("realtime:records", 99, "INSERT", QJsonObject{{"id", 0}})); // not ours
+        FakePeer::send(socket, changeMessage("realtime:records", 11, "INSERT", QJsonObject{{"id", 1}, {"title", "A"}}));
+        QTRY_COMPARE(heard.size(), 1);
+        QCOMPARE(heard.first().eventType, PostgresChangeEvent::Insert);
+        QCOMPARE(heard.first().newRecord.value("title").toString(), QString("A"));
+
+        // A refreshed token reaches the joined channel.
+        waitForTask(client->auth().refreshSession());
+        QTRY_COMPARE(peer.realtimeMessages("access_token").size(), 1);
+        QCOMPARE(peer.realtimeMessages("access_token").first().value("payload").toObject().value("access_token").toString(),
+                 QString("access-2"));
+
+        // The service drops the connection: the client reconnects and joins again with the current token.
+        socket->abort();
+        QTRY_COMPARE_WITH_TIMEOUT(statuses.count(ChannelStatus::Subscribed), 2, 5000);
+        QVERIFY(statuses.contains(ChannelStatus::ChannelError));
+        QCOMPARE(peer.realtimeMessages("phx_join").last().value("payload").toObject().value("access_token").toString(),
+                 QString("access-2"));
+        FakePeer::send(peer.realtimeSockets().first(),
+                       changeMessage("realtime:records", 11, "DELETE", QJsonObject(), QJsonObject{{"id", 1}}));
+        QTRY_COMPARE(heard.size(), 2);
+        QCOMPARE(heard.last().eventType, PostgresChangeEvent::Delete);
+
+        client->removeChannel(channel);
+        QTRY_COMPARE(peer.realtimeMessages("phx_leave").size(), 1);
+    }
+
+    void unansweredHeartbeatReconnects() {
+        FakePeer peer([](const PeerRequest &) { return PeerReply::raw(200, "[]"); });
+        answerRealtime(peer, false);
+        auto client = clientFor(peer.url());
+        client->realtime().setHeartbeatInterval(100ms);
+        client->realtime().setReconnectDelays({50ms});
+        RealtimeChannel *channel = client->channel("quiet");
+        channel->onPostgresChanges(PostgresChangeEvent::Insert, "public", "bc_records", QString(), {});
+        channel->subscribe();
+        QTRY_VERIFY_WITH_TIMEOUT(peer.realtimeMessages("phx_join").size() >= 2, 5000);
+        // Without a user the publishable key stands in for the token.
+        QCOMPARE(peer.realtimeMessages("phx_join").first().value("payload").toObject().value("access_token").toString(),
+                 anonKey);
+    }
+
+    void snapshotAppliesChangesAndReloadsAfterReconnect() {
+        auto serverRows = std::make_shared<QJsonArray>(QJsonArray{QJsonObject{{"id", 1}, {"title", "one"}},
+                                                                  QJsonObject{{"id", 2}, {"title", "two"}}});
+        FakePeer peer([serverRows](const PeerRequest &request) {
+            if (request.path() == "/rest/v1/bc_records") {
+                return PeerReply::raw(200, QJsonDocument(*serverRows).toJson(QJsonDocument::Compact));
+            }
+            return PeerReply::raw(404, "{}");
+        });
+        answerRealtime(peer);
+        auto client = clientFor(peer.url());
+        client->realtime().setReconnectDelays({50ms});
+        TableSnapshot snapshot(*client, {.table = "bc_records", .filterColumn = "project_id", .filterValue = 7,
+                                         .orderColumn = "id"});
+        QList<QJsonArray> published;
+        connect(&snapshot, &TableSnapshot::rowsChanged, this, [&published](const QJsonArray &rows) { published << rows; });
+        snapshot.start();
+        QTRY_COMPARE(published.size(), 1);
+        QCOMPARE(published.last().size(), 2);
+        QCOMPARE(peer.requests().last().query().queryItemValue("project_id"), QString("eq.7"));
+        const QJsonObject join = peer.realtimeMessages("phx_join").first();
+        QCOMPARE(join.value("payload").toObject().value("config").toObject().value("postgres_changes").toArray().first()
+                     .toObject().value("filter").toString(),
+                 QString("project_id=eq.7"));
+
+        const QString topic = join.value("topic").toString();
+        QWebSocket *socket = peer.realtimeSockets().first();
+        FakePeer::send(socket, changeMessage(topic, 11, "INSERT", QJsonObject{{"id", 0}, {"title", "zero"}}));
+        FakePeer::send(socket, changeMessage(topic, 11, "UPDATE", QJsonObject{{"id", 1}, {"title", "one!"}}));
+        FakePeer::send(socket, changeMessage(topic, 11, "DELETE", QJsonObject(), QJsonObject{{"id", 2}}));
+        QTRY_COMPARE(published.size(), 4);
+        const QJsonArray expected{QJsonObject{{"id", 0}, {"title", "zero"}}, QJsonObject{{"id", 1}, {"title", "one!"}}};
+        QCOMPARE(snapshot.rows(), expected);
+
+        // Changes made while the connection was down are picked up by a fresh read after the rejoin.
+        serverRows->append(QJsonObject{{"id", 5}, {"title", "five"}});
+        socket->abort();
+        QTRY_VERIFY_WITH_TIMEOUT(snapshot.rows().size() == 3, 5000);
+        QCOMPARE(snapshot.rows().last().toObject().value("title").toString(), QString("five"));
+    }
+
+    void unreachableRealtimeKeepsRetrying() {
+        auto peer = std::make_unique<FakePeer>([](const PeerRequest &) { return PeerReply::raw(200, "[]"); });
+        const QUrl url = peer->url();
+        peer.reset(); // nothing listens any more
+        auto client = clientFor(url);
+        client->realtime().setReconnectDelays({20ms});
+        QSignalSpy drops(&client->realtime(), &RealtimeClient::disconnected);
+        RealtimeChannel *channel = client->channel("nowhere");
+        channel->onPostgresChanges(PostgresChangeEvent::All, "public", "bc_records", QString(), {});
+        channel->subscribe();
+        QTRY_VERIFY_WITH_TIMEOUT(drops.size() >= 3, 5000);
+    }
+
+    void snapshotMergeRules() {
+        QJsonArray rows{QJsonObject{{"id", "b"}, {"n", 2}}};
+        PostgresChange insert{PostgresChangeEvent::Insert, "public", "t", "", QJsonObject{{"id", "a"}, {"n", 1}}, {}};
+        TableSnapshot::applyChange(rows, insert, "id");
+        TableSnapshot::applyChange(rows, insert, "id"); // heard twice (read and stream): still one row
+        QCOMPARE(rows.size(), 2);
+        PostgresChange update{PostgresChangeEvent::Update, "public", "t", "", QJsonObject{{"id", "c"}, {"n", 0}}, {}};
+        TableSnapshot::applyChange(rows, update, "id"); // an update of an unseen row adds it
+        PostgresChange remove{PostgresChangeEvent::Delete, "public", "t", "", {}, QJsonObject{{"id", "zz"}}};
+        TableSnapshot::applyChange(rows, remove, "id"); // deleting an unknown row changes nothing
+        QCOMPARE(rows.size(), 3);
+        TableSnapshot::sortRows(rows, "n", false);
+        QCOMPARE(rows.first().toObject().value("id").toString(), QString("b"));
+        QCOMPARE(rows.last().toObject().value("id").toString(), QString("c"));
+    }
+
+    void oneClientPerProcess() {
+        FakePeer peer([](const PeerRequest &) { return PeerReply::raw(200, "[]"); });
+        QVERIFY(!BackendClient::hasInstance());
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, BackendClient::instance());
+        BackendClient *client = waitForTask(BackendClient::initialize(peer.url(), anonKey));
+        QCOMPARE(&BackendClient::instance(), client);
+        QVERIFY(!client->auth().currentSession()); // nothing stored: signed out
+        QVERIFY(!failureOf(BackendClient::initialize(peer.url(), anonKey)).isEmpty());
+        BackendClient::resetInstance();
+        QVERIFY(!BackendClient::hasInstance());
     }
 
     // ---- reply bodies -------------------------------------------------------------------------

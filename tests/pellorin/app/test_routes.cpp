@@ -1,5 +1,7 @@
 #include "app/router/access_redirect.h"
 #include "app/router/app_routes.h"
+#include "features/auth/data/account_providers.h"
+#include "features/workspaces/data/workspace_providers.h"
 
 #include <QLabel>
 #include <QSet>
@@ -124,13 +126,20 @@ private Q_SLOTS:
         state::ProviderContainer container;
         auto first = container.read(appRouterProvider);
         QCOMPARE(first->currentLocation(), QString("/login?from=%2F"));
-        state::setState(container, appAccessProvider, AppAccess{QString("u1"), true, std::nullopt});
+        state::setState(container, signedInUserIdProvider, std::optional<QString>("u1"));
+        state::setState(container, platformAdminAnswerProvider, true);
         auto second = container.read(appRouterProvider);
         QVERIFY(second != first);
         QCOMPARE(second->currentLocation(), QString("/admin"));
         // The same state again yields the same router.
-        state::setState(container, appAccessProvider, AppAccess{QString("u1"), true, std::nullopt});
+        state::setState(container, signedInUserIdProvider, std::optional<QString>("u1"));
         QCOMPARE(container.read(appRouterProvider), second);
+        // Supporting a workspace frees the administrator.
+        state::setState(container, supportWorkspaceIdProvider, std::optional<QString>("w9"));
+        auto third = container.read(appRouterProvider);
+        QVERIFY(third != second);
+        third->go("/team-access");
+        QCOMPARE(third->currentLocation(), QString("/team-access"));
     }
 
     // who: out (signed out), in (signed in), admin (platform administrator), support (administrator
@@ -170,6 +179,7 @@ private Q_SLOTS:
         QTest::newRow("in login from backslash host") << "in" << "/login?from=/%5Cevil.example" << "/dashboard";
         QTest::newRow("in login from encoded slashes") << "in" << "/login?from=/%252F%252Fevil.example" << "/dashboard";
         QTest::newRow("in login from scheme") << "in" << "/login?from=https://evil.example" << "/dashboard";
+        QTest::newRow("in login, last from counts") << "in" << "/login?from=/team-access&from=//evil.example" << "/dashboard";
         QTest::newRow("in login from control char") << "in" << "/login?from=/a%0Ab" << "/dashboard";
         QTest::newRow("in site login mobile") << "in" << "/site-login?from=/mobile?project=p1" << "/mobile?project=p1";
         QTest::newRow("in site login dashboard") << "in" << "/site-login?from=/dashboard" << "/site";

@@ -6,7 +6,6 @@
 
 #include <QLabel>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTest>
 
 using namespace pellorin;
@@ -102,30 +101,6 @@ private Q_SLOTS:
         unregisterClientView(LaunchMode::ClientActionReview);
     }
 
-    void reachabilityCheck() {
-        // A listening port answers (any HTTP answer will do); a closed one fails with a clear text.
-        QTcpServer server;
-        QVERIFY(server.listen(QHostAddress::LocalHost));
-        connect(&server, &QTcpServer::newConnection, &server, [&server] {
-            auto *socket = server.nextPendingConnection();
-            connect(socket, &QIODevice::readyRead, socket, [socket] {
-                socket->readAll();
-                socket->write("HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-                socket->disconnectFromHost();
-            });
-        });
-        const AppConfig open{QString("http://127.0.0.1:%1/").arg(server.serverPort()), "anon"};
-        async::waitForTask(checkBackendReachable(open));
-        const quint16 port = server.serverPort();
-        server.close();
-        const AppConfig closed{QString("http://127.0.0.1:%1").arg(port), "anon"};
-        try {
-            async::waitForTask(checkBackendReachable(closed));
-            QFAIL("a closed port must fail");
-        } catch (const std::runtime_error &e) {
-            QVERIFY(QString(e.what()).startsWith("Could not connect to 127.0.0.1"));
-        }
-    }
 };
 
 QTEST_MAIN(TestStartup)

@@ -330,6 +330,34 @@ private Q_SLOTS:
         QCOMPARE(PortalTheme::mutedText(inner), QColor(Qt::black));
     }
 
+    void segmentColoursFollowTheSelection_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("unselected");
+        QTest::addColumn<QColor>("selected");
+        QTest::newRow("dark") << true << QColor(0xFF111832) << QColor(0xFF211E3D);
+        QTest::newRow("light") << false << QColor(Qt::white) << QColor(0xFFEDEBFF);
+    }
+    void segmentColoursFollowTheSelection() {
+        QFETCH(bool, dark);
+        QFETCH(QColor, unselected);
+        QFETCH(QColor, selected);
+        QWidget page;
+        PellorinTheme::applyTo(&page, dark ? PellorinTheme::dark() : PellorinTheme::light());
+        auto *segment = new QPushButton("Week", &page);
+        segment->setProperty("variant", "segment");
+        segment->setCheckable(true);
+        segment->setGeometry(0, 0, 120, 44);
+        page.resize(120, 44);
+        auto centre = [&] {
+            QImage image(page.size(), QImage::Format_ARGB32);
+            page.render(&image);
+            return QColor(image.pixel(8, 8));
+        };
+        QCOMPARE(centre(), unselected);
+        segment->setChecked(true);
+        QCOMPARE(centre(), selected);
+    }
+
     void inputsAreWhiteWithDarkTextInTheDarkTheme() {
         QWidget page;
         PellorinTheme::applyTo(&page, PellorinTheme::dark());

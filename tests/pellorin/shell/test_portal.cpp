@@ -160,6 +160,56 @@ private Q_SLOTS:
         QVERIFY(withoutSidebar.findChild<QToolButton *>("topBarLogo"));
     }
 
+    // Outside the dashboard: refresh, help, then the page's actions; on it the first page action
+    // leads and with no page actions neither tool shows.
+    void actionOrder_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("actions");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("page") << "/settings" << "Settings" << 2 << QStringList({"refresh", "help", "a0", "a1"});
+        QTest::newRow("dashboard") << "/dashboard" << "Dashboard" << 2 << QStringList({"a0", "refresh", "help", "a1"});
+        QTest::newRow("bare dashboard") << "/dashboard" << "Dashboard" << 0 << QStringList();
+    }
+    void actionOrder() {
+        QFETCH(QString, route);
+        QFETCH(QString, title);
+        QFETCH(int, actions);
+        QFETCH(QStringList, order);
+        DesktopPortalShell::setHelpButtonFactory([](const QString &, DesktopPortalShell::HelpButtonLook) {
+            auto *help = new QToolButton;
+            help->setObjectName("help");
+            return help;
+        });
+        auto o = options(route);
+        o.title = title;
+        for (int i = 0; i < actions; ++i) {
+            auto *action = new QPushButton("a");
+            action->setObjectName(QString("a%1").arg(i));
+            o.actions.append(action);
+        }
+        DesktopPortalShell shell(o, new QLabel("body"));
+        DesktopPortalShell::setHelpButtonFactory({});
+        shell.resize(1600, 800);
+        shell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell));
+        QList<QWidget *> items;
+        for (auto *w : shell.topBar()->findChildren<QWidget *>()) {
+            const QString name = w->objectName();
+            if (name == "portalRefresh" || name == "help" || name.startsWith("a")) {
+                items.append(w);
+            }
+        }
+        std::sort(items.begin(), items.end(), [](QWidget *a, QWidget *b) {
+            return a->mapTo(a->window(), QPoint()).x() < b->mapTo(b->window(), QPoint()).x();
+        });
+        QStringList seen;
+        for (auto *w : items) {
+            seen << (w->objectName() == "portalRefresh" ? "refresh" : w->objectName());
+        }
+        QCOMPARE(seen, order);
+    }
+
     void subtitleOfSpacesIsNotShown() {
         auto o = options("/settings");
         o.subtitle = "   ";

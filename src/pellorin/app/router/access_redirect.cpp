@@ -1,6 +1,7 @@
 #include "app/router/access_redirect.h"
 
 #include "app/launch_address.h"
+#include "routing/location.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -84,8 +85,8 @@ std::optional<QString> dashboardBreakdownReturn(const std::optional<QString> &fr
 
 std::optional<QString> accessRedirect(const QString &location, const AccessState &state) {
     const QString path = pathOf(location);
-    const auto address = LaunchAddress::parse(location);
-    const auto from = address ? address->queryValue(QStringLiteral("from")) : std::nullopt;
+    // Read the way the router reads it, so the redirect and the sign-in page see the same `from`.
+    const auto from = routing::parseLocation(location).queryValue(QStringLiteral("from"));
     const bool publicRoute = isPublicRoute(path);
     const bool signInPage = isSignInPage(path);
 

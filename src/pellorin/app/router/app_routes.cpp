@@ -1,5 +1,7 @@
 #include "app/router/app_routes.h"
 
+#include "features/auth/data/account_providers.h"
+#include "features/workspaces/data/workspace_providers.h"
 #include "routing/location.h"
 
 #include <QDateTime>
@@ -247,7 +249,10 @@ std::shared_ptr<routing::Router> createAppRouter(const AppAccess &access, const 
 
 const state::Provider<std::shared_ptr<routing::Router>> appRouterProvider{
     [](state::Ref &ref) {
-        const AppAccess access = ref.watch(appAccessProvider);
+        AppAccess access;
+        access.userId = ref.watch(signedInUserIdProvider);
+        access.supportWorkspaceId = ref.watch(supportWorkspaceIdProvider);
+        access.platformAdmin = access.userId.has_value() && ref.watch(platformAdminAnswerProvider);
         const QString launch = ref.read(launchAddressProvider);
         return createAppRouter(access, launch);
     },

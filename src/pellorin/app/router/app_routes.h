@@ -45,8 +45,7 @@ const std::vector<AppRouteSpec> &appRouteTable();
 // The router's routes: every redirect of the table and the pages that are registered.
 std::vector<routing::Route> appRoutes();
 
-// The sign-in state the router is built from. The account code sets it (through appAccessProvider);
-// a change yields a new router.
+// The sign-in state a router is built from.
 struct AppAccess {
     std::optional<QString> userId;
     bool platformAdmin = false; // false too while the answer has not arrived
@@ -55,9 +54,11 @@ struct AppAccess {
     bool operator==(const AppAccess &) const = default;
 };
 
-inline const state::StateProvider<AppAccess> appAccessProvider{[](state::Ref &) { return AppAccess{}; },
-                                                               state::Lifetime::KeepAlive,
-                                                               QStringLiteral("appAccess")};
+// Whether the signed-in user administers the platform, as last answered for that user; false until
+// the answer arrives (the router is then rebuilt). The app view keeps it beside the router.
+inline const state::StateProvider<bool> platformAdminAnswerProvider{[](state::Ref &) { return false; },
+                                                                    state::Lifetime::KeepAlive,
+                                                                    QStringLiteral("platformAdminAnswer")};
 // The address the app was launched with (its query decides the recovery redirect).
 inline const state::StateProvider<QString> launchAddressProvider{[](state::Ref &) { return QString(); },
                                                                  state::Lifetime::KeepAlive,
@@ -67,8 +68,8 @@ inline const state::StateProvider<QString> launchAddressProvider{[](state::Ref &
 std::shared_ptr<routing::Router> createAppRouter(const AppAccess &access, const QString &launchAddress,
                                                  const QString &initialLocation = QStringLiteral("/"));
 
-// The app's router; a new one whenever the signed-in user, the support workspace or the
-// administrator answer changes. The app view moves each new router to where the previous one was.
+// The app's router; a new one whenever the signed-in user (signedInUserIdProvider), the supported
+// workspace (supportWorkspaceIdProvider) or the administrator answer changes. The app view moves each new router to where the previous one was.
 extern const state::Provider<std::shared_ptr<routing::Router>> appRouterProvider;
 
 } // namespace pellorin

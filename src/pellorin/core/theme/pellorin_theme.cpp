@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QHelpEvent>
 #include <QProxyStyle>
+#include <QPointer>
+#include <QTimer>
 #include <QToolTip>
 #include <QWidget>
 
@@ -45,6 +47,19 @@ public:
             auto *widget = qobject_cast<QWidget *>(watched);
             if (widget && widget->toolTipDuration() < 0 && !widget->toolTip().isEmpty()) {
                 auto *help = static_cast<QHelpEvent *>(event);
+                // A widget may ask for a longer wait than the app's 350 ms (the portal's back button
+                // and logo wait 550 ms); the tip then shows only if the pointer is still there.
+                const int extra = widget->property(kTooltipDelayProperty).toInt() - 350;
+                if (extra > 0) {
+                    QPointer<QWidget> target(widget);
+                    const QPoint at = help->globalPos();
+                    QTimer::singleShot(extra, widget, [target, at] {
+                        if (target && target->underMouse()) {
+                            QToolTip::showText(at, target->toolTip(), target, {}, 8000);
+                        }
+                    });
+                    return true;
+                }
                 QToolTip::showText(help->globalPos(), widget->toolTip(), widget, {}, 8000);
                 return true;
             }

@@ -9,6 +9,9 @@ class QWidget;
 
 namespace pellorin {
 
+// A widget property (milliseconds) for a tooltip that waits longer than the app's 350 ms.
+inline constexpr auto kTooltipDelayProperty = "pellorinTooltipDelay";
+
 // One recipe for the app's two looks: a palette plus one style sheet for the shared components
 // (tooltips, dialogs, inputs, buttons, segmented buttons, scroll bars, progress). The app runs dark;
 // light surfaces wrap a subtree in the light theme.

@@ -282,9 +282,9 @@ void PreconstructionWorkflowRow::rebuild(bool wide) {
         status->setStyleSheet(m_options.ready
                                   ? QStringLiteral("background: #ecfdf3; color: #067647; border-radius: 10px; padding: 4px 10px; font-weight: 800;")
                                   : QStringLiteral("background: #f2f4f7; color: #475467; border-radius: 10px; padding: 4px 10px; font-weight: 800;"));
-        row->addWidget(status);
+        row->addWidget(status, 0, Qt::AlignVCenter);
         if (m_options.statusButton) {
-            row->addWidget(m_options.statusButton);
+            row->addWidget(m_options.statusButton, 0, Qt::AlignVCenter);
         }
         row->addWidget(new QLabel(QStringLiteral("\u2192")));
     } else {

@@ -59,7 +59,16 @@ private:
     bool m_dashboard;
 };
 
+DesktopPortalShell::HelpButtonFactory &helpButtonFactory() {
+    static DesktopPortalShell::HelpButtonFactory factory;
+    return factory;
+}
+
 } // namespace
+
+void DesktopPortalShell::setHelpButtonFactory(HelpButtonFactory factory) {
+    helpButtonFactory() = std::move(factory);
+}
 
 DesktopPortalShell::DesktopPortalShell(Options options, QWidget *child, QWidget *parent)
     : QWidget(parent), m_options(std::move(options)), m_child(child) {
@@ -255,7 +264,7 @@ void DesktopPortalShell::rebuildSidebarEntries() {
     logoButton->setIcon(QIcon(PellorinLogo::render(190, false, devicePixelRatioF())));
     logoButton->setIconSize(QSize(190, 190 / 4));
     logoButton->setToolTip(QStringLiteral("Dashboard"));
-    logoButton->setToolTipDuration(-1);
+    logoButton->setProperty(kTooltipDelayProperty, 550);
     logoButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     connect(logoButton, &QToolButton::clicked, this, [this] {
         if (auto *nav = navigation()) {
@@ -266,7 +275,7 @@ void DesktopPortalShell::rebuildSidebarEntries() {
     m_sidebarEntries->addSpacing(16);
 
     auto addEntry = [this](const QString &label, const QString &route) {
-        auto *button = new QPushButton(label);
+        auto *button = new QPushButton(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
         const bool active = isEntryActive(route, m_options.currentRoute);
         button->setProperty("active", active);
         button->setCursor(Qt::PointingHandCursor);
@@ -410,6 +419,7 @@ QWidget *DesktopPortalShell::buildTopBar() {
         m_back->setText(QStringLiteral("\u2190"));
         m_back->setFixedSize(40, 40);
         m_back->setToolTip(fromNotifications ? QStringLiteral("Back to Notifications") : backTooltipFor(m_options));
+        m_back->setProperty(kTooltipDelayProperty, 550);
         m_back->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 20px; color: %2; "
                                              "background: transparent; font-size: 18px; }")
                                   .arg(PortalTheme::divider(this).name(), PortalTheme::titleText(this).name()));
@@ -461,13 +471,19 @@ QWidget *DesktopPortalShell::buildTopBar() {
                                           "background: transparent; font-size: 18px; }")
                                .arg(PortalTheme::divider(this).name(), PortalTheme::titleText(this).name()));
     connect(refresh, &QToolButton::clicked, this, [this] { requestAppDataRefresh(this); });
+    QList<QWidget *> tools{refresh};
+    if (const auto &factory = helpButtonFactory()) {
+        if (QWidget *help = factory(m_options.currentRoute, HelpButtonLook{compact, !dark, dashboard})) {
+            tools.append(help);
+        }
+    }
     if (dashboard) {
         if (!m_options.actions.isEmpty()) {
             items.append(m_options.actions.first());
-            items.append(refresh);
+            items.append(tools);
             items.append(m_options.actions.mid(1));
         } else {
-            delete refresh; // with no page actions neither tool shows on the dashboard
+            qDeleteAll(tools); // with no page actions neither tool shows on the dashboard
         }
         for (auto *action : m_options.actions) {
             // Compact button look on the dashboard.
@@ -476,7 +492,7 @@ QWidget *DesktopPortalShell::buildTopBar() {
                                                  "QPushButton[variant=\"filled\"], QPushButton:!flat { background: #6b5cff; }"));
         }
     } else {
-        items.append(refresh);
+        items.append(tools);
         items.append(m_options.actions);
     }
     for (auto *item : items) {

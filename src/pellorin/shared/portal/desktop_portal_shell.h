@@ -50,6 +50,16 @@ public:
 
     DesktopPortalShell(Options options, QWidget *child, QWidget *parent = nullptr);
 
+    // The training help button of the top bar, supplied by the training lessons: given the page's
+    // route and the bar's looks, a button, or null when the route has no lesson.
+    struct HelpButtonLook {
+        bool compact = false;
+        bool light = false;
+        bool dashboard = false;
+    };
+    using HelpButtonFactory = std::function<QWidget *(const QString &currentRoute, HelpButtonLook look)>;
+    static void setHelpButtonFactory(HelpButtonFactory factory);
+
     // Whether the "Portfolio Review & Actions" entry may be shown; none while the answer is loading.
     void setActionLogAccess(std::optional<bool> access);
 

@@ -3,6 +3,9 @@
 
 #include "backend_http.h"
 
+#include "features/permissions/domain/access_records.h"
+#include "features/workspaces/domain/workspace.h"
+
 using namespace accounts_testing;
 
 class TestAccessPolicies : public QObject {
@@ -228,6 +231,35 @@ private Q_SLOTS:
                                   QJsonObject{{"project_id", projectId}, {"workspace_id", workspaceId}, {"user_id", memberId}},
                                   member);
         QVERIFY(self.status >= 400);
+    }
+
+    // The application's readers accept the rows exactly as the database serves them.
+    void rowsReadByTheApp() {
+        for (const QJsonValue &row : b.get("/rest/v1/workspace_members?select=*&workspace_id=eq." + workspaceId, admin).rows())
+            QVERIFY(!pellorin::WorkspaceMember::fromJson(row.toObject()).id.isEmpty());
+        for (const QJsonValue &row : b.get("/rest/v1/project_assignments?select=*&workspace_id=eq." + workspaceId, admin).rows())
+            QVERIFY(pellorin::ProjectAssignment::fromJson(row.toObject()).isVisible());
+        for (const QJsonValue &row : b.get("/rest/v1/workspace_invitations?select=*&workspace_id=eq." + workspaceId, admin).rows())
+            QVERIFY(!pellorin::WorkspaceInvitation::fromJson(row.toObject()).invitedEmail.isEmpty());
+        const Reply joined = b.get("/rest/v1/workspace_members?select=workspace_id,status,workspaces(id,name,created_by,created_at)"
+                                   "&user_id=eq." + adminId, admin);
+        const auto embedded = pellorin::workspaces::embeddedWorkspaceRow(joined.rows(), workspaceId);
+        QVERIFY(embedded);
+        QCOMPARE(pellorin::Workspace::fromJson(*embedded).name, QStringLiteral("Acme Build"));
+        QVERIFY(pellorin::Workspace::fromJson(*embedded).createdAt);
+    }
+
+    void assignmentAuditTrail() {
+        const QJsonObject entry{{"project_id", projectId}, {"workspace_id", workspaceId}, {"member_id", memberRowId},
+                                {"action", "created"}, {"assignment_scope", "assigned_user"}, {"changed_by_member_id", adminRowId}};
+        QCOMPARE(b.send("POST", "/rest/v1/project_assignment_audit", entry, admin, "return=minimal").status, 201);
+        QVERIFY(b.send("POST", "/rest/v1/project_assignment_audit", entry, member, "return=minimal").status >= 400);
+        QCOMPARE(b.get("/rest/v1/project_assignment_audit?select=changed_by_user_id&project_id=eq." + projectId, admin)
+                     .rows().first()["changed_by_user_id"].toString(),
+                 adminId);
+        QCOMPARE(b.get("/rest/v1/project_assignment_audit?project_id=eq." + projectId, member).rows().size(), 0);
+        QVERIFY(b.send("DELETE", "/rest/v1/project_assignment_audit?project_id=eq." + projectId, QJsonValue::Undefined, admin)
+                    .status >= 400);
     }
 
     void completionOnlyThroughItsProcedure() {

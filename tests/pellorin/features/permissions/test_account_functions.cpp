@@ -1,35 +1,41 @@
-// The three account functions, run in-process over the running test backend's database: who may
-// call them, what they refuse, and what they leave behind (rows, mails, memberships).
+// The three account functions of the test backend: who may call them, what they refuse, and what
+// they leave behind (rows, mails, memberships).
 
 #include "backend_http.h"
-
-#include "cluster.h"
-#include "functions/account_functions.h"
-#include "gateway.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
 using namespace accounts_testing;
-using namespace localbase;
-using localbase::functions::FunctionReply;
+
+namespace {
+
+struct FunctionReply {
+    int status = 0;
+    QJsonObject body;
+};
+
+} // namespace
 
 class TestAccountFunctions : public QObject {
     Q_OBJECT
 
     Backend b;
-    std::unique_ptr<Gateway> gw;
+    QHash<QString, QByteArray> tokens; // user id -> access token
     QString dataDir = qEnvironmentVariable("PELLORIN_LOCALBASE_DATA");
     QString adminId, memberId, managerId, outsiderId, workspaceId, memberRowId, adminRowId, outsiderRowId;
     QString adminEmail, memberEmail;
 
-    static Caller as(const QString &userId) {
-        Caller c;
-        c.role = QStringLiteral("authenticated");
-        c.claims = QJsonObject{{"sub", userId}, {"role", "authenticated"}};
-        c.claimsJson = QJsonDocument(c.claims).toJson(QJsonDocument::Compact);
-        return c;
+    FunctionReply call(const QString &name, const QString &userId, const QJsonObject &body) {
+        const Reply r = b.send("POST", "/functions/v1/" + name, body, tokens.value(userId), {});
+        return FunctionReply{r.status, r.object()};
+    }
+
+    QString signUp(const QString &email, const QJsonObject &data) {
+        const auto [token, id] = b.signUp(email, data);
+        tokens.insert(id, token);
+        return id;
     }
 
     QString rowOf(const QString &userId) {
@@ -58,18 +64,9 @@ class TestAccountFunctions : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         if (b.url.isEmpty() || dataDir.isEmpty()) QSKIP("no test backend");
-        QFile secretFile(dataDir + "/jwt_secret");
-        QVERIFY(secretFile.open(QIODevice::ReadOnly));
-        Settings settings;
-        settings.dataDir = dataDir;
-        settings.publicUrl = b.url;
-        const Cluster cluster(dataDir);
-        gw = std::make_unique<Gateway>(settings, secretFile.readAll().trimmed(), cluster.conninfo("authenticator"),
-                                       cluster.conninfo("postgres"));
-
         adminEmail = uniqueEmail("boss");
-        adminId = b.signUp(adminEmail, {{"full_name", "Bea Boss"}, {"business_name", "Function Co"}}).second;
-        outsiderId = b.signUp(uniqueEmail("elsewhere"), {{"full_name", "Eli"}, {"business_name", "Elsewhere"}}).second;
+        adminId = signUp(adminEmail, {{"full_name", "Bea Boss"}, {"business_name", "Function Co"}});
+        outsiderId = signUp(uniqueEmail("elsewhere"), {{"full_name", "Eli"}, {"business_name", "Elsewhere"}});
         workspaceId = b.get("/rest/v1/workspace_members?select=workspace_id&user_id=eq." + adminId, b.serviceKey)
                           .rows().first()["workspace_id"].toString();
         adminRowId = rowOf(adminId);
@@ -82,8 +79,8 @@ private Q_SLOTS:
                                            {"p_contact_phone", QJsonValue::Null}, {"p_company_role", role},
                                            {"p_access_role", "site_manager"}}, b.serviceKey);
         }
-        memberId = b.signUp(memberEmail, {{"full_name", "Mo"}}).second;
-        managerId = b.signUp(managerEmail, {{"full_name", "Meg"}}).second;
+        memberId = signUp(memberEmail, {{"full_name", "Mo"}});
+        managerId = signUp(managerEmail, {{"full_name", "Meg"}});
         memberRowId = rowOf(memberId);
         QVERIFY(!memberRowId.isEmpty() && !rowOf(managerId).isEmpty());
     }
@@ -117,7 +114,7 @@ private Q_SLOTS:
         const QHash<QString, QString> ids{{"admin", adminId}, {"member", memberId}, {"manager", managerId},
                                           {"outsider", outsiderId}};
         const QString email = caller == "admin" && status == 409 ? memberEmail : uniqueEmail("refused");
-        const FunctionReply r = functions::sendUserInvite(*gw, as(ids[caller]), inviteBody(email, role, redirect));
+        const FunctionReply r = call("send-user-invite", ids[caller], inviteBody(email, role, redirect));
         QCOMPARE(r.status, status);
         QCOMPARE(r.body.value("error").toString(), error);
         QVERIFY(lastMailTo(email.toLower()).isEmpty() || status == 409);
@@ -126,9 +123,9 @@ private Q_SLOTS:
     void inviteNewPersonJoinsThroughTheLink() {
         const QString email = uniqueEmail("new_person");
         const QString redirect = "http://localhost:3000/reset-password?auth=reset-password";
-        const FunctionReply sent = functions::sendUserInvite(*gw, as(managerId), inviteBody(" " + email.toUpper(), "user", redirect));
+        const FunctionReply sent = call("send-user-invite", managerId, inviteBody(" " + email.toUpper(), "user", redirect));
         QVERIFY2(sent.status == 200, QJsonDocument(sent.body).toJson().constData());
-        const FunctionReply again = functions::sendUserInvite(*gw, as(adminId), inviteBody(email, "user", redirect));
+        const FunctionReply again = call("send-user-invite", adminId, inviteBody(email, "user", redirect));
         QCOMPARE(again.status, 409);
         QVERIFY(again.body.value("error").toString().contains("workspace_invitations_pending_email_idx"));
 
@@ -171,55 +168,43 @@ private Q_SLOTS:
         QFETCH(QString, error);
         const QHash<QString, QString> ids{{"admin", adminId}, {"member", memberId}, {"manager", managerId}, {"outsider", outsiderId}};
         const QHash<QString, QString> rows{{"admin", adminRowId}, {"member", memberRowId}, {"outsider", outsiderRowId}};
-        const FunctionReply r = functions::updateTeamMemberLogin(
-            *gw, as(ids[caller]), {{"workspaceId", workspaceId}, {"memberId", rows[target]}, {"email", uniqueEmail("changed")}});
+        const FunctionReply r = call("update-team-member-login", ids[caller], {{"workspaceId", workspaceId}, {"memberId", rows[target]}, {"email", uniqueEmail("changed")}});
         QCOMPARE(r.status, status);
         QCOMPARE(r.body.value("error").toString(), error);
     }
 
     void adminChangesMemberLogin() {
         const QString newEmail = uniqueEmail("renamed");
-        const FunctionReply r = functions::updateTeamMemberLogin(
-            *gw, as(adminId), {{"workspaceId", workspaceId}, {"memberId", memberRowId}, {"email", " " + newEmail.toUpper()}});
+        const FunctionReply r = call("update-team-member-login", adminId, {{"workspaceId", workspaceId}, {"memberId", memberRowId}, {"email", " " + newEmail.toUpper()}});
         QVERIFY2(r.status == 200, QJsonDocument(r.body).toJson().constData());
         QCOMPARE(r.body.value("emailChanged"), QJsonValue(true));
         const Reply signIn = b.send("POST", "/auth/v1/token?grant_type=password",
                                     QJsonObject{{"email", newEmail}, {"password", "correct horse"}}, {}, {});
         QCOMPARE(signIn.status, 200);
         // Another account's address is refused.
-        const FunctionReply taken = functions::updateTeamMemberLogin(
-            *gw, as(adminId), {{"workspaceId", workspaceId}, {"memberId", memberRowId}, {"email", adminEmail}});
+        const FunctionReply taken = call("update-team-member-login", adminId, {{"workspaceId", workspaceId}, {"memberId", memberRowId}, {"email", adminEmail}});
         QCOMPARE(taken.status, 409);
-        QCOMPARE(functions::updateTeamMemberLogin(*gw, as(adminId), {{"workspaceId", "not-a-uuid"}, {"memberId", memberRowId}}).status,
+        QCOMPARE(call("update-team-member-login", adminId, {{"workspaceId", "not-a-uuid"}, {"memberId", memberRowId}}).status,
                  400);
     }
 
     void accountDeletion() {
-        Caller anon;
-        anon.role = "anon";
-        QCOMPARE(functions::accountDeletion(*gw, anon, {{"action", "request"}, {"scope", "personal_account"}}).status, 401);
-        const FunctionReply byMember = functions::accountDeletion(
-            *gw, as(memberId), {{"action", "request"}, {"scope", "company_workspace"}, {"workspaceId", workspaceId}});
+        QCOMPARE(call("account-deletion", QString(), {{"action", "request"}, {"scope", "personal_account"}}).status, 401);
+        const FunctionReply byMember = call("account-deletion", memberId, {{"action", "request"}, {"scope", "company_workspace"}, {"workspaceId", workspaceId}});
         QCOMPARE(byMember.status, 403);
         QCOMPARE(byMember.body.value("error").toString(),
                  QStringLiteral("Only a company admin can request deletion of the company workspace."));
         const QJsonObject request{{"action", "request"}, {"scope", "company_workspace"}, {"workspaceId", workspaceId},
                                   {"note", "closing"}};
-        QCOMPARE(functions::accountDeletion(*gw, as(adminId), request).body,
+        QCOMPARE(call("account-deletion", adminId, request).body,
                  (QJsonObject{{"ok", true}, {"alreadyPending", false}}));
-        QCOMPARE(functions::accountDeletion(*gw, as(adminId), request).body,
+        QCOMPARE(call("account-deletion", adminId, request).body,
                  (QJsonObject{{"ok", true}, {"alreadyPending", true}}));
         const Reply row = b.get("/rest/v1/account_deletion_requests?select=requested_at,note&user_id=eq." + adminId, b.serviceKey);
         QCOMPARE(row.rows().size(), 1);
         const QDateTime stamped = QDateTime::fromString(row.rows().first()["requested_at"].toString().left(19), Qt::ISODate);
         QVERIFY(qAbs(stamped.secsTo(QDateTime::currentDateTimeUtc().toLocalTime())) < 3600 * 24);
-        QCOMPARE(functions::accountDeletion(*gw, as(adminId), {{"action", "delete-now"}}).status, 400);
-    }
-
-    void registry() {
-        const auto all = functions::accountFunctions();
-        QCOMPARE(QSet<QString>(all.keyBegin(), all.keyEnd()),
-                 (QSet<QString>{"account-deletion", "update-team-member-login", "send-user-invite"}));
+        QCOMPARE(call("account-deletion", adminId, {{"action", "delete-now"}}).status, 400);
     }
 };
 

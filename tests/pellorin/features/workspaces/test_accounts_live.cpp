@@ -1,0 +1,137 @@
+// The account repositories through the real backend client against the test backend: a user signs
+// up, gets a workspace and a membership, and works with the team through the repositories.
+
+#include "async/wait_for.h"
+#include "backend/backend_client.h"
+#include "features/auth/data/auth_repository.h"
+#include "features/auth/data/client_accounts_backend.h"
+#include "features/auth/domain/account_error.h"
+#include "features/permissions/data/permissions_repository.h"
+#include "features/workspaces/data/workspace_repository.h"
+
+#include <QUuid>
+#include <QtTest>
+
+using namespace pellorin;
+using pellorin::async::waitForTask;
+
+class TestAccountsLive : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<backend::BackendClient> client;
+    std::shared_ptr<ClientAccountsBackend> accounts;
+    QString email;
+
+    QString messageOf(QCoro::Task<InvitationSendResult> task) {
+        try {
+            waitForTask(std::move(task));
+        } catch (const AccountError &e) {
+            return e.message();
+        }
+        return {};
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        const QString url = qEnvironmentVariable("PELLORIN_BACKEND_URL");
+        if (url.isEmpty()) QSKIP("no test backend");
+        backend::BackendClientOptions options;
+        options.sessionStorage = std::make_shared<backend::MemorySessionStorage>();
+        client = std::make_unique<backend::BackendClient>(QUrl(url), qEnvironmentVariable("PELLORIN_BACKEND_ANON_KEY"),
+                                                          options);
+        accounts = std::make_shared<ClientAccountsBackend>(*client);
+        email = "lee." + QUuid::createUuid().toString(QUuid::Id128).left(10) + "@live.example";
+    }
+
+    void signUpGivesWorkspaceAndMembership() {
+        AuthRepository auth(accounts, {"http://localhost:3000/terms", QString(64, 'a'), "http://localhost:3000/privacy"},
+                            "http://localhost:3000");
+        QVERIFY_THROWS_EXCEPTION(AccountError,
+                                 waitForTask(auth.signUp(false, "Live Co", email, "Lee Live", "correct horse", "0700")));
+        waitForTask(auth.signUp(true, "Live Co", email, "Lee Live", "correct horse", "0700"));
+        QVERIFY(auth.currentUser());
+
+        WorkspaceRepository workspaces(accounts);
+        const auto workspace = waitForTask(workspaces.activeWorkspace());
+        QVERIFY(workspace);
+        QCOMPARE(workspace->name, QStringLiteral("Live Co"));
+        QCOMPARE(workspace->createdBy, std::optional<QString>(auth.currentUser()->id));
+        QCOMPARE(waitForTask(workspaces.isPlatformAdmin()), false);
+
+        PermissionsRepository permissions(accounts, {}, QUrl("http://localhost:3000/team-access"));
+        const auto me = waitForTask(permissions.currentMember(workspace->id));
+        QVERIFY(me && me->isCompanyAdmin() && me->isActive());
+        const auto members = waitForTask(permissions.listWorkspaceMembers(workspace->id));
+        QCOMPARE(members.size(), 1);
+        QCOMPARE(members.first().profileFullName, std::optional<QString>("Lee Live"));
+    }
+
+    void invitationsThroughTheFunction() {
+        const auto workspace = waitForTask(WorkspaceRepository(accounts).activeWorkspace());
+        PermissionsRepository permissions(accounts, {}, QUrl("http://localhost:3000/team-access"));
+        members::InvitationDraft draft;
+        draft.workspaceId = workspace->id;
+        draft.email = " Jo_Ann." + QUuid::createUuid().toString(QUuid::Id128).left(8) + "@Live.example ";
+        draft.displayName = "Jo Ann";
+        draft.contactPhone = "0700 123";
+        draft.accessRole = AccessRole::qs;
+        QCOMPARE(messageOf(permissions.createWorkspaceInvitation(draft)), QString());
+        // A second pending invitation for the address is refused with the database's own words.
+        QVERIFY(messageOf(permissions.createWorkspaceInvitation(draft)).contains("workspace_invitations_pending_email_idx"));
+        // A manager's address outside the web application is refused by the function.
+        PermissionsRepository fromFile(accounts, {}, QUrl("file:///opt/pellorin/index.html"));
+        QCOMPARE(messageOf(fromFile.createWorkspaceInvitation(draft)),
+                 QStringLiteral("The invitation link must lead to the Pellorin web application."));
+
+        auto invitations = waitForTask(permissions.listWorkspaceInvitations(workspace->id));
+        QCOMPARE(invitations.size(), 1);
+        QVERIFY(invitations.first().isPending());
+        QCOMPARE(invitations.first().displayLabel(), QStringLiteral("Jo Ann"));
+        waitForTask(permissions.cancelWorkspaceInvitation(invitations.first().id));
+        invitations = waitForTask(permissions.listWorkspaceInvitations(workspace->id));
+        QCOMPARE(invitations.first().status, QStringLiteral("cancelled"));
+    }
+
+    void memberEditCopiesContactsOntoProjects() {
+        const auto workspace = waitForTask(WorkspaceRepository(accounts).activeWorkspace());
+        PermissionsRepository permissions(accounts);
+        const auto me = *waitForTask(permissions.currentMember(workspace->id));
+        auto insert = client->from("projects");
+        insert.insert(QJsonObject{{"workspace_id", workspace->id}, {"project_name", "Quay"}, {"project_manager_name", "Lee Live"}});
+        waitForTask(insert.execute());
+
+        members::MemberEdit edit;
+        edit.memberId = me.id;
+        edit.workspaceId = workspace->id;
+        edit.companyRole = CompanyRole::companyAdmin;
+        edit.accessRole = AccessRole::director;
+        edit.canAssignProjects = true;
+        edit.canManageUsers = true;
+        edit.email = email;
+        edit.contactPhone = " 0711 ";
+        edit.displayName = "Lee Lively";
+        edit.previousDisplayName = me.displayName();
+        edit.legacyRole = "owner";
+        waitForTask(permissions.updateWorkspaceMember(edit));
+
+        auto read = client->from("projects");
+        read.select("project_manager_name,project_manager_phone,project_manager_email").eq("project_name", "Quay");
+        const QJsonObject project = waitForTask(read.single());
+        QCOMPARE(project["project_manager_name"].toString(), QStringLiteral("Lee Lively"));
+        QCOMPARE(project["project_manager_phone"].toString(), QStringLiteral("0711"));
+        QCOMPARE(project["project_manager_email"].toString(), email);
+    }
+
+    void accountDeletionRequest() {
+        AuthRepository auth(accounts, {}, "http://localhost:3000");
+        const auto workspace = waitForTask(WorkspaceRepository(accounts).activeWorkspace());
+        QCOMPARE(waitForTask(auth.requestAccountDeletion(workspace->id, true, QString("  moving on "))), false);
+        QCOMPARE(waitForTask(auth.requestAccountDeletion(workspace->id, true)), true);
+        waitForTask(auth.signOut());
+        QVERIFY(!auth.currentUser());
+        QVERIFY(!waitForTask(WorkspaceRepository(accounts).activeWorkspace()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAccountsLive)
+#include "test_accounts_live.moc"
