@@ -2,6 +2,7 @@
 
 #include "app/router/app_routes.h"
 #include "features/auth/presentation/login_page.h"
+#include "features/auth/presentation/sign_up_page.h"
 
 namespace pellorin {
 
@@ -18,6 +19,7 @@ void registerAccountPages() {
     registerAppPage(QStringLiteral("LoginPage"), [](const AppPageRequest &request) -> QWidget * {
         return new LoginPage(optionalArg(request, "from"), request.args.value(QStringLiteral("siteMode")).toBool());
     });
+    registerAppPage(QStringLiteral("SignUpPage"), [](const AppPageRequest &) -> QWidget * { return new SignUpPage; });
 }
 
 } // namespace pellorin
