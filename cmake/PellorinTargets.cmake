@@ -32,16 +32,19 @@ function(pellorin_add_test name)
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
   pellorin_target_defaults(${name})
   set(launcher)
+  set(environment "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=*.debug=false")
   if("localbase" IN_LIST ARG_FIXTURES)
-    # Backend tests read the running test backend's address and keys from the environment.
+    # Backend tests read the running test backend's address and keys from the environment; a test
+    # that needs an instance of its own starts the same program.
     set(launcher ${CMAKE_SOURCE_DIR}/scripts/with-test-backend ${PELLORIN_TEST_BACKEND_DIR})
+    list(APPEND environment "PELLORIN_LOCALBASE_PROGRAM=$<TARGET_FILE:localbase>")
   endif()
   add_test(NAME ${name} COMMAND ${launcher} $<TARGET_FILE:${name}>)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=*.debug=false"
+    ENVIRONMENT "${environment}"
     TIMEOUT ${ARG_TIMEOUT}
     LABELS "${ARG_LABELS}")
   if(ARG_FIXTURES)

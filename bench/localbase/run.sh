@@ -39,5 +39,5 @@ printf "%-14s %14s %14s %8s\n" "read" "gateway req/s" "postgres tps" "ratio"
 for kind in one_row hundred_rows; do
   g=$(gateway "$kind.lua")
   d=$(direct "$kind.sql")
-  printf "%-14s %14.0f %14.0f %8.2f\n" "$kind" "$g" "$d" "$(echo "$g / $d" | bc -l)"
+  awk -v k="$kind" -v g="$g" -v d="$d" 'BEGIN { printf "%-14s %14.0f %14.0f %8.2f\n", k, g, d, (d > 0 ? g / d : 0) }'
 done

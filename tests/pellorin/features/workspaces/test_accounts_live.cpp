@@ -6,6 +6,7 @@
 #include "features/auth/data/auth_repository.h"
 #include "features/auth/data/client_accounts_backend.h"
 #include "features/auth/domain/account_error.h"
+#include "features/permissions/data/permissions_providers.h"
 #include "features/permissions/data/permissions_repository.h"
 #include "features/workspaces/data/workspace_repository.h"
 
@@ -130,6 +131,32 @@ private Q_SLOTS:
         waitForTask(auth.signOut());
         QVERIFY(!auth.currentUser());
         QVERIFY(!waitForTask(WorkspaceRepository(accounts).activeWorkspace()));
+    }
+
+    // The app's providers follow the process's client: signing in chooses the workspace, signing
+    // out clears it.
+    void providersFollowTheSession() {
+        backend::BackendClientOptions options;
+        options.sessionStorage = std::make_shared<backend::MemorySessionStorage>();
+        backend::BackendClient *app = waitForTask(backend::BackendClient::initialize(
+            QUrl(qEnvironmentVariable("PELLORIN_BACKEND_URL")), qEnvironmentVariable("PELLORIN_BACKEND_ANON_KEY"), options));
+        {
+            state::ProviderContainer container;
+            container.listen(activeWorkspaceProvider, [](const state::AsyncValue<std::optional<Workspace>> &) {});
+            QCOMPARE(waitForTask(container.future(activeWorkspaceProvider)), std::nullopt);
+            waitForTask(app->auth().signInWithPassword(email, "correct horse"));
+            const auto workspaceName = [&] {
+                const auto value = container.read(activeWorkspaceProvider);
+                const auto *w = value.valuePtr();
+                return w && *w ? (*w)->name : QString();
+            };
+            QTRY_COMPARE_WITH_TIMEOUT(workspaceName(), QStringLiteral("Live Co"), 5000);
+            const auto member = waitForTask(container.future(currentWorkspaceMemberProvider));
+            QVERIFY(member && member->isCompanyAdmin());
+            waitForTask(app->auth().signOut());
+            QTRY_COMPARE_WITH_TIMEOUT(workspaceName(), QString(), 5000);
+        }
+        backend::BackendClient::resetInstance();
     }
 };
 

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "backend/backend_client.h"
 #include "features/auth/data/accounts_backend.h"
+#include "features/auth/data/auth_repository.h"
+#include "features/auth/data/client_accounts_backend.h"
+#include "features/auth/domain/account_settings.h"
 #include "state/provider_container.h"
 
 #include <memory>
@@ -8,16 +12,58 @@
 
 namespace pellorin {
 
-// The backend the account, workspace and permission repositories use. Start-up sets it once,
-// over the application's one backend client; it stays empty without a configured backend.
-inline const state::StateProvider<std::shared_ptr<AccountsBackend>> accountsBackendProvider{
-    [](state::Ref &) { return std::shared_ptr<AccountsBackend>(); }, state::Lifetime::KeepAlive,
-    QStringLiteral("accountsBackendProvider")};
+// The process's one backend client, once start-up has created it; never a second one.
+inline const state::Provider<backend::BackendClient *> supabaseProvider{
+    [](state::Ref &) -> backend::BackendClient * {
+        return backend::BackendClient::hasInstance() ? &backend::BackendClient::instance() : nullptr;
+    },
+    state::Lifetime::KeepAlive, QStringLiteral("supabaseProvider")};
 
-// The signed-in user's id, kept up to date from the authentication events; providers that depend
-// on who is signed in watch it and recompute when it changes.
+// The authentication events of the client; a new listener first receives the most recent one.
+inline const state::StreamProvider<backend::AuthState> authStateProvider{
+    [](state::Ref &ref, state::StreamSink<backend::AuthState> sink) {
+        backend::BackendClient *client = ref.watch(supabaseProvider);
+        if (!client) {
+            sink.add(backend::AuthState{backend::AuthChangeEvent::SignedOut, std::nullopt});
+            return;
+        }
+        auto *context = new QObject();
+        client->auth().onAuthStateChange(context, [sink](const backend::AuthState &state) { sink.add(state); });
+        ref.onDispose([context] { delete context; });
+    },
+    state::Lifetime::KeepAlive, QStringLiteral("authStateProvider")};
+
+// The backend the account, workspace and permission repositories use: the client's, unless a test
+// puts another in its place.
+inline const state::StateProvider<std::shared_ptr<AccountsBackend>> accountsBackendProvider{
+    [](state::Ref &ref) -> std::shared_ptr<AccountsBackend> {
+        backend::BackendClient *client = ref.watch(supabaseProvider);
+        return client ? std::make_shared<ClientAccountsBackend>(*client) : nullptr;
+    },
+    state::Lifetime::KeepAlive, QStringLiteral("accountsBackendProvider")};
+
+// The signed-in user's id: providers that depend on who is signed in watch it, and recompute only
+// when the id itself changes (not on token refreshes).
 inline const state::StateProvider<std::optional<QString>> signedInUserIdProvider{
-    [](state::Ref &) { return std::optional<QString>(); }, state::Lifetime::KeepAlive,
-    QStringLiteral("signedInUserIdProvider")};
+    [](state::Ref &ref) -> std::optional<QString> {
+        const auto auth = ref.watch(authStateProvider);
+        const backend::AuthState *state = auth.valuePtr();
+        if (!state || !state->session) {
+            return std::nullopt;
+        }
+        return state->session->user.id;
+    },
+    state::Lifetime::KeepAlive, QStringLiteral("signedInUserIdProvider")};
+
+inline const state::Provider<std::shared_ptr<AuthRepository>> authRepositoryProvider{
+    [](state::Ref &ref) -> std::shared_ptr<AuthRepository> {
+        auto backend = ref.watch(accountsBackendProvider);
+        if (!backend) {
+            return nullptr;
+        }
+        const AccountSettings settings = AccountSettings::built();
+        return std::make_shared<AuthRepository>(backend, settings.legal, settings.webAppAddress);
+    },
+    state::Lifetime::KeepAlive, QStringLiteral("authRepositoryProvider")};
 
 } // namespace pellorin

@@ -8,7 +8,13 @@ namespace pellorin {
 inline const state::Provider<std::shared_ptr<PermissionsRepository>> permissionsRepositoryProvider{
     [](state::Ref &ref) {
         auto backend = ref.watch(accountsBackendProvider);
-        return backend ? std::make_shared<PermissionsRepository>(backend) : std::shared_ptr<PermissionsRepository>();
+        if (!backend) {
+            return std::shared_ptr<PermissionsRepository>();
+        }
+        // The desktop app is not started from a web address; its invitation links lead to the web
+        // application, as its recovery links do.
+        const AccountSettings settings = AccountSettings::built();
+        return std::make_shared<PermissionsRepository>(backend, settings.inviteRedirect, QUrl(settings.webAppAddress));
     },
     state::Lifetime::KeepAlive, QStringLiteral("permissionsRepositoryProvider")};
 
