@@ -16,27 +16,10 @@ class QWidget;
 
 namespace pellorin {
 
-// Build-time addresses the sign-in pages open or send: the legal pages accepted at sign-up, the
-// web app address recovery links return to, and the maker's web site (site-mode sign-in).
-struct AuthPageLinks {
-    accounts::LegalSettings legal;
-    QString webAppAddress;
-    QString makerSiteAddress;
-};
-
-// Set once by start-up from the build settings.
-inline const state::StateProvider<AuthPageLinks> authPageLinksProvider{
-    [](state::Ref &) { return AuthPageLinks{}; }, state::Lifetime::KeepAlive, QStringLiteral("authPageLinksProvider")};
-
-// The authentication repository over the accounts backend; empty without a configured backend.
-inline const state::Provider<std::shared_ptr<AuthRepository>> authRepositoryProvider{
-    [](state::Ref &ref) {
-        auto backend = ref.watch(accountsBackendProvider);
-        const AuthPageLinks links = ref.watch(authPageLinksProvider);
-        return backend ? std::make_shared<AuthRepository>(backend, links.legal, links.webAppAddress)
-                       : std::shared_ptr<AuthRepository>();
-    },
-    state::Lifetime::KeepAlive, QStringLiteral("authRepositoryProvider")};
+// The maker's web site, which the site-mode sign-in opens for people who have not set up the
+// desktop application yet; start-up sets it from the build settings.
+inline const state::StateProvider<QString> makerSiteAddressProvider{
+    [](state::Ref &) { return QString(); }, state::Lifetime::KeepAlive, QStringLiteral("makerSiteAddressProvider")};
 
 namespace authpages {
 

@@ -236,7 +236,7 @@ void LoginPage::setError(const std::optional<QString> &text) {
 
 void LoginPage::openMakerSite() {
     auto *container = providerContainerOf(this);
-    const QString address = container ? container->read(authPageLinksProvider).makerSiteAddress : QString();
+    const QString address = container ? container->read(makerSiteAddressProvider) : QString();
     if (!address.isEmpty()) {
         openExternalUrl(address);
     }

@@ -3,6 +3,7 @@
 #include "app/app_navigation.h"
 #include "app/provider_scope.h"
 #include "core/platform/app_settings.h"
+#include "features/auth/domain/account_settings.h"
 #include "features/auth/presentation/auth_frame.h"
 #include "features/auth/presentation/auth_page_services.h"
 
@@ -171,11 +172,7 @@ bool SignUpPage::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void SignUpPage::openLegalPage(bool terms) {
-    auto *container = providerContainerOf(this);
-    if (!container) {
-        return;
-    }
-    const accounts::LegalSettings legal = container->read(authPageLinksProvider).legal;
+    const accounts::LegalSettings legal = AccountSettings::built().legal;
     const QString address = terms ? legal.termsUrl : legal.privacyUrl;
     if (!address.isEmpty()) {
         openExternalUrl(address);
