@@ -21,6 +21,7 @@ struct Prefer {
     QString returnMode = QStringLiteral("minimal");
     bool returnGiven = false;
     bool countExact = false;
+    bool missingDefault = false;
     QString resolution;
 };
 
@@ -33,6 +34,8 @@ Prefer parsePrefer(const QByteArray &header) {
             p.returnGiven = true;
         } else if (t == "count=exact" || t == "count=planned" || t == "count=estimated") {
             p.countExact = true;
+        } else if (t == "missing=default") {
+            p.missingDefault = true;
         } else if (t.startsWith("resolution=")) {
             p.resolution = QString::fromUtf8(t.mid(11));
         }
@@ -509,6 +512,20 @@ HttpResponse mutate(Gateway &gw, const Caller &caller, const HttpRequest &req, c
         } else if (qcols.isEmpty()) {
             if (rowCount != 1) throw RestError(errorResponse(400, "PGRST102", "All object keys must match"));
             mutation = "insert into " + target + " default values";
+        } else if (prefer.missingDefault) {
+            // A key a row leaves out takes its column's default, not NULL: one VALUES row per body row,
+            // each cell read from the bound body by position so numbers keep their exact text.
+            const QJsonArray bodyRows = QJsonDocument::fromJson(arrayText).array();
+            QStringList values;
+            for (qsizetype i = 0; i < bodyRows.size(); ++i) {
+                const QJsonObject row = bodyRows.at(i).toObject();
+                const QString record = "json_populate_record(null::" + target + ", (" + body + "::json)->" +
+                                       QString::number(i) + ")";
+                QStringList cells;
+                for (const QString &c : cols) cells.append(row.contains(c) ? "(" + record + ")." + q(c) : QStringLiteral("default"));
+                values.append("(" + cells.join(", ") + ")");
+            }
+            mutation = "insert into " + target + " (" + qcols.join(", ") + ") values " + values.join(", ");
         } else {
             mutation = "insert into " + target + " (" + qcols.join(", ") + ") select " + qcols.join(", ") +
                        " from json_populate_recordset(null::" + target + ", " + body + "::json)";

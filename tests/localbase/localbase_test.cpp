@@ -228,6 +228,20 @@ private Q_SLOTS:
                    a);
         QCOMPARE(r.status, 201);
         QVERIFY(r.body.isEmpty());
+        // Rows with differing keys: with missing=default a left-out key takes the column default.
+        r = c.post("/rest/v1/lb_projects?columns=id,name,owner_id,tags&select=id,tags",
+                   QJsonArray{QJsonObject{{"id", 22}, {"name", "Zeta"}, {"owner_id", userA}, {"tags", QJsonArray{"x"}}},
+                              QJsonObject{{"id", 23}, {"name", "Eta"}, {"owner_id", userA}}},
+                   a, {{"Prefer", "return=representation,missing=default"}});
+        QCOMPARE(r.status, 201);
+        QCOMPARE(r.array(), (QJsonArray{QJsonObject{{"id", 22}, {"tags", QJsonArray{"x"}}},
+                                        QJsonObject{{"id", 23}, {"tags", QJsonArray{}}}}));
+        // Without it the left-out key is NULL, which the NOT NULL column refuses.
+        r = c.post("/rest/v1/lb_projects?columns=id,name,owner_id,tags",
+                   QJsonArray{QJsonObject{{"id", 24}, {"name", "Theta"}, {"owner_id", userA}}}, a);
+        QCOMPARE(r.status, 400);
+        QCOMPARE(r.object().value("code").toString(), QString("23502"));
+        QCOMPARE(c.send("DELETE", "/rest/v1/lb_projects?id=in.(22,23)", {}, a).status, 204);
         // Upsert: merge updates the existing row, ignore leaves it.
         r = c.post("/rest/v1/lb_tasks?on_conflict=project_id,title&select=title,priority",
                    QJsonArray{QJsonObject{{"project_id", 20}, {"title", "A"}, {"priority", 9}}}, a,
