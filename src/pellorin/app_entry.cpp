@@ -6,6 +6,7 @@
 #include "core/config/app_config.h"
 #include "core/platform/app_settings.h"
 #include "core/theme/pellorin_theme.h"
+#include "features/auth/presentation/account_pages.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -20,6 +21,8 @@ QWidget *createAppView(const PellorinHostApi *hostApi, const QString &launchAddr
     if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance())) {
         PellorinTheme::applyToApplication(*application, PellorinTheme::dark());
     }
+
+    registerAccountPages();
 
     auto *view = new QWidget;
     view->setObjectName("pellorinAppView");

@@ -1,0 +1,25 @@
+#include "features/auth/presentation/account_pages.h"
+
+#include "app/router/app_routes.h"
+#include "features/auth/presentation/login_page.h"
+#include "features/auth/presentation/sign_up_page.h"
+
+namespace pellorin {
+
+namespace {
+
+std::optional<QString> optionalArg(const AppPageRequest &request, const char *name) {
+    const QVariant value = request.args.value(QString::fromLatin1(name));
+    return value.isValid() && !value.isNull() ? std::optional<QString>(value.toString()) : std::nullopt;
+}
+
+} // namespace
+
+void registerAccountPages() {
+    registerAppPage(QStringLiteral("LoginPage"), [](const AppPageRequest &request) -> QWidget * {
+        return new LoginPage(optionalArg(request, "from"), request.args.value(QStringLiteral("siteMode")).toBool());
+    });
+    registerAppPage(QStringLiteral("SignUpPage"), [](const AppPageRequest &) -> QWidget * { return new SignUpPage; });
+}
+
+} // namespace pellorin

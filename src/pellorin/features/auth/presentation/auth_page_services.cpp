@@ -1,0 +1,31 @@
+#include "features/auth/presentation/auth_page_services.h"
+
+#include "features/auth/domain/account_error.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+namespace pellorin::authpages {
+
+QString errorText(const std::exception &error) {
+    if (const auto *account = dynamic_cast<const AccountError *>(&error)) {
+        return account->message();
+    }
+    return QString::fromUtf8(error.what());
+}
+
+QIcon glyphIcon(const QString &glyph, const QColor &colour) {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont font = painter.font();
+    font.setPixelSize(22);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(colour);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, glyph);
+    return QIcon(pixmap);
+}
+
+} // namespace pellorin::authpages

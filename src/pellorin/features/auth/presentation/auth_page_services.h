@@ -1,0 +1,37 @@
+#pragma once
+
+#include "features/auth/data/account_providers.h"
+#include "features/auth/data/auth_repository.h"
+#include "state/provider_container.h"
+
+#include <QColor>
+#include <QIcon>
+#include <QString>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace pellorin {
+
+// The maker's web site, which the site-mode sign-in opens for people who have not set up the
+// desktop application yet; start-up sets it from the build settings.
+inline const state::StateProvider<QString> makerSiteAddressProvider{
+    [](state::Ref &) { return QString(); }, state::Lifetime::KeepAlive, QStringLiteral("makerSiteAddressProvider")};
+
+namespace authpages {
+
+// Shown when a page needs the backend and none is configured.
+inline const char *const noBackendMessage = "Pellorin is not connected to a backend. Check the app's configuration.";
+
+// The text of a failure as the pages match and show it.
+QString errorText(const std::exception &error);
+
+// A small icon drawn from one character, for the fields' leading and trailing marks.
+QIcon glyphIcon(const QString &glyph, const QColor &colour);
+
+} // namespace authpages
+
+} // namespace pellorin

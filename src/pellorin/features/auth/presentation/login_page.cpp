@@ -1,0 +1,290 @@
+#include "features/auth/presentation/login_page.h"
+
+#include "app/app_navigation.h"
+#include "app/provider_scope.h"
+#include "core/platform/app_settings.h"
+#include "features/auth/presentation/auth_frame.h"
+#include "features/auth/presentation/auth_page_services.h"
+#include "features/permissions/data/permissions_providers.h"
+#include "features/workspaces/data/workspace_providers.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pellorin {
+
+namespace detail {
+
+QString routeAfterAuth(bool platformAdmin, const std::optional<QString> &from) {
+    if (platformAdmin) {
+        return QStringLiteral("/admin");
+    }
+    if (from && from->startsWith(QLatin1Char('/')) && *from != QLatin1String("/login") &&
+        *from != QLatin1String("/sign-up")) {
+        return *from;
+    }
+    return QStringLiteral("/dashboard");
+}
+
+QCoro::Task<QString> redirectAfterAuth(std::shared_ptr<WorkspaceRepository> workspaces, std::optional<QString> from) {
+    const bool admin = workspaces ? co_await workspaces->isPlatformAdmin() : false;
+    co_return routeAfterAuth(admin, from);
+}
+
+QString friendlyLoginError(const QString &errorText) {
+    if (errorText.contains(QLatin1String("Invalid login credentials"))) {
+        return QStringLiteral("Email or password is incorrect. If this is a new email, create an account first.");
+    }
+    if (errorText.contains(QLatin1String("Email not confirmed"))) {
+        return QStringLiteral("Please confirm your email address first, then log in again.");
+    }
+    if (errorText.contains(QLatin1String("Invalid API key"))) {
+        return QStringLiteral("Pellorin is using an invalid Supabase anon key. Please restart the desktop preview "
+                              "with the latest anon/public key from Supabase.");
+    }
+    return errorText;
+}
+
+void refreshSessionScopedProviders(state::ProviderContainer &container) {
+    state::setState(container, supportWorkspaceIdProvider, std::optional<QString>());
+    container.invalidate(activeWorkspaceProvider);
+    container.invalidate(currentWorkspaceMemberProvider);
+}
+
+} // namespace detail
+
+namespace {
+
+QPushButton *textButton(const QString &text) {
+    auto *button = new QPushButton(text);
+    button->setProperty("authRole", "text");
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFlat(true);
+    return button;
+}
+
+} // namespace
+
+LoginPage::LoginPage(std::optional<QString> from, bool siteMode, QWidget *parent)
+    : QWidget(parent), m_from(std::move(from)), m_siteMode(siteMode) {
+    AuthFrame::Options options;
+    options.title = siteMode ? QStringLiteral("Pellorin Site Companion") : QStringLiteral("Welcome back");
+    options.subtitle = siteMode ? QStringLiteral("Mobile access for an existing Pellorin Desktop workspace.")
+                                : QStringLiteral("Open your Pellorin project dashboard.");
+    options.compact = siteMode;
+    options.form = buildForm();
+    options.footer = buildFooter();
+    m_frame = new AuthFrame(options, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_frame);
+}
+
+QWidget *LoginPage::buildSiteNotice() {
+    auto *notice = new QFrame;
+    notice->setObjectName(QStringLiteral("siteNotice"));
+    notice->setStyleSheet(QStringLiteral("#siteNotice { background:#EAF5FF; border:1px solid #8CCFFF; border-radius:18px; }"));
+    auto *layout = new QVBoxLayout(notice);
+    layout->setContentsMargins(16, 16, 16, 16);
+    auto *heading = new QLabel(QStringLiteral("Companion to Pellorin Desktop"));
+    heading->setStyleSheet(QStringLiteral("color:#101828; font-weight:900;"));
+    layout->addWidget(heading);
+    auto *text = new QLabel(QStringLiteral("This is not a standalone app. It extends Pellorin Desktop for site teams and "
+                                           "requires an existing Pellorin company workspace."));
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    auto *guide = new QLabel(QStringLiteral("New to Pellorin?\n1. Visit the Pellorin web site.\n2. Set up Pellorin "
+                                            "Desktop for your company there.\n3. Come back and sign in here with the "
+                                            "same account."));
+    guide->setWordWrap(true);
+    layout->addWidget(guide);
+    auto *setUp = new QPushButton(authpages::glyphIcon(QStringLiteral("\u2197"), QColor(0x4F46E5)),
+                                  QStringLiteral("Set up Pellorin Desktop"));
+    setUp->setProperty("authRole", "outlined");
+    connect(setUp, &QPushButton::clicked, this, [this] { openMakerSite(); });
+    layout->addWidget(setUp);
+    return notice;
+}
+
+QWidget *LoginPage::buildForm() {
+    auto *form = new QWidget;
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    if (m_siteMode) {
+        layout->addWidget(buildSiteNotice());
+    }
+
+    const QColor prefix(0x667085);
+    const QColor suffix(0x475467);
+    m_email = new QLineEdit;
+    m_email->setPlaceholderText(QStringLiteral("Email address"));
+    m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    m_email->addAction(authpages::glyphIcon(QStringLiteral("@"), prefix), QLineEdit::LeadingPosition);
+    m_clearEmail = m_email->addAction(authpages::glyphIcon(QStringLiteral("\u00D7"), suffix), QLineEdit::TrailingPosition);
+    m_clearEmail->setToolTip(QStringLiteral("Clear email address"));
+    m_clearEmail->setVisible(false);
+    layout->addWidget(m_email);
+
+    m_password = new QLineEdit;
+    m_password->setPlaceholderText(QStringLiteral("Password"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
+    m_password->addAction(authpages::glyphIcon(QStringLiteral("\u26BF"), prefix), QLineEdit::LeadingPosition);
+    m_clearPassword =
+        m_password->addAction(authpages::glyphIcon(QStringLiteral("\u00D7"), suffix), QLineEdit::TrailingPosition);
+    m_clearPassword->setToolTip(QStringLiteral("Clear password"));
+    m_clearPassword->setVisible(false);
+    m_visibility = m_password->addAction(authpages::glyphIcon(QStringLiteral("\u25C9"), suffix), QLineEdit::TrailingPosition);
+    m_visibility->setToolTip(QStringLiteral("Show password"));
+    layout->addWidget(m_password);
+
+    // The e-mail field's action moves on to the password.
+    connect(m_email, &QLineEdit::returnPressed, m_password, [this] { m_password->setFocus(); });
+    connect(m_email, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_clearEmail->setVisible(!text.isEmpty());
+        setError(std::nullopt);
+    });
+    connect(m_password, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_clearPassword->setVisible(!text.isEmpty());
+        setError(std::nullopt);
+    });
+    connect(m_clearEmail, &QAction::triggered, this, [this] { m_email->clear(); });
+    connect(m_clearPassword, &QAction::triggered, this, [this] { m_password->clear(); });
+    connect(m_visibility, &QAction::triggered, this, [this] {
+        const bool hidden = m_password->echoMode() == QLineEdit::Password;
+        m_password->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
+        m_visibility->setToolTip(hidden ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
+    });
+    connect(m_password, &QLineEdit::returnPressed, this, [this] {
+        if (!m_busy) {
+            login();
+        }
+    });
+
+    m_signIn = new QPushButton(QStringLiteral("Sign in"));
+    m_signIn->setProperty("authRole", "primary");
+    m_signIn->setCursor(Qt::PointingHandCursor);
+    connect(m_signIn, &QPushButton::clicked, this, [this] { login(); });
+    layout->addWidget(m_signIn);
+
+    m_message = new AuthInlineMessage;
+    m_message->hide();
+    layout->addWidget(m_message);
+
+    auto *forgot = textButton(QStringLiteral("Forgot Password?"));
+    forgot->setObjectName(QStringLiteral("forgotPassword"));
+    connect(forgot, &QPushButton::clicked, this, [] {
+        if (auto *navigation = AppNavigation::current()) {
+            navigation->go(QStringLiteral("/reset-password"));
+        }
+    });
+    layout->addWidget(forgot, 0, Qt::AlignHCenter);
+    return form;
+}
+
+QWidget *LoginPage::buildFooter() {
+    auto *footer = new QWidget;
+    auto *layout = new QHBoxLayout(footer);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch();
+    if (m_siteMode) {
+        layout->addWidget(new QLabel(QStringLiteral("Need to set up Pellorin first?")));
+        auto *visit = textButton(QStringLiteral("Visit Pellorin"));
+        visit->setObjectName(QStringLiteral("footerLink"));
+        connect(visit, &QPushButton::clicked, this, [this] { openMakerSite(); });
+        layout->addWidget(visit);
+    } else {
+        layout->addWidget(new QLabel(QStringLiteral("Don't have an account?")));
+        auto *create = textButton(QStringLiteral("Create Account"));
+        create->setObjectName(QStringLiteral("footerLink"));
+        connect(create, &QPushButton::clicked, this, [] {
+            if (auto *navigation = AppNavigation::current()) {
+                navigation->go(QStringLiteral("/sign-up"));
+            }
+        });
+        layout->addWidget(create);
+    }
+    layout->addStretch();
+    return footer;
+}
+
+std::optional<QString> LoginPage::errorText() const {
+    return m_message->isHidden() ? std::nullopt : std::optional<QString>(m_message->message());
+}
+
+void LoginPage::setBusy(bool busy) {
+    m_busy = busy;
+    m_signIn->setEnabled(!busy);
+    m_signIn->setText(busy ? QStringLiteral("Signing in...") : QStringLiteral("Sign in"));
+}
+
+void LoginPage::setError(const std::optional<QString> &text) {
+    if (text) {
+        m_message->setMessage(*text, true);
+        m_message->show();
+    } else {
+        m_message->hide();
+        m_message->setMessage(QString(), true);
+    }
+}
+
+void LoginPage::openMakerSite() {
+    auto *container = providerContainerOf(this);
+    const QString address = container ? container->read(makerSiteAddressProvider) : QString();
+    if (!address.isEmpty()) {
+        openExternalUrl(address);
+    }
+}
+
+QCoro::Task<> LoginPage::login() {
+    if (m_busy) {
+        co_return;
+    }
+    const QString email = m_email->text().trimmed();
+    const QString password = m_password->text();
+    if (email.isEmpty() || password.isEmpty()) {
+        setError(QStringLiteral("Enter your email address and password."));
+        co_return;
+    }
+    QPointer<LoginPage> guard(this);
+    QPointer<state::ProviderContainer> container = providerContainerOf(this);
+    const auto repository = container ? container->read(authRepositoryProvider) : nullptr;
+    if (!repository) {
+        setError(QString::fromLatin1(authpages::noBackendMessage));
+        co_return;
+    }
+    setBusy(true);
+    setError(std::nullopt);
+    std::optional<QString> failure;
+    try {
+        co_await repository->signIn(email, password);
+    } catch (const std::exception &error) {
+        failure = detail::friendlyLoginError(authpages::errorText(error));
+    }
+    if (!failure && guard && container) {
+        detail::refreshSessionScopedProviders(*container);
+        auto workspaces = container->read(workspaceRepositoryProvider);
+        const std::optional<QString> from = m_from;
+        const QString route = co_await detail::redirectAfterAuth(workspaces, from);
+        if (guard) {
+            if (auto *navigation = AppNavigation::current()) {
+                navigation->replace(route);
+            }
+        }
+    }
+    if (!guard) {
+        co_return;
+    }
+    if (failure) {
+        setError(failure);
+    }
+    setBusy(false);
+}
+
+} // namespace pellorin

@@ -1,0 +1,245 @@
+#include "features/auth/presentation/sign_up_page.h"
+
+#include "app/app_navigation.h"
+#include "app/provider_scope.h"
+#include "core/platform/app_settings.h"
+#include "features/auth/domain/account_settings.h"
+#include "features/auth/presentation/auth_frame.h"
+#include "features/auth/presentation/auth_page_services.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pellorin {
+
+namespace detail {
+
+std::optional<QString> signUpValidationError(const SignUpForm &form) {
+    if (form.password != form.confirmation) {
+        return QStringLiteral("Passwords do not match.");
+    }
+    if (form.email.trimmed().isEmpty() || form.password.isEmpty()) {
+        return QStringLiteral("Enter an email address and password.");
+    }
+    // The backend refuses shorter passwords; say so before sending anything.
+    if (form.password.size() < minimumPasswordLength) {
+        return QStringLiteral("Use at least 8 characters for the password.");
+    }
+    if (form.phone.trimmed().isEmpty()) {
+        return QStringLiteral("Enter a contact phone number.");
+    }
+    if (!form.accepted) {
+        return QStringLiteral("Accept the Pellorin Terms and Conditions and the Privacy Notice to create your account.");
+    }
+    return std::nullopt;
+}
+
+QString friendlySignUpError(const QString &errorText) {
+    if (errorText.contains(QLatin1String("user_already_exists")) ||
+        errorText.contains(QLatin1String("already registered"))) {
+        return QStringLiteral("That email is already registered. Please log in instead.");
+    }
+    if (errorText.contains(QLatin1String("Invalid API key"))) {
+        return QStringLiteral("Pellorin is using an invalid Supabase anon key. Please restart the desktop preview "
+                              "with the latest anon/public key from Supabase.");
+    }
+    return errorText;
+}
+
+} // namespace detail
+
+namespace {
+
+QPushButton *textButton(const QString &text) {
+    auto *button = new QPushButton(text);
+    button->setProperty("authRole", "text");
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFlat(true);
+    return button;
+}
+
+QLineEdit *field(const QString &hint) {
+    auto *edit = new QLineEdit;
+    edit->setPlaceholderText(hint);
+    return edit;
+}
+
+QLineEdit *hiddenField(const QString &hint) {
+    auto *edit = field(hint);
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
+    return edit;
+}
+
+} // namespace
+
+SignUpPage::SignUpPage(QWidget *parent) : QWidget(parent) {
+    AuthFrame::Options options;
+    options.title = QStringLiteral("Create your account");
+    options.subtitle = QStringLiteral("Set up the desktop dashboard and site app.");
+    options.form = buildForm();
+    options.footer = buildFooter();
+    m_frame = new AuthFrame(options, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_frame);
+}
+
+QWidget *SignUpPage::buildForm() {
+    auto *form = new QWidget;
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    m_fullName = field(QStringLiteral("Full name"));
+    m_company = field(QStringLiteral("Your company name"));
+    m_email = field(QStringLiteral("Email address"));
+    m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    m_phone = field(QStringLiteral("Contact phone number"));
+    m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_password = hiddenField(QStringLiteral("Password"));
+    m_confirm = hiddenField(QStringLiteral("Confirm password"));
+    for (QLineEdit *edit : {m_fullName, m_company, m_email, m_phone, m_password, m_confirm}) {
+        layout->addWidget(edit);
+    }
+
+    // The acceptance box, ticked by the box or by its text.
+    auto *legal = new QWidget;
+    auto *legalRow = new QHBoxLayout(legal);
+    legalRow->setContentsMargins(0, 4, 0, 0);
+    m_accept = new QCheckBox;
+    legalRow->addWidget(m_accept, 0, Qt::AlignTop);
+    auto *legalColumn = new QVBoxLayout;
+    m_acceptText = new QLabel(QStringLiteral(
+        "I agree to the Pellorin Terms and Conditions and acknowledge the Privacy Notice."));
+    m_acceptText->setWordWrap(true);
+    m_acceptText->setCursor(Qt::PointingHandCursor);
+    m_acceptText->installEventFilter(this);
+    legalColumn->addWidget(m_acceptText);
+    auto *links = new QHBoxLayout;
+    auto *terms = textButton(QStringLiteral("Read Terms"));
+    auto *privacy = textButton(QStringLiteral("Read Privacy Notice"));
+    connect(terms, &QPushButton::clicked, this, [this] { openLegalPage(true); });
+    connect(privacy, &QPushButton::clicked, this, [this] { openLegalPage(false); });
+    links->addWidget(terms);
+    links->addWidget(privacy);
+    links->addStretch();
+    legalColumn->addLayout(links);
+    legalRow->addLayout(legalColumn, 1);
+    layout->addWidget(legal);
+
+    m_create = new QPushButton(QStringLiteral("Create Account"));
+    m_create->setProperty("authRole", "primary");
+    m_create->setCursor(Qt::PointingHandCursor);
+    connect(m_create, &QPushButton::clicked, this, [this] { create(); });
+    layout->addWidget(m_create);
+
+    m_message = new AuthInlineMessage;
+    m_message->hide();
+    layout->addWidget(m_message);
+    return form;
+}
+
+QWidget *SignUpPage::buildFooter() {
+    auto *footer = new QWidget;
+    auto *layout = new QHBoxLayout(footer);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch();
+    layout->addWidget(new QLabel(QStringLiteral("Already have an account?")));
+    auto *login = textButton(QStringLiteral("Login"));
+    login->setObjectName(QStringLiteral("footerLink"));
+    connect(login, &QPushButton::clicked, this, [] {
+        if (auto *navigation = AppNavigation::current()) {
+            navigation->go(QStringLiteral("/login"));
+        }
+    });
+    layout->addWidget(login);
+    layout->addStretch();
+    return footer;
+}
+
+bool SignUpPage::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_acceptText && event->type() == QEvent::MouseButtonRelease && m_accept->isEnabled()) {
+        m_accept->toggle();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SignUpPage::openLegalPage(bool terms) {
+    const accounts::LegalSettings legal = AccountSettings::built().legal;
+    const QString address = terms ? legal.termsUrl : legal.privacyUrl;
+    if (!address.isEmpty()) {
+        openExternalUrl(address);
+    }
+}
+
+std::optional<QString> SignUpPage::errorText() const {
+    return m_message->isHidden() ? std::nullopt : std::optional<QString>(m_message->message());
+}
+
+void SignUpPage::setBusy(bool busy) {
+    m_busy = busy;
+    m_create->setEnabled(!busy);
+    m_create->setText(busy ? QStringLiteral("Creating...") : QStringLiteral("Create Account"));
+}
+
+void SignUpPage::setError(const std::optional<QString> &text) {
+    if (text) {
+        m_message->setMessage(*text, true);
+        m_message->show();
+    } else {
+        m_message->hide();
+    }
+}
+
+QCoro::Task<> SignUpPage::create() {
+    if (m_busy) {
+        co_return;
+    }
+    const detail::SignUpForm form{m_fullName->text(), m_company->text(), m_email->text(), m_phone->text(),
+                                  m_password->text(), m_confirm->text(), m_accept->isChecked()};
+    if (const auto refusal = detail::signUpValidationError(form)) {
+        setError(refusal);
+        co_return;
+    }
+    QPointer<SignUpPage> guard(this);
+    auto *container = providerContainerOf(this);
+    const auto repository = container ? container->read(authRepositoryProvider) : nullptr;
+    if (!repository) {
+        setError(QString::fromLatin1(authpages::noBackendMessage));
+        co_return;
+    }
+    setBusy(true);
+    setError(std::nullopt);
+    const bool accepted = form.accepted;
+    const QString company = form.companyName.trimmed();
+    const QString email = form.email.trimmed();
+    const QString fullName = form.fullName.trimmed();
+    const QString password = form.password;
+    const QString phone = form.phone.trimmed();
+    std::optional<QString> failure;
+    try {
+        co_await repository->signUp(accepted, company, email, fullName, password, phone);
+    } catch (const std::exception &error) {
+        failure = detail::friendlySignUpError(authpages::errorText(error));
+    }
+    if (!guard) {
+        co_return;
+    }
+    if (failure) {
+        setError(failure);
+    } else if (auto *navigation = AppNavigation::current()) {
+        navigation->go(QStringLiteral("/settings"));
+    }
+    if (guard) {
+        setBusy(false);
+    }
+}
+
+} // namespace pellorin
