@@ -112,6 +112,8 @@ private Q_SLOTS:
         QTest::newRow("sign-up") << false << QVariant("/sign-up") << "/dashboard";
         QTest::newRow("empty") << false << QVariant("") << "/dashboard";
         QTest::newRow("not an app address") << false << QVariant("https://evil.example/x") << "/dashboard";
+        QTest::newRow("protocol-relative address") << false << QVariant("//evil.example/x") << "/dashboard";
+        QTest::newRow("backslash address") << false << QVariant("/\\evil.example") << "/dashboard";
         QTest::newRow("admin ignores from") << true << QVariant("/projects/p1/programme") << "/admin";
     }
     void routeAfterAuth() {

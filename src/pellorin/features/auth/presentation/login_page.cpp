@@ -1,6 +1,7 @@
 #include "features/auth/presentation/login_page.h"
 
 #include "app/app_navigation.h"
+#include "app/router/access_redirect.h"
 #include "app/provider_scope.h"
 #include "core/platform/app_settings.h"
 #include "features/auth/presentation/auth_frame.h"
@@ -24,7 +25,8 @@ QString routeAfterAuth(bool platformAdmin, const std::optional<QString> &from) {
     if (platformAdmin) {
         return QStringLiteral("/admin");
     }
-    if (from && from->startsWith(QLatin1Char('/')) && *from != QLatin1String("/login") &&
+    // Only an address inside the app is followed: "//host" or "/\\host" would leave it.
+    if (from && isInternalRoutePath(*from) && *from != QLatin1String("/login") &&
         *from != QLatin1String("/sign-up")) {
         return *from;
     }
