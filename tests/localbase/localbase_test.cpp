@@ -652,6 +652,13 @@ private Q_SLOTS:
                                      received.last().contains("Invalid JWT"), 5000);
         sendMsg(QJsonObject{{"topic", "realtime:inserts"}, {"event", "access_token"}, {"ref", "5"},
                             {"payload", QJsonObject{{"access_token", QString::fromLatin1(c.userToken(userA))}}}});
+        // Messages on one socket are handled in order: once the heartbeat after it is answered, the
+        // server holds the new token, and the insert below cannot overtake it.
+        sendMsg(QJsonObject{{"topic", "phoenix"}, {"event", "heartbeat"}, {"ref", "6"}, {"payload", QJsonObject{}}});
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(received.begin(), received.end(), [](const QString &m) {
+                                     const QJsonObject o = QJsonDocument::fromJson(m.toUtf8()).object();
+                                     return o.value("event").toString() == "phx_reply" && o.value("ref").toString() == "6";
+                                 }), 5000);
         QCOMPARE(c.post("/rest/v1/lb_projects", QJsonObject{{"id", 33}, {"name", "Private A"}, {"owner_id", userA}}, svc).status, 201);
         QTRY_COMPARE_WITH_TIMEOUT(changes(), 4, 5000);
         QVERIFY(received.last().contains("Private A"));
