@@ -2,6 +2,7 @@
 
 #include "app/router/app_routes.h"
 #include "features/auth/presentation/login_page.h"
+#include "features/auth/presentation/password_reset_page.h"
 #include "features/auth/presentation/sign_up_page.h"
 
 namespace pellorin {
@@ -20,6 +21,8 @@ void registerAccountPages() {
         return new LoginPage(optionalArg(request, "from"), request.args.value(QStringLiteral("siteMode")).toBool());
     });
     registerAppPage(QStringLiteral("SignUpPage"), [](const AppPageRequest &) -> QWidget * { return new SignUpPage; });
+    registerAppPage(QStringLiteral("ResetPasswordPage"),
+                    [](const AppPageRequest &) -> QWidget * { return new ResetPasswordPage; });
 }
 
 } // namespace pellorin

@@ -1,0 +1,381 @@
+#include "features/auth/presentation/password_reset_page.h"
+
+#include "app/app_navigation.h"
+#include "app/provider_scope.h"
+#include "app/router/access_redirect.h"
+#include "app/router/app_routes.h"
+#include "features/auth/presentation/auth_frame.h"
+#include "features/auth/presentation/auth_page_services.h"
+#include "features/auth/presentation/sign_up_page.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace pellorin {
+
+namespace detail {
+
+std::optional<QString> newPasswordValidationError(const QString &password, const QString &confirmation) {
+    // The length is checked on the password exactly as typed: the backend counts every character.
+    if (password.size() < minimumPasswordLength) {
+        return QStringLiteral("Use at least 8 characters for the new password.");
+    }
+    if (password != confirmation) {
+        return QStringLiteral("The two passwords do not match.");
+    }
+    return std::nullopt;
+}
+
+QString friendlyResetError(const QString &errorText) {
+    if (errorText.contains(QLatin1String("Invalid API key"))) {
+        return QStringLiteral("Pellorin is using an invalid Supabase anon key. Please restart the desktop preview "
+                              "with the latest anon/public key from Supabase.");
+    }
+    // The backend client's error for an update without a session (its text, or its code).
+    if (errorText.contains(QLatin1String("Auth session missing")) ||
+        errorText.contains(QLatin1String("session_missing"))) {
+        return QStringLiteral("Open the latest password reset link from your email, then set your new password here.");
+    }
+    if (errorText.contains(QLatin1String("expired")) || errorText.contains(QLatin1String("invalid"))) {
+        return QStringLiteral("This reset link has expired or is no longer valid. Send a new reset email and try again.");
+    }
+    return errorText;
+}
+
+} // namespace detail
+
+namespace {
+
+const QColor prefixColour(0x667085);
+const QColor suffixColour(0x475467);
+
+QPushButton *textButton(const QString &text) {
+    auto *button = new QPushButton(text);
+    button->setProperty("authRole", "text");
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFlat(true);
+    return button;
+}
+
+QPushButton *primaryButton(const QString &glyph, const QString &text) {
+    auto *button = new QPushButton(authpages::glyphIcon(glyph, Qt::white), text);
+    button->setProperty("authRole", "primary");
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+// A hidden password field with its leading symbol and an eye button that shows or hides it.
+QLineEdit *passwordField(const QString &hint, const QString &glyph, QAction **visibility) {
+    auto *edit = new QLineEdit;
+    edit->setPlaceholderText(hint);
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
+    edit->addAction(authpages::glyphIcon(glyph, prefixColour), QLineEdit::LeadingPosition);
+    QAction *eye = edit->addAction(authpages::glyphIcon(QStringLiteral("\u25CF"), suffixColour),
+                                   QLineEdit::TrailingPosition);
+    eye->setToolTip(QStringLiteral("Show password"));
+    QObject::connect(eye, &QAction::triggered, edit, [edit, eye] {
+        const bool hidden = edit->echoMode() == QLineEdit::Password;
+        edit->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
+        // Closed eye while hidden, open eye while shown.
+        eye->setIcon(authpages::glyphIcon(hidden ? QStringLiteral("\u25C9") : QStringLiteral("\u25CF"), suffixColour));
+        eye->setToolTip(hidden ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
+    });
+    *visibility = eye;
+    return edit;
+}
+
+} // namespace
+
+ResetPasswordPage::ResetPasswordPage(QWidget *parent) : QWidget(parent) {
+    m_forms = new QStackedWidget;
+    m_requestForm = buildRequestForm();
+    m_newPasswordForm = buildNewPasswordForm();
+    m_expiredNotice = buildExpiredNotice();
+    m_forms->addWidget(m_requestForm);
+    m_forms->addWidget(m_newPasswordForm);
+    m_forms->addWidget(m_expiredNotice);
+
+    AuthFrame::Options options;
+    options.form = m_forms;
+    options.footer = buildFooter();
+    m_frame = new AuthFrame(options, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_frame);
+    followAuthState();
+    rebuild();
+}
+
+QWidget *ResetPasswordPage::buildRequestForm() {
+    auto *form = new QWidget;
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    m_email = new QLineEdit;
+    m_email->setPlaceholderText(QStringLiteral("Email address"));
+    m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    m_email->addAction(authpages::glyphIcon(QStringLiteral("@"), prefixColour), QLineEdit::LeadingPosition);
+    connect(m_email, &QLineEdit::returnPressed, this, [this] {
+        if (!m_busy) {
+            sendResetEmail();
+        }
+    });
+    layout->addWidget(m_email);
+
+    m_send = primaryButton(QStringLiteral("\u2709"), QStringLiteral("Send reset link"));
+    connect(m_send, &QPushButton::clicked, this, [this] { sendResetEmail(); });
+    layout->addWidget(m_send);
+
+    m_requestMessage = new AuthInlineMessage;
+    m_requestMessage->hide();
+    layout->addWidget(m_requestMessage);
+    layout->addStretch();
+    return form;
+}
+
+QWidget *ResetPasswordPage::buildNewPasswordForm() {
+    auto *form = new QWidget;
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    m_newPassword = passwordField(QStringLiteral("New password"), QStringLiteral("\u26BF"), &m_newVisibility);
+    m_confirm = passwordField(QStringLiteral("Confirm new password"), QStringLiteral("\u21BB"), &m_confirmVisibility);
+    connect(m_newPassword, &QLineEdit::returnPressed, m_confirm, [this] { m_confirm->setFocus(); });
+    connect(m_confirm, &QLineEdit::returnPressed, this, [this] {
+        if (!m_busy) {
+            saveNewPassword();
+        }
+    });
+    layout->addWidget(m_newPassword);
+    layout->addWidget(m_confirm);
+
+    m_update = primaryButton(QStringLiteral("\u2713"), QStringLiteral("Update password"));
+    connect(m_update, &QPushButton::clicked, this, [this] { saveNewPassword(); });
+    layout->addWidget(m_update);
+
+    m_updateMessage = new AuthInlineMessage;
+    m_updateMessage->hide();
+    layout->addWidget(m_updateMessage);
+
+    m_continue = textButton(QStringLiteral("Continue to dashboard"));
+    m_continue->hide();
+    connect(m_continue, &QPushButton::clicked, this, [] {
+        if (auto *navigation = AppNavigation::current()) {
+            navigation->go(QStringLiteral("/dashboard"));
+        }
+    });
+    layout->addWidget(m_continue, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    return form;
+}
+
+QWidget *ResetPasswordPage::buildExpiredNotice() {
+    return new AuthInlineMessage(
+        QStringLiteral("This password link has already been used or has expired. Ask your Pellorin admin to send a "
+                       "fresh invite, then open the newest Set password link on this laptop."),
+        true);
+}
+
+QWidget *ResetPasswordPage::buildFooter() {
+    auto *footer = new QWidget;
+    auto *layout = new QHBoxLayout(footer);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_back = textButton(QStringLiteral("Back to sign in"));
+    connect(m_back, &QPushButton::clicked, this, [this] { backToSignIn(); });
+    layout->addWidget(m_back, 0, Qt::AlignHCenter);
+    return footer;
+}
+
+void ResetPasswordPage::showEvent(QShowEvent *event) {
+    // A page made before it was placed in the app finds the provider scope only now.
+    if (!m_following) {
+        followAuthState();
+        rebuild();
+    }
+    QWidget::showEvent(event);
+}
+
+void ResetPasswordPage::followAuthState() {
+    auto *container = providerContainerOf(this);
+    if (!container || m_following) {
+        return;
+    }
+    m_following = true;
+    container->listen(
+        authStateProvider, this,
+        [this](const state::AsyncValue<backend::AuthState> &value) {
+            // A stream error falls back to the repository's user, as before the first event.
+            const backend::AuthState *state = value.hasError() ? nullptr : value.valuePtr();
+            m_latestAuth = state ? std::optional<backend::AuthState>(*state) : std::nullopt;
+            rebuild();
+        },
+        true);
+    // A link's address can reach a running app after the page opened.
+    container->listen(launchAddressProvider, this, [this](const QString &) { rebuild(); });
+}
+
+void ResetPasswordPage::rebuild() {
+    auto *container = providerContainerOf(this);
+    bool hasSession = false;
+    if (m_latestAuth) {
+        hasSession = m_latestAuth->session.has_value();
+    } else if (container) {
+        const auto repository = container->read(authRepositoryProvider);
+        hasSession = repository && repository->currentUser().has_value();
+    }
+    const bool linkIntent = container && isRecoveryLaunch(container->read(launchAddressProvider));
+
+    m_mode = hasSession ? Mode::NewPassword : linkIntent ? Mode::ExpiredLink : Mode::Request;
+    switch (m_mode) {
+    case Mode::NewPassword:
+        m_frame->titleLabel()->setText(QStringLiteral("Create new password"));
+        m_frame->subtitleLabel()->setText(QStringLiteral("Set a new Pellorin password for this account."));
+        m_forms->setCurrentWidget(m_newPasswordForm);
+        break;
+    case Mode::ExpiredLink:
+        m_frame->titleLabel()->setText(QStringLiteral("Password link expired"));
+        m_frame->subtitleLabel()->setText(QStringLiteral(
+            "This link has already been used or has expired. Ask your Pellorin admin to send a fresh invite."));
+        m_forms->setCurrentWidget(m_expiredNotice);
+        break;
+    case Mode::Request:
+        m_frame->titleLabel()->setText(QStringLiteral("Reset password"));
+        m_frame->subtitleLabel()->setText(QStringLiteral("Send a secure Pellorin reset link to your email."));
+        m_forms->setCurrentWidget(m_requestForm);
+        break;
+    }
+}
+
+QWidget *ResetPasswordPage::currentForm() const {
+    return m_forms->currentWidget();
+}
+
+void ResetPasswordPage::setBusy(bool busy) {
+    m_busy = busy;
+    m_send->setEnabled(!busy);
+    m_send->setText(busy ? QStringLiteral("Sending...") : QStringLiteral("Send reset link"));
+    m_update->setEnabled(!busy);
+    m_update->setText(busy ? QStringLiteral("Updating...") : QStringLiteral("Update password"));
+}
+
+void ResetPasswordPage::setMessage(const std::optional<QString> &text, bool isError) {
+    m_messageText = text;
+    m_messageIsError = text ? isError : false;
+    renderMessage();
+}
+
+void ResetPasswordPage::renderMessage() {
+    // Both forms show the one message, so it stays across a change of mode.
+    for (AuthInlineMessage *message : {m_requestMessage, m_updateMessage}) {
+        if (m_messageText) {
+            message->setMessage(*m_messageText, m_messageIsError);
+            message->show();
+        } else {
+            message->hide();
+        }
+    }
+    m_continue->setVisible(m_messageText && !m_messageIsError);
+}
+
+QCoro::Task<> ResetPasswordPage::sendResetEmail() {
+    if (m_busy) {
+        co_return;
+    }
+    const QString email = m_email->text().trimmed();
+    if (email.isEmpty()) {
+        setMessage(QStringLiteral("Enter your email address first."), true);
+        co_return;
+    }
+    auto *container = providerContainerOf(this);
+    const auto repository = container ? container->read(authRepositoryProvider) : nullptr;
+    if (!repository) {
+        setMessage(QString::fromLatin1(authpages::noBackendMessage), true);
+        co_return;
+    }
+    QPointer<ResetPasswordPage> guard(this);
+    setBusy(true);
+    setMessage(std::nullopt, false);
+    std::optional<QString> failure;
+    try {
+        co_await repository->resetPassword(email);
+    } catch (const std::exception &error) {
+        failure = detail::friendlyResetError(authpages::errorText(error));
+    }
+    if (!guard) {
+        co_return;
+    }
+    if (failure) {
+        setMessage(failure, true);
+    } else {
+        setMessage(QStringLiteral("Password reset email sent. Open the link to finish inside Pellorin."), false);
+    }
+    setBusy(false);
+}
+
+QCoro::Task<> ResetPasswordPage::saveNewPassword() {
+    if (m_busy) {
+        co_return;
+    }
+    const QString password = m_newPassword->text();
+    if (const auto refusal = detail::newPasswordValidationError(password, m_confirm->text())) {
+        setMessage(refusal, true);
+        co_return;
+    }
+    auto *container = providerContainerOf(this);
+    const auto repository = container ? container->read(authRepositoryProvider) : nullptr;
+    if (!repository) {
+        setMessage(QString::fromLatin1(authpages::noBackendMessage), true);
+        co_return;
+    }
+    QPointer<ResetPasswordPage> guard(this);
+    setBusy(true);
+    setMessage(std::nullopt, false);
+    std::optional<QString> failure;
+    try {
+        co_await repository->updatePassword(password);
+    } catch (const std::exception &error) {
+        failure = detail::friendlyResetError(authpages::errorText(error));
+    }
+    if (!guard) {
+        co_return;
+    }
+    if (failure) {
+        setMessage(failure, true);
+    } else {
+        m_newPassword->clear();
+        m_confirm->clear();
+        if (auto *navigation = AppNavigation::current()) {
+            navigation->go(QStringLiteral("/dashboard"));
+        }
+    }
+    if (guard) {
+        setBusy(false);
+    }
+}
+
+QCoro::Task<> ResetPasswordPage::backToSignIn() {
+    QPointer<ResetPasswordPage> guard(this);
+    auto *container = providerContainerOf(this);
+    const auto repository = container ? container->read(authRepositoryProvider) : nullptr;
+    if (repository) {
+        try {
+            co_await repository->signOut();
+        } catch (const std::exception &) {
+            // Leaving for the sign-in page does not depend on the sign-out having reached the backend.
+        }
+    }
+    if (!guard) {
+        co_return;
+    }
+    if (auto *navigation = AppNavigation::current()) {
+        navigation->go(QStringLiteral("/login"));
+    }
+}
+
+} // namespace pellorin
