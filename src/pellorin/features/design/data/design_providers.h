@@ -1,0 +1,29 @@
+#pragma once
+
+#include "features/auth/data/account_providers.h"
+#include "features/design/data/design_repository.h"
+#include "features/workspaces/data/workspace_providers.h"
+
+#include <memory>
+
+namespace pellorin {
+
+inline const state::Provider<std::shared_ptr<DesignRepository>> designRepositoryProvider{
+    [](state::Ref &ref) { return std::make_shared<DesignRepository>(ref.watch(supabaseProvider)); },
+    state::Lifetime::KeepAlive, QStringLiteral("designRepositoryProvider")};
+
+// The active workspace's procurement mode; both without an active workspace. Read once per watch:
+// screens invalidate it after a change.
+inline const state::FutureProvider<CompanyProcurementMode> companyProcurementProvider{
+    [](state::Ref &ref) -> QCoro::Task<CompanyProcurementMode> {
+        const auto repository = ref.watch(designRepositoryProvider);
+        const state::FutureProvider<std::optional<Workspace>> active = activeWorkspaceProvider;
+        const std::optional<Workspace> workspace = co_await ref.watchFuture(active);
+        if (!workspace) {
+            co_return CompanyProcurementMode::both;
+        }
+        co_return co_await repository->companyMode(workspace->id);
+    },
+    state::Lifetime::AutoDispose, QStringLiteral("companyProcurementProvider")};
+
+} // namespace pellorin

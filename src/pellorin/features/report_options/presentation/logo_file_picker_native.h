@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+namespace pellorin {
+
+inline constexpr const char *unreadableLogoMessage = "The selected logo could not be read. Choose a PNG or JPEG image.";
+
+// Thrown when a chosen logo file has no content that could be loaded.
+class LogoFileError : public std::runtime_error {
+public:
+    LogoFileError() : std::runtime_error(unreadableLogoMessage) {}
+};
+
+// Lets the user choose one PNG or JPEG file and answers its bytes exactly as stored on disk (not
+// decoded or converted), or none when the user cancels. Throws LogoFileError when the chosen file
+// is empty or cannot be read. Shows nothing itself.
+QCoro::Task<std::optional<QByteArray>> pickLogoBytes();
+
+// What the file dialog hands back: the chosen file's name and its loaded content (none when it
+// could not be loaded).
+struct PickedLogoFile {
+    QString name;
+    std::optional<QByteArray> content;
+};
+// Opens the dialog for one file of the given extensions; none when cancelled.
+using LogoFileDialog = std::function<QCoro::Task<std::optional<PickedLogoFile>>(QStringList extensions)>;
+
+namespace detail {
+// Puts another dialog in place of the platform's (tests); an empty function restores it.
+void setLogoFileDialog(LogoFileDialog dialog);
+// The platform's file dialog, as pickLogoBytes uses it by default.
+QCoro::Task<std::optional<PickedLogoFile>> openLogoFileDialog(QStringList extensions);
+} // namespace detail
+
+} // namespace pellorin

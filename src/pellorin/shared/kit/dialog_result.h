@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+#include <QObject>
+
+#include <coroutine>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace pellorin {
+
+// Awaits the end of a dialog opened without blocking (`open()`): its result code, or Rejected when
+// the dialog is destroyed first (with its parent, say). Resumes straight from the signal, so the
+// dialog still exists for the code that follows. Keep the awaiter in a named variable:
+//
+//     DialogResult finished(dialog);
+//     dialog->open();
+//     const int result = co_await finished;
+struct DialogResult {
+    struct State {
+        std::optional<int> result;
+        std::coroutine_handle<> waiter;
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
+
+    explicit DialogResult(QDialog *dialog) {
+        auto finish = [state = state](int result) {
+            if (state->result) {
+                return;
+            }
+            state->result = result;
+            if (auto waiter = std::exchange(state->waiter, nullptr)) {
+                waiter.resume();
+            }
+        };
+        QObject::connect(dialog, &QDialog::finished, dialog, finish);
+        QObject::connect(dialog, &QObject::destroyed, [finish] { finish(QDialog::Rejected); });
+    }
+    bool await_ready() const noexcept { return state->result.has_value(); }
+    void await_suspend(std::coroutine_handle<> h) noexcept { state->waiter = h; }
+    int await_resume() const noexcept { return *state->result; }
+};
+
+} // namespace pellorin
