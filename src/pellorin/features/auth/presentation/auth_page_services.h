@@ -2,6 +2,7 @@
 
 #include "features/auth/data/account_providers.h"
 #include "features/auth/data/auth_repository.h"
+#include "features/auth/domain/account_settings.h"
 #include "state/provider_container.h"
 
 #include <QColor>
@@ -17,9 +18,10 @@ class QWidget;
 namespace pellorin {
 
 // The maker's web site, which the site-mode sign-in opens for people who have not set up the
-// desktop application yet; start-up sets it from the build settings.
+// desktop application yet (a build setting; tests override it).
 inline const state::StateProvider<QString> makerSiteAddressProvider{
-    [](state::Ref &) { return QString(); }, state::Lifetime::KeepAlive, QStringLiteral("makerSiteAddressProvider")};
+    [](state::Ref &) { return AccountSettings::built().websiteAddress; }, state::Lifetime::KeepAlive,
+    QStringLiteral("makerSiteAddressProvider")};
 
 namespace authpages {
 
