@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class QPushButton;
 class QWidget;
 
 namespace pellorin {
@@ -30,6 +31,9 @@ inline const char *const noBackendMessage = "Pellorin is not connected to a back
 
 // The text of a failure as the pages match and show it.
 QString errorText(const std::exception &error);
+
+// A flat link-like button of the account pages.
+QPushButton *textButton(const QString &text);
 
 // A small icon drawn from one character, for the fields' leading and trailing marks.
 QIcon glyphIcon(const QString &glyph, const QColor &colour);
