@@ -1,0 +1,105 @@
+#pragma once
+
+#include "features/settings/domain/settings_rules.h"
+#include "features/settings/presentation/account_deletion_dialog.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QPushButton;
+
+namespace pellorin {
+
+class AccountLegalPanel;
+class AdminManagedPanel;
+class CompanyBrandingPanel;
+class ProcurementSettings;
+class ReportDefaultsPanel;
+struct ProgrammeTitleDefaults;
+
+// The company's settings at "/settings": the project workflow preference, account and legal
+// matters, and the branding and report defaults every issued programme and report uses. Branding
+// and defaults belong to the workspace; only a company administrator may change them.
+class SettingsPage : public QWidget {
+    Q_OBJECT
+
+public:
+    // What the page opens and asks outside itself; tests put stand-ins in their place.
+    struct Services {
+        std::function<QCoro::Task<std::optional<QByteArray>>()> pickLogo;
+        std::function<QCoro::Task<std::optional<AccountDeletionChoice>>(QWidget *, bool)> confirmDeletion;
+        std::function<QCoro::Task<>(QWidget *, bool, QString)> deletionReceived;
+        std::function<QCoro::Task<bool>(QWidget *)> teamPrompt;
+        std::function<QCoro::Task<bool>(QString)> openUrl;
+        QString websiteAddress; // the product web site: privacy notice and terms live under it
+        QString supportEmail;
+
+        static Services standard();
+    };
+
+    explicit SettingsPage(QWidget *parent = nullptr);
+    explicit SettingsPage(Services services, QWidget *parent = nullptr);
+
+    // Page operations, run by the buttons.
+    QCoro::Task<> save();
+    QCoro::Task<> pickLogo();
+    QCoro::Task<> requestAccountDeletion(bool mayDeleteWorkspace);
+
+    // The form's state, for the screen's own tests.
+    bool isChanged() const { return m_marker.changed; }
+    bool isFilled() const { return m_marker.filled; }
+    bool isSubmitting() const { return m_submitting; }
+    bool isSaving() const { return m_saving; }
+    bool viewerIsAdmin() const { return m_isAdmin; }
+    std::optional<QByteArray> logo() const { return m_logo; }
+    CompanyBrandingPanel *brandingPanel() const { return m_branding; }
+    ReportDefaultsPanel *defaultsPanel() const { return m_defaults; }
+    AccountLegalPanel *accountPanel() const { return m_account; }
+    AdminManagedPanel *brandingGate() const { return m_brandingGate; }
+    AdminManagedPanel *defaultsGate() const { return m_defaultsGate; }
+    ProcurementSettings *procurementPanel() const { return m_procurement; }
+    QPushButton *saveButton() const { return m_save; }
+
+    // Messages of the save outcomes.
+    static QString savedMessage();
+    static QString adminOnlyMessage();
+    static QString companyCopyFailedMessage(const QString &failure);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void follow();
+    void defaultsArrived(const ProgrammeTitleDefaults &defaults);
+    void fill(const ProgrammeTitleDefaults &defaults);
+    ProgrammeTitleDefaults formDefaults(const ProgrammeTitleDefaults &current) const;
+    void markChanged();
+    void setLogo(std::optional<QByteArray> logo);
+    void setAdmin(bool admin);
+    void setSubmitting(bool submitting);
+    void openLegalPage(const QString &path);
+    QCoro::Task<bool> offerTeamAccess();
+
+    Services m_services;
+    bool m_following = false;
+    bool m_isAdmin = false;
+    bool m_submitting = false;
+    bool m_saving = false;
+    settingsrules::FillMarker m_marker;
+    quint64 m_defaultsNumber = 0; // every value the defaults provider hands out gets the next number
+    std::optional<QByteArray> m_logo;
+
+    ProcurementSettings *m_procurement = nullptr;
+    AccountLegalPanel *m_account = nullptr;
+    CompanyBrandingPanel *m_branding = nullptr;
+    ReportDefaultsPanel *m_defaults = nullptr;
+    AdminManagedPanel *m_brandingGate = nullptr;
+    AdminManagedPanel *m_defaultsGate = nullptr;
+    QPushButton *m_save = nullptr;
+};
+
+} // namespace pellorin

@@ -1,0 +1,12 @@
+#include "features/settings/presentation/settings_pages.h"
+
+#include "app/router/app_routes.h"
+#include "features/settings/presentation/settings_page.h"
+
+namespace pellorin {
+
+void registerSettingsPages() {
+    registerAppPage(QStringLiteral("SettingsPage"), [](const AppPageRequest &) -> QWidget * { return new SettingsPage; });
+}
+
+} // namespace pellorin

@@ -1,0 +1,517 @@
+// The settings page with stand-ins for the backend, the dialogs and the file picker: how it fills,
+// who may change what, and what each save really did.
+
+#include "app/app_navigation.h"
+#include "app/provider_scope.h"
+#include "async/timeout.h"
+#include "async/wait_for.h"
+#include "core/platform/app_settings.h"
+#include "features/auth/data/account_providers.h"
+#include "features/permissions/data/permissions_providers.h"
+#include "features/programme/data/programme_defaults_providers.h"
+#include "features/report_options/presentation/logo_file_picker_native.h"
+#include "features/settings/domain/logo_encoding.h"
+#include "features/settings/domain/settings_rules.h"
+#include "features/settings/presentation/account_legal_panel.h"
+#include "features/settings/presentation/admin_managed_panel.h"
+#include "features/settings/presentation/company_branding_panel.h"
+#include "features/settings/presentation/report_defaults_panel.h"
+#include "features/settings/presentation/settings_page.h"
+#include "shared/kit/transient_message.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QImage>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace pellorin;
+
+namespace {
+
+enum class Viewer { admin, manager, user };
+
+// The backend rows of the title-block defaults.
+class FakeDefaultsRemote : public ProgrammeDefaultsRemote {
+public:
+    QHash<QString, QJsonValue> stored; // "table:key" -> column value
+    QString failWrites;                // every write fails with this text while set
+    QList<QPair<QString, QJsonObject>> writes;
+
+    std::optional<QString> signedInUserId() const override { return QStringLiteral("u1"); }
+    QCoro::Task<std::optional<QJsonValue>> readColumn(QString table, QString, QString, QString key) override {
+        const QString id = table + ":" + key;
+        if (!stored.contains(id)) co_return std::nullopt;
+        co_return stored.value(id);
+    }
+    QCoro::Task<> upsert(QString table, QJsonObject row, QString) override {
+        co_await async::delay(std::chrono::milliseconds(2));
+        if (!failWrites.isEmpty()) throw std::runtime_error(failWrites.toStdString());
+        writes << qMakePair(table, row);
+    }
+    QJsonObject lastSettings() const {
+        return writes.isEmpty() ? QJsonObject() : writes.last().second.value("settings").toObject();
+    }
+};
+
+// Answers the account deletion function.
+class FakeAccounts : public AccountsBackend {
+public:
+    FunctionReply reply{200, QJsonObject{{"ok", true}, {"alreadyPending", false}}};
+    QList<QJsonObject> bodies;
+    std::optional<SignedInUser> currentUser() const override { return SignedInUser{"u1", "ann@acme.example"}; }
+    QCoro::Task<QJsonArray> select(RowQuery) override { co_return QJsonArray(); }
+    QCoro::Task<QJsonObject> selectSingle(RowQuery) override { throw std::runtime_error("no row"); }
+    QCoro::Task<QJsonValue> insert(QString, QJsonObject, std::optional<QString>) override { co_return QJsonValue(); }
+    QCoro::Task<QJsonValue> update(QString, QList<RowFilter>, QJsonObject, std::optional<QString>) override {
+        co_return QJsonValue();
+    }
+    QCoro::Task<QJsonValue> rpc(QString, QJsonObject) override { co_return QJsonValue(); }
+    QCoro::Task<FunctionReply> invoke(QString, QJsonObject body) override {
+        bodies << body;
+        co_await async::delay(std::chrono::milliseconds(20));
+        co_return reply;
+    }
+    QCoro::Task<> signIn(QString, QString) override { co_return; }
+    QCoro::Task<> signOut() override { co_return; }
+    QCoro::Task<> signUp(QString, QString, QJsonObject) override { co_return; }
+    QCoro::Task<> resetPasswordForEmail(QString, QString) override { co_return; }
+    QCoro::Task<> updatePassword(QString) override { co_return; }
+};
+
+struct Navigation : AppNavigation {
+    QStringList log;
+    QString location() const override { return "/settings"; }
+    void go(const QString &l) override { log << "go " + l; }
+    void replace(const QString &l) override { log << "replace " + l; }
+    void push(const QString &l) override { log << "push " + l; }
+    bool canPop() const override { return false; }
+    void pop() override {}
+};
+
+QByteArray imageBytes(int width, int height, const char *format) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) line[x] = random.generate() | 0xff000000u;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QJsonObject storedDefaults(const QString &company, const QString &logoText) {
+    return {{"companyName", company},
+            {"subtitle", "Works Programme"},
+            {"projectManagerTitle", "Contracts Manager"},
+            {"siteManagerTitle", "Foreman"},
+            {"showProgrammeFocus", false},
+            {"showTradeKey", true},
+            {"companyLogoBase64", logoText},
+            {"revisionReference", "Rev C"},
+            {"pageSize", "A1"}};
+}
+
+// The page in a shown window over stand-ins; the app settings live in a fresh folder.
+struct PageFixture {
+    QTemporaryDir dir;
+    state::ProviderContainer container;
+    std::shared_ptr<FakeDefaultsRemote> remote = std::make_shared<FakeDefaultsRemote>();
+    std::shared_ptr<FakeAccounts> accounts = std::make_shared<FakeAccounts>();
+    Navigation navigation;
+    QWidget window;
+    QPointer<SettingsPage> page;
+    QString workspaceId = "ws-" + QString::number(QRandomGenerator::global()->generate());
+
+    // What the stand-ins were asked and answer.
+    QStringList opened;
+    int prompts = 0;
+    bool promptAnswer = false;
+    QList<bool> deletionOffers; // mayDeleteWorkspace of each deletion dialog
+    std::optional<AccountDeletionChoice> deletionChoice = AccountDeletionChoice{true, "Closing"};
+    QList<QPair<bool, QString>> received;
+    std::function<QCoro::Task<std::optional<QByteArray>>()> picker;
+
+    explicit PageFixture(Viewer viewer, QJsonObject stored = {}) {
+        detail::resetAppPlatform(dir.path());
+        if (!stored.isEmpty()) remote->stored.insert("workspace_branding:" + workspaceId, stored);
+        const QString id = workspaceId;
+        container.overrideProvider(activeWorkspaceProvider,
+                                   state::FutureProvider<std::optional<Workspace>>(
+                                       [id](state::Ref &) -> QCoro::Task<std::optional<Workspace>> {
+                                           co_return Workspace{id, "Acme Build", {}, {}};
+                                       }));
+        container.overrideProvider(currentWorkspaceMemberProvider,
+                                   state::FutureProvider<std::optional<WorkspaceMember>>(
+                                       [viewer, id](state::Ref &) -> QCoro::Task<std::optional<WorkspaceMember>> {
+                                           WorkspaceMember member;
+                                           member.id = "m1";
+                                           member.workspaceId = id;
+                                           member.userId = "u1";
+                                           member.companyRole = viewer == Viewer::admin     ? CompanyRole::companyAdmin
+                                                                : viewer == Viewer::manager ? CompanyRole::manager
+                                                                                            : CompanyRole::user;
+                                           co_return member;
+                                       }));
+        auto storage = ProgrammeDefaultsStorage::create(remote);
+        container.overrideProvider(programmeDefaultsStorageProvider,
+                                   state::Provider<std::shared_ptr<ProgrammeDefaultsStorage>>(
+                                       [storage](state::Ref &) { return storage; }));
+        state::setState(container, accountsBackendProvider, std::shared_ptr<AccountsBackend>(accounts));
+        attachProviderContainer(&window, &container);
+        AppNavigation::setCurrent(&navigation);
+
+        SettingsPage::Services services;
+        services.pickLogo = [this]() { return picker(); };
+        services.confirmDeletion = [this](QWidget *, bool mayDelete) -> QCoro::Task<std::optional<AccountDeletionChoice>> {
+            deletionOffers << mayDelete;
+            co_return deletionChoice;
+        };
+        services.deletionReceived = [this](QWidget *, bool pending, QString support) -> QCoro::Task<> {
+            received << qMakePair(pending, support);
+            co_return;
+        };
+        services.teamPrompt = [this](QWidget *) -> QCoro::Task<bool> {
+            ++prompts;
+            co_return promptAnswer;
+        };
+        services.openUrl = [this](QString url) -> QCoro::Task<bool> {
+            opened << url;
+            co_return true;
+        };
+        services.websiteAddress = "https://pellorin.example/";
+        services.supportEmail = "support@pellorin.example";
+        page = new SettingsPage(services, &window);
+        window.resize(1200, 900);
+        window.show();
+        QTRY_VERIFY(page->viewerIsAdmin() == (viewer == Viewer::admin));
+    }
+    ~PageFixture() {
+        delete page;
+        AppNavigation::setCurrent(nullptr);
+    }
+
+    QLineEdit *company() const { return page->brandingPanel()->companyNameField(); }
+    QLineEdit *title() const { return page->defaultsPanel()->programmeTitleField(); }
+    QLineEdit *firstContact() const { return page->defaultsPanel()->projectManagerTitleField(); }
+    QLineEdit *secondContact() const { return page->defaultsPanel()->siteManagerTitleField(); }
+    QString message() const {
+        auto *current = TransientMessage::current(&window);
+        return current && current->isVisible() ? current->text() : QString();
+    }
+    ProgrammeTitleDefaults current() { return container.read(programmeTitleDefaultsProvider); }
+    // Presses "Save settings" and waits until the save has run its course.
+    void save() {
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!page->isSaving());
+        QTest::qWait(20);
+    }
+    void replaceText(QLineEdit *edit, const QString &text) {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        if (!text.isEmpty()) QTest::keyClicks(edit, text);
+    }
+    QString localCopy() const {
+        return readAppSetting("pellorin.programmeTitleDefaults.v1." + workspaceId).value_or(QString());
+    }
+};
+
+} // namespace
+
+class TestSettingsPage : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanupTestCase() { detail::resetAppPlatform({}); }
+
+    void fillsFromStoredDefaults_data() {
+        QTest::addColumn<QString>("storedName");
+        QTest::addColumn<QString>("shownName");
+        QTest::addColumn<bool>("validLogo");
+        QTest::newRow("company and logo") << "  Acme Build Ltd " << "Acme Build Ltd" << true;
+        QTest::newRow("placeholder name shows empty") << "Pellorin" << "" << true;
+        QTest::newRow("old demo name shows empty") << "Ostrey Projects" << "" << false;
+    }
+    void fillsFromStoredDefaults() {
+        QFETCH(QString, storedName);
+        QFETCH(QString, shownName);
+        QFETCH(bool, validLogo);
+        const QByteArray logo = imageBytes(40, 20, "png");
+        PageFixture f(Viewer::admin, storedDefaults(storedName, validLogo ? logo.toBase64() : "not*base64!"));
+        QTRY_COMPARE(f.title()->text(), QString("Works Programme"));
+        QCOMPARE(f.company()->text(), shownName);
+        QCOMPARE(f.firstContact()->text(), QString("Contracts Manager"));
+        QCOMPARE(f.secondContact()->text(), QString("Foreman"));
+        QVERIFY(!f.page->defaultsPanel()->programmeFocusSwitch()->isChecked());
+        QVERIFY(f.page->defaultsPanel()->tradeKeySwitch()->isChecked());
+        QCOMPARE(f.page->logo(), validLogo ? std::optional<QByteArray>(logo) : std::nullopt);
+        QCOMPARE(f.page->brandingPanel()->removeLogoButton()->isVisible(), validLogo);
+        QVERIFY(f.page->isFilled());
+        QVERIFY(!f.page->isChanged());
+    }
+
+    void brandingLockedForOtherMembers_data() {
+        QTest::addColumn<Viewer>("viewer");
+        QTest::newRow("administrator") << Viewer::admin;
+        QTest::newRow("manager") << Viewer::manager;
+        QTest::newRow("user") << Viewer::user;
+    }
+    void brandingLockedForOtherMembers() {
+        QFETCH(Viewer, viewer);
+        const bool admin = viewer == Viewer::admin;
+        PageFixture f(viewer);
+        for (AdminManagedPanel *gate : {f.page->brandingGate(), f.page->defaultsGate()}) {
+            QCOMPARE(gate->isEditable(), admin);
+            QCOMPARE(gate->lockNotice()->isVisible(), !admin);
+            QCOMPARE(gate->panel()->isEnabled(), admin);
+        }
+        QCOMPARE(f.company()->isEnabled(), admin);
+        // "Save settings" stays enabled for everyone; the workspace choice is offered to administrators.
+        QVERIFY(f.page->saveButton()->isEnabled());
+        f.deletionChoice.reset();
+        QTest::mouseClick(f.page->accountPanel()->deletionButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.deletionOffers, QList<bool>{admin});
+    }
+
+    // Only a real save says "Settings saved." and moves on; everything else says what happened and
+    // keeps the page.
+    void saveOutcomes_data() {
+        QTest::addColumn<Viewer>("viewer");
+        QTest::addColumn<QString>("backendFailure");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("navigation");
+        QTest::addColumn<bool>("storedLocally");
+        QTest::addColumn<bool>("storedRemotely");
+        QTest::newRow("user")
+            << Viewer::user << QString() << "Only a company administrator can change company branding and report defaults."
+            << QStringList() << false << false;
+        QTest::newRow("manager")
+            << Viewer::manager << QString()
+            << "Only a company administrator can change company branding and report defaults." << QStringList() << false
+            << false;
+        QTest::newRow("administrator, backend refuses")
+            << Viewer::admin << "permission denied for table workspace_branding"
+            << "Settings were kept on this computer, but the company copy could not be saved: permission denied for "
+               "table workspace_branding. They will be sent again when you next save."
+            << QStringList() << true << false;
+        QTest::newRow("administrator") << Viewer::admin << QString() << "Settings saved." << QStringList{"go /dashboard"}
+                                       << true << true;
+    }
+    void saveOutcomes() {
+        QFETCH(Viewer, viewer);
+        QFETCH(QString, backendFailure);
+        QFETCH(QString, message);
+        QFETCH(QStringList, navigation);
+        QFETCH(bool, storedLocally);
+        QFETCH(bool, storedRemotely);
+        PageFixture f(viewer, storedDefaults("Acme Build", ""));
+        QTRY_COMPARE(f.company()->text(), QString("Acme Build"));
+        f.remote->failWrites = backendFailure;
+        // A locked form cannot be typed in; the value is set as a stale edit would leave it.
+        f.company()->setText("Renamed Ltd");
+        f.save();
+        QCOMPARE(f.message(), message);
+        QCOMPARE(f.navigation.log, navigation);
+        QCOMPARE(f.localCopy().contains("Renamed Ltd"), storedLocally);
+        QCOMPARE(f.remote->writes.size(), storedRemotely ? 1 : 0);
+        QCOMPARE(f.current().companyName, storedLocally ? QString("Renamed Ltd") : QString("Acme Build"));
+        QCOMPARE(f.prompts, storedRemotely ? 1 : 0);
+    }
+
+    void companyCopyIsSentAgainWithTheNextSave() {
+        PageFixture f(Viewer::admin, storedDefaults("Acme Build", ""));
+        QTRY_COMPARE(f.company()->text(), QString("Acme Build"));
+        f.remote->failWrites = "network unreachable";
+        f.replaceText(f.company(), "Acme Renamed");
+        f.save();
+        QVERIFY(f.navigation.log.isEmpty());
+        QVERIFY(f.remote->writes.isEmpty());
+        f.remote->failWrites.clear();
+        f.save();
+        QCOMPARE(f.remote->writes.size(), 1);
+        QCOMPARE(f.remote->lastSettings().value("companyName").toString(), QString("Acme Renamed"));
+        QCOMPARE(f.navigation.log, QStringList{"go /dashboard"});
+        QCOMPARE(f.message(), QString("Settings saved."));
+    }
+
+    void blankFieldsAndRemovedLogoStoreFallbacks() {
+        PageFixture f(Viewer::admin, storedDefaults("Acme Build", imageBytes(30, 30, "png").toBase64()));
+        QTRY_VERIFY(f.page->logo().has_value());
+        for (QLineEdit *edit : {f.company(), f.title(), f.firstContact(), f.secondContact()}) {
+            f.replaceText(edit, "   ");
+        }
+        QTest::mouseClick(f.page->brandingPanel()->removeLogoButton(), Qt::LeftButton);
+        QVERIFY(!f.page->logo());
+        QVERIFY(f.page->brandingPanel()->removeLogoButton()->isHidden());
+        f.save();
+        const QJsonObject settings = f.remote->lastSettings();
+        QCOMPARE(settings.value("companyName").toString(), QString("Pellorin"));
+        QCOMPARE(settings.value("subtitle").toString(), QString("Programme of Works"));
+        QCOMPARE(settings.value("projectManagerTitle").toString(), QString("Project Manager"));
+        QCOMPARE(settings.value("siteManagerTitle").toString(), QString("Site Manager"));
+        QCOMPARE(settings.value("companyLogoBase64"), QJsonValue(""));
+        // Fields the page does not edit ride along.
+        QCOMPARE(settings.value("revisionReference").toString(), QString("Rev C"));
+        QCOMPARE(settings.value("pageSize").toString(), QString("A1"));
+        QVERIFY(!f.current().companyLogoBytes());
+
+        // Opened again, the fallback company name shows as an empty field.
+        auto *again = new SettingsPage(SettingsPage::Services::standard(), &f.window);
+        again->show();
+        QTRY_VERIFY(again->isFilled());
+        QCOMPARE(again->brandingPanel()->companyNameField()->text(), QString());
+        QCOMPARE(again->defaultsPanel()->programmeTitleField()->text(), QString("Programme of Works"));
+        delete again;
+    }
+
+    void teamPromptOncePerWorkspace() {
+        PageFixture f(Viewer::admin);
+        f.promptAnswer = true;
+        f.save();
+        QCOMPARE(f.prompts, 1);
+        QCOMPARE(f.navigation.log, QStringList{"go /team-access"});
+        QCOMPARE(readAppFlag(settingsrules::teamPromptKey(f.workspaceId)), std::optional<bool>(true));
+        f.save();
+        QCOMPARE(f.prompts, 1);
+        QCOMPARE(f.navigation.log, (QStringList{"go /team-access", "go /dashboard"}));
+    }
+
+    void typedTextSurvivesRefreshedDefaults() {
+        PageFixture f(Viewer::admin, storedDefaults("Acme Build", ""));
+        QTRY_COMPARE(f.company()->text(), QString("Acme Build"));
+        auto &controller = state::notifierOf(f.container, programmeTitleDefaultsProvider);
+
+        f.replaceText(f.company(), "Typed Name");
+        QVERIFY(f.page->isChanged());
+        ProgrammeTitleDefaults fresh = f.current();
+        fresh.companyName = "Someone Else";
+        fresh.subtitle = "Other Title";
+        async::waitForTask(controller.save(fresh));
+        QCOMPARE(f.company()->text(), QString("Typed Name"));
+        QCOMPARE(f.title()->text(), QString("Works Programme"));
+
+        f.save();
+        QVERIFY(!f.page->isChanged());
+        QCOMPARE(f.remote->lastSettings().value("companyName").toString(), QString("Typed Name"));
+        // Saved, the form follows fresh defaults again.
+        ProgrammeTitleDefaults later = f.current();
+        later.companyName = "Later Name";
+        async::waitForTask(controller.save(later));
+        QCOMPARE(f.company()->text(), QString("Later Name"));
+    }
+
+    void togglingASwitchMarksTheFormChanged() {
+        PageFixture f(Viewer::admin, storedDefaults("Acme Build", ""));
+        QTRY_VERIFY(f.page->isFilled());
+        QVERIFY(!f.page->isChanged());
+        QTest::mouseClick(f.page->defaultsPanel()->tradeKeySwitch(), Qt::LeftButton);
+        QVERIFY(f.page->isChanged());
+        f.save();
+        QCOMPARE(f.remote->lastSettings().value("showTradeKey"), QJsonValue(false));
+    }
+
+    void pickingALogo_data() {
+        QTest::addColumn<int>("answer"); // 0 cancel, 1 bytes, 2 picker failure
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<QString>("message");
+        const QString unreadable = "The selected logo could not be read. Choose a PNG or JPEG image.";
+        QTest::newRow("cancelled") << 0 << QByteArray() << false << QString();
+        QTest::newRow("large photo made small") << 1 << imageBytes(2400, 1800, "jpeg") << true << QString();
+        QTest::newRow("not an image") << 1 << QByteArray("GIF89a? no, just text") << false << unreadable;
+        QTest::newRow("empty file") << 2 << QByteArray() << false << unreadable;
+    }
+    void pickingALogo() {
+        QFETCH(int, answer);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, replaced);
+        QFETCH(QString, message);
+        const QByteArray previous = imageBytes(20, 20, "png");
+        PageFixture f(Viewer::admin, storedDefaults("Acme Build", previous.toBase64()));
+        QTRY_VERIFY(f.page->logo().has_value());
+        f.picker = [answer, bytes]() -> QCoro::Task<std::optional<QByteArray>> {
+            if (answer == 2) throw LogoFileError();
+            if (answer == 0) co_return std::nullopt;
+            co_return bytes;
+        };
+        QTest::mouseClick(f.page->brandingPanel()->chooseLogoButton(), Qt::LeftButton);
+        // The button rests while the picked image is prepared.
+        QTRY_VERIFY_WITH_TIMEOUT(f.page->brandingPanel()->chooseLogoButton()->isEnabled(), 10000);
+        QCOMPARE(f.message(), message);
+        QCOMPARE(f.page->isChanged(), replaced);
+        QVERIFY(f.page->logo());
+        if (!replaced) {
+            QCOMPARE(*f.page->logo(), previous);
+            return;
+        }
+        const QImage held = QImage::fromData(*f.page->logo());
+        QVERIFY(f.page->logo()->size() <= maxLogoBytes);
+        QCOMPARE(held.size(), QSize(1024, 768));
+    }
+
+    void deletionRequest_data() {
+        QTest::addColumn<QJsonValue>("reply");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("dialog"); // "new", "pending" or empty
+        QTest::addColumn<QString>("message");
+        QTest::newRow("recorded") << QJsonValue(QJsonObject{{"ok", true}, {"alreadyPending", false}}) << 200 << "new"
+                                  << QString();
+        QTest::newRow("already pending") << QJsonValue(QJsonObject{{"ok", true}, {"alreadyPending", true}}) << 200
+                                         << "pending" << QString();
+        QTest::newRow("refused") << QJsonValue(QJsonObject{{"error", "Deletion requests are paused."}}) << 400 << QString()
+                                 << "Deletion requests are paused.";
+    }
+    void deletionRequest() {
+        QFETCH(QJsonValue, reply);
+        QFETCH(int, status);
+        QFETCH(QString, dialog);
+        QFETCH(QString, message);
+        PageFixture f(Viewer::admin);
+        f.accounts->reply = FunctionReply{status, reply};
+        QPushButton *button = f.page->accountPanel()->deletionButton();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(f.page->isSubmitting());
+        QCOMPARE(button->text(), QString("Submitting..."));
+        QVERIFY(!button->isEnabled());
+        QTRY_VERIFY(!f.page->isSubmitting());
+        QCOMPARE(button->text(), QString("Request account deletion"));
+        QVERIFY(button->isEnabled());
+        QCOMPARE(f.accounts->bodies.size(), 1);
+        QCOMPARE(f.accounts->bodies.first().value("scope").toString(), QString("company_workspace"));
+        QCOMPARE(f.accounts->bodies.first().value("workspaceId").toString(), f.workspaceId);
+        QCOMPARE(f.accounts->bodies.first().value("note").toString(), QString("Closing"));
+        if (dialog.isEmpty()) {
+            QVERIFY(f.received.isEmpty());
+        } else {
+            QCOMPARE(f.received, (QList<QPair<bool, QString>>{{dialog == "pending", "support@pellorin.example"}}));
+        }
+        QCOMPARE(f.message(), message);
+    }
+
+    void deletionDeclinedSendsNothing() {
+        PageFixture f(Viewer::user);
+        f.deletionChoice.reset();
+        QTest::mouseClick(f.page->accountPanel()->deletionButton(), Qt::LeftButton);
+        QTest::qWait(50);
+        QCOMPARE(f.deletionOffers, QList<bool>{false});
+        QVERIFY(f.accounts->bodies.isEmpty());
+        QVERIFY(!f.page->isSubmitting());
+    }
+
+    void legalPagesOpenOnTheWebSite() {
+        PageFixture f(Viewer::user);
+        QTest::mouseClick(f.page->accountPanel()->privacyButton(), Qt::LeftButton);
+        QTest::mouseClick(f.page->accountPanel()->termsButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.opened, (QStringList{"https://pellorin.example/privacy/", "https://pellorin.example/terms/"}));
+    }
+};
+
+QTEST_MAIN(TestSettingsPage)
+#include "test_settings_page.moc"
