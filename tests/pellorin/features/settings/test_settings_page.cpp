@@ -211,7 +211,6 @@ struct PageFixture {
     void save() {
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!page->isSaving());
-        QTest::qWait(20);
     }
     void replaceText(QLineEdit *edit, const QString &text) {
         edit->selectAll();

@@ -276,9 +276,19 @@ QCoro::Task<bool> SettingsPage::offerTeamAccess() {
 }
 
 QCoro::Task<> SettingsPage::save() {
+    // One save at a time: a second press would otherwise offer the team prompt twice.
     if (m_saving) {
         co_return;
     }
+    QPointer<SettingsPage> guard(this);
+    m_saving = true;
+    co_await runSave();
+    if (guard) {
+        m_saving = false;
+    }
+}
+
+QCoro::Task<> SettingsPage::runSave() {
     QPointer<SettingsPage> guard(this);
     QPointer<state::ProviderContainer> container(providerContainerOf(this));
     if (!container) {
@@ -290,7 +300,6 @@ QCoro::Task<> SettingsPage::save() {
         co_return;
     }
     const ProgrammeTitleDefaults next = formDefaults(container->read(programmeTitleDefaultsProvider));
-    m_saving = true;
     // Refused and failed saves store nothing; a save the backend did not take is in force on this
     // computer and is sent again with the next save.
     enum class Outcome { saved, keptLocally, notSaved } outcome = Outcome::notSaved;
@@ -310,7 +319,6 @@ QCoro::Task<> SettingsPage::save() {
     if (!guard) {
         co_return;
     }
-    m_saving = false;
     if (outcome != Outcome::notSaved) {
         // The form now matches the defaults in force: fresh defaults may fill it again.
         m_marker.changed = false;

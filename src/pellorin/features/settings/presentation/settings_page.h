@@ -53,6 +53,7 @@ public:
     bool isChanged() const { return m_marker.changed; }
     bool isFilled() const { return m_marker.filled; }
     bool isSubmitting() const { return m_submitting; }
+    // From "Save settings" until the save has shown its outcome (and moved on, when it does).
     bool isSaving() const { return m_saving; }
     bool viewerIsAdmin() const { return m_isAdmin; }
     std::optional<QByteArray> logo() const { return m_logo; }
@@ -82,6 +83,7 @@ private:
     void setAdmin(bool admin);
     void setSubmitting(bool submitting);
     void openLegalPage(const QString &path);
+    QCoro::Task<> runSave();
     QCoro::Task<bool> offerTeamAccess();
 
     Services m_services;
