@@ -27,6 +27,9 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QHelpEvent>
+#include <QScrollArea>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace pellorin;
@@ -502,6 +505,20 @@ private Q_SLOTS:
         QCOMPARE(f.deletionOffers, QList<bool>{false});
         QVERIFY(f.accounts->bodies.isEmpty());
         QVERIFY(!f.page->isSubmitting());
+    }
+
+    void toolTipsOpenAfterTheirDelay() {
+        PageFixture f(Viewer::admin);
+        QPushButton *save = f.page->saveButton();
+        f.page->findChild<QScrollArea *>()->ensureWidgetVisible(save);
+        QTest::mouseMove(save);
+        QHelpEvent ask(QEvent::ToolTip, QPoint(5, 5), save->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(save, &ask);
+        QTest::qWait(100);
+        QVERIFY(!QToolTip::isVisible());
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QString("Save company branding and programme defaults, then return to the dashboard."));
+        QToolTip::hideText();
     }
 
     void legalPagesOpenOnTheWebSite() {

@@ -3,6 +3,7 @@
 #include "features/settings/presentation/logo_preview.h"
 #include "features/settings/presentation/settings_field.h"
 #include "features/settings/presentation/settings_panel_header.h"
+#include "features/settings/presentation/tooltip_delay.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -32,6 +33,7 @@ CompanyBrandingPanel::CompanyBrandingPanel(QWidget *parent) : QWidget(parent) {
     m_remove->setToolTip(QStringLiteral("Remove the saved company logo from future outputs."));
     for (QPushButton *button : {m_choose, m_remove}) {
         button->setCursor(Qt::PointingHandCursor);
+        setToolTipDelay(button, settingsToolTipDelayMs);
         buttons->addWidget(button);
     }
     buttons->addStretch();

@@ -17,6 +17,7 @@
 #include "features/settings/presentation/company_branding_panel.h"
 #include "features/settings/presentation/report_defaults_panel.h"
 #include "features/settings/presentation/team_prompt_dialog.h"
+#include "features/settings/presentation/tooltip_delay.h"
 #include "features/workspaces/data/workspace_providers.h"
 #include "shared/kit/transient_message.h"
 #include "shared/portal/desktop_portal_shell.h"
@@ -101,6 +102,7 @@ SettingsPage::SettingsPage(Services services, QWidget *parent) : QWidget(parent)
     m_save->setObjectName(QStringLiteral("saveSettings"));
     m_save->setToolTip(QStringLiteral("Save company branding and programme defaults, then return to the dashboard."));
     m_save->setCursor(Qt::PointingHandCursor);
+    setToolTipDelay(m_save, settingsToolTipDelayMs);
     m_save->setDefault(true);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     saveRow->addWidget(m_save);
