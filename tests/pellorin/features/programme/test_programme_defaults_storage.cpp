@@ -275,7 +275,8 @@ private Q_SLOTS:
         const auto outcome = async::waitForTask(storage->saveProgrammeDefaultsJson(text("Saved"), workspaceId));
         QCOMPARE(outcome.storedRemotely, storedRemotely);
         QCOMPARE(outcome.failureMessage, failure);
-        QCOMPARE(outcome.userMessage().contains(failure), true);
+        QCOMPARE(outcome.userMessage().isEmpty(), storedRemotely);
+        QVERIFY(outcome.userMessage().contains(failure));
         // The local copy is written in every case.
         QCOMPARE(readAppSetting(ProgrammeDefaultsStorage::localKey(workspaceId)), text("Saved"));
 
