@@ -8,6 +8,7 @@
 #include "features/permissions/data/permissions_providers.h"
 #include "features/programme/data/programme_defaults_providers.h"
 #include "features/workspaces/data/workspace_providers.h"
+#include "store/store_error.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -292,6 +293,17 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(writes, expectedWrites);
+    }
+
+    void localStoreFailureReachesTheCaller() {
+        const QString blocker = m_dir.filePath("blocker");
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        detail::resetAppPlatform(blocker + "/support");
+        QVERIFY_THROWS_EXCEPTION(store::StoreError,
+                                 async::waitForTask(storage->saveProgrammeDefaultsJson(text("Saved"), "w1")));
+        QVERIFY(remote->writes.isEmpty());
     }
 
     void hangingWriteIsReportedAsAFailure() {
