@@ -1,5 +1,6 @@
 #pragma once
 
+#include "async/timeout.h"
 #include "features/auth/data/accounts_backend.h"
 
 #include <QJsonDocument>
@@ -23,6 +24,7 @@ public:
     // When set, the next function call answers this status with this `error`.
     std::optional<std::pair<int, QString>> functionFailure;
     std::optional<QString> emailId;
+    std::chrono::milliseconds latency{0}; // how long function calls take
 
     QStringList callNames() const {
         QStringList names;
@@ -62,6 +64,9 @@ public:
     }
     QCoro::Task<FunctionReply> invoke(QString function, QJsonObject body) override {
         calls << Call{"invoke " + function, body, {}};
+        if (latency.count() > 0) {
+            co_await async::delay(latency);
+        }
         if (functionFailure) {
             const auto [status, error] = *std::exchange(functionFailure, std::nullopt);
             co_return FunctionReply{status, QJsonObject{{"error", error}}};

@@ -450,6 +450,31 @@ private Q_SLOTS:
         QCOMPARE(editor.editResult().jobTitle, QStringLiteral("Estimator"));
     }
 
+    // The page may close while a dialog is open or a call is in flight; what follows must not
+    // touch it.
+    void closingMidAction() {
+        PageFixture f;
+        f.viewer = person("A", CompanyRole::companyAdmin, "Ann");
+        f.members = {*f.viewer, person("U", CompanyRole::user, "Uma")};
+        f.open();
+        QTest::mouseClick(f.membersPanel()->removeButton(1), Qt::LeftButton);
+        f.dialog<RemoveMemberDialog>();
+        delete f.page;
+        QTest::qWait(20);
+        QVERIFY(f.backend->calls.isEmpty());
+
+        f.open();
+        f.backend->latency = std::chrono::milliseconds(50);
+        f.fillInvite("new@site.co", "07", {TeamSpecialism::siteManager});
+        QTest::mouseClick(f.invite()->saveButton(), Qt::LeftButton);
+        QVERIFY(f.page->isSending());
+        QVERIFY(!f.invite()->saveButton()->isEnabled());
+        delete f.page;
+        QTest::qWait(120);
+        QCOMPARE(f.backend->callNames().first(), QStringLiteral("invoke send-user-invite"));
+        QVERIFY(!BackgroundSync::hasDrafts());
+    }
+
     void inviteLayout() {
         QWidget parent; // a child panel takes the width it is given, as in the page
         parent.resize(1200, 700);

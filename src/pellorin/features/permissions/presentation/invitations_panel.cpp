@@ -37,11 +37,13 @@ InvitationsPanel::InvitationsPanel(const QList<WorkspaceInvitation> &invitations
         name->setObjectName(QStringLiteral("invitationLabel"));
         name->setStyleSheet(QStringLiteral("QLabel { font-weight: 700; color: #101828; }"));
         texts->addWidget(name);
-        auto *pills = new FlowLayout;
+        auto *pillBox = new QWidget;
+        auto *pills = new FlowLayout(pillBox, 6);
+        pills->setContentsMargins(0, 0, 0, 0);
         for (const QString &text : invitationPills(invitation)) {
             pills->addWidget(new Pill(text));
         }
-        texts->addLayout(pills);
+        texts->addWidget(pillBox);
         rowLayout->addLayout(texts, 1);
         if (invitation.isPending()) {
             auto *cancel = new QPushButton(QStringLiteral("\u2715  Cancel"));

@@ -2,10 +2,10 @@
 
 #include "core/theme/pellorin_theme.h"
 #include "features/permissions/presentation/team_panel_kit.h"
-#include "shared/kit/flow_layout.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -89,7 +89,8 @@ MemberEditorDialog::MemberEditorDialog(const WorkspaceMember &member, const std:
     auto *functionsTitle = new QLabel(QStringLiteral("Project functions"));
     functionsTitle->setStyleSheet(QStringLiteral("QLabel { font-weight: 700; margin-top: 6px; }"));
     layout->addWidget(functionsTitle);
-    auto *chips = new FlowLayout;
+    auto *chips = new QGridLayout;
+    chips->setSpacing(8);
     for (TeamSpecialism specialism : allSpecialisms()) {
         auto *chip = new QPushButton(glyph(specialism) + QStringLiteral("  ") + label(specialism));
         chip->setCheckable(true);
@@ -103,8 +104,9 @@ MemberEditorDialog::MemberEditorDialog(const WorkspaceMember &member, const std:
             }
             redraw();
         });
+        const int index = int(m_chips.size());
         m_chips.insert(specialism, chip);
-        chips->addWidget(chip);
+        chips->addWidget(chip, index / 2, index % 2);
     }
     layout->addLayout(chips);
 

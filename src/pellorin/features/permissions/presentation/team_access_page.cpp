@@ -81,7 +81,7 @@ TeamAccessPage::TeamAccessPage(QWidget *parent) : QWidget(parent) {
     auto *overview = new QWidget;
     auto *overviewLayout = new QHBoxLayout(overview);
     overviewLayout->setContentsMargins(0, 0, 0, 0);
-    overviewLayout->addWidget(new PanelHeader(QStringLiteral("\u26E8"), QStringLiteral("Contractor company admin area"),
+    overviewLayout->addWidget(new PanelHeader(QStringLiteral("\u265C"), QStringLiteral("Contractor company admin area"),
                                               QStringLiteral("Use this for contractor users only. The private Pellorin "
                                                              "business admin portal stays separate.")),
                               1);
@@ -236,7 +236,7 @@ void TeamAccessPage::render() {
             break;
         case Load::data:
             if (!mayManageTeam(currentViewer())) {
-                gate = new MessagePanel(QStringLiteral("\u26BF"), QStringLiteral("Company admin access required"),
+                gate = new MessagePanel(QStringLiteral("\u2715"), QStringLiteral("Company admin access required"),
                                         QStringLiteral("Only company admins and approved managers can manage team "
                                                        "members."));
             }
