@@ -4,6 +4,7 @@
 
 #include "app/app_navigation.h"
 #include "app/provider_scope.h"
+#include "async/wait_for.h"
 #include "core/sync/background_sync.h"
 #include "fake_team_backend.h"
 #include "features/permissions/data/permissions_providers.h"
@@ -244,13 +245,23 @@ private Q_SLOTS:
         } else {
             f.invite()->functionBox(TeamSpecialism::estimator)->click();
         }
-        QVERIFY(BackgroundSync::hasDrafts());
+        int refreshes = 0;
+        const int owner = 0;
+        BackgroundSync::registerRefresher(&owner, [&refreshes]() -> QCoro::Task<> {
+            ++refreshes;
+            co_return;
+        });
+        async::waitForTask(BackgroundSync::refresh());
+        QCOMPARE(refreshes, 0);
         if (field < 4) {
             fields[field]->clear();
         } else {
             f.invite()->functionBox(TeamSpecialism::estimator)->click();
         }
         QVERIFY(!BackgroundSync::hasDrafts());
+        async::waitForTask(BackgroundSync::refresh());
+        QCOMPARE(refreshes, 1);
+        BackgroundSync::remove(&owner);
 
         const int members = f.memberLoads, invitations = f.invitationLoads;
         state::setState(f.container, manualRefreshPulseProvider, 1);
