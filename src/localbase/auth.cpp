@@ -153,34 +153,18 @@ UserRow userByEmail(PgConnection &c, const QString &email) {
 template <typename Fn> auto inTransaction(Gateway &gw, Fn &&fn) -> decltype(fn(gw.adminConnection())) {
     PgConnection &c = gw.adminConnection();
     c.exec("BEGIN");
-    try {
-        if constexpr (std::is_void_v<decltype(fn(c))>) {
-            fn(c);
-            c.exec("COMMIT");
-        } else {
-            auto out = fn(c);
-            c.exec("COMMIT");
-            return out;
-        }
-    } catch (...) {
-        c.rollback();
-        throw;
-    }
+    return commitOrRollBack(c, std::forward<Fn>(fn));
 }
 
-QJsonObject issueSession(Gateway &gw, PgConnection &c, const QString &userId, const QString &method) {
-    c.exec("update auth.users set last_sign_in_at = now() where id = $1::uuid", {userId.toUtf8()});
-    const QString sessionId = c.exec("insert into auth.sessions (user_id) values ($1::uuid) returning id::text",
-                                     {userId.toUtf8()}).text(0, 0);
-    const QByteArray refresh = randomToken();
-    c.exec("insert into auth.refresh_tokens (token_hash, user_id, session_id) values ($1, $2::uuid, $3::uuid)",
-           {sha256Hex(refresh), userId.toUtf8(), sessionId.toUtf8()});
-    const UserRow user = userById(c, userId);
+// The token reply of a session: a fresh access token for the user and session, and the refresh
+// token that continues it.
+QJsonObject sessionReply(Gateway &gw, const UserRow &user, const QString &sessionId, const QString &method,
+                         const QByteArray &refresh) {
     const qint64 now = nowSeconds();
     const qint64 lifetime = gw.settings().accessTokenLifetime;
     const QJsonObject claims{
         {"iss", gw.settings().publicUrl + "/auth/v1"},
-        {"sub", userId},
+        {"sub", user.id},
         {"aud", "authenticated"},
         {"exp", now + lifetime},
         {"iat", now},
@@ -199,6 +183,16 @@ QJsonObject issueSession(Gateway &gw, PgConnection &c, const QString &userId, co
                        {"expires_at", now + lifetime},
                        {"refresh_token", QString::fromLatin1(refresh)},
                        {"user", user.json}};
+}
+
+QJsonObject issueSession(Gateway &gw, PgConnection &c, const QString &userId, const QString &method) {
+    c.exec("update auth.users set last_sign_in_at = now() where id = $1::uuid", {userId.toUtf8()});
+    const QString sessionId = c.exec("insert into auth.sessions (user_id) values ($1::uuid) returning id::text",
+                                     {userId.toUtf8()}).text(0, 0);
+    const QByteArray refresh = randomToken();
+    c.exec("insert into auth.refresh_tokens (token_hash, user_id, session_id) values ($1, $2::uuid, $3::uuid)",
+           {sha256Hex(refresh), userId.toUtf8(), sessionId.toUtf8()});
+    return sessionReply(gw, userById(c, userId), sessionId, method, refresh);
 }
 
 std::atomic<int> mailCounter{0};
@@ -348,28 +342,7 @@ HttpResponse refreshGrant(Gateway &gw, const QJsonObject &body) {
                {sha256Hex(fresh), userId, sessionId, sha256Hex(token)});
         c.exec("update auth.sessions set updated_at = now() where id = $1::uuid", {sessionId});
         // Reissue the access token for the same session.
-        const qint64 now = nowSeconds();
-        const qint64 lifetime = gw.settings().accessTokenLifetime;
-        const QJsonObject claims{{"iss", gw.settings().publicUrl + "/auth/v1"},
-                                 {"sub", user.id},
-                                 {"aud", "authenticated"},
-                                 {"exp", now + lifetime},
-                                 {"iat", now},
-                                 {"email", user.json.value("email")},
-                                 {"phone", ""},
-                                 {"app_metadata", user.json.value("app_metadata")},
-                                 {"user_metadata", user.json.value("user_metadata")},
-                                 {"role", "authenticated"},
-                                 {"aal", "aal1"},
-                                 {"amr", QJsonArray{QJsonObject{{"method", "password"}, {"timestamp", now}}}},
-                                 {"session_id", QString::fromUtf8(sessionId)},
-                                 {"is_anonymous", false}};
-        return jsonReply(200, QJsonObject{{"access_token", QString::fromLatin1(signJwt(claims, gw.secret()))},
-                                          {"token_type", "bearer"},
-                                          {"expires_in", lifetime},
-                                          {"expires_at", now + lifetime},
-                                          {"refresh_token", QString::fromLatin1(fresh)},
-                                          {"user", user.json}});
+        return jsonReply(200, sessionReply(gw, user, QString::fromUtf8(sessionId), QStringLiteral("password"), fresh));
     });
     if (failure) throw *failure;
     return reply;

@@ -91,11 +91,9 @@ int statusForSqlState(const QByteArray &state, bool anonymous);
 
 void beginAs(PgConnection &c, const Caller &caller, int statementTimeoutMs);
 
-template <typename Fn>
-auto Gateway::asCaller(const Caller &caller, Fn &&fn) -> decltype(fn(std::declval<PgConnection &>())) {
-    PgConnection &c = restConnection();
+// Runs fn inside the transaction already begun on c: commits after it, rolls back when it throws.
+template <typename Fn> auto commitOrRollBack(PgConnection &c, Fn &&fn) -> decltype(fn(c)) {
     try {
-        beginAs(c, caller, settings_.statementTimeoutMs);
         if constexpr (std::is_void_v<decltype(fn(c))>) {
             fn(c);
             c.exec("COMMIT");
@@ -108,6 +106,18 @@ auto Gateway::asCaller(const Caller &caller, Fn &&fn) -> decltype(fn(std::declva
         c.rollback();
         throw;
     }
+}
+
+template <typename Fn>
+auto Gateway::asCaller(const Caller &caller, Fn &&fn) -> decltype(fn(std::declval<PgConnection &>())) {
+    PgConnection &c = restConnection();
+    try {
+        beginAs(c, caller, settings_.statementTimeoutMs);
+    } catch (...) {
+        c.rollback();
+        throw;
+    }
+    return commitOrRollBack(c, std::forward<Fn>(fn));
 }
 
 HttpResponse handleRest(Gateway &gw, const HttpRequest &req);

@@ -1,5 +1,6 @@
 #include "features/auth/domain/account_error.h"
 #include "features/auth/domain/account_requests.h"
+#include "features/auth/domain/account_settings.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -77,6 +78,35 @@ private Q_SLOTS:
             actual = e.message();
         }
         QCOMPARE(actual, outcome);
+    }
+
+    void websitePage_data() {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("plain") << "https://maker.example" << "/privacy/" << "https://maker.example/privacy/";
+        QTest::newRow("site with slash") << "https://maker.example/" << "/terms/" << "https://maker.example/terms/";
+        QTest::newRow("path without slash") << "https://maker.example" << "terms/" << "https://maker.example/terms/";
+    }
+    void websitePage() {
+        QFETCH(QString, site);
+        QFETCH(QString, path);
+        QFETCH(QString, page);
+        AccountSettings settings;
+        settings.websiteAddress = site;
+        QCOMPARE(settings.websitePage(path), page);
+    }
+
+    // The build settings the pages open and send must be real addresses, never blank.
+    void builtSettingsAreAddresses() {
+        const AccountSettings built = AccountSettings::built();
+        for (const QString &address : {built.websiteAddress, built.legal.termsUrl, built.legal.privacyUrl,
+                                       built.webAppAddress}) {
+            const QUrl url(address);
+            QVERIFY2(url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty(),
+                     qPrintable(address));
+        }
+        QVERIFY(built.supportEmail.contains(QLatin1Char('@')));
     }
 };
 

@@ -187,6 +187,15 @@ void AuthInlineMessage::setMessage(const QString &message, bool isError) {
                       .arg(QLatin1String(background), QLatin1String(border), QLatin1String(colour)));
 }
 
+void AuthInlineMessage::showMessage(const std::optional<QString> &message, bool isError) {
+    setMessage(message.value_or(QString()), isError);
+    setVisible(message.has_value());
+}
+
+std::optional<QString> AuthInlineMessage::shownMessage() const {
+    return isHidden() ? std::nullopt : std::optional<QString>(text());
+}
+
 AuthFrame::AuthFrame(Options options, QWidget *parent) : QWidget(parent), m_compact(options.compact) {
     setObjectName(QStringLiteral("authFrame"));
     setAttribute(Qt::WA_StyledBackground, true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -21,6 +23,10 @@ public:
     explicit AuthInlineMessage(QWidget *parent = nullptr);
     AuthInlineMessage(const QString &message, bool isError, QWidget *parent = nullptr);
     void setMessage(const QString &message, bool isError);
+    // Shows the message, or hides the box when there is none.
+    void showMessage(const std::optional<QString> &message, bool isError);
+    // The message while the box is shown, otherwise none.
+    std::optional<QString> shownMessage() const;
     QString message() const { return text(); }
     bool isError() const { return m_isError; }
 

@@ -3,6 +3,7 @@
 #include "features/auth/domain/account_error.h"
 
 #include <QPainter>
+#include <QPushButton>
 #include <QPixmap>
 
 namespace pellorin::authpages {
@@ -12,6 +13,14 @@ QString errorText(const std::exception &error) {
         return account->message();
     }
     return QString::fromUtf8(error.what());
+}
+
+QPushButton *textButton(const QString &text) {
+    auto *button = new QPushButton(text);
+    button->setProperty("authRole", "text");
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFlat(true);
+    return button;
 }
 
 QIcon glyphIcon(const QString &glyph, const QColor &colour) {

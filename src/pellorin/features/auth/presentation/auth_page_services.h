@@ -2,6 +2,7 @@
 
 #include "features/auth/data/account_providers.h"
 #include "features/auth/data/auth_repository.h"
+#include "features/auth/domain/account_settings.h"
 #include "state/provider_container.h"
 
 #include <QColor>
@@ -12,14 +13,16 @@
 #include <memory>
 #include <optional>
 
+class QPushButton;
 class QWidget;
 
 namespace pellorin {
 
 // The maker's web site, which the site-mode sign-in opens for people who have not set up the
-// desktop application yet; start-up sets it from the build settings.
+// desktop application yet (a build setting; tests override it).
 inline const state::StateProvider<QString> makerSiteAddressProvider{
-    [](state::Ref &) { return QString(); }, state::Lifetime::KeepAlive, QStringLiteral("makerSiteAddressProvider")};
+    [](state::Ref &) { return AccountSettings::built().websiteAddress; }, state::Lifetime::KeepAlive,
+    QStringLiteral("makerSiteAddressProvider")};
 
 namespace authpages {
 
@@ -28,6 +31,9 @@ inline const char *const noBackendMessage = "Pellorin is not connected to a back
 
 // The text of a failure as the pages match and show it.
 QString errorText(const std::exception &error);
+
+// A flat link-like button of the account pages.
+QPushButton *textButton(const QString &text);
 
 // A small icon drawn from one character, for the fields' leading and trailing marks.
 QIcon glyphIcon(const QString &glyph, const QColor &colour);

@@ -60,18 +60,6 @@ void refreshSessionScopedProviders(state::ProviderContainer &container) {
 
 } // namespace detail
 
-namespace {
-
-QPushButton *textButton(const QString &text) {
-    auto *button = new QPushButton(text);
-    button->setProperty("authRole", "text");
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFlat(true);
-    return button;
-}
-
-} // namespace
-
 LoginPage::LoginPage(std::optional<QString> from, bool siteMode, QWidget *parent)
     : QWidget(parent), m_from(std::move(from)), m_siteMode(siteMode) {
     AuthFrame::Options options;
@@ -179,7 +167,7 @@ QWidget *LoginPage::buildForm() {
     m_message->hide();
     layout->addWidget(m_message);
 
-    auto *forgot = textButton(QStringLiteral("Forgot Password?"));
+    auto *forgot = authpages::textButton(QStringLiteral("Forgot Password?"));
     forgot->setObjectName(QStringLiteral("forgotPassword"));
     connect(forgot, &QPushButton::clicked, this, [] {
         if (auto *navigation = AppNavigation::current()) {
@@ -197,13 +185,13 @@ QWidget *LoginPage::buildFooter() {
     layout->addStretch();
     if (m_siteMode) {
         layout->addWidget(new QLabel(QStringLiteral("Need to set up Pellorin first?")));
-        auto *visit = textButton(QStringLiteral("Visit Pellorin"));
+        auto *visit = authpages::textButton(QStringLiteral("Visit Pellorin"));
         visit->setObjectName(QStringLiteral("footerLink"));
         connect(visit, &QPushButton::clicked, this, [this] { openMakerSite(); });
         layout->addWidget(visit);
     } else {
         layout->addWidget(new QLabel(QStringLiteral("Don't have an account?")));
-        auto *create = textButton(QStringLiteral("Create Account"));
+        auto *create = authpages::textButton(QStringLiteral("Create Account"));
         create->setObjectName(QStringLiteral("footerLink"));
         connect(create, &QPushButton::clicked, this, [] {
             if (auto *navigation = AppNavigation::current()) {
@@ -216,9 +204,7 @@ QWidget *LoginPage::buildFooter() {
     return footer;
 }
 
-std::optional<QString> LoginPage::errorText() const {
-    return m_message->isHidden() ? std::nullopt : std::optional<QString>(m_message->message());
-}
+std::optional<QString> LoginPage::errorText() const { return m_message->shownMessage(); }
 
 void LoginPage::setBusy(bool busy) {
     m_busy = busy;
@@ -226,15 +212,7 @@ void LoginPage::setBusy(bool busy) {
     m_signIn->setText(busy ? QStringLiteral("Signing in...") : QStringLiteral("Sign in"));
 }
 
-void LoginPage::setError(const std::optional<QString> &text) {
-    if (text) {
-        m_message->setMessage(*text, true);
-        m_message->show();
-    } else {
-        m_message->hide();
-        m_message->setMessage(QString(), true);
-    }
-}
+void LoginPage::setError(const std::optional<QString> &text) { m_message->showMessage(text, true); }
 
 void LoginPage::openMakerSite() {
     auto *container = providerContainerOf(this);

@@ -54,14 +54,6 @@ namespace {
 const QColor prefixColour(0x667085);
 const QColor suffixColour(0x475467);
 
-QPushButton *textButton(const QString &text) {
-    auto *button = new QPushButton(text);
-    button->setProperty("authRole", "text");
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFlat(true);
-    return button;
-}
-
 QPushButton *primaryButton(const QString &glyph, const QString &text) {
     auto *button = new QPushButton(authpages::glyphIcon(glyph, Qt::white), text);
     button->setProperty("authRole", "primary");
@@ -163,7 +155,7 @@ QWidget *ResetPasswordPage::buildNewPasswordForm() {
     m_updateMessage->hide();
     layout->addWidget(m_updateMessage);
 
-    m_continue = textButton(QStringLiteral("Continue to dashboard"));
+    m_continue = authpages::textButton(QStringLiteral("Continue to dashboard"));
     m_continue->hide();
     connect(m_continue, &QPushButton::clicked, this, [] {
         if (auto *navigation = AppNavigation::current()) {
@@ -186,7 +178,7 @@ QWidget *ResetPasswordPage::buildFooter() {
     auto *footer = new QWidget;
     auto *layout = new QHBoxLayout(footer);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_back = textButton(QStringLiteral("Back to sign in"));
+    m_back = authpages::textButton(QStringLiteral("Back to sign in"));
     connect(m_back, &QPushButton::clicked, this, [this] { backToSignIn(); });
     layout->addWidget(m_back, 0, Qt::AlignHCenter);
     return footer;

@@ -56,14 +56,6 @@ QString friendlySignUpError(const QString &errorText) {
 
 namespace {
 
-QPushButton *textButton(const QString &text) {
-    auto *button = new QPushButton(text);
-    button->setProperty("authRole", "text");
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFlat(true);
-    return button;
-}
-
 QLineEdit *field(const QString &hint) {
     auto *edit = new QLineEdit;
     edit->setPlaceholderText(hint);
@@ -122,8 +114,8 @@ QWidget *SignUpPage::buildForm() {
     m_acceptText->installEventFilter(this);
     legalColumn->addWidget(m_acceptText);
     auto *links = new QHBoxLayout;
-    auto *terms = textButton(QStringLiteral("Read Terms"));
-    auto *privacy = textButton(QStringLiteral("Read Privacy Notice"));
+    auto *terms = authpages::textButton(QStringLiteral("Read Terms"));
+    auto *privacy = authpages::textButton(QStringLiteral("Read Privacy Notice"));
     connect(terms, &QPushButton::clicked, this, [this] { openLegalPage(true); });
     connect(privacy, &QPushButton::clicked, this, [this] { openLegalPage(false); });
     links->addWidget(terms);
@@ -151,7 +143,7 @@ QWidget *SignUpPage::buildFooter() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addStretch();
     layout->addWidget(new QLabel(QStringLiteral("Already have an account?")));
-    auto *login = textButton(QStringLiteral("Login"));
+    auto *login = authpages::textButton(QStringLiteral("Login"));
     login->setObjectName(QStringLiteral("footerLink"));
     connect(login, &QPushButton::clicked, this, [] {
         if (auto *navigation = AppNavigation::current()) {
@@ -179,9 +171,7 @@ void SignUpPage::openLegalPage(bool terms) {
     }
 }
 
-std::optional<QString> SignUpPage::errorText() const {
-    return m_message->isHidden() ? std::nullopt : std::optional<QString>(m_message->message());
-}
+std::optional<QString> SignUpPage::errorText() const { return m_message->shownMessage(); }
 
 void SignUpPage::setBusy(bool busy) {
     m_busy = busy;
@@ -189,14 +179,7 @@ void SignUpPage::setBusy(bool busy) {
     m_create->setText(busy ? QStringLiteral("Creating...") : QStringLiteral("Create Account"));
 }
 
-void SignUpPage::setError(const std::optional<QString> &text) {
-    if (text) {
-        m_message->setMessage(*text, true);
-        m_message->show();
-    } else {
-        m_message->hide();
-    }
-}
+void SignUpPage::setError(const std::optional<QString> &text) { m_message->showMessage(text, true); }
 
 QCoro::Task<> SignUpPage::create() {
     if (m_busy) {

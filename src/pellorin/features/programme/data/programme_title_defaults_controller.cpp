@@ -1,0 +1,136 @@
+#include "features/programme/data/programme_title_defaults_controller.h"
+
+#include "features/permissions/data/permissions_providers.h"
+#include "features/programme/data/programme_defaults_providers.h"
+#include "features/workspaces/data/workspace_providers.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimer>
+
+namespace pellorin {
+
+namespace {
+
+// The active workspace's id; none without one, or when it cannot be read.
+QCoro::Task<std::optional<QString>> readActiveWorkspaceId(QPointer<state::ProviderContainer> container) {
+    if (!container) {
+        co_return std::nullopt;
+    }
+    try {
+        const state::FutureProvider<std::optional<Workspace>> active = activeWorkspaceProvider;
+        const std::optional<Workspace> workspace = co_await container->future(active);
+        if (workspace) {
+            co_return workspace->id;
+        }
+    } catch (...) {
+    }
+    co_return std::nullopt;
+}
+
+enum class Decoded { object, otherValue, unreadable };
+
+// Any JSON text, scalars included (the document reader takes only objects and arrays).
+Decoded decodeJson(const QString &text, QJsonObject &object) {
+    QJsonParseError error;
+    const QJsonDocument wrapped = QJsonDocument::fromJson(("[" + text + "]").toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || wrapped.array().size() != 1) {
+        return Decoded::unreadable;
+    }
+    const QJsonValue value = wrapped.array().first();
+    if (!value.isObject()) {
+        return Decoded::otherValue;
+    }
+    object = value.toObject();
+    return Decoded::object;
+}
+
+} // namespace
+
+ProgrammeTitleDefaults ProgrammeTitleDefaultsController::build(state::Ref &ref) {
+    m_container = &ref.container();
+    const std::weak_ptr<int> alive = m_alive;
+    ref.listen(activeWorkspaceProvider, [this, alive](const state::AsyncValue<std::optional<Workspace>> &workspace) {
+        if (!alive.expired() && !workspace.isLoading()) {
+            load(); // runs on by itself and never fails
+        }
+    });
+    // After this build has returned its first state.
+    QTimer::singleShot(0, m_container.data(), [this, alive] {
+        if (!alive.expired()) {
+            load();
+        }
+    });
+    return ProgrammeTitleDefaults::builtIn();
+}
+
+QCoro::Task<> ProgrammeTitleDefaultsController::load() {
+    const std::weak_ptr<int> alive = m_alive;
+    const QPointer<state::ProviderContainer> container = m_container;
+    if (!container) {
+        co_return;
+    }
+    const quint64 savesBefore = m_saves;
+    std::optional<QString> text;
+    QString workspace;
+    try {
+        const std::optional<QString> workspaceId = co_await readActiveWorkspaceId(container);
+        if (alive.expired() || !container) {
+            co_return;
+        }
+        workspace = workspaceId.value_or(QString());
+        m_loadingWorkspace = workspace;
+        const auto storage = container->read(programmeDefaultsStorageProvider);
+        text = co_await storage->loadProgrammeDefaultsJson(workspace);
+    } catch (...) {
+        co_return; // reading does not fail; should the settings store, the state stays
+    }
+    // A save made meanwhile, or a load for the workspace that became active since, has the last word.
+    if (alive.expired() || savesBefore != m_saves || workspace != m_loadingWorkspace) {
+        co_return;
+    }
+    if (!text || text->trimmed().isEmpty()) {
+        co_return;
+    }
+    QJsonObject object;
+    switch (decodeJson(*text, object)) {
+    case Decoded::otherValue: co_return;
+    case Decoded::unreadable: setState(ProgrammeTitleDefaults::builtIn()); co_return;
+    case Decoded::object: break;
+    }
+    try {
+        setState(ProgrammeTitleDefaults::fromJson(object));
+    } catch (const ProgrammeDefaultsFormatError &) {
+        setState(ProgrammeTitleDefaults::builtIn());
+    }
+}
+
+QCoro::Task<ProgrammeDefaultsSaveOutcome> ProgrammeTitleDefaultsController::save(ProgrammeTitleDefaults defaults) {
+    const std::weak_ptr<int> alive = m_alive;
+    const QPointer<state::ProviderContainer> container = m_container;
+    if (!container) {
+        throw state::ProviderDisposedError("The company defaults are no longer available.");
+    }
+    const std::optional<QString> workspaceId = co_await readActiveWorkspaceId(container);
+    if (!container) {
+        throw state::ProviderDisposedError("The company defaults are no longer available.");
+    }
+    // The role may have changed since the member was last read.
+    container->invalidate(currentWorkspaceMemberProvider);
+    const state::FutureProvider<std::optional<WorkspaceMember>> memberProvider = currentWorkspaceMemberProvider;
+    const std::optional<WorkspaceMember> member = co_await container->future(memberProvider);
+    if (alive.expired() || !container) {
+        throw state::ProviderDisposedError("The company defaults are no longer available.");
+    }
+    if (!member || !member->isCompanyAdmin()) {
+        throw AccountError(adminOnlyMessage());
+    }
+    ++m_saves;
+    setState(defaults);
+    const auto storage = container->read(programmeDefaultsStorageProvider);
+    const QString json = QString::fromUtf8(QJsonDocument(defaults.toJson()).toJson(QJsonDocument::Compact));
+    const QString id = workspaceId.value_or(QString());
+    co_return co_await storage->saveProgrammeDefaultsJson(json, id);
+}
+
+} // namespace pellorin

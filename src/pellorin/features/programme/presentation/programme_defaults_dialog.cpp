@@ -1,0 +1,282 @@
+#include "features/programme/presentation/programme_defaults_dialog.h"
+
+#include "app/provider_scope.h"
+#include "async/timeout.h"
+#include "backend/errors.h"
+#include "features/auth/domain/account_error.h"
+#include "features/permissions/data/permissions_providers.h"
+#include "features/programme/data/programme_defaults_providers.h"
+#include "shared/kit/transient_message.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <coroutine>
+
+namespace pellorin {
+
+namespace {
+
+const QStringList pageSizes{QStringLiteral("A4"), QStringLiteral("A3"), QStringLiteral("A1")};
+const QStringList orientations{QStringLiteral("Landscape"), QStringLiteral("Portrait")};
+
+QString messageOf(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const AccountError &e) {
+        return e.message();
+    } catch (const backend::BackendError &e) {
+        return e.message();
+    } catch (const async::TimeoutError &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+// Waits until a dialog finishes, or is destroyed with its parent (then it counts as rejected).
+struct DialogFinished {
+    struct State {
+        std::optional<int> result;
+        std::coroutine_handle<> waiter;
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
+
+    explicit DialogFinished(QDialog *dialog) {
+        auto finish = [state = state](int result) {
+            if (state->result) {
+                return;
+            }
+            state->result = result;
+            if (auto waiter = std::exchange(state->waiter, nullptr)) {
+                waiter.resume();
+            }
+        };
+        QObject::connect(dialog, &QDialog::finished, dialog, finish);
+        QObject::connect(dialog, &QObject::destroyed, [finish] { finish(QDialog::Rejected); });
+    }
+    bool await_ready() const noexcept { return state->result.has_value(); }
+    void await_suspend(std::coroutine_handle<> h) noexcept { state->waiter = h; }
+    int await_resume() const noexcept { return *state->result; }
+};
+
+QLineEdit *textInput(const QString &objectName, const QString &value) {
+    auto *input = new QLineEdit(value);
+    input->setObjectName(objectName);
+    return input;
+}
+
+// A label above its control.
+QWidget *labelled(const QString &label, QWidget *control) {
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto *caption = new QLabel(label);
+    caption->setBuddy(control);
+    layout->addWidget(caption);
+    layout->addWidget(control);
+    return box;
+}
+
+QComboBox *optionBox(const QString &objectName, const QStringList &options, const QString &current) {
+    auto *box = new QComboBox;
+    box->setObjectName(objectName);
+    box->addItems(options);
+    box->setCurrentIndex(int(options.indexOf(current)));
+    // A stored value that is not offered shows as it is, without being one of the choices.
+    box->setPlaceholderText(current);
+    return box;
+}
+
+QString trimmedOr(const QLineEdit *input, const QString &fallback) {
+    const QString text = input->text().trimmed();
+    return text.isEmpty() ? fallback : text;
+}
+
+} // namespace
+
+ProgrammeDefaultsDialog::ProgrammeDefaultsDialog(state::ProviderContainer &container, QWidget *parent)
+    : QDialog(parent), m_container(&container) {
+    setObjectName(QStringLiteral("programmeDefaultsDialog"));
+    setWindowTitle(QStringLiteral("Programme defaults"));
+    const ProgrammeTitleDefaults current = container.read(programmeTitleDefaultsProvider);
+    m_pageSize = current.pageSize;
+    m_orientation = current.orientation;
+
+    auto *content = new QWidget;
+    content->setFixedWidth(620);
+    auto *column = new QVBoxLayout(content);
+    column->setSpacing(12);
+    m_companyName = textInput(QStringLiteral("companyName"), current.companyName);
+    m_title = textInput(QStringLiteral("programmeTitle"), current.subtitle);
+    m_note = textInput(QStringLiteral("titleNote"), current.defaultPageNote);
+    m_firstContact = textInput(QStringLiteral("firstContactTitle"), current.projectManagerTitle);
+    m_secondContact = textInput(QStringLiteral("secondContactTitle"), current.siteManagerTitle);
+    column->addWidget(labelled(QStringLiteral("Company / contractor name"), m_companyName));
+    column->addWidget(labelled(QStringLiteral("Programme title"), m_title));
+    column->addWidget(labelled(QStringLiteral("Title note"), m_note));
+    auto *contacts = new QHBoxLayout;
+    contacts->addWidget(labelled(QStringLiteral("First contact role title"), m_firstContact));
+    contacts->addWidget(labelled(QStringLiteral("Second contact role title"), m_secondContact));
+    column->addLayout(contacts);
+
+    m_pageSizeBox = optionBox(QStringLiteral("pageSize"), pageSizes, current.pageSize);
+    m_orientationBox = optionBox(QStringLiteral("orientation"), orientations, current.orientation);
+    auto *options = new QHBoxLayout;
+    options->addWidget(labelled(QStringLiteral("Default page size"), m_pageSizeBox));
+    options->addWidget(labelled(QStringLiteral("Default orientation"), m_orientationBox));
+    column->addLayout(options);
+    connect(m_pageSizeBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0) {
+            m_pageSize = pageSizes.value(index);
+        }
+    });
+    connect(m_orientationBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0) {
+            m_orientation = orientations.value(index);
+        }
+    });
+
+    m_focusSwitch = new QCheckBox(QStringLiteral("Show programme focus strip"));
+    m_focusSwitch->setObjectName(QStringLiteral("showProgrammeFocus"));
+    m_focusSwitch->setChecked(current.showProgrammeFocus);
+    m_tradeKeySwitch = new QCheckBox(QStringLiteral("Show trade key on printed pages"));
+    m_tradeKeySwitch->setObjectName(QStringLiteral("showTradeKey"));
+    m_tradeKeySwitch->setChecked(current.showTradeKey);
+    column->addWidget(m_focusSwitch);
+    column->addWidget(m_tradeKeySwitch);
+    column->addStretch(1);
+
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(false);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    auto *buttons = new QDialogButtonBox;
+    m_cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    m_save = buttons->addButton(QStringLiteral("Save defaults"), QDialogButtonBox::AcceptRole);
+    m_save->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    m_save->setDefault(true);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, [this] { save(); }); // never fails
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(scroll, 1);
+    layout->addWidget(buttons);
+    resize(620 + 2 * layout->contentsMargins().left() + scroll->verticalScrollBar()->sizeHint().width(),
+           qMin(content->sizeHint().height() + 80, 640));
+}
+
+QCoro::Task<> ProgrammeDefaultsDialog::save() {
+    if (m_saving || !m_container) {
+        co_return;
+    }
+    const QPointer<ProgrammeDefaultsDialog> self(this);
+    const QPointer<QWidget> parent = parentWidget();
+    const QPointer<state::ProviderContainer> container = m_container;
+    m_saving = true;
+
+    const ProgrammeTitleDefaults builtIn = ProgrammeTitleDefaults::builtIn();
+    // The logo, revision reference, accent colour and signature are not edited here: they stay.
+    ProgrammeTitleDefaults next = container->read(programmeTitleDefaultsProvider);
+    next.companyName = trimmedOr(m_companyName, builtIn.companyName);
+    next.subtitle = trimmedOr(m_title, builtIn.subtitle);
+    next.defaultPageNote = trimmedOr(m_note, builtIn.defaultPageNote);
+    next.projectManagerTitle = trimmedOr(m_firstContact, builtIn.projectManagerTitle);
+    next.siteManagerTitle = trimmedOr(m_secondContact, builtIn.siteManagerTitle);
+    next.showProgrammeFocus = m_focusSwitch->isChecked();
+    next.showTradeKey = m_tradeKeySwitch->isChecked();
+    next.pageSize = m_pageSize;
+    next.orientation = m_orientation;
+
+    ProgrammeDefaultsSaveOutcome outcome;
+    try {
+        auto &controller = state::notifierOf(*container, programmeTitleDefaultsProvider);
+        auto saving = controller.save(next);
+        outcome = co_await std::move(saving);
+    } catch (...) {
+        const QString message = messageOf(std::current_exception());
+        if (self) {
+            self->m_saving = false;
+            showTransientMessage(self, message);
+        }
+        co_return;
+    }
+    if (!outcome.storedRemotely && parent) {
+        showTransientMessage(parent, outcome.userMessage());
+    }
+    if (self) {
+        self->m_saving = false;
+        self->m_saved = next;
+        self->accept();
+    }
+}
+
+QCoro::Task<std::optional<ProgrammeTitleDefaults>> showProgrammeDefaultsDialog(QWidget *parent) {
+    const QPointer<QWidget> guard(parent);
+    const QPointer<state::ProviderContainer> container = providerContainerOf(parent);
+    if (!container) {
+        throw std::logic_error("The programme defaults dialog needs a view with a provider container.");
+    }
+    std::optional<WorkspaceMember> member;
+    try {
+        const state::FutureProvider<std::optional<WorkspaceMember>> memberProvider = currentWorkspaceMemberProvider;
+        member = co_await container->future(memberProvider);
+    } catch (...) {
+        const QString message = messageOf(std::current_exception());
+        if (guard) {
+            showTransientMessage(guard, QStringLiteral("The company defaults could not be opened: ") + message);
+        }
+        co_return std::nullopt;
+    }
+    if (!guard || !container) {
+        co_return std::nullopt;
+    }
+
+    if (!member || !member->isCompanyAdmin()) {
+        QPointer<QMessageBox> info = new QMessageBox(guard);
+        info->setObjectName(QStringLiteral("companyDefaultsInfo"));
+        info->setWindowTitle(QStringLiteral("Company defaults"));
+        info->setText(QStringLiteral("Company defaults"));
+        info->setInformativeText(QStringLiteral("Your company administrator manages the company logo and report "
+                                                "defaults. They are applied automatically for every team member."));
+        info->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        info->setWindowModality(Qt::WindowModal);
+        info->open();
+        DialogFinished closed(info);
+        co_await closed;
+        if (info) {
+            info->deleteLater();
+        }
+        co_return std::nullopt;
+    }
+
+    QPointer<ProgrammeDefaultsDialog> dialog = new ProgrammeDefaultsDialog(*container, guard);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+    DialogFinished closed(dialog);
+    co_await closed;
+    std::optional<ProgrammeTitleDefaults> saved;
+    if (dialog) {
+        saved = dialog->savedDefaults();
+        dialog->deleteLater();
+    }
+    co_return saved;
+}
+
+} // namespace pellorin

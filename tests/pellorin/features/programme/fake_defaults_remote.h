@@ -1,0 +1,81 @@
+#pragma once
+// A recording stand-in for the backend calls of the title-block defaults storage.
+
+#include "async/timeout.h"
+#include "backend/errors.h"
+#include "features/programme/data/programme_defaults_remote.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace programme_testing {
+
+struct FakeRead {
+    std::optional<QJsonValue> value; // the column's value; none: no row
+    bool fail = false;
+    int delayMs = 0;
+};
+
+struct FakeWrite {
+    QString table;
+    QJsonObject row;
+    QString onConflict;
+};
+
+class FakeDefaultsRemote : public pellorin::ProgrammeDefaultsRemote {
+public:
+    std::optional<QString> userId = QStringLiteral("user-1");
+    // Keyed by "table/key".
+    QHash<QString, FakeRead> reads;
+    // Tables whose writes are refused, with the backend's message.
+    QHash<QString, QString> refusedWrites;
+    int writeDelayMs = 0;
+
+    QStringList readLog;
+    QList<FakeWrite> writes;
+    // Writes that have reached the end of their delay.
+    std::shared_ptr<int> finishedWrites = std::make_shared<int>(0);
+
+    std::optional<QString> signedInUserId() const override { return userId; }
+
+    QCoro::Task<std::optional<QJsonValue>> readColumn(QString table, QString column, QString keyColumn,
+                                                      QString key) override {
+        Q_UNUSED(column);
+        Q_UNUSED(keyColumn);
+        readLog << table + "/" + key;
+        // Everything is copied before waiting: the fake may be gone when a timed-out read resumes.
+        const FakeRead read = reads.value(table + "/" + key);
+        if (read.delayMs > 0) {
+            co_await pellorin::async::delay(std::chrono::milliseconds(read.delayMs));
+        }
+        if (read.fail) {
+            throw std::runtime_error("read refused");
+        }
+        if (!read.value) {
+            co_return std::nullopt;
+        }
+        co_return *read.value;
+    }
+
+    QCoro::Task<> upsert(QString table, QJsonObject row, QString onConflict) override {
+        writes << FakeWrite{table, row, onConflict};
+        const QString refusal = refusedWrites.value(table);
+        const int delayMs = writeDelayMs;
+        const auto finished = finishedWrites;
+        if (delayMs > 0) {
+            co_await pellorin::async::delay(std::chrono::milliseconds(delayMs));
+        }
+        ++*finished;
+        if (!refusal.isEmpty()) {
+            throw pellorin::backend::PostgrestError("42501", refusal, {}, {}, 403);
+        }
+    }
+};
+
+} // namespace programme_testing
