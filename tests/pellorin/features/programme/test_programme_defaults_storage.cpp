@@ -8,6 +8,7 @@
 #include "features/permissions/data/permissions_providers.h"
 #include "features/programme/data/programme_defaults_providers.h"
 #include "features/workspaces/data/workspace_providers.h"
+#include "store/store_error.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -275,7 +276,8 @@ private Q_SLOTS:
         const auto outcome = async::waitForTask(storage->saveProgrammeDefaultsJson(text("Saved"), workspaceId));
         QCOMPARE(outcome.storedRemotely, storedRemotely);
         QCOMPARE(outcome.failureMessage, failure);
-        QCOMPARE(outcome.userMessage().contains(failure), true);
+        QCOMPARE(outcome.userMessage().isEmpty(), storedRemotely);
+        QVERIFY(outcome.userMessage().contains(failure));
         // The local copy is written in every case.
         QCOMPARE(readAppSetting(ProgrammeDefaultsStorage::localKey(workspaceId)), text("Saved"));
 
@@ -291,6 +293,17 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(writes, expectedWrites);
+    }
+
+    void localStoreFailureReachesTheCaller() {
+        const QString blocker = m_dir.filePath("blocker");
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        detail::resetAppPlatform(blocker + "/support");
+        QVERIFY_THROWS_EXCEPTION(store::StoreError,
+                                 async::waitForTask(storage->saveProgrammeDefaultsJson(text("Saved"), "w1")));
+        QVERIFY(remote->writes.isEmpty());
     }
 
     void hangingWriteIsReportedAsAFailure() {

@@ -4,6 +4,7 @@
 #include "features/auth/presentation/login_page.h"
 #include "features/auth/presentation/password_reset_page.h"
 #include "features/auth/presentation/sign_up_page.h"
+#include "features/permissions/presentation/team_access_page.h"
 #include "features/settings/presentation/settings_pages.h"
 
 namespace pellorin {
@@ -24,6 +25,8 @@ void registerAccountPages() {
     registerAppPage(QStringLiteral("SignUpPage"), [](const AppPageRequest &) -> QWidget * { return new SignUpPage; });
     registerAppPage(QStringLiteral("ResetPasswordPage"),
                     [](const AppPageRequest &) -> QWidget * { return new ResetPasswordPage; });
+    registerAppPage(QStringLiteral("TeamAccessPage"),
+                    [](const AppPageRequest &) -> QWidget * { return new TeamAccessPage; });
     registerSettingsPages();
 }
 

@@ -2,7 +2,7 @@
 
 namespace pellorin {
 
-// Puts the sign-in, sign-up and password pages on their routes.
+// Puts the sign-in, sign-up, password and team access pages on their routes.
 void registerAccountPages();
 
 } // namespace pellorin

@@ -66,8 +66,15 @@ QString ProgrammeDefaultsSaveOutcome::userMessage() const {
     if (storedRemotely) {
         return {};
     }
+    QString reason = failureMessage.trimmed();
+    if (reason.isEmpty()) {
+        reason = QStringLiteral("The backend did not answer.");
+    } else if (!reason.endsWith(QLatin1Char('.')) && !reason.endsWith(QLatin1Char('!')) &&
+               !reason.endsWith(QLatin1Char('?'))) {
+        reason += QLatin1Char('.');
+    }
     return QStringLiteral("The defaults are saved on this device only; the company copy could not be updated: ") +
-           failureMessage + QStringLiteral(" They will be sent again with the next save.");
+           reason + QStringLiteral(" They will be sent again with the next save.");
 }
 
 // A refresh in flight: its result once finished, and the callers waiting for it.

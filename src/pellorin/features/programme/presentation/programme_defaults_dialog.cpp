@@ -175,11 +175,19 @@ ProgrammeDefaultsDialog::ProgrammeDefaultsDialog(state::ProviderContainer &conta
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); }); // never fails
 
+    auto *heading = new QLabel(QStringLiteral("Programme defaults"));
+    heading->setObjectName(QStringLiteral("dialogTitle"));
+    QFont headingFont = heading->font();
+    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.3);
+    headingFont.setBold(true);
+    heading->setFont(headingFont);
+
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
     layout->addWidget(scroll, 1);
     layout->addWidget(buttons);
     resize(620 + 2 * layout->contentsMargins().left() + scroll->verticalScrollBar()->sizeHint().width(),
-           qMin(content->sizeHint().height() + 80, 640));
+           qMin(content->sizeHint().height() + 120, 680));
 }
 
 QCoro::Task<> ProgrammeDefaultsDialog::save() {
@@ -256,6 +264,7 @@ QCoro::Task<std::optional<ProgrammeTitleDefaults>> showProgrammeDefaultsDialog(Q
         info->setInformativeText(QStringLiteral("Your company administrator manages the company logo and report "
                                                 "defaults. They are applied automatically for every team member."));
         info->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        info->setStyleSheet(QStringLiteral("QLabel { min-width: 360px; }"));
         info->setWindowModality(Qt::WindowModal);
         info->open();
         DialogFinished closed(info);

@@ -1,0 +1,85 @@
+#include "features/permissions/presentation/invitations_panel.h"
+
+#include "features/permissions/domain/team_rules.h"
+#include "features/permissions/presentation/team_panel_kit.h"
+#include "shared/kit/flow_layout.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pellorin::teamaccess::detail {
+
+InvitationsPanel::InvitationsPanel(const QList<WorkspaceInvitation> &invitations,
+                                   std::function<void(const WorkspaceInvitation &)> onCancel, QWidget *parent)
+    : QWidget(parent) {
+    const QList<WorkspaceInvitation> listed = listedInvitations(invitations);
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    m_header = new PanelHeader(QStringLiteral("\u2709"), QStringLiteral("Pending invitations"),
+                               QString::number(listed.size()) + QStringLiteral(" invitations recorded."));
+    layout->addWidget(m_header);
+    if (listed.isEmpty()) {
+        layout->addWidget(new EmptyState(QStringLiteral("No pending invitations.")));
+    }
+    for (const WorkspaceInvitation &invitation : listed) {
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("invitationRow"));
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 6, 0, 6);
+        rowLayout->setSpacing(12);
+        rowLayout->addWidget(new PanelIcon(QStringLiteral("\u2709")), 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        auto *name = new QLabel(invitation.displayLabel());
+        name->setObjectName(QStringLiteral("invitationLabel"));
+        name->setStyleSheet(QStringLiteral("QLabel { font-weight: 700; color: #101828; }"));
+        texts->addWidget(name);
+        auto *pillBox = new QWidget;
+        auto *pills = new FlowLayout(pillBox, 6);
+        pills->setContentsMargins(0, 0, 0, 0);
+        for (const QString &text : invitationPills(invitation)) {
+            pills->addWidget(new Pill(text));
+        }
+        texts->addWidget(pillBox);
+        rowLayout->addLayout(texts, 1);
+        if (invitation.isPending()) {
+            auto *cancel = new QPushButton(QStringLiteral("\u2715  Cancel"));
+            cancel->setObjectName(QStringLiteral("cancelInvitation"));
+            cancel->setProperty("variant", "outlined");
+            cancel->setCursor(Qt::PointingHandCursor);
+            connect(cancel, &QPushButton::clicked, this, [onCancel, invitation] { onCancel(invitation); });
+            rowLayout->addWidget(cancel, 0, Qt::AlignTop);
+        }
+        layout->addWidget(row);
+        m_rows.append(row);
+    }
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(teamLightPanel(content));
+}
+
+QPushButton *InvitationsPanel::cancelButton(int index) const {
+    QWidget *row = m_rows.value(index);
+    return row ? row->findChild<QPushButton *>(QStringLiteral("cancelInvitation")) : nullptr;
+}
+
+QStringList InvitationsPanel::pillTexts(int index) const {
+    QStringList texts;
+    if (QWidget *row = m_rows.value(index)) {
+        for (const Pill *pill : row->findChildren<Pill *>()) {
+            texts << pill->pillText();
+        }
+    }
+    return texts;
+}
+
+QString InvitationsPanel::rowLabel(int index) const {
+    QWidget *row = m_rows.value(index);
+    const auto *label = row ? row->findChild<QLabel *>(QStringLiteral("invitationLabel")) : nullptr;
+    return label ? label->text() : QString();
+}
+
+} // namespace pellorin::teamaccess::detail

@@ -1,0 +1,121 @@
+#include "features/permissions/presentation/members_panel.h"
+
+#include "features/permissions/domain/team_rules.h"
+#include "features/permissions/presentation/team_panel_kit.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pellorin::teamaccess::detail {
+
+namespace {
+
+QString roleGlyph(const WorkspaceMember &member) {
+    if (member.isCompanyAdmin()) {
+        return QStringLiteral("\u265B"); // crown
+    }
+    if (member.companyRole == CompanyRole::manager) {
+        return QStringLiteral("\u2691"); // flag
+    }
+    return QStringLiteral("\u263A"); // person
+}
+
+QPushButton *rowButton(const QString &objectName, const QString &text, bool enabled) {
+    auto *button = new QPushButton(text);
+    button->setObjectName(objectName);
+    button->setProperty("variant", "outlined");
+    button->setCursor(Qt::PointingHandCursor);
+    button->setEnabled(enabled);
+    return button;
+}
+
+} // namespace
+
+MembersPanel::MembersPanel(const QList<WorkspaceMember> &members, const std::optional<WorkspaceMember> &viewer,
+                           MemberAction onEdit, MemberAction onRemove, QWidget *parent)
+    : QWidget(parent) {
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    m_header = new PanelHeader(QStringLiteral("\u2630"), QStringLiteral("Company team"),
+                               QString::number(members.size()) +
+                                   QStringLiteral(" active or invited workspace members."));
+    layout->addWidget(m_header);
+    if (members.isEmpty()) {
+        m_emptyText = QStringLiteral("No team members found yet.");
+        layout->addWidget(new EmptyState(m_emptyText));
+    }
+    for (const WorkspaceMember &member : members) {
+        auto *row = new QWidget;
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 6, 0, 6);
+        rowLayout->setSpacing(12);
+        rowLayout->addWidget(new PanelIcon(roleGlyph(member)), 0, Qt::AlignTop);
+
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *name = new QLabel(member.displayName());
+        name->setObjectName(QStringLiteral("memberName"));
+        name->setStyleSheet(QStringLiteral("QLabel { font-weight: 700; color: #101828; }"));
+        texts->addWidget(name);
+        for (const QString &line : memberDetailLines(member)) {
+            auto *detail = new QLabel(line);
+            detail->setObjectName(QStringLiteral("memberDetail"));
+            detail->setStyleSheet(QStringLiteral("QLabel { color: #475467; }"));
+            detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            texts->addWidget(detail);
+        }
+        rowLayout->addLayout(texts, 1);
+        rowLayout->addWidget(new Pill(member.status), 0, Qt::AlignTop);
+
+        auto *edit = rowButton(QStringLiteral("editMember"), QStringLiteral("\u270E  Edit"),
+                               canEditMember(viewer, member));
+        connect(edit, &QPushButton::clicked, this, [onEdit, member] { onEdit(member); });
+        rowLayout->addWidget(edit, 0, Qt::AlignTop);
+        auto *remove = rowButton(QStringLiteral("removeMember"), QStringLiteral("\u2715  Remove"),
+                                 canRemoveMember(viewer, member));
+        connect(remove, &QPushButton::clicked, this, [onRemove, member] { onRemove(member); });
+        rowLayout->addWidget(remove, 0, Qt::AlignTop);
+
+        layout->addWidget(row);
+        m_rows.append(row);
+    }
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(teamLightPanel(content));
+}
+
+QPushButton *MembersPanel::editButton(int index) const {
+    QWidget *row = m_rows.value(index);
+    return row ? row->findChild<QPushButton *>(QStringLiteral("editMember")) : nullptr;
+}
+
+QPushButton *MembersPanel::removeButton(int index) const {
+    QWidget *row = m_rows.value(index);
+    return row ? row->findChild<QPushButton *>(QStringLiteral("removeMember")) : nullptr;
+}
+
+QString MembersPanel::rowName(int index) const {
+    QWidget *row = m_rows.value(index);
+    const auto *label = row ? row->findChild<QLabel *>(QStringLiteral("memberName")) : nullptr;
+    return label ? label->text() : QString();
+}
+
+QStringList MembersPanel::rowDetails(int index) const {
+    QStringList lines;
+    if (QWidget *row = m_rows.value(index)) {
+        for (const QLabel *label : row->findChildren<QLabel *>(QStringLiteral("memberDetail"))) {
+            lines << label->text();
+        }
+    }
+    return lines;
+}
+
+QString MembersPanel::emptyText() const {
+    return m_emptyText;
+}
+
+} // namespace pellorin::teamaccess::detail

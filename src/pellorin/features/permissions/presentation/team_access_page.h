@@ -1,0 +1,92 @@
+#pragma once
+
+#include "features/permissions/domain/team_rules.h"
+#include "features/workspaces/domain/workspace.h"
+#include "state/provider_container.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+
+namespace pellorin {
+
+class DesktopPortalShell;
+
+namespace teamaccess::detail {
+class InvitationsPanel;
+class InvitePanel;
+class MembersPanel;
+class MessagePanel;
+} // namespace teamaccess::detail
+
+// Where a company administrator or an approved manager runs the company team: invitations, the
+// member list with its editor and removal, and the invitations sent.
+class TeamAccessPage : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TeamAccessPage(QWidget *parent = nullptr);
+    ~TeamAccessPage() override;
+
+    // What the page and its parts currently show (read by tests and by nothing else).
+    DesktopPortalShell *shell() const { return m_shell; }
+    bool showsBody() const;
+    bool showsGateLoading() const;
+    teamaccess::detail::MessagePanel *gateMessage() const;
+    teamaccess::detail::InvitePanel *invitePanel() const { return m_invite; }
+    teamaccess::detail::MembersPanel *membersPanel() const;
+    teamaccess::detail::MessagePanel *membersMessage() const;
+    teamaccess::detail::InvitationsPanel *invitationsPanel() const;
+    teamaccess::detail::MessagePanel *invitationsMessage() const;
+    QString overviewRoleLabel() const;
+    std::optional<QString> lastMessage() const { return m_lastMessage; }
+    bool isSending() const { return m_sending; }
+    // Unsaved invitation input (or a send in flight): background refreshes wait while it holds.
+    bool hasDraft() const;
+
+    // The page's actions; each reports its outcome as a transient message.
+    QCoro::Task<> createInvite();
+    QCoro::Task<> cancelInvite(WorkspaceInvitation invitation);
+    QCoro::Task<> editMember(WorkspaceMember member);
+    QCoro::Task<> removeMember(WorkspaceMember member);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void attach();
+    void followWorkspace();
+    void onManualRefresh();
+    void render();
+    void renderMembers();
+    void renderInvitations();
+    void setSending(bool sending);
+    void showMessage(const QString &text);
+    std::optional<QString> workspaceId() const;
+    std::optional<WorkspaceMember> currentViewer() const;
+    QList<WorkspaceMember> shownMembers() const;
+
+    state::ProviderContainer *m_container = nullptr;
+    state::AsyncValue<std::optional<Workspace>> m_workspace;
+    state::AsyncValue<std::optional<WorkspaceMember>> m_viewer;
+    state::AsyncValue<QList<WorkspaceMember>> m_members;
+    state::AsyncValue<QList<WorkspaceInvitation>> m_invitations;
+    std::optional<QString> m_followedWorkspace;
+    state::Subscription m_membersSubscription;
+    state::Subscription m_invitationsSubscription;
+    bool m_sending = false;
+    std::optional<QString> m_lastMessage;
+
+    DesktopPortalShell *m_shell = nullptr;
+    QWidget *m_gate = nullptr;
+    QWidget *m_body = nullptr;
+    QLabel *m_rolePill = nullptr;
+    teamaccess::detail::InvitePanel *m_invite = nullptr;
+    QWidget *m_membersHolder = nullptr;
+    QWidget *m_invitationsHolder = nullptr;
+};
+
+} // namespace pellorin

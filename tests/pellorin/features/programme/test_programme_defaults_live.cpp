@@ -1,0 +1,197 @@
+// The title-block defaults against the test backend: who may read and write the branding and
+// settings rows, and an administrator's save reaching a colleague's app.
+
+#include "../permissions/backend_http.h"
+
+#include "app/provider_scope.h"
+#include "async/wait_for.h"
+#include "backend/backend_client.h"
+#include "core/platform/app_settings.h"
+#include "features/auth/data/account_providers.h"
+#include "features/auth/data/client_accounts_backend.h"
+#include "features/programme/data/programme_defaults_providers.h"
+
+#include <QTemporaryDir>
+
+using namespace pellorin;
+using namespace accounts_testing;
+
+namespace {
+
+// One person's app: a backend client signed in as them and a provider container over it.
+struct App {
+    std::unique_ptr<backend::BackendClient> client;
+    std::unique_ptr<state::ProviderContainer> container;
+
+    App(const QString &email, const QString &userId) {
+        backend::BackendClientOptions options;
+        options.sessionStorage = std::make_shared<backend::MemorySessionStorage>();
+        client = std::make_unique<backend::BackendClient>(QUrl(qEnvironmentVariable("PELLORIN_BACKEND_URL")),
+                                                          qEnvironmentVariable("PELLORIN_BACKEND_ANON_KEY"), options);
+        auto accounts = std::make_shared<ClientAccountsBackend>(*client);
+        async::waitForTask(accounts->signIn(email, "correct horse"));
+        container = std::make_unique<state::ProviderContainer>();
+        auto remote = std::make_shared<ClientProgrammeDefaultsRemote>(*client);
+        auto storage = ProgrammeDefaultsStorage::create(remote);
+        container->overrideProvider(programmeDefaultsStorageProvider,
+                                    state::Provider<std::shared_ptr<ProgrammeDefaultsStorage>>(
+                                        [storage](state::Ref &) { return storage; }));
+        state::setState(*container, accountsBackendProvider, std::shared_ptr<AccountsBackend>(accounts));
+        state::setState(*container, signedInUserIdProvider, std::optional<QString>(userId));
+    }
+    ProgrammeTitleDefaultsController &controller() {
+        return state::notifierOf(*container, programmeTitleDefaultsProvider);
+    }
+};
+
+} // namespace
+
+class TestProgrammeDefaultsLive : public QObject {
+    Q_OBJECT
+
+    Backend b;
+    QTemporaryDir dir;
+    QByteArray admin, member, outsider;
+    QString adminId, memberId, outsiderId, adminEmail, memberEmail;
+    QString workspaceId, projectId;
+
+    Reply upsert(const QString &table, const QJsonObject &row, const QString &onConflict, const QByteArray &token) {
+        return b.send("POST", "/rest/v1/" + table + "?on_conflict=" + onConflict, row, token,
+                      "resolution=merge-duplicates,return=representation");
+    }
+    QByteArray tokenOf(const QString &who) {
+        return who == "admin" ? admin : who == "member" ? member : who == "outsider" ? outsider : QByteArray();
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        if (b.url.isEmpty()) QSKIP("no test backend");
+        detail::resetAppPlatform(dir.path());
+        adminEmail = uniqueEmail("brand.admin");
+        memberEmail = uniqueEmail("brand.member");
+        std::tie(admin, adminId) = b.signUp(adminEmail, {{"full_name", "Ann Admin"}, {"business_name", "Brand Build"}});
+        std::tie(outsider, outsiderId) = b.signUp(uniqueEmail("brand.other"), {{"business_name", "Other Co"}});
+        QVERIFY(!admin.isEmpty() && !outsider.isEmpty());
+        workspaceId = b.get("/rest/v1/workspace_members?select=workspace_id", admin).rows().first()["workspace_id"].toString();
+        const Reply invite = b.rpc("app_send_user_invite",
+                                   {{"p_caller", adminId}, {"p_workspace_id", workspaceId}, {"p_email", memberEmail},
+                                    {"p_display_name", QJsonValue::Null}, {"p_job_title", QJsonValue::Null},
+                                    {"p_contact_phone", QJsonValue::Null}, {"p_company_role", "user"},
+                                    {"p_access_role", "project_manager"}},
+                                   b.serviceKey);
+        QVERIFY2(invite.status == 200, invite.body.constData());
+        std::tie(member, memberId) = b.signUp(memberEmail, {{"full_name", "Mo Member"}});
+        QVERIFY(!member.isEmpty());
+        const Reply p = b.send("POST", "/rest/v1/projects",
+                               QJsonObject{{"workspace_id", workspaceId}, {"project_name", "Brand Yard"},
+                                           {"project_manager_name", "Pat"}, {"status", "Planned"}},
+                               admin);
+        QVERIFY2(p.status == 201, p.body.constData());
+        projectId = p.rows().first()["id"].toString();
+        // A global row, as the service writes them.
+        QCOMPARE(upsert("app_settings", {{"id", "programme_title_defaults"}, {"value", QJsonObject{{"companyName", "Global"}}}},
+                        "id", b.serviceKey).status, 201);
+    }
+    void cleanupTestCase() { detail::resetAppPlatform({}); }
+
+    void brandingRows_data() {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("updatedBy"); // "self", "other" or "none"
+        QTest::addColumn<bool>("writes");
+        QTest::newRow("admin writes as self") << "admin" << "self" << true;
+        QTest::newRow("admin writes without a writer") << "admin" << "none" << true;
+        QTest::newRow("admin names someone else") << "admin" << "other" << false;
+        QTest::newRow("member") << "member" << "self" << false;
+        QTest::newRow("other company's admin") << "outsider" << "self" << false;
+        QTest::newRow("anonymous") << "anon" << "none" << false;
+    }
+    void brandingRows() {
+        QFETCH(QString, who);
+        QFETCH(QString, updatedBy);
+        QFETCH(bool, writes);
+        const QHash<QString, QString> ids{{"admin", adminId}, {"member", memberId}, {"outsider", outsiderId}};
+        const QJsonValue writer = updatedBy == "self"    ? QJsonValue(ids.value(who))
+                                  : updatedBy == "other" ? QJsonValue(memberId)
+                                                         : QJsonValue();
+        const QString marker = QTest::currentDataTag();
+        const Reply w = upsert("workspace_branding",
+                               {{"workspace_id", workspaceId}, {"settings", QJsonObject{{"companyName", marker}}},
+                                {"updated_by", writer}},
+                               "workspace_id", tokenOf(who));
+        QVERIFY2(writes ? w.status < 300 : w.status >= 400, w.body.constData());
+        const Reply stored = b.get("/rest/v1/workspace_branding?select=settings&workspace_id=eq." + workspaceId, b.serviceKey);
+        QCOMPARE(stored.rows().first()["settings"]["companyName"].toString() == marker, writes);
+
+        // Members of the company read the row; nobody else does.
+        QCOMPARE(b.get("/rest/v1/workspace_branding?workspace_id=eq." + workspaceId, member).rows().size(), 1);
+        QCOMPARE(b.get("/rest/v1/workspace_branding?workspace_id=eq." + workspaceId, outsider).rows().size(), 0);
+    }
+
+    void settingsRows_data() {
+        QTest::addColumn<QString>("id"); // WS, PROJECT, ME (the writer) stand for ids
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<bool>("writes");
+        QTest::addColumn<QStringList>("readers");    // who may read the row afterwards
+        QTest::newRow("workspace row by admin") << "workspace:WS:programme_title_defaults" << "admin" << true
+                                                << QStringList{"admin", "member"};
+        QTest::newRow("workspace row by member") << "workspace:WS:programme_title_defaults" << "member" << false
+                                                 << QStringList{"admin", "member"};
+        QTest::newRow("workspace row by outsider") << "workspace:WS:x" << "outsider" << false << QStringList{};
+        QTest::newRow("project row by allocator") << "project:PROJECT:defects_workflow" << "admin" << true
+                                                  << QStringList{"admin"};
+        QTest::newRow("project row by unassigned member") << "project:PROJECT:y" << "member" << false << QStringList{};
+        QTest::newRow("own user row") << "user:ME:standard_trade_template" << "member" << true << QStringList{"member"};
+        QTest::newRow("global row") << "programme_title_defaults" << "admin" << false
+                                    << QStringList{"admin", "member", "outsider"};
+        QTest::newRow("malformed workspace id") << "workspace:not-a-uuid:x" << "admin" << false << QStringList{};
+    }
+    void settingsRows() {
+        QFETCH(QString, id);
+        QFETCH(QString, who);
+        QFETCH(bool, writes);
+        QFETCH(QStringList, readers);
+        const QHash<QString, QString> ids{{"admin", adminId}, {"member", memberId}, {"outsider", outsiderId}};
+        id.replace("WS", workspaceId).replace("PROJECT", projectId).replace("ME", ids.value(who));
+        const QString marker = QTest::currentDataTag();
+        const Reply w = upsert("app_settings", {{"id", id}, {"value", QJsonObject{{"note", marker}}}}, "id", tokenOf(who));
+        QVERIFY2(writes ? w.status < 300 : (w.status == 401 || w.status == 403), w.body.constData());
+        for (const char *reader : {"admin", "member", "outsider"}) {
+            const Reply r = b.get("/rest/v1/app_settings?id=eq." + QString::fromLatin1(QUrl::toPercentEncoding(id)), tokenOf(reader));
+            QVERIFY2(r.status == 200, r.body.constData());
+            const bool exists = !b.get("/rest/v1/app_settings?id=eq." + QString::fromLatin1(QUrl::toPercentEncoding(id)), b.serviceKey)
+                                     .rows()
+                                     .isEmpty();
+            QCOMPARE(r.rows().size(), exists && readers.contains(reader) ? 1 : 0);
+        }
+    }
+
+    void administratorsSaveReachesColleagues() {
+        App adminApp(adminEmail, adminId);
+        ProgrammeTitleDefaults defaults = ProgrammeTitleDefaults::builtIn();
+        defaults.companyName = "Brand Build Ltd";
+        defaults.subtitle = "Contract Programme";
+        defaults.companyLogoBase64 = "UE5HIGRhdGE=";
+        const auto outcome = async::waitForTask(adminApp.controller().save(defaults));
+        QVERIFY2(outcome.storedRemotely, qPrintable(outcome.failureMessage));
+        const Reply row = b.get("/rest/v1/workspace_branding?select=settings,updated_by&workspace_id=eq." + workspaceId,
+                                b.serviceKey);
+        QCOMPARE(row.rows().first()["settings"]["companyName"].toString(), QString("Brand Build Ltd"));
+        QCOMPARE(row.rows().first()["updated_by"].toString(), adminId);
+
+        // The colleague's app has no local copy: it loads the company's document from the backend.
+        async::waitForTask(removeAppSetting(ProgrammeDefaultsStorage::localKey(workspaceId)));
+        App memberApp(memberEmail, memberId);
+        async::waitForTask(memberApp.controller().load());
+        const ProgrammeTitleDefaults loaded = memberApp.container->read(programmeTitleDefaultsProvider);
+        QCOMPARE(loaded, defaults);
+        QCOMPARE(loaded.companyLogoBytes(), std::optional<QByteArray>("PNG data"));
+
+        // The colleague may not change them.
+        ProgrammeTitleDefaults changed = loaded;
+        changed.companyName = "Mo's Build";
+        QVERIFY_THROWS_EXCEPTION(AccountError, async::waitForTask(memberApp.controller().save(changed)));
+    }
+};
+
+QTEST_MAIN(TestProgrammeDefaultsLive)
+#include "test_programme_defaults_live.moc"
