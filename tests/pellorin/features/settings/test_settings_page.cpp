@@ -3,6 +3,8 @@
 
 #include "app/app_navigation.h"
 #include "app/provider_scope.h"
+#include "app/router/app_routes.h"
+#include "features/auth/presentation/account_pages.h"
 #include "async/timeout.h"
 #include "async/wait_for.h"
 #include "core/platform/app_settings.h"
@@ -519,6 +521,16 @@ private Q_SLOTS:
         QTRY_VERIFY(QToolTip::isVisible());
         QCOMPARE(QToolTip::text(), QString("Save company branding and programme defaults, then return to the dashboard."));
         QToolTip::hideText();
+    }
+
+    // The route table's "/settings" leads to this page once the app's pages are registered.
+    void settingsRouteShowsThePage() {
+        registerAccountPages();
+        QVERIFY(isAppPageRegistered("SettingsPage"));
+        const auto &table = appRouteTable();
+        QVERIFY(std::any_of(table.begin(), table.end(), [](const AppRouteSpec &row) {
+            return row.path == "/settings" && row.page == "SettingsPage";
+        }));
     }
 
     void legalPagesOpenOnTheWebSite() {
