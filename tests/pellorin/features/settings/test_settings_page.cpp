@@ -538,6 +538,8 @@ private Q_SLOTS:
         QTest::mouseClick(f.page->accountPanel()->privacyButton(), Qt::LeftButton);
         QTest::mouseClick(f.page->accountPanel()->termsButton(), Qt::LeftButton);
         QTRY_COMPARE(f.opened, (QStringList{"https://pellorin.example/privacy/", "https://pellorin.example/terms/"}));
+        // The ampersand is shown, not taken for a shortcut letter.
+        QVERIFY(QKeySequence::mnemonic(f.page->accountPanel()->termsButton()->text()).isEmpty());
     }
 };
 

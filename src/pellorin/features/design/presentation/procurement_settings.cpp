@@ -50,6 +50,8 @@ ProcurementSettings::ProcurementSettings(QWidget *parent) : QWidget(parent) {
 
     m_retry = new QPushButton(QString::fromUtf8("Could not load company preference \u2014 retry"));
     m_retry->setFlat(true);
+    m_retry->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: #8B85FF; "
+                                          "padding: 4px 0; font-weight: 600; } QPushButton:hover { color: #A9A4FF; }"));
     m_retry->setCursor(Qt::PointingHandCursor);
     connect(m_retry, &QPushButton::clicked, this, [this] {
         if (auto *container = providerContainerOf(this)) {

@@ -18,10 +18,14 @@ AccountLegalPanel::AccountLegalPanel(QWidget *parent) : QWidget(parent) {
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch();
     m_privacy = new QPushButton(QStringLiteral("Privacy Notice"));
-    m_terms = new QPushButton(QStringLiteral("Terms & Conditions"));
+    // "&&" shows one ampersand (a single one would mark a shortcut letter).
+    m_terms = new QPushButton(QStringLiteral("Terms && Conditions"));
     m_deletion = new QPushButton(deletionText);
     m_deletion->setObjectName(QStringLiteral("requestDeletion"));
-    m_deletion->setStyleSheet(QStringLiteral("QPushButton { color: #B42332; } QPushButton:disabled { color: #B4233280; }"));
+    m_deletion->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #B42332; color: white; border: none; border-radius: 10px; padding: 6px 16px; "
+        "font-weight: 600; } QPushButton:hover { background: #9A1C2A; } "
+        "QPushButton:disabled { background: #B4233280; color: #FFFFFFB0; }"));
     for (QPushButton *button : {m_privacy, m_terms, m_deletion}) {
         button->setCursor(Qt::PointingHandCursor);
         row->addWidget(button);
