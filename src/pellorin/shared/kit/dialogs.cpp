@@ -1,6 +1,7 @@
 #include "shared/kit/dialogs.h"
 
 #include "core/theme/pellorin_theme.h"
+#include "shared/kit/dialog_result.h"
 #include "shared/kit/transient_message.h"
 
 #include <QCalendarWidget>
@@ -15,37 +16,6 @@
 #include <QVBoxLayout>
 
 namespace pellorin {
-
-namespace {
-
-// Waits until a dialog finishes, or is destroyed with its parent (then it counts as rejected).
-// Resumes directly from the signal, so the dialog still exists for the code that follows.
-struct DialogResult {
-    struct State {
-        std::optional<int> result;
-        std::coroutine_handle<> waiter;
-    };
-    std::shared_ptr<State> state = std::make_shared<State>();
-
-    explicit DialogResult(QDialog *dialog) {
-        auto finish = [state = state](int result) {
-            if (state->result) {
-                return;
-            }
-            state->result = result;
-            if (auto waiter = std::exchange(state->waiter, nullptr)) {
-                waiter.resume();
-            }
-        };
-        QObject::connect(dialog, &QDialog::finished, dialog, finish);
-        QObject::connect(dialog, &QObject::destroyed, [finish] { finish(QDialog::Rejected); });
-    }
-    bool await_ready() const noexcept { return state->result.has_value(); }
-    void await_suspend(std::coroutine_handle<> h) noexcept { state->waiter = h; }
-    int await_resume() const noexcept { return *state->result; }
-};
-
-} // namespace
 
 namespace detail {
 

@@ -2,6 +2,7 @@
 
 #include "core/theme/pellorin_theme.h"
 #include "features/permissions/domain/roles.h"
+#include "shared/kit/dialog_result.h"
 #include "shared/kit/kit_views.h"
 #include "shared/portal/portal_panel.h"
 
@@ -47,36 +48,11 @@ bool adminChoosable(const QComboBox *picker) {
 
 namespace {
 
-// Resumes straight from the signal, so the dialog still exists for the code that follows.
-struct DialogFinished {
-    struct State {
-        std::optional<int> result;
-        std::coroutine_handle<> waiter;
-    };
-    std::shared_ptr<State> state = std::make_shared<State>();
-
-    explicit DialogFinished(QDialog *dialog) {
-        auto finish = [state = state](int result) {
-            if (state->result) {
-                return;
-            }
-            state->result = result;
-            if (auto waiter = std::exchange(state->waiter, nullptr)) {
-                waiter.resume();
-            }
-        };
-        QObject::connect(dialog, &QDialog::finished, dialog, finish);
-        QObject::connect(dialog, &QObject::destroyed, [finish] { finish(QDialog::Rejected); });
-    }
-    bool await_ready() const noexcept { return state->result.has_value(); }
-    void await_suspend(std::coroutine_handle<> handle) noexcept { state->waiter = handle; }
-    int await_resume() const noexcept { return *state->result; }
-};
 
 } // namespace
 
 QCoro::Task<int> dialogOutcome(QDialog *dialog) {
-    DialogFinished finished(dialog);
+    DialogResult finished(dialog);
     dialog->open();
     co_return co_await finished;
 }

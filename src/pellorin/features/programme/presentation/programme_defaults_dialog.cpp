@@ -6,6 +6,7 @@
 #include "features/auth/domain/account_error.h"
 #include "features/permissions/data/permissions_providers.h"
 #include "features/programme/data/programme_defaults_providers.h"
+#include "shared/kit/dialog_result.h"
 #include "shared/kit/transient_message.h"
 
 #include <QCheckBox>
@@ -47,31 +48,6 @@ QString messageOf(std::exception_ptr error) {
     }
 }
 
-// Waits until a dialog finishes, or is destroyed with its parent (then it counts as rejected).
-struct DialogFinished {
-    struct State {
-        std::optional<int> result;
-        std::coroutine_handle<> waiter;
-    };
-    std::shared_ptr<State> state = std::make_shared<State>();
-
-    explicit DialogFinished(QDialog *dialog) {
-        auto finish = [state = state](int result) {
-            if (state->result) {
-                return;
-            }
-            state->result = result;
-            if (auto waiter = std::exchange(state->waiter, nullptr)) {
-                waiter.resume();
-            }
-        };
-        QObject::connect(dialog, &QDialog::finished, dialog, finish);
-        QObject::connect(dialog, &QObject::destroyed, [finish] { finish(QDialog::Rejected); });
-    }
-    bool await_ready() const noexcept { return state->result.has_value(); }
-    void await_suspend(std::coroutine_handle<> h) noexcept { state->waiter = h; }
-    int await_resume() const noexcept { return *state->result; }
-};
 
 QLineEdit *textInput(const QString &objectName, const QString &value) {
     auto *input = new QLineEdit(value);
@@ -267,7 +243,7 @@ QCoro::Task<std::optional<ProgrammeTitleDefaults>> showProgrammeDefaultsDialog(Q
         info->setStyleSheet(QStringLiteral("QLabel { min-width: 360px; }"));
         info->setWindowModality(Qt::WindowModal);
         info->open();
-        DialogFinished closed(info);
+        DialogResult closed(info);
         co_await closed;
         if (info) {
             info->deleteLater();
@@ -278,7 +254,7 @@ QCoro::Task<std::optional<ProgrammeTitleDefaults>> showProgrammeDefaultsDialog(Q
     QPointer<ProgrammeDefaultsDialog> dialog = new ProgrammeDefaultsDialog(*container, guard);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->open();
-    DialogFinished closed(dialog);
+    DialogResult closed(dialog);
     co_await closed;
     std::optional<ProgrammeTitleDefaults> saved;
     if (dialog) {
