@@ -730,32 +730,50 @@ bool StreamSink<T>::isCurrent() const {
     return !m_alive.expired() && m_element->generation() == m_generation && !m_element->disposed();
 }
 
+namespace detail {
+// What every kind of provider holds: its identity and its computation, shared by the elements the
+// containers build from it.
+template<typename ElementT, typename CreateT>
+class ProviderHandle : public ProviderHandleBase {
+public:
+    using Element = ElementT;
+    using Create = CreateT;
+
+    std::unique_ptr<Element> createElement(ProviderContainer &container) const {
+        return std::make_unique<Element>(container, key(), lifetime(), name(), m_create);
+    }
+
+protected:
+    ProviderHandle(Create create, Lifetime lifetime, QString name, ProviderKey key)
+        : ProviderHandleBase(lifetime, std::move(name), std::move(key)),
+          m_create(std::make_shared<const Create>(std::move(create))) {}
+
+private:
+    std::shared_ptr<const Create> m_create;
+};
+} // namespace detail
+
 // A synchronously computed value. Recomputes when something it watches changes; watchers are told
 // only when the new value differs (for types with ==). A thrown error is thrown again on read.
 template<typename T>
-class Provider : public detail::ProviderHandleBase {
+class Provider : public detail::ProviderHandle<detail::ValueElement<T>, std::function<T(Ref &)>> {
+    using Base = detail::ProviderHandle<detail::ValueElement<T>, std::function<T(Ref &)>>;
+
 public:
     using Value = T;
-    using Element = detail::ValueElement<T>;
-    using Create = std::function<T(Ref &)>;
+    using typename Base::Create;
+    using typename Base::Element;
     template<typename A>
     using FamilyCreate = std::function<T(Ref &, A)>;
 
     explicit Provider(Create create, Lifetime lifetime = Lifetime::KeepAlive, QString name = {},
                       detail::ProviderKey key = {})
-        : ProviderHandleBase(lifetime, std::move(name), std::move(key)),
-          m_create(std::make_shared<const Create>(std::move(create))) {}
+        : Base(std::move(create), lifetime, std::move(name), std::move(key)) {}
 
-    std::unique_ptr<Element> createElement(ProviderContainer &container) const {
-        return std::make_unique<Element>(container, key(), lifetime(), name(), m_create);
-    }
     template<typename A>
     static Create bind(FamilyCreate<A> create, A arg) {
         return [create = std::move(create), arg = std::move(arg)](Ref &ref) { return create(ref, arg); };
     }
-
-private:
-    std::shared_ptr<const Create> m_create;
 };
 
 // A value set from outside (ProviderContainer::setState); `create` gives the initial value, and
@@ -770,59 +788,49 @@ public:
 // discards the result of any earlier one still running; an error (thrown before or after the
 // first suspension) becomes the AsyncValue's error and never reaches the event loop.
 template<typename T>
-class FutureProvider : public detail::ProviderHandleBase {
+class FutureProvider : public detail::ProviderHandle<detail::FutureElement<T>, std::function<QCoro::Task<T>(Ref &)>> {
+    using Base = detail::ProviderHandle<detail::FutureElement<T>, std::function<QCoro::Task<T>(Ref &)>>;
+
 public:
     using Value = AsyncValue<T>;
-    using Element = detail::FutureElement<T>;
-    using Create = std::function<QCoro::Task<T>(Ref &)>;
+    using typename Base::Create;
+    using typename Base::Element;
     template<typename A>
     using FamilyCreate = std::function<QCoro::Task<T>(Ref &, A)>;
 
     explicit FutureProvider(Create create, Lifetime lifetime = Lifetime::KeepAlive, QString name = {},
                             detail::ProviderKey key = {})
-        : ProviderHandleBase(lifetime, std::move(name), std::move(key)),
-          m_create(std::make_shared<const Create>(std::move(create))) {}
+        : Base(std::move(create), lifetime, std::move(name), std::move(key)) {}
 
-    std::unique_ptr<Element> createElement(ProviderContainer &container) const {
-        return std::make_unique<Element>(container, key(), lifetime(), name(), m_create);
-    }
     template<typename A>
     static Create bind(FamilyCreate<A> create, A arg) {
         return [create = std::move(create), arg = std::move(arg)](Ref &ref) { return create(ref, arg); };
     }
-
-private:
-    std::shared_ptr<const Create> m_create;
 };
 
 // A source of values (realtime snapshots, auth events): `create` connects the source to the sink
 // and registers its teardown with ref.onDispose. Loading until the first value.
 template<typename T>
-class StreamProvider : public detail::ProviderHandleBase {
+class StreamProvider : public detail::ProviderHandle<detail::StreamElement<T>, std::function<void(Ref &, StreamSink<T>)>> {
+    using Base = detail::ProviderHandle<detail::StreamElement<T>, std::function<void(Ref &, StreamSink<T>)>>;
+
 public:
     using Value = AsyncValue<T>;
-    using Element = detail::StreamElement<T>;
-    using Create = std::function<void(Ref &, StreamSink<T>)>;
+    using typename Base::Create;
+    using typename Base::Element;
     template<typename A>
     using FamilyCreate = std::function<void(Ref &, StreamSink<T>, A)>;
 
     explicit StreamProvider(Create create, Lifetime lifetime = Lifetime::KeepAlive, QString name = {},
                             detail::ProviderKey key = {})
-        : ProviderHandleBase(lifetime, std::move(name), std::move(key)),
-          m_create(std::make_shared<const Create>(std::move(create))) {}
+        : Base(std::move(create), lifetime, std::move(name), std::move(key)) {}
 
-    std::unique_ptr<Element> createElement(ProviderContainer &container) const {
-        return std::make_unique<Element>(container, key(), lifetime(), name(), m_create);
-    }
     template<typename A>
     static Create bind(FamilyCreate<A> create, A arg) {
         return [create = std::move(create), arg = std::move(arg)](Ref &ref, StreamSink<T> sink) {
             create(ref, std::move(sink), arg);
         };
     }
-
-private:
-    std::shared_ptr<const Create> m_create;
 };
 
 namespace detail {
@@ -884,29 +892,24 @@ private:
 } // namespace detail
 
 template<typename N>
-class NotifierProvider : public detail::ProviderHandleBase {
+class NotifierProvider : public detail::ProviderHandle<detail::NotifierElement<N>, std::function<std::unique_ptr<N>()>> {
+    using Base = detail::ProviderHandle<detail::NotifierElement<N>, std::function<std::unique_ptr<N>()>>;
+
 public:
     using Value = typename N::StateType;
-    using Element = detail::NotifierElement<N>;
-    using Create = std::function<std::unique_ptr<N>()>;
+    using typename Base::Create;
+    using typename Base::Element;
     template<typename A>
     using FamilyCreate = std::function<std::unique_ptr<N>(A)>;
 
     explicit NotifierProvider(Create create = [] { return std::make_unique<N>(); },
                               Lifetime lifetime = Lifetime::KeepAlive, QString name = {}, detail::ProviderKey key = {})
-        : ProviderHandleBase(lifetime, std::move(name), std::move(key)),
-          m_create(std::make_shared<const Create>(std::move(create))) {}
+        : Base(std::move(create), lifetime, std::move(name), std::move(key)) {}
 
-    std::unique_ptr<Element> createElement(ProviderContainer &container) const {
-        return std::make_unique<Element>(container, key(), lifetime(), name(), m_create);
-    }
     template<typename A>
     static Create bind(FamilyCreate<A> create, A arg) {
         return [create = std::move(create), arg = std::move(arg)]() { return create(arg); };
     }
-
-private:
-    std::shared_ptr<const Create> m_create;
 };
 
 namespace detail {
@@ -984,29 +987,24 @@ private:
 } // namespace detail
 
 template<typename N>
-class AsyncNotifierProvider : public detail::ProviderHandleBase {
+class AsyncNotifierProvider : public detail::ProviderHandle<detail::AsyncNotifierElement<N>, std::function<std::unique_ptr<N>()>> {
+    using Base = detail::ProviderHandle<detail::AsyncNotifierElement<N>, std::function<std::unique_ptr<N>()>>;
+
 public:
     using Value = AsyncValue<typename N::StateType>;
-    using Element = detail::AsyncNotifierElement<N>;
-    using Create = std::function<std::unique_ptr<N>()>;
+    using typename Base::Create;
+    using typename Base::Element;
     template<typename A>
     using FamilyCreate = std::function<std::unique_ptr<N>(A)>;
 
     explicit AsyncNotifierProvider(Create create = [] { return std::make_unique<N>(); },
                                    Lifetime lifetime = Lifetime::KeepAlive, QString name = {}, detail::ProviderKey key = {})
-        : ProviderHandleBase(lifetime, std::move(name), std::move(key)),
-          m_create(std::make_shared<const Create>(std::move(create))) {}
+        : Base(std::move(create), lifetime, std::move(name), std::move(key)) {}
 
-    std::unique_ptr<Element> createElement(ProviderContainer &container) const {
-        return std::make_unique<Element>(container, key(), lifetime(), name(), m_create);
-    }
     template<typename A>
     static Create bind(FamilyCreate<A> create, A arg) {
         return [create = std::move(create), arg = std::move(arg)]() { return create(arg); };
     }
-
-private:
-    std::shared_ptr<const Create> m_create;
 };
 
 // One provider per argument: `family(arg)` gives the member provider for `arg`. Members are
