@@ -396,24 +396,33 @@ QCoro::Task<> TeamAccessPage::createInvite() {
     setSending(false);
 }
 
+QCoro::Task<bool> TeamAccessPage::applyChange(QCoro::Task<> change) {
+    QPointer<TeamAccessPage> guard(this);
+    std::optional<QString> failure;
+    try {
+        co_await std::move(change);
+    } catch (...) {
+        failure = friendlyError(failureText());
+    }
+    if (!guard) {
+        co_return false;
+    }
+    if (failure) {
+        showMessage(*failure);
+        co_return false;
+    }
+    co_return true;
+}
+
 QCoro::Task<> TeamAccessPage::cancelInvite(WorkspaceInvitation invitation) {
     const std::optional<QString> workspace = workspaceId();
     const auto repository = m_container ? m_container->read(permissionsRepositoryProvider) : nullptr;
     if (!workspace || !repository) {
         co_return;
     }
-    QPointer<TeamAccessPage> guard(this);
-    std::optional<QString> failure;
-    try {
-        co_await repository->cancelWorkspaceInvitation(invitation.id);
-    } catch (...) {
-        failure = friendlyError(failureText());
-    }
-    if (!guard) {
-        co_return;
-    }
-    if (failure) {
-        showMessage(*failure);
+    QCoro::Task<> cancel = repository->cancelWorkspaceInvitation(invitation.id);
+    QCoro::Task<bool> cancelled = applyChange(std::move(cancel));
+    if (!co_await cancelled) {
         co_return;
     }
     m_container->invalidate(workspaceInvitationsProvider(*workspace));
@@ -439,17 +448,9 @@ QCoro::Task<> TeamAccessPage::removeMember(WorkspaceMember member) {
         showMessage(QString::fromLatin1(authpages::noBackendMessage));
         co_return;
     }
-    std::optional<QString> failure;
-    try {
-        co_await repository->removeWorkspaceMember(member.id, member.userId, *workspace);
-    } catch (...) {
-        failure = friendlyError(failureText());
-    }
-    if (!guard) {
-        co_return;
-    }
-    if (failure) {
-        showMessage(*failure);
+    QCoro::Task<> removal = repository->removeWorkspaceMember(member.id, member.userId, *workspace);
+    QCoro::Task<bool> removed = applyChange(std::move(removal));
+    if (!co_await removed) {
         co_return;
     }
     m_container->invalidate(workspaceMembersProvider(*workspace));
@@ -482,17 +483,9 @@ QCoro::Task<> TeamAccessPage::editMember(WorkspaceMember member) {
     }
     const MemberEditPlan plan = memberEditPlan(*workspace, member, *result, shownMembers());
     members::MemberEdit edit = plan.edit;
-    std::optional<QString> failure;
-    try {
-        co_await repository->updateWorkspaceMember(edit);
-    } catch (...) {
-        failure = friendlyError(failureText());
-    }
-    if (!guard) {
-        co_return;
-    }
-    if (failure) {
-        showMessage(*failure);
+    QCoro::Task<> update = repository->updateWorkspaceMember(edit);
+    QCoro::Task<bool> updated = applyChange(std::move(update));
+    if (!co_await updated) {
         co_return;
     }
     m_container->invalidate(workspaceMembersProvider(*workspace));

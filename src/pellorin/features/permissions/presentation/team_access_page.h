@@ -65,6 +65,9 @@ private:
     void renderInvitations();
     void setSending(bool sending);
     void showMessage(const QString &text);
+    // Awaits a change of the team; a failure shows its message in the page's words. True only when
+    // the change was made and the page is still shown.
+    QCoro::Task<bool> applyChange(QCoro::Task<> change);
     std::optional<QString> workspaceId() const;
     std::optional<WorkspaceMember> currentViewer() const;
     QList<WorkspaceMember> shownMembers() const;
