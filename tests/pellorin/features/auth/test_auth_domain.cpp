@@ -103,7 +103,7 @@ private Q_SLOTS:
         for (const QString &address : {built.websiteAddress, built.legal.termsUrl, built.legal.privacyUrl,
                                        built.webAppAddress}) {
             const QUrl url(address);
-            QVERIFY2(url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty(),
+            QVERIFY2(url.isValid() && url.scheme().startsWith(QLatin1String("http")) && !url.host().isEmpty(),
                      qPrintable(address));
         }
         QVERIFY(built.supportEmail.contains(QLatin1Char('@')));

@@ -64,6 +64,14 @@ public:
                 r.object().value("user").toObject().value("id").toString()};
     }
 
+    // A password sign-in; the session's access token and the user id (both empty when refused).
+    QPair<QByteArray, QString> signIn(const QString &email, const QString &password) {
+        const Reply r = send("POST", "/auth/v1/token?grant_type=password",
+                             QJsonObject{{"email", email}, {"password", password}}, {}, {});
+        return {r.object().value("access_token").toString().toUtf8(),
+                r.object().value("user").toObject().value("id").toString()};
+    }
+
 private:
     QNetworkAccessManager nam;
 };

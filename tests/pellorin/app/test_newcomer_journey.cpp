@@ -1,0 +1,231 @@
+// A newcomer's first run through the whole app against the test backend: sign up, set the company's
+// report defaults, invite a colleague from Team Access, and the colleague accepting from the mailed
+// link on their own installation. Every step goes through the router, the registered pages and the
+// real backend client, as the running app does.
+
+#include "../features/permissions/backend_http.h"
+
+#include "app/pellorin_app.h"
+#include "app/startup_view.h"
+#include "async/wait_for.h"
+#include "backend/backend_client.h"
+#include "core/platform/app_settings.h"
+#include "features/auth/presentation/account_pages.h"
+#include "features/auth/presentation/login_page.h"
+#include "features/auth/presentation/password_reset_page.h"
+#include "features/auth/presentation/sign_up_page.h"
+#include "features/permissions/presentation/invite_panel.h"
+#include "features/permissions/presentation/team_access_page.h"
+#include "features/settings/presentation/company_branding_panel.h"
+#include "features/settings/presentation/settings_page.h"
+#include "routing/router.h"
+#include "routing/router_view.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QtTest>
+
+using namespace pellorin;
+using namespace pellorin::teamaccess::detail;
+
+namespace {
+
+QString uniqueEmail(const QString &who) {
+    return who + "." + QUuid::createUuid().toString(QUuid::Id128).left(10) + "@journey.example";
+}
+
+// The newest outbox mail to `to`, or empty.
+QString lastMailTo(const QString &to) {
+    QDir outbox(qEnvironmentVariable("PELLORIN_LOCALBASE_DATA") + "/outbox");
+    for (const QString &name : outbox.entryList({"*.eml"}, QDir::Files, QDir::Name | QDir::Reversed)) {
+        QFile file(outbox.filePath(name));
+        if (file.open(QIODevice::ReadOnly)) {
+            const QString text = QString::fromUtf8(file.readAll());
+            if (text.contains("To: " + to, Qt::CaseInsensitive)) {
+                return text;
+            }
+        }
+    }
+    return {};
+}
+
+// Where the backend sends a browser that opens `link`.
+QString redirectOf(const QString &link) {
+    QNetworkAccessManager network;
+    QNetworkRequest request{QUrl(link)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = network.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QString location = QString::fromUtf8(reply->rawHeader("Location"));
+    reply->deleteLater();
+    return location;
+}
+
+// A visible button of any top-level window (a dialog the page opened), or null.
+QPushButton *visibleButton(const QString &text) {
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        for (QPushButton *button : top->findChildren<QPushButton *>()) {
+            if (button->isVisible() && button->text() == text) {
+                return button;
+            }
+        }
+    }
+    return nullptr;
+}
+
+AppConfig testConfig() {
+    return AppConfig{qEnvironmentVariable("PELLORIN_BACKEND_URL"), qEnvironmentVariable("PELLORIN_BACKEND_ANON_KEY")};
+}
+
+} // namespace
+
+class TestNewcomerJourney : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    // One installation of the app: its own settings folder, the backend client started as the app
+    // starts it (taking over a sign-in the launch address carries), and the app view.
+    struct Installation {
+        std::unique_ptr<StartupView> startup;
+        std::unique_ptr<PellorinApp> app;
+
+        Installation(const QString &folder, const QString &launchAddress) {
+            backend::BackendClient::resetInstance();
+            detail::resetAppPlatform(folder);
+            async::waitForTask(initialiseAppPlatform());
+            startup = std::make_unique<StartupView>(testConfig(), launchAddress, backendInitialiser(launchAddress));
+        }
+        bool ready() const { return startup->state() == StartupView::State::Initialised; }
+        void open(const QString &launchAddress) {
+            app = std::make_unique<PellorinApp>(launchAddress);
+            app->resize(1280, 900);
+            app->show();
+        }
+        QString location() const { return app->router()->currentLocation(); }
+        template<typename Page>
+        Page *page() const {
+            return qobject_cast<Page *>(app->routerView()->currentPage());
+        }
+    };
+
+private Q_SLOTS:
+    void initTestCase() {
+        if (qEnvironmentVariable("PELLORIN_BACKEND_URL").isEmpty() ||
+            qEnvironmentVariable("PELLORIN_LOCALBASE_DATA").isEmpty()) {
+            QSKIP("no test backend");
+        }
+        registerAccountPages();
+    }
+    void cleanupTestCase() {
+        backend::BackendClient::resetInstance();
+        detail::resetAppPlatform({});
+    }
+
+    void signUpSetDefaultsInviteAndJoin() {
+        const QString adminEmail = uniqueEmail("ada");
+        const QString colleagueEmail = uniqueEmail("cal");
+        accounts_testing::Backend http;
+
+        // The newcomer's installation opens on the sign-in page and goes on to create an account.
+        Installation first(m_dir.filePath("first"), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(first.ready(), 15000);
+        first.open(QString());
+        QTRY_VERIFY(first.page<LoginPage>());
+        auto *create = first.page<LoginPage>()->findChild<QPushButton *>("footerLink");
+        QVERIFY(create);
+        QTest::mouseClick(create, Qt::LeftButton);
+        QTRY_VERIFY(first.page<SignUpPage>());
+        {
+            SignUpPage *signUp = first.page<SignUpPage>();
+            QTest::keyClicks(signUp->fullNameField(), "Ada Admin");
+            QTest::keyClicks(signUp->companyField(), "Journey Build");
+            QTest::keyClicks(signUp->emailField(), adminEmail);
+            QTest::keyClicks(signUp->phoneField(), "0700 100");
+            QTest::keyClicks(signUp->passwordField(), "correct horse");
+            QTest::keyClicks(signUp->confirmField(), "correct horse");
+            signUp->acceptBox()->setChecked(true);
+            QTest::mouseClick(signUp->createButton(), Qt::LeftButton);
+        }
+
+        // A new company lands on its settings, where the administrator sets the report defaults.
+        QTRY_COMPARE_WITH_TIMEOUT(first.location(), QString("/settings"), 15000);
+        QTRY_VERIFY(first.page<SettingsPage>());
+        SettingsPage *settings = first.page<SettingsPage>();
+        QTRY_VERIFY_WITH_TIMEOUT(settings->viewerIsAdmin(), 10000);
+        QLineEdit *companyName = settings->brandingPanel()->companyNameField();
+        companyName->selectAll();
+        QTest::keyClicks(companyName, "Journey Build Ltd");
+        QTest::mouseClick(settings->saveButton(), Qt::LeftButton);
+
+        // The first save offers Team Access.
+        QTRY_VERIFY_WITH_TIMEOUT(visibleButton("Open Team Access"), 15000);
+        QTest::mouseClick(visibleButton("Open Team Access"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(first.location(), QString("/team-access"), 10000);
+        const QString adminToken = backend::BackendClient::instance().auth().currentSession()->accessToken;
+        const auto branding = http.get("/rest/v1/workspace_branding?select=settings", adminToken.toUtf8());
+        QCOMPARE(branding.status, 200);
+        QCOMPARE(branding.rows().size(), 1);
+        QCOMPARE(branding.rows().first().toObject().value("settings").toObject().value("companyName").toString(),
+                 QString("Journey Build Ltd"));
+
+        // The administrator invites a colleague.
+        QTRY_VERIFY(first.page<TeamAccessPage>());
+        TeamAccessPage *team = first.page<TeamAccessPage>();
+        QTRY_VERIFY_WITH_TIMEOUT(team->showsBody(), 10000);
+        InvitePanel *invite = team->invitePanel();
+        QTest::keyClicks(invite->nameField(), "Cal Colleague");
+        QTest::keyClicks(invite->emailField(), colleagueEmail);
+        QTest::keyClicks(invite->phoneField(), "0700 200");
+        invite->functionBox(TeamSpecialism::siteManager)->click();
+        QTest::mouseClick(invite->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!team->isSending(), 15000);
+        QVERIFY2(team->lastMessage().value_or(QString()).startsWith("Invitation email sent."),
+                 qPrintable(team->lastMessage().value_or("no message")));
+        first.app.reset();
+
+        // On their own installation the colleague opens the mailed link, sets a password and is in.
+        const QString mail = lastMailTo(colleagueEmail);
+        QVERIFY2(!mail.isEmpty(), "no invitation mail in the outbox");
+        const QString link = QRegularExpression("(http\\S+/auth/v1/verify\\S+)").match(mail).captured(1);
+        const QString landing = redirectOf(link);
+        QVERIFY2(landing.contains("access_token="), qPrintable(landing));
+
+        Installation second(m_dir.filePath("second"), landing);
+        QTRY_VERIFY_WITH_TIMEOUT(second.ready(), 15000);
+        second.open(landing);
+        QTRY_VERIFY_WITH_TIMEOUT(second.page<ResetPasswordPage>(), 10000);
+        ResetPasswordPage *reset = second.page<ResetPasswordPage>();
+        QTRY_COMPARE(reset->mode(), ResetPasswordPage::Mode::NewPassword);
+        QTest::keyClicks(reset->newPasswordField(), "battery staple");
+        QTest::keyClicks(reset->confirmField(), "battery staple");
+        QTest::mouseClick(reset->updateButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!reset->isBusy(), 15000);
+        QVERIFY2(!reset->messageIsError(), qPrintable(reset->messageText().value_or(QString())));
+        second.app.reset();
+
+        // The colleague signs in with the new password and is an active member of the company.
+        const auto [token, userId] = http.signIn(colleagueEmail, "battery staple");
+        QVERIFY(!token.isEmpty());
+        const auto membership =
+            http.get("/rest/v1/workspace_members?select=status,workspaces(name)&user_id=eq." + userId, token);
+        QCOMPARE(membership.rows().size(), 1);
+        const QJsonObject row = membership.rows().first().toObject();
+        QCOMPARE(row.value("status").toString(), QString("active"));
+        QCOMPARE(row.value("workspaces").toObject().value("name").toString(), QString("Journey Build"));
+    }
+};
+
+QTEST_MAIN(TestNewcomerJourney)
+#include "test_newcomer_journey.moc"
