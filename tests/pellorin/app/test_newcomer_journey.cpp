@@ -42,23 +42,24 @@ QString uniqueEmail(const QString &who) {
     return who + "." + QUuid::createUuid().toString(QUuid::Id128).left(10) + "@journey.example";
 }
 
-// The newest outbox mail to `to`, or empty.
-QString lastMailTo(const QString &to) {
+// Where a browser lands that opens the newest `type` link mailed to `to` (the backend answers the
+// link with a redirect to the app's address); empty when there is no such mail.
+QString mailedLanding(const QString &to, const QString &type) {
+    QString link;
     QDir outbox(qEnvironmentVariable("PELLORIN_LOCALBASE_DATA") + "/outbox");
     for (const QString &name : outbox.entryList({"*.eml"}, QDir::Files, QDir::Name | QDir::Reversed)) {
         QFile file(outbox.filePath(name));
         if (file.open(QIODevice::ReadOnly)) {
             const QString text = QString::fromUtf8(file.readAll());
             if (text.contains("To: " + to, Qt::CaseInsensitive)) {
-                return text;
+                link = QRegularExpression("(http\\S+/auth/v1/verify\\S+)").match(text).captured(1);
+                break;
             }
         }
     }
-    return {};
-}
-
-// Where the backend sends a browser that opens `link`.
-QString redirectOf(const QString &link) {
+    if (!link.contains("type=" + type)) {
+        return {};
+    }
     QNetworkAccessManager network;
     QNetworkRequest request{QUrl(link)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -196,10 +197,7 @@ private Q_SLOTS:
         first.app.reset();
 
         // On their own installation the colleague opens the mailed link, sets a password and is in.
-        const QString mail = lastMailTo(colleagueEmail);
-        QVERIFY2(!mail.isEmpty(), "no invitation mail in the outbox");
-        const QString link = QRegularExpression("(http\\S+/auth/v1/verify\\S+)").match(mail).captured(1);
-        const QString landing = redirectOf(link);
+        const QString landing = mailedLanding(colleagueEmail, "invite");
         QVERIFY2(landing.contains("access_token="), qPrintable(landing));
 
         Installation second(m_dir.filePath("second"), landing);
@@ -224,6 +222,54 @@ private Q_SLOTS:
         const QJsonObject row = membership.rows().first().toObject();
         QCOMPARE(row.value("status").toString(), QString("active"));
         QCOMPARE(row.value("workspaces").toObject().value("name").toString(), QString("Journey Build"));
+    }
+
+    // A member who forgot their password asks for a link on the sign-in page and sets a new one
+    // from the mailed link on the same installation, after the app was closed in between.
+    void forgottenPasswordIsResetFromTheMailedLink() {
+        accounts_testing::Backend http;
+        const QString email = uniqueEmail("fay");
+        QVERIFY(!http.signUp(email, QJsonObject{{"full_name", "Fay Forgetful"}, {"business_name", "Forget Co"}})
+                     .first.isEmpty());
+        const QString folder = m_dir.filePath("fay");
+        {
+            Installation installation(folder, QString());
+            QTRY_VERIFY_WITH_TIMEOUT(installation.ready(), 15000);
+            installation.open(QString());
+            QTRY_VERIFY(installation.page<LoginPage>());
+            QPushButton *forgot = nullptr;
+            for (QPushButton *button : installation.page<LoginPage>()->findChildren<QPushButton *>()) {
+                if (button->text() == "Forgot Password?") forgot = button;
+            }
+            QVERIFY(forgot);
+            QTest::mouseClick(forgot, Qt::LeftButton);
+            QTRY_VERIFY(installation.page<ResetPasswordPage>());
+            ResetPasswordPage *request = installation.page<ResetPasswordPage>();
+            QCOMPARE(request->mode(), ResetPasswordPage::Mode::Request);
+            QTest::keyClicks(request->emailField(), email);
+            QTest::mouseClick(request->sendButton(), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!request->isBusy(), 15000);
+            QVERIFY2(!request->messageIsError(), qPrintable(request->messageText().value_or(QString())));
+        }
+
+        const QString landing = mailedLanding(email, "recovery");
+        QVERIFY2(landing.contains("code="), qPrintable(landing));
+
+        Installation again(folder, landing);
+        QTRY_VERIFY_WITH_TIMEOUT(again.ready(), 15000);
+        again.open(landing);
+        QTRY_VERIFY_WITH_TIMEOUT(again.page<ResetPasswordPage>(), 10000);
+        ResetPasswordPage *reset = again.page<ResetPasswordPage>();
+        QTRY_COMPARE(reset->mode(), ResetPasswordPage::Mode::NewPassword);
+        QTest::keyClicks(reset->newPasswordField(), "new horse staple");
+        QTest::keyClicks(reset->confirmField(), "new horse staple");
+        QTest::mouseClick(reset->updateButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!reset->isBusy(), 15000);
+        QVERIFY2(!reset->messageIsError(), qPrintable(reset->messageText().value_or(QString())));
+        again.app.reset();
+
+        QVERIFY(http.signIn(email, "correct horse").first.isEmpty());
+        QVERIFY(!http.signIn(email, "new horse staple").first.isEmpty());
     }
 };
 
