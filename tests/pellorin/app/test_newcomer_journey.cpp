@@ -1,7 +1,7 @@
-// A newcomer's first run through the whole app against the test backend: sign up, set the company's
-// report defaults, invite a colleague from Team Access, and the colleague accepting from the mailed
-// link on their own installation. Every step goes through the router, the registered pages and the
-// real backend client, as the running app does.
+// Whole journeys through the app against the test backend: a newcomer signs up, sets the company's
+// report defaults and invites a colleague, who accepts from the mailed link on their own
+// installation; a member resets a forgotten password from the mailed link. Every step goes through
+// the router, the registered pages and the real backend client, as the running app does.
 
 #include "../features/permissions/backend_http.h"
 
