@@ -15,14 +15,17 @@
 
 namespace pellorin {
 
-QWidget *createAppView(const PellorinHostApi *hostApi, const QString &launchAddress, PellorinMessengerApi *app) {
+void prepareApplication() {
     // en-GB is the app's only locale; the app runs in its dark theme.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance())) {
         PellorinTheme::applyToApplication(*application, PellorinTheme::dark());
     }
-
     registerAccountPages();
+}
+
+QWidget *createAppView(const PellorinHostApi *hostApi, const QString &launchAddress, PellorinMessengerApi *app) {
+    prepareApplication();
 
     auto *view = new QWidget;
     view->setObjectName("pellorinAppView");

@@ -6,11 +6,11 @@
 #include "../features/permissions/backend_http.h"
 
 #include "app/pellorin_app.h"
+#include "app_entry.h"
 #include "app/startup_view.h"
 #include "async/wait_for.h"
 #include "backend/backend_client.h"
 #include "core/platform/app_settings.h"
-#include "features/auth/presentation/account_pages.h"
 #include "features/auth/presentation/login_page.h"
 #include "features/auth/presentation/password_reset_page.h"
 #include "features/auth/presentation/sign_up_page.h"
@@ -127,7 +127,7 @@ private Q_SLOTS:
             qEnvironmentVariable("PELLORIN_LOCALBASE_DATA").isEmpty()) {
             QSKIP("no test backend");
         }
-        registerAccountPages();
+        prepareApplication();
     }
     void cleanupTestCase() {
         backend::BackendClient::resetInstance();
