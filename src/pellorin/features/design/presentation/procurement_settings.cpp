@@ -5,6 +5,7 @@
 #include "features/permissions/data/permissions_providers.h"
 #include "shared/kit/transient_message.h"
 #include "shared/portal/portal_panel.h"
+#include "shared/kit/text_labels.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -33,11 +34,7 @@ ProcurementSettings::ProcurementSettings(QWidget *parent) : QWidget(parent) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
 
-    auto *title = new QLabel(QStringLiteral("Company project workflow"));
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() + 2);
-    title->setFont(titleFont);
+    auto *title = headingLabel(QStringLiteral("Company project workflow"));
     column->addWidget(title);
     auto *text = new QLabel(QStringLiteral(
         "Choose the default procurement route for new leads and projects. Existing projects keep their route. "

@@ -1,6 +1,7 @@
 #include "features/settings/presentation/account_deletion_dialog.h"
 
 #include "shared/kit/dialog_result.h"
+#include "shared/kit/text_labels.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -24,29 +25,15 @@ QString deletionReceivedText(const QString &supportEmail) {
 
 } // namespace detail
 
-namespace {
-
-QLabel *wrapped(const QString &text) {
-    auto *label = new QLabel(text);
-    label->setWordWrap(true);
-    return label;
-}
-
-} // namespace
-
 QCoro::Task<std::optional<AccountDeletionChoice>> showAccountDeletionDialog(QWidget *parent, bool mayDeleteWorkspace) {
     QPointer<QDialog> dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("accountDeletionDialog"));
     dialog->setWindowTitle(QStringLiteral("Request account deletion?"));
     dialog->setMinimumWidth(460);
     auto *layout = new QVBoxLayout(dialog);
-    auto *title = new QLabel(QStringLiteral("Request account deletion?"));
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() + 2);
-    title->setFont(titleFont);
+    auto *title = headingLabel(QStringLiteral("Request account deletion?"));
     layout->addWidget(title);
-    layout->addWidget(wrapped(QStringLiteral(
+    layout->addWidget(wrappedLabel(QStringLiteral(
         "Pellorin will verify the request and delete your personal account and associated personal data unless "
         "limited records must be retained by law.")));
 
@@ -55,7 +42,7 @@ QCoro::Task<std::optional<AccountDeletionChoice>> showAccountDeletionDialog(QWid
         workspace = new QCheckBox(QStringLiteral("Also request deletion of the company workspace"));
         workspace->setObjectName(QStringLiteral("deleteWorkspaceBox"));
         layout->addWidget(workspace);
-        auto *line = wrapped(
+        auto *line = wrappedLabel(
             QStringLiteral("Choose this only if you are authorised to close the company workspace for every user."));
         line->setContentsMargins(24, 0, 0, 0);
         layout->addWidget(line);
@@ -103,14 +90,10 @@ QCoro::Task<> showAccountDeletionReceivedDialog(QWidget *parent, bool alreadyPen
     dialog->setWindowTitle(heading);
     dialog->setMinimumWidth(420);
     auto *layout = new QVBoxLayout(dialog);
-    auto *title = new QLabel(heading);
+    auto *title = headingLabel(heading);
     title->setObjectName(QStringLiteral("dialogTitle"));
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() + 2);
-    title->setFont(titleFont);
     layout->addWidget(title);
-    auto *text = wrapped(detail::deletionReceivedText(supportEmail));
+    auto *text = wrappedLabel(detail::deletionReceivedText(supportEmail));
     text->setObjectName(QStringLiteral("dialogText"));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(text);

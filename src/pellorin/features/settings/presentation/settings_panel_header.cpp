@@ -1,6 +1,7 @@
 #include "features/settings/presentation/settings_panel_header.h"
 
 #include "shared/portal/portal_panel.h"
+#include "shared/kit/text_labels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,11 +22,7 @@ SettingsPanelHeader::SettingsPanelHeader(const QString &glyph, const QString &ti
     row->addWidget(tile, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(2);
-    m_title = new QLabel(title);
-    QFont titleFont = m_title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() + 2);
-    m_title->setFont(titleFont);
+    m_title = headingLabel(title);
     m_text = new QLabel(text);
     m_text->setWordWrap(true);
     column->addWidget(m_title);

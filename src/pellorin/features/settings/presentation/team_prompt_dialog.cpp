@@ -1,6 +1,7 @@
 #include "features/settings/presentation/team_prompt_dialog.h"
 
 #include "shared/kit/dialog_result.h"
+#include "shared/kit/text_labels.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -17,11 +18,7 @@ QCoro::Task<bool> showTeamPromptDialog(QWidget *parent) {
     dialog->setWindowTitle(QStringLiteral("Add your team?"));
     dialog->setMinimumWidth(420);
     auto *layout = new QVBoxLayout(dialog);
-    auto *title = new QLabel(QStringLiteral("Add your team?"));
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() + 2);
-    title->setFont(titleFont);
+    auto *title = headingLabel(QStringLiteral("Add your team?"));
     layout->addWidget(title);
     auto *text = new QLabel(QStringLiteral(
         "If you need additional admins, managers or users, set them up in Team Access now. They will then go "
