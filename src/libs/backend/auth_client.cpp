@@ -66,6 +66,15 @@ QString linkValue(const QUrlQuery &query, const QString &key) {
     return query.queryItemValue(key, QUrl::FullyDecoded);
 }
 
+// The query that names where the mailed link leads (nothing when the backend's default is meant).
+QUrlQuery redirectQuery(const QString &redirectTo) {
+    QUrlQuery query;
+    if (!redirectTo.isEmpty()) {
+        query.addQueryItem("redirect_to", QString::fromUtf8(QUrl::toPercentEncoding(redirectTo)));
+    }
+    return query;
+}
+
 } // namespace
 
 QString authChangeEventName(AuthChangeEvent event) {
@@ -195,6 +204,13 @@ QMetaObject::Connection AuthClient::onAuthStateChange(QObject *context,
     return connection;
 }
 
+void AuthClient::addCodeChallenge(QJsonObject &body, bool recovery) {
+    if (m_options.flow == AuthFlow::Pkce) {
+        body.insert("code_challenge", startCodeFlow(recovery));
+        body.insert("code_challenge_method", "s256");
+    }
+}
+
 QString AuthClient::startCodeFlow(bool recovery) {
     QByteArray random(64, Qt::Uninitialized);
     QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(random.data()),
@@ -251,14 +267,8 @@ QCoro::Task<> AuthClient::initialize(QUrl launchUrl) {
 QCoro::Task<AuthResponse> AuthClient::signUp(QString email, QString password, QJsonObject data, QString redirectTo) {
     auto alive = m_alive;
     QJsonObject body{{"email", email}, {"password", password}, {"data", data}};
-    if (m_options.flow == AuthFlow::Pkce) {
-        body.insert("code_challenge", startCodeFlow(false));
-        body.insert("code_challenge_method", "s256");
-    }
-    QUrlQuery query;
-    if (!redirectTo.isEmpty()) {
-        query.addQueryItem("redirect_to", QString::fromUtf8(QUrl::toPercentEncoding(redirectTo)));
-    }
+    addCodeChallenge(body, false);
+    const QUrlQuery query = redirectQuery(redirectTo);
     const QByteArray method = "POST";
     const QString path = "/signup";
     const QString bearer;
@@ -340,14 +350,8 @@ QCoro::Task<> AuthClient::signOut(SignOutScope scope) {
 
 QCoro::Task<> AuthClient::resetPasswordForEmail(QString email, QString redirectTo) {
     QJsonObject body{{"email", email}};
-    if (m_options.flow == AuthFlow::Pkce) {
-        body.insert("code_challenge", startCodeFlow(true));
-        body.insert("code_challenge_method", "s256");
-    }
-    QUrlQuery query;
-    if (!redirectTo.isEmpty()) {
-        query.addQueryItem("redirect_to", QString::fromUtf8(QUrl::toPercentEncoding(redirectTo)));
-    }
+    addCodeChallenge(body, true);
+    const QUrlQuery query = redirectQuery(redirectTo);
     const QByteArray method = "POST";
     const QString path = "/recover";
     const QString bearer;

@@ -126,6 +126,8 @@ private:
     QString verifierKey() const { return m_options.storageKey + "-code-verifier"; }
     // Creates and stores a fresh code verifier; returns its challenge.
     QString startCodeFlow(bool recovery);
+    // With the code flow, adds a fresh challenge to a request whose mailed link signs in.
+    void addCodeChallenge(QJsonObject &body, bool recovery);
 
     std::shared_ptr<detail::ClientCore> m_core;
     std::shared_ptr<SessionStorage> m_storage;

@@ -2,6 +2,8 @@
 
 #include "features/auth/domain/account_error.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QPixmap>
@@ -21,6 +23,20 @@ QPushButton *textButton(const QString &text) {
     button->setCursor(Qt::PointingHandCursor);
     button->setFlat(true);
     return button;
+}
+
+QWidget *footerLine(const QString &question, const QString &linkText, std::function<void()> onClick) {
+    auto *footer = new QWidget;
+    auto *layout = new QHBoxLayout(footer);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch();
+    layout->addWidget(new QLabel(question));
+    auto *link = textButton(linkText);
+    link->setObjectName(QStringLiteral("footerLink"));
+    QObject::connect(link, &QPushButton::clicked, footer, std::move(onClick));
+    layout->addWidget(link);
+    layout->addStretch();
+    return footer;
 }
 
 QIcon glyphIcon(const QString &glyph, const QColor &colour) {

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,6 +35,10 @@ QString errorText(const std::exception &error);
 
 // A flat link-like button of the account pages.
 QPushButton *textButton(const QString &text);
+
+// The centred footer line of the account pages: a question and the link that answers it (object
+// name "footerLink").
+QWidget *footerLine(const QString &question, const QString &linkText, std::function<void()> onClick);
 
 // A small icon drawn from one character, for the fields' leading and trailing marks.
 QIcon glyphIcon(const QString &glyph, const QColor &colour);

@@ -179,29 +179,15 @@ QWidget *LoginPage::buildForm() {
 }
 
 QWidget *LoginPage::buildFooter() {
-    auto *footer = new QWidget;
-    auto *layout = new QHBoxLayout(footer);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addStretch();
     if (m_siteMode) {
-        layout->addWidget(new QLabel(QStringLiteral("Need to set up Pellorin first?")));
-        auto *visit = authpages::textButton(QStringLiteral("Visit Pellorin"));
-        visit->setObjectName(QStringLiteral("footerLink"));
-        connect(visit, &QPushButton::clicked, this, [this] { openMakerSite(); });
-        layout->addWidget(visit);
-    } else {
-        layout->addWidget(new QLabel(QStringLiteral("Don't have an account?")));
-        auto *create = authpages::textButton(QStringLiteral("Create Account"));
-        create->setObjectName(QStringLiteral("footerLink"));
-        connect(create, &QPushButton::clicked, this, [] {
-            if (auto *navigation = AppNavigation::current()) {
-                navigation->go(QStringLiteral("/sign-up"));
-            }
-        });
-        layout->addWidget(create);
+        return authpages::footerLine(QStringLiteral("Need to set up Pellorin first?"), QStringLiteral("Visit Pellorin"),
+                                     [this] { openMakerSite(); });
     }
-    layout->addStretch();
-    return footer;
+    return authpages::footerLine(QStringLiteral("Don't have an account?"), QStringLiteral("Create Account"), [] {
+        if (auto *navigation = AppNavigation::current()) {
+            navigation->go(QStringLiteral("/sign-up"));
+        }
+    });
 }
 
 std::optional<QString> LoginPage::errorText() const { return m_message->shownMessage(); }

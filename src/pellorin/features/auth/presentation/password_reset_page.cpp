@@ -275,6 +275,34 @@ void ResetPasswordPage::renderMessage() {
     m_continue->setVisible(m_messageText && !m_messageIsError);
 }
 
+QCoro::Task<bool> ResetPasswordPage::runRequest(std::function<QCoro::Task<>(AuthRepository &)> request) {
+    auto *container = providerContainerOf(this);
+    const auto repository = container ? container->read(authRepositoryProvider) : nullptr;
+    if (!repository) {
+        setMessage(QString::fromLatin1(authpages::noBackendMessage), true);
+        co_return false;
+    }
+    QPointer<ResetPasswordPage> guard(this);
+    setBusy(true);
+    setMessage(std::nullopt, false);
+    std::optional<QString> failure;
+    try {
+        QCoro::Task<> sent = request(*repository);
+        co_await std::move(sent);
+    } catch (const std::exception &error) {
+        failure = detail::friendlyResetError(authpages::errorText(error));
+    }
+    if (!guard) {
+        co_return false;
+    }
+    setBusy(false);
+    if (failure) {
+        setMessage(failure, true);
+        co_return false;
+    }
+    co_return true;
+}
+
 QCoro::Task<> ResetPasswordPage::sendResetEmail() {
     if (m_busy) {
         co_return;
@@ -284,30 +312,10 @@ QCoro::Task<> ResetPasswordPage::sendResetEmail() {
         setMessage(QStringLiteral("Enter your email address first."), true);
         co_return;
     }
-    auto *container = providerContainerOf(this);
-    const auto repository = container ? container->read(authRepositoryProvider) : nullptr;
-    if (!repository) {
-        setMessage(QString::fromLatin1(authpages::noBackendMessage), true);
-        co_return;
-    }
-    QPointer<ResetPasswordPage> guard(this);
-    setBusy(true);
-    setMessage(std::nullopt, false);
-    std::optional<QString> failure;
-    try {
-        co_await repository->resetPassword(email);
-    } catch (const std::exception &error) {
-        failure = detail::friendlyResetError(authpages::errorText(error));
-    }
-    if (!guard) {
-        co_return;
-    }
-    if (failure) {
-        setMessage(failure, true);
-    } else {
+    QCoro::Task<bool> request = runRequest([email](AuthRepository &repository) { return repository.resetPassword(email); });
+    if (co_await request) {
         setMessage(QStringLiteral("Password reset email sent. Open the link to finish inside Pellorin."), false);
     }
-    setBusy(false);
 }
 
 QCoro::Task<> ResetPasswordPage::saveNewPassword() {
@@ -319,35 +327,14 @@ QCoro::Task<> ResetPasswordPage::saveNewPassword() {
         setMessage(refusal, true);
         co_return;
     }
-    auto *container = providerContainerOf(this);
-    const auto repository = container ? container->read(authRepositoryProvider) : nullptr;
-    if (!repository) {
-        setMessage(QString::fromLatin1(authpages::noBackendMessage), true);
-        co_return;
-    }
-    QPointer<ResetPasswordPage> guard(this);
-    setBusy(true);
-    setMessage(std::nullopt, false);
-    std::optional<QString> failure;
-    try {
-        co_await repository->updatePassword(password);
-    } catch (const std::exception &error) {
-        failure = detail::friendlyResetError(authpages::errorText(error));
-    }
-    if (!guard) {
-        co_return;
-    }
-    if (failure) {
-        setMessage(failure, true);
-    } else {
+    QCoro::Task<bool> request =
+        runRequest([password](AuthRepository &repository) { return repository.updatePassword(password); });
+    if (co_await request) {
         m_newPassword->clear();
         m_confirm->clear();
         if (auto *navigation = AppNavigation::current()) {
             navigation->go(QStringLiteral("/dashboard"));
         }
-    }
-    if (guard) {
-        setBusy(false);
     }
 }
 

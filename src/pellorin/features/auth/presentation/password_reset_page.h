@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -17,6 +18,7 @@ class QStackedWidget;
 namespace pellorin {
 
 class AuthFrame;
+class AuthRepository;
 class AuthInlineMessage;
 
 namespace detail {
@@ -68,6 +70,9 @@ private:
     void rebuild();
     void setBusy(bool busy);
     void setMessage(const std::optional<QString> &text, bool isError);
+    // Sends one request of the page with the busy state shown; a failure shows its message. True
+    // when it succeeded and the page is still shown.
+    QCoro::Task<bool> runRequest(std::function<QCoro::Task<>(AuthRepository &)> request);
     void renderMessage();
 
     Mode m_mode = Mode::Request;

@@ -138,21 +138,11 @@ QWidget *SignUpPage::buildForm() {
 }
 
 QWidget *SignUpPage::buildFooter() {
-    auto *footer = new QWidget;
-    auto *layout = new QHBoxLayout(footer);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addStretch();
-    layout->addWidget(new QLabel(QStringLiteral("Already have an account?")));
-    auto *login = authpages::textButton(QStringLiteral("Login"));
-    login->setObjectName(QStringLiteral("footerLink"));
-    connect(login, &QPushButton::clicked, this, [] {
+    return authpages::footerLine(QStringLiteral("Already have an account?"), QStringLiteral("Login"), [] {
         if (auto *navigation = AppNavigation::current()) {
             navigation->go(QStringLiteral("/login"));
         }
     });
-    layout->addWidget(login);
-    layout->addStretch();
-    return footer;
 }
 
 bool SignUpPage::eventFilter(QObject *watched, QEvent *event) {
