@@ -44,9 +44,9 @@ public:
     Gateway(Settings settings, QByteArray jwtSecret, QByteArray conninfoRest, QByteArray conninfoAdmin);
     ~Gateway();
 
-    const Settings &settings() const { return settings_; }
-    void setPublicUrl(const QString &url) { settings_.publicUrl = url; }
-    const QByteArray &secret() const { return secret_; }
+    const Settings &settings() const { return m_settings; }
+    void setPublicUrl(const QString &url) { m_settings.publicUrl = url; }
+    const QByteArray &secret() const { return m_secret; }
     HttpResponse handle(const HttpRequest &req);
 
     // Per-thread connections: requests as the authenticator role, privileged work as the owner.
@@ -54,7 +54,7 @@ public:
     PgConnection &adminConnection();
 
     std::shared_ptr<const Catalog> catalog();
-    void invalidateCatalog() { catalogStale_ = true; }
+    void invalidateCatalog() { m_catalogStale = true; }
 
     // Checks that the request carries one of this instance's keys.
     bool checkApiKey(const HttpRequest &req, HttpResponse &error);
@@ -65,22 +65,22 @@ public:
     // Runs fn inside a transaction as the caller's role with its claims visible to SQL.
     template <typename Fn> auto asCaller(const Caller &caller, Fn &&fn) -> decltype(fn(std::declval<PgConnection &>()));
 
-    QString storageRoot() const { return settings_.dataDir + "/storage"; }
-    QString outboxPath() const { return settings_.dataDir + "/outbox"; }
+    QString storageRoot() const { return m_settings.dataDir + "/storage"; }
+    QString outboxPath() const { return m_settings.dataDir + "/outbox"; }
 
 private:
-    Settings settings_;
-    QByteArray secret_;
-    QByteArray restInfo_;
-    QByteArray adminInfo_;
+    Settings m_settings;
+    QByteArray m_secret;
+    QByteArray m_restInfo;
+    QByteArray m_adminInfo;
     // Verified tokens by their text: a client sends the same keys with every request.
     JwtCheck verifyCached(const QByteArray &token);
-    QMutex tokenCacheMutex_;
-    QHash<QByteArray, JwtCheck> tokenCache_;
-    QReadWriteLock catalogLock_;
-    QMutex reloadMutex_;
-    std::shared_ptr<const Catalog> catalog_;
-    std::atomic<bool> catalogStale_{true};
+    QMutex m_tokenCacheMutex;
+    QHash<QByteArray, JwtCheck> m_tokenCache;
+    QReadWriteLock m_catalogLock;
+    QMutex m_reloadMutex;
+    std::shared_ptr<const Catalog> m_catalog;
+    std::atomic<bool> m_catalogStale{true};
 };
 
 // JSON error bodies in the shape clients expect.
@@ -112,7 +112,7 @@ template <typename Fn>
 auto Gateway::asCaller(const Caller &caller, Fn &&fn) -> decltype(fn(std::declval<PgConnection &>())) {
     PgConnection &c = restConnection();
     try {
-        beginAs(c, caller, settings_.statementTimeoutMs);
+        beginAs(c, caller, m_settings.statementTimeoutMs);
     } catch (...) {
         c.rollback();
         throw;

@@ -15,9 +15,13 @@ QByteArray mac(const QByteArray &data, const QByteArray &secret) {
 
 // Constant time, so a forger learns nothing from how long a comparison took.
 bool sameBytes(const QByteArray &a, const QByteArray &b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size()) {
+        return false;
+    }
     unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    }
     return diff == 0;
 }
 } // namespace
@@ -33,11 +37,17 @@ QByteArray signJwt(const QJsonObject &claims, const QByteArray &secret) {
 JwtCheck verifyJwt(const QByteArray &token, const QByteArray &secret) {
     JwtCheck out;
     const auto parts = token.split('.');
-    if (parts.size() != 3) return out;
+    if (parts.size() != 3) {
+        return out;
+    }
     const auto header = QJsonDocument::fromJson(QByteArray::fromBase64(parts[0], b64)).object();
-    if (header.value("alg").toString() != "HS256") return out;
+    if (header.value("alg").toString() != "HS256") {
+        return out;
+    }
     const auto payload = QJsonDocument::fromJson(QByteArray::fromBase64(parts[1], b64));
-    if (!payload.isObject()) return out;
+    if (!payload.isObject()) {
+        return out;
+    }
     const QByteArray expected = mac(parts[0] + '.' + parts[1], secret);
     if (!sameBytes(expected, QByteArray::fromBase64(parts[2], b64))) {
         out.status = JwtStatus::BadSignature;

@@ -46,13 +46,17 @@ void onSignal(int) {
 QString lockPath(const QString &dir) { return dir + "/localbase.lock"; }
 
 bool processAlive(qint64 pid) {
-    if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno != EPERM)) return false;
+    if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno != EPERM)) {
+        return false;
+    }
     // A process that has exited but is not yet reaped by its parent is gone for our purposes.
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (stat.open(QIODevice::ReadOnly)) {
         const QByteArray text = stat.readAll();
         const auto close = text.lastIndexOf(')');
-        if (close > 0 && text.mid(close + 2, 1) == "Z") return false;
+        if (close > 0 && text.mid(close + 2, 1) == "Z") {
+            return false;
+        }
     }
     return true;
 }
@@ -65,7 +69,9 @@ QByteArray readFile(const QString &path) {
 QByteArray loadOrCreateSecret(const QString &dir) {
     const QString path = dir + "/jwt_secret";
     QByteArray secret = readFile(path);
-    if (secret.size() >= 64) return secret;
+    if (secret.size() >= 64) {
+        return secret;
+    }
     QByteArray raw(32, Qt::Uninitialized);
     QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(raw.data()),
                                          reinterpret_cast<quint32 *>(raw.data() + raw.size()));
@@ -78,7 +84,9 @@ QByteArray loadOrCreateKey(const QString &path, const QString &role, const QByte
     const QByteArray existing = readFile(path);
     if (!existing.isEmpty()) {
         const auto check = verifyJwt(existing, secret);
-        if (check.status == JwtStatus::Valid && check.claims.value("role").toString() == role) return existing;
+        if (check.status == JwtStatus::Valid && check.claims.value("role").toString() == role) {
+            return existing;
+        }
     }
     const qint64 now = nowSeconds();
     const QByteArray key = signJwt(QJsonObject{{"iss", "localbase"}, {"role", role}, {"iat", now},
@@ -98,14 +106,22 @@ int serve(const QCommandLineParser &args) {
     s.dataDir = QDir(args.value("data")).absolutePath();
     bool ok = true;
     s.port = quint16(args.value("port").toUInt(&ok));
-    if (!ok) die("localbase: --port must be a number");
+    if (!ok) {
+        die("localbase: --port must be a number");
+    }
     s.accessTokenLifetime = args.value("access-token-lifetime").toInt(&ok);
-    if (!ok || s.accessTokenLifetime < 1) die("localbase: --access-token-lifetime must be a positive number of seconds");
+    if (!ok || s.accessTokenLifetime < 1) {
+        die("localbase: --access-token-lifetime must be a positive number of seconds");
+    }
     s.confirmEmail = args.isSet("confirm-email");
     s.statementTimeoutMs = args.value("statement-timeout").toInt(&ok);
-    if (!ok || s.statementTimeoutMs < 1) die("localbase: --statement-timeout must be a positive number of milliseconds");
+    if (!ok || s.statementTimeoutMs < 1) {
+        die("localbase: --statement-timeout must be a positive number of milliseconds");
+    }
     s.maxUploadBytes = args.value("max-upload-size").toLongLong(&ok);
-    if (!ok || s.maxUploadBytes < 1) die("localbase: --max-upload-size must be a positive number of bytes");
+    if (!ok || s.maxUploadBytes < 1) {
+        die("localbase: --max-upload-size must be a positive number of bytes");
+    }
     s.siteUrl = args.value("site-url");
     s.migrationDirs = args.values("extra-migrations");
 
@@ -131,11 +147,14 @@ int serve(const QCommandLineParser &args) {
     try {
         secret = loadOrCreateSecret(s.dataDir);
         PgConnection admin(cluster.conninfo("postgres"));
-        if (!admin.ok()) throw std::runtime_error("localbase: cannot connect to the database");
+        if (!admin.ok()) {
+            throw std::runtime_error("localbase: cannot connect to the database");
+        }
         QList<QPair<QString, QString>> folders{{"bootstrap", sqlDir() + "/bootstrap"},
                                                {"migrations", sqlDir() + "/migrations"}};
-        for (const QString &extra : s.migrationDirs)
+        for (const QString &extra : s.migrationDirs) {
             folders.append({"extra:" + QFileInfo(extra).fileName(), QDir(extra).absolutePath()});
+        }
         applyMigrations(admin, folders);
         admin.exec("select realtime.sync_publication()");
     } catch (const std::exception &e) {
@@ -167,7 +186,9 @@ int serve(const QCommandLineParser &args) {
     gateway.setPublicUrl(QString::fromUtf8(url));
     writePrivateFile(s.dataDir + "/env", "PELLORIN_BACKEND_URL=" + url + "\nPELLORIN_BACKEND_ANON_KEY=" + anonKey + "\n");
 
-    if (::pipe(signalPipe) != 0) die("localbase: cannot set up signal handling");
+    if (::pipe(signalPipe) != 0) {
+        die("localbase: cannot set up signal handling");
+    }
     struct sigaction sa {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
@@ -197,8 +218,12 @@ int stop(const QCommandLineParser &args) {
     QString host, app;
     if (lock.getLockInfo(&pid, &host, &app) && processAlive(pid)) {
         ::kill(pid_t(pid), SIGTERM);
-        for (int i = 0; i < 600 && processAlive(pid); ++i) QThread::msleep(100);
-        if (processAlive(pid)) die(QStringLiteral("localbase: pid %1 did not stop").arg(pid));
+        for (int i = 0; i < 600 && processAlive(pid); ++i) {
+            QThread::msleep(100);
+        }
+        if (processAlive(pid)) {
+            die(QStringLiteral("localbase: pid %1 did not stop").arg(pid));
+        }
         std::printf("localbase stopped\n");
         return 0;
     }
@@ -246,11 +271,21 @@ int main(int argc, char **argv) {
     p.addOption({"site-url", "Where links in auth mails lead.", "URL", "http://localhost:3000"});
     p.process(app);
     const QStringList pos = p.positionalArguments();
-    if (pos.size() != 1) die("usage: localbase serve|stop|mail --data DIR [options] (see --help)");
-    if (!p.isSet("data")) die("localbase: --data DIR is required");
+    if (pos.size() != 1) {
+        die("usage: localbase serve|stop|mail --data DIR [options] (see --help)");
+    }
+    if (!p.isSet("data")) {
+        die("localbase: --data DIR is required");
+    }
     const QString cmd = pos.first();
-    if (cmd == "serve") return serve(p);
-    if (cmd == "stop") return stop(p);
-    if (cmd == "mail") return mail(p);
+    if (cmd == "serve") {
+        return serve(p);
+    }
+    if (cmd == "stop") {
+        return stop(p);
+    }
+    if (cmd == "mail") {
+        return mail(p);
+    }
     die("localbase: unknown command '" + cmd + "' (serve, stop or mail)");
 }

@@ -28,9 +28,13 @@ FunctionReply refusal(int status, const QString &message) {
 // The database's refusal, with a status that matches its kind.
 FunctionReply fromPgError(const PgError &e) {
     int status = 500;
-    if (e.sqlState == "42501") status = 403;
-    else if (e.sqlState == "22023" || e.sqlState == "22P02" || e.sqlState == "23514") status = 400;
-    else if (e.sqlState == "23505") status = 409;
+    if (e.sqlState == "42501") {
+        status = 403;
+    } else if (e.sqlState == "22023" || e.sqlState == "22P02" || e.sqlState == "23514") {
+        status = 400;
+    } else if (e.sqlState == "23505") {
+        status = 409;
+    }
     return refusal(status, e.message);
 }
 
