@@ -26,6 +26,7 @@ struct HttpRequest {
     QByteArray query;  // raw query text, still percent-encoded
     QHash<QByteArray, QByteArray> headers; // names lower-cased
     QByteArray body;
+    QByteArray peer;   // the client's address
     QByteArray header(const QByteArray &name) const { return headers.value(name); }
 };
 

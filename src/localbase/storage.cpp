@@ -76,6 +76,24 @@ QString filePath(Gateway &gw, const QString &bucket, const QString &name) {
     return path;
 }
 
+// A media type as "type/subtype" of token characters, lower-cased; parameters are dropped.
+// Empty when the text is none.
+QByteArray mediaType(const QByteArray &contentType) {
+    static const QRegularExpression re(QStringLiteral("^[a-z0-9][a-z0-9!#$&^_.+-]{0,126}/[a-z0-9][a-z0-9!#$&^_.+-]{0,126}$"));
+    const QByteArray bare = contentType.split(';').first().trimmed().toLower();
+    return re.match(QString::fromLatin1(bare)).hasMatch() ? bare : QByteArray();
+}
+
+// Header values never carry line breaks or NUL: such a value would end up in a stored object's
+// metadata and in the headers it is served with.
+void checkHeaderValues(const HttpRequest &req) {
+    for (auto it = req.headers.cbegin(); it != req.headers.cend(); ++it) {
+        if (it.value().contains('\r') || it.value().contains('\n') || it.value().contains('\0')) {
+            throw StorageError(400, "InvalidHeader", "Header values may not contain CR, LF or NUL");
+        }
+    }
+}
+
 struct Bucket {
     QString id;
     bool isPublic = false;
@@ -106,7 +124,8 @@ HttpResponse fileResponse(Gateway &gw, const QString &bucket, const QString &nam
     HttpResponse r;
     r.status = 200;
     r.body = f.readAll();
-    r.setHeader("Content-Type", mime.isEmpty() ? QByteArray("application/octet-stream") : mime);
+    const QByteArray type = mediaType(mime);
+    r.setHeader("Content-Type", type.isEmpty() ? QByteArray("application/octet-stream") : type);
     r.setHeader("Cache-Control", "no-cache");
     if (download) {
         const QString file = name.section('/', -1);
@@ -134,11 +153,13 @@ HttpResponse upload(Gateway &gw, const Caller &caller, const HttpRequest &req, c
     if (req.body.size() > limit) {
         throw StorageError(413, "Payload too large", "The object exceeded the maximum allowed size");
     }
-    QByteArray mime = req.header("content-type");
-    if (mime.isEmpty()) {
-        mime = "application/octet-stream";
+    QByteArray bareMime = "application/octet-stream";
+    if (!req.header("content-type").isEmpty()) {
+        bareMime = mediaType(req.header("content-type"));
+        if (bareMime.isEmpty()) {
+            throw StorageError(400, "invalid_mime_type", "The Content-Type header is not a valid media type");
+        }
     }
-    const QByteArray bareMime = mime.split(';').first().trimmed();
     if (!bucket.mimeTypes.isEmpty()) {
         bool allowed = false;
         for (const QString &m : bucket.mimeTypes) {
@@ -151,7 +172,6 @@ HttpResponse upload(Gateway &gw, const Caller &caller, const HttpRequest &req, c
         }
     }
     const QString path = filePath(gw, bucket.id, name);
-    QDir().mkpath(QFileInfo(path).absolutePath());
     const QJsonObject meta{{"eTag", "\"" + QString::fromLatin1(QCryptographicHash::hash(req.body, QCryptographicHash::Md5).toHex()) + "\""},
                            {"size", qint64(req.body.size())},
                            {"mimetype", QString::fromUtf8(bareMime)},
@@ -159,11 +179,10 @@ HttpResponse upload(Gateway &gw, const Caller &caller, const HttpRequest &req, c
                            {"contentLength", qint64(req.body.size())},
                            {"httpStatusCode", 200}};
     const QByteArray metaText = QJsonDocument(meta).toJson(QJsonDocument::Compact);
-    // The bytes land in a temporary file first; they replace the old ones only once the row is committed.
+    // The row is written first, so that the policies decide before anything touches the disk; the
+    // bytes go to a temporary file, which replaces the old one only once the row is committed.
+    // Folders and files are for this program alone.
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(req.body) != req.body.size()) {
-        throw StorageError(500, "internal", "The object could not be stored");
-    }
     QString id;
     try {
         id = gw.asCaller(caller, [&](PgConnection &c) {
@@ -173,7 +192,13 @@ HttpResponse upload(Gateway &gw, const Caller &caller, const HttpRequest &req, c
             if (upsert) sql += " on conflict (bucket_id, name) do update set metadata = excluded.metadata, updated_at = now(), "
                                "last_accessed_at = now()";
             sql += " returning id::text";
-            return c.exec(sql, {bucket.id.toUtf8(), name.toUtf8(), owner, metaText}).text(0, 0);
+            const QString newId = c.exec(sql, {bucket.id.toUtf8(), name.toUtf8(), owner, metaText}).text(0, 0);
+            if (!makePrivatePath(gw.storageRoot(), QFileInfo(path).absolutePath()) || !out.open(QIODevice::WriteOnly) ||
+                !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+                out.write(req.body) != req.body.size()) {
+                throw StorageError(500, "internal", "The object could not be stored");
+            }
+            return newId;
         });
     } catch (const PgError &e) {
         out.cancelWriting();
@@ -183,6 +208,9 @@ HttpResponse upload(Gateway &gw, const Caller &caller, const HttpRequest &req, c
         if (e.sqlState == "42501") {
             throw StorageError(403, "Unauthorized", "new row violates row-level security policy");
         }
+        throw;
+    } catch (...) {
+        out.cancelWriting();
         throw;
     }
     if (!out.commit()) {
@@ -208,9 +236,13 @@ QString signedUrl(const QString &bucket, const QString &name, const QByteArray &
 }
 
 qint64 expiresFrom(const QJsonObject &body) {
+    constexpr qint64 oneYear = 365LL * 24 * 3600;
     const qint64 e = body.value("expiresIn").toInteger();
     if (e <= 0) {
         throw StorageError(400, "InvalidRequest", "expiresIn must be a positive number of seconds");
+    }
+    if (e > oneYear) {
+        throw StorageError(400, "InvalidRequest", QStringLiteral("expiresIn must be at most %1 seconds (one year)").arg(oneYear));
     }
     return e;
 }
@@ -315,6 +347,7 @@ HttpResponse handleStorage(Gateway &gw, const HttpRequest &req) {
         return QString();
     };
     try {
+        checkHeaderValues(req);
         if (parts.value(0) != "object" && parts.value(0) != "bucket") {
             throw StorageError(404, "not_found", "Route not found");
         }
