@@ -84,7 +84,8 @@ public:
         for (const QString &name : outbox.entryList({"*.eml"}, QDir::Files, QDir::Name | QDir::Reversed)) {
             QFile f(outbox.filePath(name));
             if (f.open(QIODevice::ReadOnly) && f.readLine().trimmed() == "To: " + email.toUtf8()) {
-                link = QRegularExpression("(http\\S+/auth/v1/verify\\S+)").match(QString::fromUtf8(f.readAll())).captured(1);
+                static const QRegularExpression verifyLink("(http\\S+/auth/v1/verify\\S+)");
+                link = verifyLink.match(QString::fromUtf8(f.readAll())).captured(1);
                 break;
             }
         }
@@ -111,10 +112,8 @@ public:
     QByteArray proveMailbox(const QString &email, const QString &password = "correct horse") {
         if (send("POST", "/auth/v1/recover", QJsonObject{{"email", email}}, {}, {}).status != 200) return {};
         const QByteArray token = tokenOf(followMailedLink(email.toLower()));
-        if (token.isEmpty() || send("PUT", "/auth/v1/user", QJsonObject{{"password", password}}, token, {}).status != 200) {
-            return {};
-        }
-        return token;
+        const QJsonObject change{{"password", password}};
+        return !token.isEmpty() && send("PUT", "/auth/v1/user", change, token, {}).status == 200 ? token : QByteArray();
     }
 
 private:
