@@ -77,8 +77,8 @@ public:
     }
 
     // Follows the newest link mailed to `email`, as a browser would, and answers the address it
-    // lands on (empty when there is no such mail).
-    QString followMailedLink(const QString &email) {
+    // lands on (empty when there is no such mail, or its link is not of `type` when one is given).
+    QString followMailedLink(const QString &email, const QString &type = {}) {
         QString link;
         QDir outbox(qEnvironmentVariable("PELLORIN_LOCALBASE_DATA") + "/outbox");
         for (const QString &name : outbox.entryList({"*.eml"}, QDir::Files, QDir::Name | QDir::Reversed)) {
@@ -89,7 +89,7 @@ public:
                 break;
             }
         }
-        if (link.isEmpty()) return {};
+        if (link.isEmpty() || (!type.isEmpty() && !link.contains("type=" + type))) return {};
         QNetworkRequest req{QUrl(link)};
         req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         QNetworkReply *r = nam.get(req);
