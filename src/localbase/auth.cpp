@@ -1,5 +1,7 @@
 // Password authentication: sign-up, sessions with rotating refresh tokens, recovery and
-// invitation links (written to the outbox), PKCE, the user endpoint and admin user management.
+// invitation links (written to the outbox; they lead only to the site or the allow-list, and
+// following one proves the mailbox), PKCE, the user endpoint, admin user management and links, and
+// the rate limits per e-mail address and per client address.
 
 #include "auth.h"
 
