@@ -10,8 +10,9 @@
 #include <QWebSocket>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QUrl>
+
+#include "test_registry.h"
 
 namespace {
 
@@ -792,5 +793,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(LocalbaseTest)
+PELLORIN_TEST_GUILESS_MAIN(LocalbaseTest)
 #include "localbase_test.moc"

@@ -31,7 +31,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUuid>
-#include <QtTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 using namespace pellorin::teamaccess::detail;
@@ -273,5 +274,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNewcomerJourney)
+PELLORIN_TEST_MAIN(TestNewcomerJourney)
 #include "test_newcomer_journey.moc"
