@@ -249,7 +249,7 @@ qint64 expiresFrom(const QJsonObject &body) {
     return e;
 }
 
-QJsonObject parseBody(const HttpRequest &req) {
+QJsonObject jsonObjectBody(const HttpRequest &req) {
     QJsonParseError err{};
     const auto doc = QJsonDocument::fromJson(req.body, &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject()) {
@@ -420,11 +420,11 @@ HttpResponse handleStorage(Gateway &gw, const HttpRequest &req) {
 
         const QString second = parts.value(1);
         if (second == "list" && req.method == "POST") {
-            return list(gw, caller, parts.value(2), parseBody(req));
+            return list(gw, caller, parts.value(2), jsonObjectBody(req));
         }
         if (second == "sign" && req.method == "POST") {
             const QString bucket = parts.value(2);
-            const QJsonObject body = parseBody(req);
+            const QJsonObject body = jsonObjectBody(req);
             const qint64 expiresIn = expiresFrom(body);
             loadBucket(gw, bucket);
             if (parts.size() == 3) {
@@ -462,7 +462,7 @@ HttpResponse handleStorage(Gateway &gw, const HttpRequest &req) {
         const QString rawName = parts.mid(first + 1).join('/');
         if (req.method == "DELETE" && rawName.isEmpty()) {
             QStringList names;
-            for (const auto &v : parseBody(req).value("prefixes").toArray()) {
+            for (const auto &v : jsonObjectBody(req).value("prefixes").toArray()) {
                 names.append(v.toString());
             }
             return remove(gw, caller, bucket, names);

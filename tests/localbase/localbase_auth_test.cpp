@@ -8,9 +8,10 @@
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QRandomGenerator>
-#include <QTest>
 #include <QUrlQuery>
 #include <QUuid>
+
+#include "test_registry.h"
 
 using namespace lbtest;
 
@@ -311,5 +312,5 @@ private Q_SLOTS:
 
 };
 
-QTEST_GUILESS_MAIN(LocalbaseAuthTest)
+PELLORIN_TEST_GUILESS_MAIN(LocalbaseAuthTest)
 #include "localbase_auth_test.moc"

@@ -6,9 +6,10 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include "test_registry.h"
 
 using namespace lbtest;
 
@@ -108,5 +109,5 @@ private Q_SLOTS:
 
 };
 
-QTEST_GUILESS_MAIN(LocalbaseLifecycleTest)
+PELLORIN_TEST_GUILESS_MAIN(LocalbaseLifecycleTest)
 #include "localbase_lifecycle_test.moc"

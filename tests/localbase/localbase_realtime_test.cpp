@@ -6,11 +6,12 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTest>
 #include <QWebSocket>
 
 #include <algorithm>
 #include <memory>
+
+#include "test_registry.h"
 
 using namespace lbtest;
 
@@ -197,5 +198,5 @@ private Q_SLOTS:
 
 };
 
-QTEST_GUILESS_MAIN(LocalbaseRealtimeTest)
+PELLORIN_TEST_GUILESS_MAIN(LocalbaseRealtimeTest)
 #include "localbase_realtime_test.moc"

@@ -7,7 +7,8 @@
 #include "pg.h"
 
 #include <QJsonDocument>
-#include <QTest>
+
+#include "test_registry.h"
 
 using namespace lbtest;
 
@@ -466,5 +467,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(LocalbaseRestTest)
+PELLORIN_TEST_GUILESS_MAIN(LocalbaseRestTest)
 #include "localbase_rest_test.moc"

@@ -7,10 +7,11 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QTcpSocket>
-#include <QTest>
 #include <QUuid>
 
 #include <sys/stat.h>
+
+#include "test_registry.h"
 
 using namespace lbtest;
 
@@ -212,5 +213,5 @@ private Q_SLOTS:
 
 };
 
-QTEST_GUILESS_MAIN(LocalbaseStorageTest)
+PELLORIN_TEST_GUILESS_MAIN(LocalbaseStorageTest)
 #include "localbase_storage_test.moc"

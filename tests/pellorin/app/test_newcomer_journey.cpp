@@ -27,7 +27,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QUuid>
-#include <QtTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 using namespace pellorin::teamaccess::detail;
@@ -244,5 +245,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNewcomerJourney)
+PELLORIN_TEST_MAIN(TestNewcomerJourney)
 #include "test_newcomer_journey.moc"

@@ -6,6 +6,8 @@
 #include "backend/backend_client.h"
 #include "features/design/data/design_repository.h"
 
+#include "test_registry.h"
+
 using namespace pellorin;
 using namespace accounts_testing;
 
@@ -106,5 +108,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDesignRepositoryLive)
+PELLORIN_TEST_MAIN(TestDesignRepositoryLive)
 #include "test_design_repository_live.moc"

@@ -6,6 +6,8 @@
 #include "features/permissions/domain/access_records.h"
 #include "features/workspaces/domain/workspace.h"
 
+#include "test_registry.h"
+
 using namespace accounts_testing;
 
 class TestAccessPolicies : public QObject {
@@ -429,5 +431,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAccessPolicies)
+PELLORIN_TEST_GUILESS_MAIN(TestAccessPolicies)
 #include "test_access_policies.moc"

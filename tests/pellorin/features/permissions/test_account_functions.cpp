@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include "test_registry.h"
+
 using namespace accounts_testing;
 
 namespace {
@@ -290,5 +292,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAccountFunctions)
+PELLORIN_TEST_GUILESS_MAIN(TestAccountFunctions)
 #include "test_account_functions.moc"

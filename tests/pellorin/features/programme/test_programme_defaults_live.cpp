@@ -13,6 +13,8 @@
 
 #include <QTemporaryDir>
 
+#include "test_registry.h"
+
 using namespace pellorin;
 using namespace accounts_testing;
 
@@ -195,5 +197,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestProgrammeDefaultsLive)
+PELLORIN_TEST_MAIN(TestProgrammeDefaultsLive)
 #include "test_programme_defaults_live.moc"

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "test_registry.h"
+
 using namespace pellorin;
 using namespace accounts_testing;
 
@@ -153,5 +155,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSettingsPageLive)
+PELLORIN_TEST_MAIN(TestSettingsPageLive)
 #include "test_settings_page_live.moc"
