@@ -9,6 +9,7 @@
 #include "features/permissions/presentation/members_panel.h"
 #include "features/permissions/presentation/remove_member_dialog.h"
 #include "features/permissions/presentation/team_panel_kit.h"
+#include "shared/kit/provider_attachment.h"
 #include "shared/kit/transient_message.h"
 #include "shared/portal/desktop_portal_shell.h"
 #include "shared/sync/background_sync.h"
@@ -113,7 +114,10 @@ TeamAccessPage::TeamAccessPage(QWidget *parent) : QWidget(parent) {
     QPointer<TeamAccessPage> self(this);
     BackgroundSync::protect(this, [self] { return self && self->hasDraft(); });
 
-    attach();
+    attachToProviderScope(this, [this](state::ProviderContainer &container) {
+        attach(container);
+        render();
+    });
     render();
 }
 
@@ -121,20 +125,8 @@ TeamAccessPage::~TeamAccessPage() {
     BackgroundSync::remove(this);
 }
 
-void TeamAccessPage::showEvent(QShowEvent *event) {
-    // A page made before it was placed in the app finds the provider scope only now.
-    if (!m_container) {
-        attach();
-        render();
-    }
-    QWidget::showEvent(event);
-}
-
-void TeamAccessPage::attach() {
-    m_container = state::providerContainerOf(this);
-    if (!m_container) {
-        return;
-    }
+void TeamAccessPage::attach(state::ProviderContainer &container) {
+    m_container = &container;
     m_container->listen(
         activeWorkspaceProvider, this,
         [this](const state::AsyncValue<std::optional<Workspace>> &value) {
