@@ -5,6 +5,7 @@
 #include "async/wait_for.h"
 #include "channels/binary_messenger.h"
 #include "core/config/app_config.h"
+#include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
 #include "core/theme/pellorin_theme.h"
 
@@ -21,6 +22,7 @@ void prepareApplication() {
     if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance())) {
         PellorinTheme::applyToApplication(*application, PellorinTheme::dark());
     }
+    useFailureMessageForProviders();
     registerAppPages();
 }
 

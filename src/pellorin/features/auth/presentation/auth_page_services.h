@@ -28,9 +28,6 @@ inline const state::StateProvider<QString> makerSiteAddressProvider{
 
 namespace authpages {
 
-// The text of a failure as the pages match and show it.
-QString errorText(const std::exception &error);
-
 // A flat link-like button of the account pages.
 QPushButton *textButton(const QString &text);
 

@@ -280,7 +280,7 @@ QCoro::Task<bool> ResetPasswordPage::runRequest(std::function<QCoro::Task<>(Auth
         QCoro::Task<> sent = request(*repository);
         co_await std::move(sent);
     } catch (const std::exception &error) {
-        failure = detail::friendlyResetError(authpages::errorText(error));
+        failure = detail::friendlyResetError(failureMessage(error));
     }
     if (!guard) {
         co_return false;
