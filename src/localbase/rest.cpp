@@ -146,6 +146,34 @@ Request parseRequest(const QList<QPair<QString, QString>> &query, const QSet<QSt
     return r;
 }
 
+// The embedded paths a select list names ("a", "a.b"), by alias where it has one.
+void collectEmbedPaths(const QList<SelectItem> &items, const QString &prefix, QSet<QString> &out) {
+    for (const SelectItem &it : items) {
+        if (it.kind != SelectItem::Embed) {
+            continue;
+        }
+        const QString path = prefix.isEmpty() ? it.embedKey() : prefix + "." + it.embedKey();
+        out.insert(path);
+        collectEmbedPaths(it.children, path, out);
+    }
+}
+
+// A filter, order or limit on a level that no embedded resource uses would otherwise be dropped;
+// for a write that means running with fewer conditions than the client sent, so it is refused.
+void requireEmbeddedLevels(const Request &r, const QList<SelectItem> &rendered) {
+    QSet<QString> embeds;
+    collectEmbedPaths(rendered, QString(), embeds);
+    QStringList paths = r.levels.keys();
+    paths.sort();
+    for (const QString &path : paths) {
+        if (!path.isEmpty() && !embeds.contains(path)) {
+            throw RestError(errorResponse(400, "PGRST108",
+                                          QStringLiteral("'%1' is not an embedded resource in this request").arg(path), {},
+                                          QStringLiteral("Verify that '%1' is included in the 'select' query parameter.").arg(path)));
+        }
+    }
+}
+
 // Builds SQL for one level: select list, lateral joins for embedded relations and conditions.
 class Builder {
 public:
@@ -477,6 +505,7 @@ HttpResponse readTable(Gateway &gw, const Caller &caller, const HttpRequest &req
     const auto cat = gw.catalog();
     const Table &table = requireTable(*cat, tableName);
     Request r = parseRequest(parseQuery(req.query));
+    requireEmbeddedLevels(r, r.select);
     Level &root = r.levels[QString()];
     applyRangeHeader(req, root);
     const Prefer prefer = parsePrefer(req.header("prefer"));
@@ -575,9 +604,22 @@ HttpResponse mutate(Gateway &gw, const Caller &caller, const HttpRequest &req, c
     Request r = parseRequest(query);
     const Level &root = r.levels.value(QString());
     const Prefer prefer = parsePrefer(req.header("prefer"));
+    // Embedded levels only shape a returned representation; without one they would be ignored.
+    requireEmbeddedLevels(r, prefer.returnMode == "representation" ? r.select : QList<SelectItem>());
     Sql sql;
     Builder b(*cat, sql, r);
     const QString target = q(cat->schema) + "." + q(table.name);
+    // The rows an update or delete touches: the root filters and, when paged, only the rows of that page.
+    auto mutationConditions = [&](const QString &alias) {
+        if (!root.limit && !root.offset) {
+            return b.levelConditions(table, alias, root);
+        }
+        const QString inner = sql.nextAlias();
+        const QStringList conds = b.levelConditions(table, inner, root);
+        return QStringList{alias + ".ctid = any(array(select " + inner + ".ctid from " + target + " " + inner +
+                           (conds.isEmpty() ? QString() : " where " + conds.join(" and ")) +
+                           b.orderClause(table, inner, root.order) + b.pagingClause(root) + "))"};
+    };
     QString mutation;
     const bool isPost = req.method == "POST";
     if (isPost || req.method == "PUT") {
@@ -667,7 +709,7 @@ HttpResponse mutate(Gateway &gw, const Caller &caller, const HttpRequest &req, c
             sets.append(q(c) + " = _lbp." + q(c));
         }
         const QString body = sql.bind(QString::fromUtf8(req.body));
-        QStringList where = b.levelConditions(table, alias, root);
+        const QStringList where = mutationConditions(alias);
         if (sets.isEmpty()) {
             // Nothing to change: nothing is written and nothing returned.
             mutation = "select * from " + target + " where false";
@@ -677,7 +719,7 @@ HttpResponse mutate(Gateway &gw, const Caller &caller, const HttpRequest &req, c
         }
     } else if (req.method == "DELETE") {
         const QString alias = "_lbu";
-        QStringList where = b.levelConditions(table, alias, root);
+        const QStringList where = mutationConditions(alias);
         mutation = "delete from " + target + " " + alias + (where.isEmpty() ? QString() : " where " + where.join(" and "));
     } else {
         return errorResponse(405, "PGRST117", "Unsupported HTTP method: " + QString::fromUtf8(req.method));
@@ -784,6 +826,7 @@ HttpResponse callFunction(Gateway &gw, const Caller &caller, const HttpRequest &
             allArgNames.insert(a.name);
         }
     Request r = parseRequest(query, isGet ? allArgNames : QSet<QString>());
+    requireEmbeddedLevels(r, r.select);
     if (isGet) {
         for (const auto &[k, v] : r.rest) {
             args.insert(k, v);

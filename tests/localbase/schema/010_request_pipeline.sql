@@ -1,0 +1,17 @@
+-- Tables of the request-pipeline tests: items with parts, written only through the service key.
+create table public.lbq_items (
+  id bigint primary key,
+  k text not null,
+  amount numeric not null default 0
+);
+
+create table public.lbq_parts (
+  id bigint primary key,
+  item_id bigint not null references public.lbq_items (id) on delete cascade,
+  k text not null
+);
+
+alter table public.lbq_items enable row level security;
+alter table public.lbq_parts enable row level security;
+create policy lbq_items_read on public.lbq_items for select using (true);
+create policy lbq_parts_read on public.lbq_parts for select using (true);
