@@ -15,7 +15,7 @@ thread_local std::unique_ptr<PgConnection> tlRest;
 thread_local std::unique_ptr<PgConnection> tlAdmin;
 
 PgConnection &connectionFor(std::unique_ptr<PgConnection> &slot, const QByteArray &info) {
-    if (!slot || !slot->ok()) {
+    if (!slot || !slot->aliveWhenIdle()) {
         slot = std::make_unique<PgConnection>(info);
         if (!slot->ok()) {
             slot.reset();
@@ -71,35 +71,26 @@ HttpResponse errorResponse(int status, const QString &code, const QString &messa
     return HttpResponse::json(status, QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
+// The hosted REST service's status for each class of SQLSTATE.
 int statusForSqlState(const QByteArray &s, bool anonymous) {
-    if (s == "42501") {
-        return anonymous ? 401 : 403;
+    struct Rule {
+        const char *prefix;
+        int status;
+    };
+    // Exact codes first, then classes; anything else is the client's fault.
+    static const Rule rules[] = {
+        {"42501", 0},   {"23503", 409}, {"23505", 409}, {"25006", 405}, {"21000", 500}, {"53400", 500}, {"57P01", 503},
+        {"P0001", 400}, {"42883", 404}, {"42P01", 404}, {"42P17", 500}, {"08", 503},    {"09", 500},    {"0L", 403},
+        {"0P", 403},    {"25", 500},    {"28", 403},    {"2D", 500},    {"38", 500},    {"39", 500},    {"3B", 500},
+        {"40", 500},    {"53", 503},    {"54", 500},    {"55", 500},    {"57", 500},    {"58", 500},    {"F0", 500},
+        {"HV", 500},    {"P0", 500},    {"XX", 500},
+    };
+    for (const Rule &r : rules) {
+        if (s.startsWith(r.prefix)) {
+            return r.status == 0 ? (anonymous ? 401 : 403) : r.status;
+        }
     }
-    if (s == "23505" || s == "23503") {
-        return 409;
-    }
-    if (s == "42883" || s == "42P01") {
-        return 404;
-    }
-    if (s == "25006") {
-        return 405;
-    }
-    if (s == "P0001") {
-        return 400;
-    }
-    if (s.startsWith("08") || s.startsWith("53")) {
-        return 503;
-    }
-    if (s.startsWith("0L") || s.startsWith("0P") || s.startsWith("28")) {
-        return 403;
-    }
-    if (s.startsWith("20") || s.startsWith("21") || s.startsWith("22") || s.startsWith("23") ||
-        s.startsWith("42"))
-        return 400;
-    if (s.startsWith("54")) {
-        return 413;
-    }
-    return 500;
+    return 400;
 }
 
 HttpResponse pgErrorResponse(const PgError &e, bool anonymous) {
@@ -119,7 +110,15 @@ PgResult Gateway::queryAsCaller(const Caller &caller, const QByteArray &sql, con
     static const QByteArray setup = "select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
                                     "set_config('statement_timeout', $3, true)";
     const PgParams setupParams{caller.role.toUtf8(), caller.claimsJson, QByteArray::number(m_settings.statementTimeoutMs)};
-    return c.transaction({{setup, setupParams}, {sql, params}}, 1);
+    try {
+        return c.transaction({{setup, setupParams}, {sql, params}}, 1);
+    } catch (const PgError &e) {
+        if (!e.unsent) {
+            throw;
+        }
+        // The connection broke before anything was sent: once more on a fresh one.
+        return restConnection().transaction({{setup, setupParams}, {sql, params}}, 1);
+    }
 }
 
 JwtCheck Gateway::verifyCached(const QByteArray &token) {
@@ -221,8 +220,48 @@ bool Gateway::authenticate(const HttpRequest &req, Caller &caller, HttpResponse 
     return true;
 }
 
+BodyPlan Gateway::bodyPlan(const HttpRequest &head) const {
+    BodyPlan plan;
+    static const QList<QByteArray> jsonActions{"list", "sign", "move", "copy"};
+    const QByteArray action = head.path.startsWith("/storage/v1/object/") ? head.path.mid(19).split('/').value(0) : QByteArray();
+    const bool upload = !action.isEmpty() && !jsonActions.contains(action) && (head.method == "POST" || head.method == "PUT");
+    if (upload) {
+        // Room for a multipart envelope around the largest file.
+        plan.maxBytes = m_settings.maxUploadBytes + 64 * 1024;
+        plan.toFile = true;
+        plan.tooLarge = HttpResponse::json(
+            413, R"({"statusCode":"413","error":"Payload too large","message":"The object exceeded the maximum allowed size"})");
+        return plan;
+    }
+    plan.maxBytes = m_settings.maxRequestBytes;
+    plan.tooLarge = errorResponse(413, "PGRST413", "Payload too large",
+                                  QStringLiteral("The request body is larger than %1 bytes").arg(m_settings.maxRequestBytes));
+    return plan;
+}
+
+// Whether the database answers now: the health check says so instead of claiming to be ready.
+bool Gateway::databaseReachable() {
+    try {
+        adminConnection().exec("select 1");
+        return true;
+    } catch (const PgError &) {
+        return false;
+    }
+}
+
 HttpResponse Gateway::handle(const HttpRequest &req) {
     try {
+        if (req.path == "/auth/v1/health" && (req.method == "GET" || req.method == "HEAD")) {
+            HttpResponse keyError;
+            if (!checkApiKey(req, keyError)) {
+                return keyError;
+            }
+            const bool up = databaseReachable();
+            const QJsonObject o{{"name", "localbase auth"},
+                                {"description", up ? "ready" : "database unavailable"},
+                                {"database", up ? "ready" : "unavailable"}};
+            return HttpResponse::json(up ? 200 : 503, QJsonDocument(o).toJson(QJsonDocument::Compact));
+        }
         if (req.path.startsWith("/rest/v1")) {
             return handleRest(*this, req);
         }

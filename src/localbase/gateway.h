@@ -23,7 +23,11 @@ struct Settings {
     int accessTokenLifetime = 3600;
     bool confirmEmail = false;
     qint64 maxUploadBytes = 50LL * 1024 * 1024;
+    qint64 maxRequestBytes = 10LL * 1024 * 1024; // any other request body
     int statementTimeoutMs = 8000;
+    int headerTimeoutMs = 10000;
+    int idleTimeoutMs = 60000;
+    int maxConnections = 1000;
     QString siteUrl = QStringLiteral("http://localhost:3000");
     QStringList migrationDirs; // applied in this order, each folder's files in name order
     QString publicUrl;         // where this gateway is reached, known once it listens
@@ -48,6 +52,10 @@ public:
     void setPublicUrl(const QString &url) { m_settings.publicUrl = url; }
     const QByteArray &secret() const { return m_secret; }
     HttpResponse handle(const HttpRequest &req);
+    // How a request's body is taken: uploads go to a file, everything else is small and kept in memory.
+    BodyPlan bodyPlan(const HttpRequest &head) const;
+    QString spoolDir() const { return m_settings.dataDir + "/spool"; }
+    bool databaseReachable();
 
     // Per-thread connections: requests as the authenticator role, privileged work as the owner.
     PgConnection &restConnection();

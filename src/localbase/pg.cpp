@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include <poll.h>
+
 namespace localbase {
 
 PgError::PgError(QByteArray state, QString msg, QString det, QString h)
@@ -59,6 +61,17 @@ PgConnection::~PgConnection() {
     }
 }
 bool PgConnection::ok() const { return m_c && PQstatus(m_c) == CONNECTION_OK; }
+
+bool PgConnection::aliveWhenIdle() const {
+    if (!ok()) {
+        return false;
+    }
+    if (PQtransactionStatus(m_c) != PQTRANS_IDLE) {
+        return true;
+    }
+    pollfd p{PQsocket(m_c), POLLIN, 0};
+    return ::poll(&p, 1, 0) == 0;
+}
 
 namespace {
 void throwIfFailed(pg_conn *c, pg_result *r) {
@@ -142,6 +155,7 @@ PgResult PgConnection::transaction(const QList<QPair<QByteArray, PgParams>> &sta
     std::optional<PgError> error;
     if (!sent) {
         error = PgError("08006", QString::fromUtf8(PQerrorMessage(m_c)).trimmed());
+        error->unsent = true;
     }
     // Results arrive in the order sent: for each statement its prepare steps, then itself.
     QList<int> order; // statement index for each command, -1 for prepare steps

@@ -21,6 +21,8 @@ public:
     QString message;
     QString detail;
     QString hint;
+    // Nothing reached the server: the statement certainly did not run and may be sent again.
+    bool unsent = false;
 };
 
 class PgResult {
@@ -56,6 +58,9 @@ public:
     PgConnection &operator=(const PgConnection &) = delete;
 
     bool ok() const;
+    // False when the server has closed the connection while it sat idle (a restart, an administrator's
+    // command): its farewell is then waiting in the socket although nothing was asked.
+    bool aliveWhenIdle() const;
     PgResult exec(const QByteArray &sql, const PgParams &params = {});
     // Sends the statements as one transaction in one round trip; returns the result of statement
     // `want`. On an error all of it is rolled back and the first error thrown.

@@ -129,15 +129,26 @@ bool Realtime::start() {
     return m_checker->ok() && connectListener();
 }
 
+// Tries again with a growing pause for as long as the server runs. Notices sent while the listener
+// was away are lost, so the catalog is read afresh once it is back.
+void Realtime::reconnectListener() {
+    m_notifier.reset();
+    QTimer::singleShot(m_retryDelayMs, this, [this] {
+        if (connectListener()) {
+            qCInfo(lcRealtime) << "change listener reconnected";
+            m_retryDelayMs = kFirstRetryMs;
+            m_gw.invalidateCatalog();
+            return;
+        }
+        m_retryDelayMs = std::min(m_retryDelayMs * 2, kLastRetryMs);
+        reconnectListener();
+    });
+}
+
 void Realtime::onNotify() {
-    if (!PQconsumeInput(m_listener)) {
+    if (!PQconsumeInput(m_listener) || PQstatus(m_listener) != CONNECTION_OK) {
         qCWarning(lcRealtime) << "lost the change listener; reconnecting";
-        m_notifier->setEnabled(false);
-        QTimer::singleShot(1000, this, [this] {
-            if (!connectListener()) {
-                qCWarning(lcRealtime) << "could not reconnect the change listener";
-            }
-        });
+        reconnectListener();
         return;
     }
     while (PGnotify *n = PQnotifies(m_listener)) {
@@ -345,7 +356,7 @@ std::optional<QJsonObject> Realtime::visibleRow(const Caller &caller, const QJso
     const QByteArray sql = "select to_jsonb(_lbt)::text from " + quoteIdent(table->schema) + "." + quoteIdent(table->name) +
                            " _lbt where " + conds.join(" and ").toUtf8();
     try {
-        if (!m_checker->ok()) {
+        if (!m_checker->aliveWhenIdle()) {
             m_checker = std::make_unique<PgConnection>(m_restInfo);
         }
         beginAs(*m_checker, caller, m_gw.settings().statementTimeoutMs);

@@ -55,6 +55,7 @@ private:
     void onNotify();
     void handleChange(const QJsonObject &change);
     bool connectListener();
+    void reconnectListener();
     void send(QWebSocket *ws, const QString &topic, const QString &event, const QJsonValue &payload,
               const QJsonValue &ref, const QJsonValue &joinRef = QJsonValue());
     bool callerFromToken(const QString &token, Caller &caller) const;
@@ -66,6 +67,9 @@ private:
     QWebSocketServer m_server;
     pg_conn *m_listener = nullptr;
     std::unique_ptr<QSocketNotifier> m_notifier;
+    static constexpr int kFirstRetryMs = 100;
+    static constexpr int kLastRetryMs = 5000;
+    int m_retryDelayMs = kFirstRetryMs;
     std::unique_ptr<PgConnection> m_checker;
     QHash<QWebSocket *, Client> m_clients;
     qint64 m_nextId = 1;

@@ -13,9 +13,12 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopeGuard>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <algorithm>
+#include <cctype>
 
 namespace localbase {
 
@@ -127,14 +130,154 @@ std::optional<QByteArray> visibleObject(Gateway &gw, const Caller &caller, const
     return res.value(0, 0);
 }
 
+// Where an uploaded file's bytes are: a range of the request body, which is in memory or in a file.
+struct UploadPart {
+    qint64 offset = 0;
+    qint64 size = 0;
+    QByteArray contentType;
+    QString cacheControl;
+};
+
+// "3600" (a form field) or "max-age=3600" (a header) as stored: "max-age=3600".
+QString cacheControlOf(const QByteArray &given) {
+    QByteArray v = given.trimmed();
+    if (v.isEmpty()) {
+        v = "3600";
+    }
+    return v.startsWith("max-age=") || !std::isdigit(static_cast<unsigned char>(v.front())) ? QString::fromUtf8(v) : "max-age=" + QString::fromUtf8(v);
+}
+
+// A parameter of a header value: boundary=x, name="x", filename="x".
+QByteArray headerParameter(QByteArrayView value, QByteArrayView key) {
+    for (QByteArrayView item : value.toByteArray().split(';')) {
+        item = item.trimmed();
+        if (item.size() > key.size() && item.startsWith(key) && item.at(key.size()) == '=') {
+            QByteArrayView v = item.sliced(key.size() + 1).trimmed();
+            if (v.size() >= 2 && v.startsWith('"') && v.endsWith('"')) {
+                v = v.sliced(1, v.size() - 2);
+            }
+            return v.toByteArray();
+        }
+    }
+    return {};
+}
+
+[[noreturn]] void badForm(const QString &why) { throw StorageError(400, "InvalidRequest", why); }
+
+// The file of a multipart/form-data upload (what standard clients send for a file or a blob, with
+// a cacheControl field) or, for any other content type, the whole body.
+UploadPart uploadPart(const HttpRequest &req) {
+    UploadPart whole;
+    whole.size = req.bodyFile ? req.bodySize : req.body.size();
+    whole.contentType = req.header("content-type");
+    whole.cacheControl = cacheControlOf(req.header("cache-control"));
+    if (whole.contentType.split(';').first().trimmed().toLower() != "multipart/form-data") {
+        return whole;
+    }
+    const QByteArray boundary = headerParameter(whole.contentType, "boundary");
+    if (boundary.isEmpty()) {
+        badForm("The form has no boundary");
+    }
+    // A streamed body is read through a mapping of its file, never copied into memory whole.
+    uchar *mapped = req.bodyFile && whole.size > 0 ? req.bodyFile->map(0, whole.size) : nullptr;
+    if (req.bodyFile && whole.size > 0 && !mapped) {
+        throw StorageError(500, "internal", "The upload could not be read");
+    }
+    const auto unmap = qScopeGuard([&] {
+        if (mapped) {
+            req.bodyFile->unmap(mapped);
+        }
+    });
+    const QByteArrayView body = mapped ? QByteArrayView(mapped, whole.size) : QByteArrayView(req.body);
+    const QByteArray delimiter = "--" + boundary;
+    const QByteArray nextDelimiter = "\r\n" + delimiter;
+    qsizetype pos = body.indexOf(delimiter);
+    if (pos < 0) {
+        badForm("The form has no parts");
+    }
+    std::optional<UploadPart> file;
+    QString cacheControl = whole.cacheControl;
+    for (;;) {
+        pos += delimiter.size();
+        if (pos + 2 > body.size()) {
+            badForm("The form is malformed");
+        }
+        if (body.sliced(pos).startsWith("--")) {
+            break; // the closing delimiter
+        }
+        if (!body.sliced(pos).startsWith("\r\n")) {
+            badForm("The form is malformed");
+        }
+        pos += 2;
+        const qsizetype headEnd = body.indexOf("\r\n\r\n", pos);
+        const qsizetype contentStart = headEnd + 4;
+        const qsizetype next = headEnd < 0 ? -1 : body.indexOf(nextDelimiter, contentStart);
+        if (next < 0) {
+            badForm("The form is malformed");
+        }
+        QByteArray disposition;
+        QByteArray type;
+        for (const QByteArray &line : body.sliced(pos, headEnd - pos).toByteArray().split('\n')) {
+            const auto colon = line.indexOf(':');
+            const QByteArray key = line.left(colon).trimmed().toLower();
+            if (key == "content-disposition") {
+                disposition = line.mid(colon + 1).trimmed();
+            } else if (key == "content-type") {
+                type = line.mid(colon + 1).trimmed();
+            }
+        }
+        const QByteArray field = headerParameter(disposition, "name");
+        const QByteArrayView content = body.sliced(contentStart, next - contentStart);
+        if (field == "cacheControl") {
+            cacheControl = cacheControlOf(content.toByteArray());
+        } else if (field != "metadata" && !file) {
+            file = UploadPart{contentStart, next - contentStart, type, {}};
+        }
+        pos = next + 2;
+    }
+    if (!file) {
+        badForm("The form has no file");
+    }
+    file->cacheControl = cacheControl;
+    return *file;
+}
+
+// Copies the part into the file being written, chunk by chunk, and returns its MD5.
+QByteArray copyPart(const HttpRequest &req, const UploadPart &part, QSaveFile &out) {
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    if (!req.bodyFile) {
+        const QByteArrayView bytes = QByteArrayView(req.body).sliced(part.offset, part.size);
+        md5.addData(bytes);
+        if (out.write(bytes.data(), bytes.size()) != bytes.size()) {
+            throw StorageError(500, "internal", "The object could not be stored");
+        }
+        return md5.result().toHex();
+    }
+    QFile &in = *req.bodyFile;
+    if (!in.seek(part.offset)) {
+        throw StorageError(500, "internal", "The object could not be stored");
+    }
+    QByteArray chunk;
+    for (qint64 left = part.size; left > 0;) {
+        chunk = in.read(std::min<qint64>(left, 1 << 20));
+        if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
+            throw StorageError(500, "internal", "The object could not be stored");
+        }
+        md5.addData(chunk);
+        left -= chunk.size();
+    }
+    return md5.result().toHex();
+}
+
 HttpResponse upload(Gateway &gw, const Caller &caller, const HttpRequest &req, const QString &bucketId, const QString &name,
                     bool upsert) {
     const Bucket bucket = loadBucket(gw, bucketId);
+    const UploadPart part = uploadPart(req);
     const qint64 limit = bucket.sizeLimit > 0 ? std::min(bucket.sizeLimit, gw.settings().maxUploadBytes) : gw.settings().maxUploadBytes;
-    if (req.body.size() > limit) {
+    if (part.size > limit) {
         throw StorageError(413, "Payload too large", "The object exceeded the maximum allowed size");
     }
-    QByteArray mime = req.header("content-type");
+    QByteArray mime = part.contentType;
     if (mime.isEmpty()) {
         mime = "application/octet-stream";
     }
@@ -152,18 +295,19 @@ HttpResponse upload(Gateway &gw, const Caller &caller, const HttpRequest &req, c
     }
     const QString path = filePath(gw, bucket.id, name);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const QJsonObject meta{{"eTag", "\"" + QString::fromLatin1(QCryptographicHash::hash(req.body, QCryptographicHash::Md5).toHex()) + "\""},
-                           {"size", qint64(req.body.size())},
-                           {"mimetype", QString::fromUtf8(bareMime)},
-                           {"cacheControl", "max-age=" + (req.header("cache-control").isEmpty() ? QString("3600") : QString::fromUtf8(req.header("cache-control")).remove("max-age="))},
-                           {"contentLength", qint64(req.body.size())},
-                           {"httpStatusCode", 200}};
-    const QByteArray metaText = QJsonDocument(meta).toJson(QJsonDocument::Compact);
     // The bytes land in a temporary file first; they replace the old ones only once the row is committed.
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(req.body) != req.body.size()) {
+    if (!out.open(QIODevice::WriteOnly)) {
         throw StorageError(500, "internal", "The object could not be stored");
     }
+    const QByteArray md5 = copyPart(req, part, out);
+    const QJsonObject meta{{"eTag", "\"" + QString::fromLatin1(md5) + "\""},
+                           {"size", part.size},
+                           {"mimetype", QString::fromUtf8(bareMime)},
+                           {"cacheControl", part.cacheControl},
+                           {"contentLength", part.size},
+                           {"httpStatusCode", 200}};
+    const QByteArray metaText = QJsonDocument(meta).toJson(QJsonDocument::Compact);
     QString id;
     try {
         id = gw.asCaller(caller, [&](PgConnection &c) {
