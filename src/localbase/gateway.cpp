@@ -60,9 +60,32 @@ std::shared_ptr<const Catalog> Gateway::catalog() {
         m_catalogStale = true;
         throw;
     }
+    {
+        QMutexLocker types(&m_typeMutex);
+        m_typeNames.clear();
+    }
     QWriteLocker lock(&m_catalogLock);
     m_catalog = fresh;
     return m_catalog;
+}
+
+QString Gateway::typeName(const QString &written) {
+    {
+        QMutexLocker lock(&m_typeMutex);
+        const auto it = m_typeNames.constFind(written);
+        if (it != m_typeNames.constEnd()) {
+            return *it;
+        }
+    }
+    // The name is a bound value; the answer comes from the catalog.
+    const auto r = adminConnection().exec("select format_type(to_regtype($1), null)", {written.toUtf8()});
+    const QString name = r.rows() == 1 && !r.isNull(0, 0) ? r.text(0, 0) : QString();
+    QMutexLocker lock(&m_typeMutex);
+    if (m_typeNames.size() >= 1024) {
+        m_typeNames.clear();
+    }
+    m_typeNames.insert(written, name);
+    return name;
 }
 
 HttpResponse errorResponse(int status, const QString &code, const QString &message, const QString &details,

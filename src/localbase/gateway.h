@@ -62,6 +62,8 @@ public:
     PgConnection &adminConnection();
 
     std::shared_ptr<const Catalog> catalog();
+    // The database's own name for a type a client wrote ("int" is "integer"); empty when there is none.
+    QString typeName(const QString &written);
     void invalidateCatalog() { m_catalogStale = true; }
 
     // Checks that the request carries one of this instance's keys.
@@ -89,6 +91,8 @@ private:
     QMutex m_reloadMutex;
     std::shared_ptr<const Catalog> m_catalog;
     std::atomic<bool> m_catalogStale{true};
+    QMutex m_typeMutex;
+    QHash<QString, QString> m_typeNames;
 };
 
 // JSON error bodies in the shape clients expect.
