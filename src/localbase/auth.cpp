@@ -1,8 +1,9 @@
 // Password authentication: sign-up, sessions with rotating refresh tokens, recovery and
 // invitation links (written to the outbox), PKCE, the user endpoint and admin user management.
 
+#include "auth.h"
+
 #include "cluster.h"
-#include "gateway.h"
 #include "jwt.h"
 
 #include <QCryptographicHash>
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUrl>
@@ -213,10 +215,108 @@ QJsonObject issueSession(Gateway &gw, PgConnection &c, const QString &userId, co
     return sessionReply(gw, userById(c, userId), sessionId, method, refresh);
 }
 
+// Requests counted per key over a sliding window, for the limits of RateLimits.
+class RateLimiter {
+public:
+    // Whether `key` has reached `limit` (without counting this request).
+    bool reached(const QString &key, const RateLimit &limit) {
+        QMutexLocker lock(&m_mutex);
+        return limit.count > 0 && recent(key, limit) >= limit.count;
+    }
+    void count(const QString &key, const RateLimit &limit) {
+        if (limit.count <= 0) {
+            return;
+        }
+        QMutexLocker lock(&m_mutex);
+        recent(key, limit);
+        m_hits[key].append(QDateTime::currentMSecsSinceEpoch());
+    }
+    // Counts the request when the limit is not reached yet; false when it is.
+    bool take(const QString &key, const RateLimit &limit) {
+        if (limit.count <= 0) {
+            return true;
+        }
+        QMutexLocker lock(&m_mutex);
+        if (recent(key, limit) >= limit.count) {
+            return false;
+        }
+        m_hits[key].append(QDateTime::currentMSecsSinceEpoch());
+        return true;
+    }
+
+private:
+    // Drops what has left the window (and keys left empty) and answers what remains for `key`.
+    qsizetype recent(const QString &key, const RateLimit &limit) {
+        const qint64 since = QDateTime::currentMSecsSinceEpoch() - qint64(limit.seconds) * 1000;
+        auto it = m_hits.find(key);
+        if (it == m_hits.end()) {
+            return 0;
+        }
+        while (!it->isEmpty() && it->first() <= since) {
+            it->removeFirst();
+        }
+        if (it->isEmpty()) {
+            m_hits.erase(it);
+            return 0;
+        }
+        return it->size();
+    }
+    QMutex m_mutex;
+    QHash<QString, QList<qint64>> m_hits;
+};
+
+RateLimiter &rateLimiter() {
+    static RateLimiter limiter;
+    return limiter;
+}
+
+[[noreturn]] void tooManyRequests() {
+    throw AuthError(429, "over_request_rate_limit", "Request rate limit reached");
+}
+
+void limitPerClient(const HttpRequest &req, const QString &what, const RateLimit &limit) {
+    if (!rateLimiter().take(what + QLatin1Char(':') + QString::fromUtf8(req.peer), limit)) {
+        tooManyRequests();
+    }
+}
+
+// Counts a mail to `email` asked for by the client of `req`; refused once either limit is reached.
+void limitMail(Gateway &gw, const HttpRequest &req, const QString &email) {
+    const RateLimits &limits = gw.settings().rateLimits;
+    const QString byAddress = QStringLiteral("mail-address:") + email;
+    const QString byClient = QStringLiteral("mail-client:") + QString::fromUtf8(req.peer);
+    if (rateLimiter().reached(byAddress, limits.mailsPerAddress) ||
+        rateLimiter().reached(byClient, limits.mailsPerClient)) {
+        throw AuthError(429, "over_email_send_rate_limit", "Email rate limit exceeded");
+    }
+    rateLimiter().count(byAddress, limits.mailsPerAddress);
+    rateLimiter().count(byClient, limits.mailsPerClient);
+}
+
 std::atomic<int> mailCounter{0};
 
-void writeMail(Gateway &gw, const QString &to, const QString &subject, const QString &body) {
-    QDir().mkpath(gw.outboxPath());
+QString origin(const QUrl &url) {
+    return url.scheme().toLower() + QStringLiteral("://") + url.host().toLower() + QLatin1Char(':') +
+           QString::number(url.port(-1));
+}
+
+} // namespace
+
+bool parseRateLimit(const QString &text, RateLimit &limit) {
+    const QStringList parts = text.split(QLatin1Char('/'));
+    bool countOk = false;
+    bool secondsOk = false;
+    const int count = parts.value(0).toInt(&countOk);
+    const int seconds = parts.value(1).toInt(&secondsOk);
+    if (parts.size() != 2 || !countOk || !secondsOk || count < 0 || seconds < 1) {
+        return false;
+    }
+    limit = RateLimit{count, seconds};
+    return true;
+}
+
+void writeOutboxMail(Gateway &gw, const QString &to, const QString &subject, const QString &body) {
+    makePrivatePath(gw.settings().dataDir, gw.outboxPath());
     const QString name = QStringLiteral("%1-%2.eml")
                              .arg(QDateTime::currentDateTimeUtc().toString("yyyyMMddHHmmsszzz"))
                              .arg(mailCounter.fetch_add(1), 6, 10, QLatin1Char('0'));
@@ -225,31 +325,79 @@ void writeMail(Gateway &gw, const QString &to, const QString &subject, const QSt
     writePrivateFile(gw.outboxPath() + "/" + name, text.toUtf8());
 }
 
-QString redirectTarget(Gateway &gw, const QString &requested) {
-    return requested.isEmpty() ? gw.settings().siteUrl : requested;
+bool isAllowedRedirect(const Settings &settings, const QString &address) {
+    const QUrl url(address, QUrl::StrictMode);
+    if (address.isEmpty() || !url.isValid() || url.isRelative() || url.host().isEmpty() || !url.userInfo().isEmpty()) {
+        return false;
+    }
+    const QUrl site(settings.siteUrl);
+    const bool web = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+    if (web && site.isValid() && !site.host().isEmpty() && origin(site) == origin(url)) {
+        return true;
+    }
+    // An allowed address covers itself and what lies below its path, never a neighbour such as
+    // "/app-evil" next to "/app".
+    const QString path = QDir::cleanPath(url.path().isEmpty() ? QStringLiteral("/") : url.path());
+    for (const QString &entry : settings.redirectAllowList) {
+        const QUrl allowed(entry);
+        if (!allowed.isValid() || allowed.host().isEmpty() || origin(allowed) != origin(url)) {
+            continue;
+        }
+        QString base = allowed.path();
+        while (base.endsWith(QLatin1Char('/'))) {
+            base.chop(1);
+        }
+        if (base.isEmpty() || path == base || path.startsWith(base + QLatin1Char('/'))) {
+            return true;
+        }
+    }
+    return false;
 }
 
-// Creates a one-use token of a type for a user and mails its link.
-void mailLink(Gateway &gw, PgConnection &c, const UserRow &user, const QString &type, const QString &to,
-              const QString &redirectTo, const QString &challenge, int validHours) {
-    const QByteArray token = randomToken();
-    c.exec("update auth.one_time_tokens set used_at = now() where user_id = $1::uuid and token_type = $2 and used_at is null",
+QString redirectTarget(const Settings &settings, const QString &requested) {
+    return isAllowedRedirect(settings, requested) ? requested : settings.siteUrl;
+}
+
+namespace {
+
+struct Link {
+    QByteArray token;   // what the verify endpoint takes
+    QString redirectTo; // where following it leads
+    QString address;    // the whole link
+};
+
+// Creates a one-use token of a type for a user, replacing any unused one of that type, and answers
+// its link. `to` is the address the link is for (the new address of an e-mail change).
+Link createLink(Gateway &gw, PgConnection &c, const UserRow &user, const QString &type, const QString &to,
+                const QString &redirectTo, const QString &challenge, int validHours) {
+    Link out{randomToken(), redirectTarget(gw.settings(), redirectTo), {}};
+    c.exec("update auth.one_time_tokens set expires_at = least(expires_at, now()) "
+           "where user_id = $1::uuid and token_type = $2 and used_at is null",
            {user.id.toUtf8(), type.toUtf8()});
     c.exec("insert into auth.one_time_tokens (user_id, token_type, token_hash, relates_to, code_challenge, expires_at) "
            "values ($1::uuid, $2, $3, $4, $5, now() + make_interval(hours => $6::int))",
-           {user.id.toUtf8(), type.toUtf8(), sha256Hex(token), to.toUtf8(),
+           {user.id.toUtf8(), type.toUtf8(), sha256Hex(out.token), to.toUtf8(),
             challenge.isEmpty() ? QByteArray() : challenge.toUtf8(), QByteArray::number(validHours)});
     QUrl link(gw.settings().publicUrl + "/auth/v1/verify");
     QUrlQuery q;
-    q.addQueryItem("token", QString::fromLatin1(token));
+    q.addQueryItem("token", QString::fromLatin1(out.token));
     q.addQueryItem("type", type);
-    q.addQueryItem("redirect_to", redirectTarget(gw, redirectTo));
+    q.addQueryItem("redirect_to", out.redirectTo);
     link.setQuery(q);
+    out.address = link.toString(QUrl::FullyEncoded);
+    return out;
+}
+
+// Creates a link as above and mails it to `to`.
+void mailLink(Gateway &gw, PgConnection &c, const UserRow &user, const QString &type, const QString &to,
+              const QString &redirectTo, const QString &challenge, int validHours) {
     static const QHash<QString, QString> subjects = {{"recovery", "Reset Your Password"},
                                                      {"invite", "You have been invited"},
                                                      {"signup", "Confirm Your Signup"},
+                                                     {"magiclink", "Your Magic Link"},
                                                      {"email_change", "Confirm Email Change"}};
-    writeMail(gw, to, subjects.value(type), QStringLiteral("Follow this link:\n%1").arg(link.toString(QUrl::FullyEncoded)));
+    const Link link = createLink(gw, c, user, type, to, redirectTo, challenge, validHours);
+    writeOutboxMail(gw, to, subjects.value(type), QStringLiteral("Follow this link:\n%1").arg(link.address));
 }
 
 struct Bearer {
@@ -314,8 +462,12 @@ HttpResponse signup(Gateway &gw, const HttpRequest &req) {
         throw AuthError(422, "validation_failed", "Signup requires a valid password");
     }
     checkPassword(password);
-    const QByteArray hash = hashPassword(password);
+    limitPerClient(req, QStringLiteral("sign-in-client"), gw.settings().rateLimits.signInsPerClient);
     const bool confirm = gw.settings().confirmEmail;
+    if (confirm) {
+        limitMail(gw, req, email);
+    }
+    const QByteArray hash = hashPassword(password);
     return inTransaction(gw, [&](PgConnection &c) {
         if (userByEmail(c, email).found) {
             throw AuthError(422, "user_already_exists", "User already registered");
@@ -334,15 +486,23 @@ HttpResponse signup(Gateway &gw, const HttpRequest &req) {
     });
 }
 
-HttpResponse passwordGrant(Gateway &gw, const QJsonObject &body) {
+HttpResponse passwordGrant(Gateway &gw, const HttpRequest &req, const QJsonObject &body) {
     const QString email = normaliseEmail(body.value("email").toString());
     const QString password = body.value("password").toString();
     if (email.isEmpty() || password.isEmpty()) {
         throw AuthError(400, "validation_failed", "missing email or phone");
     }
+    const RateLimits &limits = gw.settings().rateLimits;
+    limitPerClient(req, QStringLiteral("sign-in-client"), limits.signInsPerClient);
+    // Too many wrong passwords lock the address out for a while, whatever the next one is.
+    const QString failuresKey = QStringLiteral("failed-sign-in:") + email;
+    if (rateLimiter().reached(failuresKey, limits.failedSignInsPerAddress)) {
+        tooManyRequests();
+    }
     return inTransaction(gw, [&](PgConnection &c) {
         const UserRow user = userByEmail(c, email);
         if (!verifyPassword(user.found ? user.passwordHash : QByteArray(), password) || !user.found) {
+            rateLimiter().count(failuresKey, limits.failedSignInsPerAddress);
             throw AuthError(400, "invalid_credentials", "Invalid login credentials");
         }
         if (!user.confirmed) {
@@ -407,7 +567,8 @@ bool challengeMatches(const QString &stored, const QString &verifier) {
     return QString::fromLatin1(digest) == challenge;
 }
 
-HttpResponse pkceGrant(Gateway &gw, const QJsonObject &body) {
+HttpResponse pkceGrant(Gateway &gw, const HttpRequest &req, const QJsonObject &body) {
+    limitPerClient(req, QStringLiteral("verify-client"), gw.settings().rateLimits.verificationsPerClient);
     const QByteArray code = body.value("auth_code").toString().toUtf8();
     const QString verifier = body.value("code_verifier").toString();
     if (code.isEmpty() || verifier.isEmpty()) {
@@ -478,6 +639,7 @@ HttpResponse updateUser(Gateway &gw, const HttpRequest &req) {
                 if (userByEmail(c, email).found) {
                     throw AuthError(422, "email_exists", "A user with this email address has already been registered");
                 }
+                limitMail(gw, req, email);
                 c.exec("update auth.users set email_change = $2, email_change_sent_at = now(), updated_at = now() where id = $1::uuid",
                        {u.id.toUtf8(), email.toUtf8()});
                 mailLink(gw, c, u, "email_change", email, queryValue(req, "redirect_to"), {}, 24);
@@ -500,6 +662,8 @@ HttpResponse recover(Gateway &gw, const HttpRequest &req) {
     const QJsonObject body = parseBody(req);
     const QString email = normaliseEmail(body.value("email").toString());
     checkEmail(email);
+    // Counted for unknown addresses too, so that the reply tells nothing about which are known.
+    limitMail(gw, req, email);
     inTransaction(gw, [&](PgConnection &c) {
         const UserRow u = userByEmail(c, email);
         if (!u.found) return; // the reply never tells whether an address is known
@@ -515,24 +679,44 @@ struct Verified {
     QString challenge;
 };
 
-// Uses a mailed token once and applies what it stands for.
+// Uses a mailed token once and applies what it stands for. Following a link proves the mailbox it
+// was mailed to, as long as that is still the account's address. The first proof for an account
+// also ends what was set up before anyone proved it: the password and the sessions of an account
+// that someone else may have signed up with. A sign-up's own confirmation is exempt: it confirms
+// the very sign-up that set the password.
 Verified useToken(PgConnection &c, const QString &type, const QByteArray &token) {
-    const QString t = type == "magiclink" ? QStringLiteral("signup") : type;
-    auto r = c.exec("update auth.one_time_tokens set used_at = now() where token_hash = $1 and token_type = $2 "
-                    "and used_at is null and expires_at > now() returning user_id::text, coalesce(code_challenge, ''), relates_to",
-                    {sha256Hex(token), t.toUtf8()});
+    auto r = c.exec("update auth.one_time_tokens set used_at = now() where token_hash = $1 "
+                    "and (token_type = $2 or ($2 = 'magiclink' and token_type = 'signup')) "
+                    "and used_at is null and expires_at > now() "
+                    "returning user_id::text, coalesce(code_challenge, ''), relates_to, token_type",
+                    {sha256Hex(token), type.toUtf8()});
     if (r.rows() == 0) {
         throw AuthError(403, "otp_expired", "Email link is invalid or has expired");
     }
-    Verified v{r.text(0, 0), t, r.text(0, 1)};
+    Verified v{r.text(0, 0), r.text(0, 3), r.text(0, 1)};
     const QByteArray id = v.userId.toUtf8();
-    if (t == "email_change") {
-        c.exec("update auth.users set email = email_change, email_change = null, email_confirmed_at = coalesce(email_confirmed_at, now()), "
-               "updated_at = now() where id = $1::uuid and email_change = $2",
-               {id, r.value(0, 2)});
-    } else {
-        c.exec("update auth.users set email_confirmed_at = coalesce(email_confirmed_at, now()), updated_at = now() where id = $1::uuid", {id});
+    const QByteArray address = r.value(0, 2);
+    if (v.type == "email_change") {
+        if (c.exec("select 1 from auth.users where lower(email) = $1 and id <> $2::uuid", {address, id}).rows() > 0) {
+            throw AuthError(422, "email_exists", "A user with this email address has already been registered");
+        }
+        c.exec("update auth.users set email = email_change, email_change = null, email_change_sent_at = null "
+               "where id = $1::uuid and email_change = $2",
+               {id, address});
     }
+    const auto account = c.exec("select email_proven_at is null, encrypted_password is not null from auth.users "
+                                "where id = $1::uuid and lower(email) = $2 and deleted_at is null",
+                                {id, address});
+    if (account.rows() == 0) {
+        throw AuthError(403, "otp_expired", "Email link is invalid or has expired");
+    }
+    if (account.value(0, 0) == "t" && account.value(0, 1) == "t" && v.type != "signup") {
+        c.exec("update auth.users set encrypted_password = null where id = $1::uuid", {id});
+        c.exec("delete from auth.sessions where user_id = $1::uuid", {id});
+    }
+    c.exec("update auth.users set email_confirmed_at = coalesce(email_confirmed_at, now()), email_proven_at = now(), "
+           "updated_at = now() where id = $1::uuid",
+           {id});
     return v;
 }
 
@@ -540,10 +724,11 @@ HttpResponse verify(Gateway &gw, const HttpRequest &req) {
     if (req.method == "GET") {
         const QString type = queryValue(req, "type");
         const QByteArray token = queryValue(req, "token").toUtf8();
-        const QString redirect = redirectTarget(gw, queryValue(req, "redirect_to"));
+        const QString redirect = redirectTarget(gw.settings(), queryValue(req, "redirect_to"));
         HttpResponse out;
         out.status = 303;
         try {
+            limitPerClient(req, QStringLiteral("verify-client"), gw.settings().rateLimits.verificationsPerClient);
             const QString location = inTransaction(gw, [&](PgConnection &c) {
                 const Verified v = useToken(c, type, token);
                 if (!v.challenge.isEmpty()) {
@@ -587,6 +772,7 @@ HttpResponse verify(Gateway &gw, const HttpRequest &req) {
     if (token.isEmpty()) {
         throw AuthError(400, "validation_failed", "Verify requires a token or a token hash");
     }
+    limitPerClient(req, QStringLiteral("verify-client"), gw.settings().rateLimits.verificationsPerClient);
     return inTransaction(gw, [&](PgConnection &c) {
         const Verified v = useToken(c, type, token);
         return jsonReply(200, issueSession(gw, c, v.userId, v.type == "recovery" ? "otp" : "email/signup"));
@@ -607,6 +793,48 @@ HttpResponse invite(Gateway &gw, const HttpRequest &req) {
                                .text(0, 0);
         mailLink(gw, c, userById(c, id), "invite", email, queryValue(req, "redirect_to"), {}, 24);
         return jsonReply(200, userById(c, id).json);
+    });
+}
+
+// A link of a type for an existing account, answered instead of mailed: the caller (a server-side
+// function) words and mails it. "email_change_new" makes `new_email` the account's pending address
+// and links to it; the login changes only when that link is followed.
+HttpResponse generateLink(Gateway &gw, const HttpRequest &req) {
+    requireServiceRole(gw, req);
+    const QJsonObject body = parseBody(req);
+    const QString type = body.value("type").toString();
+    const QString email = normaliseEmail(body.value("email").toString());
+    checkEmail(email);
+    static const QHash<QString, QString> tokenTypes = {
+        {"magiclink", "magiclink"}, {"recovery", "recovery"}, {"email_change_new", "email_change"}};
+    if (!tokenTypes.contains(type)) {
+        throw AuthError(422, "validation_failed", "Invalid link type");
+    }
+    const QString redirectTo = body.value("redirect_to").toString(queryValue(req, "redirect_to"));
+    return inTransaction(gw, [&](PgConnection &c) {
+        const UserRow user = userByEmail(c, email);
+        if (!user.found) {
+            throw AuthError(404, "user_not_found", "User not found");
+        }
+        QString to = email;
+        if (type == "email_change_new") {
+            to = normaliseEmail(body.value("new_email").toString());
+            checkEmail(to);
+            const UserRow holder = userByEmail(c, to);
+            if (holder.found) {
+                throw AuthError(422, "email_exists", "A user with this email address has already been registered");
+            }
+            c.exec("update auth.users set email_change = $2, email_change_sent_at = now(), updated_at = now() "
+                   "where id = $1::uuid",
+                   {user.id.toUtf8(), to.toUtf8()});
+        }
+        const Link link = createLink(gw, c, user, tokenTypes.value(type), to, redirectTo, {}, type == "recovery" ? 1 : 24);
+        QJsonObject out = userById(c, user.id).json;
+        out.insert("action_link", link.address);
+        out.insert("hashed_token", QString::fromLatin1(link.token));
+        out.insert("redirect_to", link.redirectTo);
+        out.insert("verification_type", tokenTypes.value(type));
+        return jsonReply(200, out);
     });
 }
 
@@ -691,7 +919,10 @@ HttpResponse adminUsers(Gateway &gw, const HttpRequest &req, const QString &rest
             if (body.contains("email")) {
                 const QString email = normaliseEmail(body.value("email").toString());
                 checkEmail(email);
-                tx.exec("update auth.users set email = $2 where id = $1::uuid", {id, email.toUtf8()});
+                // Set by the service, not proven by the mailbox: the next followed link proves it.
+                tx.exec("update auth.users set email = $2, email_proven_at = case when lower(email) = $2 then email_proven_at end "
+                        "where id = $1::uuid",
+                        {id, email.toUtf8()});
             }
             if (body.value("user_metadata").isObject())
                 tx.exec("update auth.users set raw_user_meta_data = raw_user_meta_data || $2::jsonb where id = $1::uuid",
@@ -738,13 +969,13 @@ HttpResponse handleAuth(Gateway &gw, const HttpRequest &req) {
             const QString grant = queryValue(req, "grant_type");
             const QJsonObject body = parseBody(req);
             if (grant == "password") {
-                return passwordGrant(gw, body);
+                return passwordGrant(gw, req, body);
             }
             if (grant == "refresh_token") {
                 return refreshGrant(gw, body);
             }
             if (grant == "pkce") {
-                return pkceGrant(gw, body);
+                return pkceGrant(gw, req, body);
             }
             throw AuthError(400, "validation_failed", "unsupported_grant_type");
         }
@@ -765,6 +996,9 @@ HttpResponse handleAuth(Gateway &gw, const HttpRequest &req) {
         }
         if (path == "/invite" && req.method == "POST") {
             return invite(gw, req);
+        }
+        if (path == "/admin/generate_link" && req.method == "POST") {
+            return generateLink(gw, req);
         }
         if (path == "/admin/users" || path.startsWith("/admin/users/")) {
             return adminUsers(gw, req, path.mid(int(qstrlen("/admin/users/"))));

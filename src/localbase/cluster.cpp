@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace localbase {
@@ -77,6 +78,44 @@ void writePrivateFile(const QString &path, const QByteArray &data) {
         done += n;
     }
     ::close(fd);
+}
+
+bool makePrivatePath(const QString &root, const QString &path) {
+    const QString base = QDir::cleanPath(root);
+    const QString target = QDir::cleanPath(path);
+    if (target != base && !target.startsWith(base + '/')) {
+        return false;
+    }
+    QString current = base;
+    for (const QString &segment : target.mid(base.size()).split('/', Qt::SkipEmptyParts)) {
+        current += '/' + segment;
+        const QByteArray p = QFile::encodeName(current);
+        if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST) {
+            return false;
+        }
+        struct stat st {};
+        if (::lstat(p.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void restrictTree(const QString &root) {
+    const QByteArray p = QFile::encodeName(root);
+    struct stat st {};
+    if (::lstat(p.constData(), &st) != 0) {
+        return;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::chmod(p.constData(), 0700);
+        const QStringList entries = QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString &entry : entries) {
+            restrictTree(root + '/' + entry);
+        }
+    } else if (S_ISREG(st.st_mode)) {
+        ::chmod(p.constData(), 0600);
+    }
 }
 
 Cluster::Cluster(QString dataDir) : m_dir(QDir(dataDir).absolutePath()) {}

@@ -30,6 +30,11 @@ private:
 
 // Writes a file only its owner can read, never leaving a moment where others could.
 void writePrivateFile(const QString &path, const QByteArray &data);
+// Creates `path` and any missing parents below `root` as folders only their owner can open (0700);
+// false when one cannot be made. `root` itself must exist.
+bool makePrivatePath(const QString &root, const QString &path);
+// Makes every folder of a tree 0700 and every file 0600 (files written before they were made so).
+void restrictTree(const QString &root);
 QString pgBinDir();
 bool runningAsRoot();
 

@@ -17,6 +17,21 @@
 
 namespace localbase {
 
+// At most `count` requests in `seconds`; a count of 0 sets no limit.
+struct RateLimit {
+    int count = 0;
+    int seconds = 0;
+};
+
+// What one e-mail address or one client address may ask of the auth API.
+struct RateLimits {
+    RateLimit failedSignInsPerAddress{10, 300}; // then that address is locked out for the window
+    RateLimit signInsPerClient{30, 300};        // password sign-ins and sign-ups
+    RateLimit verificationsPerClient{30, 300};  // mailed tokens checked
+    RateLimit mailsPerAddress{1, 60};           // recovery, confirmation and e-mail change mails
+    RateLimit mailsPerClient{30, 3600};
+};
+
 struct Settings {
     QString dataDir;
     quint16 port = 54321;
@@ -29,6 +44,8 @@ struct Settings {
     int idleTimeoutMs = 60000;
     int maxConnections = 1000;
     QString siteUrl = QStringLiteral("http://localhost:3000");
+    QStringList redirectAllowList; // further addresses (and what lies below them) links may lead to
+    RateLimits rateLimits;
     QStringList migrationDirs; // applied in this order, each folder's files in name order
     QString publicUrl;         // where this gateway is reached, known once it listens
 };

@@ -218,6 +218,7 @@ private:
             return false;
         }
         m_req = HttpRequest();
+        m_req.peer = m_socket->peerAddress().toString().toUtf8();
         m_req.method = reqLine[0].toUpper();
         const QByteArray target = reqLine[1];
         const auto q = target.indexOf('?');

@@ -31,6 +31,7 @@ struct HttpRequest {
     QByteArray body;       // empty when the body went to a file
     std::shared_ptr<QTemporaryFile> bodyFile; // the streamed body, removed with the last copy of the request
     qint64 bodySize = 0;
+    QByteArray peer;       // the client's address
     QByteArray header(const QByteArray &name) const { return headers.value(name); }
 };
 

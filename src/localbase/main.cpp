@@ -2,6 +2,7 @@
 // gateway speaking the backend's HTTP protocol on loopback; `stop` ends a running instance;
 // `mail` prints the outbox of auth mails.
 
+#include "auth.h"
 #include "cluster.h"
 #include "gateway.h"
 #include "http.h"
@@ -150,6 +151,26 @@ int serve(const QCommandLineParser &args) {
     }
     s.siteUrl = args.value("site-url");
     s.migrationDirs = args.values("extra-migrations");
+    s.redirectAllowList = args.values("redirect-allow");
+    // The data folder may list further addresses, one a line ('#' starts a comment).
+    for (const QByteArray &line : readFile(s.dataDir + "/redirect-allow").split('\n')) {
+        const QByteArray entry = line.left(line.indexOf('#') < 0 ? line.size() : line.indexOf('#')).trimmed();
+        if (!entry.isEmpty()) {
+            s.redirectAllowList.append(QString::fromUtf8(entry));
+        }
+    }
+    const QHash<QString, RateLimit *> limits{{"failed-sign-ins-per-address", &s.rateLimits.failedSignInsPerAddress},
+                                             {"sign-ins-per-client", &s.rateLimits.signInsPerClient},
+                                             {"verifications-per-client", &s.rateLimits.verificationsPerClient},
+                                             {"mails-per-address", &s.rateLimits.mailsPerAddress},
+                                             {"mails-per-client", &s.rateLimits.mailsPerClient}};
+    for (const QString &option : args.values("rate-limit")) {
+        const QString name = option.section('=', 0, 0);
+        if (!limits.contains(name) || !parseRateLimit(option.section('=', 1), *limits.value(name))) {
+            die("localbase: --rate-limit takes NAME=COUNT/SECONDS with NAME one of " +
+                QStringList(limits.keys()).join(", ") + " (COUNT 0: no limit)");
+        }
+    }
 
     QDir().mkpath(s.dataDir);
     QLockFile lock(lockPath(s.dataDir));
@@ -187,10 +208,16 @@ int serve(const QCommandLineParser &args) {
         cluster.stop();
         die(QString::fromLocal8Bit(e.what()));
     }
-    QDir().mkpath(s.dataDir + "/storage");
-    QDir().mkpath(s.dataDir + "/outbox");
-    QDir(s.dataDir + "/spool").removeRecursively(); // bodies of requests a crash left unfinished
-    QDir().mkpath(s.dataDir + "/spool");
+    // Stored files, mails and unfinished request bodies are for this program alone (it may run as
+    // root beside other users); bodies a crash left behind are dropped.
+    QDir(s.dataDir + "/spool").removeRecursively();
+    for (const QString &folder : {s.dataDir + "/storage", s.dataDir + "/outbox", s.dataDir + "/spool"}) {
+        if (!makePrivatePath(s.dataDir, folder)) {
+            cluster.stop();
+            die("localbase: cannot create " + folder);
+        }
+        restrictTree(folder);
+    }
     raiseOpenFileLimit();
 
     const QByteArray anonKey = loadOrCreateKey(s.dataDir + "/anon_key", "anon", secret);
@@ -199,13 +226,13 @@ int serve(const QCommandLineParser &args) {
     const QByteArray restInfo = cluster.conninfo("authenticator");
     const QByteArray adminInfo = cluster.conninfo("postgres");
     Gateway gateway(s, secret, restInfo, adminInfo);
-    HttpLimits limits;
-    limits.headerTimeoutMs = s.headerTimeoutMs;
-    limits.idleTimeoutMs = s.idleTimeoutMs;
-    limits.maxConnections = s.maxConnections;
-    limits.spoolDir = gateway.spoolDir();
+    HttpLimits httpLimits;
+    httpLimits.headerTimeoutMs = s.headerTimeoutMs;
+    httpLimits.idleTimeoutMs = s.idleTimeoutMs;
+    httpLimits.maxConnections = s.maxConnections;
+    httpLimits.spoolDir = gateway.spoolDir();
     HttpServer server([&gateway](const HttpRequest &r) { return gateway.handle(r); },
-                      [&gateway](const HttpRequest &head) { return gateway.bodyPlan(head); }, limits,
+                      [&gateway](const HttpRequest &head) { return gateway.bodyPlan(head); }, httpLimits,
                       std::clamp(QThread::idealThreadCount() * 2, 8, 32)); // two connections each, within max_connections
     Realtime realtime(gateway, adminInfo, restInfo);
     server.setUpgradeHandler([&realtime](QTcpSocket *socket, const QByteArray &path) { realtime.accept(socket, path); });
@@ -309,6 +336,15 @@ int main(int argc, char **argv) {
     p.addOption({"idle-timeout", "Time an idle connection or a stalled body is kept, in milliseconds.", "MS", "60000"});
     p.addOption({"max-connections", "Most client connections served at once.", "N", "1000"});
     p.addOption({"site-url", "Where links in auth mails lead.", "URL", "http://localhost:3000"});
+    p.addOption({"redirect-allow",
+                 "A further address (and what lies below it) auth links may lead to (repeatable); DIR/redirect-allow "
+                 "lists more, one a line. Other redirect addresses fall back to the site URL.",
+                 "URL"});
+    p.addOption({"rate-limit",
+                 "A limit of the auth API (repeatable): failed-sign-ins-per-address (default 10/300), "
+                 "sign-ins-per-client (30/300), verifications-per-client (30/300), mails-per-address (1/60), "
+                 "mails-per-client (30/3600); COUNT 0 sets no limit.",
+                 "NAME=COUNT/SECONDS"});
     p.process(app);
     const QStringList pos = p.positionalArguments();
     if (pos.size() != 1) {

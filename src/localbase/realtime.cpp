@@ -284,19 +284,19 @@ void Realtime::onMessage(QWebSocket *ws, const QString &text) {
         const auto cat = m_gw.catalog();
         QJsonArray accepted;
         for (const auto &v : payload.value("config").toObject().value("postgres_changes").toArray()) {
-            const QJsonObject spec = v.toObject();
+            const QJsonObject wanted = v.toObject();
             Subscription s;
             s.id = m_nextId++;
-            s.event = spec.value("event").toString("*");
-            s.schema = spec.value("schema").toString("public");
-            s.table = spec.value("table").toString();
+            s.event = wanted.value("event").toString("*");
+            s.schema = wanted.value("schema").toString("public");
+            s.table = wanted.value("table").toString();
             if (!QStringList{"*", "INSERT", "UPDATE", "DELETE"}.contains(s.event)) {
                 return replyError("Invalid event: " + s.event);
             }
             if (s.schema != cat->schema || (!s.table.isEmpty() && s.table != "*" && !cat->table(s.table))) {
                 return replyError(QStringLiteral("Unable to subscribe to changes with given parameters: %1.%2 does not exist").arg(s.schema, s.table));
             }
-            const QString filter = spec.value("filter").toString();
+            const QString filter = wanted.value("filter").toString();
             if (!filter.isEmpty()) {
                 const auto eq = filter.indexOf('=');
                 const auto dot = filter.indexOf('.', eq);
@@ -311,7 +311,7 @@ void Realtime::onMessage(QWebSocket *ws, const QString &text) {
                 }
             }
             // The client matches its bindings to these by the fields it sent, so they are echoed as given.
-            QJsonObject out = spec;
+            QJsonObject out = wanted;
             out.insert("id", s.id);
             accepted.append(out);
             ch.subs.append(s);
@@ -398,6 +398,25 @@ std::optional<QJsonObject> Realtime::visibleRow(const Caller &caller, const QJso
     }
 }
 
+std::optional<bool> Realtime::deletionAccess(const Caller &caller, const QJsonObject &change) {
+    try {
+        if (!m_checker->ok()) {
+            m_checker = std::make_unique<PgConnection>(m_restInfo);
+        }
+        auto r = m_checker->exec("select has_table_privilege($1, c.oid, 'select'), c.relrowsecurity from pg_class c "
+                                 "join pg_namespace n on n.oid = c.relnamespace where n.nspname = $2 and c.relname = $3",
+                                 {caller.role.toUtf8(), change.value("schema").toString().toUtf8(),
+                                  change.value("table").toString().toUtf8()});
+        if (r.rows() == 0 || r.value(0, 0) != "t") {
+            return std::nullopt;
+        }
+        return r.value(0, 1) == "t";
+    } catch (const PgError &e) {
+        qCDebug(lcRealtime).noquote() << "privilege check failed:" << e.sqlState;
+        return std::nullopt;
+    }
+}
+
 void Realtime::handleChange(const QJsonObject &change) {
     const QString type = change.value("type").toString();
     const QString schema = change.value("schema").toString();
@@ -409,6 +428,17 @@ void Realtime::handleChange(const QJsonObject &change) {
             columns.append(QJsonObject{{"name", c.name}, {"type", c.type}});
         }
     const qint64 now = nowSeconds();
+    // A deleted row can no longer be read as the subscriber: it goes only to roles that may select
+    // from the table, and under row-level security with nothing but its primary key.
+    QJsonObject oldKeys;
+    if (type == "DELETE") {
+        const QJsonObject old = change.value("old_record").toObject();
+        const Table *t = schema == cat->schema ? cat->table(tableName) : nullptr;
+        for (const QString &key : t ? t->primaryKey : QStringList()) {
+            oldKeys.insert(key, old.value(key));
+        }
+    }
+    QHash<QString, std::optional<bool>> deletionAccessByRole;
     for (auto cit = m_clients.begin(); cit != m_clients.end(); ++cit) {
         QWebSocket *ws = cit.key();
         for (auto chIt = cit->channels.begin(); chIt != cit->channels.end(); ++chIt) {
@@ -418,6 +448,19 @@ void Realtime::handleChange(const QJsonObject &change) {
                 // An expired token stops the stream until the client sends a fresh one.
                 continue;
             }
+            QJsonObject oldRecord = change.value("old_record").toObject();
+            if (type == "DELETE") {
+                if (!deletionAccessByRole.contains(ch.caller.role)) {
+                    deletionAccessByRole.insert(ch.caller.role, deletionAccess(ch.caller, change));
+                }
+                const std::optional<bool> underRowSecurity = deletionAccessByRole.value(ch.caller.role);
+                if (!underRowSecurity) {
+                    continue;
+                }
+                if (*underRowSecurity) {
+                    oldRecord = oldKeys;
+                }
+            }
             QJsonArray ids;
             for (const Subscription &s : ch.subs) {
                 if (s.schema != schema || (s.table != tableName && s.table != "*" && !s.table.isEmpty())) {
@@ -426,7 +469,7 @@ void Realtime::handleChange(const QJsonObject &change) {
                 if (s.event != "*" && s.event != type) {
                     continue;
                 }
-                const QJsonObject filterSource = type == "DELETE" ? change.value("old_record").toObject() : change.value("record").toObject();
+                const QJsonObject filterSource = type == "DELETE" ? oldRecord : change.value("record").toObject();
                 if (!matchesFilter(filterSource, s.filterColumn, s.filterOp, s.filterValue)) {
                     continue;
                 }
@@ -450,7 +493,7 @@ void Realtime::handleChange(const QJsonObject &change) {
                                    {"type", type},
                                    {"eventType", type},
                                    {"record", record},
-                                   {"old_record", change.value("old_record")},
+                                   {"old_record", oldRecord},
                                    {"columns", columns},
                                    {"errors", QJsonValue()}};
             send(ws, ch.topic, "postgres_changes", QJsonObject{{"ids", ids}, {"data", data}}, QJsonValue());

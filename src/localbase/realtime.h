@@ -62,6 +62,9 @@ private:
               const QJsonValue &ref, const QJsonValue &joinRef = QJsonValue());
     bool callerFromToken(const QString &token, Caller &caller) const;
     std::optional<QJsonObject> visibleRow(const Caller &caller, const QJsonObject &change);
+    // For a deleted row: none when the caller's role may not select from its table, else whether
+    // the table is under row-level security.
+    std::optional<bool> deletionAccess(const Caller &caller, const QJsonObject &change);
 
     Gateway &m_gw;
     QByteArray m_adminInfo;

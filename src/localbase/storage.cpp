@@ -79,6 +79,24 @@ QString filePath(Gateway &gw, const QString &bucket, const QString &name) {
     return path;
 }
 
+// A media type as "type/subtype" of token characters, lower-cased; parameters are dropped.
+// Empty when the text is none.
+QByteArray mediaType(const QByteArray &contentType) {
+    static const QRegularExpression re(QStringLiteral("^[a-z0-9][a-z0-9!#$&^_.+-]{0,126}/[a-z0-9][a-z0-9!#$&^_.+-]{0,126}$"));
+    const QByteArray bare = contentType.split(';').first().trimmed().toLower();
+    return re.match(QString::fromLatin1(bare)).hasMatch() ? bare : QByteArray();
+}
+
+// Header values never carry line breaks or NUL: such a value would end up in a stored object's
+// metadata and in the headers it is served with.
+void checkHeaderValues(const HttpRequest &req) {
+    for (auto it = req.headers.cbegin(); it != req.headers.cend(); ++it) {
+        if (it.value().contains('\r') || it.value().contains('\n') || it.value().contains('\0')) {
+            throw StorageError(400, "InvalidHeader", "Header values may not contain CR, LF or NUL");
+        }
+    }
+}
+
 struct Bucket {
     QString id;
     bool isPublic = false;
@@ -109,7 +127,8 @@ HttpResponse fileResponse(Gateway &gw, const QString &bucket, const QString &nam
     HttpResponse r;
     r.status = 200;
     r.body = f.readAll();
-    r.setHeader("Content-Type", mime.isEmpty() ? QByteArray("application/octet-stream") : mime);
+    const QByteArray type = mediaType(mime);
+    r.setHeader("Content-Type", type.isEmpty() ? QByteArray("application/octet-stream") : type);
     r.setHeader("Cache-Control", "no-cache");
     if (download) {
         const QString file = name.section('/', -1);
@@ -242,31 +261,24 @@ UploadPart uploadPart(const HttpRequest &req) {
     return *file;
 }
 
-// Copies the part into the file being written, chunk by chunk, and returns its MD5.
-QByteArray copyPart(const HttpRequest &req, const UploadPart &part, QSaveFile &out) {
-    QCryptographicHash md5(QCryptographicHash::Md5);
+// Hands the part over in chunks of at most 1 MiB, from memory or from the body's file.
+template <typename Take> void readPart(const HttpRequest &req, const UploadPart &part, Take &&take) {
     if (!req.bodyFile) {
-        const QByteArrayView bytes = QByteArrayView(req.body).sliced(part.offset, part.size);
-        md5.addData(bytes);
-        if (out.write(bytes.data(), bytes.size()) != bytes.size()) {
-            throw StorageError(500, "internal", "The object could not be stored");
-        }
-        return md5.result().toHex();
+        take(QByteArrayView(req.body).sliced(part.offset, part.size));
+        return;
     }
     QFile &in = *req.bodyFile;
     if (!in.seek(part.offset)) {
-        throw StorageError(500, "internal", "The object could not be stored");
+        throw StorageError(500, "internal", "The upload could not be read");
     }
-    QByteArray chunk;
     for (qint64 left = part.size; left > 0;) {
-        chunk = in.read(std::min<qint64>(left, 1 << 20));
-        if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
-            throw StorageError(500, "internal", "The object could not be stored");
+        const QByteArray chunk = in.read(std::min<qint64>(left, 1 << 20));
+        if (chunk.isEmpty()) {
+            throw StorageError(500, "internal", "The upload could not be read");
         }
-        md5.addData(chunk);
+        take(QByteArrayView(chunk));
         left -= chunk.size();
     }
-    return md5.result().toHex();
 }
 
 HttpResponse upload(Gateway &gw, const Caller &caller, const HttpRequest &req, const QString &bucketId, const QString &name,
@@ -277,11 +289,13 @@ HttpResponse upload(Gateway &gw, const Caller &caller, const HttpRequest &req, c
     if (part.size > limit) {
         throw StorageError(413, "Payload too large", "The object exceeded the maximum allowed size");
     }
-    QByteArray mime = part.contentType;
-    if (mime.isEmpty()) {
-        mime = "application/octet-stream";
+    QByteArray bareMime = "application/octet-stream";
+    if (!part.contentType.isEmpty()) {
+        bareMime = mediaType(part.contentType);
+        if (bareMime.isEmpty()) {
+            throw StorageError(400, "invalid_mime_type", "The Content-Type header is not a valid media type");
+        }
     }
-    const QByteArray bareMime = mime.split(';').first().trimmed();
     if (!bucket.mimeTypes.isEmpty()) {
         bool allowed = false;
         for (const QString &m : bucket.mimeTypes) {
@@ -294,20 +308,19 @@ HttpResponse upload(Gateway &gw, const Caller &caller, const HttpRequest &req, c
         }
     }
     const QString path = filePath(gw, bucket.id, name);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    // The bytes land in a temporary file first; they replace the old ones only once the row is committed.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        throw StorageError(500, "internal", "The object could not be stored");
-    }
-    const QByteArray md5 = copyPart(req, part, out);
-    const QJsonObject meta{{"eTag", "\"" + QString::fromLatin1(md5) + "\""},
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    readPart(req, part, [&](QByteArrayView chunk) { md5.addData(chunk); });
+    const QJsonObject meta{{"eTag", "\"" + QString::fromLatin1(md5.result().toHex()) + "\""},
                            {"size", part.size},
                            {"mimetype", QString::fromUtf8(bareMime)},
                            {"cacheControl", part.cacheControl},
                            {"contentLength", part.size},
                            {"httpStatusCode", 200}};
     const QByteArray metaText = QJsonDocument(meta).toJson(QJsonDocument::Compact);
+    // The row is written first, so that the policies decide before anything touches the disk; the
+    // bytes go to a temporary file, which replaces the old one only once the row is committed.
+    // Folders and files are for this program alone.
+    QSaveFile out(path);
     QString id;
     try {
         id = gw.asCaller(caller, [&](PgConnection &c) {
@@ -317,7 +330,17 @@ HttpResponse upload(Gateway &gw, const Caller &caller, const HttpRequest &req, c
             if (upsert) sql += " on conflict (bucket_id, name) do update set metadata = excluded.metadata, updated_at = now(), "
                                "last_accessed_at = now()";
             sql += " returning id::text";
-            return c.exec(sql, {bucket.id.toUtf8(), name.toUtf8(), owner, metaText}).text(0, 0);
+            const QString newId = c.exec(sql, {bucket.id.toUtf8(), name.toUtf8(), owner, metaText}).text(0, 0);
+            if (!makePrivatePath(gw.storageRoot(), QFileInfo(path).absolutePath()) || !out.open(QIODevice::WriteOnly) ||
+                !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+                throw StorageError(500, "internal", "The object could not be stored");
+            }
+            readPart(req, part, [&](QByteArrayView chunk) {
+                if (out.write(chunk.data(), chunk.size()) != chunk.size()) {
+                    throw StorageError(500, "internal", "The object could not be stored");
+                }
+            });
+            return newId;
         });
     } catch (const PgError &e) {
         out.cancelWriting();
@@ -327,6 +350,9 @@ HttpResponse upload(Gateway &gw, const Caller &caller, const HttpRequest &req, c
         if (e.sqlState == "42501") {
             throw StorageError(403, "Unauthorized", "new row violates row-level security policy");
         }
+        throw;
+    } catch (...) {
+        out.cancelWriting();
         throw;
     }
     if (!out.commit()) {
@@ -352,9 +378,13 @@ QString signedUrl(const QString &bucket, const QString &name, const QByteArray &
 }
 
 qint64 expiresFrom(const QJsonObject &body) {
+    constexpr qint64 oneYear = 365LL * 24 * 3600;
     const qint64 e = body.value("expiresIn").toInteger();
     if (e <= 0) {
         throw StorageError(400, "InvalidRequest", "expiresIn must be a positive number of seconds");
+    }
+    if (e > oneYear) {
+        throw StorageError(400, "InvalidRequest", QStringLiteral("expiresIn must be at most %1 seconds (one year)").arg(oneYear));
     }
     return e;
 }
@@ -459,6 +489,7 @@ HttpResponse handleStorage(Gateway &gw, const HttpRequest &req) {
         return QString();
     };
     try {
+        checkHeaderValues(req);
         if (parts.value(0) != "object" && parts.value(0) != "bucket") {
             throw StorageError(404, "not_found", "Route not found");
         }

@@ -1,18 +1,61 @@
-// Auth: sessions, refresh rotation, recovery links, PKCE and the admin routes.
+// Auth: sessions, refresh rotation, recovery links, PKCE, the admin routes, where mailed links may
+// lead and the rate limits.
 
+#include "cluster.h"
+#include "gateway.h"
 #include "localbase_common.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QUrlQuery>
 #include <QUuid>
 
 using namespace lbtest;
 
+namespace {
+
+QString freshEmail(const QString &who) {
+    return who + "." + QUuid::createUuid().toString(QUuid::WithoutBraces) + "@example.com";
+}
+
+const QString site = QStringLiteral("http://localhost:3000");
+
+} // namespace
+
 class LocalbaseAuthTest : public QObject {
     Q_OBJECT
     TestClient c;
+
+    // A new account (confirmed at once, as the shared instance does) and its access token.
+    QByteArray signUp(const QString &email, const QString &password = QStringLiteral("correct horse")) {
+        const Reply r = c.post("/auth/v1/signup", QJsonObject{{"email", email}, {"password", password}});
+        return r.object().value("access_token").toString().toUtf8();
+    }
+
+    // Where following the newest link mailed to `to` leads.
+    QString landingOf(const QString &to) {
+        const QUrl link(c.lastMailLink(to));
+        const Reply r = c.send("GET", link.path() + "?" + link.query(QUrl::FullyEncoded), {}, "-");
+        return r.status == 303 ? QString::fromUtf8(r.header("Location")) : QString();
+    }
+
+    // A gateway in this process over the shared database, with its own limits, so that limits per
+    // client address can be reached without slowing the other tests down.
+    localbase::HttpResponse callOwnGateway(localbase::Gateway &gw, const QByteArray &peer, const QByteArray &path,
+                                           const QJsonObject &body) {
+        localbase::HttpRequest req;
+        req.method = "POST";
+        const auto q = path.indexOf('?');
+        req.path = q < 0 ? path : path.left(q);
+        req.query = q < 0 ? QByteArray() : path.mid(q + 1);
+        req.headers.insert("apikey", c.anonKey);
+        req.headers.insert("content-type", "application/json");
+        req.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        req.peer = peer;
+        return gw.handle(req);
+    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -82,7 +125,7 @@ private Q_SLOTS:
     void authRecovery() {
         const QString email = "bob." + QUuid::createUuid().toString(QUuid::WithoutBraces) + "@example.com";
         QCOMPARE(c.post("/auth/v1/signup", QJsonObject{{"email", email}, {"password", "first password"}}).status, 200);
-        QCOMPARE(c.post("/auth/v1/recover?redirect_to=" + enc("http://app.test/reset-password"), QJsonObject{{"email", email}}).status, 200);
+        QCOMPARE(c.post("/auth/v1/recover?redirect_to=" + enc("http://localhost:3000/reset-password"), QJsonObject{{"email", email}}).status, 200);
         const QString link = c.lastMailLink(email);
         QVERIFY2(link.contains("type=recovery"), qPrintable(link));
         const QString path = QUrl(link).path() + "?" + QUrl(link).query(QUrl::FullyEncoded);
@@ -116,6 +159,126 @@ private Q_SLOTS:
         QCOMPARE(r.status, 200);
         QCOMPARE(r.object().value("user").toObject().value("email").toString(), email);
         QCOMPARE(c.post("/auth/v1/token?grant_type=pkce", exchange).status, 404);
+    }
+
+    // Whatever address a request names, a mailed link leads only to the site or the allow-list
+    // (here pellorin://app); anything else falls back to the site.
+    void mailedLinksLeadOnlyToAllowedAddresses_data() {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("redirect");
+        QTest::addColumn<QString>("landing"); // what the landing address starts with
+        const QString reset = site + "/reset-password?auth=reset-password";
+        QTest::newRow("recovery to the site") << "recover" << reset << site + "/reset-password?auth=reset-password#";
+        QTest::newRow("recovery to the allow-list") << "recover" << "pellorin://app/reset-password"
+                                                    << "pellorin://app/reset-password#";
+        QTest::newRow("recovery to a foreign site") << "recover" << "https://evil.example/steal" << site + "#";
+        QTest::newRow("recovery to another port") << "recover" << "http://localhost:3001/reset-password" << site + "#";
+        QTest::newRow("recovery to a lookalike host") << "recover" << "http://localhost:3000.evil.example/x" << site + "#";
+        QTest::newRow("recovery with user info") << "recover" << "http://localhost:3000@evil.example/x" << site + "#";
+        QTest::newRow("recovery to another host of the scheme") << "recover" << "pellorin://evil/x" << site + "#";
+        QTest::newRow("recovery to a script") << "recover" << "javascript:alert(document.cookie)" << site + "#";
+        QTest::newRow("recovery to a relative host") << "recover" << "//evil.example/x" << site + "#";
+        QTest::newRow("link edited on its way") << "edited" << "https://evil.example/steal" << site + "#";
+        QTest::newRow("e-mail change to a foreign site") << "email change" << "https://evil.example/steal" << site + "#";
+        QTest::newRow("e-mail change to the site") << "email change" << site + "/account" << site + "/account#";
+    }
+    void mailedLinksLeadOnlyToAllowedAddresses() {
+        QFETCH(QString, request);
+        QFETCH(QString, redirect);
+        QFETCH(QString, landing);
+        const QString email = freshEmail("rex");
+        const QByteArray token = signUp(email);
+        QString mailedTo = email;
+        if (request == "email change") {
+            mailedTo = freshEmail("rex.new");
+            const Reply r = c.send("PUT", "/auth/v1/user?redirect_to=" + enc(redirect),
+                                   QJsonDocument(QJsonObject{{"email", mailedTo}}).toJson(), token);
+            QVERIFY2(r.status == 200, r.body.constData());
+        } else {
+            const QString asked = request == "edited" ? site + "/reset-password" : redirect;
+            QCOMPARE(c.post("/auth/v1/recover?redirect_to=" + enc(asked), QJsonObject{{"email", email}}).status, 200);
+        }
+        QString link = c.lastMailLink(mailedTo);
+        QVERIFY(!link.isEmpty());
+        if (request == "edited") {
+            QUrl edited(link);
+            QUrlQuery query(edited);
+            query.removeAllQueryItems("redirect_to");
+            query.addQueryItem("redirect_to", QString::fromUtf8(QUrl::toPercentEncoding(redirect)));
+            edited.setQuery(query);
+            link = edited.toString(QUrl::FullyEncoded);
+        }
+        const QUrl url(link);
+        const Reply r = c.send("GET", url.path() + "?" + url.query(QUrl::FullyEncoded), {}, "-");
+        QCOMPARE(r.status, 303);
+        const QString location = QString::fromUtf8(r.header("Location"));
+        QVERIFY2(location.startsWith(landing), qPrintable(location));
+        QVERIFY(location.contains("access_token="));
+    }
+
+    // Wrong passwords lock the address out for a while (even for the right one); other addresses
+    // are not affected. Mails to one address are limited too, known or not.
+    void limitsPerAddress() {
+        const QString email = freshEmail("lou");
+        QVERIFY(!signUp(email).isEmpty());
+        const QJsonObject wrong{{"email", email}, {"password", "wrong horse"}};
+        for (int i = 0; i < 10; ++i) {
+            QCOMPARE(c.post("/auth/v1/token?grant_type=password", wrong).status, 400);
+        }
+        Reply r = c.post("/auth/v1/token?grant_type=password", QJsonObject{{"email", email}, {"password", "correct horse"}});
+        QCOMPARE(r.status, 429);
+        QCOMPARE(r.object().value("error_code").toString(), QString("over_request_rate_limit"));
+        QCOMPARE(r.object().value("msg").toString(), QString("Request rate limit reached"));
+        const QString other = freshEmail("lou.other");
+        QVERIFY(!signUp(other).isEmpty());
+        QCOMPARE(c.post("/auth/v1/token?grant_type=password", QJsonObject{{"email", other}, {"password", "correct horse"}}).status,
+                 200);
+
+        const QString unknown = freshEmail("nobody");
+        for (int i = 0; i < 5; ++i) { // the test instance allows 5 mails a minute to one address
+            QCOMPARE(c.post("/auth/v1/recover", QJsonObject{{"email", unknown}}).status, 200);
+        }
+        r = c.post("/auth/v1/recover", QJsonObject{{"email", unknown}});
+        QCOMPARE(r.status, 429);
+        QCOMPARE(r.object().value("error_code").toString(), QString("over_email_send_rate_limit"));
+        QCOMPARE(r.object().value("msg").toString(), QString("Email rate limit exceeded"));
+    }
+
+    void limitsPerClient_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<QString>("errorCode");
+        QTest::newRow("sign-ins") << QByteArray("/auth/v1/token?grant_type=password") << "sign-ins"
+                                  << "over_request_rate_limit";
+        QTest::newRow("sign-ups") << QByteArray("/auth/v1/signup") << "sign-ins" << "over_request_rate_limit";
+        QTest::newRow("recovery mails") << QByteArray("/auth/v1/recover") << "mails" << "over_email_send_rate_limit";
+        QTest::newRow("verifications") << QByteArray("/auth/v1/verify") << "verifications" << "over_request_rate_limit";
+    }
+    void limitsPerClient() {
+        QFETCH(QByteArray, path);
+        QFETCH(QString, limit);
+        QFETCH(QString, errorCode);
+        localbase::Settings settings;
+        settings.dataDir = c.dataDir;
+        const localbase::RateLimit three{3, 300};
+        if (limit == "sign-ins") settings.rateLimits.signInsPerClient = three;
+        if (limit == "mails") settings.rateLimits.mailsPerClient = three;
+        if (limit == "verifications") settings.rateLimits.verificationsPerClient = three;
+        const localbase::Cluster cluster(c.dataDir);
+        localbase::Gateway gw(settings, c.secret, cluster.conninfo("authenticator"), cluster.conninfo("postgres"));
+        const QByteArray peer = "198.51.100." + QByteArray::number(QRandomGenerator::global()->bounded(1, 250));
+        auto attempt = [&](const QByteArray &from) {
+            const QJsonObject body{{"email", freshEmail("cli")}, {"password", "some password"}, {"type", "recovery"},
+                                   {"token_hash", "not-a-token"}};
+            return callOwnGateway(gw, from, path, body);
+        };
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(attempt(peer).status != 429);
+        }
+        const localbase::HttpResponse refused = attempt(peer);
+        QCOMPARE(refused.status, 429);
+        QCOMPARE(QJsonDocument::fromJson(refused.body).object().value("error_code").toString(), errorCode);
+        QVERIFY(attempt(peer + "1").status != 429);
     }
 
     void authAdmin() {

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QUrlQuery>
 
 using namespace lbtest;
 
@@ -16,8 +17,9 @@ class LocalbaseLifecycleTest : public QObject {
     TestClient c;
 
 private Q_SLOTS:
-    // A private instance: start on a new folder, refuse a second serve, confirm-email sign-ups,
-    // statement time limit, the mail command, restart on the existing folder, recovery from a crash.
+    // A private instance with the default settings: start on a new folder, refuse a second serve,
+    // confirm-email sign-ups, the default redirect and mail limit, the statement time limit, the
+    // mail command, restart on the existing folder, recovery from a crash.
     void lifecycle() {
         const QString program = qEnvironmentVariable("PELLORIN_LOCALBASE_PROGRAM");
         QVERIFY(QFile::exists(program));
@@ -56,7 +58,8 @@ private Q_SLOTS:
         QVERIFY(second.readAllStandardError().contains("already serving"));
 
         const QJsonObject creds{{"email", "eve@example.com"}, {"password", "long enough"}};
-        Reply r = priv.post("/auth/v1/signup", creds);
+        // A sign-up's confirmation link never leads to an address the request named elsewhere.
+        Reply r = priv.post("/auth/v1/signup?redirect_to=" + enc("https://evil.example/steal"), creds);
         QCOMPARE(r.status, 200);
         QVERIFY(!r.object().contains("access_token"));
         r = priv.post("/auth/v1/token?grant_type=password", creds);
@@ -64,6 +67,9 @@ private Q_SLOTS:
         QCOMPARE(r.object().value("msg").toString(), QString("Email not confirmed"));
         const QString link = priv.lastMailLink("eve@example.com");
         QVERIFY(link.contains("type=signup"));
+        QCOMPARE(QUrlQuery(QUrl(link)).queryItemValue("redirect_to", QUrl::FullyDecoded), QString("http://localhost:3000"));
+        // By default one mail a minute goes to an address: the confirmation was it.
+        QCOMPARE(priv.post("/auth/v1/recover", QJsonObject{{"email", "eve@example.com"}}).status, 429);
         QCOMPARE(priv.send("GET", QUrl(link).path() + "?" + QUrl(link).query(QUrl::FullyEncoded), {}, "-").status, 303);
         QCOMPARE(priv.post("/auth/v1/token?grant_type=password", creds).status, 200);
 

@@ -1,15 +1,60 @@
-// Realtime: channel joins, row changes under the subscriber's rights and refreshed tokens.
+// Realtime: channel joins, row changes under the subscriber's rights (deletions too) and refreshed
+// tokens.
 
 #include "jwt.h"
 #include "localbase_common.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 #include <QWebSocket>
 
 #include <algorithm>
+#include <memory>
 
 using namespace lbtest;
+
+namespace {
+
+// One subscriber socket: joins a channel for every change of lb_secrets and for inserts into
+// lb_projects (which mark how far the stream has come), and keeps the row changes it receives.
+struct Subscriber {
+    QWebSocket socket;
+    QList<QJsonObject> changes; // the "data" of each postgres_changes message
+    bool joined = false;
+
+    Subscriber(const TestClient &c, const QByteArray &token) {
+        QObject::connect(&socket, &QWebSocket::textMessageReceived, &socket, [this](const QString &m) {
+            const QJsonObject o = QJsonDocument::fromJson(m.toUtf8()).object();
+            if (o.value("event").toString() == "postgres_changes") {
+                changes.append(o.value("payload").toObject().value("data").toObject());
+            }
+            if (o.value("event").toString() == "phx_reply" && o.value("ref").toString() == "join") {
+                joined = o.value("payload").toObject().value("status").toString() == "ok";
+            }
+        });
+        QObject::connect(&socket, &QWebSocket::connected, &socket, [this, token] {
+            const QJsonArray wanted{QJsonObject{{"event", "*"}, {"schema", "public"}, {"table", "lb_secrets"}},
+                                    QJsonObject{{"event", "INSERT"}, {"schema", "public"}, {"table", "lb_projects"}}};
+            const QJsonObject join{{"topic", "realtime:secrets"}, {"event", "phx_join"}, {"ref", "join"}, {"join_ref", "join"},
+                                   {"payload", QJsonObject{{"access_token", QString::fromLatin1(token)},
+                                                           {"config", QJsonObject{{"postgres_changes", wanted}}}}}};
+            socket.sendTextMessage(QString::fromUtf8(QJsonDocument(join).toJson(QJsonDocument::Compact)));
+        });
+        QString wsUrl = c.url;
+        wsUrl.replace("http://", "ws://");
+        socket.open(QUrl(wsUrl + "/realtime/v1/websocket?vsn=1.0.0&apikey=" + QString::fromLatin1(c.anonKey)));
+    }
+    QList<QJsonObject> of(const QString &table) const {
+        QList<QJsonObject> out;
+        for (const QJsonObject &d : changes) {
+            if (d.value("table").toString() == table) out.append(d);
+        }
+        return out;
+    }
+};
+
+} // namespace
 
 class LocalbaseRealtimeTest : public QObject {
     Q_OBJECT
@@ -98,6 +143,42 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(changes(), 4, 5000);
         QVERIFY(received.last().contains("Private A"));
         c.send("DELETE", "/rest/v1/lb_projects?id=in.(30,31,32,33)", {}, svc);
+    }
+
+    // A deleted row goes only to roles that may read its table, and under row-level security
+    // with nothing but its key, although the table keeps whole old rows.
+    void deletionsReachOnlyReadersWithOnlyTheKey() {
+        const QByteArray svc = c.serviceKey;
+        c.send("DELETE", "/rest/v1/lb_projects?id=eq.34", {}, svc);
+        std::vector<std::unique_ptr<Subscriber>> subscribers;
+        for (const QByteArray &token : {QByteArray(), c.userToken(userB), c.userToken(userA)}) {
+            subscribers.push_back(std::make_unique<Subscriber>(c, token));
+        }
+        Subscriber &anon = *subscribers[0];
+        Subscriber &other = *subscribers[1];
+        Subscriber &owner = *subscribers[2];
+        QTRY_VERIFY_WITH_TIMEOUT(anon.joined && other.joined && owner.joined, 5000);
+
+        const Reply inserted = c.post("/rest/v1/lb_secrets?select=id", QJsonObject{{"owner_id", userA}, {"secret", "s3cr3t"}},
+                                      svc, {{"Prefer", "return=representation"}});
+        QCOMPARE(inserted.status, 201);
+        const qint64 id = inserted.array().first().toObject().value("id").toInteger();
+        QCOMPARE(c.send("DELETE", "/rest/v1/lb_secrets?id=eq." + QString::number(id), {}, svc).status, 204);
+        // A public row after it: once every socket has it, the deletion has been dealt with.
+        QCOMPARE(c.post("/rest/v1/lb_projects", QJsonObject{{"id", 34}, {"name", "After"}, {"is_public", true}}, svc).status, 201);
+        QTRY_VERIFY_WITH_TIMEOUT(!anon.of("lb_projects").isEmpty() && !other.of("lb_projects").isEmpty() &&
+                                     !owner.of("lb_projects").isEmpty(),
+                                 5000);
+
+        QCOMPARE(anon.of("lb_secrets").size(), 0);
+        const QJsonObject keyOnly{{"id", id}};
+        QCOMPARE(other.of("lb_secrets").size(), 1);
+        QCOMPARE(other.of("lb_secrets").first().value("type").toString(), QString("DELETE"));
+        QCOMPARE(other.of("lb_secrets").first().value("old_record").toObject(), keyOnly);
+        QCOMPARE(owner.of("lb_secrets").size(), 2);
+        QCOMPARE(owner.of("lb_secrets").first().value("record").toObject().value("secret").toString(), QString("s3cr3t"));
+        QCOMPARE(owner.of("lb_secrets").last().value("old_record").toObject(), keyOnly);
+        c.send("DELETE", "/rest/v1/lb_projects?id=eq.34", {}, svc);
     }
 
     void realtimeNeedsKey() {

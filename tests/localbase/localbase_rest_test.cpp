@@ -1,8 +1,10 @@
 // REST: filters, embedding, ranges, writes, errors, tokens, procedures and function routes.
 
+#include "cluster.h"
 #include "functions.h"
 #include "jwt.h"
 #include "localbase_common.h"
+#include "pg.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -328,6 +330,20 @@ private Q_SLOTS:
         QTest::newRow("expired") << c.userToken(userA, -10) << 401 << "PGRST303";
         QTest::newRow("garbage") << QByteArray("not-a-token") << 401 << "PGRST301";
         QTest::newRow("no apikey") << QByteArray("-") << 401 << "";
+        // A valid token with bytes added to its signature is another text: never the same token.
+        const QByteArray valid = c.userToken(userA);
+        QTest::newRow("signature with !! appended") << valid + "!!" << 401 << "PGRST301";
+        QTest::newRow("signature with = appended") << valid + "=" << 401 << "PGRST301";
+        QTest::newRow("signature with == appended") << valid + "==" << 401 << "PGRST301";
+        QTest::newRow("signature with a space inside") << QByteArray(valid).insert(valid.size() - 4, ' ') << 401 << "PGRST301";
+        // A 32-byte signature ends in a character with 2 spare bits: setting one decodes to the same bytes.
+        static const QByteArray alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+        QByteArray lastBitsChanged = valid;
+        lastBitsChanged.back() = alphabet[alphabet.indexOf(valid.back()) ^ 1];
+        QTest::newRow("signature with changed spare bits") << lastBitsChanged << 401 << "PGRST301";
+        QByteArray payloadPadded = valid;
+        payloadPadded.insert(valid.indexOf('.', valid.indexOf('.') + 1), "=");
+        QTest::newRow("payload with = inside") << payloadPadded << 401 << "PGRST301";
     }
     void tokens() {
         QFETCH(QByteArray, token);
@@ -364,6 +380,54 @@ private Q_SLOTS:
         QVERIFY(QJsonDocument::fromJson(r.body).isObject());
         QCOMPARE(call("lb-echo", localbase::signJwt(QJsonObject{{"role", "authenticated"}}, "other"), {}).status, 401);
         QCOMPARE(call("lb-echo", c.userToken(userA), "{not json").status, 400);
+    }
+
+    // Every function of the exposed schema that a signed-in user may call, apart from the test
+    // schema's own (lb_, bc_) and the pgcrypto extension's: the access helpers that policies run
+    // as the user, and the procedures the app calls. Anything else is a slip in a migration's grants.
+    void functionsSignedInUsersMayCall() {
+        localbase::PgConnection db(localbase::Cluster(c.dataDir).conninfo("postgres"));
+        QVERIFY(db.ok());
+        const localbase::PgResult r = db.exec(R"(
+            select p.proname || '(' || pg_get_function_identity_arguments(p.oid) || ')'
+            from pg_proc p join pg_namespace n on n.oid = p.pronamespace
+            where n.nspname = 'public' and has_function_privilege('authenticated', p.oid, 'execute')
+              and p.prorettype not in ('trigger'::regtype, 'event_trigger'::regtype)
+              and p.proname !~ '^(lb|bc)_'
+              and not exists (select 1 from pg_depend d where d.classid = 'pg_proc'::regclass and d.objid = p.oid
+                                and d.deptype = 'e')
+            order by 1)");
+        QStringList callable;
+        for (int i = 0; i < r.rows(); ++i) {
+            callable.append(r.text(i, 0));
+        }
+        const QStringList allowed{
+            "app_is_active_status(p_status text)",
+            "app_is_admin_role(p_company_role text, p_role text)",
+            "app_is_client_write()",
+            "app_is_manager_role(p_company_role text, p_role text)",
+            "app_is_removed_status(p_status text)",
+            "app_normalise_role(p_text text)",
+            "app_other_active_admins(p_workspace_id uuid, p_member_id uuid)",
+            "app_settings_allowed(p_id text, p_access text)",
+            "app_settings_scope_id(p_id text, p_scope text)",
+            "can_access_project(p_project_id uuid, p_flag text)",
+            "can_allocate_workspace_projects(p_workspace_id uuid)",
+            "can_manage_workspace_users(p_workspace_id uuid)",
+            "can_see_workspace_portfolio(p_workspace_id uuid)",
+            "ensure_self_serve_company_admin_access(p_workspace_id uuid)",
+            "has_project_access(p_project_id uuid, p_workspace_id uuid, p_flag text)",
+            "has_workspace_membership(p_workspace_id uuid)",
+            "is_active_workspace_member(p_workspace_id uuid)",
+            "is_company_admin(p_workspace_id uuid)",
+            "is_own_assignee(p_member_id uuid, p_user_id uuid)",
+            "is_platform_admin()",
+            "is_project_creator_with_access(p_project_id uuid, p_created_by uuid)",
+            "record_subscriber_usage_day(p_workspace_id uuid, p_device_group text)",
+            "update_project_status(p_project_id uuid, p_status text)",
+            "workspace_company_role(p_workspace_id uuid)",
+        };
+        QCOMPARE(callable, allowed);
     }
 
     void rpc_data() {

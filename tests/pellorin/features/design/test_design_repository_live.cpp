@@ -57,6 +57,8 @@ private Q_SLOTS:
                                    b.serviceKey);
         QCOMPARE(invite.status, 200);
         b.signUp(memberEmail, {{"full_name", "Mo Manager"}});
+        // The invitation is accepted once the member shows that they read the invited mailbox.
+        QVERIFY(!b.proveMailbox(memberEmail).isEmpty());
         adminClient = signedIn(adminEmail);
         memberClient = signedIn(memberEmail);
         outsiderClient = signedIn(outsiderEmail);

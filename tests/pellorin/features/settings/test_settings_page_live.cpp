@@ -117,6 +117,8 @@ private Q_SLOTS:
                                    b.serviceKey);
         QCOMPARE(invite.status, 200);
         b.signUp(memberEmail, {{"full_name", "Max Member"}});
+        // The invitation is accepted once the member shows that they read the invited mailbox.
+        QVERIFY(!b.proveMailbox(memberEmail).isEmpty());
     }
     void cleanupTestCase() { detail::resetAppPlatform({}); }
 
