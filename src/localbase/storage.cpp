@@ -473,6 +473,142 @@ HttpResponse remove(Gateway &gw, const Caller &caller, const QString &bucketId, 
     return jsonReply(out);
 }
 
+// The settings of a bucket a create or update request gives; a size limit may be a number or its text.
+struct BucketSettings {
+    std::optional<bool> isPublic;
+    std::optional<QByteArray> sizeLimit;  // null for no limit
+    std::optional<QByteArray> mimeTypes;  // JSON array text, or null for any
+};
+
+BucketSettings bucketSettings(const QJsonObject &body) {
+    BucketSettings out;
+    if (body.contains("public")) {
+        if (!body.value("public").isBool()) {
+            throw StorageError(400, "InvalidRequest", "public must be true or false");
+        }
+        out.isPublic = body.value("public").toBool();
+    }
+    if (body.contains("file_size_limit")) {
+        const QJsonValue v = body.value("file_size_limit");
+        bool ok = v.isNull();
+        qint64 n = 0;
+        if (v.isDouble()) {
+            n = v.toInteger(-1);
+            ok = n >= 0;
+        } else if (v.isString()) {
+            n = v.toString().toLongLong(&ok);
+            ok = ok && n >= 0;
+        }
+        if (!ok) {
+            throw StorageError(400, "InvalidRequest", "file_size_limit must be a number of bytes");
+        }
+        out.sizeLimit = v.isNull() ? QByteArray() : QByteArray::number(n);
+    }
+    if (body.contains("allowed_mime_types")) {
+        const QJsonValue v = body.value("allowed_mime_types");
+        if (!v.isNull() && !v.isArray()) {
+            throw StorageError(400, "InvalidRequest", "allowed_mime_types must be a list");
+        }
+        out.mimeTypes = v.isNull() ? QByteArray() : QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact);
+    }
+    return out;
+}
+
+// Buckets: read by anyone the policies let, created, changed, emptied and deleted as the caller, so
+// that only the service role may do so unless a policy on storage.buckets says otherwise.
+HttpResponse bucketRequest(Gateway &gw, const Caller &caller, const HttpRequest &req, const QStringList &parts) {
+    const QString id = parts.value(0);
+    if (req.method == "GET") {
+        auto rows = gw.asCaller(caller, [&](PgConnection &c) {
+            return c.exec("select coalesce(json_agg(json_build_object('id', id, 'name', name, 'owner', owner, 'public', public, "
+                          "'file_size_limit', file_size_limit, 'allowed_mime_types', allowed_mime_types, "
+                          "'created_at', created_at, 'updated_at', updated_at) order by id), '[]')::text "
+                          "from storage.buckets where $1 = '' or id = $1",
+                          {id.isEmpty() ? QByteArray("") : id.toUtf8()}); // empty, not NULL: every bucket
+        });
+        const QJsonArray all = QJsonDocument::fromJson(rows.value(0, 0)).array();
+        if (id.isEmpty()) {
+            return jsonReply(all);
+        }
+        if (all.isEmpty()) {
+            throw StorageError(404, "Bucket not found", "Bucket not found");
+        }
+        return jsonReply(all.first());
+    }
+    if (req.method == "POST" && id.isEmpty()) {
+        const QJsonObject body = parseBody(req);
+        const QString name = body.value("name").toString();
+        const QString newId = body.value("id").toString(name);
+        checkBucketId(newId);
+        if (name.isEmpty()) {
+            throw StorageError(400, "InvalidRequest", "A bucket needs a name");
+        }
+        const BucketSettings set = bucketSettings(body);
+        try {
+            gw.asCaller(caller, [&](PgConnection &c) {
+                c.exec("insert into storage.buckets (id, name, owner, public, file_size_limit, allowed_mime_types) "
+                       "values ($1, $2, $3::uuid, $4::boolean, $5::bigint, "
+                       "(select array_agg(t) from json_array_elements_text($6::json) t))",
+                       {newId.toUtf8(), name.toUtf8(), caller.userId().isEmpty() ? QByteArray() : caller.userId().toUtf8(),
+                        set.isPublic.value_or(false) ? "true" : "false", set.sizeLimit.value_or(QByteArray()),
+                        set.mimeTypes.value_or(QByteArray())});
+            });
+        } catch (const PgError &e) {
+            if (e.sqlState == "23505") {
+                throw StorageError(409, "Duplicate", "The resource already exists");
+            }
+            throw;
+        }
+        return jsonReply(QJsonObject{{"name", newId}});
+    }
+    checkBucketId(id);
+    if (req.method == "PUT" && parts.size() == 1) {
+        const BucketSettings set = bucketSettings(parseBody(req));
+        // Each setting changes only when the request names it.
+        const auto r = gw.asCaller(caller, [&](PgConnection &c) {
+            return c.exec("update storage.buckets set public = coalesce($2::boolean, public), "
+                          "file_size_limit = case when $3 then $4::bigint else file_size_limit end, "
+                          "allowed_mime_types = case when $5 then (select array_agg(t) from json_array_elements_text($6::json) t) "
+                          "else allowed_mime_types end, updated_at = now() where id = $1 returning id",
+                          {id.toUtf8(), set.isPublic ? QByteArray(*set.isPublic ? "true" : "false") : QByteArray(),
+                           set.sizeLimit ? "true" : "false", set.sizeLimit.value_or(QByteArray()),
+                           set.mimeTypes ? "true" : "false", set.mimeTypes.value_or(QByteArray())});
+        });
+        if (r.rows() == 0) {
+            throw StorageError(404, "Bucket not found", "Bucket not found");
+        }
+        return jsonReply(QJsonObject{{"message", "Successfully updated"}});
+    }
+    if (req.method == "POST" && parts.value(1) == "empty" && parts.size() == 2) {
+        loadBucket(gw, id);
+        const auto res = gw.asCaller(caller, [&](PgConnection &c) {
+            return c.exec("delete from storage.objects where bucket_id = $1 returning name", {id.toUtf8()});
+        });
+        for (int i = 0; i < res.rows(); ++i) {
+            QFile::remove(filePath(gw, id, res.text(i, 0)));
+        }
+        return jsonReply(QJsonObject{{"message", "Successfully emptied"}});
+    }
+    if (req.method == "DELETE" && parts.size() == 1) {
+        try {
+            const auto r = gw.asCaller(caller, [&](PgConnection &c) {
+                return c.exec("delete from storage.buckets where id = $1 returning id", {id.toUtf8()});
+            });
+            if (r.rows() == 0) {
+                throw StorageError(404, "Bucket not found", "Bucket not found");
+            }
+        } catch (const PgError &e) {
+            if (e.sqlState == "23503") {
+                throw StorageError(409, "InvalidRequest", "The bucket you tried to delete is not empty");
+            }
+            throw;
+        }
+        QDir(gw.storageRoot() + "/" + id).removeRecursively();
+        return jsonReply(QJsonObject{{"message", "Successfully deleted"}});
+    }
+    throw StorageError(405, "method_not_allowed", "Method not allowed");
+}
+
 } // namespace
 
 HttpResponse handleStorage(Gateway &gw, const HttpRequest &req) {
@@ -538,24 +674,7 @@ HttpResponse handleStorage(Gateway &gw, const HttpRequest &req) {
         }
 
         if (parts.value(0) == "bucket") {
-            auto rows = gw.asCaller(caller, [&](PgConnection &c) {
-                return c.exec("select coalesce(json_agg(json_build_object('id', id, 'name', name, 'owner', owner, 'public', public, "
-                              "'file_size_limit', file_size_limit, 'allowed_mime_types', allowed_mime_types, "
-                              "'created_at', created_at, 'updated_at', updated_at) order by id), '[]')::text "
-                              "from storage.buckets where $1 = '' or id = $1",
-                              {parts.value(1).toUtf8()});
-            });
-            if (req.method != "GET") {
-                throw StorageError(405, "method_not_allowed", "Buckets are created by migrations");
-            }
-            const QJsonArray all = QJsonDocument::fromJson(rows.value(0, 0)).array();
-            if (parts.value(1).isEmpty()) {
-                return jsonReply(all);
-            }
-            if (all.isEmpty()) {
-                throw StorageError(404, "Bucket not found", "Bucket not found");
-            }
-            return jsonReply(all.first());
+            return bucketRequest(gw, caller, req, parts.mid(1));
         }
 
         const QString second = parts.value(1);

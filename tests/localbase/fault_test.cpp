@@ -2,6 +2,7 @@
 // or half-sent clients, too many connections, oversized bodies, and a database that restarts.
 
 #include "cluster.h"
+#include "localbase_common.h"
 #include "private_backend.h"
 
 #include <QDir>
@@ -14,9 +15,9 @@
 
 #include <memory>
 
-namespace {
+using lbtest::userA;
 
-const QString userA = QStringLiteral("aaaaaaaa-0000-4000-8000-00000000000a");
+namespace {
 
 // A client speaking HTTP by hand, so a test decides how a request is cut into reads.
 class RawClient {

@@ -1,22 +1,11 @@
-// REST requests end to end against the test backend: conditions a client sends are never lost,
-// casts resolve as the database names types, and the standard clients' storage uploads.
+// REST requests end to end against the test backend: conditions a client sends are never lost.
 
-#include "test_client.h"
+#include "localbase_common.h"
 
 #include <QTest>
 #include <QUrl>
 
-namespace {
-
-QList<qint64> ids(const QJsonArray &a) {
-    QList<qint64> out;
-    for (const auto &v : a) {
-        out.append(v.toObject().value("id").toInteger());
-    }
-    return out;
-}
-
-} // namespace
+using lbtest::ids;
 
 class RequestPipelineTest : public QObject {
     Q_OBJECT

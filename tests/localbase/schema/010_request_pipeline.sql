@@ -15,3 +15,13 @@ alter table public.lbq_items enable row level security;
 alter table public.lbq_parts enable row level security;
 create policy lbq_items_read on public.lbq_items for select using (true);
 create policy lbq_parts_read on public.lbq_parts for select using (true);
+
+-- Rows the standard-client tests stream and cast, apart from the tables above.
+create table public.lbq_events (
+  id bigint primary key,
+  k text not null,
+  amount numeric not null default 0
+);
+alter table public.lbq_events enable row level security;
+create policy lbq_events_read on public.lbq_events for select using (true);
+alter publication supabase_realtime add table public.lbq_events;
