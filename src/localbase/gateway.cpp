@@ -96,6 +96,14 @@ HttpResponse errorResponse(int status, const QString &code, const QString &messa
 
 // The hosted REST service's status for each class of SQLSTATE.
 int statusForSqlState(const QByteArray &s, bool anonymous) {
+    // PTxyz: a procedure chose the HTTP status xyz itself.
+    if (s.size() == 5 && s.startsWith("PT")) {
+        bool ok = false;
+        const int chosen = s.mid(2).toInt(&ok);
+        if (ok && chosen >= 100 && chosen <= 599) {
+            return chosen;
+        }
+    }
     struct Rule {
         const char *prefix;
         int status;

@@ -393,7 +393,7 @@ QSet<QString> Planner::argumentNames(const QString &function) const {
 namespace {
 // A JSON argument as text the argument's type reads.
 CallArgument argument(const FunctionArg &a, const QJsonValue &v) {
-    CallArgument out{a.name, a.type, {}, false};
+    CallArgument out{a.name, a.type, {}, false, a.variadic};
     if (v.isNull() || v.isUndefined()) {
         return out;
     }
@@ -472,7 +472,7 @@ CallPlan Planner::call(const QString &name, const QByteArray &method, const QByt
     plan.function = fn->name;
     if (singleJson) {
         const QByteArray raw = isGet || body.trimmed().isEmpty() ? QByteArray("{}") : body;
-        plan.arguments.append({QString(), fn->args[0].type, raw, false});
+        plan.arguments.append({QString(), fn->args[0].type, raw, false, false});
     } else {
         for (const FunctionArg &a : fn->args) {
             if (args.contains(a.name)) {

@@ -123,6 +123,7 @@ struct CallArgument {
     QString type;       // as the catalog formats it
     QByteArray value;   // text for the cast; null for SQL NULL
     bool arrayFromJson = false; // a JSON array given for an array argument
+    bool variadic = false;      // passed as the function's variadic array
 };
 
 struct CallPlan {

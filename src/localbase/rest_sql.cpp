@@ -304,7 +304,8 @@ Statement renderCall(const CallPlan &plan) {
         const QString value = r.bindBytes(a.value);
         const QString expr = a.arrayFromJson ? "array(select json_array_elements_text(" + value + "::json))::" + a.type
                                              : value + "::" + a.type;
-        args.append(a.name.isEmpty() ? expr : q(a.name) + " => " + expr);
+        const QString named = a.name.isEmpty() ? expr : q(a.name) + " => " + expr;
+        args.append(a.variadic ? "variadic " + named : named);
     }
     const QString call = relation(plan.schema, plan.function) + "(" + args.join(", ") + ")";
     QString text;

@@ -98,6 +98,34 @@ private Q_SLOTS:
             QCOMPARE(ids(changed.array()), QList<qint64>{1});
         }
     }
+
+    // Calls answer with the status the hosted service gives them.
+    void calls_data() {
+        QTest::addColumn<QString>("function");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("answer"); // the body, or the error code
+        QTest::newRow("variadic arguments") << "lb_count_all" << QByteArray(R"({"v":[4,5,6]})") << 200 << QByteArray("3");
+        QTest::newRow("status chosen by the procedure") << "lb_refuse" << QByteArray(R"({"reason":"pay first"})") << 402
+                                                        << QByteArray("PT402");
+        QTest::newRow("a procedure is not exposed") << "lb_procedure" << QByteArray(R"({"a":1})") << 404
+                                                    << QByteArray("PGRST202");
+        QTest::newRow("arguments it does not take") << "lb_count_all" << QByteArray(R"({"w":[1]})") << 404
+                                                    << QByteArray("PGRST202");
+    }
+    void calls() {
+        QFETCH(QString, function);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QByteArray, answer);
+        const Reply r = c.send("POST", "/rest/v1/rpc/" + function, body, c.serviceKey);
+        QVERIFY2(r.status == status, r.body.constData());
+        if (status == 200) {
+            QCOMPARE(r.body, answer);
+        } else {
+            QCOMPARE(r.object().value("code").toString().toUtf8(), answer);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(RequestPipelineTest)

@@ -25,3 +25,16 @@ create table public.lbq_events (
 alter table public.lbq_events enable row level security;
 create policy lbq_events_read on public.lbq_events for select using (true);
 alter publication supabase_realtime add table public.lbq_events;
+
+-- Calls of every kind the REST layer supports, and one it does not (a procedure).
+create function public.lb_count_all(variadic v int[]) returns int
+language sql immutable as $$ select coalesce(array_length(v, 1), 0) $$;
+
+create function public.lb_refuse(reason text) returns void
+language plpgsql as $$
+begin
+  raise exception using errcode = 'PT402', message = reason;
+end
+$$;
+
+create procedure public.lb_procedure(a int) language sql as $$ select a $$;
