@@ -15,7 +15,7 @@ thread_local std::unique_ptr<PgConnection> tlRest;
 thread_local std::unique_ptr<PgConnection> tlAdmin;
 
 PgConnection &connectionFor(std::unique_ptr<PgConnection> &slot, const QByteArray &info) {
-    if (!slot || !slot->aliveWhenIdle()) {
+    if (!slot || !slot->ok()) {
         slot = std::make_unique<PgConnection>(info);
         if (!slot->ok()) {
             slot.reset();
@@ -129,52 +129,62 @@ HttpResponse pgErrorResponse(const PgError &e, bool anonymous) {
                          e.detail, e.hint);
 }
 
+namespace {
+// The caller's role and claims for the statements of one transaction. The subject is set on its own
+// as well, so that auth.uid() reads it without parsing the claims for every row a policy checks.
+const QByteArray callerSetup = "select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+                               "set_config('request.jwt.claim.sub', $3, true), set_config('statement_timeout', $4, true)";
+
+PgParams callerParams(const Caller &caller, int statementTimeoutMs) {
+    const QString sub = caller.userId();
+    return {caller.role.toUtf8(), caller.claimsJson, sub.isEmpty() ? QByteArray("") : sub.toUtf8(),
+            QByteArray::number(statementTimeoutMs)};
+}
+} // namespace
+
 void beginAs(PgConnection &c, const Caller &caller, int statementTimeoutMs) {
     c.exec("BEGIN");
-    c.exec("select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
-           "set_config('statement_timeout', $3, true)",
-           {caller.role.toUtf8(), caller.claimsJson, QByteArray::number(statementTimeoutMs)});
+    c.exec(callerSetup, callerParams(caller, statementTimeoutMs));
 }
 
 PgResult Gateway::queryAsCaller(const Caller &caller, const QByteArray &sql, const PgParams &params) {
     PgConnection &c = restConnection();
-    static const QByteArray setup = "select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
-                                    "set_config('statement_timeout', $3, true)";
-    const PgParams setupParams{caller.role.toUtf8(), caller.claimsJson, QByteArray::number(m_settings.statementTimeoutMs)};
+    const PgParams setupParams = callerParams(caller, m_settings.statementTimeoutMs);
     try {
-        return c.transaction({{setup, setupParams}, {sql, params}}, 1);
+        return c.transaction({{callerSetup, setupParams}, {sql, params}}, 1);
     } catch (const PgError &e) {
         if (!e.unsent) {
             throw;
         }
-        // The connection broke before anything was sent: once more on a fresh one.
-        return restConnection().transaction({{setup, setupParams}, {sql, params}}, 1);
+        // The connection broke before anything ran: once more on a fresh one.
+        return restConnection().transaction({{callerSetup, setupParams}, {sql, params}}, 1);
     }
 }
 
-JwtCheck Gateway::verifyCached(const QByteArray &token) {
+Gateway::VerifiedToken Gateway::verifyCached(const QByteArray &token) {
     {
         QMutexLocker lock(&m_tokenCacheMutex);
         auto it = m_tokenCache.constFind(token);
         if (it != m_tokenCache.constEnd()) {
-            const auto exp = it->claims.value("exp");
+            const auto exp = it->check.claims.value("exp");
             if (exp.isUndefined() || qint64(exp.toDouble()) > nowSeconds()) {
                 return *it;
             }
-            JwtCheck expired = *it;
-            expired.status = JwtStatus::Expired;
+            VerifiedToken expired = *it;
+            expired.check.status = JwtStatus::Expired;
             return expired;
         }
     }
-    JwtCheck check = verifyJwt(token, m_secret);
-    if (check.status == JwtStatus::Valid) {
+    VerifiedToken verified{verifyJwt(token, m_secret), {}};
+    if (verified.check.status == JwtStatus::Valid) {
+        verified.claimsJson = QJsonDocument(verified.check.claims).toJson(QJsonDocument::Compact);
         QMutexLocker lock(&m_tokenCacheMutex);
         if (m_tokenCache.size() >= 4096) {
             m_tokenCache.clear();
         }
-        m_tokenCache.insert(token, check);
+        m_tokenCache.insert(token, verified);
     }
-    return check;
+    return verified;
 }
 
 bool Gateway::checkApiKey(const HttpRequest &req, HttpResponse &error) {
@@ -191,7 +201,7 @@ bool Gateway::checkApiKey(const HttpRequest &req, HttpResponse &error) {
         error = HttpResponse::json(401, QJsonDocument(o).toJson(QJsonDocument::Compact));
         return false;
     }
-    const auto key = verifyCached(apikey);
+    const auto key = verifyCached(apikey).check;
     const QString keyRole = key.claims.value("role").toString();
     if (key.status != JwtStatus::Valid || (keyRole != "anon" && keyRole != "service_role")) {
         error = HttpResponse::json(401, R"({"message":"Invalid API key","hint":"Double check your `anon` or `service_role` API key."})");
@@ -220,8 +230,11 @@ bool Gateway::authenticate(const HttpRequest &req, Caller &caller, HttpResponse 
     if (token.isEmpty()) {
         caller.role = "anon";
         caller.claims = QJsonObject{{"role", "anon"}};
+        caller.claimsJson = R"({"role":"anon"})";
     } else {
-        const auto check = verifyCached(token);
+        const VerifiedToken verified = verifyCached(token);
+        const JwtCheck &check = verified.check;
+        caller.claimsJson = verified.claimsJson;
         switch (check.status) {
         case JwtStatus::Valid: break;
         case JwtStatus::Expired:
@@ -247,7 +260,6 @@ bool Gateway::authenticate(const HttpRequest &req, Caller &caller, HttpResponse 
             return false;
         }
     }
-    caller.claimsJson = QJsonDocument(caller.claims).toJson(QJsonDocument::Compact);
     return true;
 }
 

@@ -101,9 +101,13 @@ private:
     QByteArray m_restInfo;
     QByteArray m_adminInfo;
     // Verified tokens by their text: a client sends the same keys with every request.
-    JwtCheck verifyCached(const QByteArray &token);
+    struct VerifiedToken {
+        JwtCheck check;
+        QByteArray claimsJson; // as SQL sees them, written once per token
+    };
+    VerifiedToken verifyCached(const QByteArray &token);
     QMutex m_tokenCacheMutex;
-    QHash<QByteArray, JwtCheck> m_tokenCache;
+    QHash<QByteArray, VerifiedToken> m_tokenCache;
     QReadWriteLock m_catalogLock;
     QMutex m_reloadMutex;
     std::shared_ptr<const Catalog> m_catalog;
@@ -139,14 +143,24 @@ template <typename Fn> auto commitOrRollBack(PgConnection &c, Fn &&fn) -> declty
 
 template <typename Fn>
 auto Gateway::asCaller(const Caller &caller, Fn &&fn) -> decltype(fn(std::declval<PgConnection &>())) {
-    PgConnection &c = restConnection();
+    PgConnection *c = &restConnection();
     try {
-        beginAs(c, caller, m_settings.statementTimeoutMs);
-    } catch (...) {
-        c.rollback();
-        throw;
+        beginAs(*c, caller, m_settings.statementTimeoutMs);
+    } catch (const PgError &) {
+        if (c->ok()) {
+            c->rollback();
+            throw;
+        }
+        // The server had closed the connection (a restart): nothing ran, so once more on a new one.
+        c = &restConnection();
+        try {
+            beginAs(*c, caller, m_settings.statementTimeoutMs);
+        } catch (...) {
+            c->rollback();
+            throw;
+        }
     }
-    return commitOrRollBack(c, std::forward<Fn>(fn));
+    return commitOrRollBack(*c, std::forward<Fn>(fn));
 }
 
 HttpResponse handleRest(Gateway &gw, const HttpRequest &req);

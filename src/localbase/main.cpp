@@ -317,6 +317,8 @@ int mail(const QCommandLineParser &args) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // Qt's own event loop costs less per socket event than the GLib one, on every connection thread.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("localbase");
     QCommandLineParser p;

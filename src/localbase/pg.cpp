@@ -166,6 +166,8 @@ PgResult PgConnection::transaction(const QList<QPair<QByteArray, PgParams>> &sta
         order.append(i);
     }
     int command = 0;
+    int failedCommand = -1;
+    const int firstStatementEnds = statements.isEmpty() ? 0 : extraBefore.value(0) + 1;
     for (bool done = !sent; !done;) {
         pg_result *r = PQgetResult(m_c);
         if (!r) {
@@ -179,6 +181,7 @@ PgResult PgConnection::transaction(const QList<QPair<QByteArray, PgParams>> &sta
         } else if (status == PGRES_FATAL_ERROR) {
             if (order.value(command, -1) == -1) m_prepared.clear(); // a failed prepare must be sent again
             if (!error) {
+                failedCommand = command;
                 try {
                     throwIfFailed(m_c, r);
                 } catch (const PgError &e) {
@@ -200,6 +203,11 @@ PgResult PgConnection::transaction(const QList<QPair<QByteArray, PgParams>> &sta
         }
     }
     PQexitPipelineMode(m_c);
+    // A server that had closed the connection before our first statement ran (a restart, an
+    // administrator) answers that statement with its farewell: none of the others ran either.
+    if (error && PQstatus(m_c) == CONNECTION_BAD && failedCommand >= 0 && failedCommand < firstStatementEnds) {
+        error->unsent = true;
+    }
     if (error) {
         if (error->sqlState != "08006") {
             // Prepared statements of an aborted pipeline may or may not exist: start afresh.

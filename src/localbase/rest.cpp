@@ -42,7 +42,11 @@ HttpResponse mutate(Gateway &gw, const Caller &caller, const HttpRequest &req, c
     const ApiRequest api = parseApiRequest(req);
     const MutatePlan plan = plannerFor(gw, *cat).mutate(table, req.method, req.body, api);
     const Statement st = renderMutation(plan);
-    // The response is built inside the transaction: a refused single object undoes the write.
+    if (!api.singleObject) {
+        // Nothing to decide after the statement: it commits in the same round trip.
+        return mutationResponse(api, plan, rowsOf(gw.queryAsCaller(caller, st.text, st.params), false));
+    }
+    // A single object is checked inside the transaction: a refused one undoes the write.
     return gw.asCaller(caller, [&](PgConnection &c) {
         return mutationResponse(api, plan, rowsOf(c.exec(st.text, st.params), false));
     });
