@@ -134,6 +134,10 @@ namespace {
 // as well, so that auth.uid() reads it without parsing the claims for every row a policy checks.
 const QByteArray callerSetup = "select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
                                "set_config('request.jwt.claim.sub', $3, true), set_config('statement_timeout', $4, true)";
+// The same for the session: a connection keeps them until the next caller who differs, so the
+// requests of one caller in a row run their statement alone.
+const QByteArray sessionSetup = "select set_config('role', $1, false), set_config('request.jwt.claims', $2, false), "
+                                "set_config('request.jwt.claim.sub', $3, false), set_config('statement_timeout', $4, false)";
 
 PgParams callerParams(const Caller &caller, int statementTimeoutMs) {
     const QString sub = caller.userId();
@@ -147,17 +151,32 @@ void beginAs(PgConnection &c, const Caller &caller, int statementTimeoutMs) {
     c.exec(callerSetup, callerParams(caller, statementTimeoutMs));
 }
 
-PgResult Gateway::queryAsCaller(const Caller &caller, const QByteArray &sql, const PgParams &params) {
-    PgConnection &c = restConnection();
+PgResult queryAs(PgConnection &c, const Caller &caller, int statementTimeoutMs, const QByteArray &sql, const PgParams &params) {
+    return c.transaction({{callerSetup, callerParams(caller, statementTimeoutMs)}, {sql, params}}, 1);
+}
+
+PgResult Gateway::queryAsCaller(const Caller &caller, const QByteArray &sql, const PgParams &params, bool readOnly) {
     const PgParams setupParams = callerParams(caller, m_settings.statementTimeoutMs);
+    const QByteArray key = setupParams.join('\0');
+    auto run = [&](PgConnection &c) {
+        // A write always follows the setup statement: a connection found dead fails on that one, so a
+        // write is never sent twice.
+        const bool settled = readOnly && c.sessionCaller() == key;
+        c.setSessionCaller({});
+        // An error rolls the session settings back with the rest, so they are known again only on success.
+        PgResult out = settled ? c.transaction({{sql, params}}, 0)
+                               : c.transaction({{sessionSetup, setupParams}, {sql, params}}, 1);
+        c.setSessionCaller(key);
+        return out;
+    };
     try {
-        return c.transaction({{callerSetup, setupParams}, {sql, params}}, 1);
+        return run(restConnection());
     } catch (const PgError &e) {
         if (!e.unsent) {
             throw;
         }
         // The connection broke before anything ran: once more on a fresh one.
-        return restConnection().transaction({{callerSetup, setupParams}, {sql, params}}, 1);
+        return run(restConnection());
     }
 }
 

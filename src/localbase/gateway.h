@@ -87,8 +87,9 @@ public:
     bool checkApiKey(const HttpRequest &req, HttpResponse &error);
     // Checks apikey and Authorization; on failure fills the error response.
     bool authenticate(const HttpRequest &req, Caller &caller, HttpResponse &error, bool requireApiKey = true);
-    // Runs one statement in its own transaction as the caller, in a single round trip.
-    PgResult queryAsCaller(const Caller &caller, const QByteArray &sql, const PgParams &params);
+    // Runs one statement in its own transaction as the caller, in a single round trip. A statement
+    // that only reads is sent again on a fresh connection when the first was found closed.
+    PgResult queryAsCaller(const Caller &caller, const QByteArray &sql, const PgParams &params, bool readOnly);
     // Runs fn inside a transaction as the caller's role with its claims visible to SQL.
     template <typename Fn> auto asCaller(const Caller &caller, Fn &&fn) -> decltype(fn(std::declval<PgConnection &>()));
 
@@ -123,6 +124,8 @@ HttpResponse pgErrorResponse(const PgError &e, bool anonymous);
 int statusForSqlState(const QByteArray &state, bool anonymous);
 
 void beginAs(PgConnection &c, const Caller &caller, int statementTimeoutMs);
+// Runs one statement as the caller in its own transaction on `c`, in a single round trip.
+PgResult queryAs(PgConnection &c, const Caller &caller, int statementTimeoutMs, const QByteArray &sql, const PgParams &params);
 
 // Runs fn inside the transaction already begun on c: commits after it, rolls back when it throws.
 template <typename Fn> auto commitOrRollBack(PgConnection &c, Fn &&fn) -> decltype(fn(c)) {

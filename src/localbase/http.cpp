@@ -384,6 +384,7 @@ private:
             return;
         }
         m_socket->write(serialise(resp, m_keepAlive));
+        m_socket->flush(); // now, not on the next turn of the event loop
         if (!m_keepAlive) {
             m_closing = true;
             m_socket->disconnectFromHost();

@@ -70,12 +70,16 @@ public:
     // Rolls back whatever transaction is open (after an error).
     void rollback();
     pg_conn *raw() const { return m_c; }
+    // Who the session's own settings (role, claims) were last set for; empty when unknown.
+    const QByteArray &sessionCaller() const { return m_sessionCaller; }
+    void setSessionCaller(const QByteArray &key) { m_sessionCaller = key; }
 
 private:
     pg_conn *m_c = nullptr;
     QHash<QByteArray, QByteArray> m_prepared; // statement text -> prepared name
     qint64 m_preparedCount = 0;
     int m_pendingExtra = 0;
+    QByteArray m_sessionCaller;
 };
 
 // Literal quoting for identifiers checked against the catalog.

@@ -384,9 +384,8 @@ std::optional<QJsonObject> Realtime::visibleRow(const Caller &caller, const QJso
         if (!m_checker->aliveWhenIdle()) {
             m_checker = std::make_unique<PgConnection>(m_restInfo);
         }
-        beginAs(*m_checker, caller, m_gw.settings().statementTimeoutMs);
-        auto r = m_checker->exec(sql, params);
-        m_checker->exec("COMMIT");
+        // One round trip: the row may be gone by the time a slower check looks.
+        auto r = queryAs(*m_checker, caller, m_gw.settings().statementTimeoutMs, sql, params);
         if (r.rows() == 0) {
             return std::nullopt;
         }

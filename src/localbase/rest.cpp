@@ -33,7 +33,7 @@ HttpResponse readTable(Gateway &gw, const Caller &caller, const HttpRequest &req
     const ApiRequest api = parseApiRequest(req);
     const ReadPlan plan = plannerFor(gw, *cat).read(table, api);
     const Statement st = renderRead(plan, api.prefer.countExact);
-    const auto res = gw.queryAsCaller(caller, st.text, st.params);
+    const auto res = gw.queryAsCaller(caller, st.text, st.params, true);
     return readResponse(api, plan, rowsOf(res, api.prefer.countExact));
 }
 
@@ -44,7 +44,7 @@ HttpResponse mutate(Gateway &gw, const Caller &caller, const HttpRequest &req, c
     const Statement st = renderMutation(plan);
     if (!api.singleObject) {
         // Nothing to decide after the statement: it commits in the same round trip.
-        return mutationResponse(api, plan, rowsOf(gw.queryAsCaller(caller, st.text, st.params), false));
+        return mutationResponse(api, plan, rowsOf(gw.queryAsCaller(caller, st.text, st.params, false), false));
     }
     // A single object is checked inside the transaction: a refused one undoes the write.
     return gw.asCaller(caller, [&](PgConnection &c) {
@@ -59,7 +59,8 @@ HttpResponse callFunction(Gateway &gw, const Caller &caller, const HttpRequest &
     const ApiRequest api = parseApiRequest(req, isGet ? planner.argumentNames(name) : QSet<QString>());
     const CallPlan plan = planner.call(name, req.method, req.body, api);
     const Statement st = renderCall(plan);
-    const auto res = gw.queryAsCaller(caller, st.text, st.params);
+    // A function may write: it runs after the setup statement like any write.
+    const auto res = gw.queryAsCaller(caller, st.text, st.params, false);
     return callResponse(api, plan, rowsOf(res, false));
 }
 
