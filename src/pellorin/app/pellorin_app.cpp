@@ -9,7 +9,8 @@
 #include "core/sync/project_data_sync.h"
 #include "routing/router.h"
 #include "routing/router_view.h"
-#include "state/provider_container.h"
+#include "state/container.h"
+#include "state/provider.h"
 
 #include <QVBoxLayout>
 

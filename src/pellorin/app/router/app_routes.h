@@ -2,7 +2,7 @@
 
 #include "app/router/access_redirect.h"
 #include "routing/router.h"
-#include "state/provider_container.h"
+#include "state/provider.h"
 
 #include <QString>
 #include <QVariantMap>
