@@ -37,7 +37,9 @@ Catalog Catalog::load(PgConnection &c, const QString &schema) {
                       {s});
     for (int i = 0; i < pks.rows(); ++i) {
         auto it = cat.tables.find(pks.text(i, 0));
-        if (it != cat.tables.end()) it->primaryKey.append(pks.text(i, 1));
+        if (it != cat.tables.end()) {
+            it->primaryKey.append(pks.text(i, 1));
+        }
     }
     auto fks = c.exec(R"(
         select con.conname, src.relname, dst.relname,
@@ -94,7 +96,9 @@ Catalog Catalog::load(PgConnection &c, const QString &schema) {
         QStringList inNames;
         for (int k = 0; k < names.size(); ++k) {
             const QString mode = modes.isEmpty() ? QStringLiteral("i") : modes.value(k);
-            if (mode == "i" || mode == "b" || mode == "v") inNames.append(names.value(k));
+            if (mode == "i" || mode == "b" || mode == "v") {
+                inNames.append(names.value(k));
+            }
         }
         for (int k = 0; k < nargs; ++k) {
             FunctionArg a;

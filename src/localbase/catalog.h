@@ -33,7 +33,9 @@ struct Table {
     bool insertable = true;
     const Column *column(const QString &n) const {
         for (const auto &c : columns)
-            if (c.name == n) return &c;
+            if (c.name == n) {
+                return &c;
+            }
         return nullptr;
     }
 };

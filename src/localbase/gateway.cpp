@@ -29,36 +29,40 @@ QJsonValue orNull(const QString &s) { return s.isEmpty() ? QJsonValue() : QJsonV
 } // namespace
 
 Gateway::Gateway(Settings settings, QByteArray jwtSecret, QByteArray conninfoRest, QByteArray conninfoAdmin)
-    : settings_(std::move(settings)), secret_(std::move(jwtSecret)), restInfo_(std::move(conninfoRest)),
-      adminInfo_(std::move(conninfoAdmin)) {}
+    : m_settings(std::move(settings)), m_secret(std::move(jwtSecret)), m_restInfo(std::move(conninfoRest)),
+      m_adminInfo(std::move(conninfoAdmin)) {}
 
 Gateway::~Gateway() = default;
 
-PgConnection &Gateway::restConnection() { return connectionFor(tlRest, restInfo_); }
-PgConnection &Gateway::adminConnection() { return connectionFor(tlAdmin, adminInfo_); }
+PgConnection &Gateway::restConnection() { return connectionFor(tlRest, m_restInfo); }
+PgConnection &Gateway::adminConnection() { return connectionFor(tlAdmin, m_adminInfo); }
 
 std::shared_ptr<const Catalog> Gateway::catalog() {
     {
-        QReadLocker lock(&catalogLock_);
-        if (catalog_ && !catalogStale_.load()) return catalog_;
+        QReadLocker lock(&m_catalogLock);
+        if (m_catalog && !m_catalogStale.load()) {
+            return m_catalog;
+        }
     }
     // One thread reloads; the others wait for it rather than see no catalog at all.
-    QMutexLocker reload(&reloadMutex_);
+    QMutexLocker reload(&m_reloadMutex);
     {
-        QReadLocker lock(&catalogLock_);
-        if (catalog_ && !catalogStale_.load()) return catalog_;
+        QReadLocker lock(&m_catalogLock);
+        if (m_catalog && !m_catalogStale.load()) {
+            return m_catalog;
+        }
     }
-    catalogStale_ = false;
+    m_catalogStale = false;
     std::shared_ptr<const Catalog> fresh;
     try {
         fresh = std::make_shared<const Catalog>(Catalog::load(adminConnection(), QStringLiteral("public")));
     } catch (...) {
-        catalogStale_ = true;
+        m_catalogStale = true;
         throw;
     }
-    QWriteLocker lock(&catalogLock_);
-    catalog_ = fresh;
-    return catalog_;
+    QWriteLocker lock(&m_catalogLock);
+    m_catalog = fresh;
+    return m_catalog;
 }
 
 HttpResponse errorResponse(int status, const QString &code, const QString &message, const QString &details,
@@ -68,17 +72,33 @@ HttpResponse errorResponse(int status, const QString &code, const QString &messa
 }
 
 int statusForSqlState(const QByteArray &s, bool anonymous) {
-    if (s == "42501") return anonymous ? 401 : 403;
-    if (s == "23505" || s == "23503") return 409;
-    if (s == "42883" || s == "42P01") return 404;
-    if (s == "25006") return 405;
-    if (s == "P0001") return 400;
-    if (s.startsWith("08") || s.startsWith("53")) return 503;
-    if (s.startsWith("0L") || s.startsWith("0P") || s.startsWith("28")) return 403;
+    if (s == "42501") {
+        return anonymous ? 401 : 403;
+    }
+    if (s == "23505" || s == "23503") {
+        return 409;
+    }
+    if (s == "42883" || s == "42P01") {
+        return 404;
+    }
+    if (s == "25006") {
+        return 405;
+    }
+    if (s == "P0001") {
+        return 400;
+    }
+    if (s.startsWith("08") || s.startsWith("53")) {
+        return 503;
+    }
+    if (s.startsWith("0L") || s.startsWith("0P") || s.startsWith("28")) {
+        return 403;
+    }
     if (s.startsWith("20") || s.startsWith("21") || s.startsWith("22") || s.startsWith("23") ||
         s.startsWith("42"))
         return 400;
-    if (s.startsWith("54")) return 413;
+    if (s.startsWith("54")) {
+        return 413;
+    }
     return 500;
 }
 
@@ -98,27 +118,31 @@ PgResult Gateway::queryAsCaller(const Caller &caller, const QByteArray &sql, con
     PgConnection &c = restConnection();
     static const QByteArray setup = "select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
                                     "set_config('statement_timeout', $3, true)";
-    const PgParams setupParams{caller.role.toUtf8(), caller.claimsJson, QByteArray::number(settings_.statementTimeoutMs)};
+    const PgParams setupParams{caller.role.toUtf8(), caller.claimsJson, QByteArray::number(m_settings.statementTimeoutMs)};
     return c.transaction({{setup, setupParams}, {sql, params}}, 1);
 }
 
 JwtCheck Gateway::verifyCached(const QByteArray &token) {
     {
-        QMutexLocker lock(&tokenCacheMutex_);
-        auto it = tokenCache_.constFind(token);
-        if (it != tokenCache_.constEnd()) {
+        QMutexLocker lock(&m_tokenCacheMutex);
+        auto it = m_tokenCache.constFind(token);
+        if (it != m_tokenCache.constEnd()) {
             const auto exp = it->claims.value("exp");
-            if (exp.isUndefined() || qint64(exp.toDouble()) > nowSeconds()) return *it;
+            if (exp.isUndefined() || qint64(exp.toDouble()) > nowSeconds()) {
+                return *it;
+            }
             JwtCheck expired = *it;
             expired.status = JwtStatus::Expired;
             return expired;
         }
     }
-    JwtCheck check = verifyJwt(token, secret_);
+    JwtCheck check = verifyJwt(token, m_secret);
     if (check.status == JwtStatus::Valid) {
-        QMutexLocker lock(&tokenCacheMutex_);
-        if (tokenCache_.size() >= 4096) tokenCache_.clear();
-        tokenCache_.insert(token, check);
+        QMutexLocker lock(&m_tokenCacheMutex);
+        if (m_tokenCache.size() >= 4096) {
+            m_tokenCache.clear();
+        }
+        m_tokenCache.insert(token, check);
     }
     return check;
 }
@@ -127,7 +151,9 @@ bool Gateway::checkApiKey(const HttpRequest &req, HttpResponse &error) {
     QByteArray apikey = req.header("apikey");
     if (apikey.isEmpty()) {
         for (const auto &[k, v] : parseQuery(req.query))
-            if (k == "apikey") apikey = v.toUtf8();
+            if (k == "apikey") {
+                apikey = v.toUtf8();
+            }
     }
     if (apikey.isEmpty()) {
         QJsonObject o{{"message", "No API key found in request"},
@@ -148,12 +174,18 @@ bool Gateway::authenticate(const HttpRequest &req, Caller &caller, HttpResponse 
     QByteArray apikey = req.header("apikey");
     if (apikey.isEmpty()) {
         for (const auto &[k, v] : parseQuery(req.query))
-            if (k == "apikey") apikey = v.toUtf8();
+            if (k == "apikey") {
+                apikey = v.toUtf8();
+            }
     }
-    if (requireApiKey && !checkApiKey(req, error)) return false;
+    if (requireApiKey && !checkApiKey(req, error)) {
+        return false;
+    }
     QByteArray bearer;
     const QByteArray authz = req.header("authorization");
-    if (authz.size() > 7 && authz.left(7).compare("Bearer ", Qt::CaseInsensitive) == 0) bearer = authz.mid(7).trimmed();
+    if (authz.size() > 7 && authz.left(7).compare("Bearer ", Qt::CaseInsensitive) == 0) {
+        bearer = authz.mid(7).trimmed();
+    }
     const QByteArray token = bearer.isEmpty() ? apikey : bearer;
     if (token.isEmpty()) {
         caller.role = "anon";
@@ -177,7 +209,9 @@ bool Gateway::authenticate(const HttpRequest &req, Caller &caller, HttpResponse 
         }
         caller.claims = check.claims;
         caller.role = check.claims.value("role").toString();
-        if (caller.role.isEmpty()) caller.role = "anon";
+        if (caller.role.isEmpty()) {
+            caller.role = "anon";
+        }
         if (caller.role != "anon" && caller.role != "authenticated" && caller.role != "service_role") {
             error = errorResponse(401, "PGRST301", "The token's role is not allowed here");
             return false;
@@ -189,10 +223,18 @@ bool Gateway::authenticate(const HttpRequest &req, Caller &caller, HttpResponse 
 
 HttpResponse Gateway::handle(const HttpRequest &req) {
     try {
-        if (req.path.startsWith("/rest/v1")) return handleRest(*this, req);
-        if (req.path.startsWith("/auth/v1")) return handleAuth(*this, req);
-        if (req.path.startsWith("/storage/v1")) return handleStorage(*this, req);
-        if (req.path.startsWith("/functions/v1")) return handleFunctions(*this, req);
+        if (req.path.startsWith("/rest/v1")) {
+            return handleRest(*this, req);
+        }
+        if (req.path.startsWith("/auth/v1")) {
+            return handleAuth(*this, req);
+        }
+        if (req.path.startsWith("/storage/v1")) {
+            return handleStorage(*this, req);
+        }
+        if (req.path.startsWith("/functions/v1")) {
+            return handleFunctions(*this, req);
+        }
         return HttpResponse::json(404, R"({"message":"no Route matched with those values"})");
     } catch (const PgError &e) {
         qCWarning(lcGateway).noquote() << "database error" << e.sqlState << e.message;

@@ -17,6 +17,21 @@
 
 namespace localbase {
 
+// At most `count` requests in `seconds`; a count of 0 sets no limit.
+struct RateLimit {
+    int count = 0;
+    int seconds = 0;
+};
+
+// What one e-mail address or one client address may ask of the auth API.
+struct RateLimits {
+    RateLimit failedSignInsPerAddress{10, 300}; // then that address is locked out for the window
+    RateLimit signInsPerClient{30, 300};        // password sign-ins and sign-ups
+    RateLimit verificationsPerClient{30, 300};  // mailed tokens checked
+    RateLimit mailsPerAddress{1, 60};           // recovery, confirmation and e-mail change mails
+    RateLimit mailsPerClient{30, 3600};
+};
+
 struct Settings {
     QString dataDir;
     quint16 port = 54321;
@@ -25,6 +40,8 @@ struct Settings {
     qint64 maxUploadBytes = 50LL * 1024 * 1024;
     int statementTimeoutMs = 8000;
     QString siteUrl = QStringLiteral("http://localhost:3000");
+    QStringList redirectAllowList; // further addresses (and what lies below them) links may lead to
+    RateLimits rateLimits;
     QStringList migrationDirs; // applied in this order, each folder's files in name order
     QString publicUrl;         // where this gateway is reached, known once it listens
 };
@@ -44,9 +61,9 @@ public:
     Gateway(Settings settings, QByteArray jwtSecret, QByteArray conninfoRest, QByteArray conninfoAdmin);
     ~Gateway();
 
-    const Settings &settings() const { return settings_; }
-    void setPublicUrl(const QString &url) { settings_.publicUrl = url; }
-    const QByteArray &secret() const { return secret_; }
+    const Settings &settings() const { return m_settings; }
+    void setPublicUrl(const QString &url) { m_settings.publicUrl = url; }
+    const QByteArray &secret() const { return m_secret; }
     HttpResponse handle(const HttpRequest &req);
 
     // Per-thread connections: requests as the authenticator role, privileged work as the owner.
@@ -54,7 +71,7 @@ public:
     PgConnection &adminConnection();
 
     std::shared_ptr<const Catalog> catalog();
-    void invalidateCatalog() { catalogStale_ = true; }
+    void invalidateCatalog() { m_catalogStale = true; }
 
     // Checks that the request carries one of this instance's keys.
     bool checkApiKey(const HttpRequest &req, HttpResponse &error);
@@ -65,22 +82,22 @@ public:
     // Runs fn inside a transaction as the caller's role with its claims visible to SQL.
     template <typename Fn> auto asCaller(const Caller &caller, Fn &&fn) -> decltype(fn(std::declval<PgConnection &>()));
 
-    QString storageRoot() const { return settings_.dataDir + "/storage"; }
-    QString outboxPath() const { return settings_.dataDir + "/outbox"; }
+    QString storageRoot() const { return m_settings.dataDir + "/storage"; }
+    QString outboxPath() const { return m_settings.dataDir + "/outbox"; }
 
 private:
-    Settings settings_;
-    QByteArray secret_;
-    QByteArray restInfo_;
-    QByteArray adminInfo_;
+    Settings m_settings;
+    QByteArray m_secret;
+    QByteArray m_restInfo;
+    QByteArray m_adminInfo;
     // Verified tokens by their text: a client sends the same keys with every request.
     JwtCheck verifyCached(const QByteArray &token);
-    QMutex tokenCacheMutex_;
-    QHash<QByteArray, JwtCheck> tokenCache_;
-    QReadWriteLock catalogLock_;
-    QMutex reloadMutex_;
-    std::shared_ptr<const Catalog> catalog_;
-    std::atomic<bool> catalogStale_{true};
+    QMutex m_tokenCacheMutex;
+    QHash<QByteArray, JwtCheck> m_tokenCache;
+    QReadWriteLock m_catalogLock;
+    QMutex m_reloadMutex;
+    std::shared_ptr<const Catalog> m_catalog;
+    std::atomic<bool> m_catalogStale{true};
 };
 
 // JSON error bodies in the shape clients expect.
@@ -112,7 +129,7 @@ template <typename Fn>
 auto Gateway::asCaller(const Caller &caller, Fn &&fn) -> decltype(fn(std::declval<PgConnection &>())) {
     PgConnection &c = restConnection();
     try {
-        beginAs(c, caller, settings_.statementTimeoutMs);
+        beginAs(c, caller, m_settings.statementTimeoutMs);
     } catch (...) {
         c.rollback();
         throw;

@@ -26,6 +26,7 @@ struct HttpRequest {
     QByteArray query;  // raw query text, still percent-encoded
     QHash<QByteArray, QByteArray> headers; // names lower-cased
     QByteArray body;
+    QByteArray peer;   // the client's address
     QByteArray header(const QByteArray &name) const { return headers.value(name); }
 };
 
@@ -54,18 +55,18 @@ public:
     quint16 port() const;
     QString errorString() const;
     // Called on the server's own thread with the socket moved there.
-    void setUpgradeHandler(UpgradeHandler h) { upgrade_ = std::move(h); }
+    void setUpgradeHandler(UpgradeHandler h) { m_upgrade = std::move(h); }
 
 private:
     class Listener;
     void onIncoming(qintptr fd);
-    HttpHandler handler_;
-    UpgradeHandler upgrade_;
-    qint64 maxBody_;
-    std::unique_ptr<Listener> server_;
-    QList<QThread *> threads_;
-    QList<QObject *> contexts_;
-    int next_ = 0;
+    HttpHandler m_handler;
+    UpgradeHandler m_upgrade;
+    qint64 m_maxBody;
+    std::unique_ptr<Listener> m_server;
+    QList<QThread *> m_threads;
+    QList<QObject *> m_contexts;
+    int m_next = 0;
 };
 
 QByteArray statusText(int status);

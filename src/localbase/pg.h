@@ -42,7 +42,7 @@ public:
     qint64 affected() const;
 
 private:
-    pg_result *r_ = nullptr;
+    pg_result *m_r = nullptr;
 };
 
 // A parameter is text or SQL NULL (a null QByteArray).
@@ -64,13 +64,13 @@ public:
     void execScript(const QByteArray &sql);
     // Rolls back whatever transaction is open (after an error).
     void rollback();
-    pg_conn *raw() const { return c_; }
+    pg_conn *raw() const { return m_c; }
 
 private:
-    pg_conn *c_ = nullptr;
-    QHash<QByteArray, QByteArray> prepared_; // statement text -> prepared name
-    qint64 preparedCount_ = 0;
-    int pendingExtra_ = 0;
+    pg_conn *m_c = nullptr;
+    QHash<QByteArray, QByteArray> m_prepared; // statement text -> prepared name
+    qint64 m_preparedCount = 0;
+    int m_pendingExtra = 0;
 };
 
 // Literal quoting for identifiers checked against the catalog.

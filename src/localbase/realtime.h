@@ -59,16 +59,19 @@ private:
               const QJsonValue &ref, const QJsonValue &joinRef = QJsonValue());
     bool callerFromToken(const QString &token, Caller &caller) const;
     std::optional<QJsonObject> visibleRow(const Caller &caller, const QJsonObject &change);
+    // For a deleted row: none when the caller's role may not select from its table, else whether
+    // the table is under row-level security.
+    std::optional<bool> deletionAccess(const Caller &caller, const QJsonObject &change);
 
-    Gateway &gw_;
-    QByteArray adminInfo_;
-    QByteArray restInfo_;
-    QWebSocketServer server_;
-    pg_conn *listener_ = nullptr;
-    std::unique_ptr<QSocketNotifier> notifier_;
-    std::unique_ptr<PgConnection> checker_;
-    QHash<QWebSocket *, Client> clients_;
-    qint64 nextId_ = 1;
+    Gateway &m_gw;
+    QByteArray m_adminInfo;
+    QByteArray m_restInfo;
+    QWebSocketServer m_server;
+    pg_conn *m_listener = nullptr;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    std::unique_ptr<PgConnection> m_checker;
+    QHash<QWebSocket *, Client> m_clients;
+    qint64 m_nextId = 1;
 };
 
 // Whether a record matches a subscription filter "col=op.value".

@@ -93,15 +93,21 @@ Request parseRequest(const QList<QPair<QString, QString>> &query, const QSet<QSt
             r.rest.append({key, value});
             continue;
         }
-        if (key == "columns" || key == "on_conflict" || key == "apikey") continue;
+        if (key == "columns" || key == "on_conflict" || key == "apikey") {
+            continue;
+        }
         // A key is [path.]name where name is a reserved word or a column.
         QString path;
         QString name = key;
         static const QStringList reserved = {"order", "limit", "offset", "or", "and", "not.or", "not.and"};
         bool isReserved = false;
-        if (reserved.contains(key)) isReserved = true;
+        if (reserved.contains(key)) {
+            isReserved = true;
+        }
         for (const QString &word : reserved) {
-            if (isReserved) break;
+            if (isReserved) {
+                break;
+            }
             if (key.endsWith("." + word)) {
                 path = key.left(key.size() - word.size() - 1);
                 name = word;
@@ -124,8 +130,9 @@ Request parseRequest(const QList<QPair<QString, QString>> &query, const QSet<QSt
         } else if (name == "limit" || name == "offset") {
             bool ok = false;
             const qint64 n = value.toLongLong(&ok);
-            if (!ok || n < 0)
+            if (!ok || n < 0) {
                 throw RestError(errorResponse(400, "PGRST100", QStringLiteral("\"failed to parse %1 parameter (%2)\"").arg(name, value)));
+            }
             (name == "limit" ? lvl.limit : lvl.offset) = n;
         } else if (name == "or" || name == "and" || name == "not.or" || name == "not.and") {
             lvl.logic.append(parseLogic(name, value));
@@ -133,14 +140,16 @@ Request parseRequest(const QList<QPair<QString, QString>> &query, const QSet<QSt
             lvl.filters.append(parseFilter(name, value));
         }
     }
-    if (!haveSelect) r.select = {SelectItem{}};
+    if (!haveSelect) {
+        r.select = {SelectItem{}};
+    }
     return r;
 }
 
 // Builds SQL for one level: select list, lateral joins for embedded relations and conditions.
 class Builder {
 public:
-    Builder(const Catalog &cat, Sql &sql, const Request &req) : cat_(cat), sql_(sql), req_(req) {}
+    Builder(const Catalog &cat, Sql &sql, const Request &req) : m_cat(cat), m_sql(sql), m_req(req) {}
 
     struct Shape {
         QString selectList;
@@ -159,55 +168,71 @@ public:
                     out.append(alias + ".*");
                     continue;
                 }
-                for (const Column &c : table->columns) out.append(alias + "." + q(c.name) + " as " + q(c.name));
+                for (const Column &c : table->columns) {
+                    out.append(alias + "." + q(c.name) + " as " + q(c.name));
+                }
                 continue;
             }
             if (it.kind == SelectItem::Column) {
                 const QString expr = fieldExpr(table, tableName, alias, it.field);
                 QString name = it.alias.isEmpty() ? it.field.outputName() : it.alias;
                 QString e = expr;
-                if (!it.cast.isEmpty()) e = "(" + expr + ")::" + q(it.cast);
+                if (!it.cast.isEmpty()) {
+                    e = "(" + expr + ")::" + q(it.cast);
+                }
                 out.append(e + " as " + q(name));
                 continue;
             }
             // An embedded relation.
-            if (!table) throw RestError(errorResponse(400, "PGRST200", "Embedding needs a table or view"));
+            if (!table) {
+                throw RestError(errorResponse(400, "PGRST200", "Embedding needs a table or view"));
+            }
             const Relation rel = resolve(*table, it);
-            const Table *child = cat_.table(rel.childTable);
-            const QString childAlias = sql_.nextAlias();
+            const Table *child = m_cat.table(rel.childTable);
+            const QString childAlias = m_sql.nextAlias();
             const QString childPath = path.isEmpty() ? it.embedKey() : path + "." + it.embedKey();
             Shape inner = build(child, child->name, childAlias, it.children, childPath);
             QStringList conds;
-            for (int i = 0; i < rel.parentColumns.size(); ++i)
+            for (int i = 0; i < rel.parentColumns.size(); ++i) {
                 conds.append(childAlias + "." + q(rel.childColumns[i]) + " = " + alias + "." + q(rel.parentColumns[i]));
-            const Level lvl = req_.levels.value(childPath);
+            }
+            const Level lvl = m_req.levels.value(childPath);
             conds += levelConditions(*child, childAlias, lvl);
             conds += inner.where;
-            QString childSql = "select " + inner.selectList + " from " + q(cat_.schema) + "." + q(child->name) + " " +
+            QString childSql = "select " + inner.selectList + " from " + q(m_cat.schema) + "." + q(child->name) + " " +
                                childAlias + inner.laterals + " where " + conds.join(" and ");
             childSql += orderClause(*child, childAlias, lvl.order);
-            if (rel.toOne) childSql += " limit 1";
-            else childSql += pagingClause(lvl);
-            const QString x = sql_.nextAlias();
-            const QString e = sql_.nextAlias();
+            if (rel.toOne) {
+                childSql += " limit 1";
+            } else {
+                childSql += pagingClause(lvl);
+            }
+            const QString x = m_sql.nextAlias();
+            const QString e = m_sql.nextAlias();
             const QString agg = rel.toOne ? "row_to_json(" + x + ")" : "json_agg(" + x + ")";
             s.laterals += " left join lateral (select " + agg + " as v from (" + childSql + ") " + x + ") " + e + " on true";
             const QString name = it.alias.isEmpty() ? it.relation : it.alias;
             out.append(rel.toOne ? e + ".v as " + q(name) : "coalesce(" + e + ".v, '[]'::json) as " + q(name));
-            if (it.inner) s.where.append(e + ".v is not null");
+            if (it.inner) {
+                s.where.append(e + ".v is not null");
+            }
         }
-        if (out.isEmpty()) out.append("null as \"_lb_empty\"");
+        if (out.isEmpty()) {
+            out.append("null as \"_lb_empty\"");
+        }
         s.selectList = out.join(", ");
         return s;
     }
 
     QString fieldExpr(const Table *table, const QString &tableName, const QString &alias, const Field &f) {
-        if (table && !table->column(f.column)) missingColumn(tableName, f.column);
+        if (table && !table->column(f.column)) {
+            missingColumn(tableName, f.column);
+        }
         QString e = alias + "." + q(f.column);
         for (const JsonStep &step : f.path) {
             bool isIndex = false;
             step.key.toLongLong(&isIndex);
-            const QString key = isIndex ? step.key : "(" + sql_.bind(step.key) + "::text)";
+            const QString key = isIndex ? step.key : "(" + m_sql.bind(step.key) + "::text)";
             e = "(" + e + (step.asText ? "->>" : "->") + (isIndex ? key + "::int" : key) + ")";
             if (isIndex) e.replace(key + "::int", key); // numeric index is literal digits only
         }
@@ -216,8 +241,12 @@ public:
 
     QStringList levelConditions(const Table &table, const QString &alias, const Level &lvl) {
         QStringList conds;
-        for (const Filter &f : lvl.filters) conds.append(filterSql(&table, table.name, alias, f));
-        for (const LogicNode &n : lvl.logic) conds.append(logicSql(&table, table.name, alias, n));
+        for (const Filter &f : lvl.filters) {
+            conds.append(filterSql(&table, table.name, alias, f));
+        }
+        for (const LogicNode &n : lvl.logic) {
+            conds.append(logicSql(&table, table.name, alias, n));
+        }
         return conds;
     }
 
@@ -233,25 +262,35 @@ public:
                                                        {"isdistinct", "is distinct from"}};
         if (op == "is") {
             const QString v = f.value.toLower();
-            if (v == "null") e = col + " is null";
-            else if (v == "not_null") e = col + " is not null";
-            else if (v == "true") e = col + " is true";
-            else if (v == "false") e = col + " is false";
-            else if (v == "unknown") e = col + " is unknown";
+            if (v == "null") {
+                e = col + " is null";
+            } else if (v == "not_null") {
+                e = col + " is not null";
+            } else if (v == "true") {
+                e = col + " is true";
+            } else if (v == "false") {
+                e = col + " is false";
+            } else if (v == "unknown") {
+                e = col + " is unknown";
+            }
             else
                 throw RestError(errorResponse(400, "PGRST100", QStringLiteral("\"failed to parse filter (is.%1)\"").arg(f.value)));
         } else if (op == "in") {
             QStringList binds;
-            for (const QString &v : parseList(f.value)) binds.append(sql_.bind(v));
+            for (const QString &v : parseList(f.value)) {
+                binds.append(m_sql.bind(v));
+            }
             e = binds.isEmpty() ? QStringLiteral("false") : col + " in (" + binds.join(", ") + ")";
         } else if (binary.contains(op)) {
             QString v = f.value;
-            if (op == "like" || op == "ilike") v.replace('*', '%');
+            if (op == "like" || op == "ilike") {
+                v.replace('*', '%');
+            }
             if (op == "ov" && v.startsWith('(') && v.endsWith(')') && table) {
                 // Arrays overlap with a list written in parentheses.
                 v = "{" + v.mid(1, v.size() - 2) + "}";
             }
-            e = col + " " + binary.value(op) + " " + sql_.bind(v);
+            e = col + " " + binary.value(op) + " " + m_sql.bind(v);
         } else {
             throw RestError(errorResponse(400, "PGRST100", QStringLiteral("\"failed to parse filter (%1.%2)\"").arg(op, f.value)));
         }
@@ -259,10 +298,16 @@ public:
     }
 
     QString logicSql(const Table *table, const QString &tableName, const QString &alias, const LogicNode &n) {
-        if (n.isLeaf) return filterSql(table, tableName, alias, n.filter);
+        if (n.isLeaf) {
+            return filterSql(table, tableName, alias, n.filter);
+        }
         QStringList parts;
-        for (const LogicNode &c : n.children) parts.append(logicSql(table, tableName, alias, c));
-        if (parts.isEmpty()) parts.append(n.isOr ? "false" : "true");
+        for (const LogicNode &c : n.children) {
+            parts.append(logicSql(table, tableName, alias, c));
+        }
+        if (parts.isEmpty()) {
+            parts.append(n.isOr ? "false" : "true");
+        }
         const QString e = "(" + parts.join(n.isOr ? " or " : " and ") + ")";
         return n.negate ? "not " + e : e;
     }
@@ -271,12 +316,17 @@ public:
         return orderClause(&table, table.name, alias, terms);
     }
     QString orderClause(const Table *table, const QString &tableName, const QString &alias, const QList<OrderTerm> &terms) {
-        if (terms.isEmpty()) return {};
+        if (terms.isEmpty()) {
+            return {};
+        }
         QStringList parts;
         for (const OrderTerm &t : terms) {
             QString p = fieldExpr(table, tableName, alias, t.field) + (t.desc ? " desc" : " asc");
-            if (t.nulls == 1) p += " nulls first";
-            else if (t.nulls == 2) p += " nulls last";
+            if (t.nulls == 1) {
+                p += " nulls first";
+            } else if (t.nulls == 2) {
+                p += " nulls last";
+            }
             parts.append(p);
         }
         return " order by " + parts.join(", ");
@@ -284,8 +334,12 @@ public:
 
     QString pagingClause(const Level &lvl) {
         QString s;
-        if (lvl.limit) s += " limit " + sql_.bind(QString::number(*lvl.limit)) + "::bigint";
-        if (lvl.offset && *lvl.offset) s += " offset " + sql_.bind(QString::number(*lvl.offset)) + "::bigint";
+        if (lvl.limit) {
+            s += " limit " + m_sql.bind(QString::number(*lvl.limit)) + "::bigint";
+        }
+        if (lvl.offset && *lvl.offset) {
+            s += " offset " + m_sql.bind(QString::number(*lvl.offset)) + "::bigint";
+        }
         return s;
     }
 
@@ -300,26 +354,30 @@ private:
 
     Relation resolve(const Table &parent, const SelectItem &it) {
         const QString childName = it.relation;
-        if (!cat_.table(childName)) {
+        if (!m_cat.table(childName)) {
             throw RestError(errorResponse(
                 400, "PGRST200",
                 QStringLiteral("Could not find a relationship between '%1' and '%2' in the schema cache").arg(parent.name, childName),
                 QStringLiteral("Searched for a foreign key relationship between '%1' and '%2' in the schema '%3', but no matches were found.")
-                    .arg(parent.name, childName, cat_.schema)));
+                    .arg(parent.name, childName, m_cat.schema)));
         }
         QList<Relation> found;
-        for (const ForeignKey &fk : cat_.foreignKeys) {
-            if (fk.fromTable == parent.name && fk.toTable == childName)
+        for (const ForeignKey &fk : m_cat.foreignKeys) {
+            if (fk.fromTable == parent.name && fk.toTable == childName) {
                 found.append({childName, true, fk.fromColumns, fk.toColumns, fk.name});
-            if (fk.fromTable == childName && fk.toTable == parent.name && !(parent.name == childName && it.hint.isEmpty()))
+            }
+            if (fk.fromTable == childName && fk.toTable == parent.name && !(parent.name == childName && it.hint.isEmpty())) {
                 found.append({childName, false, fk.toColumns, fk.fromColumns, fk.name});
+            }
         }
         if (!it.hint.isEmpty()) {
             QList<Relation> hinted;
             for (const Relation &r : found) {
                 const bool byName = r.fkName == it.hint;
                 const bool byColumn = (r.toOne ? r.parentColumns : r.childColumns) == QStringList{it.hint};
-                if (byName || byColumn) hinted.append(r);
+                if (byName || byColumn) {
+                    hinted.append(r);
+                }
             }
             found = hinted;
         }
@@ -328,11 +386,13 @@ private:
                 400, "PGRST200",
                 QStringLiteral("Could not find a relationship between '%1' and '%2' in the schema cache").arg(parent.name, childName),
                 QStringLiteral("Searched for a foreign key relationship between '%1' and '%2' in the schema '%3', but no matches were found.")
-                    .arg(parent.name, childName, cat_.schema)));
+                    .arg(parent.name, childName, m_cat.schema)));
         }
         if (found.size() > 1) {
             QStringList options;
-            for (const Relation &r : found) options.append("'" + childName + "!" + r.fkName + "'");
+            for (const Relation &r : found) {
+                options.append("'" + childName + "!" + r.fkName + "'");
+            }
             throw RestError(errorResponse(
                 300, "PGRST201",
                 QStringLiteral("Could not embed because more than one relationship was found for '%1' and '%2'").arg(parent.name, childName),
@@ -343,9 +403,9 @@ private:
         return found.first();
     }
 
-    const Catalog &cat_;
-    Sql &sql_;
-    const Request &req_;
+    const Catalog &m_cat;
+    Sql &m_sql;
+    const Request &m_req;
 };
 
 const Table &requireTable(const Catalog &cat, const QString &name) {
@@ -379,15 +439,21 @@ struct RangeSpec {
 
 void applyRangeHeader(const HttpRequest &req, Level &root) {
     const QByteArray range = req.header("range");
-    if (range.isEmpty()) return;
+    if (range.isEmpty()) {
+        return;
+    }
     static const QRegularExpression re(QStringLiteral("^(?:items=)?\\s*(\\d+)-(\\d*)$"));
     const auto m = re.match(QString::fromUtf8(range).trimmed());
-    if (!m.hasMatch()) return;
+    if (!m.hasMatch()) {
+        return;
+    }
     const qint64 from = m.captured(1).toLongLong();
     root.offset = root.offset.value_or(0) + from;
     if (!m.captured(2).isEmpty()) {
         const qint64 to = m.captured(2).toLongLong();
-        if (to < from) throw RestError(errorResponse(416, "PGRST103", "Requested range not satisfiable"));
+        if (to < from) {
+            throw RestError(errorResponse(416, "PGRST103", "Requested range not satisfiable"));
+        }
         const qint64 n = to - from + 1;
         root.limit = root.limit ? std::min(*root.limit, n) : n;
     }
@@ -395,7 +461,9 @@ void applyRangeHeader(const HttpRequest &req, Level &root) {
 
 QByteArray contentRange(qint64 offset, qint64 rows, std::optional<qint64> total) {
     const QByteArray tail = total ? QByteArray::number(*total) : QByteArray("*");
-    if (rows <= 0) return "*/" + tail;
+    if (rows <= 0) {
+        return "*/" + tail;
+    }
     return QByteArray::number(offset) + "-" + QByteArray::number(offset + rows - 1) + "/" + tail;
 }
 
@@ -423,15 +491,21 @@ HttpResponse readTable(Gateway &gw, const Caller &caller, const HttpRequest &req
     QString inner = "select " + shape.selectList + " from " + from + whereSql + b.orderClause(table, alias, root.order) +
                     b.pagingClause(root);
     QString stmt = wrapRows(inner);
-    if (prefer.countExact) stmt = "select _lbw.*, (select count(*) from " + from + whereSql + ") from (" + stmt + ") _lbw";
+    if (prefer.countExact) {
+        stmt = "select _lbw.*, (select count(*) from " + from + whereSql + ") from (" + stmt + ") _lbw";
+    }
     const QByteArray sqlText = stmt.toUtf8();
     auto res = gw.queryAsCaller(caller, sqlText, sql.params);
     const qint64 rows = res.value(0, 1).toLongLong();
     std::optional<qint64> total;
-    if (prefer.countExact) total = res.value(0, 3).toLongLong();
+    if (prefer.countExact) {
+        total = res.value(0, 3).toLongLong();
+    }
     const qint64 offset = root.offset.value_or(0);
     HttpResponse out = wantsObject(req) ? objectResponse(200, res.value(0, 2), rows) : HttpResponse::json(200, res.value(0, 0));
-    if (total && rows < *total && (offset > 0 || rows > 0) && !wantsObject(req)) out.status = 206;
+    if (total && rows < *total && (offset > 0 || rows > 0) && !wantsObject(req)) {
+        out.status = 206;
+    }
     if (total && offset > 0 && offset >= *total && *total > 0) {
         return errorResponse(416, "PGRST103", "Requested range not satisfiable",
                              QStringLiteral("An offset of %1 was requested, but there are only %2 rows.").arg(offset).arg(*total));
@@ -454,24 +528,31 @@ QStringList bodyColumns(const Table &table, const HttpRequest &req, QByteArray &
             haveColumnsParam = true;
             for (const QString &c : v.split(',')) {
                 const QString name = c.trimmed().remove('"');
-                if (!name.isEmpty()) cols.append(name);
+                if (!name.isEmpty()) {
+                    cols.append(name);
+                }
             }
         }
     }
     if (doc.isObject()) {
         arrayText = "[" + req.body + "]";
         rowCount = 1;
-        if (!haveColumnsParam) cols = doc.object().keys();
+        if (!haveColumnsParam) {
+            cols = doc.object().keys();
+        }
     } else if (doc.isArray()) {
         arrayText = req.body;
         const QJsonArray a = doc.array();
         rowCount = a.size();
         if (!haveColumnsParam && !a.isEmpty()) {
-            if (!a.first().isObject()) throw RestError(errorResponse(400, "PGRST102", "All object keys must match"));
+            if (!a.first().isObject()) {
+                throw RestError(errorResponse(400, "PGRST102", "All object keys must match"));
+            }
             QStringList first = a.first().toObject().keys();
             for (const auto &v : a) {
-                if (!v.isObject() || v.toObject().keys() != first)
+                if (!v.isObject() || v.toObject().keys() != first) {
                     throw RestError(errorResponse(400, "PGRST102", "All object keys must match"));
+                }
             }
             cols = first;
         }
@@ -500,17 +581,23 @@ HttpResponse mutate(Gateway &gw, const Caller &caller, const HttpRequest &req, c
     QString mutation;
     const bool isPost = req.method == "POST";
     if (isPost || req.method == "PUT") {
-        if (!table.insertable) throw RestError(errorResponse(405, "PGRST105", "Cannot insert into this relation"));
+        if (!table.insertable) {
+            throw RestError(errorResponse(405, "PGRST105", "Cannot insert into this relation"));
+        }
         QByteArray arrayText;
         qsizetype rowCount = 0;
         const QStringList cols = bodyColumns(table, req, arrayText, rowCount);
         QStringList qcols;
-        for (const QString &c : cols) qcols.append(q(c));
+        for (const QString &c : cols) {
+            qcols.append(q(c));
+        }
         const QString body = sql.bind(QString::fromUtf8(arrayText));
         if (rowCount == 0) {
             mutation = "insert into " + target + " select * from " + target + " where false";
         } else if (qcols.isEmpty()) {
-            if (rowCount != 1) throw RestError(errorResponse(400, "PGRST102", "All object keys must match"));
+            if (rowCount != 1) {
+                throw RestError(errorResponse(400, "PGRST102", "All object keys must match"));
+            }
             mutation = "insert into " + target + " default values";
         } else if (prefer.missingDefault) {
             // A key a row leaves out takes its column's default, not NULL: one VALUES row per body row,
@@ -522,7 +609,9 @@ HttpResponse mutate(Gateway &gw, const Caller &caller, const HttpRequest &req, c
                 const QString record = "json_populate_record(null::" + target + ", (" + body + "::json)->" +
                                        QString::number(i) + ")";
                 QStringList cells;
-                for (const QString &c : cols) cells.append(row.contains(c) ? "(" + record + ")." + q(c) : QStringLiteral("default"));
+                for (const QString &c : cols) {
+                    cells.append(row.contains(c) ? "(" + record + ")." + q(c) : QStringLiteral("default"));
+                }
                 values.append("(" + cells.join(", ") + ")");
             }
             mutation = "insert into " + target + " (" + qcols.join(", ") + ") values " + values.join(", ");
@@ -535,23 +624,32 @@ HttpResponse mutate(Gateway &gw, const Caller &caller, const HttpRequest &req, c
         if (upsert && !qcols.isEmpty()) {
             QStringList conflict;
             for (const auto &[k, v] : query) {
-                if (k != "on_conflict") continue;
+                if (k != "on_conflict") {
+                    continue;
+                }
                 for (const QString &c : v.split(',')) {
                     const QString name = c.trimmed();
-                    if (!table.column(name)) missingColumn(table.name, name);
+                    if (!table.column(name)) {
+                        missingColumn(table.name, name);
+                    }
                     conflict.append(q(name));
                 }
             }
             if (conflict.isEmpty())
-                for (const QString &c : table.primaryKey) conflict.append(q(c));
-            if (conflict.isEmpty())
+                for (const QString &c : table.primaryKey) {
+                    conflict.append(q(c));
+                }
+            if (conflict.isEmpty()) {
                 throw RestError(errorResponse(400, "PGRST100", "Upsert needs on_conflict or a primary key"));
+            }
             mutation += " on conflict (" + conflict.join(", ") + ")";
             if (prefer.resolution == "ignore-duplicates") {
                 mutation += " do nothing";
             } else {
                 QStringList sets;
-                for (const QString &c : qcols) sets.append(c + " = excluded." + c);
+                for (const QString &c : qcols) {
+                    sets.append(c + " = excluded." + c);
+                }
                 mutation += " do update set " + sets.join(", ");
             }
         }
@@ -559,12 +657,15 @@ HttpResponse mutate(Gateway &gw, const Caller &caller, const HttpRequest &req, c
         QByteArray arrayText;
         qsizetype rowCount = 0;
         QJsonParseError err{};
-        if (!QJsonDocument::fromJson(req.body, &err).isObject())
+        if (!QJsonDocument::fromJson(req.body, &err).isObject()) {
             throw RestError(errorResponse(400, "PGRST102", "Empty or invalid json"));
+        }
         const QStringList cols = bodyColumns(table, req, arrayText, rowCount);
         const QString alias = "_lbu";
         QStringList sets;
-        for (const QString &c : cols) sets.append(q(c) + " = _lbp." + q(c));
+        for (const QString &c : cols) {
+            sets.append(q(c) + " = _lbp." + q(c));
+        }
         const QString body = sql.bind(QString::fromUtf8(req.body));
         QStringList where = b.levelConditions(table, alias, root);
         if (sets.isEmpty()) {
@@ -631,21 +732,31 @@ HttpResponse mutate(Gateway &gw, const Caller &caller, const HttpRequest &req, c
             // A failed single-object check undoes the write, as the client asked for exactly one row.
             out = object ? objectResponse(okStatus, res.value(0, 2), rows) : HttpResponse::json(okStatus, res.value(0, 0));
         } else {
-            if (object && rows != 1) objectResponse(okStatus, {}, rows);
+            if (object && rows != 1) {
+                objectResponse(okStatus, {}, rows);
+            }
             out.status = okStatus;
         }
-        if (prefer.countExact || !representation || headersOnly) out.setHeader("Content-Range", "*/" + QByteArray::number(rows));
+        if (prefer.countExact || !representation || headersOnly) {
+            out.setHeader("Content-Range", "*/" + QByteArray::number(rows));
+        }
     });
-    if (prefer.returnGiven) out.setHeader("Preference-Applied", "return=" + prefer.returnMode.toUtf8());
+    if (prefer.returnGiven) {
+        out.setHeader("Preference-Applied", "return=" + prefer.returnMode.toUtf8());
+    }
     return out;
 }
 
 // Turns a JSON argument into text SQL can cast to the argument's type.
 QString argExpr(Sql &sql, const FunctionArg &a, const QJsonValue &v) {
     QString bound;
-    if (v.isNull() || v.isUndefined()) bound = sql.bindNull();
-    else if (v.isString()) bound = sql.bind(v.toString());
-    else if (v.isBool()) bound = sql.bind(v.toBool() ? "true" : "false");
+    if (v.isNull() || v.isUndefined()) {
+        bound = sql.bindNull();
+    } else if (v.isString()) {
+        bound = sql.bind(v.toString());
+    } else if (v.isBool()) {
+        bound = sql.bind(v.toBool() ? "true" : "false");
+    }
     else if (v.isDouble()) {
         const QByteArray t = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
         bound = sql.bind(QString::fromUtf8(t.mid(1, t.size() - 2)));
@@ -669,15 +780,20 @@ HttpResponse callFunction(Gateway &gw, const Caller &caller, const HttpRequest &
     const QList<Function> candidates = cat->functions.value(name);
     QSet<QString> allArgNames;
     for (const Function &f : candidates)
-        for (const FunctionArg &a : f.args) allArgNames.insert(a.name);
+        for (const FunctionArg &a : f.args) {
+            allArgNames.insert(a.name);
+        }
     Request r = parseRequest(query, isGet ? allArgNames : QSet<QString>());
     if (isGet) {
-        for (const auto &[k, v] : r.rest) args.insert(k, v);
+        for (const auto &[k, v] : r.rest) {
+            args.insert(k, v);
+        }
     } else if (!req.body.trimmed().isEmpty()) {
         QJsonParseError err{};
         const QJsonDocument doc = QJsonDocument::fromJson(req.body, &err);
-        if (err.error != QJsonParseError::NoError || !doc.isObject())
+        if (err.error != QJsonParseError::NoError || !doc.isObject()) {
             throw RestError(errorResponse(400, "PGRST102", "Empty or invalid json"));
+        }
         args = doc.object();
         rawBody = req.body;
     }
@@ -688,10 +804,14 @@ HttpResponse callFunction(Gateway &gw, const Caller &caller, const HttpRequest &
         QSet<QString> names;
         for (const FunctionArg &a : f.args) {
             names.insert(a.name);
-            if (!a.hasDefault && !args.contains(a.name)) fits = false;
+            if (!a.hasDefault && !args.contains(a.name)) {
+                fits = false;
+            }
         }
         for (const QString &k : args.keys())
-            if (!names.contains(k)) fits = false;
+            if (!names.contains(k)) {
+                fits = false;
+            }
         if (fits) {
             fn = &f;
             break;
@@ -716,7 +836,9 @@ HttpResponse callFunction(Gateway &gw, const Caller &caller, const HttpRequest &
         callArgs.append(sql.bind(QString::fromUtf8(rawBody.isEmpty() ? QByteArray("{}") : rawBody)) + "::" + fn->args[0].type);
     } else {
         for (const FunctionArg &a : fn->args)
-            if (args.contains(a.name)) callArgs.append(q(a.name) + " => " + argExpr(sql, a, args.value(a.name)));
+            if (args.contains(a.name)) {
+                callArgs.append(q(a.name) + " => " + argExpr(sql, a, args.value(a.name)));
+            }
     }
     const QString call = q(cat->schema) + "." + q(fn->name) + "(" + callArgs.join(", ") + ")";
     Builder b(*cat, sql, r);
@@ -732,8 +854,12 @@ HttpResponse callFunction(Gateway &gw, const Caller &caller, const HttpRequest &
         const QString alias = sql.nextAlias();
         auto shape = b.build(table, fn->returnTable.isEmpty() ? fn->name : fn->returnTable, alias, r.select, QString());
         QStringList where;
-        for (const Filter &f : root.filters) where.append(b.filterSql(table, fn->name, alias, f));
-        for (const LogicNode &n : root.logic) where.append(b.logicSql(table, fn->name, alias, n));
+        for (const Filter &f : root.filters) {
+            where.append(b.filterSql(table, fn->name, alias, f));
+        }
+        for (const LogicNode &n : root.logic) {
+            where.append(b.logicSql(table, fn->name, alias, n));
+        }
         where += shape.where;
         const QString inner = "select " + shape.selectList + " from " + call + " " + alias + shape.laterals +
                               (where.isEmpty() ? QString() : " where " + where.join(" and ")) +
@@ -756,12 +882,18 @@ HttpResponse callFunction(Gateway &gw, const Caller &caller, const HttpRequest &
     }
     const qint64 rows = res.value(0, 1).toLongLong();
     if (kind == Object) {
-        if (rows == 0) return HttpResponse::json(200, "null");
+        if (rows == 0) {
+            return HttpResponse::json(200, "null");
+        }
         return HttpResponse::json(200, res.value(0, 2));
     }
-    if (wantsObject(req) && kind == Rows) return objectResponse(200, res.value(0, 2), rows);
+    if (wantsObject(req) && kind == Rows) {
+        return objectResponse(200, res.value(0, 2), rows);
+    }
     HttpResponse out = HttpResponse::json(200, res.value(0, 0));
-    if (kind == Rows) out.setHeader("Content-Range", contentRange(root.offset.value_or(0), rows, std::nullopt));
+    if (kind == Rows) {
+        out.setHeader("Content-Range", contentRange(root.offset.value_or(0), rows, std::nullopt));
+    }
     return out;
 }
 
@@ -770,23 +902,37 @@ HttpResponse callFunction(Gateway &gw, const Caller &caller, const HttpRequest &
 HttpResponse handleRest(Gateway &gw, const HttpRequest &req) {
     Caller caller;
     HttpResponse error;
-    if (!gw.authenticate(req, caller, error)) return error;
+    if (!gw.authenticate(req, caller, error)) {
+        return error;
+    }
     const bool anonymous = caller.role == "anon";
     QString rest = QString::fromUtf8(req.path.mid(int(qstrlen("/rest/v1"))));
-    while (rest.startsWith('/')) rest.remove(0, 1);
-    if (rest.endsWith('/')) rest.chop(1);
+    while (rest.startsWith('/')) {
+        rest.remove(0, 1);
+    }
+    if (rest.endsWith('/')) {
+        rest.chop(1);
+    }
     try {
-        if (rest.isEmpty()) return errorResponse(404, "PGRST125", "Invalid path specified in request URL");
+        if (rest.isEmpty()) {
+            return errorResponse(404, "PGRST125", "Invalid path specified in request URL");
+        }
         if (rest.startsWith("rpc/")) {
             const QString name = rest.mid(4);
-            if (req.method != "GET" && req.method != "POST" && req.method != "HEAD")
+            if (req.method != "GET" && req.method != "POST" && req.method != "HEAD") {
                 return errorResponse(405, "PGRST101", "Only GET or POST requests are allowed for RPC");
+            }
             return callFunction(gw, caller, req, name);
         }
-        if (rest.contains('/')) return errorResponse(404, "PGRST125", "Invalid path specified in request URL");
-        if (req.method == "GET" || req.method == "HEAD") return readTable(gw, caller, req, rest);
-        if (req.method == "POST" || req.method == "PATCH" || req.method == "DELETE" || req.method == "PUT")
+        if (rest.contains('/')) {
+            return errorResponse(404, "PGRST125", "Invalid path specified in request URL");
+        }
+        if (req.method == "GET" || req.method == "HEAD") {
+            return readTable(gw, caller, req, rest);
+        }
+        if (req.method == "POST" || req.method == "PATCH" || req.method == "DELETE" || req.method == "PUT") {
             return mutate(gw, caller, req, rest);
+        }
         if (req.method == "OPTIONS") {
             HttpResponse r;
             r.status = 200;
@@ -797,7 +943,9 @@ HttpResponse handleRest(Gateway &gw, const HttpRequest &req) {
     } catch (const RestError &e) {
         return e.response;
     } catch (const PgError &e) {
-        if (e.sqlState == "42P01" || e.sqlState == "42703" || e.sqlState == "42883") gw.invalidateCatalog();
+        if (e.sqlState == "42P01" || e.sqlState == "42703" || e.sqlState == "42883") {
+            gw.invalidateCatalog();
+        }
         return pgErrorResponse(e, anonymous);
     }
 }

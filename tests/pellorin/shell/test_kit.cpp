@@ -18,7 +18,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 
@@ -373,5 +374,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestKit)
+PELLORIN_TEST_MAIN(TestKit)
 #include "test_kit.moc"

@@ -8,7 +8,8 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 using pellorin::testing::FakeAccountsBackend;
@@ -355,5 +356,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPasswordResetPage)
+PELLORIN_TEST_MAIN(TestPasswordResetPage)
 #include "test_password_reset_page.moc"

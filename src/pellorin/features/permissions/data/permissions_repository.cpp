@@ -1,5 +1,7 @@
 #include "features/permissions/data/permissions_repository.h"
 
+#include "features/permissions/domain/access_tables.h"
+
 #include "async/timeout.h"
 #include "features/auth/domain/account_error.h"
 
@@ -11,10 +13,6 @@ namespace pellorin {
 namespace {
 
 Q_LOGGING_CATEGORY(lcPermissions, "pellorin.permissions")
-
-const QString membersTable = QStringLiteral("workspace_members");
-const QString assignmentsTable = QStringLiteral("project_assignments");
-const QString invitationsTable = QStringLiteral("workspace_invitations");
 
 QString nowUtcText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
@@ -49,7 +47,7 @@ QCoro::Task<std::optional<WorkspaceMember>> PermissionsRepository::readCurrentMe
         co_return std::nullopt;
     }
     RowQuery query;
-    query.table = membersTable;
+    query.table = accessTables::members;
     query.filters = {eqFilter("workspace_id", workspaceId), eqFilter("user_id", user->id)};
     query.orderBy = QStringLiteral("created_at");
     query.limit = 20;
@@ -85,7 +83,7 @@ QCoro::Task<QHash<QString, QJsonObject>> PermissionsRepository::profilesForMembe
 
 QCoro::Task<QList<WorkspaceMember>> PermissionsRepository::listWorkspaceMembers(QString workspaceId) {
     RowQuery query;
-    query.table = membersTable;
+    query.table = accessTables::members;
     query.filters = {eqFilter("workspace_id", workspaceId)};
     query.orderBy = QStringLiteral("created_at");
     const QJsonArray rows = co_await m_backend->select(query);
@@ -97,7 +95,7 @@ QCoro::Task<QList<WorkspaceMember>> PermissionsRepository::listWorkspaceMembers(
 
 QCoro::Task<QList<ProjectAssignment>> PermissionsRepository::listWorkspaceProjectAssignments(QString workspaceId) {
     RowQuery query;
-    query.table = assignmentsTable;
+    query.table = accessTables::assignments;
     query.filters = {eqFilter("workspace_id", workspaceId), eqFilter("can_view", true), isNullFilter("revoked_at")};
     query.orderBy = QStringLiteral("created_at");
     const QJsonArray rows = co_await m_backend->select(query);
@@ -106,7 +104,7 @@ QCoro::Task<QList<ProjectAssignment>> PermissionsRepository::listWorkspaceProjec
 
 QCoro::Task<QList<ProjectAssignment>> PermissionsRepository::listProjectAssignments(QString projectId) {
     RowQuery query;
-    query.table = assignmentsTable;
+    query.table = accessTables::assignments;
     query.filters = {eqFilter("project_id", projectId), isNullFilter("revoked_at")};
     query.orderBy = QStringLiteral("created_at");
     const QJsonArray rows = co_await m_backend->select(query);
@@ -116,7 +114,7 @@ QCoro::Task<QList<ProjectAssignment>> PermissionsRepository::listProjectAssignme
 QCoro::Task<QList<ProjectAssignment>> PermissionsRepository::listVisibleProjectAssignmentsForMember(
     QString memberId, QString userId, QString workspaceId) {
     RowQuery byMember;
-    byMember.table = assignmentsTable;
+    byMember.table = accessTables::assignments;
     byMember.filters = {eqFilter("workspace_id", workspaceId), eqFilter("member_id", memberId),
                         eqFilter("can_view", true), isNullFilter("revoked_at")};
     const QJsonArray memberRows = co_await m_backend->select(byMember);
@@ -131,7 +129,7 @@ QCoro::Task<QList<ProjectAssignment>> PermissionsRepository::listVisibleProjectA
 
 QCoro::Task<ProjectAssignment> PermissionsRepository::saveProjectAssignment(members::AssignmentDraft draft) {
     QJsonObject row = members::assignmentRow(draft);
-    QString table = assignmentsTable;
+    QString table = accessTables::assignments;
     std::optional<QString> returning = QStringLiteral("*");
     QJsonValue stored;
     if (draft.id) {
@@ -144,7 +142,7 @@ QCoro::Task<ProjectAssignment> PermissionsRepository::saveProjectAssignment(memb
 }
 
 QCoro::Task<> PermissionsRepository::revokeProjectAssignment(QString assignmentId) {
-    QString table = assignmentsTable;
+    QString table = accessTables::assignments;
     QList<RowFilter> filters{eqFilter("id", assignmentId)};
     QJsonObject values{{QStringLiteral("revoked_at"), nowUtcText()}};
     co_await m_backend->update(table, filters, values, std::nullopt);
@@ -165,7 +163,7 @@ QCoro::Task<> PermissionsRepository::updateWorkspaceMember(members::MemberEdit e
         throw AccountError(*failure);
     }
 
-    QString table = membersTable;
+    QString table = accessTables::members;
     QList<RowFilter> filters{eqFilter("id", edit.memberId)};
     QJsonObject values = members::memberRowUpdate(edit);
     std::optional<QString> returning = QStringLiteral("id, contact_phone, invited_email, display_name");
@@ -190,7 +188,7 @@ QCoro::Task<> PermissionsRepository::syncProjectContactSnapshots(members::Member
 }
 
 QCoro::Task<> PermissionsRepository::revokeAssignmentsWhere(QString workspaceId, RowFilter who, QString revokedAt) {
-    QString table = assignmentsTable;
+    QString table = accessTables::assignments;
     QList<RowFilter> filters{eqFilter("workspace_id", workspaceId), who, isNullFilter("revoked_at")};
     QJsonObject values{{QStringLiteral("revoked_at"), revokedAt}};
     co_await m_backend->update(table, filters, values, std::nullopt);
@@ -204,7 +202,7 @@ QCoro::Task<> PermissionsRepository::removeWorkspaceMember(QString memberId, QSt
         RowFilter byUser = eqFilter("user_id", userId);
         co_await revokeAssignmentsWhere(workspaceId, byUser, revokedAt);
     }
-    QString table = membersTable;
+    QString table = accessTables::members;
     QList<RowFilter> filters{eqFilter("id", memberId)};
     QJsonObject values{{QStringLiteral("status"), QStringLiteral("removed")},
                        {QStringLiteral("can_assign_projects"), false},
@@ -214,7 +212,7 @@ QCoro::Task<> PermissionsRepository::removeWorkspaceMember(QString memberId, QSt
 
 QCoro::Task<QList<WorkspaceInvitation>> PermissionsRepository::listWorkspaceInvitations(QString workspaceId) {
     RowQuery query;
-    query.table = invitationsTable;
+    query.table = accessTables::invitations;
     query.filters = {eqFilter("workspace_id", workspaceId)};
     query.orderBy = QStringLiteral("created_at");
     const QJsonArray rows = co_await m_backend->select(query);
@@ -226,7 +224,7 @@ QCoro::Task<QList<WorkspaceInvitation>> PermissionsRepository::listWorkspaceInvi
 }
 
 QCoro::Task<> PermissionsRepository::cancelWorkspaceInvitation(QString invitationId) {
-    QString table = invitationsTable;
+    QString table = accessTables::invitations;
     QList<RowFilter> filters{eqFilter("id", invitationId)};
     QJsonObject values{{QStringLiteral("status"), QStringLiteral("cancelled")},
                        {QStringLiteral("updated_at"), nowUtcText()}};
@@ -254,7 +252,7 @@ QCoro::Task<InvitationSendResult> PermissionsRepository::createWorkspaceInvitati
     // Addresses are stored lower-cased, so the read-back compares by equality: an "_" or "%" in
     // an address is a character, not a wildcard.
     RowQuery readBack;
-    readBack.table = invitationsTable;
+    readBack.table = accessTables::invitations;
     readBack.filters = {eqFilter("workspace_id", draft.workspaceId),
                         eqFilter("invited_email", draft.email.trimmed().toLower())};
     readBack.orderBy = QStringLiteral("created_at");
