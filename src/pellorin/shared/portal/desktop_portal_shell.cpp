@@ -1,12 +1,12 @@
 #include "shared/portal/desktop_portal_shell.h"
 
-#include "app/app_navigation.h"
-#include "core/sync/background_sync.h"
+#include "core/navigation/app_navigation.h"
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/kit_views.h"
 #include "shared/portal/portal_sidebar.h"
 #include "shared/portal/portal_theme.h"
 #include "shared/portal/portal_top_bar.h"
+#include "shared/sync/background_sync.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
