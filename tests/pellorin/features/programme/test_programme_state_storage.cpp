@@ -215,6 +215,8 @@ private Q_SLOTS:
         QTest::newRow("cache equal to the server") << a << a << QList<std::optional<QString>>{a};
         QTest::newRow("cache older than the server") << a << b << QList<std::optional<QString>>{a, b};
         QTest::newRow("no cache, no row") << none << none << QList<std::optional<QString>>{none};
+        QTest::newRow("blank cache, no row") << std::optional<QString>("   ") << none
+                                             << QList<std::optional<QString>>{none};
     }
     void stateProviderShowsTheCacheThenTheLoadedText() {
         QFETCH(std::optional<QString>, cached);
@@ -241,9 +243,17 @@ private Q_SLOTS:
                 values << v.value();
             }
         }, true);
+        std::optional<bool> exists;
+        const auto existence = programmeStateExistsProvider("p1");
+        auto existenceSubscription = container.listen(existence, this, [&exists](const state::AsyncValue<bool> &v) {
+            if (v.hasValue() && !v.isLoading()) {
+                exists = v.value();
+            }
+        }, true);
         QTRY_COMPARE(remote->reads.size(), 1);
         QTRY_COMPARE(values, seen);
         QCOMPARE(ProgrammeStateStorage::readCachedProgrammeStateJson("p1"), server);
+        QTRY_COMPARE(exists, std::optional<bool>(server.has_value()));
     }
 
     void keyLevelMerge() {

@@ -7,7 +7,6 @@
 #include "async/wait_for.h"
 #include "backend/backend_client.h"
 #include "core/platform/app_settings.h"
-#include "features/auth/data/client_accounts_backend.h"
 #include "features/programme/data/programme_repository.h"
 #include "features/programme/data/programme_state_storage.h"
 
@@ -30,8 +29,7 @@ struct SignedIn {
         options.sessionStorage = std::make_shared<backend::MemorySessionStorage>();
         client = std::make_unique<backend::BackendClient>(QUrl(qEnvironmentVariable("PELLORIN_BACKEND_URL")),
                                                           qEnvironmentVariable("PELLORIN_BACKEND_ANON_KEY"), options);
-        ClientAccountsBackend accounts(*client);
-        async::waitForTask(accounts.signIn(email, "correct horse"));
+        async::waitForTask(client->auth().signInWithPassword(email, "correct horse"));
         remote = std::make_shared<ClientProgrammeRemote>(*client);
     }
 };

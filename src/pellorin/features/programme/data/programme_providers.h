@@ -99,4 +99,18 @@ inline const state::StreamProviderFamily<std::optional<QString>, QString> progra
     },
     state::Lifetime::AutoDispose, QStringLiteral("programmeStateJsonProvider")};
 
+// Whether a project has a programme: its state document is present and not blank. Follows the
+// document provider (loading while it loads).
+inline const state::ProviderFamily<state::AsyncValue<bool>, QString> programmeStateExistsProvider{
+    [](state::Ref &ref, QString projectId) -> state::AsyncValue<bool> {
+        const auto document = programmeStateJsonProvider(projectId);
+        const state::AsyncValue<std::optional<QString>> value = ref.watch(document);
+        if (!value.hasValue()) {
+            return value.hasError() ? state::AsyncValue<bool>::error(value.error()) : state::AsyncValue<bool>::loading();
+        }
+        const bool exists = value.value() && !value.value()->trimmed().isEmpty();
+        return value.isLoading() ? state::AsyncValue<bool>::data(exists).reloading() : state::AsyncValue<bool>::data(exists);
+    },
+    state::Lifetime::AutoDispose, QStringLiteral("programmeStateExistsProvider")};
+
 } // namespace pellorin
