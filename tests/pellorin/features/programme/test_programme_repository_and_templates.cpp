@@ -4,6 +4,7 @@
 #include "async/wait_for.h"
 #include "core/platform/app_settings.h"
 #include "fake_programme_remote.h"
+#include "features/programme/data/programme_providers.h"
 #include "features/programme/data/programme_repository.h"
 #include "features/programme/data/trade_template_storage.h"
 
@@ -127,6 +128,26 @@ private Q_SLOTS:
         QVERIFY(remote->updates.isEmpty());
         remote->writeErrorCode = "42501";
         QVERIFY_THROWS_EXCEPTION(backend::PostgrestError, async::waitForTask(repository.shiftProjectDates(2, "p1")));
+    }
+
+    void tasksProviderFetchesAgainOnEveryPulse() {
+        remote->answer = [](const ProgrammeRowRead &) -> QJsonArray { return {taskRow(1, "p1")}; };
+        state::ProviderContainer container;
+        const auto repository = std::make_shared<ProgrammeRepository>(remote);
+        container.overrideProvider(programmeRepositoryProvider, state::Provider<std::shared_ptr<ProgrammeRepository>>(
+                                                                    [repository](state::Ref &) { return repository; }));
+        int loads = 0;
+        const auto tasks = programmeTasksProvider("p1");
+        auto subscription = container.listen(tasks, this, [&loads](const state::AsyncValue<QList<ProgrammeTask>> &v) {
+            if (v.hasValue() && !v.isLoading()) {
+                ++loads;
+                QCOMPARE(v.value().size(), 1);
+            }
+        }, true);
+        QTRY_COMPARE(loads, 1);
+        state::setState(container, backgroundSyncPulseProvider, 1);
+        QTRY_COMPARE(loads, 2);
+        QCOMPARE(remote->reads.size(), 2);
     }
 
     void newestTemplateWins_data() {
