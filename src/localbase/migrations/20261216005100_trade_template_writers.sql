@@ -10,23 +10,9 @@ language plpgsql
 set search_path = ''
 as $$
 begin
-  if new.can_manage_procurement is distinct from old.can_manage_procurement
-     and public.app_is_client_write() and not public.can_manage_workspace_users(old.workspace_id) then
-    raise exception 'You do not have permission to change procurement access.' using errcode = '42501';
-  end if;
-  return new;
-end;
-$$;
-
-create trigger workspace_members_procurement_guard before update on public.workspace_members
-  for each row execute function public.workspace_members_procurement_guard();
-
-create or replace function public.workspace_members_procurement_insert_guard() returns trigger
-language plpgsql
-set search_path = ''
-as $$
-begin
-  if new.can_manage_procurement and public.app_is_client_write()
+  if public.app_is_client_write()
+     and (case when tg_op = 'INSERT' then new.can_manage_procurement
+               else new.can_manage_procurement is distinct from old.can_manage_procurement end)
      and not public.can_manage_workspace_users(new.workspace_id) then
     raise exception 'You do not have permission to change procurement access.' using errcode = '42501';
   end if;
@@ -34,8 +20,8 @@ begin
 end;
 $$;
 
-create trigger workspace_members_procurement_insert_guard before insert on public.workspace_members
-  for each row execute function public.workspace_members_procurement_insert_guard();
+create trigger workspace_members_procurement_guard before insert or update on public.workspace_members
+  for each row execute function public.workspace_members_procurement_guard();
 
 create or replace function public.can_manage_procurement(p_workspace_id uuid) returns boolean
 language sql stable security definer

@@ -279,8 +279,18 @@ QCoro::Task<> ProgrammeStateStorage::clearProgrammeStateJson(QString projectId) 
     co_await removeAppSetting(pendingKey(projectId));
 }
 
-QCoro::Task<> ProgrammeStateStorage::finishBulkLoad(QStringList ids, QMap<QString, QString> &result, bool answered,
-                                                    bool useCache) {
+QCoro::Task<std::optional<QJsonArray>> ProgrammeStateStorage::queryProjects(QString columns, QStringList ids) {
+    const ProgrammeRowRead read = ProgrammeRowRead::of(statesTable, columns, QStringLiteral("project_id"), ids, true);
+    try {
+        co_return co_await async::withTimeout(m_remote->select(read), m_limits.read,
+                                              QStringLiteral("The programmes took too long to load."));
+    } catch (...) {
+        // Unanswered: the caches stand in for the rows.
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<> ProgrammeStateStorage::finishBulkLoad(QStringList ids, QMap<QString, QString> &result, bool answered) {
     for (const QString &id : ids) {
         if (result.contains(id)) {
             continue;
@@ -290,7 +300,7 @@ QCoro::Task<> ProgrammeStateStorage::finishBulkLoad(QStringList ids, QMap<QStrin
         } else if (answered) {
             // The project has no usable row.
             co_await removeAppSetting(cacheKey(id));
-        } else if (useCache) {
+        } else {
             const auto cached = readCachedProgrammeStateJson(id);
             if (cached && !cached->trimmed().isEmpty()) {
                 result.insert(id, *cached);
@@ -306,13 +316,9 @@ QCoro::Task<QMap<QString, QString>> ProgrammeStateStorage::loadProgrammeStatesJs
     if (ids.isEmpty()) {
         co_return result;
     }
-    bool answered = false;
+    const std::optional<QJsonArray> rows = co_await queryProjects(QStringLiteral("project_id,state_json"), ids);
     try {
-        ProgrammeRowRead read = ProgrammeRowRead::of(statesTable, QStringLiteral("project_id,state_json"), QStringLiteral("project_id"), ids, true);
-        const QJsonArray rows = co_await async::withTimeout(m_remote->select(read), m_limits.read,
-                                                            QStringLiteral("The programmes took too long to load."));
-        answered = true;
-        for (const QJsonValue &entry : rows) {
+        for (const QJsonValue &entry : rows.value_or(QJsonArray())) {
             if (!entry.isObject()) {
                 continue;
             }
@@ -326,12 +332,9 @@ QCoro::Task<QMap<QString, QString>> ProgrammeStateStorage::loadProgrammeStatesJs
             result.insert(id, value);
             co_await writeAppSetting(cacheKey(id), value);
         }
+        co_await finishBulkLoad(ids, result, rows.has_value());
     } catch (...) {
-        // Unanswered: the caches stand in for the rows below.
-    }
-    try {
-        co_await finishBulkLoad(ids, result, answered, true);
-    } catch (...) {
+        // A cache that cannot be written or removed changes nothing for this answer.
     }
     co_return result;
 }
@@ -343,13 +346,9 @@ QCoro::Task<QMap<QString, QString>> ProgrammeStateStorage::loadProgrammeTaskStat
     if (ids.isEmpty()) {
         co_return result;
     }
-    bool answered = false;
+    const std::optional<QJsonArray> rows = co_await queryProjects(taskStateColumns, ids);
     try {
-        ProgrammeRowRead read = ProgrammeRowRead::of(statesTable, taskStateColumns, QStringLiteral("project_id"), ids, true);
-        const QJsonArray rows = co_await async::withTimeout(m_remote->select(read), m_limits.read,
-                                                            QStringLiteral("The programmes took too long to load."));
-        answered = true;
-        for (const QJsonValue &entry : rows) {
+        for (const QJsonValue &entry : rows.value_or(QJsonArray())) {
             const QJsonObject row = entry.toObject();
             if (!row.value(QStringLiteral("tasks")).isArray()) {
                 continue;
@@ -368,10 +367,7 @@ QCoro::Task<QMap<QString, QString>> ProgrammeStateStorage::loadProgrammeTaskStat
             }
             result.insert(id, reduced + QLatin1Char('}'));
         }
-    } catch (...) {
-    }
-    try {
-        co_await finishBulkLoad(ids, result, answered, true);
+        co_await finishBulkLoad(ids, result, rows.has_value());
     } catch (...) {
     }
     co_return result;

@@ -3,6 +3,7 @@
 #include "features/programme/data/programme_remote.h"
 
 #include <QCoroTask>
+#include <QJsonArray>
 #include <QJsonValue>
 #include <QMap>
 #include <QString>
@@ -72,7 +73,9 @@ private:
     ProgrammeStateStorage(std::shared_ptr<ProgrammeRemote> remote, ProgrammeStateLimits limits)
         : m_remote(std::move(remote)), m_limits(limits) {}
     QCoro::Task<> uploadPending(QString projectId);
-    QCoro::Task<> finishBulkLoad(QStringList ids, QMap<QString, QString> &result, bool answered, bool useCache);
+    // The rows of the projects, none when the query failed or timed out.
+    QCoro::Task<std::optional<QJsonArray>> queryProjects(QString columns, QStringList ids);
+    QCoro::Task<> finishBulkLoad(QStringList ids, QMap<QString, QString> &result, bool answered);
 
     std::shared_ptr<ProgrammeRemote> m_remote;
     ProgrammeStateLimits m_limits;
