@@ -151,7 +151,8 @@ private Q_SLOTS:
     void linkTasks() {
         const auto tasks = programmeActionLinkTasks(QStringLiteral(R"({"tasks":[
             {"id":7,"name":" First "}, {"id":"7","name":"Second"}, {"id":"8","name":"Sec","type":"Section"},
-            {"id":"9","task_name":"Clad","actual":"55.9","type":"milestone"}, {"id":"10","taskName":"Roof","actual":140},
+            {"id":"9","task_name":"Clad","actual":"55.9","type":"milestone"},
+            {"id":"10","taskName":"Roof","actual":140},
             {"id":"11","name":"Paint","actual":"n/a"}, {"id":"","name":"Blank id"}, {"id":"12"}, "not a row"]})"),
                                                     QStringLiteral("p1"));
         QVERIFY(tasks.has_value());

@@ -196,7 +196,8 @@ private Q_SLOTS:
         write("pellorin.standardTradeTemplate.v1", templateText("", "bare"));
         TradeTemplateStorage storage(remote);
         QCOMPARE(storage.localKey(""), QStringLiteral("pellorin.standardTradeTemplate.v1"));
-        QCOMPARE(async::waitForTask(storage.loadTradeTemplateJson("")), std::optional<QString>(templateText("", "bare")));
+        QCOMPARE(async::waitForTask(storage.loadTradeTemplateJson("")),
+                 std::optional<QString>(templateText("", "bare")));
         QVERIFY(remote->reads.isEmpty());
         QVERIFY(async::waitForTask(storage.saveTradeTemplateJson(templateText("", "new"), "")));
         QVERIFY(remote->upserts.isEmpty());
@@ -218,7 +219,8 @@ private Q_SLOTS:
         QVERIFY(row.value("updated_at").toString().endsWith('Z'));
 
         // Opening the planner again re-stamps the same trades: nothing is written.
-        QVERIFY(!async::waitForTask(storage.saveTradeTemplateJson(templateText("2026-12-16T11:00:00Z", "roofing"), "w1")));
+        QVERIFY(
+            !async::waitForTask(storage.saveTradeTemplateJson(templateText("2026-12-16T11:00:00Z", "roofing"), "w1")));
         QCOMPARE(remote->upserts.size(), 1);
         QCOMPARE(readAppSetting("pellorin.standardTradeTemplate.v1.workspace.w1"), std::optional<QString>(first));
 

@@ -64,7 +64,8 @@ private Q_SLOTS:
         QTest::newRow("own pending edit wins when its upload fails") << "user-1" << "fail" << pending << pending;
         QTest::newRow("another user's pending edit is not shown") << "user-2" << "row" << row << row;
         QTest::newRow("row refreshes the cache") << "" << "row" << row << row;
-        QTest::newRow("no row removes the cache") << "" << "none" << std::optional<QString>() << std::optional<QString>();
+        QTest::newRow("no row removes the cache") << ""
+                                                  << "none" << std::optional<QString>() << std::optional<QString>();
         QTest::newRow("failed read gives the cache") << "" << "fail" << cached << cached;
     }
     void singleLoad() {
@@ -142,7 +143,8 @@ private Q_SLOTS:
         remote->writeErrorCode.reset();
         writePending("p1", "{}", "{}", "user-2"); // another user's edit: not uploaded, still removed
         async::waitForTask(storage->clearProgrammeStateJson("p1"));
-        QCOMPARE(remote->removals.last(), qMakePair(QStringLiteral("programme_states"), QStringLiteral("project_id=p1")));
+        QCOMPARE(remote->removals.last(),
+                 qMakePair(QStringLiteral("programme_states"), QStringLiteral("project_id=p1")));
         QCOMPARE(ProgrammeStateStorage::readCachedProgrammeStateJson("p1"), std::nullopt);
         QCOMPARE(readAppSetting(ProgrammeStateStorage::pendingKey("p1")), std::nullopt);
     }
@@ -172,7 +174,8 @@ private Q_SLOTS:
         QCOMPARE(result.value("p3"), QStringLiteral(R"({"v":"pending p3"})"));
         if (answered) {
             QCOMPARE(result.value("p1"), QStringLiteral(R"({"v":"row p1"})"));
-            QCOMPARE(ProgrammeStateStorage::readCachedProgrammeStateJson("p1"), std::optional<QString>(result.value("p1")));
+            QCOMPARE(ProgrammeStateStorage::readCachedProgrammeStateJson("p1"),
+                     std::optional<QString>(result.value("p1")));
             QVERIFY(!result.contains("p2") && !result.contains("p4"));
             QCOMPARE(ProgrammeStateStorage::readCachedProgrammeStateJson("p2"), std::nullopt);
         } else {
@@ -238,11 +241,14 @@ private Q_SLOTS:
                                        [shared](state::Ref &) { return shared; }));
         QList<std::optional<QString>> values;
         const auto provider = programmeStateJsonProvider("p1");
-        auto subscription = container.listen(provider, this, [&values](const state::AsyncValue<std::optional<QString>> &v) {
-            if (v.hasValue() && (values.isEmpty() || values.last() != v.value())) {
-                values << v.value();
-            }
-        }, true);
+        auto subscription = container.listen(
+            provider, this,
+            [&values](const state::AsyncValue<std::optional<QString>> &v) {
+                if (v.hasValue() && (values.isEmpty() || values.last() != v.value())) {
+                    values << v.value();
+                }
+            },
+            true);
         std::optional<bool> exists;
         const auto existence = programmeStateExistsProvider("p1");
         auto existenceSubscription = container.listen(existence, this, [&exists](const state::AsyncValue<bool> &v) {

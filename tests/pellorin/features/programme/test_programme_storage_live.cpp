@@ -66,7 +66,8 @@ private Q_SLOTS:
         memberEmail = uniqueEmail("prog.member");
         std::tie(admin, adminId) = b.signUp(adminEmail, {{"full_name", "Ann Admin"}, {"business_name", "Prog Build"}});
         QVERIFY(!admin.isEmpty());
-        workspaceId = b.get("/rest/v1/workspace_members?select=workspace_id", admin).rows().first()["workspace_id"].toString();
+        workspaceId =
+            b.get("/rest/v1/workspace_members?select=workspace_id", admin).rows().first()["workspace_id"].toString();
         const Reply invite = b.rpc("app_send_user_invite",
                                    {{"p_caller", adminId}, {"p_workspace_id", workspaceId}, {"p_email", memberEmail},
                                     {"p_display_name", QJsonValue::Null}, {"p_job_title", QJsonValue::Null},
@@ -77,7 +78,8 @@ private Q_SLOTS:
         std::tie(member, memberId) = b.signUp(memberEmail, {{"full_name", "Mo Member"}});
         member = b.proveMailbox(memberEmail);
         QVERIFY(!member.isEmpty());
-        memberRowId = b.get("/rest/v1/workspace_members?select=id&user_id=eq." + memberId, admin).rows().first()["id"].toString();
+        memberRowId =
+            b.get("/rest/v1/workspace_members?select=id&user_id=eq." + memberId, admin).rows().first()["id"].toString();
         const Reply p = b.send("POST", "/rest/v1/projects",
                                QJsonObject{{"workspace_id", workspaceId}, {"project_name", "Prog Yard"},
                                            {"project_manager_name", "Pat"}, {"status", "Planned"}},
@@ -128,9 +130,9 @@ private Q_SLOTS:
         QCOMPARE(readAppSetting(ProgrammeStateStorage::pendingKey(projectId)), std::nullopt);
 
         // Someone else changes "b" on the server; this app's edit of "a" keeps it.
-        const Reply other = b.send("PATCH", "/rest/v1/programme_states?project_id=eq." + projectId,
-                                   QJsonObject{{"state_json", QJsonObject{{"tasks", QJsonArray()}, {"a", 1}, {"b", 2}}}},
-                                   admin);
+        const Reply other =
+            b.send("PATCH", "/rest/v1/programme_states?project_id=eq." + projectId,
+                   QJsonObject{{"state_json", QJsonObject{{"tasks", QJsonArray()}, {"a", 1}, {"b", 2}}}}, admin);
         QVERIFY2(other.status == 200 || other.status == 204, other.body.constData());
         async::waitForTask(storage->saveProgrammeStateJson(projectId, R"({"tasks":[],"a":5,"b":1})"));
         const auto loaded = async::waitForTask(storage->loadProgrammeStateJson(projectId));
@@ -142,10 +144,12 @@ private Q_SLOTS:
         QCOMPARE(tasks.value(projectId), QStringLiteral(R"({"tasks":[]})"));
 
         // Not readable by a colleague without the project.
-        QCOMPARE(b.get("/rest/v1/programme_states?select=project_id&project_id=eq." + projectId, member).rows().size(), 0);
+        QCOMPARE(b.get("/rest/v1/programme_states?select=project_id&project_id=eq." + projectId, member).rows().size(),
+                 0);
 
         async::waitForTask(storage->clearProgrammeStateJson(projectId));
-        QCOMPARE(b.get("/rest/v1/programme_states?select=project_id&project_id=eq." + projectId, admin).rows().size(), 0);
+        QCOMPARE(b.get("/rest/v1/programme_states?select=project_id&project_id=eq." + projectId, admin).rows().size(),
+                 0);
         QCOMPARE(ProgrammeStateStorage::readCachedProgrammeStateJson(projectId), std::nullopt);
     }
 
@@ -160,8 +164,11 @@ private Q_SLOTS:
         // A member cannot grant themselves the procurement permission.
         const Reply self = b.send("PATCH", "/rest/v1/workspace_members?id=eq." + memberRowId,
                                   QJsonObject{{"can_manage_procurement", true}}, member);
-        QVERIFY(self.status >= 400 || b.get("/rest/v1/workspace_members?select=can_manage_procurement&id=eq." +
-                                                memberRowId, admin).rows().first()["can_manage_procurement"].toBool() == false);
+        QVERIFY(self.status >= 400 ||
+                b.get("/rest/v1/workspace_members?select=can_manage_procurement&id=eq." + memberRowId, admin)
+                        .rows()
+                        .first()["can_manage_procurement"]
+                        .toBool() == false);
         const Reply granted = b.send("PATCH", "/rest/v1/workspace_members?id=eq." + memberRowId,
                                      QJsonObject{{"can_manage_procurement", true}}, admin);
         QVERIFY2(granted.status < 300, granted.body.constData());

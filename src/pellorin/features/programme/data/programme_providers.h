@@ -106,10 +106,12 @@ inline const state::ProviderFamily<state::AsyncValue<bool>, QString> programmeSt
         const auto document = programmeStateJsonProvider(projectId);
         const state::AsyncValue<std::optional<QString>> value = ref.watch(document);
         if (!value.hasValue()) {
-            return value.hasError() ? state::AsyncValue<bool>::error(value.error()) : state::AsyncValue<bool>::loading();
+            return value.hasError() ? state::AsyncValue<bool>::error(value.error())
+                                    : state::AsyncValue<bool>::loading();
         }
         const bool exists = value.value() && !value.value()->trimmed().isEmpty();
-        return value.isLoading() ? state::AsyncValue<bool>::data(exists).reloading() : state::AsyncValue<bool>::data(exists);
+        return value.isLoading() ? state::AsyncValue<bool>::data(exists).reloading()
+                                 : state::AsyncValue<bool>::data(exists);
     },
     state::Lifetime::AutoDispose, QStringLiteral("programmeStateExistsProvider")};
 

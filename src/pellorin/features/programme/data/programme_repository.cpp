@@ -27,8 +27,10 @@ ProgrammeRowRead projectTasksRead(const QString &projectId) {
 }
 
 ProgrammeRowRead tasksPageRead(const QStringList &projectIds, qint64 offset, int pageSize) {
-    ProgrammeRowRead read = ProgrammeRowRead::of(tasksTable, QStringLiteral("*"), QStringLiteral("project_id"), projectIds, true);
-    read.orderColumns = QStringList{QStringLiteral("section_order"), QStringLiteral("start_date"), QStringLiteral("id")};
+    ProgrammeRowRead read =
+        ProgrammeRowRead::of(tasksTable, QStringLiteral("*"), QStringLiteral("project_id"), projectIds, true);
+    read.orderColumns =
+        QStringList{QStringLiteral("section_order"), QStringLiteral("start_date"), QStringLiteral("id")};
     read.range = std::make_pair(offset, offset + pageSize - 1);
     return read;
 }

@@ -88,7 +88,8 @@ QString pendingCopyText(const QString &value, const std::optional<QString> &base
     return QString::fromUtf8(QJsonDocument(copy).toJson(QJsonDocument::Compact));
 }
 ProgrammeRowRead rowOfProject(const QString &columns, const QString &projectId) {
-    ProgrammeRowRead read = ProgrammeRowRead::of(statesTable, columns, QStringLiteral("project_id"), QStringList(projectId));
+    ProgrammeRowRead read =
+        ProgrammeRowRead::of(statesTable, columns, QStringLiteral("project_id"), QStringList(projectId));
     read.limit = 1;
     return read;
 }

@@ -84,7 +84,8 @@ QString TradeTemplateStorage::remoteId(const QString &workspaceId) const {
     if (!workspaceId.trimmed().isEmpty()) {
         return QStringLiteral("workspace:") + workspaceId.trimmed() + QLatin1Char(':') + tradeTemplateName;
     }
-    return QStringLiteral("user:") + m_remote->signedInUserId().value_or(QString()) + QLatin1Char(':') + tradeTemplateName;
+    return QStringLiteral("user:") + m_remote->signedInUserId().value_or(QString()) + QLatin1Char(':') +
+           tradeTemplateName;
 }
 
 QCoro::Task<std::optional<QString>> TradeTemplateStorage::loadRemote(QString workspaceId) const {
@@ -97,8 +98,8 @@ QCoro::Task<std::optional<QString>> TradeTemplateStorage::loadRemote(QString wor
                                                  QStringLiteral("id"), QStringList(remoteId(workspaceId)));
     read.limit = 1;
     try {
-        const QJsonArray rows = co_await async::withTimeout(remote->select(read), m_readLimit,
-                                                            QStringLiteral("The trade template took too long to load."));
+        const QJsonArray rows = co_await async::withTimeout(
+            remote->select(read), m_readLimit, QStringLiteral("The trade template took too long to load."));
         if (rows.isEmpty()) {
             co_return std::nullopt;
         }

@@ -13,9 +13,9 @@ namespace pellorin {
 
 namespace {
 
-const QStringList displayNameKeys = {QStringLiteral("name"),        QStringLiteral("task_name"), QStringLiteral("taskName"),
-                              QStringLiteral("title"),       QStringLiteral("label"),     QStringLiteral("description"),
-                              QStringLiteral("text")};
+const QStringList displayNameKeys = {
+    QStringLiteral("name"),  QStringLiteral("task_name"),   QStringLiteral("taskName"), QStringLiteral("title"),
+    QStringLiteral("label"), QStringLiteral("description"), QStringLiteral("text")};
 
 std::optional<QString> linkTaskText(const QJsonObject &entry, std::initializer_list<const char *> keys) {
     for (const char *key : keys) {
