@@ -128,6 +128,10 @@ private Q_SLOTS:
         QVERIFY(remote->updates.isEmpty());
         remote->writeErrorCode = "42501";
         QVERIFY_THROWS_EXCEPTION(backend::PostgrestError, async::waitForTask(repository.shiftProjectDates(2, "p1")));
+        // A backend without the procedure has no task rows to move.
+        remote->writeErrorCode = "PGRST202";
+        async::waitForTask(repository.shiftProjectDates(2, "p1"));
+        QCOMPARE(remote->procedureCalls.size(), 3);
     }
 
     void tasksProviderFetchesAgainOnEveryPulse() {
