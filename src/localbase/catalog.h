@@ -45,6 +45,7 @@ struct FunctionArg {
     QString type;
     bool isArray = false;
     bool hasDefault = false;
+    bool variadic = false; // takes the rest of the arguments as one array
 };
 
 struct Function {

@@ -38,7 +38,11 @@ struct Settings {
     int accessTokenLifetime = 3600;
     bool confirmEmail = false;
     qint64 maxUploadBytes = 50LL * 1024 * 1024;
+    qint64 maxRequestBytes = 10LL * 1024 * 1024; // any other request body
     int statementTimeoutMs = 8000;
+    int headerTimeoutMs = 10000;
+    int idleTimeoutMs = 60000;
+    int maxConnections = 1000;
     QString siteUrl = QStringLiteral("http://localhost:3000");
     QStringList redirectAllowList; // further addresses (and what lies below them) links may lead to
     RateLimits rateLimits;
@@ -65,20 +69,27 @@ public:
     void setPublicUrl(const QString &url) { m_settings.publicUrl = url; }
     const QByteArray &secret() const { return m_secret; }
     HttpResponse handle(const HttpRequest &req);
+    // How a request's body is taken: uploads go to a file, everything else is small and kept in memory.
+    BodyPlan bodyPlan(const HttpRequest &head) const;
+    QString spoolDir() const { return m_settings.dataDir + "/spool"; }
+    bool databaseReachable();
 
     // Per-thread connections: requests as the authenticator role, privileged work as the owner.
     PgConnection &restConnection();
     PgConnection &adminConnection();
 
     std::shared_ptr<const Catalog> catalog();
+    // The database's own name for a type a client wrote ("int" is "integer"); empty when there is none.
+    QString typeName(const QString &written);
     void invalidateCatalog() { m_catalogStale = true; }
 
     // Checks that the request carries one of this instance's keys.
     bool checkApiKey(const HttpRequest &req, HttpResponse &error);
     // Checks apikey and Authorization; on failure fills the error response.
     bool authenticate(const HttpRequest &req, Caller &caller, HttpResponse &error, bool requireApiKey = true);
-    // Runs one statement in its own transaction as the caller, in a single round trip.
-    PgResult queryAsCaller(const Caller &caller, const QByteArray &sql, const PgParams &params);
+    // Runs one statement in its own transaction as the caller, in a single round trip. A statement
+    // that only reads is sent again on a fresh connection when the first was found closed.
+    PgResult queryAsCaller(const Caller &caller, const QByteArray &sql, const PgParams &params, bool readOnly);
     // Runs fn inside a transaction as the caller's role with its claims visible to SQL.
     template <typename Fn> auto asCaller(const Caller &caller, Fn &&fn) -> decltype(fn(std::declval<PgConnection &>()));
 
@@ -91,13 +102,19 @@ private:
     QByteArray m_restInfo;
     QByteArray m_adminInfo;
     // Verified tokens by their text: a client sends the same keys with every request.
-    JwtCheck verifyCached(const QByteArray &token);
+    struct VerifiedToken {
+        JwtCheck check;
+        QByteArray claimsJson; // as SQL sees them, written once per token
+    };
+    VerifiedToken verifyCached(const QByteArray &token);
     QMutex m_tokenCacheMutex;
-    QHash<QByteArray, JwtCheck> m_tokenCache;
+    QHash<QByteArray, VerifiedToken> m_tokenCache;
     QReadWriteLock m_catalogLock;
     QMutex m_reloadMutex;
     std::shared_ptr<const Catalog> m_catalog;
     std::atomic<bool> m_catalogStale{true};
+    QMutex m_typeMutex;
+    QHash<QString, QString> m_typeNames;
 };
 
 // JSON error bodies in the shape clients expect.
@@ -107,6 +124,8 @@ HttpResponse pgErrorResponse(const PgError &e, bool anonymous);
 int statusForSqlState(const QByteArray &state, bool anonymous);
 
 void beginAs(PgConnection &c, const Caller &caller, int statementTimeoutMs);
+// Runs one statement as the caller in its own transaction on `c`, in a single round trip.
+PgResult queryAs(PgConnection &c, const Caller &caller, int statementTimeoutMs, const QByteArray &sql, const PgParams &params);
 
 // Runs fn inside the transaction already begun on c: commits after it, rolls back when it throws.
 template <typename Fn> auto commitOrRollBack(PgConnection &c, Fn &&fn) -> decltype(fn(c)) {
@@ -127,14 +146,24 @@ template <typename Fn> auto commitOrRollBack(PgConnection &c, Fn &&fn) -> declty
 
 template <typename Fn>
 auto Gateway::asCaller(const Caller &caller, Fn &&fn) -> decltype(fn(std::declval<PgConnection &>())) {
-    PgConnection &c = restConnection();
+    PgConnection *c = &restConnection();
     try {
-        beginAs(c, caller, m_settings.statementTimeoutMs);
-    } catch (...) {
-        c.rollback();
-        throw;
+        beginAs(*c, caller, m_settings.statementTimeoutMs);
+    } catch (const PgError &) {
+        if (c->ok()) {
+            c->rollback();
+            throw;
+        }
+        // The server had closed the connection (a restart): nothing ran, so once more on a new one.
+        c = &restConnection();
+        try {
+            beginAs(*c, caller, m_settings.statementTimeoutMs);
+        } catch (...) {
+            c->rollback();
+            throw;
+        }
     }
-    return commitOrRollBack(c, std::forward<Fn>(fn));
+    return commitOrRollBack(*c, std::forward<Fn>(fn));
 }
 
 HttpResponse handleRest(Gateway &gw, const HttpRequest &req);

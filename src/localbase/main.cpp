@@ -25,6 +25,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace localbase;
@@ -97,6 +98,15 @@ QByteArray loadOrCreateKey(const QString &path, const QString &role, const QByte
     return key;
 }
 
+// Every client connection holds a descriptor: allow as many as the system lets this process have.
+void raiseOpenFileLimit() {
+    rlimit lim{};
+    if (::getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur < lim.rlim_max) {
+        lim.rlim_cur = lim.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &lim);
+    }
+}
+
 QString sqlDir() {
     const QString fromEnv = qEnvironmentVariable("LOCALBASE_SQL_DIR");
     return fromEnv.isEmpty() ? QStringLiteral(LOCALBASE_SQL_DIR) : fromEnv;
@@ -122,6 +132,22 @@ int serve(const QCommandLineParser &args) {
     s.maxUploadBytes = args.value("max-upload-size").toLongLong(&ok);
     if (!ok || s.maxUploadBytes < 1) {
         die("localbase: --max-upload-size must be a positive number of bytes");
+    }
+    s.maxRequestBytes = args.value("max-request-size").toLongLong(&ok);
+    if (!ok || s.maxRequestBytes < 1) {
+        die("localbase: --max-request-size must be a positive number of bytes");
+    }
+    s.headerTimeoutMs = args.value("header-timeout").toInt(&ok);
+    if (!ok || s.headerTimeoutMs < 1) {
+        die("localbase: --header-timeout must be a positive number of milliseconds");
+    }
+    s.idleTimeoutMs = args.value("idle-timeout").toInt(&ok);
+    if (!ok || s.idleTimeoutMs < 1) {
+        die("localbase: --idle-timeout must be a positive number of milliseconds");
+    }
+    s.maxConnections = args.value("max-connections").toInt(&ok);
+    if (!ok || s.maxConnections < 1) {
+        die("localbase: --max-connections must be a positive number");
     }
     s.siteUrl = args.value("site-url");
     s.migrationDirs = args.values("extra-migrations");
@@ -182,14 +208,17 @@ int serve(const QCommandLineParser &args) {
         cluster.stop();
         die(QString::fromLocal8Bit(e.what()));
     }
-    // Stored files and mails are for this program alone (it may run as root beside other users).
-    for (const QString &folder : {s.dataDir + "/storage", s.dataDir + "/outbox"}) {
+    // Stored files, mails and unfinished request bodies are for this program alone (it may run as
+    // root beside other users); bodies a crash left behind are dropped.
+    QDir(s.dataDir + "/spool").removeRecursively();
+    for (const QString &folder : {s.dataDir + "/storage", s.dataDir + "/outbox", s.dataDir + "/spool"}) {
         if (!makePrivatePath(s.dataDir, folder)) {
             cluster.stop();
             die("localbase: cannot create " + folder);
         }
         restrictTree(folder);
     }
+    raiseOpenFileLimit();
 
     const QByteArray anonKey = loadOrCreateKey(s.dataDir + "/anon_key", "anon", secret);
     const QByteArray serviceKey = loadOrCreateKey(s.dataDir + "/service_key", "service_role", secret);
@@ -197,7 +226,13 @@ int serve(const QCommandLineParser &args) {
     const QByteArray restInfo = cluster.conninfo("authenticator");
     const QByteArray adminInfo = cluster.conninfo("postgres");
     Gateway gateway(s, secret, restInfo, adminInfo);
-    HttpServer server([&gateway](const HttpRequest &r) { return gateway.handle(r); }, s.maxUploadBytes + 1024 * 1024,
+    HttpLimits httpLimits;
+    httpLimits.headerTimeoutMs = s.headerTimeoutMs;
+    httpLimits.idleTimeoutMs = s.idleTimeoutMs;
+    httpLimits.maxConnections = s.maxConnections;
+    httpLimits.spoolDir = gateway.spoolDir();
+    HttpServer server([&gateway](const HttpRequest &r) { return gateway.handle(r); },
+                      [&gateway](const HttpRequest &head) { return gateway.bodyPlan(head); }, httpLimits,
                       std::clamp(QThread::idealThreadCount() * 2, 8, 32)); // two connections each, within max_connections
     Realtime realtime(gateway, adminInfo, restInfo);
     server.setUpgradeHandler([&realtime](QTcpSocket *socket, const QByteArray &path) { realtime.accept(socket, path); });
@@ -282,6 +317,8 @@ int mail(const QCommandLineParser &args) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // Qt's own event loop costs less per socket event than the GLib one, on every connection thread.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("localbase");
     QCommandLineParser p;
@@ -295,6 +332,11 @@ int main(int argc, char **argv) {
     p.addOption({"confirm-email", "Sign-ups must confirm their e-mail before signing in."});
     p.addOption({"statement-timeout", "Time limit of each request's statement in milliseconds.", "MS", "8000"});
     p.addOption({"max-upload-size", "Largest accepted upload in bytes.", "BYTES", QString::number(50LL * 1024 * 1024)});
+    p.addOption({"max-request-size", "Largest accepted body of any other request in bytes.", "BYTES",
+                 QString::number(10LL * 1024 * 1024)});
+    p.addOption({"header-timeout", "Time a client has to send a request's head, in milliseconds.", "MS", "10000"});
+    p.addOption({"idle-timeout", "Time an idle connection or a stalled body is kept, in milliseconds.", "MS", "60000"});
+    p.addOption({"max-connections", "Most client connections served at once.", "N", "1000"});
     p.addOption({"site-url", "Where links in auth mails lead.", "URL", "http://localhost:3000"});
     p.addOption({"redirect-allow",
                  "A further address (and what lies below it) auth links may lead to (repeatable); DIR/redirect-allow "

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include <poll.h>
+
 namespace localbase {
 
 PgError::PgError(QByteArray state, QString msg, QString det, QString h)
@@ -59,6 +61,17 @@ PgConnection::~PgConnection() {
     }
 }
 bool PgConnection::ok() const { return m_c && PQstatus(m_c) == CONNECTION_OK; }
+
+bool PgConnection::aliveWhenIdle() const {
+    if (!ok()) {
+        return false;
+    }
+    if (PQtransactionStatus(m_c) != PQTRANS_IDLE) {
+        return true;
+    }
+    pollfd p{PQsocket(m_c), POLLIN, 0};
+    return ::poll(&p, 1, 0) == 0;
+}
 
 namespace {
 void throwIfFailed(pg_conn *c, pg_result *r) {
@@ -142,6 +155,7 @@ PgResult PgConnection::transaction(const QList<QPair<QByteArray, PgParams>> &sta
     std::optional<PgError> error;
     if (!sent) {
         error = PgError("08006", QString::fromUtf8(PQerrorMessage(m_c)).trimmed());
+        error->unsent = true;
     }
     // Results arrive in the order sent: for each statement its prepare steps, then itself.
     QList<int> order; // statement index for each command, -1 for prepare steps
@@ -152,6 +166,8 @@ PgResult PgConnection::transaction(const QList<QPair<QByteArray, PgParams>> &sta
         order.append(i);
     }
     int command = 0;
+    int failedCommand = -1;
+    const int firstStatementEnds = statements.isEmpty() ? 0 : extraBefore.value(0) + 1;
     for (bool done = !sent; !done;) {
         pg_result *r = PQgetResult(m_c);
         if (!r) {
@@ -165,6 +181,7 @@ PgResult PgConnection::transaction(const QList<QPair<QByteArray, PgParams>> &sta
         } else if (status == PGRES_FATAL_ERROR) {
             if (order.value(command, -1) == -1) m_prepared.clear(); // a failed prepare must be sent again
             if (!error) {
+                failedCommand = command;
                 try {
                     throwIfFailed(m_c, r);
                 } catch (const PgError &e) {
@@ -186,6 +203,11 @@ PgResult PgConnection::transaction(const QList<QPair<QByteArray, PgParams>> &sta
         }
     }
     PQexitPipelineMode(m_c);
+    // A server that had closed the connection before our first statement ran (a restart, an
+    // administrator) answers that statement with its farewell: none of the others ran either.
+    if (error && PQstatus(m_c) == CONNECTION_BAD && failedCommand >= 0 && failedCommand < firstStatementEnds) {
+        error->unsent = true;
+    }
     if (error) {
         if (error->sqlState != "08006") {
             // Prepared statements of an aborted pipeline may or may not exist: start afresh.

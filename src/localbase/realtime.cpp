@@ -9,6 +9,7 @@
 #include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUrlQuery>
 #include <QWebSocket>
 
 #include <libpq-fe.h>
@@ -129,15 +130,26 @@ bool Realtime::start() {
     return m_checker->ok() && connectListener();
 }
 
+// Tries again with a growing pause for as long as the server runs. Notices sent while the listener
+// was away are lost, so the catalog is read afresh once it is back.
+void Realtime::reconnectListener() {
+    m_notifier.reset();
+    QTimer::singleShot(m_retryDelayMs, this, [this] {
+        if (connectListener()) {
+            qCInfo(lcRealtime) << "change listener reconnected";
+            m_retryDelayMs = kFirstRetryMs;
+            m_gw.invalidateCatalog();
+            return;
+        }
+        m_retryDelayMs = std::min(m_retryDelayMs * 2, kLastRetryMs);
+        reconnectListener();
+    });
+}
+
 void Realtime::onNotify() {
-    if (!PQconsumeInput(m_listener)) {
+    if (!PQconsumeInput(m_listener) || PQstatus(m_listener) != CONNECTION_OK) {
         qCWarning(lcRealtime) << "lost the change listener; reconnecting";
-        m_notifier->setEnabled(false);
-        QTimer::singleShot(1000, this, [this] {
-            if (!connectListener()) {
-                qCWarning(lcRealtime) << "could not reconnect the change listener";
-            }
-        });
+        reconnectListener();
         return;
     }
     while (PGnotify *n = PQnotifies(m_listener)) {
@@ -180,7 +192,9 @@ void Realtime::accept(QTcpSocket *socket, const QByteArray &target) {
 
 void Realtime::onNewConnection() {
     while (QWebSocket *ws = m_server.nextPendingConnection()) {
-        m_clients.insert(ws, Client{});
+        Client client;
+        client.arrayFrames = QUrlQuery(ws->requestUrl()).queryItemValue("vsn").startsWith("2.");
+        m_clients.insert(ws, client);
         connect(ws, &QWebSocket::textMessageReceived, this, [this, ws](const QString &t) { onMessage(ws, t); });
         connect(ws, &QWebSocket::disconnected, this, [this, ws] {
             m_clients.remove(ws);
@@ -191,11 +205,19 @@ void Realtime::onNewConnection() {
 
 void Realtime::send(QWebSocket *ws, const QString &topic, const QString &event, const QJsonValue &payload,
                     const QJsonValue &ref, const QJsonValue &joinRef) {
-    QJsonObject msg{{"topic", topic}, {"event", event}, {"payload", payload}, {"ref", ref}};
-    if (!joinRef.isNull() && !joinRef.isUndefined()) {
-        msg.insert("join_ref", joinRef);
+    const QJsonValue join = joinRef.isUndefined() ? QJsonValue() : joinRef;
+    const QJsonValue reference = ref.isUndefined() ? QJsonValue() : ref;
+    QByteArray frame;
+    if (m_clients.value(ws).arrayFrames) {
+        frame = QJsonDocument(QJsonArray{join, reference, topic, event, payload}).toJson(QJsonDocument::Compact);
+    } else {
+        QJsonObject msg{{"topic", topic}, {"event", event}, {"payload", payload}, {"ref", reference}};
+        if (!join.isNull()) {
+            msg.insert("join_ref", join);
+        }
+        frame = QJsonDocument(msg).toJson(QJsonDocument::Compact);
     }
-    ws->sendTextMessage(QString::fromUtf8(QJsonDocument(msg).toJson(QJsonDocument::Compact)));
+    ws->sendTextMessage(QString::fromUtf8(frame));
 }
 
 bool Realtime::callerFromToken(const QString &token, Caller &caller) const {
@@ -222,12 +244,27 @@ void Realtime::onMessage(QWebSocket *ws, const QString &text) {
     if (cit == m_clients.end()) {
         return;
     }
-    const QJsonObject msg = QJsonDocument::fromJson(text.toUtf8()).object();
-    const QString topic = msg.value("topic").toString();
-    const QString event = msg.value("event").toString();
-    const QJsonValue ref = msg.value("ref");
-    const QJsonValue joinRef = msg.value("join_ref");
-    const QJsonObject payload = msg.value("payload").toObject();
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    QString topic;
+    QString event;
+    QJsonValue ref;
+    QJsonValue joinRef;
+    QJsonObject payload;
+    if (doc.isArray()) {
+        const QJsonArray frame = doc.array();
+        joinRef = frame.at(0);
+        ref = frame.at(1);
+        topic = frame.at(2).toString();
+        event = frame.at(3).toString();
+        payload = frame.at(4).toObject();
+    } else {
+        const QJsonObject msg = doc.object();
+        topic = msg.value("topic").toString();
+        event = msg.value("event").toString();
+        ref = msg.value("ref");
+        joinRef = msg.value("join_ref");
+        payload = msg.value("payload").toObject();
+    }
     auto replyOk = [&](const QJsonObject &response) {
         send(ws, topic, "phx_reply", QJsonObject{{"status", "ok"}, {"response", response}}, ref, joinRef);
     };
@@ -273,10 +310,9 @@ void Realtime::onMessage(QWebSocket *ws, const QString &text) {
                     return replyError("Invalid filter: " + filter);
                 }
             }
-            QJsonObject out{{"id", s.id}, {"event", s.event}, {"schema", s.schema}, {"table", s.table}};
-            if (!filter.isEmpty()) {
-                out.insert("filter", filter);
-            }
+            // The client matches its bindings to these by the fields it sent, so they are echoed as given.
+            QJsonObject out = wanted;
+            out.insert("id", s.id);
             accepted.append(out);
             ch.subs.append(s);
         }
@@ -345,12 +381,11 @@ std::optional<QJsonObject> Realtime::visibleRow(const Caller &caller, const QJso
     const QByteArray sql = "select to_jsonb(_lbt)::text from " + quoteIdent(table->schema) + "." + quoteIdent(table->name) +
                            " _lbt where " + conds.join(" and ").toUtf8();
     try {
-        if (!m_checker->ok()) {
+        if (!m_checker->aliveWhenIdle()) {
             m_checker = std::make_unique<PgConnection>(m_restInfo);
         }
-        beginAs(*m_checker, caller, m_gw.settings().statementTimeoutMs);
-        auto r = m_checker->exec(sql, params);
-        m_checker->exec("COMMIT");
+        // One round trip: the row may be gone by the time a slower check looks.
+        auto r = queryAs(*m_checker, caller, m_gw.settings().statementTimeoutMs, sql, params);
         if (r.rows() == 0) {
             return std::nullopt;
         }

@@ -13,9 +13,12 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopeGuard>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <algorithm>
+#include <cctype>
 
 namespace localbase {
 
@@ -147,16 +150,149 @@ std::optional<QByteArray> visibleObject(Gateway &gw, const Caller &caller, const
     return res.value(0, 0);
 }
 
+// Where an uploaded file's bytes are: a range of the request body, which is in memory or in a file.
+struct UploadPart {
+    qint64 offset = 0;
+    qint64 size = 0;
+    QByteArray contentType;
+    QString cacheControl;
+};
+
+// "3600" (a form field) or "max-age=3600" (a header) as stored: "max-age=3600".
+QString cacheControlOf(const QByteArray &given) {
+    QByteArray v = given.trimmed();
+    if (v.isEmpty()) {
+        v = "3600";
+    }
+    return v.startsWith("max-age=") || !std::isdigit(static_cast<unsigned char>(v.front())) ? QString::fromUtf8(v) : "max-age=" + QString::fromUtf8(v);
+}
+
+// A parameter of a header value: boundary=x, name="x", filename="x".
+QByteArray headerParameter(QByteArrayView value, QByteArrayView key) {
+    for (QByteArrayView item : value.toByteArray().split(';')) {
+        item = item.trimmed();
+        if (item.size() > key.size() && item.startsWith(key) && item.at(key.size()) == '=') {
+            QByteArrayView v = item.sliced(key.size() + 1).trimmed();
+            if (v.size() >= 2 && v.startsWith('"') && v.endsWith('"')) {
+                v = v.sliced(1, v.size() - 2);
+            }
+            return v.toByteArray();
+        }
+    }
+    return {};
+}
+
+[[noreturn]] void badForm(const QString &why) { throw StorageError(400, "InvalidRequest", why); }
+
+// The file of a multipart/form-data upload (what standard clients send for a file or a blob, with
+// a cacheControl field) or, for any other content type, the whole body.
+UploadPart uploadPart(const HttpRequest &req) {
+    UploadPart whole;
+    whole.size = req.bodyFile ? req.bodySize : req.body.size();
+    whole.contentType = req.header("content-type");
+    whole.cacheControl = cacheControlOf(req.header("cache-control"));
+    if (whole.contentType.split(';').first().trimmed().toLower() != "multipart/form-data") {
+        return whole;
+    }
+    const QByteArray boundary = headerParameter(whole.contentType, "boundary");
+    if (boundary.isEmpty()) {
+        badForm("The form has no boundary");
+    }
+    // A streamed body is read through a mapping of its file, never copied into memory whole.
+    uchar *mapped = req.bodyFile && whole.size > 0 ? req.bodyFile->map(0, whole.size) : nullptr;
+    if (req.bodyFile && whole.size > 0 && !mapped) {
+        throw StorageError(500, "internal", "The upload could not be read");
+    }
+    const auto unmap = qScopeGuard([&] {
+        if (mapped) {
+            req.bodyFile->unmap(mapped);
+        }
+    });
+    const QByteArrayView body = mapped ? QByteArrayView(mapped, whole.size) : QByteArrayView(req.body);
+    const QByteArray delimiter = "--" + boundary;
+    const QByteArray nextDelimiter = "\r\n" + delimiter;
+    qsizetype pos = body.indexOf(delimiter);
+    if (pos < 0) {
+        badForm("The form has no parts");
+    }
+    std::optional<UploadPart> file;
+    QString cacheControl = whole.cacheControl;
+    for (;;) {
+        pos += delimiter.size();
+        if (pos + 2 > body.size()) {
+            badForm("The form is malformed");
+        }
+        if (body.sliced(pos).startsWith("--")) {
+            break; // the closing delimiter
+        }
+        if (!body.sliced(pos).startsWith("\r\n")) {
+            badForm("The form is malformed");
+        }
+        pos += 2;
+        const qsizetype headEnd = body.indexOf("\r\n\r\n", pos);
+        const qsizetype contentStart = headEnd + 4;
+        const qsizetype next = headEnd < 0 ? -1 : body.indexOf(nextDelimiter, contentStart);
+        if (next < 0) {
+            badForm("The form is malformed");
+        }
+        QByteArray disposition;
+        QByteArray type;
+        for (const QByteArray &line : body.sliced(pos, headEnd - pos).toByteArray().split('\n')) {
+            const auto colon = line.indexOf(':');
+            const QByteArray key = line.left(colon).trimmed().toLower();
+            if (key == "content-disposition") {
+                disposition = line.mid(colon + 1).trimmed();
+            } else if (key == "content-type") {
+                type = line.mid(colon + 1).trimmed();
+            }
+        }
+        const QByteArray field = headerParameter(disposition, "name");
+        const QByteArrayView content = body.sliced(contentStart, next - contentStart);
+        if (field == "cacheControl") {
+            cacheControl = cacheControlOf(content.toByteArray());
+        } else if (field != "metadata" && !file) {
+            file = UploadPart{contentStart, next - contentStart, type, {}};
+        }
+        pos = next + 2;
+    }
+    if (!file) {
+        badForm("The form has no file");
+    }
+    file->cacheControl = cacheControl;
+    return *file;
+}
+
+// Hands the part over in chunks of at most 1 MiB, from memory or from the body's file.
+template <typename Take> void readPart(const HttpRequest &req, const UploadPart &part, Take &&take) {
+    if (!req.bodyFile) {
+        take(QByteArrayView(req.body).sliced(part.offset, part.size));
+        return;
+    }
+    QFile &in = *req.bodyFile;
+    if (!in.seek(part.offset)) {
+        throw StorageError(500, "internal", "The upload could not be read");
+    }
+    for (qint64 left = part.size; left > 0;) {
+        const QByteArray chunk = in.read(std::min<qint64>(left, 1 << 20));
+        if (chunk.isEmpty()) {
+            throw StorageError(500, "internal", "The upload could not be read");
+        }
+        take(QByteArrayView(chunk));
+        left -= chunk.size();
+    }
+}
+
 HttpResponse upload(Gateway &gw, const Caller &caller, const HttpRequest &req, const QString &bucketId, const QString &name,
                     bool upsert) {
     const Bucket bucket = loadBucket(gw, bucketId);
+    const UploadPart part = uploadPart(req);
     const qint64 limit = bucket.sizeLimit > 0 ? std::min(bucket.sizeLimit, gw.settings().maxUploadBytes) : gw.settings().maxUploadBytes;
-    if (req.body.size() > limit) {
+    if (part.size > limit) {
         throw StorageError(413, "Payload too large", "The object exceeded the maximum allowed size");
     }
     QByteArray bareMime = "application/octet-stream";
-    if (!req.header("content-type").isEmpty()) {
-        bareMime = mediaType(req.header("content-type"));
+    if (!part.contentType.isEmpty()) {
+        bareMime = mediaType(part.contentType);
         if (bareMime.isEmpty()) {
             throw StorageError(400, "invalid_mime_type", "The Content-Type header is not a valid media type");
         }
@@ -173,11 +309,13 @@ HttpResponse upload(Gateway &gw, const Caller &caller, const HttpRequest &req, c
         }
     }
     const QString path = filePath(gw, bucket.id, name);
-    const QJsonObject meta{{"eTag", "\"" + QString::fromLatin1(QCryptographicHash::hash(req.body, QCryptographicHash::Md5).toHex()) + "\""},
-                           {"size", qint64(req.body.size())},
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    readPart(req, part, [&](QByteArrayView chunk) { md5.addData(chunk); });
+    const QJsonObject meta{{"eTag", "\"" + QString::fromLatin1(md5.result().toHex()) + "\""},
+                           {"size", part.size},
                            {"mimetype", QString::fromUtf8(bareMime)},
-                           {"cacheControl", "max-age=" + (req.header("cache-control").isEmpty() ? QString("3600") : QString::fromUtf8(req.header("cache-control")).remove("max-age="))},
-                           {"contentLength", qint64(req.body.size())},
+                           {"cacheControl", part.cacheControl},
+                           {"contentLength", part.size},
                            {"httpStatusCode", 200}};
     const QByteArray metaText = QJsonDocument(meta).toJson(QJsonDocument::Compact);
     // The row is written first, so that the policies decide before anything touches the disk; the
@@ -195,10 +333,14 @@ HttpResponse upload(Gateway &gw, const Caller &caller, const HttpRequest &req, c
             sql += " returning id::text";
             const QString newId = c.exec(sql, {bucket.id.toUtf8(), name.toUtf8(), owner, metaText}).text(0, 0);
             if (!makePrivatePath(gw.storageRoot(), QFileInfo(path).absolutePath()) || !out.open(QIODevice::WriteOnly) ||
-                !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-                out.write(req.body) != req.body.size()) {
+                !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
                 throw StorageError(500, "internal", "The object could not be stored");
             }
+            readPart(req, part, [&](QByteArrayView chunk) {
+                if (out.write(chunk.data(), chunk.size()) != chunk.size()) {
+                    throw StorageError(500, "internal", "The object could not be stored");
+                }
+            });
             return newId;
         });
     } catch (const PgError &e) {
@@ -333,6 +475,142 @@ HttpResponse remove(Gateway &gw, const Caller &caller, const QString &bucketId, 
     return jsonReply(out);
 }
 
+// The settings of a bucket a create or update request gives; a size limit may be a number or its text.
+struct BucketSettings {
+    std::optional<bool> isPublic;
+    std::optional<QByteArray> sizeLimit;  // null for no limit
+    std::optional<QByteArray> mimeTypes;  // JSON array text, or null for any
+};
+
+BucketSettings bucketSettings(const QJsonObject &body) {
+    BucketSettings out;
+    if (body.contains("public")) {
+        if (!body.value("public").isBool()) {
+            throw StorageError(400, "InvalidRequest", "public must be true or false");
+        }
+        out.isPublic = body.value("public").toBool();
+    }
+    if (body.contains("file_size_limit")) {
+        const QJsonValue v = body.value("file_size_limit");
+        bool ok = v.isNull();
+        qint64 n = 0;
+        if (v.isDouble()) {
+            n = v.toInteger(-1);
+            ok = n >= 0;
+        } else if (v.isString()) {
+            n = v.toString().toLongLong(&ok);
+            ok = ok && n >= 0;
+        }
+        if (!ok) {
+            throw StorageError(400, "InvalidRequest", "file_size_limit must be a number of bytes");
+        }
+        out.sizeLimit = v.isNull() ? QByteArray() : QByteArray::number(n);
+    }
+    if (body.contains("allowed_mime_types")) {
+        const QJsonValue v = body.value("allowed_mime_types");
+        if (!v.isNull() && !v.isArray()) {
+            throw StorageError(400, "InvalidRequest", "allowed_mime_types must be a list");
+        }
+        out.mimeTypes = v.isNull() ? QByteArray() : QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact);
+    }
+    return out;
+}
+
+// Buckets: read by anyone the policies let, created, changed, emptied and deleted as the caller, so
+// that only the service role may do so unless a policy on storage.buckets says otherwise.
+HttpResponse bucketRequest(Gateway &gw, const Caller &caller, const HttpRequest &req, const QStringList &parts) {
+    const QString id = parts.value(0);
+    if (req.method == "GET") {
+        auto rows = gw.asCaller(caller, [&](PgConnection &c) {
+            return c.exec("select coalesce(json_agg(json_build_object('id', id, 'name', name, 'owner', owner, 'public', public, "
+                          "'file_size_limit', file_size_limit, 'allowed_mime_types', allowed_mime_types, "
+                          "'created_at', created_at, 'updated_at', updated_at) order by id), '[]')::text "
+                          "from storage.buckets where $1 = '' or id = $1",
+                          {id.isEmpty() ? QByteArray("") : id.toUtf8()}); // empty, not NULL: every bucket
+        });
+        const QJsonArray all = QJsonDocument::fromJson(rows.value(0, 0)).array();
+        if (id.isEmpty()) {
+            return jsonReply(all);
+        }
+        if (all.isEmpty()) {
+            throw StorageError(404, "Bucket not found", "Bucket not found");
+        }
+        return jsonReply(all.first());
+    }
+    if (req.method == "POST" && id.isEmpty()) {
+        const QJsonObject body = parseBody(req);
+        const QString name = body.value("name").toString();
+        const QString newId = body.value("id").toString(name);
+        checkBucketId(newId);
+        if (name.isEmpty()) {
+            throw StorageError(400, "InvalidRequest", "A bucket needs a name");
+        }
+        const BucketSettings set = bucketSettings(body);
+        try {
+            gw.asCaller(caller, [&](PgConnection &c) {
+                c.exec("insert into storage.buckets (id, name, owner, public, file_size_limit, allowed_mime_types) "
+                       "values ($1, $2, $3::uuid, $4::boolean, $5::bigint, "
+                       "(select array_agg(t) from json_array_elements_text($6::json) t))",
+                       {newId.toUtf8(), name.toUtf8(), caller.userId().isEmpty() ? QByteArray() : caller.userId().toUtf8(),
+                        set.isPublic.value_or(false) ? "true" : "false", set.sizeLimit.value_or(QByteArray()),
+                        set.mimeTypes.value_or(QByteArray())});
+            });
+        } catch (const PgError &e) {
+            if (e.sqlState == "23505") {
+                throw StorageError(409, "Duplicate", "The resource already exists");
+            }
+            throw;
+        }
+        return jsonReply(QJsonObject{{"name", newId}});
+    }
+    checkBucketId(id);
+    if (req.method == "PUT" && parts.size() == 1) {
+        const BucketSettings set = bucketSettings(parseBody(req));
+        // Each setting changes only when the request names it.
+        const auto r = gw.asCaller(caller, [&](PgConnection &c) {
+            return c.exec("update storage.buckets set public = coalesce($2::boolean, public), "
+                          "file_size_limit = case when $3 then $4::bigint else file_size_limit end, "
+                          "allowed_mime_types = case when $5 then (select array_agg(t) from json_array_elements_text($6::json) t) "
+                          "else allowed_mime_types end, updated_at = now() where id = $1 returning id",
+                          {id.toUtf8(), set.isPublic ? QByteArray(*set.isPublic ? "true" : "false") : QByteArray(),
+                           set.sizeLimit ? "true" : "false", set.sizeLimit.value_or(QByteArray()),
+                           set.mimeTypes ? "true" : "false", set.mimeTypes.value_or(QByteArray())});
+        });
+        if (r.rows() == 0) {
+            throw StorageError(404, "Bucket not found", "Bucket not found");
+        }
+        return jsonReply(QJsonObject{{"message", "Successfully updated"}});
+    }
+    if (req.method == "POST" && parts.value(1) == "empty" && parts.size() == 2) {
+        loadBucket(gw, id);
+        const auto res = gw.asCaller(caller, [&](PgConnection &c) {
+            return c.exec("delete from storage.objects where bucket_id = $1 returning name", {id.toUtf8()});
+        });
+        for (int i = 0; i < res.rows(); ++i) {
+            QFile::remove(filePath(gw, id, res.text(i, 0)));
+        }
+        return jsonReply(QJsonObject{{"message", "Successfully emptied"}});
+    }
+    if (req.method == "DELETE" && parts.size() == 1) {
+        try {
+            const auto r = gw.asCaller(caller, [&](PgConnection &c) {
+                return c.exec("delete from storage.buckets where id = $1 returning id", {id.toUtf8()});
+            });
+            if (r.rows() == 0) {
+                throw StorageError(404, "Bucket not found", "Bucket not found");
+            }
+        } catch (const PgError &e) {
+            if (e.sqlState == "23503") {
+                throw StorageError(409, "InvalidRequest", "The bucket you tried to delete is not empty");
+            }
+            throw;
+        }
+        QDir(gw.storageRoot() + "/" + id).removeRecursively();
+        return jsonReply(QJsonObject{{"message", "Successfully deleted"}});
+    }
+    throw StorageError(405, "method_not_allowed", "Method not allowed");
+}
+
 } // namespace
 
 HttpResponse handleStorage(Gateway &gw, const HttpRequest &req) {
@@ -398,24 +676,7 @@ HttpResponse handleStorage(Gateway &gw, const HttpRequest &req) {
         }
 
         if (parts.value(0) == "bucket") {
-            auto rows = gw.asCaller(caller, [&](PgConnection &c) {
-                return c.exec("select coalesce(json_agg(json_build_object('id', id, 'name', name, 'owner', owner, 'public', public, "
-                              "'file_size_limit', file_size_limit, 'allowed_mime_types', allowed_mime_types, "
-                              "'created_at', created_at, 'updated_at', updated_at) order by id), '[]')::text "
-                              "from storage.buckets where $1 = '' or id = $1",
-                              {parts.value(1).toUtf8()});
-            });
-            if (req.method != "GET") {
-                throw StorageError(405, "method_not_allowed", "Buckets are created by migrations");
-            }
-            const QJsonArray all = QJsonDocument::fromJson(rows.value(0, 0)).array();
-            if (parts.value(1).isEmpty()) {
-                return jsonReply(all);
-            }
-            if (all.isEmpty()) {
-                throw StorageError(404, "Bucket not found", "Bucket not found");
-            }
-            return jsonReply(all.first());
+            return bucketRequest(gw, caller, req, parts.mid(1));
         }
 
         const QString second = parts.value(1);

@@ -166,7 +166,7 @@ private Q_SLOTS:
             c.post("/rest/v1/lb_secrets?select=id", secret, svc, {{"Prefer", "return=representation"}});
         QCOMPARE(inserted.status, 201);
         const qint64 id = inserted.array().first().toObject().value("id").toInteger();
-        // An insert is re-read as each subscriber when it is sent: let it reach the owner first.
+        // The insert is checked against the row as it is when the event goes out: delete only after.
         QTRY_COMPARE_WITH_TIMEOUT(owner.of("lb_secrets").size(), 1, 5000);
         QCOMPARE(c.send("DELETE", "/rest/v1/lb_secrets?id=eq." + QString::number(id), {}, svc).status, 204);
         // A public row after it: once every socket has it, the deletion has been dealt with.

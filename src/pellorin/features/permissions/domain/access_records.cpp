@@ -1,8 +1,7 @@
 #include "features/permissions/domain/access_records.h"
 
+#include "core/values/row_reader.h"
 #include "features/permissions/domain/access_tables.h"
-
-#include "features/permissions/domain/row_reader.h"
 
 #include <QRegularExpression>
 
