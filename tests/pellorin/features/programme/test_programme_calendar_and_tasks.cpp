@@ -153,7 +153,7 @@ private Q_SLOTS:
         } else {
             json.insert(key, value);
         }
-        QVERIFY_THROWS_EXCEPTION(ProgrammeTaskReadError, ProgrammeTask::fromJson(json));
+        QVERIFY_THROWS_EXCEPTION(RowTypeError, ProgrammeTask::fromJson(json));
     }
 
     void dueSoonAndActiveWeek_data() {

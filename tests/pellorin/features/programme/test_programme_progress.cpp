@@ -174,12 +174,12 @@ private Q_SLOTS:
             {"startDate":"2026-03-08T00:00:00.000","endDate":"never"}]})")
                               .object();
         const QJsonObject before = row;
-        QVERIFY_THROWS_EXCEPTION(ProgrammeRowMoveError, moveProgrammeStateRowDates(row, day(2026, 3, 4),
+        QVERIFY_THROWS_EXCEPTION(AppError, moveProgrammeStateRowDates(row, day(2026, 3, 4),
                                                                                    day(2026, 3, 13)));
         QCOMPARE(row, before);
         try {
             moveProgrammeStateRowDates(row, day(2026, 3, 4), day(2026, 3, 13));
-        } catch (const ProgrammeRowMoveError &error) {
+        } catch (const AppError &error) {
             QCOMPARE(error.message(), QStringLiteral("Move split bars together using the same start and finish "
                                                      "shift. Edit individual bar lengths on desktop."));
         }

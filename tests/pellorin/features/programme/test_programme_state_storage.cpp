@@ -129,7 +129,7 @@ private Q_SLOTS:
                  (QJsonObject{{"project_id", "p1"}, {"state_json", QJsonObject{{"tasks", QJsonArray()}}}}));
         QCOMPARE(readAppSetting(ProgrammeStateStorage::pendingKey("p1")), std::nullopt);
 
-        QVERIFY_THROWS_EXCEPTION(ProgrammeStateError,
+        QVERIFY_THROWS_EXCEPTION(AppError,
                                  async::waitForTask(storage->saveProgrammeStateJson("p2", "{\"tasks\": [")));
         QCOMPARE(ProgrammeStateStorage::readCachedProgrammeStateJson("p2"), std::nullopt);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/sync/background_sync.h"
+#include "shared/sync/background_sync.h"
 #include "features/auth/data/account_providers.h"
 #include "features/programme/data/programme_remote.h"
 #include "features/programme/data/programme_repository.h"

@@ -204,7 +204,7 @@ QCoro::Task<> ProgrammeStateStorage::saveProgrammeStateJson(QString projectId, Q
     QJsonParseError error;
     QJsonDocument::fromJson(QByteArray("[") + stateJson.toUtf8() + "]", &error);
     if (error.error != QJsonParseError::NoError || stateJson.trimmed().isEmpty()) {
-        throw ProgrammeStateError(QStringLiteral("The programme could not be saved because its data is damaged."));
+        throw AppError(QStringLiteral("The programme could not be saved because its data is damaged."));
     }
     const auto existing = readPendingProgramme(projectId);
     std::optional<QString> base = existing ? existing->base : baseValue;

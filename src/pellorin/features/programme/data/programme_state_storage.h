@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors/app_error.h"
 #include "features/programme/data/programme_remote.h"
 
 #include <QCoroTask>
@@ -12,20 +13,8 @@
 #include <chrono>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
 namespace pellorin {
-
-// A programme state document that cannot be saved as it stands. The message is shown as it stands.
-class ProgrammeStateError : public std::runtime_error {
-public:
-    explicit ProgrammeStateError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
-};
 
 struct ProgrammeStateLimits {
     std::chrono::milliseconds read{5000};
@@ -53,7 +42,7 @@ public:
     // which refreshes the cache; a failed read gives the cached text. Never throws.
     QCoro::Task<std::optional<QString>> loadProgrammeStateJson(QString projectId);
     // Records the document as pending and cached at once, then tries one upload. Throws
-    // ProgrammeStateError for text that is not JSON; upload failures leave the pending copy.
+    // AppError for text that is not JSON; upload failures leave the pending copy.
     QCoro::Task<> saveProgrammeStateJson(QString projectId, QString stateJson,
                                          std::optional<QString> baseValue = std::nullopt);
     // Uploads a pending edit, then deletes the row, the cache and the pending copy. A failed delete

@@ -154,7 +154,7 @@ void moveProgrammeStateRowDates(QJsonObject &row, const QDate &newStart, const Q
         const qint64 startShift = programmeCalendarDayDifference(newStart, *currentStart);
         const qint64 finishShift = programmeCalendarDayDifference(newEnd, *currentEnd);
         if (startShift != finishShift) {
-            throw ProgrammeRowMoveError(QStringLiteral("Move split bars together using the same start and finish "
+            throw AppError(QStringLiteral("Move split bars together using the same start and finish "
                                                        "shift. Edit individual bar lengths on desktop."));
         }
         for (qsizetype i = 0; i < segments.size(); ++i) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors/app_error.h"
 #include "features/programme/domain/programme_task.h"
 
 #include <QDate>
@@ -9,7 +10,6 @@
 #include <QString>
 
 #include <optional>
-#include <stdexcept>
 
 namespace pellorin {
 
@@ -31,17 +31,6 @@ enum class ProgrammeProgressBand { onOrAhead, withinFivePointsBehind, behind };
 
 // "ProgrammeProgressBand.onOrAhead" and so on.
 QString programmeProgressBandText(ProgrammeProgressBand band);
-
-// A split row moved by different amounts at its two ends. The message is shown as it stands.
-class ProgrammeRowMoveError : public std::runtime_error {
-public:
-    explicit ProgrammeRowMoveError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
-};
 
 // A percentage rounded to the nearest integer, halves away from zero, clamped to 0..100.
 int roundedPercentage(double value);
@@ -66,7 +55,7 @@ int programmeWorkingDuration(const ProgrammeWorkingDayTest &isWorkingDay, const 
                              const QList<ProgrammeDateRange> &segments);
 
 // Moves a state-document row to new dates; a split row's segments move with its start. Throws
-// ProgrammeRowMoveError, leaving the row unchanged, when a split row's two ends move differently.
+// AppError, leaving the row unchanged, when a split row's two ends move differently.
 void moveProgrammeStateRowDates(QJsonObject &row, const QDate &newStart, const QDate &newEnd);
 
 ProgrammeProgressBand programmeProgressBandFor(double planned, double actual);

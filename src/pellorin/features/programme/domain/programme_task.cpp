@@ -59,7 +59,7 @@ bool absentValue(const QJsonValue &value) {
 }
 
 [[noreturn]] void wrongTaskType(const QString &key, const char *expected) {
-    throw ProgrammeTaskReadError(QStringLiteral("Programme task field \"%1\" must be %2.").arg(key, expected));
+    throw RowTypeError(QStringLiteral("Programme task field \"%1\" must be %2.").arg(key, expected));
 }
 
 QString requiredText(const QJsonObject &json, const QString &key) {

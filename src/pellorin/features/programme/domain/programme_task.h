@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors/app_error.h"
 #include "core/values/instant.h"
 
 #include <QDate>
@@ -12,21 +13,8 @@
 
 #include <functional>
 #include <optional>
-#include <stdexcept>
 
 namespace pellorin {
-
-// A programme row read from the backend or a document holding a value of the wrong type. No partial
-// task is produced.
-class ProgrammeTaskReadError : public std::runtime_error {
-public:
-    explicit ProgrammeTaskReadError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
-};
 
 // The working-day test of a project's working calendar: true for a day on which work is done.
 using ProgrammeWorkingDayTest = std::function<bool(const QDate &)>;
@@ -87,8 +75,8 @@ struct ProgrammeTask {
     std::optional<Instant> createdAt;
     std::optional<Instant> updatedAt;
 
-    // From a `programme_tasks` row or any map with its keys. Throws ProgrammeTaskReadError for a
-    // value of the wrong type.
+    // From a `programme_tasks` row or any map with its keys. Throws RowTypeError for a value of the
+    // wrong type.
     static ProgrammeTask fromJson(const QJsonObject &json);
 
     bool isMilestone() const { return taskType.toLower() == QLatin1String("milestone"); }
