@@ -49,7 +49,7 @@ enum class AuthFlow { Pkce, Implicit };
 struct AuthOptions {
     AuthFlow flow = AuthFlow::Pkce;
     bool autoRefreshToken = true;
-    QString storageKey = "pellorin-auth";
+    QString storageKey = "backend-auth";
 };
 
 // E-mail and password sign-in against the service's authentication interface, and the session that
