@@ -5,6 +5,9 @@
 #include "features/programme/data/programme_remote.h"
 #include "features/programme/data/programme_repository.h"
 #include "features/programme/data/programme_state_storage.h"
+#include "state/future_provider.h"
+#include "state/provider.h"
+#include "state/stream_provider.h"
 
 #include <QPointer>
 
