@@ -4,7 +4,20 @@ namespace localbase::rest {
 
 namespace {
 
-QString q(const QString &ident) { return QString::fromUtf8(quoteIdent(ident)); }
+// A quoted identifier (the planner has refused names with NUL).
+QString q(const QString &ident) {
+    QString out;
+    out.reserve(ident.size() + 2);
+    out += QLatin1Char('"');
+    for (const QChar c : ident) {
+        if (c == QLatin1Char('"')) {
+            out += QLatin1Char('"');
+        }
+        out += c;
+    }
+    out += QLatin1Char('"');
+    return out;
+}
 
 // Collects the parameters of one statement and hands out table aliases.
 class Renderer {
