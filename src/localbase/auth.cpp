@@ -1,5 +1,7 @@
 // Password authentication: sign-up, sessions with rotating refresh tokens, recovery and
-// invitation links (written to the outbox), PKCE, the user endpoint and admin user management.
+// invitation links (written to the outbox; they lead only to the site or the allow-list, and
+// following one proves the mailbox), PKCE, the user endpoint, admin user management and links, and
+// the rate limits per e-mail address and per client address.
 
 #include "auth.h"
 
@@ -224,12 +226,10 @@ public:
         return limit.count > 0 && recent(key, limit) >= limit.count;
     }
     void count(const QString &key, const RateLimit &limit) {
-        if (limit.count <= 0) {
-            return;
+        if (limit.count > 0) {
+            QMutexLocker lock(&m_mutex);
+            add(key, limit);
         }
-        QMutexLocker lock(&m_mutex);
-        recent(key, limit);
-        m_hits[key].append(QDateTime::currentMSecsSinceEpoch());
     }
     // Counts the request when the limit is not reached yet; false when it is.
     bool take(const QString &key, const RateLimit &limit) {
@@ -240,29 +240,52 @@ public:
         if (recent(key, limit) >= limit.count) {
             return false;
         }
-        m_hits[key].append(QDateTime::currentMSecsSinceEpoch());
+        add(key, limit);
         return true;
     }
 
 private:
-    // Drops what has left the window (and keys left empty) and answers what remains for `key`.
+    struct Hits {
+        qint64 windowMs = 0;
+        QList<qint64> times;
+    };
+    static qint64 now() { return QDateTime::currentMSecsSinceEpoch(); }
+    static void drop(Hits &hits, qint64 at) {
+        while (!hits.times.isEmpty() && hits.times.first() <= at - hits.windowMs) {
+            hits.times.removeFirst();
+        }
+    }
+    // What remains of `key` in its window (keys left empty are dropped).
     qsizetype recent(const QString &key, const RateLimit &limit) {
-        const qint64 since = QDateTime::currentMSecsSinceEpoch() - qint64(limit.seconds) * 1000;
         auto it = m_hits.find(key);
         if (it == m_hits.end()) {
             return 0;
         }
-        while (!it->isEmpty() && it->first() <= since) {
-            it->removeFirst();
-        }
-        if (it->isEmpty()) {
+        it->windowMs = qint64(limit.seconds) * 1000;
+        drop(*it, now());
+        if (it->times.isEmpty()) {
             m_hits.erase(it);
             return 0;
         }
-        return it->size();
+        return it->times.size();
+    }
+    void add(const QString &key, const RateLimit &limit) {
+        Hits &hits = m_hits[key];
+        hits.windowMs = qint64(limit.seconds) * 1000;
+        hits.times.append(now());
+        // Now and then forget the keys nobody has used for a whole window, so that requests for
+        // ever new addresses cannot fill the memory.
+        if (++m_added % 1024 == 0) {
+            const qint64 at = now();
+            for (auto it = m_hits.begin(); it != m_hits.end();) {
+                drop(*it, at);
+                it = it->times.isEmpty() ? m_hits.erase(it) : std::next(it);
+            }
+        }
     }
     QMutex m_mutex;
-    QHash<QString, QList<qint64>> m_hits;
+    QHash<QString, Hits> m_hits;
+    quint64 m_added = 0;
 };
 
 RateLimiter &rateLimiter() {
@@ -828,7 +851,8 @@ HttpResponse generateLink(Gateway &gw, const HttpRequest &req) {
                    "where id = $1::uuid",
                    {user.id.toUtf8(), to.toUtf8()});
         }
-        const Link link = createLink(gw, c, user, tokenTypes.value(type), to, redirectTo, {}, type == "recovery" ? 1 : 24);
+        const int validHours = type == "recovery" ? 1 : 24;
+        const Link link = createLink(gw, c, user, tokenTypes.value(type), to, redirectTo, {}, validHours);
         QJsonObject out = userById(c, user.id).json;
         out.insert("action_link", link.address);
         out.insert("hashed_token", QString::fromLatin1(link.token));
@@ -920,8 +944,8 @@ HttpResponse adminUsers(Gateway &gw, const HttpRequest &req, const QString &rest
                 const QString email = normaliseEmail(body.value("email").toString());
                 checkEmail(email);
                 // Set by the service, not proven by the mailbox: the next followed link proves it.
-                tx.exec("update auth.users set email = $2, email_proven_at = case when lower(email) = $2 then email_proven_at end "
-                        "where id = $1::uuid",
+                tx.exec("update auth.users set email = $2, "
+                        "email_proven_at = case when lower(email) = $2 then email_proven_at end where id = $1::uuid",
                         {id, email.toUtf8()});
             }
             if (body.value("user_metadata").isObject())

@@ -109,8 +109,8 @@ void restrictTree(const QString &root) {
     }
     if (S_ISDIR(st.st_mode)) {
         ::chmod(p.constData(), 0700);
-        const QStringList entries = QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        for (const QString &entry : entries) {
+        const auto filter = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        for (const QString &entry : QDir(root).entryList(filter)) {
             restrictTree(root + '/' + entry);
         }
     } else if (S_ISREG(st.st_mode)) {

@@ -402,8 +402,9 @@ std::optional<bool> Realtime::deletionAccess(const Caller &caller, const QJsonOb
         if (!m_checker->ok()) {
             m_checker = std::make_unique<PgConnection>(m_restInfo);
         }
-        auto r = m_checker->exec("select has_table_privilege($1, c.oid, 'select'), c.relrowsecurity from pg_class c "
-                                 "join pg_namespace n on n.oid = c.relnamespace where n.nspname = $2 and c.relname = $3",
+        auto r = m_checker->exec("select has_table_privilege($1, c.oid, 'select'), c.relrowsecurity "
+                                 "from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                                 "where n.nspname = $2 and c.relname = $3",
                                  {caller.role.toUtf8(), change.value("schema").toString().toUtf8(),
                                   change.value("table").toString().toUtf8()});
         if (r.rows() == 0 || r.value(0, 0) != "t") {

@@ -82,7 +82,8 @@ QString filePath(Gateway &gw, const QString &bucket, const QString &name) {
 // A media type as "type/subtype" of token characters, lower-cased; parameters are dropped.
 // Empty when the text is none.
 QByteArray mediaType(const QByteArray &contentType) {
-    static const QRegularExpression re(QStringLiteral("^[a-z0-9][a-z0-9!#$&^_.+-]{0,126}/[a-z0-9][a-z0-9!#$&^_.+-]{0,126}$"));
+    static const QRegularExpression re(
+        QStringLiteral("^[a-z0-9][a-z0-9!#$&^_.+-]{0,126}/[a-z0-9][a-z0-9!#$&^_.+-]{0,126}$"));
     const QByteArray bare = contentType.split(';').first().trimmed().toLower();
     return re.match(QString::fromLatin1(bare)).hasMatch() ? bare : QByteArray();
 }
@@ -384,7 +385,8 @@ qint64 expiresFrom(const QJsonObject &body) {
         throw StorageError(400, "InvalidRequest", "expiresIn must be a positive number of seconds");
     }
     if (e > oneYear) {
-        throw StorageError(400, "InvalidRequest", QStringLiteral("expiresIn must be at most %1 seconds (one year)").arg(oneYear));
+        throw StorageError(400, "InvalidRequest",
+                           QStringLiteral("expiresIn must be at most %1 seconds (one year)").arg(oneYear));
     }
     return e;
 }

@@ -125,7 +125,8 @@ private Q_SLOTS:
     void authRecovery() {
         const QString email = "bob." + QUuid::createUuid().toString(QUuid::WithoutBraces) + "@example.com";
         QCOMPARE(c.post("/auth/v1/signup", QJsonObject{{"email", email}, {"password", "first password"}}).status, 200);
-        QCOMPARE(c.post("/auth/v1/recover?redirect_to=" + enc("http://localhost:3000/reset-password"), QJsonObject{{"email", email}}).status, 200);
+        const QString recover = "/auth/v1/recover?redirect_to=" + enc(site + "/reset-password");
+        QCOMPARE(c.post(recover, QJsonObject{{"email", email}}).status, 200);
         const QString link = c.lastMailLink(email);
         QVERIFY2(link.contains("type=recovery"), qPrintable(link));
         const QString path = QUrl(link).path() + "?" + QUrl(link).query(QUrl::FullyEncoded);
@@ -173,13 +174,15 @@ private Q_SLOTS:
                                                     << "pellorin://app/reset-password#";
         QTest::newRow("recovery to a foreign site") << "recover" << "https://evil.example/steal" << site + "#";
         QTest::newRow("recovery to another port") << "recover" << "http://localhost:3001/reset-password" << site + "#";
-        QTest::newRow("recovery to a lookalike host") << "recover" << "http://localhost:3000.evil.example/x" << site + "#";
+        QTest::newRow("recovery to a lookalike host")
+            << "recover" << "http://localhost:3000.evil.example/x" << site + "#";
         QTest::newRow("recovery with user info") << "recover" << "http://localhost:3000@evil.example/x" << site + "#";
         QTest::newRow("recovery to another host of the scheme") << "recover" << "pellorin://evil/x" << site + "#";
         QTest::newRow("recovery to a script") << "recover" << "javascript:alert(document.cookie)" << site + "#";
         QTest::newRow("recovery to a relative host") << "recover" << "//evil.example/x" << site + "#";
         QTest::newRow("link edited on its way") << "edited" << "https://evil.example/steal" << site + "#";
-        QTest::newRow("e-mail change to a foreign site") << "email change" << "https://evil.example/steal" << site + "#";
+        QTest::newRow("e-mail change to a foreign site")
+            << "email change" << "https://evil.example/steal" << site + "#";
         QTest::newRow("e-mail change to the site") << "email change" << site + "/account" << site + "/account#";
     }
     void mailedLinksLeadOnlyToAllowedAddresses() {
@@ -225,14 +228,15 @@ private Q_SLOTS:
         for (int i = 0; i < 10; ++i) {
             QCOMPARE(c.post("/auth/v1/token?grant_type=password", wrong).status, 400);
         }
-        Reply r = c.post("/auth/v1/token?grant_type=password", QJsonObject{{"email", email}, {"password", "correct horse"}});
+        const QJsonObject right{{"email", email}, {"password", "correct horse"}};
+        Reply r = c.post("/auth/v1/token?grant_type=password", right);
         QCOMPARE(r.status, 429);
         QCOMPARE(r.object().value("error_code").toString(), QString("over_request_rate_limit"));
         QCOMPARE(r.object().value("msg").toString(), QString("Request rate limit reached"));
         const QString other = freshEmail("lou.other");
         QVERIFY(!signUp(other).isEmpty());
-        QCOMPARE(c.post("/auth/v1/token?grant_type=password", QJsonObject{{"email", other}, {"password", "correct horse"}}).status,
-                 200);
+        const QJsonObject otherCreds{{"email", other}, {"password", "correct horse"}};
+        QCOMPARE(c.post("/auth/v1/token?grant_type=password", otherCreds).status, 200);
 
         const QString unknown = freshEmail("nobody");
         for (int i = 0; i < 5; ++i) { // the test instance allows 5 mails a minute to one address

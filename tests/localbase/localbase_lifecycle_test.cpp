@@ -67,7 +67,8 @@ private Q_SLOTS:
         QCOMPARE(r.object().value("msg").toString(), QString("Email not confirmed"));
         const QString link = priv.lastMailLink("eve@example.com");
         QVERIFY(link.contains("type=signup"));
-        QCOMPARE(QUrlQuery(QUrl(link)).queryItemValue("redirect_to", QUrl::FullyDecoded), QString("http://localhost:3000"));
+        QCOMPARE(QUrlQuery(QUrl(link)).queryItemValue("redirect_to", QUrl::FullyDecoded),
+                 QString("http://localhost:3000"));
         // By default one mail a minute goes to an address: the confirmation was it.
         QCOMPARE(priv.post("/auth/v1/recover", QJsonObject{{"email", "eve@example.com"}}).status, 429);
         QCOMPARE(priv.send("GET", QUrl(link).path() + "?" + QUrl(link).query(QUrl::FullyEncoded), {}, "-").status, 303);

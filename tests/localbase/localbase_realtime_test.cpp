@@ -36,9 +36,10 @@ struct Subscriber {
         QObject::connect(&socket, &QWebSocket::connected, &socket, [this, token] {
             const QJsonArray wanted{QJsonObject{{"event", "*"}, {"schema", "public"}, {"table", "lb_secrets"}},
                                     QJsonObject{{"event", "INSERT"}, {"schema", "public"}, {"table", "lb_projects"}}};
-            const QJsonObject join{{"topic", "realtime:secrets"}, {"event", "phx_join"}, {"ref", "join"}, {"join_ref", "join"},
-                                   {"payload", QJsonObject{{"access_token", QString::fromLatin1(token)},
-                                                           {"config", QJsonObject{{"postgres_changes", wanted}}}}}};
+            const QJsonObject payload{{"access_token", QString::fromLatin1(token)},
+                                      {"config", QJsonObject{{"postgres_changes", wanted}}}};
+            const QJsonObject join{{"topic", "realtime:secrets"}, {"event", "phx_join"}, {"ref", "join"},
+                                   {"join_ref", "join"}, {"payload", payload}};
             socket.sendTextMessage(QString::fromUtf8(QJsonDocument(join).toJson(QJsonDocument::Compact)));
         });
         QString wsUrl = c.url;
@@ -159,15 +160,17 @@ private Q_SLOTS:
         Subscriber &owner = *subscribers[2];
         QTRY_VERIFY_WITH_TIMEOUT(anon.joined && other.joined && owner.joined, 5000);
 
-        const Reply inserted = c.post("/rest/v1/lb_secrets?select=id", QJsonObject{{"owner_id", userA}, {"secret", "s3cr3t"}},
-                                      svc, {{"Prefer", "return=representation"}});
+        const QJsonObject secret{{"owner_id", userA}, {"secret", "s3cr3t"}};
+        const Reply inserted =
+            c.post("/rest/v1/lb_secrets?select=id", secret, svc, {{"Prefer", "return=representation"}});
         QCOMPARE(inserted.status, 201);
         const qint64 id = inserted.array().first().toObject().value("id").toInteger();
-        // The insert is checked against the row as it is when the event goes out: delete only after.
+        // An insert is re-read as each subscriber when it is sent: let it reach the owner first.
         QTRY_COMPARE_WITH_TIMEOUT(owner.of("lb_secrets").size(), 1, 5000);
         QCOMPARE(c.send("DELETE", "/rest/v1/lb_secrets?id=eq." + QString::number(id), {}, svc).status, 204);
         // A public row after it: once every socket has it, the deletion has been dealt with.
-        QCOMPARE(c.post("/rest/v1/lb_projects", QJsonObject{{"id", 34}, {"name", "After"}, {"is_public", true}}, svc).status, 201);
+        const QJsonObject after{{"id", 34}, {"name", "After"}, {"is_public", true}};
+        QCOMPARE(c.post("/rest/v1/lb_projects", after, svc).status, 201);
         QTRY_VERIFY_WITH_TIMEOUT(!anon.of("lb_projects").isEmpty() && !other.of("lb_projects").isEmpty() &&
                                      !owner.of("lb_projects").isEmpty(),
                                  5000);
@@ -178,7 +181,7 @@ private Q_SLOTS:
         QCOMPARE(other.of("lb_secrets").first().value("type").toString(), QString("DELETE"));
         QCOMPARE(other.of("lb_secrets").first().value("old_record").toObject(), keyOnly);
         QCOMPARE(owner.of("lb_secrets").size(), 2);
-        QCOMPARE(owner.of("lb_secrets").first().value("record").toObject().value("secret").toString(), QString("s3cr3t"));
+        QCOMPARE(owner.of("lb_secrets").first().value("record").toObject().value("secret"), QJsonValue("s3cr3t"));
         QCOMPARE(owner.of("lb_secrets").last().value("old_record").toObject(), keyOnly);
         c.send("DELETE", "/rest/v1/lb_projects?id=eq.34", {}, svc);
     }

@@ -335,7 +335,8 @@ private Q_SLOTS:
         QTest::newRow("signature with !! appended") << valid + "!!" << 401 << "PGRST301";
         QTest::newRow("signature with = appended") << valid + "=" << 401 << "PGRST301";
         QTest::newRow("signature with == appended") << valid + "==" << 401 << "PGRST301";
-        QTest::newRow("signature with a space inside") << QByteArray(valid).insert(valid.size() - 4, ' ') << 401 << "PGRST301";
+        QTest::newRow("signature with a space inside")
+            << QByteArray(valid).insert(valid.size() - 4, ' ') << 401 << "PGRST301";
         // A 32-byte signature ends in a character with 2 spare bits: setting one decodes to the same bytes.
         static const QByteArray alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
         QByteArray lastBitsChanged = valid;

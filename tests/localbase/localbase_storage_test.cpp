@@ -116,15 +116,15 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("served"); // the Content-Type it is served with, when stored, when stored
-        QTest::newRow("bare CR in the media type") << QByteArray("Content-Type") << QByteArray("text/plain\rSet-Cookie: a=b")
-                                                   << 400 << QByteArray();
+        QTest::newRow("bare CR in the media type")
+            << QByteArray("Content-Type") << QByteArray("text/plain\rSet-Cookie: a=b") << 400 << QByteArray();
         QTest::newRow("NUL in the media type") << QByteArray("Content-Type") << QByteArray("text/plain\0x", 12) << 400
                                                << QByteArray();
-        QTest::newRow("bare CR in another header") << QByteArray("x-upsert") << QByteArray("true\rSet-Cookie: a=b") << 400
-                                                   << QByteArray();
+        QTest::newRow("bare CR in another header")
+            << QByteArray("x-upsert") << QByteArray("true\rSet-Cookie: a=b") << 400 << QByteArray();
         QTest::newRow("no media type") << QByteArray("Content-Type") << QByteArray("text plain") << 400 << QByteArray();
-        QTest::newRow("media type with parameters") << QByteArray("Content-Type") << QByteArray("Text/Plain; charset=utf-8")
-                                                    << 200 << QByteArray("text/plain");
+        QTest::newRow("media type with parameters")
+            << QByteArray("Content-Type") << QByteArray("Text/Plain; charset=utf-8") << 200 << QByteArray("text/plain");
     }
     void headerValues() {
         QFETCH(QByteArray, name);
@@ -163,8 +163,8 @@ private Q_SLOTS:
             QCOMPARE(modeOf(dir), 0700);
         }
         // Replacing a file keeps it private.
-        QCOMPARE(c.send("POST", object, "y", c.userToken(userA), {{"Content-Type", "text/plain"}, {"x-upsert", "true"}}).status,
-                 200);
+        const QList<QPair<QByteArray, QByteArray>> replace{{"Content-Type", "text/plain"}, {"x-upsert", "true"}};
+        QCOMPARE(c.send("POST", object, "y", c.userToken(userA), replace).status, 200);
         QCOMPARE(modeOf(stored), 0600);
     }
 

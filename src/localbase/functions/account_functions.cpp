@@ -99,9 +99,8 @@ bool inviteNewAccount(Gateway &gw, const QString &email, const QString &redirect
 // read the invited address. Signing in with a password is not such proof.
 bool inviteExistingAccount(Gateway &gw, const QString &email, const QString &company, const QString &redirectTo) {
     int status = 0;
-    const QJsonObject link = callAuthAdmin(
-        gw, "/admin/generate_link", {{QStringLiteral("type"), QStringLiteral("magiclink")}, {QStringLiteral("email"), email}},
-        redirectTo, status);
+    const QJsonObject request{{QStringLiteral("type"), QStringLiteral("magiclink")}, {QStringLiteral("email"), email}};
+    const QJsonObject link = callAuthAdmin(gw, "/admin/generate_link", request, redirectTo, status);
     if (status != 200) {
         return false;
     }

@@ -143,7 +143,8 @@ begin
   if exists (select 1 from public.workspace_members m
              where m.user_id = target.user_id and m.workspace_id <> p_workspace_id
                and not public.app_is_removed_status(m.status)) then
-    raise exception 'That login also belongs to another company, so only its owner can change it.' using errcode = '42501';
+    raise exception 'That login also belongs to another company, so only its owner can change it.'
+      using errcode = '42501';
   end if;
   if exists (select 1 from auth.users u where lower(u.email) = v_email and u.id <> target.user_id) then
     raise exception 'That email address is already used by another Pellorin login.' using errcode = '23505';

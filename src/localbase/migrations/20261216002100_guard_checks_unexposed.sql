@@ -34,7 +34,8 @@ as $$ select public.project_completion_problem(p_project_id) $$;
 
 revoke all on function app_private.assignment_consistent(uuid, uuid, uuid, uuid, boolean) from public, anon;
 revoke all on function app_private.project_completion_problem(uuid) from public, anon;
-grant execute on function app_private.assignment_consistent(uuid, uuid, uuid, uuid, boolean) to authenticated, service_role;
+grant execute on function app_private.assignment_consistent(uuid, uuid, uuid, uuid, boolean)
+  to authenticated, service_role;
 grant execute on function app_private.project_completion_problem(uuid) to authenticated, service_role;
 
 create or replace function public.projects_guard() returns trigger

@@ -77,18 +77,19 @@ public:
     }
 
     // Follows the newest link mailed to `email`, as a browser would, and answers the address it
-    // lands on (empty when there is no such mail).
-    QString followMailedLink(const QString &email) {
+    // lands on (empty when there is no such mail, or its link is not of `type` when one is given).
+    QString followMailedLink(const QString &email, const QString &type = {}) {
         QString link;
         QDir outbox(qEnvironmentVariable("PELLORIN_LOCALBASE_DATA") + "/outbox");
         for (const QString &name : outbox.entryList({"*.eml"}, QDir::Files, QDir::Name | QDir::Reversed)) {
             QFile f(outbox.filePath(name));
             if (f.open(QIODevice::ReadOnly) && f.readLine().trimmed() == "To: " + email.toUtf8()) {
-                link = QRegularExpression("(http\\S+/auth/v1/verify\\S+)").match(QString::fromUtf8(f.readAll())).captured(1);
+                static const QRegularExpression verifyLink("(http\\S+/auth/v1/verify\\S+)");
+                link = verifyLink.match(QString::fromUtf8(f.readAll())).captured(1);
                 break;
             }
         }
-        if (link.isEmpty()) return {};
+        if (link.isEmpty() || (!type.isEmpty() && !link.contains("type=" + type))) return {};
         QNetworkRequest req{QUrl(link)};
         req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         QNetworkReply *r = nam.get(req);
@@ -111,10 +112,8 @@ public:
     QByteArray proveMailbox(const QString &email, const QString &password = "correct horse") {
         if (send("POST", "/auth/v1/recover", QJsonObject{{"email", email}}, {}, {}).status != 200) return {};
         const QByteArray token = tokenOf(followMailedLink(email.toLower()));
-        if (token.isEmpty() || send("PUT", "/auth/v1/user", QJsonObject{{"password", password}}, token, {}).status != 200) {
-            return {};
-        }
-        return token;
+        const QJsonObject change{{"password", password}};
+        return !token.isEmpty() && send("PUT", "/auth/v1/user", change, token, {}).status == 200 ? token : QByteArray();
     }
 
 private:

@@ -249,8 +249,8 @@ private Q_SLOTS:
     void assignmentsOnlyToMembers() {
         QFETCH(QString, assignee);
         QFETCH(bool, allowed);
-        const Reply p = b.send("POST", "/rest/v1/projects",
-                               QJsonObject{{"workspace_id", workspaceId}, {"project_name", "Handed out " + assignee}}, admin);
+        const QJsonObject newProject{{"workspace_id", workspaceId}, {"project_name", "Handed out " + assignee}};
+        const Reply p = b.send("POST", "/rest/v1/projects", newProject, admin);
         QCOMPARE(p.status, 201);
         const QString project = p.rows().first()["id"].toString();
         QJsonObject row{{"project_id", project}, {"workspace_id", workspaceId}, {"can_view", true}};
@@ -277,8 +277,7 @@ private Q_SLOTS:
             << QJsonObject{{"p_project_id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
                            {"p_workspace_id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
                            {"p_member_id", QJsonValue::Null}, {"p_user_id", QJsonValue::Null}};
-        QTest::newRow("completion problem")
-            << "project_completion_problem" << QJsonObject{{"p_project_id", QUuid::createUuid().toString(QUuid::WithoutBraces)}};
+        QTest::newRow("completion problem") << "project_completion_problem" << QJsonObject();
         QTest::newRow("e-mail check") << "app_valid_email" << QJsonObject{{"p_email", "a@b.c"}};
     }
     void internalChecksAreNotCallable() {

@@ -24,7 +24,8 @@ class TestAccountFunctions : public QObject {
     Backend b;
     QHash<QString, QByteArray> tokens; // user id -> access token
     QString dataDir = qEnvironmentVariable("PELLORIN_LOCALBASE_DATA");
-    QString adminId, memberId, managerId, outsiderId, dualId, workspaceId, memberRowId, adminRowId, outsiderRowId, dualRowId;
+    QString adminId, memberId, managerId, outsiderId, dualId, workspaceId;
+    QString memberRowId, adminRowId, outsiderRowId, dualRowId;
     QString adminEmail, memberEmail;
 
     FunctionReply call(const QString &name, const QString &userId, const QJsonObject &body) {
@@ -43,6 +44,11 @@ class TestAccountFunctions : public QObject {
                                   (workspace.isEmpty() ? QString() : "&workspace_id=eq." + workspace),
                               b.serviceKey);
         return r.rows().isEmpty() ? QString() : r.rows().first()["id"].toString();
+    }
+
+    FunctionReply changeLogin(const QString &callerId, const QString &memberRow, const QString &email) {
+        return call("update-team-member-login", callerId,
+                    {{"workspaceId", workspaceId}, {"memberId", memberRow}, {"email", email}});
     }
 
     bool canSignIn(const QString &email, const QString &password = "correct horse") {
@@ -82,8 +88,9 @@ private Q_SLOTS:
         const QString dualEmail = uniqueEmail("dual");
         // The third already runs a company of their own.
         dualId = signUp(dualEmail, {{"full_name", "Dee"}, {"business_name", "Dual Co"}});
-        for (const auto &[email, role] : {std::pair{memberEmail, QString("user")}, std::pair{managerEmail, QString("manager")},
-                                          std::pair{dualEmail, QString("user")}}) {
+        const std::pair<QString, QString> invitations[]{
+            {memberEmail, "user"}, {managerEmail, "manager"}, {dualEmail, "user"}};
+        for (const auto &[email, role] : invitations) {
             b.rpc("app_send_user_invite", {{"p_caller", adminId}, {"p_workspace_id", workspaceId}, {"p_email", email},
                                            {"p_display_name", QJsonValue::Null}, {"p_job_title", QJsonValue::Null},
                                            {"p_contact_phone", QJsonValue::Null}, {"p_company_role", role},
@@ -175,12 +182,12 @@ private Q_SLOTS:
                                                           << "That team member is not part of this company workspace.";
         QTest::newRow("outsider edits member") << "outsider" << "member" << 403
                                                << "Only company admins and approved managers can update team member logins.";
-        QTest::newRow("admin changes their own login") << "admin" << "admin" << 403
-                                                       << "Change your own login email from your account, where the new "
-                                                          "address is confirmed.";
-        QTest::newRow("admin, member of this and another company") << "admin" << "dual" << 403
-                                                                   << "That login also belongs to another company, so only "
-                                                                      "its owner can change it.";
+        QTest::newRow("admin changes their own login")
+            << "admin" << "admin" << 403
+            << "Change your own login email from your account, where the new address is confirmed.";
+        QTest::newRow("admin, member of this and another company")
+            << "admin" << "dual" << 403
+            << "That login also belongs to another company, so only its owner can change it.";
     }
     void memberLogin() {
         QFETCH(QString, caller);
@@ -191,7 +198,7 @@ private Q_SLOTS:
         const QHash<QString, QString> rows{{"admin", adminRowId}, {"member", memberRowId}, {"outsider", outsiderRowId},
                                            {"dual", dualRowId}};
         const QString email = uniqueEmail("changed");
-        const FunctionReply r = call("update-team-member-login", ids[caller], {{"workspaceId", workspaceId}, {"memberId", rows[target]}, {"email", email}});
+        const FunctionReply r = changeLogin(ids[caller], rows[target], email);
         QCOMPARE(r.status, status);
         QCOMPARE(r.body.value("error").toString(), error);
         QVERIFY(lastMailTo(email).isEmpty());
@@ -200,7 +207,7 @@ private Q_SLOTS:
     // The new address becomes the login only once its owner follows the link mailed to it.
     void adminChangesMemberLogin() {
         const QString newEmail = uniqueEmail("renamed");
-        const FunctionReply r = call("update-team-member-login", adminId, {{"workspaceId", workspaceId}, {"memberId", memberRowId}, {"email", " " + newEmail.toUpper()}});
+        const FunctionReply r = changeLogin(adminId, memberRowId, " " + newEmail.toUpper());
         QVERIFY2(r.status == 200, QJsonDocument(r.body).toJson().constData());
         QCOMPARE(r.body, (QJsonObject{{"ok", true}, {"emailChanged", false}, {"confirmationSent", true}}));
         QVERIFY(!canSignIn(newEmail));
@@ -209,13 +216,12 @@ private Q_SLOTS:
         QVERIFY2(landing.contains("access_token="), qPrintable(landing));
         QVERIFY(canSignIn(newEmail));
         QVERIFY(!canSignIn(memberEmail));
-        QCOMPARE(b.get("/rest/v1/profiles?select=email&id=eq." + memberId, b.serviceKey).rows().first()["email"].toString(),
-                 newEmail);
+        const Reply profile = b.get("/rest/v1/profiles?select=email&id=eq." + memberId, b.serviceKey);
+        QCOMPARE(profile.rows().first()["email"].toString(), newEmail);
         // The unchanged address needs nothing; another account's address is refused.
-        const FunctionReply same = call("update-team-member-login", adminId, {{"workspaceId", workspaceId}, {"memberId", memberRowId}, {"email", newEmail}});
-        QCOMPARE(same.body, (QJsonObject{{"ok", true}, {"emailChanged", false}}));
-        const FunctionReply taken = call("update-team-member-login", adminId, {{"workspaceId", workspaceId}, {"memberId", memberRowId}, {"email", adminEmail}});
-        QCOMPARE(taken.status, 409);
+        const QJsonObject unchanged{{"ok", true}, {"emailChanged", false}};
+        QCOMPARE(changeLogin(adminId, memberRowId, newEmail).body, unchanged);
+        QCOMPARE(changeLogin(adminId, memberRowId, adminEmail).status, 409);
         QCOMPARE(call("update-team-member-login", adminId, {{"workspaceId", "not-a-uuid"}, {"memberId", memberRowId}}).status,
                  400);
     }
@@ -227,7 +233,8 @@ private Q_SLOTS:
         const QString victimEmail = uniqueEmail("victim");
         const QString victimId = signUp(victimEmail, {{"full_name", "Vic"}, {"business_name", "Victim Ltd"}});
         const QString redirect = "http://localhost:3000/reset-password?auth=reset-password";
-        const FunctionReply sent = call("send-user-invite", adminId, inviteBody(victimEmail, "company_admin", redirect));
+        const FunctionReply sent =
+            call("send-user-invite", adminId, inviteBody(victimEmail, "company_admin", redirect));
         QVERIFY2(sent.status == 200, QJsonDocument(sent.body).toJson().constData());
         QVERIFY(lastMailTo(victimEmail).contains("Follow this link to join"));
         QVERIFY(canSignIn(victimEmail));
@@ -238,8 +245,7 @@ private Q_SLOTS:
         const QString row = rowOf(victimId, workspaceId);
         QVERIFY(!row.isEmpty());
         // Now a member of two companies: neither may move the login elsewhere.
-        const FunctionReply moved = call("update-team-member-login", adminId, {{"workspaceId", workspaceId}, {"memberId", row}, {"email", uniqueEmail("attacker")}});
-        QCOMPARE(moved.status, 403);
+        QCOMPARE(changeLogin(adminId, row, uniqueEmail("attacker")).status, 403);
     }
 
     // Someone signed up first with an address they do not read. Their sign-up (confirmed without a
@@ -247,7 +253,8 @@ private Q_SLOTS:
     // squatter's password and sessions end.
     void squatterGainsNothingFromAnInvitation() {
         const QString email = uniqueEmail("squatted");
-        const Reply signedUp = b.send("POST", "/auth/v1/signup", QJsonObject{{"email", email}, {"password", "squatter pass"}}, {}, {});
+        const QJsonObject creds{{"email", email}, {"password", "squatter pass"}};
+        const Reply signedUp = b.send("POST", "/auth/v1/signup", creds, {}, {});
         QCOMPARE(signedUp.status, 200);
         const QString squatterId = signedUp.object()["user"].toObject()["id"].toString();
         const QString refresh = signedUp.object()["refresh_token"].toString();
@@ -259,8 +266,8 @@ private Q_SLOTS:
         QVERIFY(b.followMailedLink(email).contains("access_token="));
         QVERIFY(!rowOf(squatterId, workspaceId).isEmpty());
         QVERIFY(!canSignIn(email, "squatter pass"));
-        const Reply refreshed = b.send("POST", "/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", refresh}}, {}, {});
-        QCOMPARE(refreshed.status, 400);
+        const QJsonObject refreshBody{{"refresh_token", refresh}};
+        QCOMPARE(b.send("POST", "/auth/v1/token?grant_type=refresh_token", refreshBody, {}, {}).status, 400);
     }
 
     void accountDeletion() {
