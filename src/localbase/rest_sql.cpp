@@ -197,9 +197,11 @@ private:
     int m_aliases = 0;
 };
 
-// [array text, row count] of a row source, built in one pass.
+// [array text, row count] of a row source, built in one pass; each row's JSON text joined with
+// commas, so the array comes out compact (json_agg puts a line break between rows).
 QString aggregate(const QString &rows) {
-    return "select coalesce(json_agg(_lbr), '[]')::text, count(*) from (" + rows + ") _lbr";
+    return "select '[' || coalesce(string_agg(row_to_json(_lbr)::text, ','), '') || ']', count(*) from (" + rows +
+           ") _lbr";
 }
 
 QString relation(const QString &schema, const QString &name) { return q(schema) + "." + q(name); }
