@@ -2,7 +2,8 @@
 
 #include "features/permissions/domain/team_rules.h"
 #include "features/workspaces/domain/workspace.h"
-#include "state/provider_container.h"
+#include "state/async_value.h"
+#include "state/subscription.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -14,6 +15,9 @@ class QLabel;
 namespace pellorin {
 
 class DesktopPortalShell;
+namespace state {
+class ProviderContainer;
+}
 
 namespace teamaccess::detail {
 class InvitationsPanel;
@@ -64,7 +68,7 @@ private:
     void showMessage(const QString &text);
     // Awaits a change of the team; a failure shows its message in the page's words. True only when
     // the change was made and the page is still shown.
-    QCoro::Task<bool> applyChange(QCoro::Task<> change);
+    QCoro::Task<bool> applyChange(teamaccess::detail::TeamChange kind, QCoro::Task<> change);
     std::optional<QString> workspaceId() const;
     std::optional<WorkspaceMember> currentViewer() const;
     QList<WorkspaceMember> shownMembers() const;
