@@ -1,7 +1,5 @@
 #include "features/auth/presentation/auth_page_services.h"
 
-#include "features/auth/domain/account_error.h"
-
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -9,13 +7,6 @@
 #include <QPixmap>
 
 namespace pellorin::authpages {
-
-QString errorText(const std::exception &error) {
-    if (const auto *account = dynamic_cast<const AccountError *>(&error)) {
-        return account->message();
-    }
-    return QString::fromUtf8(error.what());
-}
 
 QPushButton *textButton(const QString &text) {
     auto *button = new QPushButton(text);

@@ -1,12 +1,13 @@
 #include "features/auth/presentation/password_reset_page.h"
 
-#include "app/app_navigation.h"
-#include "app/provider_scope.h"
-#include "app/router/access_redirect.h"
-#include "app/router/app_routes.h"
+#include "core/navigation/access_redirect.h"
+#include "core/navigation/app_navigation.h"
+#include "core/navigation/launch_address.h"
 #include "features/auth/presentation/auth_frame.h"
 #include "features/auth/presentation/auth_page_services.h"
 #include "features/auth/presentation/sign_up_page.h"
+#include "shared/kit/provider_attachment.h"
+#include "state/provider_scope.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -100,7 +101,10 @@ ResetPasswordPage::ResetPasswordPage(QWidget *parent) : QWidget(parent) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_frame);
-    followAuthState();
+    attachToProviderScope(this, [this](state::ProviderContainer &container) {
+        followAuthState(container);
+        rebuild();
+    });
     rebuild();
 }
 
@@ -184,22 +188,8 @@ QWidget *ResetPasswordPage::buildFooter() {
     return footer;
 }
 
-void ResetPasswordPage::showEvent(QShowEvent *event) {
-    // A page made before it was placed in the app finds the provider scope only now.
-    if (!m_following) {
-        followAuthState();
-        rebuild();
-    }
-    QWidget::showEvent(event);
-}
-
-void ResetPasswordPage::followAuthState() {
-    auto *container = providerContainerOf(this);
-    if (!container || m_following) {
-        return;
-    }
-    m_following = true;
-    container->listen(
+void ResetPasswordPage::followAuthState(state::ProviderContainer &container) {
+    container.listen(
         authStateProvider, this,
         [this](const state::AsyncValue<backend::AuthState> &value) {
             // A stream error falls back to the repository's user, as before the first event.
@@ -209,11 +199,11 @@ void ResetPasswordPage::followAuthState() {
         },
         true);
     // A link's address can reach a running app after the page opened.
-    container->listen(launchAddressProvider, this, [this](const QString &) { rebuild(); });
+    container.listen(launchAddressProvider, this, [this](const QString &) { rebuild(); });
 }
 
 void ResetPasswordPage::rebuild() {
-    auto *container = providerContainerOf(this);
+    auto *container = state::providerContainerOf(this);
     bool hasSession = false;
     if (m_latestAuth) {
         hasSession = m_latestAuth->session.has_value();
@@ -276,10 +266,10 @@ void ResetPasswordPage::renderMessage() {
 }
 
 QCoro::Task<bool> ResetPasswordPage::runRequest(std::function<QCoro::Task<>(AuthRepository &)> request) {
-    auto *container = providerContainerOf(this);
+    auto *container = state::providerContainerOf(this);
     const auto repository = container ? container->read(authRepositoryProvider) : nullptr;
     if (!repository) {
-        setMessage(QString::fromLatin1(authpages::noBackendMessage), true);
+        setMessage(QString::fromLatin1(noBackendMessage), true);
         co_return false;
     }
     QPointer<ResetPasswordPage> guard(this);
@@ -290,7 +280,7 @@ QCoro::Task<bool> ResetPasswordPage::runRequest(std::function<QCoro::Task<>(Auth
         QCoro::Task<> sent = request(*repository);
         co_await std::move(sent);
     } catch (const std::exception &error) {
-        failure = detail::friendlyResetError(authpages::errorText(error));
+        failure = detail::friendlyResetError(failureMessage(error));
     }
     if (!guard) {
         co_return false;
@@ -340,7 +330,7 @@ QCoro::Task<> ResetPasswordPage::saveNewPassword() {
 
 QCoro::Task<> ResetPasswordPage::backToSignIn() {
     QPointer<ResetPasswordPage> guard(this);
-    auto *container = providerContainerOf(this);
+    auto *container = state::providerContainerOf(this);
     const auto repository = container ? container->read(authRepositoryProvider) : nullptr;
     if (repository) {
         try {

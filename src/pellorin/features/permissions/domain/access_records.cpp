@@ -2,7 +2,7 @@
 
 #include "features/permissions/domain/access_tables.h"
 
-#include "features/permissions/domain/row_reader.h"
+#include "core/values/row_reader.h"
 
 #include <QRegularExpression>
 

@@ -1,9 +1,7 @@
 #include "features/permissions/presentation/team_access_page.h"
 
-#include "app/app_navigation.h"
-#include "app/provider_scope.h"
-#include "core/sync/background_sync.h"
-#include "features/auth/presentation/auth_page_services.h"
+#include "core/errors/app_error.h"
+#include "core/navigation/app_navigation.h"
 #include "features/permissions/data/permissions_providers.h"
 #include "features/permissions/presentation/invitations_panel.h"
 #include "features/permissions/presentation/invite_panel.h"
@@ -11,8 +9,11 @@
 #include "features/permissions/presentation/members_panel.h"
 #include "features/permissions/presentation/remove_member_dialog.h"
 #include "features/permissions/presentation/team_panel_kit.h"
+#include "shared/kit/provider_attachment.h"
 #include "shared/kit/transient_message.h"
 #include "shared/portal/desktop_portal_shell.h"
+#include "shared/sync/background_sync.h"
+#include "state/provider_scope.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -113,7 +114,10 @@ TeamAccessPage::TeamAccessPage(QWidget *parent) : QWidget(parent) {
     QPointer<TeamAccessPage> self(this);
     BackgroundSync::protect(this, [self] { return self && self->hasDraft(); });
 
-    attach();
+    attachToProviderScope(this, [this](state::ProviderContainer &container) {
+        attach(container);
+        render();
+    });
     render();
 }
 
@@ -121,20 +125,8 @@ TeamAccessPage::~TeamAccessPage() {
     BackgroundSync::remove(this);
 }
 
-void TeamAccessPage::showEvent(QShowEvent *event) {
-    // A page made before it was placed in the app finds the provider scope only now.
-    if (!m_container) {
-        attach();
-        render();
-    }
-    QWidget::showEvent(event);
-}
-
-void TeamAccessPage::attach() {
-    m_container = providerContainerOf(this);
-    if (!m_container) {
-        return;
-    }
+void TeamAccessPage::attach(state::ProviderContainer &container) {
+    m_container = &container;
     m_container->listen(
         activeWorkspaceProvider, this,
         [this](const state::AsyncValue<std::optional<Workspace>> &value) {
@@ -370,7 +362,7 @@ QCoro::Task<> TeamAccessPage::createInvite() {
     }
     const auto repository = m_container->read(permissionsRepositoryProvider);
     if (!repository) {
-        showMessage(QString::fromLatin1(authpages::noBackendMessage));
+        showMessage(QString::fromLatin1(noBackendMessage));
         co_return;
     }
     QPointer<TeamAccessPage> guard(this);
@@ -445,7 +437,7 @@ QCoro::Task<> TeamAccessPage::removeMember(WorkspaceMember member) {
     }
     const auto repository = m_container->read(permissionsRepositoryProvider);
     if (!repository) {
-        showMessage(QString::fromLatin1(authpages::noBackendMessage));
+        showMessage(QString::fromLatin1(noBackendMessage));
         co_return;
     }
     QCoro::Task<> removal = repository->removeWorkspaceMember(member.id, member.userId, *workspace);
@@ -478,7 +470,7 @@ QCoro::Task<> TeamAccessPage::editMember(WorkspaceMember member) {
     }
     const auto repository = m_container->read(permissionsRepositoryProvider);
     if (!repository) {
-        showMessage(QString::fromLatin1(authpages::noBackendMessage));
+        showMessage(QString::fromLatin1(noBackendMessage));
         co_return;
     }
     const MemberEditPlan plan = memberEditPlan(*workspace, member, *result, shownMembers());

@@ -53,11 +53,8 @@ public:
     QCoro::Task<> editMember(WorkspaceMember member);
     QCoro::Task<> removeMember(WorkspaceMember member);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    void attach();
+    void attach(state::ProviderContainer &container);
     void followWorkspace();
     void onManualRefresh();
     void render();

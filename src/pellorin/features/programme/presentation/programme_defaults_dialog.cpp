@@ -1,13 +1,11 @@
 #include "features/programme/presentation/programme_defaults_dialog.h"
 
-#include "app/provider_scope.h"
-#include "async/timeout.h"
-#include "backend/errors.h"
-#include "features/auth/domain/account_error.h"
+#include "core/errors/app_error.h"
 #include "features/permissions/data/permissions_providers.h"
 #include "features/programme/data/programme_defaults_providers.h"
 #include "shared/kit/dialog_result.h"
 #include "shared/kit/transient_message.h"
+#include "state/provider_scope.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,22 +29,6 @@ namespace {
 
 const QStringList pageSizes{QStringLiteral("A4"), QStringLiteral("A3"), QStringLiteral("A1")};
 const QStringList orientations{QStringLiteral("Landscape"), QStringLiteral("Portrait")};
-
-QString messageOf(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const AccountError &e) {
-        return e.message();
-    } catch (const backend::BackendError &e) {
-        return e.message();
-    } catch (const async::TimeoutError &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
 
 
 QLineEdit *textInput(const QString &objectName, const QString &value) {
@@ -194,7 +176,7 @@ QCoro::Task<> ProgrammeDefaultsDialog::save() {
         auto saving = controller.save(next);
         outcome = co_await std::move(saving);
     } catch (...) {
-        const QString message = messageOf(std::current_exception());
+        const QString message = failureMessage(std::current_exception());
         if (self) {
             self->m_saving = false;
             showTransientMessage(self, message);
@@ -213,7 +195,7 @@ QCoro::Task<> ProgrammeDefaultsDialog::save() {
 
 QCoro::Task<std::optional<ProgrammeTitleDefaults>> showProgrammeDefaultsDialog(QWidget *parent) {
     const QPointer<QWidget> guard(parent);
-    const QPointer<state::ProviderContainer> container = providerContainerOf(parent);
+    const QPointer<state::ProviderContainer> container = state::providerContainerOf(parent);
     if (!container) {
         throw std::logic_error("The programme defaults dialog needs a view with a provider container.");
     }
@@ -222,7 +204,7 @@ QCoro::Task<std::optional<ProgrammeTitleDefaults>> showProgrammeDefaultsDialog(Q
         const state::FutureProvider<std::optional<WorkspaceMember>> memberProvider = currentWorkspaceMemberProvider;
         member = co_await container->future(memberProvider);
     } catch (...) {
-        const QString message = messageOf(std::current_exception());
+        const QString message = failureMessage(std::current_exception());
         if (guard) {
             showTransientMessage(guard, QStringLiteral("The company defaults could not be opened: ") + message);
         }

@@ -1,0 +1,407 @@
+#include "core/theme/pellorin_theme.h"
+#include "async/timeout.h"
+#include "async/wait_for.h"
+#include "shared/kit/badges.h"
+#include "shared/kit/dialogs.h"
+#include "shared/kit/transient_message.h"
+#include "shared/kit/kit_views.h"
+#include "shared/kit/provider_attachment.h"
+#include "shared/kit/sector_classification.h"
+#include "shared/portal/portal_theme.h"
+#include "state/provider_scope.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QTimer>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+
+#include "test_registry.h"
+
+using namespace pellorin;
+
+class TestKit : public QObject {
+    Q_OBJECT
+
+    // Runs `act` on the dialog named `name` once it is open.
+    static void whenOpen(const QString &name, std::function<void(QDialog *)> act) {
+        QTimer::singleShot(0, [name, act] {
+            for (auto *w : QApplication::topLevelWidgets()) {
+                if (auto *dialog = qobject_cast<QDialog *>(w); dialog && dialog->objectName() == name && dialog->isVisible()) {
+                    act(dialog);
+                    return;
+                }
+            }
+            QFAIL("dialog not open");
+        });
+    }
+
+private Q_SLOTS:
+    void deleteDialogText_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one record in a list") << "list" << 1
+            << "Delete \u201CLevel 2 snags\u201D and its 1 record? This cannot be undone. Other lists and project drawings will remain.";
+        QTest::newRow("three records") << "list" << 3
+            << "Delete \u201CLevel 2 snags\u201D and its 3 records? This cannot be undone. Other lists and project drawings will remain.";
+        QTest::newRow("report") << "report" << 0
+            << "Delete \u201CLevel 2 snags\u201D and its 0 records? This cannot be undone. Other lists and project drawings will remain.";
+        QTest::newRow("record") << "record" << 1
+            << "Delete \u201CLevel 2 snags\u201D? This cannot be undone. Other project records will remain.";
+    }
+    void deleteDialogText() {
+        QFETCH(QString, kind);
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        QCOMPARE(detail::deleteRecordsText(kind, "Level 2 snags", count), text);
+        QCOMPARE(detail::deleteRecordsTitle(kind), "Delete this " + kind + "?");
+    }
+
+    void deleteFlow_data() {
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<bool>("deletionFails");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<int>("deletions");
+        QTest::newRow("declined") << false << false << false << 0;
+        QTest::newRow("deleted") << true << false << true << 1;
+        QTest::newRow("deletion fails") << true << true << false << 1;
+    }
+    void deleteFlow() {
+        QFETCH(bool, confirm);
+        QFETCH(bool, deletionFails);
+        QFETCH(bool, result);
+        QFETCH(int, deletions);
+        QWidget screen;
+        screen.resize(600, 400);
+        screen.show();
+        int called = 0;
+        whenOpen("confirmDeleteRecords", [confirm](QDialog *dialog) {
+            QCOMPARE(dialog->findChild<QPushButton *>("confirmDelete")->text(), QString("Delete list"));
+            confirm ? dialog->accept() : dialog->reject();
+        });
+        const bool deleted = async::waitForTask(confirmDeleteProjectRecords(
+            &screen, 2, "Snags", [&]() -> QCoro::Task<> {
+                ++called;
+                co_await async::delay(std::chrono::milliseconds(1));
+                if (deletionFails) {
+                    throw std::runtime_error("2 of 3 rows deleted");
+                }
+            }));
+        QCOMPARE(deleted, result);
+        QCOMPARE(called, deletions);
+        auto *message = TransientMessage::current(&screen);
+        QCOMPARE(message != nullptr, deletionFails);
+        if (message) {
+            QVERIFY(message->text().startsWith("The list could not be deleted."));
+        }
+    }
+
+    void deleteAsksNothingMoreOnceTheScreenIsGone() {
+        auto *screen = new QWidget;
+        screen->show();
+        bool called = false;
+        whenOpen("confirmDeleteRecords", [screen](QDialog *) { delete screen; });
+        const bool deleted = async::waitForTask(confirmDeleteProjectRecords(screen, 1, "Snags", [&]() -> QCoro::Task<> {
+            called = true;
+            co_return;
+        }));
+        QVERIFY(!deleted);
+        QVERIFY(!called);
+    }
+
+    void providerScopeIsFoundOnceAtFirstShowUnderIt() {
+        state::ProviderContainer container;
+        QWidget window;
+        state::attachProviderContainer(&window, &container);
+        int attached = 0;
+        state::ProviderContainer *found = nullptr;
+        auto *panel = new QWidget; // made before it is placed, as pages and panels often are
+        attachToProviderScope(panel, [&](state::ProviderContainer &c) {
+            ++attached;
+            found = &c;
+        });
+        panel->show();
+        QCOMPARE(attached, 0); // shown outside any scope: nothing to attach to yet
+        panel->setParent(&window); // which hides it
+        window.show();
+        panel->show();
+        QCOMPARE(attached, 1);
+        QCOMPARE(found, &container);
+        panel->hide();
+        panel->show();
+        QCOMPARE(attached, 1);
+
+        auto *placed = new QWidget(&window); // already under the scope: attached at once
+        attachToProviderScope(placed, [&](state::ProviderContainer &) { ++attached; });
+        QCOMPARE(attached, 2);
+    }
+
+    void datePickerIsLightAndAnswersTheChosenDate() {
+        QWidget screen;
+        screen.show();
+        whenOpen("pellorinDatePicker", [](QDialog *dialog) {
+            QVERIFY(!PellorinTheme::of(dialog).isDark);
+            auto *calendar = dialog->findChild<QCalendarWidget *>("datePickerCalendar");
+            QCOMPARE(calendar->minimumDate(), QDate(2026, 1, 1));
+            calendar->setSelectedDate(QDate(2026, 3, 9));
+            const auto buttons = dialog->findChild<QDialogButtonBox *>()->buttons();
+            QCOMPARE(buttons.size(), 2);
+            dialog->accept();
+        });
+        const auto chosen = async::waitForTask(
+            showPellorinDatePicker(&screen, QDate(2026, 2, 1), QDate(2026, 1, 1), QDate(2026, 12, 31)));
+        QCOMPARE(chosen, std::optional<QDate>(QDate(2026, 3, 9)));
+
+        whenOpen("pellorinDatePicker", [](QDialog *dialog) { dialog->reject(); });
+        DatePickerOptions options;
+        options.initialEntryMode = DatePickerEntryMode::input;
+        options.cancelText = "Keep";
+        const auto cancelled = async::waitForTask(
+            showPellorinDatePicker(&screen, QDate(2026, 2, 1), QDate(2026, 1, 1), QDate(2026, 12, 31), options));
+        QCOMPARE(cancelled, std::nullopt);
+    }
+
+    void sectorClassification_data() {
+        QTest::addColumn<QString>("sector");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("hospital as a word") << "" << "" << "St Mary's Hospital" << "" << "Healthcare";
+        QTest::newRow("hospitality is not hospital") << "" << "" << "Riverside Hospitality Suite" << ""
+                                                     << "Restaurant and hospitality";
+        QTest::newRow("fc as a word") << "" << "" << "Hillcrest FC training ground" << "" << "Sports venue";
+        QTest::newRow("spa inside space") << "" << "" << "Space Park" << "" << "Leisure";
+        QTest::newRow("nothing matches") << "" << "" << "Unit 4 refit" << "" << "Construction project";
+        QTest::newRow("name ending in bar, client follows") << "" << "" << "The Oak Bar" << "Acme Ltd"
+                                                            << "Restaurant and hospitality";
+        QTest::newRow("name ending in bar alone") << "" << "" << "The Oak Bar" << "" << "Construction project";
+        QTest::newRow("client ending in bar") << "" << "" << "Unit 4" << "Crowbar" << "Construction project";
+        QTest::newRow("sector comes first") << "Education" << "" << "Hotel annex" << "" << "Hotel";
+        QTest::newRow("earlier rule wins") << "" << "Office" << "Care home extension" << "" << "Healthcare";
+        QTest::newRow("cafe with accent") << "" << "" << "Caf\u00e9 Nero fit-out" << "" << "Restaurant and hospitality";
+        QTest::newRow("flat needs its space") << "" << "" << "Flatford mill" << "" << "Construction project";
+        QTest::newRow("commercial office") << "" << "Commercial" << "Block B" << "" << "Office and workplace";
+    }
+    void sectorClassification() {
+        QFETCH(QString, sector);
+        QFETCH(QString, type);
+        QFETCH(QString, name);
+        QFETCH(QString, client);
+        QFETCH(QString, label);
+        auto opt = [](const QString &s) { return s.isEmpty() ? std::nullopt : std::optional<QString>(s); };
+        QCOMPARE(projectSectorClassification(opt(client), opt(name), opt(type), opt(sector)).label, label);
+    }
+
+    void sectorBadgeNamesItsSector() {
+        ProjectSectorBadge healthcare(Qt::red, "St Mary's Hospital");
+        QCOMPARE(healthcare.toolTip(), QString("Healthcare"));
+        QCOMPARE(healthcare.accessibleName(), QString("Healthcare project"));
+        ProjectSectorBadge plain(Qt::red, "Unit 4");
+        QCOMPARE(plain.accessibleName(), QString("Construction project"));
+    }
+
+    void countBadge_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("none") << 0 << "" << false;
+        QTest::newRow("negative") << -3 << "" << false;
+        QTest::newRow("one") << 1 << "1" << true;
+        QTest::newRow("99") << 99 << "99" << true;
+        QTest::newRow("100") << 100 << "99+" << true;
+    }
+    void countBadge() {
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        QFETCH(bool, shown);
+        HeaderCountBadge badge(count, new QPushButton("Notifications"));
+        QCOMPARE(badge.countText(), text);
+        QCOMPARE(badge.badgeShown(), shown);
+    }
+
+    void statusLabelContrast_data() {
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<QColor>("label");
+        QTest::newRow("white") << QColor(Qt::white) << QColor(0xFF111827);
+        QTest::newRow("amber") << QColor(0xFFF59E0B) << QColor(0xFF111827);
+        QTest::newRow("accent") << QColor(0xFF6C63FF) << QColor(Qt::white);
+        QTest::newRow("black") << QColor(Qt::black) << QColor(Qt::white);
+        QTest::newRow("bright green") << QColor(0xFF22C55E) << QColor(0xFF111827);
+        QTest::newRow("mid green") << QColor(0xFF16A34A) << QColor(Qt::white);
+        QTest::newRow("dark green") << QColor(0xFF067647) << QColor(Qt::white);
+    }
+    void statusLabelContrast() {
+        QFETCH(QColor, background);
+        QFETCH(QColor, label);
+        QCOMPARE(StatusBadge::labelColourFor(background), label);
+    }
+
+    void statusBadgeTapRunsOnlyWithAnAction() {
+        int taps = 0;
+        StatusBadge tappable(QColor(0xFF6C63FF), "Active", [&] { ++taps; });
+        tappable.resize(tappable.sizeHint());
+        QTest::mouseClick(&tappable, Qt::LeftButton);
+        QCOMPARE(taps, 1);
+        StatusBadge plain(QColor(0xFF6C63FF), "Active");
+        QVERIFY(plain.sizeHint().width() < tappable.sizeHint().width()); // no chevron
+    }
+
+    void calculationTooltip_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("tooltip");
+        QTest::newRow("with source") << "  Valuation 3 " << "Margin\nValue - cost\nSource: Valuation 3";
+        QTest::newRow("blank source") << "   " << "Margin\nValue - cost";
+        QTest::newRow("no source") << "" << "Margin\nValue - cost";
+    }
+    void calculationTooltip() {
+        QFETCH(QString, source);
+        QFETCH(QString, tooltip);
+        PellorinCalculationTooltip view("Margin", "Value - cost", source, new QLabel("12%"));
+        QCOMPARE(view.toolTip(), tooltip);
+    }
+
+    void workflowRowStatus_data() {
+        QTest::addColumn<bool>("ready");
+        QTest::addColumn<bool>("notRequired");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("to complete") << false << false << "" << "To complete";
+        QTest::newRow("ready") << true << false << "" << "Ready";
+        QTest::newRow("not required") << false << true << "" << "Not required";
+        QTest::newRow("not required beats ready") << true << true << "" << "Not required";
+        QTest::newRow("own label") << true << false << "Approved" << "Approved";
+    }
+    void workflowRowStatus() {
+        QFETCH(bool, ready);
+        QFETCH(bool, notRequired);
+        QFETCH(QString, label);
+        QFETCH(QString, status);
+        PreconstructionWorkflowRow::Options options;
+        options.number = 3;
+        options.title = "Bid decision";
+        options.detail = "Go or no-go";
+        options.ready = ready;
+        options.notRequired = notRequired;
+        if (!label.isEmpty()) {
+            options.statusLabel = label;
+        }
+        PreconstructionWorkflowRow row(options);
+        row.show();
+        row.resize(900, 64);
+        QVERIFY(row.wideLayout());
+        QCOMPARE(row.findChild<QLabel *>("workflowStatus")->text(), status);
+        QCOMPARE(row.titleLine(), QString("Bid decision"));
+        row.resize(500, 80);
+        QVERIFY(!row.wideLayout());
+        QCOMPARE(row.findChild<QLabel *>("workflowTitle")->text(), QString("03  Bid decision"));
+        QCOMPARE(row.findChild<QLabel *>("workflowStatus")->text(), "Go or no-go \u00B7 " + status);
+    }
+
+    void valueKeyMenuExplainsEveryKindInOrder() {
+        PellorinValueKeyButton button(true);
+        QCOMPARE(button.toolTip(), QString("What the field colours mean"));
+        std::unique_ptr<QMenu> menu(button.buildMenu());
+        const auto actions = menu->actions();
+        QCOMPARE(actions.size(), 6);
+        for (auto *action : actions) {
+            QVERIFY(!action->isEnabled());
+        }
+        QCOMPARE(valueKindInfo(PellorinValueKind::attention).title, QString("Action required"));
+        QCOMPARE(valueKindInfo(PellorinValueKind::calculated).fill, QColor(0xFFE2E8F0));
+    }
+
+    void loadingStateShowsDetailOnlyWhenNotBlank() {
+        PellorinLoadingState withDetail("Loading projects", QString("Checking the connection"));
+        QVERIFY(withDetail.detailLabel());
+        QCOMPARE(withDetail.accessibleName(), QString("Loading projects"));
+        PellorinLoadingState blank("Loading projects", QString("  "));
+        QVERIFY(!blank.detailLabel());
+    }
+
+    void sketchGridDrawsEvery24Pixels() {
+        QImage image(50, 30, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            SketchGridGuidePainter::paint(painter, image.size());
+        }
+        // Lines at x = 0, 24, 48 and y = 0, 24; the cells between stay clear.
+        QVERIFY(qAlpha(image.pixel(24, 10)) > 0);
+        QVERIFY(qAlpha(image.pixel(48, 10)) > 0);
+        QVERIFY(qAlpha(image.pixel(10, 24)) > 0);
+        QCOMPARE(qAlpha(image.pixel(12, 12)), 0);
+        QCOMPARE(qAlpha(image.pixel(36, 12)), 0);
+        QVERIFY(!SketchGridGuidePainter::shouldRepaint());
+        SketchGridGuide overlay;
+        QVERIFY(overlay.testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+
+    void portalColoursFollowTheTheme() {
+        QWidget dark;
+        PellorinTheme::applyTo(&dark, PellorinTheme::dark());
+        auto *lightChild = new QWidget(&dark);
+        PellorinTheme::applyTo(lightChild, PellorinTheme::light());
+        auto *inner = new QWidget(lightChild);
+        QVERIFY(PortalTheme::isDark(&dark));
+        QCOMPARE(PortalTheme::panelBackground(&dark), QColor(0xFF111832));
+        QCOMPARE(PortalTheme::panelBackground(&dark, true), QColor(Qt::white));
+        QCOMPARE(PortalTheme::divider(&dark, true), QColor(0xFFE1E5EE));
+        QCOMPARE(PortalTheme::mutedText(&dark), PortalTheme::bodyText(&dark));
+        QVERIFY(!PortalTheme::isDark(inner));
+        QCOMPARE(PortalTheme::pageBackground(inner), PellorinTheme::light().pageBackground);
+        QCOMPARE(PortalTheme::pageBackground(&dark), PellorinTheme::dark().pageBackground);
+        QCOMPARE(PortalTheme::mutedText(inner), QColor(Qt::black));
+    }
+
+    void segmentColoursFollowTheSelection_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("unselected");
+        QTest::addColumn<QColor>("selected");
+        QTest::newRow("dark") << true << QColor(0xFF111832) << QColor(0xFF211E3D);
+        QTest::newRow("light") << false << QColor(Qt::white) << QColor(0xFFEDEBFF);
+    }
+    void segmentColoursFollowTheSelection() {
+        QFETCH(bool, dark);
+        QFETCH(QColor, unselected);
+        QFETCH(QColor, selected);
+        QWidget page;
+        PellorinTheme::applyTo(&page, dark ? PellorinTheme::dark() : PellorinTheme::light());
+        auto *segment = new QPushButton("Week", &page);
+        segment->setProperty("variant", "segment");
+        segment->setCheckable(true);
+        segment->setGeometry(0, 0, 120, 44);
+        page.resize(120, 44);
+        auto centre = [&] {
+            QImage image(page.size(), QImage::Format_ARGB32);
+            page.render(&image);
+            return QColor(image.pixel(8, 8));
+        };
+        QCOMPARE(centre(), unselected);
+        segment->setChecked(true);
+        QCOMPARE(centre(), selected);
+    }
+
+    void inputsAreWhiteWithDarkTextInTheDarkTheme() {
+        QWidget page;
+        PellorinTheme::applyTo(&page, PellorinTheme::dark());
+        auto *edit = new QLineEdit(&page);
+        page.resize(300, 100);
+        edit->setGeometry(10, 10, 200, 60);
+        edit->setText("");
+        QImage image(page.size(), QImage::Format_ARGB32);
+        page.render(&image);
+        // The middle of the field is painted white on a dark page.
+        QCOMPARE(QColor(image.pixel(100, 40)), QColor(Qt::white));
+        QCOMPARE(PellorinTheme::dark().palette.color(QPalette::Text), QColor(Qt::black));
+    }
+};
+
+PELLORIN_TEST_MAIN(TestKit)
+#include "test_kit.moc"
