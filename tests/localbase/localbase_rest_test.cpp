@@ -417,6 +417,9 @@ private Q_SLOTS:
             "can_allocate_workspace_projects(p_workspace_id uuid)",
             "can_manage_workspace_users(p_workspace_id uuid)",
             "can_see_workspace_portfolio(p_workspace_id uuid)",
+            "complete_project_with_verbal_signoff(p_project_id uuid, p_client_name text, p_client_comment text, "
+            "p_request_id uuid)",
+            "delete_project(p_project_id uuid)",
             "ensure_self_serve_company_admin_access(p_workspace_id uuid)",
             "has_project_access(p_project_id uuid, p_workspace_id uuid, p_flag text)",
             "has_workspace_membership(p_workspace_id uuid)",
@@ -427,6 +430,7 @@ private Q_SLOTS:
             "is_project_creator_with_access(p_project_id uuid, p_created_by uuid)",
             "record_subscriber_usage_day(p_workspace_id uuid, p_device_group text)",
             "update_project_status(p_project_id uuid, p_status text)",
+            "validate_project_completion(p_project_id uuid, p_workflow jsonb)",
             "workspace_company_role(p_workspace_id uuid)",
         };
         QCOMPARE(callable, allowed);

@@ -1,0 +1,300 @@
+#include "features/projects/domain/project.h"
+
+#include "core/errors/app_error.h"
+#include "core/values/calendar.h"
+#include "core/values/row_reader.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace pellorin {
+
+namespace projectrows {
+
+std::optional<QString> text(const QJsonValue &value, const char *key) {
+    if (value.isUndefined() || value.isNull()) {
+        return std::nullopt;
+    }
+    if (!value.isString()) {
+        throw RowTypeError(QStringLiteral("projects.%1 is not text").arg(QLatin1String(key)));
+    }
+    return value.toString();
+}
+
+std::optional<QDate> date(const QJsonValue &value) {
+    const auto form = rows::textForm(value);
+    return form ? parseDateOnly(*form) : std::nullopt;
+}
+
+std::optional<QDateTime> dateTime(const QJsonValue &value) {
+    return rows::lenientDateTime(value);
+}
+
+std::optional<double> number(const QJsonValue &value) {
+    if (value.isDouble()) {
+        return value.toDouble();
+    }
+    const auto form = rows::textForm(value);
+    if (!form) {
+        return std::nullopt;
+    }
+    static const QRegularExpression notNumeric(QStringLiteral("[^0-9.\\-]"));
+    QString cleaned = *form;
+    cleaned.remove(QLatin1Char(','));
+    cleaned.remove(notNumeric);
+    cleaned = cleaned.trimmed();
+    if (cleaned.isEmpty()) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const double parsed = cleaned.toDouble(&ok);
+    return ok && std::isfinite(parsed) ? std::optional<double>(parsed) : std::nullopt;
+}
+
+std::optional<int> integer(const QJsonValue &value) {
+    if (value.isDouble()) {
+        const double truncated = std::trunc(value.toDouble());
+        if (!std::isfinite(truncated) || std::abs(truncated) > std::numeric_limits<int>::max()) {
+            return std::nullopt;
+        }
+        return static_cast<int>(truncated);
+    }
+    if (!value.isString()) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const int parsed = value.toString().trimmed().toInt(&ok, 10);
+    return ok ? std::optional<int>(parsed) : std::nullopt;
+}
+
+} // namespace projectrows
+
+namespace {
+
+QString requiredProjectText(const QJsonObject &row, const char *key) {
+    const auto value = projectrows::text(row.value(QLatin1String(key)), key);
+    if (!value) {
+        throw RowTypeError(QStringLiteral("projects.%1 is missing").arg(QLatin1String(key)));
+    }
+    return *value;
+}
+
+std::optional<QString> projectText(const QJsonObject &row, const char *key) {
+    return projectrows::text(row.value(QLatin1String(key)), key);
+}
+
+QJsonValue cacheValue(const std::optional<QString> &value) {
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+QJsonValue cacheValue(const std::optional<double> &value) {
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+QJsonValue cacheValue(const std::optional<int> &value) {
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+QJsonValue cacheValue(const std::optional<QDate> &value) {
+    return value ? QJsonValue(dateOnlyText(*value)) : QJsonValue(QJsonValue::Null);
+}
+QJsonValue cacheValue(const std::optional<QDateTime> &value) {
+    return value ? QJsonValue(value->toString(Qt::ISODateWithMs)) : QJsonValue(QJsonValue::Null);
+}
+
+std::optional<QString> trimmedOrNone(const std::optional<QString> &value) {
+    if (!value || value->trimmed().isEmpty()) {
+        return std::nullopt;
+    }
+    return value->trimmed();
+}
+
+} // namespace
+
+Project Project::fromJson(const QJsonObject &row) {
+    Project p;
+    p.procurementRoute = procurementroute::parse(row.value(QLatin1String("procurement_route")).toString());
+    p.contractorDesign = row.value(QLatin1String("contractor_design")) == QJsonValue(true);
+    p.designStage = projectText(row, "design_stage").value_or(p.designStage);
+    p.designApproach = projectText(row, "design_approach").value_or(p.designApproach);
+    p.id = requiredProjectText(row, "id");
+    p.workspaceId = projectText(row, "workspace_id");
+    p.isTenderWorkspace = row.value(QLatin1String("project_visibility")) == QJsonValue(QStringLiteral("tender_workspace"));
+    p.projectName = requiredProjectText(row, "project_name");
+    p.jobNumber = projectText(row, "job_number");
+    p.clientName = projectText(row, "client_name");
+    p.clientContactName = projectText(row, "client_contact_name");
+    p.clientPhone = projectText(row, "client_phone");
+    p.clientEmail = projectText(row, "client_email");
+    p.clientAddress = projectText(row, "client_address");
+    p.siteAddress = projectText(row, "site_address");
+    p.projectStartDate = projectrows::date(row.value(QLatin1String("project_start_date")));
+    p.proposedHandoverDate = projectrows::date(row.value(QLatin1String("proposed_handover_date")));
+    p.forecastHandoverDate = projectrows::date(row.value(QLatin1String("forecast_handover_date")));
+    p.defectsStartDate = projectrows::date(row.value(QLatin1String("defects_start_date")));
+    p.defectsEndDate = projectrows::date(row.value(QLatin1String("defects_end_date")));
+    p.defectsInspectionDate = projectrows::date(row.value(QLatin1String("defects_inspection_date")));
+    p.defectsLiabilityMonths = projectrows::integer(row.value(QLatin1String("defects_liability_months")));
+    p.handoverStatus = projectText(row, "handover_status");
+    p.delayNotes = projectText(row, "delay_notes");
+    const auto statusText = projectText(row, "status");
+    p.status = projectstatus::fromDatabase(statusText);
+    const bool statusBlank = !statusText || statusText->trimmed().isEmpty();
+    if (statusBlank && p.status == ProjectStatus::planned &&
+        (p.defectsStartDate || p.defectsEndDate || p.defectsInspectionDate || p.defectsLiabilityMonths)) {
+        p.status = ProjectStatus::defectsPeriod;
+    }
+    p.createdAt = projectrows::dateTime(row.value(QLatin1String("created_at")));
+    p.createdBy = projectText(row, "created_by");
+    p.contractValue = projectrows::number(row.value(QLatin1String("contract_value")));
+    p.originalTenderSum = projectrows::number(row.value(QLatin1String("original_tender_sum")));
+    p.purchaseOrderValue = projectrows::number(row.value(QLatin1String("purchase_order_value")));
+    p.letterOfIntentValue = projectrows::number(row.value(QLatin1String("letter_of_intent_value")));
+    p.purchaseOrderReference = projectText(row, "purchase_order_reference");
+    p.currentValuation = projectrows::number(row.value(QLatin1String("current_valuation")));
+    p.retentionPercentage = projectrows::number(row.value(QLatin1String("retention_percentage")));
+    p.certifiedPercentage = projectrows::number(row.value(QLatin1String("certified_percentage")));
+    p.projectManagerName = projectText(row, "project_manager_name");
+    p.projectManagerPhone = projectText(row, "project_manager_phone");
+    p.projectManagerEmail = projectText(row, "project_manager_email");
+    p.siteManagerName = projectText(row, "site_manager_name");
+    p.siteManagerPhone = projectText(row, "site_manager_phone");
+    p.siteManagerEmail = projectText(row, "site_manager_email");
+    p.quantitySurveyorName = projectText(row, "quantity_surveyor_name");
+    p.quantitySurveyorPhone = projectText(row, "quantity_surveyor_phone");
+    p.quantitySurveyorEmail = projectText(row, "quantity_surveyor_email");
+    p.archivedAt = projectrows::dateTime(row.value(QLatin1String("archived_at")));
+    p.archivedBy = projectText(row, "archived_by");
+    p.statusChangedAt = projectrows::dateTime(row.value(QLatin1String("status_changed_at")));
+    const QJsonValue updated = row.value(QLatin1String("updated_at"));
+    if (updated.isString()) {
+        p.updatedAt = updated.toString();
+    }
+    return p;
+}
+
+QJsonObject Project::toCacheJson() const {
+    QJsonObject o;
+    o.insert(QStringLiteral("id"), id);
+    o.insert(QStringLiteral("procurement_route"), procurementroute::name(procurementRoute));
+    o.insert(QStringLiteral("contractor_design"), contractorDesign);
+    o.insert(QStringLiteral("design_stage"), designStage);
+    o.insert(QStringLiteral("design_approach"), designApproach);
+    o.insert(QStringLiteral("workspace_id"), cacheValue(workspaceId));
+    o.insert(QStringLiteral("project_visibility"),
+             isTenderWorkspace ? QStringLiteral("tender_workspace") : QStringLiteral("delivery"));
+    o.insert(QStringLiteral("project_name"), projectName);
+    o.insert(QStringLiteral("job_number"), cacheValue(jobNumber));
+    o.insert(QStringLiteral("client_name"), cacheValue(clientName));
+    o.insert(QStringLiteral("client_contact_name"), cacheValue(clientContactName));
+    o.insert(QStringLiteral("client_phone"), cacheValue(clientPhone));
+    o.insert(QStringLiteral("client_email"), cacheValue(clientEmail));
+    o.insert(QStringLiteral("client_address"), cacheValue(clientAddress));
+    o.insert(QStringLiteral("site_address"), cacheValue(siteAddress));
+    o.insert(QStringLiteral("project_start_date"), cacheValue(projectStartDate));
+    o.insert(QStringLiteral("proposed_handover_date"), cacheValue(proposedHandoverDate));
+    o.insert(QStringLiteral("forecast_handover_date"), cacheValue(forecastHandoverDate));
+    o.insert(QStringLiteral("defects_start_date"), cacheValue(defectsStartDate));
+    o.insert(QStringLiteral("defects_end_date"), cacheValue(defectsEndDate));
+    o.insert(QStringLiteral("defects_inspection_date"), cacheValue(defectsInspectionDate));
+    o.insert(QStringLiteral("defects_liability_months"), cacheValue(defectsLiabilityMonths));
+    o.insert(QStringLiteral("handover_status"), cacheValue(handoverStatus));
+    o.insert(QStringLiteral("delay_notes"), cacheValue(delayNotes));
+    o.insert(QStringLiteral("status"), projectstatus::label(status));
+    o.insert(QStringLiteral("created_at"), cacheValue(createdAt));
+    o.insert(QStringLiteral("created_by"), cacheValue(createdBy));
+    o.insert(QStringLiteral("contract_value"), cacheValue(contractValue));
+    o.insert(QStringLiteral("original_tender_sum"), cacheValue(originalTenderSum));
+    o.insert(QStringLiteral("purchase_order_value"), cacheValue(purchaseOrderValue));
+    o.insert(QStringLiteral("letter_of_intent_value"), cacheValue(letterOfIntentValue));
+    o.insert(QStringLiteral("purchase_order_reference"), cacheValue(purchaseOrderReference));
+    o.insert(QStringLiteral("current_valuation"), cacheValue(currentValuation));
+    o.insert(QStringLiteral("retention_percentage"), cacheValue(retentionPercentage));
+    o.insert(QStringLiteral("certified_percentage"), cacheValue(certifiedPercentage));
+    o.insert(QStringLiteral("project_manager_name"), cacheValue(projectManagerName));
+    o.insert(QStringLiteral("project_manager_phone"), cacheValue(projectManagerPhone));
+    o.insert(QStringLiteral("project_manager_email"), cacheValue(projectManagerEmail));
+    o.insert(QStringLiteral("site_manager_name"), cacheValue(siteManagerName));
+    o.insert(QStringLiteral("site_manager_phone"), cacheValue(siteManagerPhone));
+    o.insert(QStringLiteral("site_manager_email"), cacheValue(siteManagerEmail));
+    o.insert(QStringLiteral("quantity_surveyor_name"), cacheValue(quantitySurveyorName));
+    o.insert(QStringLiteral("quantity_surveyor_phone"), cacheValue(quantitySurveyorPhone));
+    o.insert(QStringLiteral("quantity_surveyor_email"), cacheValue(quantitySurveyorEmail));
+    o.insert(QStringLiteral("archived_at"), cacheValue(archivedAt));
+    o.insert(QStringLiteral("archived_by"), cacheValue(archivedBy));
+    o.insert(QStringLiteral("status_changed_at"), cacheValue(statusChangedAt));
+    o.insert(QStringLiteral("updated_at"), cacheValue(updatedAt));
+    return o;
+}
+
+bool isUnconfirmedProjectTeamValue(const QString &text) {
+    const QString value = text.trimmed().toLower();
+    return value == QLatin1String("tbc") || value == QLatin1String("to be confirmed");
+}
+
+QString externalProjectTeamValue(const std::optional<QString> &value) {
+    if (!value || value->trimmed().isEmpty() || isUnconfirmedProjectTeamValue(*value)) {
+        return {};
+    }
+    return value->trimmed();
+}
+
+std::optional<QString> externalProjectTeamNullable(const std::optional<QString> &value) {
+    const QString text = externalProjectTeamValue(value);
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+QString normaliseProjectClientName(const QString &text) {
+    QString key;
+    for (const QChar c : text.toLower()) {
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))) {
+            key.append(c);
+        }
+    }
+    return key;
+}
+
+void ProjectClientProfile::fillMissingFrom(const Project &project) {
+    const auto keep = [](std::optional<QString> &field, const std::optional<QString> &candidate) {
+        field = trimmedOrNone(field);
+        if (!field) {
+            field = trimmedOrNone(candidate);
+        }
+    };
+    keep(contactName, project.clientContactName);
+    keep(phone, project.clientPhone);
+    keep(email, project.clientEmail);
+    keep(address, project.clientAddress);
+}
+
+QList<ProjectClientProfile> ProjectClientProfile::fromProjects(const QList<Project> &projects) {
+    QList<Project> newestFirst = projects;
+    const QDateTime epoch(QDate(1970, 1, 1), QTime(0, 0), Qt::LocalTime);
+    std::stable_sort(newestFirst.begin(), newestFirst.end(), [&](const Project &a, const Project &b) {
+        return a.createdAt.value_or(epoch) > b.createdAt.value_or(epoch);
+    });
+    QList<ProjectClientProfile> profiles;
+    QHash<QString, qsizetype> byKey;
+    for (const Project &project : newestFirst) {
+        const QString name = project.clientName.value_or(QString()).trimmed();
+        const QString key = normaliseProjectClientName(name);
+        if (key.isEmpty()) {
+            continue;
+        }
+        if (const auto found = byKey.constFind(key); found != byKey.constEnd()) {
+            profiles[*found].fillMissingFrom(project);
+            continue;
+        }
+        byKey.insert(key, profiles.size());
+        profiles.append(ProjectClientProfile{name, trimmedOrNone(project.clientContactName),
+                                             trimmedOrNone(project.clientPhone), trimmedOrNone(project.clientEmail),
+                                             trimmedOrNone(project.clientAddress)});
+    }
+    std::sort(profiles.begin(), profiles.end(), [](const ProjectClientProfile &a, const ProjectClientProfile &b) {
+        return a.name.toLower() < b.name.toLower();
+    });
+    return profiles;
+}
+
+} // namespace pellorin
