@@ -77,6 +77,30 @@ private Q_SLOTS:
         QCOMPARE(read.value_or(-1), expected);
     }
 
+    void timestampReader_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("expected"); // invalid for none
+        const QDateTime seven(QDate(2026, 6, 5), QTime(7, 0, 0, 123), Qt::UTC);
+        QTest::newRow("offset, microseconds") << "2026-06-05T08:00:00.123456+01:00" << seven;
+        QTest::newRow("short offset") << "2026-06-05T08:00:00.123+01" << seven;
+        QTest::newRow("zulu") << "2026-06-05T07:00:00.123Z" << seven;
+        QTest::newRow("negative offset across midnight")
+            << "2026-06-04T23:00:00-08:00" << QDateTime(QDate(2026, 6, 5), QTime(7, 0), Qt::UTC);
+        QTest::newRow("space separator") << "2026-06-05 07:00:00.123+00" << seven;
+        QTest::newRow("date only") << "2026-06-05" << QDateTime(QDate(2026, 6, 5), QTime(0, 0), Qt::LocalTime);
+        QTest::newRow("nonsense") << "soon" << QDateTime();
+        QTest::newRow("impossible hour") << "2026-06-05T25:00:00Z" << QDateTime();
+    }
+    void timestampReader() {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, expected);
+        const auto read = projectrows::dateTime(QJsonValue(text));
+        QCOMPARE(read.has_value(), expected.isValid());
+        if (read) {
+            QCOMPARE(read->toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
+        }
+    }
+
     void recordReading() {
         const Project p = Project::fromJson(row("p1", {{"procurement_route", "design_build"},
                                                        {"contractor_design", "true"},

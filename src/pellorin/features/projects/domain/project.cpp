@@ -25,12 +25,116 @@ std::optional<QString> text(const QJsonValue &value, const char *key) {
     return value.toString();
 }
 
+namespace {
+
+// "yyyy-MM-dd", the form date columns arrive in, read without the general parser.
+std::optional<QDate> plainDate(const QString &text) {
+    if (text.size() != 10 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-')) {
+        return std::nullopt;
+    }
+    int parts[3] = {0, 0, 0};
+    int part = 0;
+    for (qsizetype i = 0; i < 10; ++i) {
+        if (i == 4 || i == 7) {
+            ++part;
+            continue;
+        }
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9') {
+            return std::nullopt;
+        }
+        parts[part] = parts[part] * 10 + (c - u'0');
+    }
+    const QDate date(parts[0], parts[1], parts[2]);
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+// Digits at [from, from + count), or -1.
+int digitsAt(const QString &text, qsizetype from, qsizetype count) {
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9') {
+            return -1;
+        }
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// "yyyy-MM-ddTHH:mm:ss[.fraction](Z|+HH:MM|-HH:MM|+HH)", the form timestamps arrive in, read
+// without the general parser; none for anything else.
+std::optional<QDateTime> plainTimestamp(const QString &text) {
+    if (text.size() < 20 || (text[10] != QLatin1Char('T') && text[10] != QLatin1Char(' ')) ||
+        text[13] != QLatin1Char(':') || text[16] != QLatin1Char(':')) {
+        return std::nullopt;
+    }
+    const auto day = plainDate(text.left(10));
+    const int hour = digitsAt(text, 11, 2);
+    const int minute = digitsAt(text, 14, 2);
+    const int second = digitsAt(text, 17, 2);
+    if (!day || hour < 0 || minute < 0 || second < 0) {
+        return std::nullopt;
+    }
+    qsizetype at = 19;
+    int millis = 0;
+    if (text[at] == QLatin1Char('.')) {
+        ++at;
+        int digits = 0;
+        while (at < text.size() && text[at].isDigit()) {
+            if (digits < 3) {
+                millis = millis * 10 + (text[at].unicode() - u'0');
+            }
+            ++digits;
+            ++at;
+        }
+        if (digits == 0) {
+            return std::nullopt;
+        }
+        for (; digits < 3; ++digits) {
+            millis *= 10;
+        }
+    }
+    int offsetSeconds = 0;
+    const qsizetype rest = text.size() - at;
+    if (rest == 1 && text[at] == QLatin1Char('Z')) {
+        offsetSeconds = 0;
+    } else if ((rest == 3 || (rest == 6 && text[at + 3] == QLatin1Char(':'))) &&
+               (text[at] == QLatin1Char('+') || text[at] == QLatin1Char('-'))) {
+        const int hours = digitsAt(text, at + 1, 2);
+        const int minutes = rest == 6 ? digitsAt(text, at + 4, 2) : 0;
+        if (hours < 0 || minutes < 0) {
+            return std::nullopt;
+        }
+        offsetSeconds = (hours * 3600 + minutes * 60) * (text[at] == QLatin1Char('-') ? -1 : 1);
+    } else {
+        return std::nullopt;
+    }
+    const QTime time(hour, minute, second, millis);
+    if (!time.isValid()) {
+        return std::nullopt;
+    }
+    return QDateTime(*day, time, Qt::UTC).addSecs(-offsetSeconds);
+}
+
+} // namespace
+
 std::optional<QDate> date(const QJsonValue &value) {
+    if (value.isString()) {
+        if (const auto plain = plainDate(value.toString())) {
+            return plain;
+        }
+    }
     const auto form = rows::textForm(value);
     return form ? parseDateOnly(*form) : std::nullopt;
 }
 
 std::optional<QDateTime> dateTime(const QJsonValue &value) {
+    if (value.isString()) {
+        if (const auto plain = plainTimestamp(value.toString())) {
+            return plain;
+        }
+    }
     return rows::lenientDateTime(value);
 }
 

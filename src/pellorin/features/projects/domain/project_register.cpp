@@ -40,20 +40,55 @@ Shaped shape(const QJsonArray &rows, const StoredOverrides &overrides, const QDa
             shaped.projects.append(std::move(read.project));
         }
     }
-    std::sort(shaped.projects.begin(), shaped.projects.end(), registerLess);
+    shaped.projects = sortedForRegister(std::move(shaped.projects));
     return shaped;
 }
 
-bool registerLess(const Project &a, const Project &b) {
+namespace {
+
+struct SortKey {
+    int status;
+    QString client;
+    QString name;
+    qsizetype index;
+};
+
+bool keyLess(const SortKey &a, const SortKey &b) {
     if (a.status != b.status) {
-        return static_cast<int>(a.status) < static_cast<int>(b.status);
+        return a.status < b.status;
     }
-    const int byClient = QString::compare(a.clientName.value_or(QString()).toLower(),
-                                          b.clientName.value_or(QString()).toLower(), Qt::CaseSensitive);
+    const int byClient = QString::compare(a.client, b.client, Qt::CaseSensitive);
     if (byClient != 0) {
         return byClient < 0;
     }
-    return a.projectName.toLower() < b.projectName.toLower();
+    return a.name < b.name;
+}
+
+SortKey keyOf(const Project &project, qsizetype index) {
+    return SortKey{static_cast<int>(project.status), project.clientName.value_or(QString()).toLower(),
+                   project.projectName.toLower(), index};
+}
+
+} // namespace
+
+QList<Project> sortedForRegister(QList<Project> projects) {
+    // Lower-cased keys are made once per project, and the large records move once.
+    std::vector<SortKey> keys;
+    keys.reserve(projects.size());
+    for (qsizetype i = 0; i < projects.size(); ++i) {
+        keys.push_back(keyOf(projects[i], i));
+    }
+    std::sort(keys.begin(), keys.end(), keyLess);
+    QList<Project> sorted;
+    sorted.reserve(projects.size());
+    for (const SortKey &key : keys) {
+        sorted.append(std::move(projects[key.index]));
+    }
+    return sorted;
+}
+
+bool registerLess(const Project &a, const Project &b) {
+    return keyLess(keyOf(a, 0), keyOf(b, 0));
 }
 
 bool seesWholeRegister(const std::optional<WorkspaceMember> &member) {

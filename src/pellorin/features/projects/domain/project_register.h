@@ -44,6 +44,7 @@ Shaped shape(const QJsonArray &rows, const StoredOverrides &overrides, const QDa
 
 // Register order: status in value order, then client name and project name, case-insensitively.
 bool registerLess(const Project &a, const Project &b);
+QList<Project> sortedForRegister(QList<Project> projects);
 
 // Whether a member sees every project of the workspace: no member record, a company administrator,
 // a portfolio viewer or an allocator.

@@ -58,6 +58,12 @@ ProjectStatus fromDatabase(const std::optional<QString> &text) {
     if (!text) {
         return ProjectStatus::planned;
     }
+    // The stored forms need no normalising.
+    for (const ProjectStatus status : allProjectStatuses) {
+        if (*text == storedText(status)) {
+            return status;
+        }
+    }
     const QString value = normalised(*text);
     if (value == QLatin1String("planned") || value == QLatin1String("prestart") ||
         value == QLatin1String("pre start")) {
