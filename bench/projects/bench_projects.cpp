@@ -17,6 +17,18 @@ namespace {
 constexpr int rowCount = 5000;
 const QDate today(2026, 6, 10);
 
+// The columns the register read asks for.
+const QStringList registerColumns = QStringLiteral(
+    "id workspace_id project_name job_number client_name client_contact_name client_phone client_email "
+    "client_address site_address project_start_date proposed_handover_date forecast_handover_date "
+    "defects_start_date defects_end_date defects_inspection_date defects_liability_months handover_status "
+    "delay_notes status created_at created_by contract_value original_tender_sum purchase_order_value "
+    "letter_of_intent_value purchase_order_reference current_valuation retention_percentage certified_percentage "
+    "project_manager_name project_manager_phone project_manager_email site_manager_name site_manager_phone "
+    "site_manager_email quantity_surveyor_name quantity_surveyor_phone quantity_surveyor_email archived_at "
+    "archived_by project_visibility status_changed_at procurement_route contractor_design design_stage "
+    "design_approach updated_at").split(QLatin1Char(' '));
+
 QJsonArray registerRows() {
     static const char *const statuses[] = {"Planned", "Active", "Defects Period", "On-Hold", "Completed", nullptr};
     QJsonArray rows;
@@ -46,6 +58,12 @@ QJsonArray registerRows() {
             {"procurement_route", "traditional"},
             {"contractor_design", false},
         };
+        // The register asks for every column; the ones not set above arrive as nulls.
+        for (const QString &column : registerColumns) {
+            if (!row.contains(column)) {
+                row.insert(column, QJsonValue(QJsonValue::Null));
+            }
+        }
         rows.append(row);
     }
     return rows;

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 #include <cmath>
 #include <limits>
 
@@ -179,17 +181,98 @@ std::optional<int> integer(const QJsonValue &value) {
 
 namespace {
 
-QString requiredProjectText(const QJsonObject &row, const char *key) {
-    const auto value = projectrows::text(row.value(QLatin1String(key)), key);
+// The columns a record reads. A row is walked once and its values filed by column, which is
+// cheaper than looking each column up by name (the register reads thousands of rows at a time).
+constexpr std::array<std::string_view, 48> projectColumnNames{
+    "procurement_route",
+    "contractor_design",
+    "design_stage",
+    "design_approach",
+    "id",
+    "workspace_id",
+    "project_visibility",
+    "project_name",
+    "job_number",
+    "client_name",
+    "client_contact_name",
+    "client_phone",
+    "client_email",
+    "client_address",
+    "site_address",
+    "project_start_date",
+    "proposed_handover_date",
+    "forecast_handover_date",
+    "defects_start_date",
+    "defects_end_date",
+    "defects_inspection_date",
+    "defects_liability_months",
+    "handover_status",
+    "delay_notes",
+    "status",
+    "created_at",
+    "created_by",
+    "contract_value",
+    "original_tender_sum",
+    "purchase_order_value",
+    "letter_of_intent_value",
+    "purchase_order_reference",
+    "current_valuation",
+    "retention_percentage",
+    "certified_percentage",
+    "project_manager_name",
+    "project_manager_phone",
+    "project_manager_email",
+    "site_manager_name",
+    "site_manager_phone",
+    "site_manager_email",
+    "quantity_surveyor_name",
+    "quantity_surveyor_phone",
+    "quantity_surveyor_email",
+    "archived_at",
+    "archived_by",
+    "status_changed_at",
+    "updated_at"};
+
+consteval std::size_t projectColumn(std::string_view name) {
+    for (std::size_t i = 0; i < projectColumnNames.size(); ++i) {
+        if (projectColumnNames[i] == name) {
+            return i;
+        }
+    }
+    throw "not a column of the record";
+}
+
+struct ProjectRow {
+    std::array<QJsonValue, projectColumnNames.size()> values;
+
+    explicit ProjectRow(const QJsonObject &row) {
+        static const QHash<QString, std::size_t> index = [] {
+            QHash<QString, std::size_t> byName;
+            for (std::size_t i = 0; i < projectColumnNames.size(); ++i) {
+                byName.insert(QString::fromLatin1(projectColumnNames[i].data(), qsizetype(projectColumnNames[i].size())), i);
+            }
+            return byName;
+        }();
+        for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+            const auto found = index.constFind(it.key());
+            if (found != index.constEnd()) {
+                values[*found] = it.value();
+            }
+        }
+    }
+};
+
+QString requiredProjectText(const QJsonValue &column, const char *key) {
+    const auto value = projectrows::text(column, key);
     if (!value) {
         throw RowTypeError(QStringLiteral("projects.%1 is missing").arg(QLatin1String(key)));
     }
     return *value;
 }
 
-std::optional<QString> projectText(const QJsonObject &row, const char *key) {
-    return projectrows::text(row.value(QLatin1String(key)), key);
-}
+// Reads one text column of `r`.
+#define PROJECT_TEXT(r, name) projectrows::text((r).values[projectColumn(name)], name)
+#define PROJECT_VALUE(r, name) ((r).values[projectColumn(name)])
 
 QJsonValue cacheValue(const std::optional<QString> &value) {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
@@ -217,66 +300,70 @@ std::optional<QString> trimmedOrNone(const std::optional<QString> &value) {
 } // namespace
 
 Project Project::fromJson(const QJsonObject &row) {
+    const ProjectRow r(row);
     Project p;
-    p.procurementRoute = procurementroute::parse(row.value(QLatin1String("procurement_route")).toString());
-    p.contractorDesign = row.value(QLatin1String("contractor_design")) == QJsonValue(true);
-    p.designStage = projectText(row, "design_stage").value_or(p.designStage);
-    p.designApproach = projectText(row, "design_approach").value_or(p.designApproach);
-    p.id = requiredProjectText(row, "id");
-    p.workspaceId = projectText(row, "workspace_id");
-    p.isTenderWorkspace = row.value(QLatin1String("project_visibility")) == QJsonValue(QStringLiteral("tender_workspace"));
-    p.projectName = requiredProjectText(row, "project_name");
-    p.jobNumber = projectText(row, "job_number");
-    p.clientName = projectText(row, "client_name");
-    p.clientContactName = projectText(row, "client_contact_name");
-    p.clientPhone = projectText(row, "client_phone");
-    p.clientEmail = projectText(row, "client_email");
-    p.clientAddress = projectText(row, "client_address");
-    p.siteAddress = projectText(row, "site_address");
-    p.projectStartDate = projectrows::date(row.value(QLatin1String("project_start_date")));
-    p.proposedHandoverDate = projectrows::date(row.value(QLatin1String("proposed_handover_date")));
-    p.forecastHandoverDate = projectrows::date(row.value(QLatin1String("forecast_handover_date")));
-    p.defectsStartDate = projectrows::date(row.value(QLatin1String("defects_start_date")));
-    p.defectsEndDate = projectrows::date(row.value(QLatin1String("defects_end_date")));
-    p.defectsInspectionDate = projectrows::date(row.value(QLatin1String("defects_inspection_date")));
-    p.defectsLiabilityMonths = projectrows::integer(row.value(QLatin1String("defects_liability_months")));
-    p.handoverStatus = projectText(row, "handover_status");
-    p.delayNotes = projectText(row, "delay_notes");
-    const auto statusText = projectText(row, "status");
+    p.procurementRoute = procurementroute::parse(PROJECT_VALUE(r, "procurement_route").toString());
+    p.contractorDesign = PROJECT_VALUE(r, "contractor_design") == QJsonValue(true);
+    p.designStage = PROJECT_TEXT(r, "design_stage").value_or(p.designStage);
+    p.designApproach = PROJECT_TEXT(r, "design_approach").value_or(p.designApproach);
+    p.id = requiredProjectText(PROJECT_VALUE(r, "id"), "id");
+    p.workspaceId = PROJECT_TEXT(r, "workspace_id");
+    p.isTenderWorkspace = PROJECT_VALUE(r, "project_visibility") == QJsonValue(QStringLiteral("tender_workspace"));
+    p.projectName = requiredProjectText(PROJECT_VALUE(r, "project_name"), "project_name");
+    p.jobNumber = PROJECT_TEXT(r, "job_number");
+    p.clientName = PROJECT_TEXT(r, "client_name");
+    p.clientContactName = PROJECT_TEXT(r, "client_contact_name");
+    p.clientPhone = PROJECT_TEXT(r, "client_phone");
+    p.clientEmail = PROJECT_TEXT(r, "client_email");
+    p.clientAddress = PROJECT_TEXT(r, "client_address");
+    p.siteAddress = PROJECT_TEXT(r, "site_address");
+    p.projectStartDate = projectrows::date(PROJECT_VALUE(r, "project_start_date"));
+    p.proposedHandoverDate = projectrows::date(PROJECT_VALUE(r, "proposed_handover_date"));
+    p.forecastHandoverDate = projectrows::date(PROJECT_VALUE(r, "forecast_handover_date"));
+    p.defectsStartDate = projectrows::date(PROJECT_VALUE(r, "defects_start_date"));
+    p.defectsEndDate = projectrows::date(PROJECT_VALUE(r, "defects_end_date"));
+    p.defectsInspectionDate = projectrows::date(PROJECT_VALUE(r, "defects_inspection_date"));
+    p.defectsLiabilityMonths = projectrows::integer(PROJECT_VALUE(r, "defects_liability_months"));
+    p.handoverStatus = PROJECT_TEXT(r, "handover_status");
+    p.delayNotes = PROJECT_TEXT(r, "delay_notes");
+    const auto statusText = PROJECT_TEXT(r, "status");
     p.status = projectstatus::fromDatabase(statusText);
     const bool statusBlank = !statusText || statusText->trimmed().isEmpty();
     if (statusBlank && p.status == ProjectStatus::planned &&
         (p.defectsStartDate || p.defectsEndDate || p.defectsInspectionDate || p.defectsLiabilityMonths)) {
         p.status = ProjectStatus::defectsPeriod;
     }
-    p.createdAt = projectrows::dateTime(row.value(QLatin1String("created_at")));
-    p.createdBy = projectText(row, "created_by");
-    p.contractValue = projectrows::number(row.value(QLatin1String("contract_value")));
-    p.originalTenderSum = projectrows::number(row.value(QLatin1String("original_tender_sum")));
-    p.purchaseOrderValue = projectrows::number(row.value(QLatin1String("purchase_order_value")));
-    p.letterOfIntentValue = projectrows::number(row.value(QLatin1String("letter_of_intent_value")));
-    p.purchaseOrderReference = projectText(row, "purchase_order_reference");
-    p.currentValuation = projectrows::number(row.value(QLatin1String("current_valuation")));
-    p.retentionPercentage = projectrows::number(row.value(QLatin1String("retention_percentage")));
-    p.certifiedPercentage = projectrows::number(row.value(QLatin1String("certified_percentage")));
-    p.projectManagerName = projectText(row, "project_manager_name");
-    p.projectManagerPhone = projectText(row, "project_manager_phone");
-    p.projectManagerEmail = projectText(row, "project_manager_email");
-    p.siteManagerName = projectText(row, "site_manager_name");
-    p.siteManagerPhone = projectText(row, "site_manager_phone");
-    p.siteManagerEmail = projectText(row, "site_manager_email");
-    p.quantitySurveyorName = projectText(row, "quantity_surveyor_name");
-    p.quantitySurveyorPhone = projectText(row, "quantity_surveyor_phone");
-    p.quantitySurveyorEmail = projectText(row, "quantity_surveyor_email");
-    p.archivedAt = projectrows::dateTime(row.value(QLatin1String("archived_at")));
-    p.archivedBy = projectText(row, "archived_by");
-    p.statusChangedAt = projectrows::dateTime(row.value(QLatin1String("status_changed_at")));
-    const QJsonValue updated = row.value(QLatin1String("updated_at"));
+    p.createdAt = projectrows::dateTime(PROJECT_VALUE(r, "created_at"));
+    p.createdBy = PROJECT_TEXT(r, "created_by");
+    p.contractValue = projectrows::number(PROJECT_VALUE(r, "contract_value"));
+    p.originalTenderSum = projectrows::number(PROJECT_VALUE(r, "original_tender_sum"));
+    p.purchaseOrderValue = projectrows::number(PROJECT_VALUE(r, "purchase_order_value"));
+    p.letterOfIntentValue = projectrows::number(PROJECT_VALUE(r, "letter_of_intent_value"));
+    p.purchaseOrderReference = PROJECT_TEXT(r, "purchase_order_reference");
+    p.currentValuation = projectrows::number(PROJECT_VALUE(r, "current_valuation"));
+    p.retentionPercentage = projectrows::number(PROJECT_VALUE(r, "retention_percentage"));
+    p.certifiedPercentage = projectrows::number(PROJECT_VALUE(r, "certified_percentage"));
+    p.projectManagerName = PROJECT_TEXT(r, "project_manager_name");
+    p.projectManagerPhone = PROJECT_TEXT(r, "project_manager_phone");
+    p.projectManagerEmail = PROJECT_TEXT(r, "project_manager_email");
+    p.siteManagerName = PROJECT_TEXT(r, "site_manager_name");
+    p.siteManagerPhone = PROJECT_TEXT(r, "site_manager_phone");
+    p.siteManagerEmail = PROJECT_TEXT(r, "site_manager_email");
+    p.quantitySurveyorName = PROJECT_TEXT(r, "quantity_surveyor_name");
+    p.quantitySurveyorPhone = PROJECT_TEXT(r, "quantity_surveyor_phone");
+    p.quantitySurveyorEmail = PROJECT_TEXT(r, "quantity_surveyor_email");
+    p.archivedAt = projectrows::dateTime(PROJECT_VALUE(r, "archived_at"));
+    p.archivedBy = PROJECT_TEXT(r, "archived_by");
+    p.statusChangedAt = projectrows::dateTime(PROJECT_VALUE(r, "status_changed_at"));
+    const QJsonValue updated = PROJECT_VALUE(r, "updated_at");
     if (updated.isString()) {
         p.updatedAt = updated.toString();
     }
     return p;
 }
+
+#undef PROJECT_TEXT
+#undef PROJECT_VALUE
 
 QJsonObject Project::toCacheJson() const {
     QJsonObject o;
