@@ -12,7 +12,7 @@
 namespace pellorin::testing {
 
 // Records the authentication calls the pages make; answers them from its fields.
-class FakeAccountsBackend : public AccountsBackend {
+class FakePagesBackend : public AccountsBackend {
 public:
     QStringList calls;
     QString failWith;                    // when set, the next auth call throws this text

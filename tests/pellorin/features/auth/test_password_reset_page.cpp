@@ -12,7 +12,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using pellorin::testing::FakeAccountsBackend;
+using pellorin::testing::FakePagesBackend;
 using pellorin::testing::FakeNavigation;
 using Mode = ResetPasswordPage::Mode;
 
@@ -43,7 +43,7 @@ backend::AuthState signedOutState() {
 // A page over the fake backend, with the authentication events in the test's hands.
 struct ResetFixture {
     state::ProviderContainer container;
-    std::shared_ptr<FakeAccountsBackend> backend = std::make_shared<FakeAccountsBackend>();
+    std::shared_ptr<FakePagesBackend> backend = std::make_shared<FakePagesBackend>();
     FakeNavigation navigation;
     QWidget host;
     std::optional<state::StreamSink<backend::AuthState>> events;

@@ -1,5 +1,6 @@
 #include "features/permissions/presentation/team_access_page.h"
 
+#include "backend/errors.h"
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
 #include "features/permissions/data/permissions_providers.h"
@@ -61,8 +62,16 @@ QWidget *holderWidget() {
     return holder;
 }
 
-QString failureText() {
-    return state::errorMessageOf(std::current_exception());
+// The words the failure being handled is shown in, for `change`: the backend's refusals by their
+// code, anything else by its message.
+QString failureText(TeamChange change) {
+    try {
+        throw;
+    } catch (const backend::PostgrestError &refusal) {
+        return teamChangeRefusal(change, refusal.code(), refusal.message());
+    } catch (...) {
+        return failureMessage(std::current_exception());
+    }
 }
 
 } // namespace
@@ -373,7 +382,7 @@ QCoro::Task<> TeamAccessPage::createInvite() {
     try {
         sent = co_await repository->createWorkspaceInvitation(draft);
     } catch (...) {
-        failure = friendlyError(failureText());
+        failure = failureText(TeamChange::invite);
     }
     if (!guard) {
         co_return;
@@ -388,13 +397,13 @@ QCoro::Task<> TeamAccessPage::createInvite() {
     setSending(false);
 }
 
-QCoro::Task<bool> TeamAccessPage::applyChange(QCoro::Task<> change) {
+QCoro::Task<bool> TeamAccessPage::applyChange(TeamChange kind, QCoro::Task<> change) {
     QPointer<TeamAccessPage> guard(this);
     std::optional<QString> failure;
     try {
         co_await std::move(change);
     } catch (...) {
-        failure = friendlyError(failureText());
+        failure = failureText(kind);
     }
     if (!guard) {
         co_return false;
@@ -413,7 +422,7 @@ QCoro::Task<> TeamAccessPage::cancelInvite(WorkspaceInvitation invitation) {
         co_return;
     }
     QCoro::Task<> cancel = repository->cancelWorkspaceInvitation(invitation.id);
-    QCoro::Task<bool> cancelled = applyChange(std::move(cancel));
+    QCoro::Task<bool> cancelled = applyChange(TeamChange::cancelInvitation, std::move(cancel));
     if (!co_await cancelled) {
         co_return;
     }
@@ -440,8 +449,8 @@ QCoro::Task<> TeamAccessPage::removeMember(WorkspaceMember member) {
         showMessage(QString::fromLatin1(noBackendMessage));
         co_return;
     }
-    QCoro::Task<> removal = repository->removeWorkspaceMember(member.id, member.userId, *workspace);
-    QCoro::Task<bool> removed = applyChange(std::move(removal));
+    QCoro::Task<> removal = repository->removeWorkspaceMember(member.id, *workspace);
+    QCoro::Task<bool> removed = applyChange(TeamChange::removeMember, std::move(removal));
     if (!co_await removed) {
         co_return;
     }
@@ -476,7 +485,7 @@ QCoro::Task<> TeamAccessPage::editMember(WorkspaceMember member) {
     const MemberEditPlan plan = memberEditPlan(*workspace, member, *result, shownMembers());
     members::MemberEdit edit = plan.edit;
     QCoro::Task<> update = repository->updateWorkspaceMember(edit);
-    QCoro::Task<bool> updated = applyChange(std::move(update));
+    QCoro::Task<bool> updated = applyChange(TeamChange::editMember, std::move(update));
     if (!co_await updated) {
         co_return;
     }
