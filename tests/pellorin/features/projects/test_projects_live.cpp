@@ -42,11 +42,11 @@ class TestProjectsLive : public QObject {
     ProjectDraft draft(const QString &name) {
         ProjectDraft d;
         d.requestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        d.workspaceId = workspaceId;
-        d.projectName = name;
-        d.clientName = "Acme Homes";
-        d.projectStartDate = QDate::currentDate().addDays(-7);
-        d.contractValue = 1250000.5;
+        d.values.workspaceId = workspaceId;
+        d.values.projectName = name;
+        d.values.clientName = "Acme Homes";
+        d.values.projectStartDate = QDate::currentDate().addDays(-7);
+        d.values.contractValue = 1250000.5;
         return d;
     }
     QJsonArray serviceRows(const QString &path) { return b.get(path, b.serviceKey).rows(); }

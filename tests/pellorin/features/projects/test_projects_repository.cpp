@@ -54,15 +54,15 @@ struct Fixture {
 ProjectDraft draft() {
     ProjectDraft d;
     d.requestId = QStringLiteral("6f1c2b9e-0000-4000-8000-000000000001");
-    d.workspaceId = "w1";
-    d.projectName = "North Yard";
-    d.clientName = "  Acme  ";
-    d.clientPhone = "   ";
-    d.jobNumber = " ";
-    d.siteAddress = " ";
-    d.contractValue = 1250000.5;
-    d.retentionPercentage = 3;
-    d.procurementRoute = ProcurementRoute::designBuild;
+    d.values.workspaceId = "w1";
+    d.values.projectName = "North Yard";
+    d.values.clientName = "  Acme  ";
+    d.values.clientPhone = "   ";
+    d.values.jobNumber = " ";
+    d.values.siteAddress = " ";
+    d.values.contractValue = 1250000.5;
+    d.values.retentionPercentage = 3;
+    d.values.procurementRoute = ProcurementRoute::designBuild;
     return d;
 }
 

@@ -25,19 +25,6 @@ QString utcNowIso() {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 }
 
-QJsonValue textOrNull(const std::optional<QString> &value) {
-    if (!value || value->trimmed().isEmpty()) {
-        return QJsonValue(QJsonValue::Null);
-    }
-    return value->trimmed();
-}
-QJsonValue dateOrNull(const std::optional<QDate> &value) {
-    return value ? QJsonValue(dateOnlyText(*value)) : QJsonValue(QJsonValue::Null);
-}
-QJsonValue numberOrNull(const std::optional<double> &value) {
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-}
-
 // The backend's refusal code of a failure, when it is a refusal of the table interface.
 struct Refusal {
     QString code;
@@ -178,71 +165,44 @@ QString registerColumns() {
 QJsonObject projectPayload(const ProjectDraft &draft, bool full) {
     QJsonObject p;
     p.insert(QStringLiteral("creation_request_id"), draft.requestId);
-    p.insert(QStringLiteral("workspace_id"), draft.workspaceId);
-    p.insert(QStringLiteral("project_name"), draft.projectName);
+    p.insert(QStringLiteral("workspace_id"), draft.values.workspaceId.value_or(QString()));
+    p.insert(QStringLiteral("project_name"), draft.values.projectName);
     if (full) {
-        p.insert(QStringLiteral("job_number"), textOrNull(draft.jobNumber));
-        p.insert(QStringLiteral("client_name"), textOrNull(draft.clientName));
-        p.insert(QStringLiteral("client_contact_name"), textOrNull(draft.clientContactName));
-        p.insert(QStringLiteral("client_phone"), textOrNull(draft.clientPhone));
-        p.insert(QStringLiteral("client_email"), textOrNull(draft.clientEmail));
-        p.insert(QStringLiteral("client_address"), textOrNull(draft.clientAddress));
+        p.insert(QStringLiteral("job_number"), projectrows::trimmedTextColumn(draft.values.jobNumber));
+        p.insert(QStringLiteral("client_name"), projectrows::trimmedTextColumn(draft.values.clientName));
+        p.insert(QStringLiteral("client_contact_name"), projectrows::trimmedTextColumn(draft.values.clientContactName));
+        p.insert(QStringLiteral("client_phone"), projectrows::trimmedTextColumn(draft.values.clientPhone));
+        p.insert(QStringLiteral("client_email"), projectrows::trimmedTextColumn(draft.values.clientEmail));
+        p.insert(QStringLiteral("client_address"), projectrows::trimmedTextColumn(draft.values.clientAddress));
     }
-    p.insert(QStringLiteral("site_address"), textOrNull(draft.siteAddress));
-    p.insert(QStringLiteral("project_start_date"), dateOrNull(draft.projectStartDate));
-    p.insert(QStringLiteral("proposed_handover_date"), dateOrNull(draft.proposedHandoverDate));
+    p.insert(QStringLiteral("site_address"), projectrows::trimmedTextColumn(draft.values.siteAddress));
+    p.insert(QStringLiteral("project_start_date"), projectrows::dateColumn(draft.values.projectStartDate));
+    p.insert(QStringLiteral("proposed_handover_date"), projectrows::dateColumn(draft.values.proposedHandoverDate));
     if (full) {
-        p.insert(QStringLiteral("defects_start_date"), dateOrNull(draft.defectsStartDate));
-        p.insert(QStringLiteral("defects_end_date"), dateOrNull(draft.defectsEndDate));
-        p.insert(QStringLiteral("defects_inspection_date"), dateOrNull(draft.defectsInspectionDate));
-        p.insert(QStringLiteral("defects_liability_months"), draft.defectsLiabilityMonths
-                                                                 ? QJsonValue(*draft.defectsLiabilityMonths)
+        p.insert(QStringLiteral("defects_start_date"), projectrows::dateColumn(draft.values.defectsStartDate));
+        p.insert(QStringLiteral("defects_end_date"), projectrows::dateColumn(draft.values.defectsEndDate));
+        p.insert(QStringLiteral("defects_inspection_date"), projectrows::dateColumn(draft.values.defectsInspectionDate));
+        p.insert(QStringLiteral("defects_liability_months"), draft.values.defectsLiabilityMonths
+                                                                 ? QJsonValue(*draft.values.defectsLiabilityMonths)
                                                                  : QJsonValue(QJsonValue::Null));
     }
     p.insert(QStringLiteral("handover_status"), QStringLiteral("on_track"));
-    p.insert(QStringLiteral("status"), projectstatus::storedText(draft.status));
+    p.insert(QStringLiteral("status"), projectstatus::storedText(draft.values.status));
     if (full) {
-        p.insert(QStringLiteral("contract_value"), numberOrNull(draft.contractValue));
-        p.insert(QStringLiteral("original_tender_sum"), numberOrNull(draft.originalTenderSum));
-        p.insert(QStringLiteral("purchase_order_value"), numberOrNull(draft.purchaseOrderValue));
-        p.insert(QStringLiteral("letter_of_intent_value"), numberOrNull(draft.letterOfIntentValue));
-        p.insert(QStringLiteral("retention_percentage"), numberOrNull(draft.retentionPercentage));
-        p.insert(QStringLiteral("purchase_order_reference"), textOrNull(draft.purchaseOrderReference));
+        p.insert(QStringLiteral("contract_value"), projectrows::numberColumn(draft.values.contractValue));
+        p.insert(QStringLiteral("original_tender_sum"), projectrows::numberColumn(draft.values.originalTenderSum));
+        p.insert(QStringLiteral("purchase_order_value"), projectrows::numberColumn(draft.values.purchaseOrderValue));
+        p.insert(QStringLiteral("letter_of_intent_value"), projectrows::numberColumn(draft.values.letterOfIntentValue));
+        p.insert(QStringLiteral("retention_percentage"), projectrows::numberColumn(draft.values.retentionPercentage));
+        p.insert(QStringLiteral("purchase_order_reference"), projectrows::trimmedTextColumn(draft.values.purchaseOrderReference));
         for (const char *column : {"project_manager_name", "project_manager_phone", "project_manager_email",
                                    "site_manager_name", "site_manager_phone", "site_manager_email",
                                    "quantity_surveyor_name", "quantity_surveyor_phone", "quantity_surveyor_email"}) {
             p.insert(QLatin1String(column), QJsonValue(QJsonValue::Null));
         }
-        p.insert(QStringLiteral("procurement_route"), procurementroute::name(draft.procurementRoute));
-        p.insert(QStringLiteral("contractor_design"), draft.contractorDesign);
+        p.insert(QStringLiteral("procurement_route"), procurementroute::name(draft.values.procurementRoute));
+        p.insert(QStringLiteral("contractor_design"), draft.values.contractorDesign);
     }
-    return p;
-}
-
-Project draftValues(const ProjectDraft &draft) {
-    Project p;
-    p.workspaceId = draft.workspaceId;
-    p.projectName = draft.projectName;
-    p.jobNumber = draft.jobNumber;
-    p.clientName = draft.clientName;
-    p.clientContactName = draft.clientContactName;
-    p.clientPhone = draft.clientPhone;
-    p.clientEmail = draft.clientEmail;
-    p.clientAddress = draft.clientAddress;
-    p.siteAddress = draft.siteAddress;
-    p.projectStartDate = draft.projectStartDate;
-    p.proposedHandoverDate = draft.proposedHandoverDate;
-    p.defectsStartDate = draft.defectsStartDate;
-    p.defectsEndDate = draft.defectsEndDate;
-    p.defectsInspectionDate = draft.defectsInspectionDate;
-    p.defectsLiabilityMonths = draft.defectsLiabilityMonths;
-    p.status = draft.status;
-    p.contractValue = draft.contractValue;
-    p.originalTenderSum = draft.originalTenderSum;
-    p.purchaseOrderValue = draft.purchaseOrderValue;
-    p.letterOfIntentValue = draft.letterOfIntentValue;
-    p.retentionPercentage = draft.retentionPercentage;
-    p.purchaseOrderReference = draft.purchaseOrderReference;
     return p;
 }
 
@@ -326,9 +286,9 @@ QCoro::Task<> ProjectsRepository::updateProject(Project project, ProjectUpdate u
 QCoro::Task<Project> ProjectsRepository::updateProgrammeDates(Project project, std::optional<QDate> start,
                                                               std::optional<QDate> proposedHandover,
                                                               std::optional<QDate> forecastHandover) {
-    const QJsonObject values{{QStringLiteral("project_start_date"), dateOrNull(start)},
-                             {QStringLiteral("proposed_handover_date"), dateOrNull(proposedHandover)},
-                             {QStringLiteral("forecast_handover_date"), dateOrNull(forecastHandover)}};
+    const QJsonObject values{{QStringLiteral("project_start_date"), projectrows::dateColumn(start)},
+                             {QStringLiteral("proposed_handover_date"), projectrows::dateColumn(proposedHandover)},
+                             {QStringLiteral("forecast_handover_date"), projectrows::dateColumn(forecastHandover)}};
     const QList<RowFilter> filters{eqFilter("id", project.id)};
     const std::optional<QString> returning = QStringLiteral("*");
     const QJsonValue answer = co_await m_backend->update(projectsTable, filters, values, returning);
@@ -356,9 +316,9 @@ QCoro::Task<Project> ProjectsRepository::updateTeamContact(Project project, Team
     const QString prefix = role == TeamRole::siteManager      ? QStringLiteral("site_manager_")
                            : role == TeamRole::projectManager ? QStringLiteral("project_manager_")
                                                               : QStringLiteral("quantity_surveyor_");
-    const QJsonObject values{{prefix + QStringLiteral("name"), textOrNull(name)},
-                             {prefix + QStringLiteral("phone"), textOrNull(phone)},
-                             {prefix + QStringLiteral("email"), textOrNull(email)}};
+    const QJsonObject values{{prefix + QStringLiteral("name"), projectrows::trimmedTextColumn(name)},
+                             {prefix + QStringLiteral("phone"), projectrows::trimmedTextColumn(phone)},
+                             {prefix + QStringLiteral("email"), projectrows::trimmedTextColumn(email)}};
     const QList<RowFilter> filters{eqFilter("id", project.id)};
     const std::optional<QString> returning = QStringLiteral("*");
     const QJsonValue answer = co_await m_backend->update(projectsTable, filters, values, returning);
@@ -367,7 +327,7 @@ QCoro::Task<Project> ProjectsRepository::updateTeamContact(Project project, Team
 }
 
 QCoro::Task<> ProjectsRepository::updateCurrentValuation(QString projectId, std::optional<double> value) {
-    const QJsonObject values{{QStringLiteral("current_valuation"), numberOrNull(value)}};
+    const QJsonObject values{{QStringLiteral("current_valuation"), projectrows::numberColumn(value)}};
     const QList<RowFilter> filters{eqFilter("id", projectId)};
     co_await m_backend->update(projectsTable, filters, values, std::nullopt);
 }
@@ -444,12 +404,12 @@ QCoro::Task<Project> ProjectsRepository::createProject(ProjectDraft draft) {
         // An earlier attempt of this creation landed: its row is the project.
         RowQuery query;
         query.table = projectsTable;
-        query.filters = {eqFilter("creation_request_id", draft.requestId), eqFilter("workspace_id", draft.workspaceId)};
+        query.filters = {eqFilter("creation_request_id", draft.requestId), eqFilter("workspace_id", draft.values.workspaceId.value_or(QString()))};
         row = co_await m_backend->selectSingle(query);
     }
     const Project project = Project::fromJson(row);
     // The creator's assignment is made by the database with the row.
-    const QJsonObject document = detailoverrides::fullSave(projectsdata::draftValues(draft),
+    const QJsonObject document = detailoverrides::fullSave(draft.values,
                                                            QDateTime::currentDateTimeUtc());
     const QString documentText = QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact));
     detailoverrides::Applied applied = detailoverrides::apply(project, row, documentText);

@@ -21,35 +21,13 @@ public:
     using AppError::AppError;
 };
 
-// What a new project is created with. `requestId` is made once by the form that creates the
-// project; every attempt of that form sends the same id, so a retry finds the row an earlier
-// attempt may have written instead of adding a second project.
+// What a new project is created with: the record's values (id and creation fields are the
+// backend's). `requestId` is made once by the form that creates the project; every attempt of that
+// form sends the same id, so a retry finds the row an earlier attempt may have written instead of
+// adding a second project.
 struct ProjectDraft {
     QString requestId;
-    QString workspaceId;
-    QString projectName;
-    std::optional<QString> jobNumber;
-    std::optional<QString> clientName;
-    std::optional<QString> clientContactName;
-    std::optional<QString> clientPhone;
-    std::optional<QString> clientEmail;
-    std::optional<QString> clientAddress;
-    std::optional<QString> siteAddress;
-    std::optional<QDate> projectStartDate;
-    std::optional<QDate> proposedHandoverDate;
-    std::optional<QDate> defectsStartDate;
-    std::optional<QDate> defectsEndDate;
-    std::optional<QDate> defectsInspectionDate;
-    std::optional<int> defectsLiabilityMonths;
-    ProjectStatus status = ProjectStatus::planned;
-    std::optional<double> contractValue;
-    std::optional<double> originalTenderSum;
-    std::optional<double> purchaseOrderValue;
-    std::optional<double> letterOfIntentValue;
-    std::optional<double> retentionPercentage;
-    std::optional<QString> purchaseOrderReference;
-    ProcurementRoute procurementRoute = ProcurementRoute::unconfirmed;
-    bool contractorDesign = false;
+    Project values;
 };
 
 // Where the stored project detail overrides live: the app settings store, or a test's map.
@@ -112,9 +90,6 @@ QString registerColumns();
 
 // The insert payload of a new project: in full, or reduced to the columns every schema has.
 QJsonObject projectPayload(const ProjectDraft &draft, bool full);
-
-// The record a draft describes, as the stored detail overrides keep it.
-Project draftValues(const ProjectDraft &draft);
 
 // The keys of automatic status write-backs started in this process and not failed.
 QSet<QString> &automaticStatusUpdatesInFlight();

@@ -177,6 +177,21 @@ std::optional<int> integer(const QJsonValue &value) {
     return ok ? std::optional<int>(parsed) : std::nullopt;
 }
 
+QJsonValue trimmedTextColumn(const std::optional<QString> &value) {
+    if (!value || value->trimmed().isEmpty()) {
+        return QJsonValue(QJsonValue::Null);
+    }
+    return value->trimmed();
+}
+
+QJsonValue dateColumn(const std::optional<QDate> &value) {
+    return value ? QJsonValue(dateOnlyText(*value)) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue numberColumn(const std::optional<double> &value) {
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
 } // namespace projectrows
 
 namespace {

@@ -89,6 +89,11 @@ std::optional<double> number(const QJsonValue &value);
 // An integer as it is; a real truncated towards zero; trimmed decimal text; anything else none.
 std::optional<int> integer(const QJsonValue &value);
 
+// Writers of column values: trimmed text (null when blank), "yyyy-MM-dd", numbers; null for none.
+QJsonValue trimmedTextColumn(const std::optional<QString> &value);
+QJsonValue dateColumn(const std::optional<QDate> &value);
+QJsonValue numberColumn(const std::optional<double> &value);
+
 } // namespace projectrows
 
 // Placeholder contacts ("TBC", "To be confirmed") are kept out of what is shown or printed.

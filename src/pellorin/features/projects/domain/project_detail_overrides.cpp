@@ -99,19 +99,6 @@ Value read(const AppliedKey &key, const QJsonValue &value) {
     return Value();
 }
 
-QJsonValue textValue(const std::optional<QString> &value) {
-    if (!value || value->trimmed().isEmpty()) {
-        return QJsonValue(QJsonValue::Null);
-    }
-    return value->trimmed();
-}
-QJsonValue dateValue(const std::optional<QDate> &value) {
-    return value ? QJsonValue(dateOnlyText(*value)) : QJsonValue(QJsonValue::Null);
-}
-QJsonValue numberValue(const std::optional<double> &value) {
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-}
-
 QString stamp(const QDateTime &savedAt) {
     return savedAt.toUTC().toString(Qt::ISODateWithMs);
 }
@@ -174,38 +161,38 @@ Applied apply(const Project &project, const QJsonObject &row, const std::optiona
 
 QJsonObject fullSave(const Project &values, const QDateTime &savedAt) {
     QJsonObject o;
-    o.insert(QStringLiteral("project_name"), textValue(std::optional<QString>(values.projectName)));
-    o.insert(QStringLiteral("job_number"), textValue(values.jobNumber));
-    o.insert(QStringLiteral("client_name"), textValue(values.clientName));
-    o.insert(QStringLiteral("client_contact_name"), textValue(values.clientContactName));
-    o.insert(QStringLiteral("client_phone"), textValue(values.clientPhone));
-    o.insert(QStringLiteral("client_email"), textValue(values.clientEmail));
-    o.insert(QStringLiteral("client_address"), textValue(values.clientAddress));
-    o.insert(QStringLiteral("site_address"), textValue(values.siteAddress));
-    o.insert(QStringLiteral("project_start_date"), dateValue(values.projectStartDate));
-    o.insert(QStringLiteral("proposed_handover_date"), dateValue(values.proposedHandoverDate));
-    o.insert(QStringLiteral("defects_start_date"), dateValue(values.defectsStartDate));
-    o.insert(QStringLiteral("defects_end_date"), dateValue(values.defectsEndDate));
-    o.insert(QStringLiteral("defects_inspection_date"), dateValue(values.defectsInspectionDate));
+    o.insert(QStringLiteral("project_name"), projectrows::trimmedTextColumn(std::optional<QString>(values.projectName)));
+    o.insert(QStringLiteral("job_number"), projectrows::trimmedTextColumn(values.jobNumber));
+    o.insert(QStringLiteral("client_name"), projectrows::trimmedTextColumn(values.clientName));
+    o.insert(QStringLiteral("client_contact_name"), projectrows::trimmedTextColumn(values.clientContactName));
+    o.insert(QStringLiteral("client_phone"), projectrows::trimmedTextColumn(values.clientPhone));
+    o.insert(QStringLiteral("client_email"), projectrows::trimmedTextColumn(values.clientEmail));
+    o.insert(QStringLiteral("client_address"), projectrows::trimmedTextColumn(values.clientAddress));
+    o.insert(QStringLiteral("site_address"), projectrows::trimmedTextColumn(values.siteAddress));
+    o.insert(QStringLiteral("project_start_date"), projectrows::dateColumn(values.projectStartDate));
+    o.insert(QStringLiteral("proposed_handover_date"), projectrows::dateColumn(values.proposedHandoverDate));
+    o.insert(QStringLiteral("defects_start_date"), projectrows::dateColumn(values.defectsStartDate));
+    o.insert(QStringLiteral("defects_end_date"), projectrows::dateColumn(values.defectsEndDate));
+    o.insert(QStringLiteral("defects_inspection_date"), projectrows::dateColumn(values.defectsInspectionDate));
     o.insert(QStringLiteral("defects_liability_months"), values.defectsLiabilityMonths
                                                              ? QJsonValue(*values.defectsLiabilityMonths)
                                                              : QJsonValue(QJsonValue::Null));
     o.insert(QStringLiteral("status"), projectstatus::label(values.status));
-    o.insert(QStringLiteral("contract_value"), numberValue(values.contractValue));
-    o.insert(QStringLiteral("original_tender_sum"), numberValue(values.originalTenderSum));
-    o.insert(QStringLiteral("purchase_order_value"), numberValue(values.purchaseOrderValue));
-    o.insert(QStringLiteral("letter_of_intent_value"), numberValue(values.letterOfIntentValue));
-    o.insert(QStringLiteral("retention_percentage"), numberValue(values.retentionPercentage));
-    o.insert(QStringLiteral("purchase_order_reference"), textValue(values.purchaseOrderReference));
-    o.insert(QStringLiteral("project_manager_name"), textValue(values.projectManagerName));
-    o.insert(QStringLiteral("project_manager_phone"), textValue(values.projectManagerPhone));
-    o.insert(QStringLiteral("project_manager_email"), textValue(values.projectManagerEmail));
-    o.insert(QStringLiteral("site_manager_name"), textValue(values.siteManagerName));
-    o.insert(QStringLiteral("site_manager_phone"), textValue(values.siteManagerPhone));
-    o.insert(QStringLiteral("site_manager_email"), textValue(values.siteManagerEmail));
-    o.insert(QStringLiteral("quantity_surveyor_name"), textValue(values.quantitySurveyorName));
-    o.insert(QStringLiteral("quantity_surveyor_phone"), textValue(values.quantitySurveyorPhone));
-    o.insert(QStringLiteral("quantity_surveyor_email"), textValue(values.quantitySurveyorEmail));
+    o.insert(QStringLiteral("contract_value"), projectrows::numberColumn(values.contractValue));
+    o.insert(QStringLiteral("original_tender_sum"), projectrows::numberColumn(values.originalTenderSum));
+    o.insert(QStringLiteral("purchase_order_value"), projectrows::numberColumn(values.purchaseOrderValue));
+    o.insert(QStringLiteral("letter_of_intent_value"), projectrows::numberColumn(values.letterOfIntentValue));
+    o.insert(QStringLiteral("retention_percentage"), projectrows::numberColumn(values.retentionPercentage));
+    o.insert(QStringLiteral("purchase_order_reference"), projectrows::trimmedTextColumn(values.purchaseOrderReference));
+    o.insert(QStringLiteral("project_manager_name"), projectrows::trimmedTextColumn(values.projectManagerName));
+    o.insert(QStringLiteral("project_manager_phone"), projectrows::trimmedTextColumn(values.projectManagerPhone));
+    o.insert(QStringLiteral("project_manager_email"), projectrows::trimmedTextColumn(values.projectManagerEmail));
+    o.insert(QStringLiteral("site_manager_name"), projectrows::trimmedTextColumn(values.siteManagerName));
+    o.insert(QStringLiteral("site_manager_phone"), projectrows::trimmedTextColumn(values.siteManagerPhone));
+    o.insert(QStringLiteral("site_manager_email"), projectrows::trimmedTextColumn(values.siteManagerEmail));
+    o.insert(QStringLiteral("quantity_surveyor_name"), projectrows::trimmedTextColumn(values.quantitySurveyorName));
+    o.insert(QStringLiteral("quantity_surveyor_phone"), projectrows::trimmedTextColumn(values.quantitySurveyorPhone));
+    o.insert(QStringLiteral("quantity_surveyor_email"), projectrows::trimmedTextColumn(values.quantitySurveyorEmail));
     QJsonObject times;
     for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
         times.insert(it.key(), stamp(savedAt));
