@@ -109,8 +109,8 @@ QString settingKey(const QString &projectId) {
     return QStringLiteral("pellorin.projectDetails.v1.") + projectId;
 }
 
-Applied apply(const Project &project, const QJsonObject &row, const std::optional<QString> &storedText) {
-    Applied result{project, std::nullopt};
+Applied apply(Project project, const QJsonObject &row, const std::optional<QString> &storedText) {
+    Applied result{std::move(project), std::nullopt};
     if (!storedText || storedText->trimmed().isEmpty()) {
         return result;
     }
@@ -120,9 +120,10 @@ Applied apply(const Project &project, const QJsonObject &row, const std::optiona
     }
     QJsonObject document = decoded.object();
     QJsonObject savedAt = document.value(savedAtKey).toObject();
-    const std::optional<QDateTime> rowUpdated = project.updatedAt ? projectrows::dateTime(*project.updatedAt)
-                                                                  : std::nullopt;
-    Project overridden = project;
+    const Project &held = result.project;
+    const std::optional<QDateTime> rowUpdated = held.updatedAt ? projectrows::dateTime(*held.updatedAt)
+                                                               : std::nullopt;
+    Project overridden = held;
     bool expired = false;
     try {
         for (const AppliedKey &key : appliedKeys) {
@@ -131,11 +132,11 @@ Applied apply(const Project &project, const QJsonObject &row, const std::optiona
                 continue;
             }
             const Value stored = read(key, document.value(column));
-            const Value held = key.get(project);
+            const Value rowValue = key.get(held);
             const auto keySavedAt = projectrows::dateTime(savedAt.value(column));
             const bool rowLacksColumn = !row.contains(column);
             const bool newerThanRow = keySavedAt && (!rowUpdated || *keySavedAt > *rowUpdated);
-            if (stored == held || (!rowLacksColumn && !newerThanRow)) {
+            if (stored == rowValue || (!rowLacksColumn && !newerThanRow)) {
                 // The backend has caught up, or someone changed the row since: the override is spent.
                 document.remove(column);
                 savedAt.remove(column);
@@ -147,7 +148,7 @@ Applied apply(const Project &project, const QJsonObject &row, const std::optiona
     } catch (const RowTypeError &) {
         return result;
     }
-    result.project = overridden;
+    result.project = std::move(overridden);
     if (expired) {
         if (savedAt.isEmpty()) {
             document.remove(savedAtKey);

@@ -27,7 +27,7 @@ struct Applied {
 // Lays the stored document `storedText` over `project`, which was read from `row`. A key applies when
 // the row lacks its column, or when it was saved on this device after the row's last update. A text
 // that is not a JSON object, or a text key holding anything but text, leaves the project unchanged.
-Applied apply(const Project &project, const QJsonObject &row, const std::optional<QString> &storedText);
+Applied apply(Project project, const QJsonObject &row, const std::optional<QString> &storedText);
 
 // The document of a full save after a create or update: the values of `values`, saved at `savedAt`.
 QJsonObject fullSave(const Project &values, const QDateTime &savedAt);

@@ -13,8 +13,9 @@ QString StatusWriteBack::key() const {
 }
 
 ReadProject readProject(const QJsonObject &row, const StoredOverrides &overrides, const QDate &today) {
-    const Project fromRow = Project::fromJson(row);
-    detailoverrides::Applied applied = detailoverrides::apply(fromRow, row, overrides(fromRow.id));
+    Project fromRow = Project::fromJson(row);
+    const auto stored = overrides(fromRow.id);
+    detailoverrides::Applied applied = detailoverrides::apply(std::move(fromRow), row, stored);
     Project &project = applied.project;
     const ProjectStatus read = project.status;
     project.status = projectstatus::alignedToStartDate(read, project.projectStartDate, project.statusChangedAt, today);
