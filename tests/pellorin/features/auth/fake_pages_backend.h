@@ -9,11 +9,10 @@
 #include <chrono>
 #include <stdexcept>
 
-// The pages' own fake: it shares a program with the repository tests' fake, so it lives apart.
-namespace pellorin::testing::pages {
+namespace pellorin::testing {
 
 // Records the authentication calls the pages make; answers them from its fields.
-class FakeAccountsBackend : public AccountsBackend {
+class FakePagesBackend : public AccountsBackend {
 public:
     QStringList calls;
     QString failWith;                    // when set, the next auth call throws this text
@@ -82,4 +81,4 @@ struct FakeNavigation : AppNavigation {
     void pop() override { log << "pop"; }
 };
 
-} // namespace pellorin::testing::pages
+} // namespace pellorin::testing

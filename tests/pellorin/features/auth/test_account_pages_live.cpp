@@ -16,7 +16,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using pellorin::testing::pages::FakeNavigation;
+using pellorin::testing::FakeNavigation;
 
 class TestAccountPagesLive : public QObject {
     Q_OBJECT

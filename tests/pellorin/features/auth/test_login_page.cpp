@@ -17,15 +17,15 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using pellorin::testing::pages::FakeAccountsBackend;
-using pellorin::testing::pages::FakeNavigation;
+using pellorin::testing::FakePagesBackend;
+using pellorin::testing::FakeNavigation;
 
 namespace {
 
 // A page inside a host that carries the provider container, with a fake backend and navigation.
 struct LoginFixture {
     state::ProviderContainer container;
-    std::shared_ptr<FakeAccountsBackend> backend = std::make_shared<FakeAccountsBackend>();
+    std::shared_ptr<FakePagesBackend> backend = std::make_shared<FakePagesBackend>();
     FakeNavigation navigation;
     QWidget host;
     QPointer<LoginPage> page;

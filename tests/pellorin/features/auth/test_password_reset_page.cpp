@@ -12,8 +12,8 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using pellorin::testing::pages::FakeAccountsBackend;
-using pellorin::testing::pages::FakeNavigation;
+using pellorin::testing::FakePagesBackend;
+using pellorin::testing::FakeNavigation;
 using Mode = ResetPasswordPage::Mode;
 
 Q_DECLARE_METATYPE(ResetPasswordPage::Mode)
@@ -43,7 +43,7 @@ backend::AuthState signedOutState() {
 // A page over the fake backend, with the authentication events in the test's hands.
 struct ResetFixture {
     state::ProviderContainer container;
-    std::shared_ptr<FakeAccountsBackend> backend = std::make_shared<FakeAccountsBackend>();
+    std::shared_ptr<FakePagesBackend> backend = std::make_shared<FakePagesBackend>();
     FakeNavigation navigation;
     QWidget host;
     std::optional<state::StreamSink<backend::AuthState>> events;

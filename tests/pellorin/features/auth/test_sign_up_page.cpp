@@ -12,8 +12,8 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using pellorin::testing::pages::FakeAccountsBackend;
-using pellorin::testing::pages::FakeNavigation;
+using pellorin::testing::FakePagesBackend;
+using pellorin::testing::FakeNavigation;
 
 namespace {
 
@@ -22,7 +22,7 @@ const QString acceptMessage =
 
 struct SignUpFixture {
     state::ProviderContainer container;
-    std::shared_ptr<FakeAccountsBackend> backend = std::make_shared<FakeAccountsBackend>();
+    std::shared_ptr<FakePagesBackend> backend = std::make_shared<FakePagesBackend>();
     FakeNavigation navigation;
     QWidget host;
     QPointer<SignUpPage> page;
