@@ -3,8 +3,6 @@
 // installation; a member resets a forgotten password from the mailed link. Every step goes through
 // the router, the registered pages and the real backend client, as the running app does.
 
-#include "../features/permissions/backend_http.h"
-
 #include "app/pellorin_app.h"
 #include "app_entry.h"
 #include "app/startup_view.h"
@@ -20,6 +18,7 @@
 #include "features/settings/presentation/settings_page.h"
 #include "routing/router.h"
 #include "routing/router_view.h"
+#include "support/backend_http.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,18 +34,15 @@
 
 using namespace pellorin;
 using namespace pellorin::teamaccess::detail;
+using pellorin::testing::uniqueEmail;
 
 namespace {
-
-QString uniqueEmail(const QString &who) {
-    return who + "." + QUuid::createUuid().toString(QUuid::Id128).left(10) + "@journey.example";
-}
 
 // Where a browser lands that opens the newest `type` link mailed to `to` (the backend answers the
 // link with a redirect to the app's address); empty when there is no such mail.
 QString mailedLanding(const QString &to, const QString &type) {
     QString link;
-    QDir outbox(qEnvironmentVariable("PELLORIN_LOCALBASE_DATA") + "/outbox");
+    QDir outbox(pellorin::testing::TestBackend::dataDir() + "/outbox");
     for (const QString &name : outbox.entryList({"*.eml"}, QDir::Files, QDir::Name | QDir::Reversed)) {
         QFile file(outbox.filePath(name));
         if (file.open(QIODevice::ReadOnly)) {
@@ -123,8 +119,7 @@ class TestNewcomerJourney : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (qEnvironmentVariable("PELLORIN_BACKEND_URL").isEmpty() ||
-            qEnvironmentVariable("PELLORIN_LOCALBASE_DATA").isEmpty()) {
+        if (!pellorin::testing::TestBackend::running()) {
             QSKIP("no test backend");
         }
         prepareApplication();
@@ -137,7 +132,7 @@ private Q_SLOTS:
     void signUpSetDefaultsInviteAndJoin() {
         const QString adminEmail = uniqueEmail("ada");
         const QString colleagueEmail = uniqueEmail("cal");
-        accounts_testing::Backend http;
+        pellorin::testing::BackendHttp http;
 
         // The newcomer's installation opens on the sign-in page and goes on to create an account.
         Installation first(m_dir.filePath("first"), QString());
@@ -227,7 +222,7 @@ private Q_SLOTS:
     // A member who forgot their password asks for a link on the sign-in page and sets a new one
     // from the mailed link on the same installation, after the app was closed in between.
     void forgottenPasswordIsResetFromTheMailedLink() {
-        accounts_testing::Backend http;
+        pellorin::testing::BackendHttp http;
         const QString email = uniqueEmail("fay");
         QVERIFY(!http.signUp(email, QJsonObject{{"full_name", "Fay Forgetful"}, {"business_name", "Forget Co"}})
                      .first.isEmpty());

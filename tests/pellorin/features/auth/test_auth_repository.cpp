@@ -1,4 +1,4 @@
-#include "fake_accounts_backend.h"
+#include "support/fake_accounts_backend.h"
 
 #include "async/wait_for.h"
 #include "core/errors/app_error.h"

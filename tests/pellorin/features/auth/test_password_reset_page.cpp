@@ -1,9 +1,10 @@
 #include "app/router/app_routes.h"
-#include "fake_pages_backend.h"
 #include "features/auth/data/account_providers.h"
 #include "features/auth/presentation/auth_frame.h"
 #include "features/auth/presentation/password_reset_page.h"
 #include "state/provider_scope.h"
+#include "support/fake_accounts_backend.h"
+#include "support/fake_navigation.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -49,6 +50,7 @@ struct ResetFixture {
     QPointer<ResetPasswordPage> page;
 
     explicit ResetFixture(const QString &launchAddress = {}, bool repositoryUser = false) {
+        backend->user.reset();
         if (repositoryUser) {
             backend->user = SignedInUser{"u1", "ann@lee.co"};
         }
@@ -76,7 +78,10 @@ struct ResetFixture {
         page->newPasswordField()->setText(password);
         page->confirmField()->setText(confirmation);
     }
-    void waitIdle() { QTRY_VERIFY(!page || !page->isBusy()); }
+    // Lets the page's request run to its end; false when it does not end.
+    [[nodiscard]] bool waitIdle() {
+        return QTest::qWaitFor([this] { return !page || !page->isBusy(); });
+    }
 };
 
 } // namespace
@@ -195,8 +200,8 @@ private Q_SLOTS:
         f.backend->failWith = failure;
         QTest::keyClicks(f.page->emailField(), typed);
         QTest::keyClick(f.page->emailField(), Qt::Key_Return);
-        f.waitIdle();
-        QCOMPARE(f.backend->calls, calls);
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.backend->log(), calls);
         QCOMPARE(f.page->messageText(), std::optional<QString>(message));
         QCOMPARE(f.page->messageIsError(), isError);
         QCOMPARE(f.page->emailField()->text(), typed);
@@ -227,9 +232,10 @@ private Q_SLOTS:
         f.deliver(signedInState());
         f.enterPasswords(password, confirmation);
         QTest::keyClick(f.page->confirmField(), Qt::Key_Return);
-        f.waitIdle();
+        QVERIFY(f.waitIdle());
         if (message.isEmpty()) {
-            QCOMPARE(f.backend->calls, QStringList{"updatePassword " + password});
+            QCOMPARE(f.backend->log(), QStringList{"password"});
+            QCOMPARE(f.backend->calls.first().values.value("$password").toString(), password);
             return;
         }
         QCOMPARE(f.page->messageText(), std::optional<QString>(message));
@@ -244,8 +250,9 @@ private Q_SLOTS:
         f.deliver(signedInState());
         f.enterPasswords("new pass 1", "new pass 1");
         QTest::mouseClick(f.page->updateButton(), Qt::LeftButton);
-        f.waitIdle();
-        QCOMPARE(f.backend->calls, QStringList{"updatePassword new pass 1"});
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.backend->log(), QStringList{"password"});
+        QCOMPARE(f.backend->calls.first().values.value("$password").toString(), QString("new pass 1"));
         QCOMPARE(f.navigation.log, QStringList{"go /dashboard"});
         QVERIFY(f.page->newPasswordField()->text().isEmpty());
         QVERIFY(f.page->confirmField()->text().isEmpty());
@@ -273,7 +280,7 @@ private Q_SLOTS:
         f.backend->failWith = error;
         f.enterPasswords("abcdefgh", "abcdefgh");
         QTest::mouseClick(f.page->updateButton(), Qt::LeftButton);
-        f.waitIdle();
+        QVERIFY(f.waitIdle());
         QCOMPARE(f.page->messageText(), std::optional<QString>(shown));
         QVERIFY(f.page->messageIsError());
         QVERIFY(f.navigation.log.isEmpty());
@@ -289,7 +296,7 @@ private Q_SLOTS:
         f.deliver(signedOutState());
         QTest::keyClicks(f.page->emailField(), "ann@lee.co");
         QTest::mouseClick(f.page->sendButton(), Qt::LeftButton);
-        f.waitIdle();
+        QVERIFY(f.waitIdle());
         QVERIFY(!f.page->messageIsError());
         f.deliver(signedInState());
         QVERIFY(f.page->continueButton()->isVisibleTo(&f.host));
@@ -300,7 +307,8 @@ private Q_SLOTS:
     void busyAndLeavingDuringRequest() {
         ResetFixture f;
         f.deliver(signedOutState());
-        f.backend->latency = std::chrono::milliseconds(30);
+        f.backend->delays["reset"] = 30;
+        f.backend->delays["password"] = 30;
         QTest::keyClicks(f.page->emailField(), "ann@lee.co");
         QTest::keyClick(f.page->emailField(), Qt::Key_Return);
         QCOMPARE(f.page->sendButton()->text(), QString("Sending..."));
@@ -308,8 +316,8 @@ private Q_SLOTS:
         QTest::keyClick(f.page->emailField(), Qt::Key_Return); // ignored while busy
         QCOMPARE(f.page->updateButton()->text(), QString("Updating..."));
         delete f.page;
-        QTest::qWait(80);
-        QCOMPARE(f.backend->calls, QStringList{"reset ann@lee.co"});
+        QTRY_COMPARE(f.backend->answered, 1); // the request has ended
+        QCOMPARE(f.backend->log(), QStringList{"reset ann@lee.co"});
         QVERIFY(f.navigation.log.isEmpty());
     }
 
@@ -350,7 +358,7 @@ private Q_SLOTS:
         ResetFixture f({}, signedIn);
         QTest::mouseClick(f.page->backButton(), Qt::LeftButton);
         QTRY_COMPARE(f.navigation.log, QStringList{"go /login"});
-        QCOMPARE(f.backend->calls, QStringList{"signOut"});
+        QCOMPARE(f.backend->log(), QStringList{"signOut"});
         QVERIFY(!f.backend->user);
     }
 };

@@ -1,17 +1,17 @@
 // Who may read and write which account, workspace and project rows, checked against a running
 // test backend through its HTTP interface, acting as each kind of user.
 
-#include "backend_http.h"
+#include "support/backend_http.h"
 
 #include "features/permissions/domain/access_records.h"
 #include "features/workspaces/domain/workspace.h"
 
-using namespace accounts_testing;
+using namespace pellorin::testing;
 
 class TestAccessPolicies : public QObject {
     Q_OBJECT
 
-    Backend b;
+    BackendHttp b;
     // Tokens of: company administrator, member, user manager, another company's administrator,
     // platform administrator.
     QByteArray admin, member, manager, outsider, platform;
@@ -21,24 +21,14 @@ class TestAccessPolicies : public QObject {
 
     QString q(const QString &text) { return QString::fromUtf8(QUrl::toPercentEncoding(text)); }
 
-    QString memberRow(const QString &userId) {
-        const Reply r = b.get("/rest/v1/workspace_members?select=id&user_id=eq." + userId, b.serviceKey);
-        return r.rows().first().toObject().value("id").toString();
-    }
-
     QJsonObject invite(const QString &callerId, const QString &email, const QString &companyRole) {
-        const Reply r = b.rpc("app_send_user_invite",
-                              {{"p_caller", callerId}, {"p_workspace_id", workspaceId}, {"p_email", email},
-                               {"p_display_name", QJsonValue::Null}, {"p_job_title", QJsonValue::Null},
-                               {"p_contact_phone", QJsonValue::Null}, {"p_company_role", companyRole},
-                               {"p_access_role", "site_manager"}},
-                              b.serviceKey);
+        const Reply r = b.invite(callerId, workspaceId, email, companyRole);
         return QJsonObject{{"status", r.status}, {"message", r.message()}, {"row", r.object()}};
     }
 
 private Q_SLOTS:
     void initTestCase() {
-        if (b.url.isEmpty()) QSKIP("no test backend");
+        if (!TestBackend::running()) QSKIP("no test backend");
         std::tie(admin, adminId) = b.signUp(uniqueEmail("admin"), {{"full_name", "Ann Admin"}, {"business_name", "Acme Build"},
                                                                    {"terms_version", "2026-08-17"}});
         std::tie(outsider, outsiderId) = b.signUp(uniqueEmail("other"), {{"full_name", "Otto"}, {"business_name", "Other Co"}});
@@ -59,9 +49,9 @@ private Q_SLOTS:
         QCOMPARE(invite(adminId, managerEmail, "manager")["status"].toInt(), 200);
         std::tie(member, memberId) = b.signUp(memberEmail.toUpper(), {{"full_name", "Mo Member"}});
         std::tie(manager, managerId) = b.signUp(managerEmail, {{"full_name", "Meg Manager"}});
-        memberRowId = memberRow(memberId);
-        managerRowId = memberRow(managerId);
-        adminRowId = memberRow(adminId);
+        memberRowId = b.memberRowOf(memberId);
+        managerRowId = b.memberRowOf(managerId);
+        adminRowId = b.memberRowOf(adminId);
         QVERIFY(!memberRowId.isEmpty() && !managerRowId.isEmpty());
         // The manager is trusted with users.
         QCOMPARE(b.send("PATCH", "/rest/v1/workspace_members?id=eq." + managerRowId, QJsonObject{{"can_manage_users", true}},
@@ -344,7 +334,7 @@ private Q_SLOTS:
 
     void selfServeRepairRestoresOnlyTheCreator() {
         // The other company's creator has lost administrator rights (an older account, say).
-        const QString row = memberRow(outsiderId);
+        const QString row = b.memberRowOf(outsiderId);
         QCOMPARE(b.send("PATCH", "/rest/v1/workspace_members?id=eq." + row,
                         QJsonObject{{"company_role", "user"}, {"role", "member"}}, b.serviceKey).rows().size(), 1);
         const QJsonObject args{{"p_workspace_id", outsiderWorkspaceId}};

@@ -1,13 +1,13 @@
 // The three account functions of the test backend: who may call them, what they refuse, and what
 // they leave behind (rows, mails, memberships).
 
-#include "backend_http.h"
+#include "support/backend_http.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
-using namespace accounts_testing;
+using namespace pellorin::testing;
 
 namespace {
 
@@ -21,9 +21,8 @@ struct FunctionReply {
 class TestAccountFunctions : public QObject {
     Q_OBJECT
 
-    Backend b;
+    BackendHttp b;
     QHash<QString, QByteArray> tokens; // user id -> access token
-    QString dataDir = qEnvironmentVariable("PELLORIN_LOCALBASE_DATA");
     QString adminId, memberId, managerId, outsiderId, workspaceId, memberRowId, adminRowId, outsiderRowId;
     QString adminEmail, memberEmail;
 
@@ -38,24 +37,6 @@ class TestAccountFunctions : public QObject {
         return id;
     }
 
-    QString rowOf(const QString &userId) {
-        return b.get("/rest/v1/workspace_members?select=id&user_id=eq." + userId, b.serviceKey)
-            .rows().first()["id"].toString();
-    }
-
-    // The newest outbox mail to `to`, or empty.
-    QString lastMailTo(const QString &to) {
-        QDir outbox(dataDir + "/outbox");
-        for (const QString &name : outbox.entryList({"*.eml"}, QDir::Files, QDir::Name | QDir::Reversed)) {
-            QFile f(outbox.filePath(name));
-            if (f.open(QIODevice::ReadOnly)) {
-                const QString text = QString::fromUtf8(f.readAll());
-                if (text.startsWith("To: " + to + "\n")) return text;
-            }
-        }
-        return {};
-    }
-
     QJsonObject inviteBody(const QString &email, const QString &companyRole, const QString &redirect) {
         return {{"workspaceId", workspaceId}, {"email", email}, {"displayName", "New Person"}, {"jobTitle", QJsonValue::Null},
                 {"contactPhone", "0700"}, {"companyRole", companyRole}, {"accessRole", "qs"}, {"redirectTo", redirect}};
@@ -63,26 +44,24 @@ class TestAccountFunctions : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (b.url.isEmpty() || dataDir.isEmpty()) QSKIP("no test backend");
+        if (!TestBackend::running()) QSKIP("no test backend");
         adminEmail = uniqueEmail("boss");
         adminId = signUp(adminEmail, {{"full_name", "Bea Boss"}, {"business_name", "Function Co"}});
         outsiderId = signUp(uniqueEmail("elsewhere"), {{"full_name", "Eli"}, {"business_name", "Elsewhere"}});
         workspaceId = b.get("/rest/v1/workspace_members?select=workspace_id&user_id=eq." + adminId, b.serviceKey)
                           .rows().first()["workspace_id"].toString();
-        adminRowId = rowOf(adminId);
-        outsiderRowId = rowOf(outsiderId);
+        adminRowId = b.memberRowOf(adminId);
+        outsiderRowId = b.memberRowOf(outsiderId);
         memberEmail = uniqueEmail("member");
         const QString managerEmail = uniqueEmail("manager");
-        for (const auto &[email, role] : {std::pair{memberEmail, QString("user")}, std::pair{managerEmail, QString("manager")}}) {
-            b.rpc("app_send_user_invite", {{"p_caller", adminId}, {"p_workspace_id", workspaceId}, {"p_email", email},
-                                           {"p_display_name", QJsonValue::Null}, {"p_job_title", QJsonValue::Null},
-                                           {"p_contact_phone", QJsonValue::Null}, {"p_company_role", role},
-                                           {"p_access_role", "site_manager"}}, b.serviceKey);
+        for (const auto &[email, name, role] : {std::tuple{memberEmail, QString("Mo"), QString("user")},
+                                                std::tuple{managerEmail, QString("Meg"), QString("manager")}}) {
+            const auto [token, id] = b.join(adminId, workspaceId, email, name, role);
+            tokens.insert(id, token);
+            (role == "user" ? memberId : managerId) = id;
         }
-        memberId = signUp(memberEmail, {{"full_name", "Mo"}});
-        managerId = signUp(managerEmail, {{"full_name", "Meg"}});
-        memberRowId = rowOf(memberId);
-        QVERIFY(!memberRowId.isEmpty() && !rowOf(managerId).isEmpty());
+        memberRowId = b.memberRowOf(memberId);
+        QVERIFY(!memberRowId.isEmpty() && !b.memberRowOf(managerId).isEmpty());
     }
 
     void inviteRefusals_data() {
@@ -117,7 +96,7 @@ private Q_SLOTS:
         const FunctionReply r = call("send-user-invite", ids[caller], inviteBody(email, role, redirect));
         QCOMPARE(r.status, status);
         QCOMPARE(r.body.value("error").toString(), error);
-        QVERIFY(lastMailTo(email.toLower()).isEmpty() || status == 409);
+        QVERIFY(TestBackend::lastMailTo(email.toLower()).isEmpty() || status == 409);
     }
 
     void inviteNewPersonJoinsThroughTheLink() {
@@ -130,7 +109,7 @@ private Q_SLOTS:
         QCOMPARE(again.body.value("error").toString(),
                  QStringLiteral("That email already has a pending invitation for this company team."));
 
-        const QString mail = lastMailTo(email);
+        const QString mail = TestBackend::lastMailTo(email);
         QVERIFY2(!mail.isEmpty(), "no invitation mail in the outbox");
         const auto link = QRegularExpression("(http\\S+/auth/v1/verify\\S+)").match(mail).captured(1);
         QVERIFY(link.contains("type=invite"));

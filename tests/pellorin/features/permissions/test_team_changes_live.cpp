@@ -3,14 +3,14 @@
 // the member's row and its contact copies on the company's projects. A refusal part of the way
 // through leaves everything as it was; another company's administrator is refused.
 
-#include "backend_http.h"
+#include "support/backend_http.h"
 
-using namespace accounts_testing;
+using namespace pellorin::testing;
 
 class TestTeamChangesLive : public QObject {
     Q_OBJECT
 
-    Backend b;
+    BackendHttp b;
     QByteArray admin, outsider, member;
     QString adminId, outsiderId, memberId;
     QString workspaceId, outsiderWorkspaceId, adminRowId, memberRowId, projectId, outsiderProjectId;
@@ -46,7 +46,7 @@ class TestTeamChangesLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (b.url.isEmpty()) QSKIP("no test backend");
+        if (!TestBackend::running()) QSKIP("no test backend");
         std::tie(admin, adminId) = b.signUp(uniqueEmail("admin"), {{"full_name", "Ann Admin"}, {"business_name", "Acme Build"}});
         std::tie(outsider, outsiderId) = b.signUp(uniqueEmail("other"), {{"full_name", "Otto"}, {"business_name", "Other Co"}});
         // An account of its own, made a member of the company by the service (as an accepted

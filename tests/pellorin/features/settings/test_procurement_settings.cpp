@@ -6,6 +6,7 @@
 #include "features/settings/presentation/procurement_settings.h"
 #include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"
+#include "support/event_turns.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -167,7 +168,7 @@ private Q_SLOTS:
         QCOMPARE(f.panel->modeBox()->count(), 3);
         // The action checks again: a forced choice from a locked panel stores nothing.
         f.choose(CompanyProcurementMode::designBuild);
-        QTest::qWait(30);
+        pellorin::testing::runQueuedWork();
         QCOMPARE(f.repository->saves.isEmpty(), !editable);
     }
 
