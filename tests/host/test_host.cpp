@@ -1,7 +1,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
+
+#include "test_registry.h"
 
 class TestHost : public QObject {
     Q_OBJECT
@@ -42,5 +43,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHost)
+PELLORIN_TEST_GUILESS_MAIN(TestHost)
 #include "test_host.moc"

@@ -3,15 +3,19 @@
 // A small blocking client of the test backend's HTTP interface: the access tests act through it as
 // each kind of user, and live tests set up their companies with it.
 
-#include "support/test_backend.h"
+#include "test_backend.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QTimer>
+#include <QUrlQuery>
 #include <QUuid>
 #include <QtTest>
 
@@ -99,16 +103,59 @@ public:
                    serviceKey);
     }
 
-    // A colleague who joins the workspace through an invitation: invited by `callerId`, then
-    // signed up as `fullName`. The session's access token and the user id.
+    // A colleague who joins the workspace through an invitation: invited by `callerId`, signed up
+    // as `fullName`, and a member once they have shown that they read the invited mailbox. The
+    // proven session's access token (empty when a step failed) and the user id.
     QPair<QByteArray, QString> join(const QString &callerId, const QString &workspaceId, const QString &email,
                                     const QString &fullName, const QString &companyRole,
                                     const QString &accessRole = QStringLiteral("site_manager")) {
         const Reply invited = invite(callerId, workspaceId, email, companyRole, accessRole);
         if (invited.status != 200) {
             qWarning() << "invitation failed" << invited.body;
+            return {};
         }
-        return signUp(email, {{"full_name", fullName}});
+        const QString userId = signUp(email, {{"full_name", fullName}}).second;
+        return {proveMailbox(email), userId};
+    }
+
+    // Follows the newest link mailed to `email`, as a browser would, and answers the address it
+    // lands on (empty when there is no such mail, or its link is not of `type` when one is given).
+    QString followMailedLink(const QString &email, const QString &type = {}) {
+        QString link;
+        QDir outbox(TestBackend::dataDir() + "/outbox");
+        for (const QString &name : outbox.entryList({"*.eml"}, QDir::Files, QDir::Name | QDir::Reversed)) {
+            QFile f(outbox.filePath(name));
+            if (f.open(QIODevice::ReadOnly) && f.readLine().trimmed() == "To: " + email.toUtf8()) {
+                static const QRegularExpression verifyLink("(http\\S+/auth/v1/verify\\S+)");
+                link = verifyLink.match(QString::fromUtf8(f.readAll())).captured(1);
+                break;
+            }
+        }
+        if (link.isEmpty() || (!type.isEmpty() && !link.contains("type=" + type))) return {};
+        QNetworkRequest req{QUrl(link)};
+        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        QNetworkReply *r = nam.get(req);
+        QEventLoop loop;
+        QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QString landing = QString::fromUtf8(r->rawHeader("Location"));
+        r->deleteLater();
+        return landing;
+    }
+
+    // The access token a landing address carries, or empty.
+    static QByteArray tokenOf(const QString &landing) {
+        return QUrlQuery(QUrl(landing).fragment()).queryItemValue("access_token").toUtf8();
+    }
+
+    // Shows that the owner of an account reads its mailbox, as invitations require: follows a
+    // mailed recovery link and sets the password again. Answers the new session's access token.
+    QByteArray proveMailbox(const QString &email, const QString &password = testPassword) {
+        if (send("POST", "/auth/v1/recover", QJsonObject{{"email", email}}, {}, {}).status != 200) return {};
+        const QByteArray token = tokenOf(followMailedLink(email.toLower()));
+        const QJsonObject change{{"password", password}};
+        return !token.isEmpty() && send("PUT", "/auth/v1/user", change, token, {}).status == 200 ? token : QByteArray();
     }
 
 private:

@@ -4,7 +4,7 @@
 
 #include "async/wait_for.h"
 #include "backend/backend_client.h"
-#include "support/test_backend.h"
+#include "test_backend.h"
 
 #include <memory>
 

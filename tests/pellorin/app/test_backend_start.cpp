@@ -1,14 +1,15 @@
 #include "app/pellorin_app.h"
 #include "app/startup_view.h"
-#include "routing/router.h"
 #include "async/wait_for.h"
 #include "backend/backend_client.h"
 #include "core/platform/app_settings.h"
+#include "routing/router.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QUuid>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 
@@ -69,5 +70,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestBackendStart)
+PELLORIN_TEST_MAIN(TestBackendStart)
 #include "test_backend_start.moc"

@@ -4,10 +4,11 @@
 // the router, the registered pages and the real backend client, as the running app does.
 
 #include "app/pellorin_app.h"
-#include "app_entry.h"
 #include "app/startup_view.h"
+#include "app_entry.h"
 #include "async/wait_for.h"
 #include "backend/backend_client.h"
+#include "backend_http.h"
 #include "core/platform/app_settings.h"
 #include "features/auth/presentation/login_page.h"
 #include "features/auth/presentation/password_reset_page.h"
@@ -18,19 +19,15 @@
 #include "features/settings/presentation/settings_page.h"
 #include "routing/router.h"
 #include "routing/router_view.h"
-#include "support/backend_http.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUuid>
-#include <QtTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 using namespace pellorin::teamaccess::detail;
@@ -41,32 +38,7 @@ namespace {
 // Where a browser lands that opens the newest `type` link mailed to `to` (the backend answers the
 // link with a redirect to the app's address); empty when there is no such mail.
 QString mailedLanding(const QString &to, const QString &type) {
-    QString link;
-    QDir outbox(pellorin::testing::TestBackend::dataDir() + "/outbox");
-    for (const QString &name : outbox.entryList({"*.eml"}, QDir::Files, QDir::Name | QDir::Reversed)) {
-        QFile file(outbox.filePath(name));
-        if (file.open(QIODevice::ReadOnly)) {
-            const QString text = QString::fromUtf8(file.readAll());
-            if (text.contains("To: " + to, Qt::CaseInsensitive)) {
-                link = QRegularExpression("(http\\S+/auth/v1/verify\\S+)").match(text).captured(1);
-                break;
-            }
-        }
-    }
-    if (!link.contains("type=" + type)) {
-        return {};
-    }
-    QNetworkAccessManager network;
-    QNetworkRequest request{QUrl(link)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *reply = network.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QString location = QString::fromUtf8(reply->rawHeader("Location"));
-    reply->deleteLater();
-    return location;
+    return pellorin::testing::BackendHttp().followMailedLink(to, type);
 }
 
 // A visible button of any top-level window (a dialog the page opened), or null.
@@ -268,5 +240,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNewcomerJourney)
+PELLORIN_TEST_MAIN(TestNewcomerJourney)
 #include "test_newcomer_journey.moc"

@@ -2,12 +2,13 @@
 #include "app/startup_view.h"
 #include "async/timeout.h"
 #include "async/wait_for.h"
+#include "event_turns.h"
 #include "routing/router.h"
-#include "support/event_turns.h"
 
 #include <QLabel>
 #include <QSignalSpy>
-#include <QTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 
@@ -108,5 +109,5 @@ private Q_SLOTS:
 
 };
 
-QTEST_MAIN(TestStartup)
+PELLORIN_TEST_MAIN(TestStartup)
 #include "test_startup.moc"

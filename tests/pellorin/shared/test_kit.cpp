@@ -1,12 +1,12 @@
-#include "core/theme/pellorin_theme.h"
 #include "async/timeout.h"
 #include "async/wait_for.h"
+#include "core/theme/pellorin_theme.h"
 #include "shared/kit/badges.h"
 #include "shared/kit/dialogs.h"
-#include "shared/kit/transient_message.h"
 #include "shared/kit/kit_views.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/sector_classification.h"
+#include "shared/kit/transient_message.h"
 #include "shared/portal/portal_theme.h"
 #include "state/provider_scope.h"
 
@@ -20,7 +20,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 
@@ -402,5 +403,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestKit)
+PELLORIN_TEST_MAIN(TestKit)
 #include "test_kit.moc"

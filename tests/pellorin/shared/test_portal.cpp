@@ -1,12 +1,13 @@
 #include "core/navigation/app_navigation.h"
+#include "fake_navigation.h"
 #include "shared/portal/desktop_portal_shell.h"
 #include "shared/portal/portal_panel.h"
-#include "support/fake_navigation.h"
 
 #include <QLabel>
 #include <QPushButton>
-#include <QTest>
 #include <QToolButton>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 
@@ -230,5 +231,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPortal)
+PELLORIN_TEST_MAIN(TestPortal)
 #include "test_portal.moc"

@@ -2,17 +2,19 @@
 
 #include "async/wait_for.h"
 #include "backend/backend_client.h"
+#include "fake_navigation.h"
 #include "features/auth/data/account_providers.h"
 #include "features/auth/presentation/login_page.h"
 #include "features/auth/presentation/sign_up_page.h"
+#include "live_backend.h"
 #include "state/provider_scope.h"
-#include "support/fake_navigation.h"
-#include "support/live_backend.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 using namespace pellorin::testing;
@@ -85,5 +87,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAccountPagesLive)
+PELLORIN_TEST_MAIN(TestAccountPagesLive)
 #include "test_account_pages_live.moc"

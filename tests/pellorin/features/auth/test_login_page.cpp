@@ -1,11 +1,11 @@
 #include "async/wait_for.h"
+#include "fake_accounts_backend.h"
+#include "fake_navigation.h"
 #include "features/auth/presentation/auth_frame.h"
 #include "features/auth/presentation/auth_page_services.h"
 #include "features/auth/presentation/login_page.h"
 #include "features/workspaces/data/workspace_providers.h"
 #include "state/provider_scope.h"
-#include "support/fake_accounts_backend.h"
-#include "support/fake_navigation.h"
 
 #include <QAction>
 #include <QLabel>
@@ -14,7 +14,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 using pellorin::testing::FakeAccountsBackend;
@@ -294,5 +295,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLoginPage)
+PELLORIN_TEST_MAIN(TestLoginPage)
 #include "test_login_page.moc"

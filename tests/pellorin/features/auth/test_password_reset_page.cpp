@@ -1,15 +1,16 @@
 #include "app/router/app_routes.h"
+#include "fake_accounts_backend.h"
+#include "fake_navigation.h"
 #include "features/auth/data/account_providers.h"
 #include "features/auth/presentation/auth_frame.h"
 #include "features/auth/presentation/password_reset_page.h"
 #include "state/provider_scope.h"
-#include "support/fake_accounts_backend.h"
-#include "support/fake_navigation.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 using pellorin::testing::FakeAccountsBackend;
@@ -363,5 +364,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPasswordResetPage)
+PELLORIN_TEST_MAIN(TestPasswordResetPage)
 #include "test_password_reset_page.moc"

@@ -1,15 +1,16 @@
+#include "fake_accounts_backend.h"
+#include "fake_navigation.h"
 #include "features/auth/presentation/auth_frame.h"
 #include "features/auth/presentation/auth_page_services.h"
 #include "features/auth/presentation/sign_up_page.h"
 #include "state/provider_scope.h"
-#include "support/fake_accounts_backend.h"
-#include "support/fake_navigation.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 using pellorin::testing::FakeAccountsBackend;
@@ -181,5 +182,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSignUpPage)
+PELLORIN_TEST_MAIN(TestSignUpPage)
 #include "test_sign_up_page.moc"

@@ -1,9 +1,11 @@
 // The company procurement preference stored in the test backend: who reads it, who may set it.
 
 #include "async/wait_for.h"
+#include "backend_http.h"
 #include "features/design/data/design_repository.h"
-#include "support/backend_http.h"
-#include "support/live_backend.h"
+#include "live_backend.h"
+
+#include "test_registry.h"
 
 using namespace pellorin;
 using namespace pellorin::testing;
@@ -89,5 +91,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDesignRepositoryLive)
+PELLORIN_TEST_MAIN(TestDesignRepositoryLive)
 #include "test_design_repository_live.moc"

@@ -11,9 +11,9 @@
 #include "features/permissions/presentation/member_editor_dialog.h"
 #include "features/permissions/presentation/members_panel.h"
 #include "features/permissions/presentation/team_access_page.h"
+#include "live_backend.h"
 #include "shared/sync/background_sync.h"
 #include "state/provider_scope.h"
-#include "support/live_backend.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,7 +24,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QUuid>
-#include <QtTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 using namespace pellorin::teamaccess::detail;
@@ -148,5 +149,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTeamAccessLive)
+PELLORIN_TEST_MAIN(TestTeamAccessLive)
 #include "test_team_access_live.moc"

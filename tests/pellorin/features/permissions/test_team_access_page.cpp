@@ -4,6 +4,9 @@
 
 #include "async/wait_for.h"
 #include "core/navigation/app_navigation.h"
+#include "event_turns.h"
+#include "fake_accounts_backend.h"
+#include "fake_navigation.h"
 #include "features/permissions/data/permissions_providers.h"
 #include "features/permissions/presentation/invitations_panel.h"
 #include "features/permissions/presentation/invite_panel.h"
@@ -14,15 +17,13 @@
 #include "features/permissions/presentation/team_panel_kit.h"
 #include "shared/sync/background_sync.h"
 #include "state/provider_scope.h"
-#include "support/event_turns.h"
-#include "support/fake_accounts_backend.h"
-#include "support/fake_navigation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QtTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 using namespace pellorin::teamaccess::detail;
@@ -545,5 +546,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTeamAccessPage)
+PELLORIN_TEST_MAIN(TestTeamAccessPage)
 #include "test_team_access_page.moc"

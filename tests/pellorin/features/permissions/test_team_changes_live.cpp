@@ -3,7 +3,9 @@
 // the member's row and its contact copies on the company's projects. A refusal part of the way
 // through leaves everything as it was; another company's administrator is refused.
 
-#include "support/backend_http.h"
+#include "backend_http.h"
+
+#include "test_registry.h"
 
 using namespace pellorin::testing;
 
@@ -177,5 +179,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTeamChangesLive)
+PELLORIN_TEST_GUILESS_MAIN(TestTeamChangesLive)
 #include "test_team_changes_live.moc"

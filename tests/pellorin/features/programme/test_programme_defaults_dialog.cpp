@@ -19,7 +19,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QtTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 using programme_testing::FakeDefaultsRemote;
@@ -252,5 +253,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestProgrammeDefaultsDialog)
+PELLORIN_TEST_MAIN(TestProgrammeDefaultsDialog)
 #include "test_programme_defaults_dialog.moc"

@@ -2,15 +2,17 @@
 // settings rows, and an administrator's save reaching a colleague's app.
 
 #include "async/wait_for.h"
+#include "backend_http.h"
 #include "core/backend/client_accounts_backend.h"
 #include "core/platform/app_settings.h"
 #include "features/auth/data/account_providers.h"
 #include "features/programme/data/programme_defaults_providers.h"
+#include "live_backend.h"
 #include "state/provider_scope.h"
-#include "support/backend_http.h"
-#include "support/live_backend.h"
 
 #include <QTemporaryDir>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 using namespace pellorin::testing;
@@ -181,5 +183,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestProgrammeDefaultsLive)
+PELLORIN_TEST_MAIN(TestProgrammeDefaultsLive)
 #include "test_programme_defaults_live.moc"

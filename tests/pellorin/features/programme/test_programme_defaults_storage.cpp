@@ -4,16 +4,17 @@
 #include "async/timeout.h"
 #include "async/wait_for.h"
 #include "core/platform/app_settings.h"
+#include "event_turns.h"
 #include "fake_defaults_remote.h"
 #include "features/permissions/data/permissions_providers.h"
 #include "features/programme/data/programme_defaults_providers.h"
 #include "features/workspaces/data/workspace_providers.h"
 #include "store/store_error.h"
-#include "support/event_turns.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
-#include <QtTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 using namespace std::chrono_literals;
@@ -406,5 +407,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProgrammeDefaultsStorage)
+PELLORIN_TEST_GUILESS_MAIN(TestProgrammeDefaultsStorage)
 #include "test_programme_defaults_storage.moc"

@@ -1,18 +1,19 @@
 // The company procurement mode and its settings panel, with a stand-in repository.
 
 #include "async/timeout.h"
+#include "event_turns.h"
 #include "features/design/data/design_providers.h"
 #include "features/permissions/data/permissions_providers.h"
 #include "features/settings/presentation/procurement_settings.h"
 #include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"
-#include "support/event_turns.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QtTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 
@@ -232,5 +233,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestProcurementSettings)
+PELLORIN_TEST_MAIN(TestProcurementSettings)
 #include "test_procurement_settings.moc"

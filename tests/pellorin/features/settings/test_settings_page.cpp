@@ -7,6 +7,9 @@
 #include "async/wait_for.h"
 #include "core/navigation/app_navigation.h"
 #include "core/platform/app_settings.h"
+#include "event_turns.h"
+#include "fake_accounts_backend.h"
+#include "fake_navigation.h"
 #include "features/auth/data/account_providers.h"
 #include "features/permissions/data/permissions_providers.h"
 #include "features/programme/data/programme_defaults_providers.h"
@@ -20,9 +23,6 @@
 #include "features/settings/presentation/settings_page.h"
 #include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"
-#include "support/event_turns.h"
-#include "support/fake_accounts_backend.h"
-#include "support/fake_navigation.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -35,7 +35,8 @@
 #include <QHelpEvent>
 #include <QScrollArea>
 #include <QToolTip>
-#include <QtTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 using pellorin::testing::BackendCall;
@@ -542,5 +543,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSettingsPage)
+PELLORIN_TEST_MAIN(TestSettingsPage)
 #include "test_settings_page.moc"

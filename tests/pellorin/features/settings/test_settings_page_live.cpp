@@ -2,24 +2,26 @@
 // stored defaults, which another member's page then shows; a member's save stores nothing.
 
 #include "async/wait_for.h"
+#include "backend_http.h"
 #include "core/navigation/app_navigation.h"
 #include "core/platform/app_settings.h"
+#include "event_turns.h"
+#include "fake_navigation.h"
 #include "features/auth/data/account_providers.h"
 #include "features/design/data/design_providers.h"
 #include "features/programme/data/programme_defaults_providers.h"
 #include "features/settings/presentation/company_branding_panel.h"
 #include "features/settings/presentation/report_defaults_panel.h"
 #include "features/settings/presentation/settings_page.h"
+#include "live_backend.h"
 #include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"
-#include "support/backend_http.h"
-#include "support/event_turns.h"
-#include "support/fake_navigation.h"
-#include "support/live_backend.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 using namespace pellorin::testing;
@@ -134,5 +136,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSettingsPageLive)
+PELLORIN_TEST_MAIN(TestSettingsPageLive)
 #include "test_settings_page_live.moc"

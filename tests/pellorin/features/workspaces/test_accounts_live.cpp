@@ -9,9 +9,11 @@
 #include "features/permissions/data/permissions_providers.h"
 #include "features/permissions/data/permissions_repository.h"
 #include "features/workspaces/data/workspace_repository.h"
-#include "support/live_backend.h"
+#include "live_backend.h"
 
 #include <QtTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 using pellorin::async::waitForTask;
@@ -155,5 +157,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAccountsLive)
+PELLORIN_TEST_GUILESS_MAIN(TestAccountsLive)
 #include "test_accounts_live.moc"
