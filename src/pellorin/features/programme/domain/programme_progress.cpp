@@ -162,7 +162,7 @@ void moveProgrammeStateRowDates(QJsonObject &row, const QDate &newStart, const Q
                 continue;
             }
             QJsonObject segment = segments.at(i).toObject();
-            for (const QString key : {QStringLiteral("startDate"), QStringLiteral("endDate")}) {
+            for (const QString &key : {QStringLiteral("startDate"), QStringLiteral("endDate")}) {
                 if (const auto parsed = stateRowDate(segment.value(key))) {
                     segment.insert(key, programmeStateDateText(addProgrammeCalendarDays(*parsed, startShift)));
                 }
