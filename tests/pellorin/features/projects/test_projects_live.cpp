@@ -2,7 +2,7 @@
 // assignment, the register's status write-back, completion refusals and the verbal sign-off, and
 // who may archive and delete.
 
-#include "../permissions/backend_http.h"
+#include "backend_http.h"
 
 #include "async/wait_for.h"
 #include "backend/backend_client.h"
@@ -14,13 +14,13 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using namespace accounts_testing;
+using namespace pellorin::testing;
 using async::waitForTask;
 
 class TestProjectsLive : public QObject {
     Q_OBJECT
 
-    Backend b;
+    BackendHttp b;
     QString workspaceId, adminId, memberId;
     std::unique_ptr<backend::BackendClient> adminClient, memberClient;
     std::shared_ptr<QHash<QString, QString>> stored = std::make_shared<QHash<QString, QString>>();

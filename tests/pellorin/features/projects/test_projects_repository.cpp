@@ -1,7 +1,7 @@
 // The projects repository against a recording backend: the register read and its status
 // write-backs, status changes, creation and its retries, archive, delete and the sign-offs.
 
-#include "../auth/fake_accounts_backend.h"
+#include "fake_accounts_backend.h"
 
 #include "async/wait_for.h"
 #include "backend/errors.h"
