@@ -221,22 +221,14 @@ void Realtime::send(QWebSocket *ws, const QString &topic, const QString &event, 
 }
 
 bool Realtime::callerFromToken(const QString &token, Caller &caller) const {
-    if (token.isEmpty()) {
-        caller.role = "anon";
-        caller.claims = QJsonObject{{"role", "anon"}};
-    } else {
-        const auto check = verifyJwt(token.toUtf8(), m_gw.secret());
-        if (check.status != JwtStatus::Valid) {
-            return false;
-        }
-        caller.claims = check.claims;
-        caller.role = check.claims.value("role").toString("anon");
-        if (caller.role != "anon" && caller.role != "authenticated" && caller.role != "service_role") {
-            return false;
-        }
+    // The same checks as a request's, the session's end included; a database that cannot say
+    // whether the session lives refuses the token.
+    HttpResponse refused;
+    try {
+        return m_gw.callerFromToken(token.toUtf8(), caller, refused);
+    } catch (const PgError &) {
+        return false;
     }
-    caller.claimsJson = QJsonDocument(caller.claims).toJson(QJsonDocument::Compact);
-    return true;
 }
 
 void Realtime::onMessage(QWebSocket *ws, const QString &text) {
