@@ -69,13 +69,16 @@ class LocalbaseAuthTest : public QObject {
     // A gateway in this process over the shared database, with its own limits, so that limits per
     // client address can be reached without slowing the other tests down.
     localbase::HttpResponse callOwnGateway(localbase::Gateway &gw, const QByteArray &peer, const QByteArray &path,
-                                           const QJsonObject &body) {
+                                           const QJsonObject &body, const QByteArray &token = {}) {
         localbase::HttpRequest req;
         req.method = "POST";
         const auto q = path.indexOf('?');
         req.path = q < 0 ? path : path.left(q);
         req.query = q < 0 ? QByteArray() : path.mid(q + 1);
         req.headers.insert("apikey", c.anonKey);
+        if (!token.isEmpty()) {
+            req.headers.insert("authorization", "Bearer " + token);
+        }
         req.headers.insert("content-type", "application/json");
         req.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
         req.peer = peer;
@@ -223,6 +226,33 @@ private Q_SLOTS:
         ChannelJoin anonJoin(c, {});
         QTRY_VERIFY_WITH_TIMEOUT(!anonJoin.status.isEmpty(), 5000);
         QCOMPARE(anonJoin.status, QString("ok"));
+    }
+
+    // A session ended by another gateway on the same database (the shared instance here) is seen
+    // once the time a live answer is kept has run out; until then the kept answer stands in for the
+    // lookup.
+    void sessionEndedElsewhereIsSeenAfterTheCheckInterval_data() {
+        QTest::addColumn<int>("checkMs");
+        QTest::addColumn<int>("statusAfterEnd");
+        QTest::newRow("answer kept for a minute") << 60000 << 200;
+        QTest::newRow("answer kept for a millisecond") << 1 << 401;
+    }
+    void sessionEndedElsewhereIsSeenAfterTheCheckInterval() {
+        QFETCH(int, checkMs);
+        QFETCH(int, statusAfterEnd);
+        const QString email = freshEmail("elsewhere");
+        const QByteArray token = signUp(email);
+        QVERIFY(!token.isEmpty());
+        localbase::Settings settings;
+        settings.dataDir = c.dataDir;
+        settings.sessionCheckMs = checkMs;
+        const localbase::Cluster cluster(c.dataDir);
+        localbase::Gateway gw(settings, c.secret, cluster.conninfo("authenticator"), cluster.conninfo("postgres"));
+        const QByteArray whoami = "/rest/v1/rpc/lb_whoami";
+        QCOMPARE(callOwnGateway(gw, "127.0.0.1", whoami, {}, token).status, 200);
+        QCOMPARE(c.send("POST", "/auth/v1/logout", {}, token).status, 204);
+        QTRY_VERIFY_WITH_TIMEOUT(c.post(whoami, QJsonObject{}, token).status == 401, 5000);
+        QCOMPARE(callOwnGateway(gw, "127.0.0.1", whoami, {}, token).status, statusAfterEnd);
     }
 
     void authRecovery() {
