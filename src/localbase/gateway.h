@@ -93,6 +93,11 @@ public:
     // The caller behind one token (an empty token is anon): its signature, lifetime, role and, for a
     // user's token, that its session has not ended. On failure fills the error response.
     bool callerFromToken(const QByteArray &token, Caller &caller, HttpResponse &error);
+    // Whether a token accepted before still stands as far as its session goes (it has none, or it
+    // has not ended); answered from the cache while the last answer is fresh.
+    bool tokenSessionLive(const QByteArray &token) {
+        return token.isEmpty() || sessionLive(token, verifyCached(token));
+    }
     // The user's sessions have ended (some or all): their tokens are checked again on their next use.
     // Called once the ending is committed.
     void sessionsEnded(const QString &userId);

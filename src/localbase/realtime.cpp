@@ -231,6 +231,14 @@ bool Realtime::callerFromToken(const QString &token, Caller &caller) const {
     }
 }
 
+bool Realtime::sessionStands(const QByteArray &token) const {
+    try {
+        return m_gw.tokenSessionLive(token);
+    } catch (const PgError &) {
+        return false;
+    }
+}
+
 void Realtime::onMessage(QWebSocket *ws, const QString &text) {
     auto cit = m_clients.find(ws);
     if (cit == m_clients.end()) {
@@ -273,6 +281,7 @@ void Realtime::onMessage(QWebSocket *ws, const QString &text) {
         if (!callerFromToken(payload.value("access_token").toString(), ch.caller)) {
             return replyError("Invalid JWT");
         }
+        ch.token = payload.value("access_token").toString().toUtf8();
         const auto cat = m_gw.catalog();
         QJsonArray accepted;
         for (const auto &v : payload.value("config").toObject().value("postgres_changes").toArray()) {
@@ -332,6 +341,7 @@ void Realtime::onMessage(QWebSocket *ws, const QString &text) {
             return;
         }
         chIt->caller = c;
+        chIt->token = payload.value("access_token").toString().toUtf8();
         return;
     }
     if (event == "phx_leave") {
@@ -438,6 +448,10 @@ void Realtime::handleChange(const QJsonObject &change) {
             const auto exp = ch.caller.claims.value("exp");
             if (!exp.isUndefined() && qint64(exp.toDouble()) <= now) {
                 // An expired token stops the stream until the client sends a fresh one.
+                continue;
+            }
+            if (!sessionStands(ch.token)) {
+                // So does the end of the token's session (a sign-out, or the mailbox proven by its owner).
                 continue;
             }
             QJsonObject oldRecord = change.value("old_record").toObject();
