@@ -224,10 +224,10 @@ bool Gateway::sessionLive(const QByteArray &token, const VerifiedToken &verified
     if (verified.sessionId.isEmpty()) {
         return true;
     }
-    const qint64 now = monotonicMs();
     if (verified.sessionEnded) {
         return false;
     }
+    const qint64 now = monotonicMs();
     if (now < verified.sessionLiveUntil) {
         return true;
     }
@@ -342,10 +342,9 @@ bool Gateway::callerFromToken(const QByteArray &token, Caller &caller, HttpRespo
         }
         if (!sessionLive(token, verified)) {
             static const HttpResponse sessionGone = [] {
-                HttpResponse r = errorResponse(401, "session_not_found",
-                                               "Session from session_id claim in JWT does not exist");
-                r.setHeader("WWW-Authenticate",
-                            R"(Bearer error="invalid_token", error_description="Session from session_id claim in JWT does not exist")");
+                const QByteArray message = "Session from session_id claim in JWT does not exist";
+                HttpResponse r = errorResponse(401, "session_not_found", QString::fromLatin1(message));
+                r.setHeader("WWW-Authenticate", R"(Bearer error="invalid_token", error_description=")" + message + '"');
                 return r;
             }();
             error = sessionGone;
