@@ -42,7 +42,7 @@ direct() { # script
     | awk '/^tps/ {print $3; exit}'
 }
 
-# A signed token for each benchmark member, as the instance's auth would issue it.
+# A signed token for each benchmark member and its session, as the instance's auth would issue it.
 b64url() { openssl base64 -A | tr '+/' '-_' | tr -d '='; }
 secret=$(cat "$dir/data/jwt_secret")
 header=$(printf '{"alg":"HS256","typ":"JWT"}' | b64url)
@@ -50,7 +50,9 @@ exp=$(( $(date +%s) + 3600 ))
 : >"$dir/tokens"
 for n in $(seq 1 "$mixed_clients"); do
   sub=$(printf 'bbbbbbbb-0000-4000-8000-%012x' "$n")
-  payload=$(printf '{"sub":"%s","role":"authenticated","aud":"authenticated","exp":%d}' "$sub" "$exp" | b64url)
+  session=$(printf 'ffffffff-0000-4000-8000-%012x' "$n")
+  payload=$(printf '{"sub":"%s","session_id":"%s","role":"authenticated","aud":"authenticated","exp":%d}' \
+    "$sub" "$session" "$exp" | b64url)
   sig=$(printf '%s.%s' "$header" "$payload" | openssl dgst -sha256 -hmac "$secret" -binary | b64url)
   echo "$header.$payload.$sig" >>"$dir/tokens"
 done

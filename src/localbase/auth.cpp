@@ -545,6 +545,7 @@ HttpResponse refreshGrant(Gateway &gw, const QJsonObject &body) {
     }
     // A reused token ends its whole session: the reuse is committed even though the request fails.
     std::optional<AuthError> failure;
+    QString endedFor;
     auto reply = inTransaction(gw, [&](PgConnection &c) -> HttpResponse {
         auto r = c.exec("select id, user_id::text, session_id::text, revoked from auth.refresh_tokens where token_hash = $1 for update",
                         {sha256Hex(token)});
@@ -556,6 +557,7 @@ HttpResponse refreshGrant(Gateway &gw, const QJsonObject &body) {
         const QByteArray sessionId = r.value(0, 2);
         if (r.value(0, 3) == "t") {
             c.exec("delete from auth.sessions where id = $1::uuid", {sessionId});
+            endedFor = QString::fromUtf8(userId);
             failure = AuthError(400, "refresh_token_already_used", "Invalid Refresh Token: Already Used");
             return {};
         }
@@ -572,6 +574,9 @@ HttpResponse refreshGrant(Gateway &gw, const QJsonObject &body) {
         // Reissue the access token for the same session.
         return jsonReply(200, sessionReply(gw, user, QString::fromUtf8(sessionId), QStringLiteral("password"), fresh));
     });
+    if (!endedFor.isEmpty()) {
+        gw.sessionsEnded(endedFor);
+    }
     if (failure) {
         throw *failure;
     }
@@ -622,6 +627,7 @@ HttpResponse logout(Gateway &gw, const HttpRequest &req) {
     }
     else
         c.exec("delete from auth.sessions where user_id = $1::uuid", {b.userId.toUtf8()});
+    gw.sessionsEnded(b.userId);
     HttpResponse r;
     r.status = 204;
     return r;
@@ -700,6 +706,7 @@ struct Verified {
     QString userId;
     QString type;
     QString challenge;
+    bool sessionsEnded = false; // the gateway is told once the transaction is committed
 };
 
 // Uses a mailed token once and applies what it stands for. Following a link proves the mailbox it
@@ -736,6 +743,7 @@ Verified useToken(PgConnection &c, const QString &type, const QByteArray &token)
     if (account.value(0, 0) == "t" && account.value(0, 1) == "t" && v.type != "signup") {
         c.exec("update auth.users set encrypted_password = null where id = $1::uuid", {id});
         c.exec("delete from auth.sessions where user_id = $1::uuid", {id});
+        v.sessionsEnded = true;
     }
     c.exec("update auth.users set email_confirmed_at = coalesce(email_confirmed_at, now()), email_proven_at = now(), "
            "updated_at = now() where id = $1::uuid",
@@ -752,8 +760,10 @@ HttpResponse verify(Gateway &gw, const HttpRequest &req) {
         out.status = 303;
         try {
             limitPerClient(req, QStringLiteral("verify-client"), gw.settings().rateLimits.verificationsPerClient);
+            QString endedFor;
             const QString location = inTransaction(gw, [&](PgConnection &c) {
                 const Verified v = useToken(c, type, token);
+                endedFor = v.sessionsEnded ? v.userId : QString();
                 if (!v.challenge.isEmpty()) {
                     const QByteArray code = randomToken();
                     const auto sep = v.challenge.indexOf(':');
@@ -777,6 +787,9 @@ HttpResponse verify(Gateway &gw, const HttpRequest &req) {
                 u.setFragment(f.toString(QUrl::FullyEncoded));
                 return u.toString(QUrl::FullyEncoded);
             });
+            if (!endedFor.isEmpty()) {
+                gw.sessionsEnded(endedFor);
+            }
             out.setHeader("Location", location.toUtf8());
         } catch (const AuthError &e) {
             QUrl u(redirect);
@@ -796,10 +809,16 @@ HttpResponse verify(Gateway &gw, const HttpRequest &req) {
         throw AuthError(400, "validation_failed", "Verify requires a token or a token hash");
     }
     limitPerClient(req, QStringLiteral("verify-client"), gw.settings().rateLimits.verificationsPerClient);
-    return inTransaction(gw, [&](PgConnection &c) {
+    QString endedFor;
+    HttpResponse reply = inTransaction(gw, [&](PgConnection &c) {
         const Verified v = useToken(c, type, token);
+        endedFor = v.sessionsEnded ? v.userId : QString();
         return jsonReply(200, issueSession(gw, c, v.userId, v.type == "recovery" ? "otp" : "email/signup"));
     });
+    if (!endedFor.isEmpty()) {
+        gw.sessionsEnded(endedFor);
+    }
+    return reply;
 }
 
 HttpResponse invite(Gateway &gw, const HttpRequest &req) {
@@ -923,6 +942,7 @@ HttpResponse adminUsers(Gateway &gw, const HttpRequest &req, const QString &rest
         if (r.rows() == 0) {
             throw AuthError(404, "user_not_found", "User not found");
         }
+        gw.sessionsEnded(rest);
         return jsonReply(200, QJsonObject{});
     }
     if (req.method == "PUT") {

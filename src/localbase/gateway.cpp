@@ -5,6 +5,9 @@
 
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QUuid>
+
+#include <chrono>
 
 Q_LOGGING_CATEGORY(lcGateway, "localbase.gateway", QtInfoMsg)
 
@@ -26,6 +29,13 @@ PgConnection &connectionFor(std::unique_ptr<PgConnection> &slot, const QByteArra
 }
 
 QJsonValue orNull(const QString &s) { return s.isEmpty() ? QJsonValue() : QJsonValue(s); }
+
+qint64 monotonicMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool isUuid(const QByteArray &text) { return !QUuid::fromString(QLatin1StringView(text)).isNull(); }
 } // namespace
 
 Gateway::Gateway(Settings settings, QByteArray jwtSecret, QByteArray conninfoRest, QByteArray conninfoAdmin)
@@ -194,9 +204,12 @@ Gateway::VerifiedToken Gateway::verifyCached(const QByteArray &token) {
             return expired;
         }
     }
-    VerifiedToken verified{verifyJwt(token, m_secret), {}};
+    VerifiedToken verified;
+    verified.check = verifyJwt(token, m_secret);
     if (verified.check.status == JwtStatus::Valid) {
         verified.claimsJson = QJsonDocument(verified.check.claims).toJson(QJsonDocument::Compact);
+        verified.sessionId = verified.check.claims.value("session_id").toString().toUtf8();
+        verified.userId = verified.check.claims.value("sub").toString().toUtf8();
         QMutexLocker lock(&m_tokenCacheMutex);
         if (m_tokenCache.size() >= 4096) {
             m_tokenCache.clear();
@@ -204,6 +217,52 @@ Gateway::VerifiedToken Gateway::verifyCached(const QByteArray &token) {
         m_tokenCache.insert(token, verified);
     }
     return verified;
+}
+
+// A session, once gone, never comes back: its tokens are refused from then on without asking again.
+bool Gateway::sessionLive(const QByteArray &token, const VerifiedToken &verified) {
+    if (verified.sessionId.isEmpty()) {
+        return true;
+    }
+    if (verified.sessionEnded) {
+        return false;
+    }
+    const qint64 now = monotonicMs();
+    if (now < verified.sessionLiveUntil) {
+        return true;
+    }
+    quint64 endingsBefore = 0;
+    {
+        QMutexLocker lock(&m_tokenCacheMutex);
+        endingsBefore = m_sessionEndings;
+    }
+    const bool live = isUuid(verified.sessionId) && isUuid(verified.userId) &&
+                      adminConnection()
+                              .exec("select 1 from auth.sessions where id = $1::uuid and user_id = $2::uuid",
+                                    {verified.sessionId, verified.userId})
+                              .rows() > 0;
+    QMutexLocker lock(&m_tokenCacheMutex);
+    auto it = m_tokenCache.find(token);
+    if (it != m_tokenCache.end()) {
+        if (!live) {
+            it->sessionEnded = true;
+        } else if (m_sessionEndings == endingsBefore) {
+            // A session ended while this one was asked about may have been seen before its end.
+            it->sessionLiveUntil = now + m_settings.sessionCheckMs;
+        }
+    }
+    return live;
+}
+
+void Gateway::sessionsEnded(const QString &userId) {
+    const QByteArray id = userId.toUtf8();
+    QMutexLocker lock(&m_tokenCacheMutex);
+    ++m_sessionEndings;
+    for (auto &verified : m_tokenCache) {
+        if (verified.userId == id) {
+            verified.sessionLiveUntil = 0;
+        }
+    }
 }
 
 bool Gateway::checkApiKey(const HttpRequest &req, HttpResponse &error) {
@@ -245,7 +304,10 @@ bool Gateway::authenticate(const HttpRequest &req, Caller &caller, HttpResponse 
     if (authz.size() > 7 && authz.left(7).compare("Bearer ", Qt::CaseInsensitive) == 0) {
         bearer = authz.mid(7).trimmed();
     }
-    const QByteArray token = bearer.isEmpty() ? apikey : bearer;
+    return callerFromToken(bearer.isEmpty() ? apikey : bearer, caller, error);
+}
+
+bool Gateway::callerFromToken(const QByteArray &token, Caller &caller, HttpResponse &error) {
     if (token.isEmpty()) {
         caller.role = "anon";
         caller.claims = QJsonObject{{"role", "anon"}};
@@ -276,6 +338,16 @@ bool Gateway::authenticate(const HttpRequest &req, Caller &caller, HttpResponse 
         }
         if (caller.role != "anon" && caller.role != "authenticated" && caller.role != "service_role") {
             error = errorResponse(401, "PGRST301", "The token's role is not allowed here");
+            return false;
+        }
+        if (!sessionLive(token, verified)) {
+            static const HttpResponse sessionGone = [] {
+                const QByteArray message = "Session from session_id claim in JWT does not exist";
+                HttpResponse r = errorResponse(401, "session_not_found", QString::fromLatin1(message));
+                r.setHeader("WWW-Authenticate", R"(Bearer error="invalid_token", error_description=")" + message + '"');
+                return r;
+            }();
+            error = sessionGone;
             return false;
         }
     }

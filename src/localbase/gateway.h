@@ -36,6 +36,9 @@ struct Settings {
     QString dataDir;
     quint16 port = 54321;
     int accessTokenLifetime = 3600;
+    // How long a user token's session is taken as live once the database has shown it; sign-out and
+    // the end of a session made here reach this gateway's tokens at once, others within this time.
+    int sessionCheckMs = 5000;
     bool confirmEmail = false;
     qint64 maxUploadBytes = 50LL * 1024 * 1024;
     qint64 maxRequestBytes = 10LL * 1024 * 1024; // any other request body
@@ -87,6 +90,17 @@ public:
     bool checkApiKey(const HttpRequest &req, HttpResponse &error);
     // Checks apikey and Authorization; on failure fills the error response.
     bool authenticate(const HttpRequest &req, Caller &caller, HttpResponse &error, bool requireApiKey = true);
+    // The caller behind one token (an empty token is anon): its signature, lifetime, role and, for a
+    // user's token, that its session has not ended. On failure fills the error response.
+    bool callerFromToken(const QByteArray &token, Caller &caller, HttpResponse &error);
+    // Whether a token accepted before still stands as far as its session goes (it has none, or it
+    // has not ended); answered from the cache while the last answer is fresh.
+    bool tokenSessionLive(const QByteArray &token) {
+        return token.isEmpty() || sessionLive(token, verifyCached(token));
+    }
+    // The user's sessions have ended (some or all): their tokens are checked again on their next use.
+    // Called once the ending is committed.
+    void sessionsEnded(const QString &userId);
     // Runs one statement in its own transaction as the caller, in a single round trip. A statement
     // that only reads is sent again on a fresh connection when the first was found closed.
     PgResult queryAsCaller(const Caller &caller, const QByteArray &sql, const PgParams &params, bool readOnly);
@@ -105,10 +119,16 @@ private:
     struct VerifiedToken {
         JwtCheck check;
         QByteArray claimsJson; // as SQL sees them, written once per token
+        QByteArray sessionId;  // of a user's token; keys and tokens minted without a session have none
+        QByteArray userId;
+        qint64 sessionLiveUntil = 0; // monotonic ms up to which the session counts as live unasked
+        bool sessionEnded = false;
     };
     VerifiedToken verifyCached(const QByteArray &token);
+    bool sessionLive(const QByteArray &token, const VerifiedToken &verified);
     QMutex m_tokenCacheMutex;
     QHash<QByteArray, VerifiedToken> m_tokenCache;
+    quint64 m_sessionEndings = 0; // under m_tokenCacheMutex: a check begun before an ending is not kept
     QReadWriteLock m_catalogLock;
     QMutex m_reloadMutex;
     std::shared_ptr<const Catalog> m_catalog;

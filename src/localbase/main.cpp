@@ -133,6 +133,7 @@ int serve(const QCommandLineParser &args) {
         die("localbase: --port must be a number");
     }
     s.accessTokenLifetime = int(positiveOption(args, "access-token-lifetime", "a positive number of seconds"));
+    s.sessionCheckMs = int(positiveOption(args, "session-check-interval", "a positive number of milliseconds", 3600 * 1000));
     s.confirmEmail = args.isSet("confirm-email");
     s.statementTimeoutMs = int(positiveOption(args, "statement-timeout", "a positive number of milliseconds"));
     constexpr qint64 anyBytes = std::numeric_limits<qint64>::max() / 2;
@@ -321,6 +322,9 @@ int main(int argc, char **argv) {
     p.addOption({"port", "Loopback port to serve on (0 picks a free one).", "N", "54321"});
     p.addOption({"extra-migrations", "A folder of SQL applied after the app's migrations (repeatable).", "DIR"});
     p.addOption({"access-token-lifetime", "Lifetime of access tokens in seconds.", "SECONDS", "3600"});
+    p.addOption({"session-check-interval",
+                 "How long a user token's session counts as live before it is looked up again, in milliseconds.", "MS",
+                 "5000"});
     p.addOption({"confirm-email", "Sign-ups must confirm their e-mail before signing in."});
     p.addOption({"statement-timeout", "Time limit of each request's statement in milliseconds.", "MS", "8000"});
     p.addOption({"max-upload-size", "Largest accepted upload in bytes.", "BYTES", QString::number(50LL * 1024 * 1024)});

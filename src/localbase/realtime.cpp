@@ -221,22 +221,22 @@ void Realtime::send(QWebSocket *ws, const QString &topic, const QString &event, 
 }
 
 bool Realtime::callerFromToken(const QString &token, Caller &caller) const {
-    if (token.isEmpty()) {
-        caller.role = "anon";
-        caller.claims = QJsonObject{{"role", "anon"}};
-    } else {
-        const auto check = verifyJwt(token.toUtf8(), m_gw.secret());
-        if (check.status != JwtStatus::Valid) {
-            return false;
-        }
-        caller.claims = check.claims;
-        caller.role = check.claims.value("role").toString("anon");
-        if (caller.role != "anon" && caller.role != "authenticated" && caller.role != "service_role") {
-            return false;
-        }
+    // The same checks as a request's, the session's end included; a database that cannot say
+    // whether the session lives refuses the token.
+    HttpResponse refused;
+    try {
+        return m_gw.callerFromToken(token.toUtf8(), caller, refused);
+    } catch (const PgError &) {
+        return false;
     }
-    caller.claimsJson = QJsonDocument(caller.claims).toJson(QJsonDocument::Compact);
-    return true;
+}
+
+bool Realtime::sessionStands(const QByteArray &token) const {
+    try {
+        return m_gw.tokenSessionLive(token);
+    } catch (const PgError &) {
+        return false;
+    }
 }
 
 void Realtime::onMessage(QWebSocket *ws, const QString &text) {
@@ -281,6 +281,7 @@ void Realtime::onMessage(QWebSocket *ws, const QString &text) {
         if (!callerFromToken(payload.value("access_token").toString(), ch.caller)) {
             return replyError("Invalid JWT");
         }
+        ch.token = payload.value("access_token").toString().toUtf8();
         const auto cat = m_gw.catalog();
         QJsonArray accepted;
         for (const auto &v : payload.value("config").toObject().value("postgres_changes").toArray()) {
@@ -340,6 +341,7 @@ void Realtime::onMessage(QWebSocket *ws, const QString &text) {
             return;
         }
         chIt->caller = c;
+        chIt->token = payload.value("access_token").toString().toUtf8();
         return;
     }
     if (event == "phx_leave") {
@@ -446,6 +448,10 @@ void Realtime::handleChange(const QJsonObject &change) {
             const auto exp = ch.caller.claims.value("exp");
             if (!exp.isUndefined() && qint64(exp.toDouble()) <= now) {
                 // An expired token stops the stream until the client sends a fresh one.
+                continue;
+            }
+            if (!sessionStands(ch.token)) {
+                // So does the end of the token's session (a sign-out, or the mailbox proven by its owner).
                 continue;
             }
             QJsonObject oldRecord = change.value("old_record").toObject();

@@ -44,6 +44,7 @@ private:
         QString topic;
         QString joinRef;
         Caller caller;
+        QByteArray token; // the caller's, asked again whether its session still stands
         QList<Subscription> subs;
     };
     struct Client {
@@ -61,6 +62,7 @@ private:
     void send(QWebSocket *ws, const QString &topic, const QString &event, const QJsonValue &payload,
               const QJsonValue &ref, const QJsonValue &joinRef = QJsonValue());
     bool callerFromToken(const QString &token, Caller &caller) const;
+    bool sessionStands(const QByteArray &token) const;
     std::optional<QJsonObject> visibleRow(const Caller &caller, const QJsonObject &change);
     // For a deleted row: none when the caller's role may not select from its table, else whether
     // the table is under row-level security.

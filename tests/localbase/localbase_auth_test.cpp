@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QUrlQuery>
 #include <QUuid>
+#include <QWebSocket>
 
 #include "test_registry.h"
 
@@ -22,6 +23,29 @@ QString freshEmail(const QString &who) {
 }
 
 const QString site = QStringLiteral("http://localhost:3000");
+
+// A realtime channel joined with one token; `status` stays empty until the join is answered.
+struct ChannelJoin {
+    QWebSocket socket;
+    QString status;
+
+    ChannelJoin(const TestClient &c, const QByteArray &token) {
+        QObject::connect(&socket, &QWebSocket::textMessageReceived, &socket, [this](const QString &m) {
+            const QJsonObject o = QJsonDocument::fromJson(m.toUtf8()).object();
+            if (o.value("event").toString() == "phx_reply" && o.value("ref").toString() == "join") {
+                status = o.value("payload").toObject().value("status").toString();
+            }
+        });
+        QObject::connect(&socket, &QWebSocket::connected, &socket, [this, token] {
+            const QJsonObject join{{"topic", "realtime:mine"}, {"event", "phx_join"}, {"ref", "join"}, {"join_ref", "join"},
+                                   {"payload", QJsonObject{{"access_token", QString::fromLatin1(token)}}}};
+            socket.sendTextMessage(QString::fromUtf8(QJsonDocument(join).toJson(QJsonDocument::Compact)));
+        });
+        QString wsUrl = c.url;
+        wsUrl.replace("http://", "ws://");
+        socket.open(QUrl(wsUrl + "/realtime/v1/websocket?vsn=1.0.0&apikey=" + QString::fromLatin1(c.anonKey)));
+    }
+};
 
 } // namespace
 
@@ -45,13 +69,16 @@ class LocalbaseAuthTest : public QObject {
     // A gateway in this process over the shared database, with its own limits, so that limits per
     // client address can be reached without slowing the other tests down.
     localbase::HttpResponse callOwnGateway(localbase::Gateway &gw, const QByteArray &peer, const QByteArray &path,
-                                           const QJsonObject &body) {
+                                           const QJsonObject &body, const QByteArray &token = {}) {
         localbase::HttpRequest req;
         req.method = "POST";
         const auto q = path.indexOf('?');
         req.path = q < 0 ? path : path.left(q);
         req.query = q < 0 ? QByteArray() : path.mid(q + 1);
         req.headers.insert("apikey", c.anonKey);
+        if (!token.isEmpty()) {
+            req.headers.insert("authorization", "Bearer " + token);
+        }
         req.headers.insert("content-type", "application/json");
         req.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
         req.peer = peer;
@@ -121,6 +148,111 @@ private Q_SLOTS:
         r = c.get("/auth/v1/user");
         QCOMPARE(r.status, 401);
         QCOMPARE(r.object().value("msg").toString(), QString("Auth session missing!"));
+    }
+
+    // Each way a session ends takes the access tokens issued for it out of use at once: on REST, on
+    // storage and for a realtime join. The account's other session lives on unless it ended too.
+    void endedSessionRefusesItsAccessToken_data() {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("firstLives");
+        QTest::addColumn<bool>("secondLives");
+        QTest::newRow("sign-out everywhere") << "logout" << false << false;
+        QTest::newRow("sign-out of the other sessions") << "logout others" << false << true;
+        QTest::newRow("sign-out of another session only") << "logout local" << true << false;
+        QTest::newRow("mailbox proven by its owner") << "mailbox proven" << false << false;
+        QTest::newRow("spent refresh token used again") << "refresh reused" << false << true;
+        QTest::newRow("account deleted") << "deleted" << false << false;
+    }
+    void endedSessionRefusesItsAccessToken() {
+        QFETCH(QString, ending);
+        QFETCH(bool, firstLives);
+        QFETCH(bool, secondLives);
+        // Someone signs up with an address that may not be theirs (the shared instance confirms at
+        // once), then signs in once more elsewhere.
+        const QString email = freshEmail("squatter");
+        const QJsonObject creds{{"email", email}, {"password", "correct horse"}};
+        Reply r = c.post("/auth/v1/signup", creds);
+        QVERIFY2(r.status == 200, r.body.constData());
+        const QString userId = r.object().value("user").toObject().value("id").toString();
+        const QByteArray first = r.object().value("access_token").toString().toUtf8();
+        const QString firstRefresh = r.object().value("refresh_token").toString();
+        QVERIFY(QJsonDocument::fromJson(QByteArray::fromBase64(first.split('.').value(1), QByteArray::Base64UrlEncoding))
+                    .object()
+                    .contains("session_id"));
+        r = c.post("/auth/v1/token?grant_type=password", creds);
+        QCOMPARE(r.status, 200);
+        const QByteArray second = r.object().value("access_token").toString().toUtf8();
+
+        // Both work before anything ends, and keep working on the next request (now from the cache).
+        for (const QByteArray &token : {first, second, first}) {
+            r = c.post("/rest/v1/rpc/lb_whoami", QJsonObject{}, token);
+            QCOMPARE(r.status, 200);
+            QCOMPARE(r.object().value("uid").toString(), userId);
+        }
+
+        if (ending == "logout") {
+            QCOMPARE(c.send("POST", "/auth/v1/logout", {}, first).status, 204);
+        } else if (ending == "logout others") {
+            QCOMPARE(c.send("POST", "/auth/v1/logout?scope=others", {}, second).status, 204);
+        } else if (ending == "logout local") {
+            QCOMPARE(c.send("POST", "/auth/v1/logout?scope=local", {}, second).status, 204);
+        } else if (ending == "mailbox proven") {
+            // The owner asks for a link to their mailbox and follows it.
+            QCOMPARE(c.post("/auth/v1/recover", QJsonObject{{"email", email}}).status, 200);
+            QVERIFY(landingOf(email).contains("access_token="));
+        } else if (ending == "refresh reused") {
+            const QJsonObject spent{{"refresh_token", firstRefresh}};
+            QCOMPARE(c.post("/auth/v1/token?grant_type=refresh_token", spent).status, 200);
+            QCOMPARE(c.post("/auth/v1/token?grant_type=refresh_token", spent).status, 400);
+        } else {
+            QCOMPARE(c.send("DELETE", "/auth/v1/admin/users/" + userId, {}, c.serviceKey).status, 200);
+        }
+
+        for (const auto &[token, lives] : {std::pair{first, firstLives}, std::pair{second, secondLives}}) {
+            r = c.post("/rest/v1/rpc/lb_whoami", QJsonObject{}, token);
+            QCOMPARE(r.status, lives ? 200 : 401);
+            if (!lives) {
+                QCOMPARE(r.object().value("code").toString(), QString("session_not_found"));
+                QVERIFY(r.header("WWW-Authenticate").contains("invalid_token"));
+            }
+            QCOMPARE(c.get("/storage/v1/bucket", token).status, lives ? 200 : 401);
+            ChannelJoin join(c, token);
+            QTRY_VERIFY_WITH_TIMEOUT(!join.status.isEmpty(), 5000);
+            QCOMPARE(join.status, lives ? QString("ok") : QString("error"));
+        }
+        // The keys carry no session and are not touched by any of this.
+        QCOMPARE(c.post("/rest/v1/rpc/lb_whoami", QJsonObject{}).status, 200);
+        QCOMPARE(c.post("/rest/v1/rpc/lb_whoami", QJsonObject{}, c.serviceKey).status, 200);
+        ChannelJoin anonJoin(c, {});
+        QTRY_VERIFY_WITH_TIMEOUT(!anonJoin.status.isEmpty(), 5000);
+        QCOMPARE(anonJoin.status, QString("ok"));
+    }
+
+    // A session ended by another gateway on the same database (the shared instance here) is seen
+    // once the time a live answer is kept has run out; until then the kept answer stands in for the
+    // lookup.
+    void sessionEndedElsewhereIsSeenAfterTheCheckInterval_data() {
+        QTest::addColumn<int>("checkMs");
+        QTest::addColumn<int>("statusAfterEnd");
+        QTest::newRow("answer kept for a minute") << 60000 << 200;
+        QTest::newRow("answer kept for a millisecond") << 1 << 401;
+    }
+    void sessionEndedElsewhereIsSeenAfterTheCheckInterval() {
+        QFETCH(int, checkMs);
+        QFETCH(int, statusAfterEnd);
+        const QString email = freshEmail("elsewhere");
+        const QByteArray token = signUp(email);
+        QVERIFY(!token.isEmpty());
+        localbase::Settings settings;
+        settings.dataDir = c.dataDir;
+        settings.sessionCheckMs = checkMs;
+        const localbase::Cluster cluster(c.dataDir);
+        localbase::Gateway gw(settings, c.secret, cluster.conninfo("authenticator"), cluster.conninfo("postgres"));
+        const QByteArray whoami = "/rest/v1/rpc/lb_whoami";
+        QCOMPARE(callOwnGateway(gw, "127.0.0.1", whoami, {}, token).status, 200);
+        QCOMPARE(c.send("POST", "/auth/v1/logout", {}, token).status, 204);
+        QTRY_VERIFY_WITH_TIMEOUT(c.post(whoami, QJsonObject{}, token).status == 401, 5000);
+        QCOMPARE(callOwnGateway(gw, "127.0.0.1", whoami, {}, token).status, statusAfterEnd);
     }
 
     void authRecovery() {

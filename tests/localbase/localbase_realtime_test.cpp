@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QUuid>
 #include <QWebSocket>
 
 #include <algorithm>
@@ -23,6 +24,7 @@ struct Subscriber {
     QWebSocket socket;
     QList<QJsonObject> changes; // the "data" of each postgres_changes message
     bool joined = false;
+    bool heartbeatAnswered = false;
 
     Subscriber(const TestClient &c, const QByteArray &token) {
         QObject::connect(&socket, &QWebSocket::textMessageReceived, &socket, [this](const QString &m) {
@@ -32,6 +34,9 @@ struct Subscriber {
             }
             if (o.value("event").toString() == "phx_reply" && o.value("ref").toString() == "join") {
                 joined = o.value("payload").toObject().value("status").toString() == "ok";
+            }
+            if (o.value("event").toString() == "phx_reply" && o.value("ref").toString() == "beat") {
+                heartbeatAnswered = true;
             }
         });
         QObject::connect(&socket, &QWebSocket::connected, &socket, [this, token] {
@@ -46,6 +51,12 @@ struct Subscriber {
         QString wsUrl = c.url;
         wsUrl.replace("http://", "ws://");
         socket.open(QUrl(wsUrl + "/realtime/v1/websocket?vsn=1.0.0&apikey=" + QString::fromLatin1(c.anonKey)));
+    }
+    // Everything the server sent this socket before it answers this heartbeat has arrived once it has.
+    void sendHeartbeat() {
+        heartbeatAnswered = false;
+        const QJsonObject beat{{"topic", "phoenix"}, {"event", "heartbeat"}, {"ref", "beat"}, {"payload", QJsonObject{}}};
+        socket.sendTextMessage(QString::fromUtf8(QJsonDocument(beat).toJson(QJsonDocument::Compact)));
     }
     QList<QJsonObject> of(const QString &table) const {
         QList<QJsonObject> out;
@@ -185,6 +196,31 @@ private Q_SLOTS:
         QCOMPARE(owner.of("lb_secrets").first().value("record").toObject().value("secret"), QJsonValue("s3cr3t"));
         QCOMPARE(owner.of("lb_secrets").last().value("old_record").toObject(), keyOnly);
         c.send("DELETE", "/rest/v1/lb_projects?id=eq.34", {}, svc);
+    }
+
+    // A channel joined with a session's token stops receiving changes once that session ends.
+    void streamStopsWhenTheSessionEnds() {
+        const QByteArray svc = c.serviceKey;
+        c.send("DELETE", "/rest/v1/lb_projects?id=in.(36,37)", {}, svc);
+        const QString email = "leaver." + QUuid::createUuid().toString(QUuid::WithoutBraces) + "@example.com";
+        const Reply signedUp = c.post("/auth/v1/signup", QJsonObject{{"email", email}, {"password", "correct horse"}});
+        QCOMPARE(signedUp.status, 200);
+        const QByteArray token = signedUp.object().value("access_token").toString().toUtf8();
+        Subscriber staying(c, c.serviceKey);
+        Subscriber leaving(c, token);
+        QTRY_VERIFY_WITH_TIMEOUT(staying.joined && leaving.joined, 5000);
+
+        QCOMPARE(c.post("/rest/v1/lb_projects", QJsonObject{{"id", 36}, {"name", "Before"}, {"is_public", true}}, svc).status, 201);
+        QTRY_VERIFY_WITH_TIMEOUT(leaving.of("lb_projects").size() == 1 && staying.of("lb_projects").size() == 1, 5000);
+
+        QCOMPARE(c.send("POST", "/auth/v1/logout", {}, token).status, 204);
+        QCOMPARE(c.post("/rest/v1/lb_projects", QJsonObject{{"id", 37}, {"name", "After"}, {"is_public", true}}, svc).status, 201);
+        QTRY_COMPARE_WITH_TIMEOUT(staying.of("lb_projects").size(), 2, 5000);
+        // The change went out to every channel before the heartbeat below is handled.
+        leaving.sendHeartbeat();
+        QTRY_VERIFY_WITH_TIMEOUT(leaving.heartbeatAnswered, 5000);
+        QCOMPARE(leaving.of("lb_projects").size(), 1);
+        c.send("DELETE", "/rest/v1/lb_projects?id=in.(36,37)", {}, svc);
     }
 
     void realtimeNeedsKey() {

@@ -3,7 +3,7 @@
 -- assigned to 10 of them. Ids are numbered so the load script can name them:
 --   user n      bbbbbbbb-0000-4000-8000-<n as 12 hex digits>
 --   workspace w cccccccc-0000-4000-8000-<w>, project p dddddddd-0000-4000-8000-<p>,
---   member n    eeeeeeee-0000-4000-8000-<n>
+--   member n    eeeeeeee-0000-4000-8000-<n>, user n's session ffffffff-0000-4000-8000-<n>
 -- Triggers stay off while seeding: the rows are consistent by construction.
 create function pg_temp.bench_id(prefix text, n int) returns uuid
 language sql immutable as $$ select (prefix || '-0000-4000-8000-' || lpad(to_hex(n), 12, '0'))::uuid $$;
@@ -12,6 +12,9 @@ set session_replication_role = replica;
 
 insert into auth.users (id, email, email_confirmed_at)
 select pg_temp.bench_id('bbbbbbbb', n), 'bench' || n || '@example.com', now() from generate_series(1, 200) n;
+
+insert into auth.sessions (id, user_id)
+select pg_temp.bench_id('ffffffff', n), pg_temp.bench_id('bbbbbbbb', n) from generate_series(1, 200) n;
 
 insert into public.profiles (id, email, full_name)
 select pg_temp.bench_id('bbbbbbbb', n), 'bench' || n || '@example.com', 'Bench User ' || n from generate_series(1, 200) n;

@@ -83,9 +83,12 @@ private Q_SLOTS:
         }
         memberId = signUp(memberEmail, {{"full_name", "Mo"}});
         managerId = signUp(managerEmail, {{"full_name", "Meg"}});
-        for (const QString &email : {memberEmail, managerEmail, dualEmail}) {
+        // Proving a mailbox ends the sessions begun before it: from here on each acts with the new one.
+        for (const auto &[email, id] : {std::pair{memberEmail, memberId}, std::pair{managerEmail, managerId},
+                                        std::pair{dualEmail, dualId}}) {
             const QByteArray token = b.proveMailbox(email);
             QVERIFY(!token.isEmpty());
+            tokens.insert(id, token);
         }
         memberRowId = rowOf(memberId);
         dualRowId = rowOf(dualId, workspaceId);
@@ -244,6 +247,9 @@ private Q_SLOTS:
         QCOMPARE(signedUp.status, 200);
         const QString squatterId = signedUp.object()["user"].toObject()["id"].toString();
         const QString refresh = signedUp.object()["refresh_token"].toString();
+        const QByteArray squatterAccess = signedUp.object()["access_token"].toString().toUtf8();
+        const QString ownProfile = "/rest/v1/profiles?select=id&id=eq." + squatterId;
+        QCOMPARE(b.get(ownProfile, squatterAccess).status, 200);
         const QString redirect = "http://localhost:3000/reset-password?auth=reset-password";
         QCOMPARE(call("send-user-invite", adminId, inviteBody(email, "company_admin", redirect)).status, 200);
         QVERIFY(canSignIn(email, "squatter pass"));
@@ -254,6 +260,8 @@ private Q_SLOTS:
         QVERIFY(!canSignIn(email, "squatter pass"));
         const QJsonObject refreshBody{{"refresh_token", refresh}};
         QCOMPARE(b.send("POST", "/auth/v1/token?grant_type=refresh_token", refreshBody, {}, {}).status, 400);
+        // The access token the squatter already holds is refused too, not merely left to run out.
+        QCOMPARE(b.get(ownProfile, squatterAccess).status, 401);
     }
 
     void accountDeletion() {
