@@ -11,6 +11,7 @@
 #include "routing/router_view.h"
 #include "state/provider_container.h"
 
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace pellorin {
@@ -18,31 +19,32 @@ namespace pellorin {
 class PellorinApp::Navigation : public AppNavigation {
 public:
     explicit Navigation(PellorinApp *app) : m_app(app) {}
-    QString location() const override { return router() ? router()->currentLocation() : QString(); }
+    QString location() const override { return m_app->m_router ? m_app->m_router->currentLocation() : QString(); }
+    // Every move goes through the router of the current state: a sign-out or a spent link changes
+    // the router only after this event-loop turn, and a move made meanwhile must already obey it.
     void go(const QString &location) override {
-        if (auto *r = router()) {
+        if (auto *r = m_app->currentRouter()) {
             r->go(location);
         }
     }
     void replace(const QString &location) override {
-        if (auto *r = router()) {
+        if (auto *r = m_app->currentRouter()) {
             r->replace(location);
         }
     }
     void push(const QString &location) override {
-        if (auto *r = router()) {
+        if (auto *r = m_app->currentRouter()) {
             r->push(location);
         }
     }
-    bool canPop() const override { return router() && router()->canPop(); }
+    bool canPop() const override { return m_app->m_router && m_app->m_router->canPop(); }
     void pop() override {
-        if (auto *r = router()) {
+        if (auto *r = m_app->currentRouter()) {
             r->pop();
         }
     }
 
 private:
-    routing::Router *router() const { return m_app->m_router.get(); }
     PellorinApp *m_app;
 };
 
@@ -111,6 +113,29 @@ QCoro::Task<> PellorinApp::askPlatformAdmin(std::optional<QString> userId) {
     if (guard && guard->m_container->read(signedInUserIdProvider) == userId) {
         state::setState(*guard->m_container, platformAdminAnswerProvider, admin);
     }
+}
+
+routing::Router *PellorinApp::currentRouter() {
+    showRouter(m_container->read(appRouterProvider));
+    return m_router.get();
+}
+
+QCoro::Task<> PellorinApp::openLaunchAddress(QString address) {
+    QPointer<PellorinApp> guard(this);
+    const QUrl url(address);
+    if (backend::BackendClient::hasInstance() && backend::AuthClient::urlCarriesSession(url)) {
+        try {
+            auto exchange = backend::BackendClient::instance().auth().getSessionFromUrl(url);
+            co_await std::move(exchange);
+        } catch (const std::exception &) {
+            // A used or expired link opens no session; the password page says so.
+        }
+    }
+    if (!guard) {
+        co_return;
+    }
+    state::setState(*m_container, launchAddressProvider, address);
+    currentRouter();
 }
 
 void PellorinApp::showRouter(std::shared_ptr<routing::Router> router) {

@@ -38,9 +38,15 @@ public:
     routing::RouterView *routerView() const { return m_view; }
     BackgroundSyncScope *syncScope() const { return m_scope; }
 
+    // A later launch's address (a mailed link opened while the app runs): takes over the sign-in it
+    // carries and lets the route table follow it, as a first launch with it would.
+    QCoro::Task<> openLaunchAddress(QString address);
+
 private:
     class Navigation;
     void showRouter(std::shared_ptr<routing::Router> router);
+    // The router of the current sign-in state and launch address, shown at once if it is new.
+    routing::Router *currentRouter();
     void followSignIn();
     QCoro::Task<> askPlatformAdmin(std::optional<QString> userId);
 

@@ -110,6 +110,35 @@ QCoro::Task<> StartupView::initialise(BackendInitialiser initialiser, std::chron
         guard->showContent(guard->chosenView());
     }
     Q_EMIT guard->stateChanged(guard->m_state);
+    if (guard && guard->m_state == State::Initialised && guard->m_handedAddress) {
+        guard->openLaunchAddress(*std::exchange(guard->m_handedAddress, std::nullopt));
+    }
+}
+
+void StartupView::openLaunchAddress(const QString &address) {
+    switch (m_state) {
+    case State::Loading:
+        m_handedAddress = address;
+        return;
+    case State::Failed:
+        return; // the setup error stays until the app is restarted
+    case State::Initialised:
+        break;
+    }
+    const LaunchChoice choice = chooseLaunchMode(address);
+    m_choice = choice;
+    if (choice.mode == LaunchMode::FullApp) {
+        auto *app = qobject_cast<PellorinApp *>(m_content);
+        if (!app) {
+            m_launchAddress.clear();
+            app = new PellorinApp(m_launchAddress);
+            showContent(app);
+        }
+        app->openLaunchAddress(address);
+        return;
+    }
+    m_launchAddress = address;
+    showContent(chosenView());
 }
 
 void StartupView::showContent(QWidget *content) {

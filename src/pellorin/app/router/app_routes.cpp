@@ -253,7 +253,8 @@ const state::Provider<std::shared_ptr<routing::Router>> appRouterProvider{
         access.userId = ref.watch(signedInUserIdProvider);
         access.supportWorkspaceId = ref.watch(supportWorkspaceIdProvider);
         access.platformAdmin = access.userId.has_value() && ref.watch(platformAdminAnswerProvider);
-        const QString launch = ref.read(launchAddressProvider);
+        // A link handed over later, or a link intent that has been spent, changes the redirect.
+        const QString launch = ref.watch(launchAddressProvider);
         return createAppRouter(access, launch);
     },
     state::Lifetime::KeepAlive, QStringLiteral("appRouter")};
