@@ -1,5 +1,6 @@
 #include "app_entry.h"
 
+#include "app/app_pages.h"
 #include "app/startup_view.h"
 #include "async/wait_for.h"
 #include "channels/binary_messenger.h"
@@ -7,7 +8,6 @@
 #include "core/config/app_config.h"
 #include "core/platform/app_settings.h"
 #include "core/theme/pellorin_theme.h"
-#include "features/auth/presentation/account_pages.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -44,7 +44,7 @@ void prepareApplication() {
     if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance())) {
         PellorinTheme::applyToApplication(*application, PellorinTheme::dark());
     }
-    registerAccountPages();
+    registerAppPages();
 }
 
 QWidget *createAppView(const PellorinHostApi *hostApi, const QString &launchAddress, PellorinMessengerApi *app) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/launch_address.h"
+#include "core/navigation/launch_address.h"
 
 #include <QString>
 

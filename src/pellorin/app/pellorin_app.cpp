@@ -1,15 +1,15 @@
 #include "app/pellorin_app.h"
 
-#include "app/provider_scope.h"
+#include "app/router/app_routes.h"
 #include "backend/backend_client.h"
 #include "features/auth/data/account_providers.h"
 #include "features/workspaces/data/workspace_providers.h"
-#include "app/router/app_routes.h"
-#include "core/sync/background_sync.h"
-#include "core/sync/project_data_sync.h"
 #include "routing/router.h"
 #include "routing/router_view.h"
+#include "shared/sync/background_sync.h"
+#include "shared/sync/project_data_sync.h"
 #include "state/provider_container.h"
+#include "state/provider_scope.h"
 
 #include <QUrl>
 #include <QVBoxLayout>
@@ -52,7 +52,7 @@ PellorinApp::PellorinApp(const QString &launchAddress, QWidget *parent)
     : QWidget(parent), m_container(std::make_unique<state::ProviderContainer>()),
       m_navigation(std::make_unique<Navigation>(this)) {
     setWindowTitle(QStringLiteral("Pellorin"));
-    attachProviderContainer(this, m_container.get());
+    state::attachProviderContainer(this, m_container.get());
     state::setState(*m_container, launchAddressProvider, launchAddress);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_navigation.h"
+#include "core/navigation/app_navigation.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "async/timeout.h"
 #include "async/wait_for.h"
-#include "app/provider_scope.h"
-#include "core/sync/background_sync.h"
-#include "core/sync/project_data_sync.h"
 #include "shared/kit/transient_message.h"
+#include "shared/sync/background_sync.h"
+#include "shared/sync/project_data_sync.h"
+#include "state/provider_scope.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -100,7 +100,7 @@ private Q_SLOTS:
         QApplication::setActiveWindow(&window);
         QVERIFY(QTest::qWaitForWindowActive(&window));
         state::ProviderContainer container;
-        attachProviderContainer(&window, &container);
+        state::attachProviderContainer(&window, &container);
         const int start = container.read(backgroundSyncPulseProvider);
         // Nothing runs when the scope is made; the first pulse is a full period away.
         QCOMPARE(scope->period(), std::chrono::milliseconds(std::chrono::seconds(60)));
@@ -138,7 +138,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         scope->child()->setFocus();
         state::ProviderContainer container;
-        attachProviderContainer(&window, &container);
+        state::attachProviderContainer(&window, &container);
 
         bool dirty = true;
         BackgroundSync::protect(&m_guard, [&] { return dirty; });
@@ -178,7 +178,7 @@ private Q_SLOTS:
     void projectDataUpload() {
         QWidget window;
         state::ProviderContainer container;
-        attachProviderContainer(&window, &container);
+        state::attachProviderContainer(&window, &container);
         auto *scope = new ProjectDataSyncScope(nullptr, &window);
         std::optional<QString> workspace;
         QStringList steps;

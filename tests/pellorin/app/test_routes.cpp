@@ -1,5 +1,5 @@
-#include "app/router/access_redirect.h"
 #include "app/router/app_routes.h"
+#include "core/navigation/access_redirect.h"
 #include "features/auth/data/account_providers.h"
 #include "features/workspaces/data/workspace_providers.h"
 

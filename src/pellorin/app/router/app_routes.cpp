@@ -5,18 +5,12 @@
 #include "routing/location.h"
 
 #include <QDateTime>
-#include <QHash>
 
 namespace pellorin {
 
 namespace {
 
 using routing::RouteState;
-
-QHash<QString, AppPageFactory> &pages() {
-    static QHash<QString, AppPageFactory> registry;
-    return registry;
-}
 
 QVariant optionalText(const std::optional<QString> &value) {
     return value ? QVariant(*value) : QVariant();
@@ -192,18 +186,6 @@ std::vector<AppRouteSpec> buildTable() {
 
 } // namespace
 
-void registerAppPage(const QString &page, AppPageFactory factory) {
-    pages().insert(page, std::move(factory));
-}
-
-void unregisterAppPage(const QString &page) {
-    pages().remove(page);
-}
-
-bool isAppPageRegistered(const QString &page) {
-    return pages().contains(page);
-}
-
 const std::vector<AppRouteSpec> &appRouteTable() {
     static const std::vector<AppRouteSpec> table = buildTable();
     return table;
@@ -222,7 +204,7 @@ std::vector<routing::Route> appRoutes() {
         const QString name = spec.page;
         const auto args = spec.args;
         routes.push_back(routing::Route::page(spec.path, [name, args](const RouteState &state) -> QWidget * {
-            const auto factory = pages().value(name);
+            const auto factory = appPageFactory(name);
             if (!factory) {
                 return nullptr;
             }

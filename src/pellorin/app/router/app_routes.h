@@ -1,6 +1,8 @@
 #pragma once
 
-#include "app/router/access_redirect.h"
+#include "core/navigation/access_redirect.h"
+#include "core/navigation/launch_address.h"
+#include "core/navigation/page_registry.h"
 #include "routing/router.h"
 #include "state/provider_container.h"
 
@@ -15,21 +17,6 @@
 class QWidget;
 
 namespace pellorin {
-
-// What the route table hands a page: the match itself and the arguments the table computed for it
-// (named as the page's parameters: "id", "from", "siteMode", "returnPath", "project", "token", ...).
-struct AppPageRequest {
-    routing::RouteState state;
-    QString page;
-    QVariantMap args;
-};
-using AppPageFactory = std::function<QWidget *(const AppPageRequest &)>;
-
-// Pages join the table by registering under their name ("DashboardPage", "LoginPage", ...). A route
-// whose page is not registered is left out of the router, so its address shows the not-found page.
-void registerAppPage(const QString &page, AppPageFactory factory);
-void unregisterAppPage(const QString &page);
-bool isAppPageRegistered(const QString &page);
 
 // One row of the route table: a page with its arguments, or a redirect.
 struct AppRouteSpec {
@@ -59,10 +46,6 @@ struct AppAccess {
 inline const state::StateProvider<bool> platformAdminAnswerProvider{[](state::Ref &) { return false; },
                                                                     state::Lifetime::KeepAlive,
                                                                     QStringLiteral("platformAdminAnswer")};
-// The address the app was launched with (its query decides the recovery redirect).
-inline const state::StateProvider<QString> launchAddressProvider{[](state::Ref &) { return QString(); },
-                                                                 state::Lifetime::KeepAlive,
-                                                                 QStringLiteral("launchAddress")};
 
 // A router over appRoutes() with the access redirect, starting at `initialLocation`.
 std::shared_ptr<routing::Router> createAppRouter(const AppAccess &access, const QString &launchAddress,

@@ -1,11 +1,11 @@
 #include "shared/portal/desktop_portal_shell.h"
 
-#include "app/app_navigation.h"
-#include "core/sync/background_sync.h"
+#include "core/navigation/app_navigation.h"
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/kit_views.h"
 #include "shared/portal/portal_theme.h"
+#include "shared/sync/background_sync.h"
 
 #include <QGridLayout>
 #include <QLabel>

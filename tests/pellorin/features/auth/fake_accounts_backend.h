@@ -4,7 +4,7 @@
 // it (or throws, or takes its time).
 
 #include "async/timeout.h"
-#include "features/auth/data/accounts_backend.h"
+#include "core/backend/accounts_backend.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "features/auth/domain/account_error.h"
+#include "core/errors/app_error.h"
 #include "features/auth/domain/account_requests.h"
 #include "features/auth/domain/account_settings.h"
 
@@ -12,10 +12,10 @@ class TestAuthDomain : public QObject {
 
 private Q_SLOTS:
     void signUpMetadata() {
-        QVERIFY_THROWS_EXCEPTION(AccountError, accounts::requireLegalAcceptance(false));
+        QVERIFY_THROWS_EXCEPTION(AppError, accounts::requireLegalAcceptance(false));
         try {
             accounts::requireLegalAcceptance(false);
-        } catch (const AccountError &e) {
+        } catch (const AppError &e) {
             QCOMPARE(e.message(), QStringLiteral("Accept the Pellorin Terms and Conditions before creating an account."));
         }
         const QDateTime local(QDate(2026, 8, 20), QTime(10, 30), QTimeZone(3600));
@@ -74,7 +74,7 @@ private Q_SLOTS:
             actual = accounts::deletionReplyAlreadyPending(status < 0 ? std::nullopt : std::optional<int>(status), value)
                          ? "pending"
                          : "new";
-        } catch (const AccountError &e) {
+        } catch (const AppError &e) {
             actual = e.message();
         }
         QCOMPARE(actual, outcome);

@@ -1,8 +1,8 @@
 #include "fake_accounts_backend.h"
 
 #include "async/wait_for.h"
+#include "core/errors/app_error.h"
 #include "features/auth/data/auth_repository.h"
-#include "features/auth/domain/account_error.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -33,7 +33,7 @@ private Q_SLOTS:
     void signUpNeedsAcceptance() {
         auto backend = std::make_shared<FakeAccountsBackend>();
         AuthRepository repo(backend, legal, "https://app.example/");
-        QVERIFY_THROWS_EXCEPTION(AccountError,
+        QVERIFY_THROWS_EXCEPTION(AppError,
                                  waitForTask(repo.signUp(false, "Acme", "a@x.com", "Ann", "pw", "0700")));
         QVERIFY(backend->calls.isEmpty());
 
@@ -81,7 +81,7 @@ private Q_SLOTS:
         try {
             actual = waitForTask(repo.requestAccountDeletion(QString("w1"), true, QString("  ")))
                          ? "pending" : "new";
-        } catch (const AccountError &e) {
+        } catch (const AppError &e) {
             actual = e.message();
         }
         QCOMPARE(actual, outcome);

@@ -1,4 +1,4 @@
-#include "features/auth/domain/account_error.h"
+#include "core/errors/app_error.h"
 #include "features/permissions/domain/access_records.h"
 #include "features/permissions/domain/member_rules.h"
 #include "features/permissions/domain/roles.h"
@@ -289,7 +289,7 @@ private Q_SLOTS:
         QString actual;
         try {
             members::verifyMemberUpdate(answer, edit);
-        } catch (const AccountError &e) {
+        } catch (const AppError &e) {
             actual = e.message();
         }
         QCOMPARE(actual, error);

@@ -1,7 +1,7 @@
 #include "../auth/fake_accounts_backend.h"
 
 #include "async/wait_for.h"
-#include "features/auth/domain/account_error.h"
+#include "core/errors/app_error.h"
 #include "features/permissions/data/permissions_repository.h"
 
 #include <QJsonDocument>
@@ -20,7 +20,7 @@ QJsonObject obj(const char *json) { return QJsonDocument::fromJson(json).object(
 QString messageOf(const std::function<void()> &action) {
     try {
         action();
-    } catch (const AccountError &e) {
+    } catch (const AppError &e) {
         return e.message();
     }
     return {};
@@ -247,7 +247,7 @@ private Q_SLOTS:
         QString actual;
         try {
             actual = "id:" + waitForTask(repo.createWorkspaceInvitation(draft)).emailId.value_or(QString());
-        } catch (const AccountError &e) {
+        } catch (const AppError &e) {
             actual = e.message();
         }
         QCOMPARE(actual, outcome);

@@ -1,7 +1,6 @@
 // The programme defaults dialog driven by its controls, over the real controller and storage with a
 // fake backend.
 
-#include "app/provider_scope.h"
 #include "async/wait_for.h"
 #include "core/platform/app_settings.h"
 #include "fake_defaults_remote.h"
@@ -10,6 +9,7 @@
 #include "features/programme/presentation/programme_defaults_dialog.h"
 #include "features/workspaces/data/workspace_providers.h"
 #include "shared/kit/transient_message.h"
+#include "state/provider_scope.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -109,7 +109,7 @@ private Q_SLOTS:
                                         state::Lifetime::AutoDispose));
         host = std::make_unique<QWidget>();
         host->resize(800, 600);
-        attachProviderContainer(host.get(), container.get());
+        state::attachProviderContainer(host.get(), container.get());
         host->show();
         QTRY_COMPARE(current(), stored);
     }

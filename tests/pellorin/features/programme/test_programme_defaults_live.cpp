@@ -3,13 +3,13 @@
 
 #include "../permissions/backend_http.h"
 
-#include "app/provider_scope.h"
 #include "async/wait_for.h"
 #include "backend/backend_client.h"
+#include "core/backend/client_accounts_backend.h"
 #include "core/platform/app_settings.h"
 #include "features/auth/data/account_providers.h"
-#include "features/auth/data/client_accounts_backend.h"
 #include "features/programme/data/programme_defaults_providers.h"
+#include "state/provider_scope.h"
 
 #include <QTemporaryDir>
 
@@ -189,7 +189,7 @@ private Q_SLOTS:
         // The colleague may not change them.
         ProgrammeTitleDefaults changed = loaded;
         changed.companyName = "Mo's Build";
-        QVERIFY_THROWS_EXCEPTION(AccountError, async::waitForTask(memberApp.controller().save(changed)));
+        QVERIFY_THROWS_EXCEPTION(AppError, async::waitForTask(memberApp.controller().save(changed)));
     }
 };
 

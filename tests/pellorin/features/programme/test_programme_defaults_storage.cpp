@@ -364,7 +364,7 @@ private Q_SLOTS:
             try {
                 async::waitForTask(controller().save(changed));
                 QFAIL("the save was not refused");
-            } catch (const AccountError &e) {
+            } catch (const AppError &e) {
                 QCOMPARE(e.message(),
                          QString("Only a company administrator can change company branding and report defaults."));
             }

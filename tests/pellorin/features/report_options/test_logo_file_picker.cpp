@@ -2,7 +2,7 @@
 // through the real one.
 
 #include "async/wait_for.h"
-#include "features/report_options/presentation/logo_file_picker_native.h"
+#include "features/report_options/data/logo_file_picker_native.h"
 
 #include "core/theme/pellorin_theme.h"
 

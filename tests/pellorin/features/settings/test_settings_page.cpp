@@ -1,17 +1,16 @@
 // The settings page with stand-ins for the backend, the dialogs and the file picker: how it fills,
 // who may change what, and what each save really did.
 
-#include "app/app_navigation.h"
-#include "app/provider_scope.h"
+#include "app/app_pages.h"
 #include "app/router/app_routes.h"
-#include "features/auth/presentation/account_pages.h"
 #include "async/timeout.h"
 #include "async/wait_for.h"
+#include "core/navigation/app_navigation.h"
 #include "core/platform/app_settings.h"
 #include "features/auth/data/account_providers.h"
 #include "features/permissions/data/permissions_providers.h"
 #include "features/programme/data/programme_defaults_providers.h"
-#include "features/report_options/presentation/logo_file_picker_native.h"
+#include "features/report_options/data/logo_file_picker_native.h"
 #include "features/settings/domain/logo_encoding.h"
 #include "features/settings/domain/settings_rules.h"
 #include "features/settings/presentation/account_legal_panel.h"
@@ -20,6 +19,7 @@
 #include "features/settings/presentation/report_defaults_panel.h"
 #include "features/settings/presentation/settings_page.h"
 #include "shared/kit/transient_message.h"
+#include "state/provider_scope.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -170,7 +170,7 @@ struct PageFixture {
                                    state::Provider<std::shared_ptr<ProgrammeDefaultsStorage>>(
                                        [storage](state::Ref &) { return storage; }));
         state::setState(container, accountsBackendProvider, std::shared_ptr<AccountsBackend>(accounts));
-        attachProviderContainer(&window, &container);
+        state::attachProviderContainer(&window, &container);
         AppNavigation::setCurrent(&navigation);
 
         SettingsPage::Services services;
@@ -525,7 +525,7 @@ private Q_SLOTS:
 
     // The route table's "/settings" leads to this page once the app's pages are registered.
     void settingsRouteShowsThePage() {
-        registerAccountPages();
+        registerAppPages();
         QVERIFY(isAppPageRegistered("SettingsPage"));
         const auto &table = appRouteTable();
         QVERIFY(std::any_of(table.begin(), table.end(), [](const AppRouteSpec &row) {

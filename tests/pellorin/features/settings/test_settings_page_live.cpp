@@ -3,10 +3,9 @@
 
 #include "../permissions/backend_http.h"
 
-#include "app/app_navigation.h"
-#include "app/provider_scope.h"
 #include "async/wait_for.h"
 #include "backend/backend_client.h"
+#include "core/navigation/app_navigation.h"
 #include "core/platform/app_settings.h"
 #include "features/auth/data/account_providers.h"
 #include "features/design/data/design_providers.h"
@@ -15,6 +14,7 @@
 #include "features/settings/presentation/report_defaults_panel.h"
 #include "features/settings/presentation/settings_page.h"
 #include "shared/kit/transient_message.h"
+#include "state/provider_scope.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,7 +60,7 @@ struct Installation {
                                        [storage](state::Ref &) { return storage; }));
         container.overrideProvider(designRepositoryProvider, state::Provider<std::shared_ptr<DesignRepository>>(
                                                                  [raw](state::Ref &) { return std::make_shared<DesignRepository>(raw); }));
-        attachProviderContainer(&window, &container);
+        state::attachProviderContainer(&window, &container);
         AppNavigation::setCurrent(&navigation);
         SettingsPage::Services services = SettingsPage::Services::standard();
         services.teamPrompt = [this](QWidget *) -> QCoro::Task<bool> {

@@ -3,9 +3,9 @@
 
 #include "async/wait_for.h"
 #include "backend/backend_client.h"
+#include "core/backend/client_accounts_backend.h"
+#include "core/errors/app_error.h"
 #include "features/auth/data/auth_repository.h"
-#include "features/auth/data/client_accounts_backend.h"
-#include "features/auth/domain/account_error.h"
 #include "features/permissions/data/permissions_providers.h"
 #include "features/permissions/data/permissions_repository.h"
 #include "features/workspaces/data/workspace_repository.h"
@@ -26,7 +26,7 @@ class TestAccountsLive : public QObject {
     QString messageOf(QCoro::Task<InvitationSendResult> task) {
         try {
             waitForTask(std::move(task));
-        } catch (const AccountError &e) {
+        } catch (const AppError &e) {
             return e.message();
         }
         return {};
@@ -47,7 +47,7 @@ private Q_SLOTS:
     void signUpGivesWorkspaceAndMembership() {
         AuthRepository auth(accounts, {"http://localhost:3000/terms", QString(64, 'a'), "http://localhost:3000/privacy"},
                             "http://localhost:3000");
-        QVERIFY_THROWS_EXCEPTION(AccountError,
+        QVERIFY_THROWS_EXCEPTION(AppError,
                                  waitForTask(auth.signUp(false, "Live Co", email, "Lee Live", "correct horse", "0700")));
         waitForTask(auth.signUp(true, "Live Co", email, "Lee Live", "correct horse", "0700"));
         QVERIFY(auth.currentUser());

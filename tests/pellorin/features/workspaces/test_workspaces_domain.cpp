@@ -1,4 +1,4 @@
-#include "features/auth/domain/account_error.h"
+#include "core/errors/app_error.h"
 #include "features/workspaces/domain/usage_day_throttle.h"
 #include "features/workspaces/domain/workspace.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "backend/backend_client.h"
-#include "features/auth/data/accounts_backend.h"
+#include "core/backend/accounts_backend.h"
+#include "core/backend/client_accounts_backend.h"
 #include "features/auth/data/auth_repository.h"
-#include "features/auth/data/client_accounts_backend.h"
 #include "features/auth/domain/account_settings.h"
 #include "state/provider_container.h"
 

@@ -1,7 +1,7 @@
 #include "features/auth/domain/account_requests.h"
 
-#include "features/auth/domain/account_error.h"
-#include "features/permissions/domain/row_reader.h"
+#include "core/errors/app_error.h"
+#include "core/values/row_reader.h"
 
 namespace pellorin::accounts {
 
@@ -22,7 +22,7 @@ QJsonObject signUpMetadata(const SignUpDetails &details, const LegalSettings &le
 
 void requireLegalAcceptance(bool accepted) {
     if (!accepted) {
-        throw AccountError(QStringLiteral("Accept the Pellorin Terms and Conditions before creating an account."));
+        throw AppError(QStringLiteral("Accept the Pellorin Terms and Conditions before creating an account."));
     }
 }
 
@@ -49,10 +49,10 @@ bool deletionReplyAlreadyPending(std::optional<int> status, const QJsonValue &da
     }
     if (data.isObject()) {
         if (auto error = rows::textForm(reply.value(QLatin1String("error")))) {
-            throw AccountError(*error);
+            throw AppError(*error);
         }
     }
-    throw AccountError(QStringLiteral("The account deletion request could not be saved."));
+    throw AppError(QStringLiteral("The account deletion request could not be saved."));
 }
 
 } // namespace pellorin::accounts

@@ -28,14 +28,14 @@ struct SignUpDetails {
 // The user metadata of a sign-up, with the acceptance time `now` written in UTC.
 QJsonObject signUpMetadata(const SignUpDetails &details, const LegalSettings &legal, const QDateTime &now);
 
-// Throws AccountError with the acceptance message when the terms were not accepted.
+// Throws AppError with the acceptance message when the terms were not accepted.
 void requireLegalAcceptance(bool accepted);
 
 // The `account-deletion` request body.
 QJsonObject accountDeletionBody(const std::optional<QString> &workspaceId, bool deleteWorkspace,
                                 const std::optional<QString> &note);
 
-// Whether a recorded deletion request was already pending; throws AccountError with the reply's
+// Whether a recorded deletion request was already pending; throws AppError with the reply's
 // `error` or the fixed message when the request was not recorded.
 bool deletionReplyAlreadyPending(std::optional<int> status, const QJsonValue &data);
 

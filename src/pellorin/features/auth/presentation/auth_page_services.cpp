@@ -1,6 +1,6 @@
 #include "features/auth/presentation/auth_page_services.h"
 
-#include "features/auth/domain/account_error.h"
+#include "core/errors/app_error.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +11,7 @@
 namespace pellorin::authpages {
 
 QString errorText(const std::exception &error) {
-    if (const auto *account = dynamic_cast<const AccountError *>(&error)) {
+    if (const auto *account = dynamic_cast<const AppError *>(&error)) {
         return account->message();
     }
     return QString::fromUtf8(error.what());

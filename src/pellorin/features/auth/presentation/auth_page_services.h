@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors/app_error.h"
 #include "features/auth/data/account_providers.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/auth/domain/account_settings.h"
@@ -26,9 +27,6 @@ inline const state::StateProvider<QString> makerSiteAddressProvider{
     QStringLiteral("makerSiteAddressProvider")};
 
 namespace authpages {
-
-// Shown when a page needs the backend and none is configured.
-inline const char *const noBackendMessage = "Pellorin is not connected to a backend. Check the app's configuration.";
 
 // The text of a failure as the pages match and show it.
 QString errorText(const std::exception &error);

@@ -1,13 +1,13 @@
 #include "features/auth/presentation/login_page.h"
 
-#include "app/app_navigation.h"
-#include "app/router/access_redirect.h"
-#include "app/provider_scope.h"
+#include "core/navigation/access_redirect.h"
+#include "core/navigation/app_navigation.h"
 #include "core/platform/app_settings.h"
 #include "features/auth/presentation/auth_frame.h"
 #include "features/auth/presentation/auth_page_services.h"
 #include "features/permissions/data/permissions_providers.h"
 #include "features/workspaces/data/workspace_providers.h"
+#include "state/provider_scope.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -201,7 +201,7 @@ void LoginPage::setBusy(bool busy) {
 void LoginPage::setError(const std::optional<QString> &text) { m_message->showMessage(text, true); }
 
 void LoginPage::openMakerSite() {
-    auto *container = providerContainerOf(this);
+    auto *container = state::providerContainerOf(this);
     const QString address = container ? container->read(makerSiteAddressProvider) : QString();
     if (!address.isEmpty()) {
         openExternalUrl(address);
@@ -219,10 +219,10 @@ QCoro::Task<> LoginPage::login() {
         co_return;
     }
     QPointer<LoginPage> guard(this);
-    QPointer<state::ProviderContainer> container = providerContainerOf(this);
+    QPointer<state::ProviderContainer> container = state::providerContainerOf(this);
     const auto repository = container ? container->read(authRepositoryProvider) : nullptr;
     if (!repository) {
-        setError(QString::fromLatin1(authpages::noBackendMessage));
+        setError(QString::fromLatin1(noBackendMessage));
         co_return;
     }
     setBusy(true);

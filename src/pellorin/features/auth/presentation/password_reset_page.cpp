@@ -1,12 +1,12 @@
 #include "features/auth/presentation/password_reset_page.h"
 
-#include "app/app_navigation.h"
-#include "app/provider_scope.h"
-#include "app/router/access_redirect.h"
-#include "app/router/app_routes.h"
+#include "core/navigation/access_redirect.h"
+#include "core/navigation/app_navigation.h"
+#include "core/navigation/launch_address.h"
 #include "features/auth/presentation/auth_frame.h"
 #include "features/auth/presentation/auth_page_services.h"
 #include "features/auth/presentation/sign_up_page.h"
+#include "state/provider_scope.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -194,7 +194,7 @@ void ResetPasswordPage::showEvent(QShowEvent *event) {
 }
 
 void ResetPasswordPage::followAuthState() {
-    auto *container = providerContainerOf(this);
+    auto *container = state::providerContainerOf(this);
     if (!container || m_following) {
         return;
     }
@@ -213,7 +213,7 @@ void ResetPasswordPage::followAuthState() {
 }
 
 void ResetPasswordPage::rebuild() {
-    auto *container = providerContainerOf(this);
+    auto *container = state::providerContainerOf(this);
     bool hasSession = false;
     if (m_latestAuth) {
         hasSession = m_latestAuth->session.has_value();
@@ -276,10 +276,10 @@ void ResetPasswordPage::renderMessage() {
 }
 
 QCoro::Task<bool> ResetPasswordPage::runRequest(std::function<QCoro::Task<>(AuthRepository &)> request) {
-    auto *container = providerContainerOf(this);
+    auto *container = state::providerContainerOf(this);
     const auto repository = container ? container->read(authRepositoryProvider) : nullptr;
     if (!repository) {
-        setMessage(QString::fromLatin1(authpages::noBackendMessage), true);
+        setMessage(QString::fromLatin1(noBackendMessage), true);
         co_return false;
     }
     QPointer<ResetPasswordPage> guard(this);
@@ -340,7 +340,7 @@ QCoro::Task<> ResetPasswordPage::saveNewPassword() {
 
 QCoro::Task<> ResetPasswordPage::backToSignIn() {
     QPointer<ResetPasswordPage> guard(this);
-    auto *container = providerContainerOf(this);
+    auto *container = state::providerContainerOf(this);
     const auto repository = container ? container->read(authRepositoryProvider) : nullptr;
     if (repository) {
         try {

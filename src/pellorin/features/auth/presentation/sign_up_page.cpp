@@ -1,11 +1,11 @@
 #include "features/auth/presentation/sign_up_page.h"
 
-#include "app/app_navigation.h"
-#include "app/provider_scope.h"
+#include "core/navigation/app_navigation.h"
 #include "core/platform/app_settings.h"
 #include "features/auth/domain/account_settings.h"
 #include "features/auth/presentation/auth_frame.h"
 #include "features/auth/presentation/auth_page_services.h"
+#include "state/provider_scope.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -182,10 +182,10 @@ QCoro::Task<> SignUpPage::create() {
         co_return;
     }
     QPointer<SignUpPage> guard(this);
-    auto *container = providerContainerOf(this);
+    auto *container = state::providerContainerOf(this);
     const auto repository = container ? container->read(authRepositoryProvider) : nullptr;
     if (!repository) {
-        setError(QString::fromLatin1(authpages::noBackendMessage));
+        setError(QString::fromLatin1(noBackendMessage));
         co_return;
     }
     setBusy(true);

@@ -1,7 +1,7 @@
 #include "features/permissions/data/permissions_repository.h"
 
 #include "async/timeout.h"
-#include "features/auth/domain/account_error.h"
+#include "core/errors/app_error.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -162,7 +162,7 @@ QCoro::Task<> PermissionsRepository::updateWorkspaceMember(members::MemberEdit e
     const FunctionReply reply = co_await m_backend->invoke(function, body);
     if (const auto failure = members::functionReplyFailure(
             reply.status, reply.data, QStringLiteral("The Pellorin login email could not be updated."))) {
-        throw AccountError(*failure);
+        throw AppError(*failure);
     }
 
     QString table = membersTable;
@@ -244,11 +244,11 @@ QCoro::Task<InvitationSendResult> PermissionsRepository::createWorkspaceInvitati
     try {
         reply = co_await m_backend->invoke(function, body);
     } catch (const FunctionInvokeError &error) {
-        throw AccountError(members::functionErrorMessage(error.text(), error.details(), error.clientFailure()));
+        throw AppError(members::functionErrorMessage(error.text(), error.details(), error.clientFailure()));
     }
     if (const auto failure = members::functionReplyFailure(reply.status, reply.data,
                                                            QStringLiteral("The invitation email could not be sent."))) {
-        throw AccountError(*failure);
+        throw AppError(*failure);
     }
 
     // Addresses are stored lower-cased, so the read-back compares by equality: an "_" or "%" in
@@ -261,7 +261,7 @@ QCoro::Task<InvitationSendResult> PermissionsRepository::createWorkspaceInvitati
     readBack.limit = 1;
     const QJsonArray rows = co_await m_backend->select(readBack);
     if (rows.isEmpty()) {
-        throw AccountError(QStringLiteral("The invitation was sent, but could not be loaded."));
+        throw AppError(QStringLiteral("The invitation was sent, but could not be loaded."));
     }
     WorkspaceInvitation::fromJson(rows.first().toObject());
     co_return InvitationSendResult{members::invitationEmailId(reply.data)};

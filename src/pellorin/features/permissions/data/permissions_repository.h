@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/data/accounts_backend.h"
+#include "core/backend/accounts_backend.h"
 #include "features/permissions/domain/access_records.h"
 #include "features/permissions/domain/member_rules.h"
 

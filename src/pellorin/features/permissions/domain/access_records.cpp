@@ -1,6 +1,6 @@
 #include "features/permissions/domain/access_records.h"
 
-#include "features/permissions/domain/row_reader.h"
+#include "core/values/row_reader.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #include "features/permissions/domain/member_rules.h"
 
-#include "features/auth/domain/account_error.h"
-#include "features/permissions/domain/row_reader.h"
+#include "core/errors/app_error.h"
+#include "core/values/row_reader.h"
 
 #include <algorithm>
 
@@ -198,14 +198,14 @@ QJsonObject memberRowUpdate(const MemberEdit &edit) {
 void verifyMemberUpdate(const QJsonValue &answer, const MemberEdit &edit) {
     const QJsonObject row = answer.toObject();
     if (!answer.isObject() || rows::textForm(row.value(QLatin1String("id"))) != edit.memberId) {
-        throw AccountError(QStringLiteral("Team member update was not saved. Check your company admin permissions."));
+        throw AppError(QStringLiteral("Team member update was not saved. Check your company admin permissions."));
     }
     if (cleanText(rows::textForm(row.value(QLatin1String("contact_phone")))) != cleanText(edit.contactPhone)) {
-        throw AccountError(QStringLiteral("The contact phone number was not saved. Apply the latest team contact "
+        throw AppError(QStringLiteral("The contact phone number was not saved. Apply the latest team contact "
                                           "database update before continuing."));
     }
     if (lowerCleanText(rows::textForm(row.value(QLatin1String("invited_email")))) != lowerCleanText(edit.email)) {
-        throw AccountError(QStringLiteral("The contact email address was not saved."));
+        throw AppError(QStringLiteral("The contact email address was not saved."));
     }
 }
 

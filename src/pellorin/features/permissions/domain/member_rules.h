@@ -87,7 +87,7 @@ struct MemberEdit {
 };
 QJsonObject memberLoginBody(const MemberEdit &edit);
 QJsonObject memberRowUpdate(const MemberEdit &edit);
-// Checks the row read back after the update; throws AccountError with the matching message.
+// Checks the row read back after the update; throws AppError with the matching message.
 void verifyMemberUpdate(const QJsonValue &answer, const MemberEdit &edit);
 
 // The contact copy onto projects: the name written and the names matched (previous and new, once).

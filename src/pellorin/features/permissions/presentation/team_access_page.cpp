@@ -1,9 +1,7 @@
 #include "features/permissions/presentation/team_access_page.h"
 
-#include "app/app_navigation.h"
-#include "app/provider_scope.h"
-#include "core/sync/background_sync.h"
-#include "features/auth/presentation/auth_page_services.h"
+#include "core/errors/app_error.h"
+#include "core/navigation/app_navigation.h"
 #include "features/permissions/data/permissions_providers.h"
 #include "features/permissions/presentation/invitations_panel.h"
 #include "features/permissions/presentation/invite_panel.h"
@@ -13,6 +11,8 @@
 #include "features/permissions/presentation/team_panel_kit.h"
 #include "shared/kit/transient_message.h"
 #include "shared/portal/desktop_portal_shell.h"
+#include "shared/sync/background_sync.h"
+#include "state/provider_scope.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -131,7 +131,7 @@ void TeamAccessPage::showEvent(QShowEvent *event) {
 }
 
 void TeamAccessPage::attach() {
-    m_container = providerContainerOf(this);
+    m_container = state::providerContainerOf(this);
     if (!m_container) {
         return;
     }
@@ -370,7 +370,7 @@ QCoro::Task<> TeamAccessPage::createInvite() {
     }
     const auto repository = m_container->read(permissionsRepositoryProvider);
     if (!repository) {
-        showMessage(QString::fromLatin1(authpages::noBackendMessage));
+        showMessage(QString::fromLatin1(noBackendMessage));
         co_return;
     }
     QPointer<TeamAccessPage> guard(this);
@@ -445,7 +445,7 @@ QCoro::Task<> TeamAccessPage::removeMember(WorkspaceMember member) {
     }
     const auto repository = m_container->read(permissionsRepositoryProvider);
     if (!repository) {
-        showMessage(QString::fromLatin1(authpages::noBackendMessage));
+        showMessage(QString::fromLatin1(noBackendMessage));
         co_return;
     }
     QCoro::Task<> removal = repository->removeWorkspaceMember(member.id, member.userId, *workspace);
@@ -478,7 +478,7 @@ QCoro::Task<> TeamAccessPage::editMember(WorkspaceMember member) {
     }
     const auto repository = m_container->read(permissionsRepositoryProvider);
     if (!repository) {
-        showMessage(QString::fromLatin1(authpages::noBackendMessage));
+        showMessage(QString::fromLatin1(noBackendMessage));
         co_return;
     }
     const MemberEditPlan plan = memberEditPlan(*workspace, member, *result, shownMembers());

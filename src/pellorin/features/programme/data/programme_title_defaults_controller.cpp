@@ -123,7 +123,7 @@ QCoro::Task<ProgrammeDefaultsSaveOutcome> ProgrammeTitleDefaultsController::save
         throw state::ProviderDisposedError("The company defaults are no longer available.");
     }
     if (!member || !member->isCompanyAdmin()) {
-        throw AccountError(adminOnlyMessage());
+        throw AppError(adminOnlyMessage());
     }
     ++m_saves;
     setState(defaults);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/domain/account_error.h"
+#include "core/errors/app_error.h"
 #include "features/programme/data/programme_defaults_storage.h"
 #include "features/programme/domain/programme_title_defaults.h"
 #include "state/provider_container.h"
@@ -30,7 +30,7 @@ public:
     QCoro::Task<> load();
 
     // Makes `defaults` the state at once and stores them for the active workspace. Throws
-    // AccountError(adminOnlyMessage()) and changes nothing unless the signed-in user is a company
+    // AppError(adminOnlyMessage()) and changes nothing unless the signed-in user is a company
     // administrator of that workspace; a failure of the local settings store reaches the caller.
     // The outcome says whether the backend took them too (when it did not, the local copy stays in
     // force and the next save sends it again).

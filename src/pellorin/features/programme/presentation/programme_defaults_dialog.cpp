@@ -1,13 +1,13 @@
 #include "features/programme/presentation/programme_defaults_dialog.h"
 
-#include "app/provider_scope.h"
 #include "async/timeout.h"
 #include "backend/errors.h"
-#include "features/auth/domain/account_error.h"
+#include "core/errors/app_error.h"
 #include "features/permissions/data/permissions_providers.h"
 #include "features/programme/data/programme_defaults_providers.h"
 #include "shared/kit/dialog_result.h"
 #include "shared/kit/transient_message.h"
+#include "state/provider_scope.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,7 +35,7 @@ const QStringList orientations{QStringLiteral("Landscape"), QStringLiteral("Port
 QString messageOf(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
-    } catch (const AccountError &e) {
+    } catch (const AppError &e) {
         return e.message();
     } catch (const backend::BackendError &e) {
         return e.message();
@@ -213,7 +213,7 @@ QCoro::Task<> ProgrammeDefaultsDialog::save() {
 
 QCoro::Task<std::optional<ProgrammeTitleDefaults>> showProgrammeDefaultsDialog(QWidget *parent) {
     const QPointer<QWidget> guard(parent);
-    const QPointer<state::ProviderContainer> container = providerContainerOf(parent);
+    const QPointer<state::ProviderContainer> container = state::providerContainerOf(parent);
     if (!container) {
         throw std::logic_error("The programme defaults dialog needs a view with a provider container.");
     }

@@ -1,26 +1,25 @@
 #include "features/settings/presentation/settings_page.h"
 
-#include "app/app_navigation.h"
-#include "app/provider_scope.h"
+#include "core/errors/app_error.h"
+#include "core/navigation/app_navigation.h"
 #include "core/platform/app_settings.h"
 #include "features/auth/data/account_providers.h"
-#include "features/auth/domain/account_error.h"
 #include "features/auth/domain/account_settings.h"
-#include "features/auth/presentation/auth_page_services.h"
-#include "features/design/presentation/procurement_settings.h"
 #include "features/permissions/data/permissions_providers.h"
 #include "features/programme/data/programme_defaults_providers.h"
-#include "features/report_options/presentation/logo_file_picker_native.h"
+#include "features/report_options/data/logo_file_picker_native.h"
 #include "features/settings/domain/logo_encoding.h"
 #include "features/settings/presentation/account_legal_panel.h"
 #include "features/settings/presentation/admin_managed_panel.h"
 #include "features/settings/presentation/company_branding_panel.h"
+#include "features/settings/presentation/procurement_settings.h"
 #include "features/settings/presentation/report_defaults_panel.h"
 #include "features/settings/presentation/team_prompt_dialog.h"
 #include "features/settings/presentation/tooltip_delay.h"
 #include "features/workspaces/data/workspace_providers.h"
 #include "shared/kit/transient_message.h"
 #include "shared/portal/desktop_portal_shell.h"
+#include "state/provider_scope.h"
 
 #include <QCheckBox>
 #include <QCoroFuture>
@@ -128,7 +127,7 @@ void SettingsPage::showEvent(QShowEvent *event) {
 }
 
 void SettingsPage::follow() {
-    auto *container = providerContainerOf(this);
+    auto *container = state::providerContainerOf(this);
     if (!container) {
         return;
     }
@@ -251,7 +250,7 @@ QCoro::Task<> SettingsPage::pickLogo() {
 
 QCoro::Task<bool> SettingsPage::offerTeamAccess() {
     QPointer<SettingsPage> guard(this);
-    QPointer<state::ProviderContainer> container(providerContainerOf(this));
+    QPointer<state::ProviderContainer> container(state::providerContainerOf(this));
     if (!container) {
         co_return false;
     }
@@ -292,7 +291,7 @@ QCoro::Task<> SettingsPage::save() {
 
 QCoro::Task<> SettingsPage::runSave() {
     QPointer<SettingsPage> guard(this);
-    QPointer<state::ProviderContainer> container(providerContainerOf(this));
+    QPointer<state::ProviderContainer> container(state::providerContainerOf(this));
     if (!container) {
         co_return;
     }
@@ -313,10 +312,10 @@ QCoro::Task<> SettingsPage::runSave() {
         if (!result.storedRemotely) {
             message = companyCopyFailedMessage(result.failureMessage);
         }
-    } catch (const AccountError &refusal) {
+    } catch (const AppError &refusal) {
         message = refusal.message();
     } catch (const std::exception &error) {
-        message = QStringLiteral("Settings could not be saved: ") + authpages::errorText(error);
+        message = QStringLiteral("Settings could not be saved: ") + failureMessage(error);
     }
     if (!guard) {
         co_return;
@@ -354,7 +353,7 @@ QCoro::Task<> SettingsPage::requestAccountDeletion(bool mayDeleteWorkspace) {
     if (!guard || !choice || m_submitting) {
         co_return;
     }
-    QPointer<state::ProviderContainer> container(providerContainerOf(this));
+    QPointer<state::ProviderContainer> container(state::providerContainerOf(this));
     if (!container) {
         co_return;
     }
@@ -371,7 +370,7 @@ QCoro::Task<> SettingsPage::requestAccountDeletion(bool mayDeleteWorkspace) {
         }
         const auto repository = container ? container->read(authRepositoryProvider) : nullptr;
         if (!repository) {
-            throw AccountError(QString::fromLatin1(authpages::noBackendMessage));
+            throw AppError(QString::fromLatin1(noBackendMessage));
         }
         const bool deleteWorkspace = mayDeleteWorkspace && choice->deleteWorkspace;
         std::optional<QString> note = choice->note;
@@ -382,7 +381,7 @@ QCoro::Task<> SettingsPage::requestAccountDeletion(bool mayDeleteWorkspace) {
         }
     } catch (const std::exception &error) {
         if (guard) {
-            showTransientMessage(this, authpages::errorText(error));
+            showTransientMessage(this, failureMessage(error));
         }
     }
     if (guard) {

@@ -1,6 +1,6 @@
 #include "features/settings/presentation/settings_pages.h"
 
-#include "app/router/app_routes.h"
+#include "core/navigation/page_registry.h"
 #include "features/settings/presentation/settings_page.h"
 
 namespace pellorin {

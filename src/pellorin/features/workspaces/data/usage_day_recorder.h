@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/data/accounts_backend.h"
+#include "core/backend/accounts_backend.h"
 #include "features/workspaces/domain/usage_day_throttle.h"
 
 #include <QObject>

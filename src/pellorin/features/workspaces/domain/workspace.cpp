@@ -1,6 +1,6 @@
 #include "features/workspaces/domain/workspace.h"
 
-#include "features/permissions/domain/row_reader.h"
+#include "core/values/row_reader.h"
 
 namespace pellorin {
 

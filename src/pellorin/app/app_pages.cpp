@@ -1,0 +1,15 @@
+#include "app/app_pages.h"
+
+#include "features/auth/presentation/auth_pages.h"
+#include "features/permissions/presentation/permissions_pages.h"
+#include "features/settings/presentation/settings_pages.h"
+
+namespace pellorin {
+
+void registerAppPages() {
+    registerAuthPages();
+    registerPermissionsPages();
+    registerSettingsPages();
+}
+
+} // namespace pellorin

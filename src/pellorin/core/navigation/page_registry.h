@@ -1,0 +1,32 @@
+#pragma once
+
+#include "routing/router.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+class QWidget;
+
+namespace pellorin {
+
+// What the route table hands a page: the match itself and the arguments the table computed for it
+// (named as the page's parameters: "id", "from", "siteMode", "returnPath", "project", "token", ...).
+struct AppPageRequest {
+    routing::RouteState state;
+    QString page;
+    QVariantMap args;
+};
+using AppPageFactory = std::function<QWidget *(const AppPageRequest &)>;
+
+// Pages join the route table by registering under their name ("DashboardPage", "LoginPage", ...):
+// each feature registers its own pages with one register<Feature>Pages() that the app calls. A route
+// whose page is not registered is left out of the router, so its address shows the not-found page.
+void registerAppPage(const QString &page, AppPageFactory factory);
+void unregisterAppPage(const QString &page);
+bool isAppPageRegistered(const QString &page);
+// The registered factory of `page`, empty when none is.
+AppPageFactory appPageFactory(const QString &page);
+
+} // namespace pellorin

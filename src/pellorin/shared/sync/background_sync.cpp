@@ -1,0 +1,227 @@
+#include "shared/sync/background_sync.h"
+
+#include "shared/kit/transient_message.h"
+#include "state/provider_scope.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QShortcut>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <vector>
+
+namespace pellorin {
+
+namespace {
+
+struct Registry {
+    std::vector<std::pair<const void *, std::shared_ptr<BackgroundSync::Refresher>>> refreshers;
+    std::vector<std::pair<const void *, BackgroundSync::DraftTest>> drafts;
+};
+
+Registry &registry() {
+    static Registry instance;
+    return instance;
+}
+
+template<typename List, typename Value>
+void upsert(List &list, const void *owner, Value value) {
+    for (auto &entry : list) {
+        if (entry.first == owner) {
+            entry.second = std::move(value);
+            return;
+        }
+    }
+    list.emplace_back(owner, std::move(value));
+}
+
+} // namespace
+
+BackgroundSync::Refresher BackgroundSync::registerRefresher(const void *owner, Refresher refresher) {
+    upsert(registry().refreshers, owner, std::make_shared<Refresher>(refresher));
+    return refresher;
+}
+
+BackgroundSync::DraftTest BackgroundSync::protect(const void *owner, DraftTest test) {
+    upsert(registry().drafts, owner, test);
+    return test;
+}
+
+void BackgroundSync::remove(const void *owner) {
+    auto &r = registry();
+    std::erase_if(r.refreshers, [owner](const auto &entry) { return entry.first == owner; });
+    std::erase_if(r.drafts, [owner](const auto &entry) { return entry.first == owner; });
+}
+
+bool BackgroundSync::hasDrafts() {
+    // A copy: a test may register or remove guards while it is asked.
+    const auto drafts = registry().drafts;
+    for (const auto &[owner, test] : drafts) {
+        if (test && test()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QCoro::Task<> BackgroundSync::refresh() {
+    const auto entries = registry().refreshers;
+    for (const auto &[owner, refresher] : entries) {
+        if (hasDrafts()) {
+            co_return;
+        }
+        // Removed since the run began: skipped. (A replacement registered meanwhile runs.)
+        const auto &current = registry().refreshers;
+        const auto still = std::find_if(current.begin(), current.end(),
+                                        [owner = owner](const auto &entry) { return entry.first == owner; });
+        if (still == current.end()) {
+            continue;
+        }
+        const auto function = still->second;
+        try {
+            if (function && *function) {
+                auto task = (*function)();
+                co_await std::move(task);
+            }
+        } catch (...) {
+            // Retried with the next pulse.
+        }
+    }
+}
+
+void BackgroundSyncScope::advance(const state::StateProvider<int> &pulse) {
+    // The pulse lives in the container of the view this scope wraps.
+    if (auto *container = state::providerContainerOf(this)) {
+        state::updateState(*container, pulse, [](int value) { return value + 1; });
+    }
+}
+
+BackgroundSyncScope::BackgroundSyncScope(QWidget *child, QWidget *parent) : QWidget(parent) {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    setChild(child);
+    // No pulse at creation: the first comes one full period later.
+    m_timer.setInterval(period());
+    connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+    m_timer.start();
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) { setForeground(state == Qt::ApplicationActive); });
+#if !defined(Q_OS_ANDROID) && !defined(Q_OS_IOS)
+    // Qt's Ctrl is the Command key on macOS and Meta its Control key: both refresh there.
+    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_R), QKeySequence(Qt::META | Qt::Key_R),
+                                     QKeySequence(Qt::Key_F5)}) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        shortcut->setAutoRepeat(true);
+        connect(shortcut, &QShortcut::activated, this, [this] { manualRefresh(); });
+    }
+#endif
+}
+
+BackgroundSyncScope::~BackgroundSyncScope() = default;
+
+void BackgroundSyncScope::setChild(QWidget *child) {
+    if (m_child == child) {
+        return;
+    }
+    if (m_child) {
+        layout()->removeWidget(m_child);
+        m_child->deleteLater();
+    }
+    m_child = child;
+    if (child) {
+        layout()->addWidget(child);
+    }
+}
+
+std::chrono::milliseconds BackgroundSyncScope::period() const {
+#if defined(Q_OS_ANDROID) || defined(Q_OS_IOS)
+    return std::chrono::seconds(30);
+#else
+    return std::chrono::seconds(60);
+#endif
+}
+
+void BackgroundSyncScope::setForeground(bool foreground) {
+    m_foreground = foreground;
+    if (foreground) {
+        tick();
+    }
+}
+
+bool BackgroundSyncScope::userIsTyping() {
+    for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (auto *line = qobject_cast<QLineEdit *>(w); line && !line->isReadOnly()) {
+            return true;
+        }
+        if (auto *text = qobject_cast<QTextEdit *>(w); text && !text->isReadOnly()) {
+            return true;
+        }
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(w); plain && !plain->isReadOnly()) {
+            return true;
+        }
+        if (auto *spin = qobject_cast<QAbstractSpinBox *>(w); spin && !spin->isReadOnly()) {
+            return true;
+        }
+        if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->isEditable()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QCoro::Task<> BackgroundSyncScope::tick() {
+    if (!m_foreground || m_busy || !isVisible()) {
+        co_return;
+    }
+    if (userIsTyping() || BackgroundSync::hasDrafts()) {
+        co_return;
+    }
+    QPointer<BackgroundSyncScope> guard(this);
+    m_busy = true;
+    advance(backgroundSyncPulseProvider);
+    auto run = BackgroundSync::refresh();
+    co_await std::move(run);
+    if (guard) {
+        guard->m_busy = false;
+    }
+}
+
+QCoro::Task<> BackgroundSyncScope::manualRefresh() {
+    if (BackgroundSync::hasDrafts()) {
+        showTransientMessage(this, QStringLiteral("Save or cancel your changes before refreshing."),
+                             std::chrono::seconds(4));
+        co_return;
+    }
+    if (m_busy) {
+        co_return;
+    }
+    QPointer<BackgroundSyncScope> guard(this);
+    m_busy = true;
+    showTransientMessage(this, QStringLiteral("Refreshing data\u2026"), std::chrono::seconds(2));
+    advance(manualRefreshPulseProvider);
+    advance(backgroundSyncPulseProvider);
+    auto run = BackgroundSync::refresh();
+    co_await std::move(run);
+    if (guard) {
+        guard->m_busy = false;
+    }
+}
+
+void requestAppDataRefresh(QWidget *origin) {
+    for (QWidget *w = origin; w; w = w->parentWidget()) {
+        if (auto *scope = qobject_cast<BackgroundSyncScope *>(w)) {
+            scope->manualRefresh();
+            return;
+        }
+    }
+}
+
+} // namespace pellorin

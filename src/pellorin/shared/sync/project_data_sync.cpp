@@ -1,0 +1,83 @@
+#include "shared/sync/project_data_sync.h"
+
+#include "shared/sync/background_sync.h"
+#include "state/provider_scope.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace pellorin {
+
+namespace {
+
+ProjectUploadSteps &uploadSteps() {
+    static ProjectUploadSteps steps;
+    return steps;
+}
+
+} // namespace
+
+void setProjectUploadSteps(ProjectUploadSteps steps) {
+    uploadSteps() = std::move(steps);
+}
+
+ProjectDataSyncScope::ProjectDataSyncScope(QWidget *child, QWidget *parent) : QWidget(parent) {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    setChild(child);
+    BackgroundSync::registerRefresher(this, [this] { return refresh(); });
+}
+
+ProjectDataSyncScope::~ProjectDataSyncScope() {
+    BackgroundSync::remove(this);
+}
+
+void ProjectDataSyncScope::setChild(QWidget *child) {
+    if (m_child == child) {
+        return;
+    }
+    if (m_child) {
+        layout()->removeWidget(m_child);
+        m_child->deleteLater();
+    }
+    m_child = child;
+    if (child) {
+        layout()->addWidget(child);
+    }
+}
+
+QCoro::Task<> ProjectDataSyncScope::refresh() {
+    const auto &steps = uploadSteps();
+    auto *container = state::providerContainerOf(this);
+    if (!steps.activeWorkspaceId || !container) {
+        co_return;
+    }
+    const auto workspaceId = steps.activeWorkspaceId(*container);
+    if (!workspaceId || workspaceId->isEmpty() || m_running) {
+        co_return;
+    }
+    m_running = true;
+    uploadRun(*workspaceId); // not waited for: the refresh goes on to the next refresher
+}
+
+QCoro::Task<> ProjectDataSyncScope::uploadRun(QString workspaceId) {
+    QPointer<ProjectDataSyncScope> guard(this);
+    const auto steps = uploadSteps();
+    try {
+        if (steps.flushPendingWrites) {
+            auto flush = steps.flushPendingWrites(workspaceId);
+            co_await std::move(flush);
+        }
+        if (steps.syncPendingProjectStates) {
+            auto sync = steps.syncPendingProjectStates(workspaceId);
+            co_await std::move(sync);
+        }
+    } catch (...) {
+        // Ends the run quietly; the next pulse tries again.
+    }
+    if (guard) {
+        guard->m_running = false;
+    }
+}
+
+} // namespace pellorin

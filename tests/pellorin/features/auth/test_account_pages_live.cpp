@@ -1,0 +1,93 @@
+// The sign-up and sign-in pages driven by their controls against the test backend.
+
+#include "async/wait_for.h"
+#include "backend/backend_client.h"
+#include "fake_pages_backend.h"
+#include "features/auth/data/account_providers.h"
+#include "features/auth/presentation/login_page.h"
+#include "features/auth/presentation/sign_up_page.h"
+#include "state/provider_scope.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QUuid>
+#include <QtTest>
+
+using namespace pellorin;
+using pellorin::testing::FakeNavigation;
+
+class TestAccountPagesLive : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<backend::BackendClient> client;
+    std::shared_ptr<ClientAccountsBackend> accounts;
+    state::ProviderContainer container;
+    FakeNavigation navigation;
+    QWidget host;
+    QString email;
+
+private Q_SLOTS:
+    void initTestCase() {
+        const QString url = qEnvironmentVariable("PELLORIN_BACKEND_URL");
+        if (url.isEmpty()) QSKIP("no test backend");
+        backend::BackendClientOptions options;
+        options.sessionStorage = std::make_shared<backend::MemorySessionStorage>();
+        client = std::make_unique<backend::BackendClient>(QUrl(url), qEnvironmentVariable("PELLORIN_BACKEND_ANON_KEY"),
+                                                          options);
+        accounts = std::make_shared<ClientAccountsBackend>(*client);
+        state::setState(container, accountsBackendProvider, std::shared_ptr<AccountsBackend>(accounts));
+        state::attachProviderContainer(&host, &container);
+        AppNavigation::setCurrent(&navigation);
+        email = "page." + QUuid::createUuid().toString(QUuid::Id128).left(10) + "@live.example";
+    }
+    void cleanupTestCase() { AppNavigation::setCurrent(nullptr); }
+
+    void signUpThenSignIn() {
+        {
+            auto *page = new SignUpPage(&host);
+            QTest::keyClicks(page->fullNameField(), "Pat Page");
+            QTest::keyClicks(page->companyField(), "Page Build");
+            QTest::keyClicks(page->emailField(), " " + email);
+            QTest::keyClicks(page->phoneField(), "0700 111");
+            QTest::keyClicks(page->passwordField(), "correct horse");
+            QTest::keyClicks(page->confirmField(), "correct horse");
+            page->acceptBox()->setChecked(true);
+            QTest::mouseClick(page->createButton(), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), 15000);
+            QCOMPARE(page->errorText(), std::nullopt);
+            QCOMPARE(navigation.log, QStringList{"go /settings"});
+            QVERIFY(accounts->currentUser());
+
+            // The same address again is refused in the page's own words.
+            async::waitForTask(accounts->signOut());
+            QTest::mouseClick(page->createButton(), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), 15000);
+            QCOMPARE(page->errorText(),
+                     std::optional<QString>("That email is already registered. Please log in instead."));
+            delete page;
+        }
+        async::waitForTask(accounts->signOut());
+        navigation.log.clear();
+
+        auto *login = new LoginPage(QString("/team-access"), false, &host);
+        QTest::keyClicks(login->emailField(), email);
+        QTest::keyClicks(login->passwordField(), "wrong password");
+        QTest::mouseClick(login->signInButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!login->isBusy(), 15000);
+        QCOMPARE(login->errorText(),
+                 std::optional<QString>("Email or password is incorrect. If this is a new email, create an account first."));
+        QVERIFY(navigation.log.isEmpty());
+
+        login->passwordField()->setText("correct horse");
+        QCOMPARE(login->errorText(), std::nullopt);
+        QTest::keyClick(login->passwordField(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!navigation.log.isEmpty(), 15000);
+        QCOMPARE(navigation.log, QStringList{"replace /team-access"});
+        QCOMPARE(accounts->currentUser()->email, email);
+        delete login;
+    }
+};
+
+QTEST_MAIN(TestAccountPagesLive)
+#include "test_account_pages_live.moc"

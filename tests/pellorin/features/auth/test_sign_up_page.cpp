@@ -1,0 +1,179 @@
+#include "fake_pages_backend.h"
+#include "features/auth/presentation/auth_frame.h"
+#include "features/auth/presentation/auth_page_services.h"
+#include "features/auth/presentation/sign_up_page.h"
+#include "state/provider_scope.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace pellorin;
+using pellorin::testing::FakeAccountsBackend;
+using pellorin::testing::FakeNavigation;
+
+namespace {
+
+const QString acceptMessage =
+    "Accept the Pellorin Terms and Conditions and the Privacy Notice to create your account.";
+
+struct SignUpFixture {
+    state::ProviderContainer container;
+    std::shared_ptr<FakeAccountsBackend> backend = std::make_shared<FakeAccountsBackend>();
+    FakeNavigation navigation;
+    QWidget host;
+    QPointer<SignUpPage> page;
+
+    SignUpFixture() {
+        state::setState(container, accountsBackendProvider, std::shared_ptr<AccountsBackend>(backend));
+        state::attachProviderContainer(&host, &container);
+        AppNavigation::setCurrent(&navigation);
+        page = new SignUpPage(&host);
+    }
+    ~SignUpFixture() {
+        delete page;
+        AppNavigation::setCurrent(nullptr);
+    }
+    void fill(const detail::SignUpForm &form) {
+        QTest::keyClicks(page->fullNameField(), form.fullName);
+        QTest::keyClicks(page->companyField(), form.companyName);
+        QTest::keyClicks(page->emailField(), form.email);
+        QTest::keyClicks(page->phoneField(), form.phone);
+        QTest::keyClicks(page->passwordField(), form.password);
+        QTest::keyClicks(page->confirmField(), form.confirmation);
+        page->acceptBox()->setChecked(form.accepted);
+    }
+    void submit() {
+        QTest::mouseClick(page->createButton(), Qt::LeftButton);
+        QTRY_VERIFY(!page || !page->isBusy());
+    }
+};
+
+detail::SignUpForm complete() {
+    return {" Ann Lee ", " Lee Build ", " ann@lee.co ", " 0161 555 ", "password1", "password1", true};
+}
+
+} // namespace
+
+class TestSignUpPage : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Each row breaks one rule of a complete form; the first broken rule is the one reported.
+    void validationOrder_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("confirmation differs by a trailing space") << "confirm=password1 " << "Passwords do not match.";
+        QTest::newRow("mismatch before empty email") << "email=|confirm=x" << "Passwords do not match.";
+        QTest::newRow("spaces-only email") << "email=   " << "Enter an email address and password.";
+        QTest::newRow("both passwords empty") << "password=|confirm=" << "Enter an email address and password.";
+        QTest::newRow("7-character password") << "password=pass123|confirm=pass123"
+                                              << "Use at least 8 characters for the password.";
+        QTest::newRow("spaces-only phone before the box") << "phone=   |accepted=0" << "Enter a contact phone number.";
+        QTest::newRow("box unticked") << "accepted=0" << acceptMessage;
+    }
+    void validationOrder() {
+        QFETCH(QString, change);
+        QFETCH(QString, message);
+        detail::SignUpForm form = complete();
+        for (const QString &part : change.split('|')) {
+            const QString key = part.section('=', 0, 0);
+            const QString value = part.section('=', 1);
+            if (key == "email") form.email = value;
+            if (key == "password") form.password = value;
+            if (key == "confirm") form.confirmation = value;
+            if (key == "phone") form.phone = value;
+            if (key == "accepted") form.accepted = value == "1";
+        }
+        SignUpFixture f;
+        f.fill(form);
+        f.submit();
+        QCOMPARE(f.page->errorText(), std::optional<QString>(message));
+        QVERIFY(f.backend->calls.isEmpty());
+        QVERIFY(f.navigation.log.isEmpty());
+        // The typed values stay for correction.
+        QCOMPARE(f.page->emailField()->text(), form.email);
+    }
+
+    void createsAccountWithTrimmedDetails() {
+        SignUpFixture f;
+        f.fill(complete());
+        f.submit();
+        QCOMPARE(f.backend->calls.filter("signUp"), QStringList{"signUp ann@lee.co|password1"});
+        QCOMPARE(f.backend->lastMetadata.value("full_name").toString(), QString("Ann Lee"));
+        QCOMPARE(f.backend->lastMetadata.value("business_name").toString(), QString("Lee Build"));
+        QCOMPARE(f.backend->lastMetadata.value("phone_number").toString(), QString("0161 555"));
+        QCOMPARE(f.navigation.log, QStringList{"go /settings"});
+    }
+
+    void passwordSentAsTyped() {
+        SignUpFixture f;
+        detail::SignUpForm form = complete();
+        form.password = form.confirmation = " pass word ";
+        form.fullName = form.companyName = "";
+        f.fill(form);
+        f.submit();
+        QCOMPARE(f.backend->calls, QStringList{"signUp ann@lee.co| pass word "});
+    }
+
+    void failures_data() {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("already exists code") << "user_already_exists: User already registered"
+                                             << "That email is already registered. Please log in instead.";
+        QTest::newRow("already registered") << "This address is already registered"
+                                            << "That email is already registered. Please log in instead.";
+        QTest::newRow("api key") << "Invalid API key"
+                                 << "Pellorin is using an invalid Supabase anon key. Please restart the desktop preview "
+                                    "with the latest anon/public key from Supabase.";
+        QTest::newRow("other unchanged") << "Signups not allowed for this instance"
+                                         << "Signups not allowed for this instance";
+    }
+    void failures() {
+        QFETCH(QString, error);
+        QFETCH(QString, shown);
+        SignUpFixture f;
+        f.backend->failWith = error;
+        f.fill(complete());
+        f.submit();
+        QCOMPARE(f.page->errorText(), std::optional<QString>(shown));
+        QVERIFY(f.navigation.log.isEmpty());
+        QVERIFY(f.page->createButton()->isEnabled());
+        QCOMPARE(f.page->createButton()->text(), QString("Create Account"));
+    }
+
+    void busyAndLeavingDuringRequest() {
+        SignUpFixture f;
+        f.backend->latency = std::chrono::milliseconds(30);
+        f.fill(complete());
+        QTest::mouseClick(f.page->createButton(), Qt::LeftButton);
+        QCOMPARE(f.page->createButton()->text(), QString("Creating..."));
+        QVERIFY(!f.page->createButton()->isEnabled());
+        delete f.page;
+        QTest::qWait(80);
+        QCOMPARE(f.backend->calls.size(), 1);
+        QVERIFY(f.navigation.log.isEmpty());
+    }
+
+    void formAndLinks() {
+        SignUpFixture f;
+        QCOMPARE(f.page->frame()->titleLabel()->text(), QString("Create your account"));
+        QCOMPARE(f.page->frame()->subtitleLabel()->text(), QString("Set up the desktop dashboard and site app."));
+        QCOMPARE(f.page->passwordField()->echoMode(), QLineEdit::Password);
+        QCOMPARE(f.page->confirmField()->echoMode(), QLineEdit::Password);
+        QCOMPARE(f.page->confirmField()->placeholderText(), QString("Confirm password"));
+        // The text ticks and clears the box as the box does.
+        QVERIFY(!f.page->acceptBox()->isChecked());
+        QTest::mouseClick(f.page->acceptText(), Qt::LeftButton);
+        QVERIFY(f.page->acceptBox()->isChecked());
+        QTest::mouseClick(f.page->acceptText(), Qt::LeftButton);
+        QVERIFY(!f.page->acceptBox()->isChecked());
+        QTest::mouseClick(f.page->findChild<QPushButton *>("footerLink"), Qt::LeftButton);
+        QCOMPARE(f.navigation.log, QStringList{"go /login"});
+    }
+};
+
+QTEST_MAIN(TestSignUpPage)
+#include "test_sign_up_page.moc"

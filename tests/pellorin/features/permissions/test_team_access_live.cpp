@@ -1,0 +1,171 @@
+// The team access page against the test backend: an administrator invites a colleague through the
+// page, the colleague joins from the mailed link, and the administrator edits them through the
+// page's editor; the change is stored.
+
+#include "async/wait_for.h"
+#include "backend/backend_client.h"
+#include "features/auth/data/auth_repository.h"
+#include "features/permissions/data/permissions_providers.h"
+#include "features/permissions/presentation/invitations_panel.h"
+#include "features/permissions/presentation/invite_panel.h"
+#include "features/permissions/presentation/member_editor_dialog.h"
+#include "features/permissions/presentation/members_panel.h"
+#include "features/permissions/presentation/team_access_page.h"
+#include "shared/sync/background_sync.h"
+#include "state/provider_scope.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QUuid>
+#include <QtTest>
+
+using namespace pellorin;
+using namespace pellorin::teamaccess::detail;
+using pellorin::async::waitForTask;
+
+namespace {
+
+QString uniqueEmail(const QString &who) {
+    return who + "." + QUuid::createUuid().toString(QUuid::Id128).left(10) + "@live.example";
+}
+
+// The newest outbox mail to `to`, or empty.
+QString lastMailTo(const QString &to) {
+    QDir outbox(qEnvironmentVariable("PELLORIN_LOCALBASE_DATA") + "/outbox");
+    for (const QString &name : outbox.entryList({"*.eml"}, QDir::Files, QDir::Name | QDir::Reversed)) {
+        QFile file(outbox.filePath(name));
+        if (file.open(QIODevice::ReadOnly)) {
+            const QString text = QString::fromUtf8(file.readAll());
+            if (text.startsWith("To: " + to + "\n")) return text;
+        }
+    }
+    return {};
+}
+
+int rowOf(MembersPanel *panel, const QString &name) {
+    for (int i = 0; panel && i < panel->rowCount(); ++i) {
+        if (panel->rowName(i) == name) return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestTeamAccessLive : public QObject {
+    Q_OBJECT
+
+    backend::BackendClient *client = nullptr;
+    std::shared_ptr<ClientAccountsBackend> accounts;
+
+private Q_SLOTS:
+    void initTestCase() {
+        const QString url = qEnvironmentVariable("PELLORIN_BACKEND_URL");
+        if (url.isEmpty() || qEnvironmentVariable("PELLORIN_LOCALBASE_DATA").isEmpty()) QSKIP("no test backend");
+        backend::BackendClientOptions options;
+        options.sessionStorage = std::make_shared<backend::MemorySessionStorage>();
+        client = waitForTask(backend::BackendClient::initialize(QUrl(url), qEnvironmentVariable("PELLORIN_BACKEND_ANON_KEY"),
+                                                                options));
+        accounts = std::make_shared<ClientAccountsBackend>(*client);
+    }
+    void cleanupTestCase() {
+        if (client) backend::BackendClient::resetInstance();
+    }
+
+    void inviteJoinAndEdit() {
+        AuthRepository auth(accounts, {"http://localhost:3000/terms", QString(64, 'a'), "http://localhost:3000/privacy"},
+                            "http://localhost:3000");
+        waitForTask(auth.signUp(true, "Team Co", uniqueEmail("boss"), "Bea Boss", "correct horse", "0700 1"));
+
+        state::ProviderContainer container;
+        // Invitation links lead to the test backend's web address.
+        container.overrideProvider(permissionsRepositoryProvider,
+                                   state::Provider<std::shared_ptr<PermissionsRepository>>(
+                                       [](state::Ref &ref) {
+                                           return std::make_shared<PermissionsRepository>(
+                                               ref.watch(accountsBackendProvider), QString(),
+                                               QUrl("http://localhost:3000/team-access"));
+                                       },
+                                       state::Lifetime::KeepAlive));
+        QWidget host;
+        state::attachProviderContainer(&host, &container);
+        host.resize(1300, 1000);
+        auto *page = new TeamAccessPage(&host);
+        page->resize(host.size());
+        host.show();
+        QTRY_VERIFY_WITH_TIMEOUT(page->showsBody(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->membersPanel(), 10000);
+        QCOMPARE(page->membersPanel()->rowCount(), 1);
+        QCOMPARE(page->overviewRoleLabel(), QStringLiteral("Admin"));
+
+        // The invitation, typed as a person would.
+        const QString colleague = uniqueEmail("cal");
+        InvitePanel *invite = page->invitePanel();
+        QTest::keyClicks(invite->nameField(), "Cal Colleague");
+        QTest::keyClicks(invite->emailField(), colleague.toUpper() + " ");
+        QTest::keyClicks(invite->phoneField(), "0700 222");
+        QTest::keyClicks(invite->jobTitleField(), "Senior");
+        invite->functionBox(TeamSpecialism::quantitySurveyor)->click();
+        QTest::mouseClick(invite->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isSending(), 15000);
+        QVERIFY2(page->lastMessage().value_or(QString()).startsWith("Invitation email sent."),
+                 qPrintable(page->lastMessage().value_or("no message")));
+        QTRY_VERIFY_WITH_TIMEOUT(page->invitationsPanel() && page->invitationsPanel()->rowCount() == 1, 10000);
+        QCOMPARE(page->invitationsPanel()->rowLabel(0), QStringLiteral("Cal Colleague"));
+
+        // The colleague follows the mailed link and joins the company.
+        const QString mail = lastMailTo(colleague);
+        QVERIFY2(!mail.isEmpty(), "no invitation mail in the outbox");
+        const QString link = QRegularExpression("(http\\S+/auth/v1/verify\\S+)").match(mail).captured(1);
+        QVERIFY(link.contains("type=invite"));
+        QNetworkAccessManager network;
+        QNetworkRequest request{QUrl(link)};
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        QNetworkReply *reply = network.get(request);
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 303);
+        reply->deleteLater();
+
+        // A manual refresh shows them; the administrator edits them through the editor.
+        state::setState(container, manualRefreshPulseProvider, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(page->membersPanel(), "Cal Colleague") >= 0, 10000);
+        const int row = rowOf(page->membersPanel(), "Cal Colleague");
+        QVERIFY(page->membersPanel()->rowDetails(row).contains("User \u00B7 Senior \u2022 Quantity Surveyor"));
+        QTest::mouseClick(page->membersPanel()->editButton(row), Qt::LeftButton);
+        QTRY_VERIFY(page->findChild<MemberEditorDialog *>());
+        auto *editor = page->findChild<MemberEditorDialog *>();
+        QCOMPARE(editor->emailField()->text(), colleague);
+        QVERIFY(editor->functionChip(TeamSpecialism::quantitySurveyor)->isChecked());
+        editor->phoneField()->setText("0799 333");
+        editor->jobTitleField()->setText("Lead");
+        editor->roleBox()->setCurrentIndex(1); // Manager
+        QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(page->lastMessage(), std::optional<QString>("Team member updated."), 15000);
+
+        const auto workspace = waitForTask(container.future(activeWorkspaceProvider));
+        PermissionsRepository permissions(accounts);
+        const auto stored = waitForTask(permissions.listWorkspaceMembers(workspace->id));
+        const auto cal = std::find_if(stored.begin(), stored.end(),
+                                      [&](const WorkspaceMember &m) { return m.invitedEmail == colleague; });
+        QVERIFY(cal != stored.end());
+        QCOMPARE(cal->contactPhone, std::optional<QString>("0799 333"));
+        QCOMPARE(cal->jobTitle, std::optional<QString>("Lead \u2022 Quantity Surveyor"));
+        QCOMPARE(cal->companyRole, CompanyRole::manager);
+        QCOMPARE(cal->accessRole, AccessRole::qs);
+        QVERIFY(cal->canAssignProjects);
+        QTRY_VERIFY_WITH_TIMEOUT(page->membersPanel() &&
+                                     page->membersPanel()->rowDetails(rowOf(page->membersPanel(), "Cal Colleague"))
+                                         .contains("0799 333"),
+                                 10000);
+        delete page;
+        waitForTask(auth.signOut());
+    }
+};
+
+QTEST_MAIN(TestTeamAccessLive)
+#include "test_team_access_live.moc"

@@ -1,0 +1,243 @@
+#include "core/navigation/app_navigation.h"
+#include "shared/portal/desktop_portal_shell.h"
+#include "shared/portal/portal_panel.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace pellorin;
+
+namespace {
+
+struct FakeNavigation : AppNavigation {
+    QString at = "/";
+    QStringList log;
+    bool poppable = false;
+    QString location() const override { return at; }
+    void go(const QString &l) override { log << "go " + l; }
+    void replace(const QString &l) override { log << "replace " + l; }
+    void push(const QString &l) override { log << "push " + l; }
+    bool canPop() const override { return poppable; }
+    void pop() override { log << "pop"; }
+};
+
+DesktopPortalShell::Options options(const QString &route, const QString &projectId = {}) {
+    DesktopPortalShell::Options o;
+    o.title = "Page";
+    o.subtitle = "Sub";
+    o.currentRoute = route;
+    if (!projectId.isEmpty()) {
+        o.projectId = projectId;
+    }
+    return o;
+}
+
+} // namespace
+
+class TestPortal : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void backRouteAndTooltip_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("projectId");
+        QTest::addColumn<QString>("backRoute");
+        QTest::addColumn<QString>("tooltip");
+        QTest::newRow("project sub page") << "/projects/p1/programme" << "p1" << "/projects/p1" << "Back to project overview";
+        QTest::newRow("project sub page with query") << "/projects/p1/reports?section=commercial" << "p1" << "/projects/p1"
+                                                     << "Back to project overview";
+        QTest::newRow("project overview") << "/projects/p1" << "p1" << "/projects" << "Back to project register";
+        QTest::newRow("other project's prefix") << "/projects/p10/cvr" << "p1" << "/dashboard" << "Back";
+        QTest::newRow("register") << "/projects" << "" << "/dashboard" << "Back to dashboard";
+        QTest::newRow("settings") << "/settings" << "" << "/dashboard" << "Back";
+        QTest::newRow("dashboard") << "/dashboard" << "" << "<none>" << "Back";
+        QTest::newRow("project route without id") << "/projects/p1/cvr" << "" << "/dashboard" << "Back";
+    }
+    void backRouteAndTooltip() {
+        QFETCH(QString, route);
+        QFETCH(QString, projectId);
+        QFETCH(QString, backRoute);
+        QFETCH(QString, tooltip);
+        const auto o = options(route, projectId);
+        QCOMPARE(DesktopPortalShell::backRouteFor(o).value_or("<none>"), backRoute);
+        QCOMPARE(DesktopPortalShell::backTooltipFor(o), tooltip);
+        auto given = o;
+        given.backRoute = "/x";
+        given.backTooltip = "Back to X";
+        QCOMPARE(DesktopPortalShell::backRouteFor(given), std::optional<QString>("/x"));
+        QCOMPARE(DesktopPortalShell::backTooltipFor(given), QString("Back to X"));
+    }
+
+    void backButtonOnDashboardAndFromNotifications() {
+        FakeNavigation nav;
+        auto o = options("/dashboard");
+        o.title = "Dashboard";
+        o.navigation = &nav;
+        nav.at = "/dashboard";
+        QVERIFY(!DesktopPortalShell(o, new QLabel("body")).backButtonShown());
+
+        nav.at = "/dashboard?from=notifications";
+        DesktopPortalShell fromNotifications(o, new QLabel("body"));
+        QVERIFY(fromNotifications.backButtonShown());
+        QCOMPARE(fromNotifications.backButtonTooltip(), QString("Back to Notifications"));
+        // Nothing to pop back to: home is the way back.
+        fromNotifications.findChild<QToolButton *>("portalBack")->click();
+        QCOMPARE(nav.log, QStringList({"go /dashboard"}));
+
+        nav.log.clear();
+        nav.poppable = true;
+        nav.at = "/projects/p1/actions?from=notifications";
+        DesktopPortalShell pushed(options("/projects/p1/actions", "p1"), new QLabel("body"));
+        // The shell reads the installed navigation when none is given.
+        AppNavigation::setCurrent(&nav);
+        DesktopPortalShell pushedViaApp(options("/projects/p1/actions", "p1"), new QLabel("body"));
+        pushedViaApp.findChild<QToolButton *>("portalBack")->click();
+        AppNavigation::setCurrent(nullptr);
+        QCOMPARE(nav.log, QStringList({"pop"}));
+
+        int custom = 0;
+        auto withOnBack = options("/dashboard");
+        withOnBack.title = "Dashboard";
+        withOnBack.onBack = [&] { ++custom; };
+        withOnBack.navigation = &nav;
+        nav.at = "/dashboard";
+        DesktopPortalShell onBack(withOnBack, new QLabel("body"));
+        QVERIFY(onBack.backButtonShown());
+        onBack.findChild<QToolButton *>("portalBack")->click();
+        QCOMPARE(custom, 1);
+    }
+
+    void actionsWrapBelowTheWrapWidth_data() {
+        QTest::addColumn<int>("innerWidth");
+        QTest::addColumn<bool>("wrapped");
+        QTest::newRow("979") << 979 << true;
+        QTest::newRow("980") << 980 << false;
+        QTest::newRow("wide") << 1400 << false;
+    }
+    void actionsWrapBelowTheWrapWidth() {
+        QFETCH(int, innerWidth);
+        QFETCH(bool, wrapped);
+        FakeNavigation nav;
+        auto o = options("/settings");
+        o.navigation = &nav;
+        o.actions = {new QPushButton("Export"), new QPushButton("Invite")};
+        DesktopPortalShell shell(o, new QLabel("body"));
+        // No sidebar: the top bar is as wide as the shell; its inner width is 28 less on each side.
+        shell.resize(innerWidth + 56, 700);
+        shell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell));
+        QCOMPARE(shell.topBar()->width() - 56, innerWidth);
+        QCOMPARE(shell.actionsWrapped(), wrapped);
+    }
+
+    void sidebarEntriesAndActiveRoutes() {
+        FakeNavigation nav;
+        auto o = options("/projects/p1/reports?section=commercial", "p1");
+        o.navigation = &nav;
+        o.projectName = "  ";
+        DesktopPortalShell shell(o, new QLabel("body"));
+        QVERIFY(shell.sidebarShown());
+        QCOMPARE(shell.projectCardName(), QString("Selected project"));
+        // Both report entries share one path, so both are active.
+        QCOMPARE(shell.activeEntries(), QStringList({"Progress Report", "Reports & Evidence"}));
+        QVERIFY(!shell.sidebarEntries().contains("Portfolio Review & Actions"));
+        shell.setActionLogAccess(true);
+        QCOMPARE(shell.sidebarEntries().indexOf("Portfolio Review & Actions"), 3);
+        const auto buttons = shell.findChildren<QPushButton *>();
+        for (auto *button : buttons) {
+            if (button->text() == "Snag List") {
+                button->click();
+            }
+        }
+        QCOMPARE(nav.log, QStringList({"replace /projects/p1/snag-list"}));
+
+        auto noProject = options("/settings");
+        noProject.navigation = &nav;
+        DesktopPortalShell withoutSidebar(noProject, new QLabel("body"));
+        QVERIFY(!withoutSidebar.sidebarShown());
+        QVERIFY(withoutSidebar.findChild<QToolButton *>("topBarLogo"));
+    }
+
+    // Outside the dashboard: refresh, help, then the page's actions; on it the first page action
+    // leads and with no page actions neither tool shows.
+    void actionOrder_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("actions");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("page") << "/settings" << "Settings" << 2 << QStringList({"refresh", "help", "a0", "a1"});
+        QTest::newRow("dashboard") << "/dashboard" << "Dashboard" << 2 << QStringList({"a0", "refresh", "help", "a1"});
+        QTest::newRow("bare dashboard") << "/dashboard" << "Dashboard" << 0 << QStringList();
+    }
+    void actionOrder() {
+        QFETCH(QString, route);
+        QFETCH(QString, title);
+        QFETCH(int, actions);
+        QFETCH(QStringList, order);
+        DesktopPortalShell::setHelpButtonFactory([](const QString &, DesktopPortalShell::HelpButtonLook) {
+            auto *help = new QToolButton;
+            help->setObjectName("help");
+            return help;
+        });
+        auto o = options(route);
+        o.title = title;
+        for (int i = 0; i < actions; ++i) {
+            auto *action = new QPushButton("a");
+            action->setObjectName(QString("a%1").arg(i));
+            o.actions.append(action);
+        }
+        DesktopPortalShell shell(o, new QLabel("body"));
+        DesktopPortalShell::setHelpButtonFactory({});
+        shell.resize(1600, 800);
+        shell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell));
+        QList<QWidget *> items;
+        for (auto *w : shell.topBar()->findChildren<QWidget *>()) {
+            const QString name = w->objectName();
+            if (name == "portalRefresh" || name == "help" || name.startsWith("a")) {
+                items.append(w);
+            }
+        }
+        std::sort(items.begin(), items.end(), [](QWidget *a, QWidget *b) {
+            return a->mapTo(a->window(), QPoint()).x() < b->mapTo(b->window(), QPoint()).x();
+        });
+        QStringList seen;
+        for (auto *w : items) {
+            seen << (w->objectName() == "portalRefresh" ? "refresh" : w->objectName());
+        }
+        QCOMPARE(seen, order);
+    }
+
+    void subtitleOfSpacesIsNotShown() {
+        auto o = options("/settings");
+        o.subtitle = "   ";
+        QVERIFY(!DesktopPortalShell(o, new QLabel("body")).subtitleShown());
+        QVERIFY(DesktopPortalShell(options("/settings"), new QLabel("body")).subtitleShown());
+    }
+
+    void bodyPaddingFollowsTheWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("side");
+        QTest::newRow("narrow") << 899 << 18;
+        QTest::newRow("medium") << 900 << 24;
+        QTest::newRow("wide") << 1400 << 30;
+    }
+    void bodyPaddingFollowsTheWidth() {
+        QFETCH(int, width);
+        QFETCH(int, side);
+        QCOMPARE(DesktopPortalShell::responsivePadding(width), QMargins(side, 24, side, 32));
+    }
+
+    void panelHoldsItsChild() {
+        auto *child = new QLabel("content");
+        PortalPanel panel(child, QMargins(16, 16, 16, 16), true);
+        QCOMPARE(panel.child(), child);
+        QVERIFY(panel.forceLight());
+        QCOMPARE(child->parentWidget(), &panel);
+    }
+};
+
+QTEST_MAIN(TestPortal)
+#include "test_portal.moc"
