@@ -8,7 +8,8 @@
 #include "routing/router_view.h"
 #include "shared/sync/background_sync.h"
 #include "shared/sync/project_data_sync.h"
-#include "state/provider_container.h"
+#include "state/container.h"
+#include "state/provider.h"
 #include "state/provider_scope.h"
 
 #include <QUrl>

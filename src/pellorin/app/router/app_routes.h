@@ -4,7 +4,7 @@
 #include "core/navigation/launch_address.h"
 #include "core/navigation/page_registry.h"
 #include "routing/router.h"
-#include "state/provider_container.h"
+#include "state/provider.h"
 
 #include <QString>
 #include <QVariantMap>

@@ -5,7 +5,8 @@
 #include "core/backend/client_accounts_backend.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/auth/domain/account_settings.h"
-#include "state/provider_container.h"
+#include "state/provider.h"
+#include "state/stream_provider.h"
 
 #include <memory>
 #include <optional>

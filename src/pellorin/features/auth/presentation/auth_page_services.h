@@ -4,7 +4,7 @@
 #include "features/auth/data/account_providers.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/auth/domain/account_settings.h"
-#include "state/provider_container.h"
+#include "state/provider.h"
 
 #include <QColor>
 #include <QIcon>

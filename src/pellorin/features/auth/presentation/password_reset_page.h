@@ -1,7 +1,6 @@
 #pragma once
 
 #include "backend/auth_client.h"
-#include "state/provider_container.h"
 
 #include <QCoroTask>
 #include <QString>

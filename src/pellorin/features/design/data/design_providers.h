@@ -3,6 +3,8 @@
 #include "features/auth/data/account_providers.h"
 #include "features/design/data/design_repository.h"
 #include "features/workspaces/data/workspace_providers.h"
+#include "state/future_provider.h"
+#include "state/provider.h"
 
 #include <memory>
 

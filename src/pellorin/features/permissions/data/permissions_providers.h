@@ -2,6 +2,8 @@
 
 #include "features/permissions/data/permissions_repository.h"
 #include "features/workspaces/data/workspace_providers.h"
+#include "state/future_provider.h"
+#include "state/provider.h"
 
 namespace pellorin {
 

@@ -2,7 +2,8 @@
 
 #include "features/permissions/domain/team_rules.h"
 #include "features/workspaces/domain/workspace.h"
-#include "state/provider_container.h"
+#include "state/async_value.h"
+#include "state/subscription.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -14,6 +15,9 @@ class QLabel;
 namespace pellorin {
 
 class DesktopPortalShell;
+namespace state {
+class ProviderContainer;
+}
 
 namespace teamaccess::detail {
 class InvitationsPanel;

@@ -4,6 +4,8 @@
 #include "features/programme/data/programme_defaults_remote.h"
 #include "features/programme/data/programme_defaults_storage.h"
 #include "features/programme/data/programme_title_defaults_controller.h"
+#include "state/notifier_provider.h"
+#include "state/provider.h"
 
 namespace pellorin {
 

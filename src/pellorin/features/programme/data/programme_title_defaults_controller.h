@@ -3,7 +3,7 @@
 #include "core/errors/app_error.h"
 #include "features/programme/data/programme_defaults_storage.h"
 #include "features/programme/domain/programme_title_defaults.h"
-#include "state/provider_container.h"
+#include "state/notifier_provider.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "features/programme/domain/programme_title_defaults.h"
-#include "state/provider_container.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -15,6 +14,10 @@ class QLineEdit;
 class QPushButton;
 
 namespace pellorin {
+
+namespace state {
+class ProviderContainer;
+}
 
 // Lets a company administrator edit the title-block defaults that programme prints use; other
 // members get a short explanation ("Company defaults") instead. `parent` must belong to a view

@@ -2,6 +2,8 @@
 
 #include "features/auth/data/account_providers.h"
 #include "features/workspaces/data/workspace_repository.h"
+#include "state/future_provider.h"
+#include "state/provider.h"
 
 namespace pellorin {
 
