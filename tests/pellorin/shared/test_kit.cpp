@@ -128,8 +128,8 @@ private Q_SLOTS:
             auto *calendar = dialog->findChild<QCalendarWidget *>("datePickerCalendar");
             QCOMPARE(calendar->minimumDate(), QDate(2026, 1, 1));
             calendar->setSelectedDate(QDate(2026, 3, 9));
-            const auto buttons = dialog->findChild<QDialogButtonBox *>()->buttons();
-            QCOMPARE(buttons.size(), 2);
+            const auto buttons = dialog->findChildren<PellorinButton *>();
+            QCOMPARE(buttons.size(), 2); // cancel and confirm
             dialog->accept();
         });
         const auto chosen = async::waitForTask(

@@ -5,10 +5,13 @@
 #include <QFileDialog>
 #include <QFont>
 #include <QHelpEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStringList>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 #include <QToolTip>
 #include <QWidget>
@@ -108,6 +111,11 @@ QString lookSheet(const Tokens &t) {
     w.rule("QLabel[pill=\"success\"]", QStringLiteral("background: #ECFDF3; color: #067647; border: none; %1").arg(pill));
     w.rule("QLabel[pill=\"live\"]", QStringLiteral("background: #22C55E; color: #052E16; border: none; %1").arg(pill));
     w.rule("QLabel[pill=\"brand\"]", QStringLiteral("background: #1D2542; color: white; border: none; %1").arg(pill));
+    w.rule("QLabel[notice=\"snack\"]", QStringLiteral("background: %1; color: white; font-weight: 700; border-radius: 12px; "
+                                                     "padding: 14px 18px;")
+                                          .arg(a(t.snack)));
+    w.rule("QLabel[pill=\"count\"]", "background: #E53935; color: white; border: 2px solid white; border-radius: 12px; "
+                                     "font-size: 11px; font-weight: 900; padding: 0px 4px;");
     w.rule("QLabel[notice=\"error\"]", "background: #FFF1F2; border: 1px solid #EF4444; border-radius: 8px; padding: 14px; "
                                        "color: #991B1B; font-weight: 800;");
     w.rule("QLabel[notice=\"success\"]", "background: #ECFDF3; border: 1px solid #22C55E; border-radius: 8px; padding: 14px; "
@@ -164,8 +172,7 @@ QString lookSheet(const Tokens &t) {
     w.rule("QComboBox:focus", "padding-right: 35px;");
     w.rule("QComboBox::drop-down", "subcontrol-origin: padding; subcontrol-position: center right; width: 28px; "
                                    "border: none; background: transparent;");
-    w.rule("QComboBox::down-arrow", "image: none; width: 0px; height: 0px; border-left: 5px solid transparent; "
-                                    "border-right: 5px solid transparent; border-top: 6px solid #475467;");
+    w.rule("QComboBox::down-arrow", "width: 12px; height: 12px;"); // drawn by PellorinStyle
     w.rule("QComboBox QAbstractItemView", QStringLiteral("background: white; color: black; border: 1px solid %1; "
                                                          "selection-background-color: #EDEBFF; selection-color: black; "
                                                          "outline: none; padding: 4px;")
@@ -263,6 +270,30 @@ public:
         }
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
+
+    // One flat chevron for every drop-down, never the platform's bevelled arrow.
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override {
+        if (element != PE_IndicatorArrowDown || !option) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const QRectF box = QRectF(option->rect).adjusted(1, 1, -1, -1);
+        const qreal side = qMin(box.width(), box.height());
+        const QPointF centre = box.center();
+        const qreal half = side * 0.4;
+        QPainterPath chevron;
+        chevron.moveTo(centre.x() - half, centre.y() - half / 2);
+        chevron.lineTo(centre.x(), centre.y() + half / 2);
+        chevron.lineTo(centre.x() + half, centre.y() - half / 2);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const bool enabled = option->state & State_Enabled;
+        painter->setPen(QPen(enabled ? QColor(0xFF475467) : QColor(0xFF98A2B3), 1.8, Qt::SolidLine, Qt::RoundCap,
+                             Qt::RoundJoin));
+        painter->drawPath(chevron);
+        painter->restore();
+    }
 };
 
 class TooltipDuration : public QObject {
@@ -303,8 +334,23 @@ bool insideFileDialog(const QWidget *widget) {
     return false;
 }
 
+// Restyles a widget and everything inside it that has been styled already.
+void repolishTree(QWidget *widget) {
+    QList<QWidget *> tree{widget};
+    tree += widget->findChildren<QWidget *>();
+    for (QWidget *w : std::as_const(tree)) {
+        if (w->testAttribute(Qt::WA_WState_Polished)) {
+            w->style()->unpolish(w);
+            w->style()->polish(w);
+            w->updateGeometry();
+            w->update();
+        }
+    }
+}
+
 // Gives every new window the app's look before it is first styled; file dialogs keep the plain look
-// of the platform, so they stay unmarked and the sheet's rules never reach them.
+// of the platform, so they stay unmarked and the sheet's rules never reach them. A widget styled
+// before it was placed (a size asked of it while it had no parent) is styled again once placed.
 class WindowLook : public QObject {
 public:
     using QObject::QObject;
@@ -314,6 +360,11 @@ public:
             if (widget && widget->isWindow() && !widget->parentWidget() &&
                 !widget->property(kThemeProperty).isValid() && !insideFileDialog(widget)) {
                 widget->setProperty(kThemeProperty, qApp->property(kThemeProperty));
+            }
+        } else if (event->type() == QEvent::ParentChange) {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (widget && widget->testAttribute(Qt::WA_WState_Polished) && widget->parentWidget()) {
+                repolishTree(widget);
             }
         }
         return QObject::eventFilter(watched, event);
@@ -445,16 +496,7 @@ void setStyleRole(QWidget *widget, const char *property, const QString &value) {
         return; // styled when it is first shown
     }
     // The sheet matches on the property: restyle this widget and everything inside it.
-    QList<QWidget *> tree{widget};
-    tree += widget->findChildren<QWidget *>();
-    for (QWidget *w : std::as_const(tree)) {
-        if (w->testAttribute(Qt::WA_WState_Polished)) {
-            w->style()->unpolish(w);
-            w->style()->polish(w);
-            w->updateGeometry();
-            w->update();
-        }
-    }
+    repolishTree(widget);
 }
 
 } // namespace pellorin

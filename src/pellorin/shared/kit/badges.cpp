@@ -1,5 +1,7 @@
 #include "shared/kit/badges.h"
 
+#include "core/theme/pellorin_theme.h"
+
 #include <QGridLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,9 +22,8 @@ HeaderCountBadge::HeaderCountBadge(int count, QWidget *child, QWidget *parent) :
     m_badge->setObjectName(QStringLiteral("headerCountBadge"));
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setMinimumSize(25, 25);
-    m_badge->setStyleSheet(QStringLiteral("QLabel#headerCountBadge { background: #e53935; color: white; "
-                                          "border: 2px solid white; border-radius: 12px; font-size: 11px; "
-                                          "font-weight: 900; padding: 0px 4px; }"));
+    setStyleRole(m_badge, "pill", QStringLiteral("count"));
+    m_badge->setProperty("overlay", true); // over the button's corner, on purpose
     m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
     setCount(count);
 }
