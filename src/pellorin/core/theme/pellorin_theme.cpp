@@ -141,10 +141,6 @@ QString lookSheet(const Tokens &t) {
     w.rule("QAbstractScrollArea[surface=\"clear\"], QAbstractScrollArea[surface=\"clear\"] > QWidget, "
            "QAbstractScrollArea[surface=\"clear\"] > QWidget > QWidget",
            "background: transparent; border: none;");
-    w.rule("QWidget[surface=\"brandPanel\"] QLabel, QWidget[surface=\"statementPanel\"] QLabel, "
-           "QWidget[surface=\"brandPreview\"] QLabel, QWidget[surface=\"brandTile\"] QLabel, "
-           "QWidget[surface=\"authCard\"] QLabel, QWidget[surface=\"projectCard\"] QLabel",
-           "border: none; background: transparent;");
 
     // Dialogs and menus.
     w.rule("QDialog, QMessageBox", QStringLiteral("background: %1;").arg(a(t.dialog)));
@@ -167,12 +163,13 @@ QString lookSheet(const Tokens &t) {
            QStringLiteral("border: 2px solid %1; padding: 11px 13px;").arg(accent));
     w.rule("QLineEdit:disabled, QComboBox:disabled, QTextEdit:disabled, QPlainTextEdit:disabled",
            "background: #F2F4F7; color: #667085;");
-    // One flat arrow beside the rounded corners, never the platform's bevelled one.
+    // One flat arrow inside the rounded field, never a bevelled button beside it.
     w.rule("QComboBox", "padding-right: 36px;");
     w.rule("QComboBox:focus", "padding-right: 35px;");
-    w.rule("QComboBox::drop-down", "subcontrol-origin: padding; subcontrol-position: center right; width: 28px; "
+    w.rule("QComboBox::drop-down", "subcontrol-origin: padding; subcontrol-position: center right; width: 30px; "
                                    "border: none; background: transparent;");
-    w.rule("QComboBox::down-arrow", "width: 12px; height: 12px;"); // drawn by PellorinStyle
+    w.rule("QComboBox::down-arrow", "image: url(:/pellorin/theme/chevron-down.png); width: 12px; height: 12px;");
+    w.rule("QComboBox::down-arrow:disabled", "image: url(:/pellorin/theme/chevron-down-disabled.png);");
     w.rule("QComboBox QAbstractItemView", QStringLiteral("background: white; color: black; border: 1px solid %1; "
                                                          "selection-background-color: #EDEBFF; selection-color: black; "
                                                          "outline: none; padding: 4px;")
@@ -226,6 +223,9 @@ QString lookSheet(const Tokens &t) {
                                                            "padding: 8px; color: %2;")
                                                 .arg(a(t.divider), a(t.title)));
     w.rule("QToolButton[variant=\"icon\"]:hover", QStringLiteral("border-color: %1;").arg(accent));
+    // The dashboard's compact action buttons.
+    w.rule("QPushButton[compact=\"true\"], QToolButton[compact=\"true\"]", "padding: 8px 12px; font-size: 12px;");
+    w.rule("QPushButton[compact=\"true\"][variant=\"filled\"]", "background: #6B5CFF; border-color: #6B5CFF;");
     w.rule("QToolButton[variant=\"plain\"]", "background: transparent; border: none; padding: 0px;");
 
     // Scroll bars: always visible, 12 thick, radius 8.
@@ -248,6 +248,10 @@ QString lookSheet(const Tokens &t) {
 
     // The sign-in card's own light look.
     w.rule("QWidget[surface=\"authCardBody\"] QLabel", "color: #344054;");
+    w.rule("QWidget[surface=\"authCardBody\"] QLabel[textRole=\"cardTitle\"]",
+           "color: #101828; font-size: 26px; font-weight: 900;");
+    w.rule("QWidget[surface=\"authCardBody\"] QLabel[textRole=\"cardSubtitle\"]",
+           "color: black; font-size: 15px; font-weight: 800;");
     w.rule("QWidget[surface=\"authCardBody\"] QLineEdit", "background: #F8FAFC; color: #101828; border: 1px solid #D0D5DD; "
                                                           "padding: 14px 14px;");
     w.rule("QWidget[surface=\"authCardBody\"] QLineEdit:focus", QStringLiteral("border: 2px solid %1; padding: 13px 13px;").arg(accent));
@@ -271,26 +275,29 @@ public:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 
-    // One flat chevron for every drop-down, never the platform's bevelled arrow.
+    // One flat chevron for every arrow the style draws, never the platform's bevelled one.
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget) const override {
         if (element != PE_IndicatorArrowDown || !option) {
             QProxyStyle::drawPrimitive(element, option, painter, widget);
             return;
         }
-        const QRectF box = QRectF(option->rect).adjusted(1, 1, -1, -1);
-        const qreal side = qMin(box.width(), box.height());
-        const QPointF centre = box.center();
-        const qreal half = side * 0.4;
+        drawChevron(option->rect, option->state & State_Enabled, painter);
+    }
+
+private:
+    static void drawChevron(const QRect &area, bool enabled, QPainter *painter) {
+        const QPointF centre = QRectF(area).center();
+        const qreal half = qMin(5.0, qMin(area.width(), area.height()) * 0.4);
         QPainterPath chevron;
         chevron.moveTo(centre.x() - half, centre.y() - half / 2);
         chevron.lineTo(centre.x(), centre.y() + half / 2);
         chevron.lineTo(centre.x() + half, centre.y() - half / 2);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        const bool enabled = option->state & State_Enabled;
         painter->setPen(QPen(enabled ? QColor(0xFF475467) : QColor(0xFF98A2B3), 1.8, Qt::SolidLine, Qt::RoundCap,
                              Qt::RoundJoin));
+        painter->setBrush(Qt::NoBrush);
         painter->drawPath(chevron);
         painter->restore();
     }
@@ -360,10 +367,16 @@ public:
             if (widget && widget->isWindow() && !widget->parentWidget() &&
                 !widget->property(kThemeProperty).isValid() && !insideFileDialog(widget)) {
                 widget->setProperty(kThemeProperty, qApp->property(kThemeProperty));
+                // What was placed in the window before it took its look was styled without it.
+                for (QWidget *child : widget->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+                    repolishTree(child);
+                }
             }
         } else if (event->type() == QEvent::ParentChange) {
+            // Parts of the moved widget may have been styled already (a size asked of them), outside
+            // any window's look; they are styled again in their new place.
             auto *widget = qobject_cast<QWidget *>(watched);
-            if (widget && widget->testAttribute(Qt::WA_WState_Polished) && widget->parentWidget()) {
+            if (widget && widget->parentWidget()) {
                 repolishTree(widget);
             }
         }

@@ -25,6 +25,9 @@ struct Symbol {
 // code point list). A new screen adds the names it needs here.
 constexpr Symbol kSymbols[] = {
     {u"mail", 0xe158},
+    {u"architecture", 0xea3b},
+    {u"calculate", 0xea5f},
+    {u"request_quote", 0xf1b6},
     {u"lock", 0xe897},
     {u"lock_reset", 0xeade},
     {u"visibility", 0xe8f4},

@@ -33,7 +33,6 @@ QLabel *roleLabel(const QString &text, const QString &role, bool wrap) {
 Pill::Pill(const QString &text, const QString &tone, QWidget *parent) : QLabel(text, parent) {
     setStyleRole(this, "pill", tone);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    setTextInteractionFlags(Qt::TextSelectableByMouse);
 }
 
 } // namespace pellorin

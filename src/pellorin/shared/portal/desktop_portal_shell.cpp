@@ -3,7 +3,10 @@
 #include "core/navigation/app_navigation.h"
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/flow_layout.h"
+#include "shared/kit/buttons.h"
 #include "shared/kit/kit_views.h"
+#include "shared/kit/material_symbols.h"
+#include "shared/kit/text_labels.h"
 #include "shared/portal/portal_theme.h"
 #include "shared/sync/background_sync.h"
 
@@ -24,7 +27,6 @@ namespace {
 
 constexpr int kSidebarWidth = 276;
 constexpr int kBarSidePadding = 28;
-constexpr auto kAccent = "#6c63ff";
 
 QString pathOf(const QString &route) {
     const auto end = route.indexOf(QLatin1Char('?'));
@@ -98,9 +100,7 @@ DesktopPortalShell::DesktopPortalShell(Options options, QWidget *child, QWidget 
         m_scroll->setFrameShape(QFrame::NoFrame);
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        m_scroll->setStyleSheet(QStringLiteral(
-            "QScrollArea#portalScroll, QScrollArea#portalScroll > QWidget > QWidget { background: transparent; }"
-            "QScrollArea#portalScroll QScrollBar:vertical { width: 10px; border-radius: 8px; }"));
+        setStyleRole(m_scroll, "surface", QStringLiteral("clear"));
         m_bodyInner = new QWidget;
         m_bodyInner->setAttribute(Qt::WA_TranslucentBackground);
         auto *inner = new QVBoxLayout(m_bodyInner);
@@ -227,20 +227,14 @@ void DesktopPortalShell::buildSidebar() {
     m_sidebar->setObjectName(QStringLiteral("portalSidebar"));
     m_sidebar->setFixedWidth(kSidebarWidth);
     m_sidebar->setAttribute(Qt::WA_StyledBackground);
-    m_sidebar->setStyleSheet(QStringLiteral(
-        "QWidget#portalSidebar { background: #0a102a; }"
-        "QWidget#portalSidebar QLabel { color: white; background: transparent; }"
-        "QWidget#portalSidebar QPushButton { background: transparent; color: white; text-align: left; "
-        "border-radius: 10px; min-height: 40px; padding: 0px 14px; font-weight: 700; }"
-        "QWidget#portalSidebar QPushButton:hover { background: #1a2442; }"
-        "QWidget#portalSidebar QPushButton[active=\"true\"] { background: #6c63ff; }"));
+    setStyleRole(m_sidebar, "surface", QStringLiteral("sidebar"));
     auto *outer = new QVBoxLayout(m_sidebar);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
+    setStyleRole(scroll, "surface", QStringLiteral("clear"));
     auto *list = new QWidget;
     m_sidebarEntries = new QVBoxLayout(list);
     m_sidebarEntries->setContentsMargins(18, 20, 18, 20);
@@ -265,7 +259,7 @@ void DesktopPortalShell::rebuildSidebarEntries() {
     logoButton->setIconSize(QSize(190, 190 / 4));
     logoButton->setToolTip(QStringLiteral("Dashboard"));
     logoButton->setProperty(kTooltipDelayProperty, 550);
-    logoButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    setStyleRole(logoButton, "variant", QStringLiteral("plain"));
     connect(logoButton, &QToolButton::clicked, this, [this] {
         if (auto *nav = navigation()) {
             nav->go(QStringLiteral("/dashboard"));
@@ -278,6 +272,7 @@ void DesktopPortalShell::rebuildSidebarEntries() {
         auto *button = new QPushButton(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
         const bool active = isEntryActive(route, m_options.currentRoute);
         button->setProperty("active", active);
+        setStyleRole(button, "variant", QStringLiteral("navigation"));
         button->setCursor(Qt::PointingHandCursor);
         connect(button, &QPushButton::clicked, this, [this, route] {
             if (auto *nav = navigation()) {
@@ -288,8 +283,8 @@ void DesktopPortalShell::rebuildSidebarEntries() {
         m_entryWidgets.append({label, button});
     };
     auto addCaption = [this](const QString &text) {
-        auto *caption = new QLabel(text);
-        caption->setStyleSheet(QStringLiteral("color: #98a2b3; font-size: 11px; font-weight: 800; padding-top: 14px;"));
+        auto *caption = roleLabel(text, QStringLiteral("sidebarCaption"), false);
+        caption->setContentsMargins(0, 14, 0, 0);
         m_sidebarEntries->addWidget(caption);
     };
 
@@ -304,16 +299,17 @@ void DesktopPortalShell::rebuildSidebarEntries() {
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("projectCard"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("QWidget#projectCard { background: #111832; border: 1px solid #283251; border-radius: 12px; }"));
+    setStyleRole(card, "surface", QStringLiteral("projectCard"));
     auto *cardLayout = new QVBoxLayout(card);
-    auto *caption = new QLabel(QStringLiteral("Project"));
-    caption->setStyleSheet(QStringLiteral("color: #98a2b3; font-size: 11px; font-weight: 700;"));
+    auto *caption = roleLabel(QStringLiteral("Project"), QStringLiteral("sidebarCaption"), false);
     const QString name = m_options.projectName.value_or(QString()).trimmed();
     auto *nameLabel = new QLabel(name.isEmpty() ? QStringLiteral("Selected project") : name);
     nameLabel->setObjectName(QStringLiteral("projectCardName"));
     nameLabel->setWordWrap(true);
     nameLabel->setMaximumHeight(nameLabel->fontMetrics().lineSpacing() * 2 + 4); // at most two lines
-    nameLabel->setStyleSheet(QStringLiteral("font-weight: 800;"));
+    QFont nameFont = nameLabel->font();
+    nameFont.setWeight(QFont::ExtraBold);
+    nameLabel->setFont(nameFont);
     cardLayout->addWidget(caption);
     cardLayout->addWidget(nameLabel);
     m_sidebarEntries->addSpacing(14);
@@ -335,9 +331,9 @@ void DesktopPortalShell::rebuildSidebarEntries() {
     for (const auto &[label, suffix] : commercial) {
         addEntry(label, project + suffix);
     }
-    auto *footer = new QLabel(QStringLiteral("Desktop portal for planning, commercial control and site feedback."));
-    footer->setWordWrap(true);
-    footer->setStyleSheet(QStringLiteral("color: #98a2b3; font-size: 11px; padding-top: 18px;"));
+    auto *footer = roleLabel(QStringLiteral("Desktop portal for planning, commercial control and site feedback."),
+                             QStringLiteral("sidebarCaption"));
+    footer->setContentsMargins(0, 18, 0, 0);
     m_sidebarEntries->addWidget(footer);
     m_sidebarEntries->addStretch();
 }
@@ -396,7 +392,7 @@ QWidget *DesktopPortalShell::buildTopBar() {
         logo->setAutoRaise(true);
         logo->setIcon(QIcon(PellorinLogo::render(logoWidth, !dark, devicePixelRatioF())));
         logo->setIconSize(QSize(logoWidth, logoWidth / 4));
-        logo->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+        setStyleRole(logo, "variant", QStringLiteral("plain"));
         logo->setToolTip(m_options.homeRoute ? QStringLiteral("Dashboard") : QStringLiteral("Pellorin"));
         connect(logo, &QToolButton::clicked, this, [this] {
             if (m_options.homeRoute) {
@@ -408,7 +404,8 @@ QWidget *DesktopPortalShell::buildTopBar() {
         leading->addWidget(logo);
         auto *divider = new QFrame;
         divider->setFixedSize(1, 34);
-        divider->setStyleSheet(QStringLiteral("background: %1;").arg(PortalTheme::divider(this).name()));
+        divider->setAttribute(Qt::WA_StyledBackground);
+        setStyleRole(divider, "surface", QStringLiteral("divider"));
         leading->addWidget(divider);
     }
     const bool fromNotifications = openedFromNotifications();
@@ -416,13 +413,12 @@ QWidget *DesktopPortalShell::buildTopBar() {
     if (m_options.showBackButton && hasBack) {
         m_back = new QToolButton;
         m_back->setObjectName(QStringLiteral("portalBack"));
-        m_back->setText(QStringLiteral("\u2190"));
-        m_back->setFixedSize(40, 40);
+        setStyleRole(m_back, "variant", QStringLiteral("icon"));
+        m_back->setIcon(materialIcon(u"arrow_back", PortalTheme::titleText(this), 20));
+        m_back->setIconSize(QSize(20, 20));
+        m_back->setAccessibleName(QStringLiteral("Back"));
         m_back->setToolTip(fromNotifications ? QStringLiteral("Back to Notifications") : backTooltipFor(m_options));
         m_back->setProperty(kTooltipDelayProperty, 550);
-        m_back->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 20px; color: %2; "
-                                             "background: transparent; font-size: 18px; }")
-                                  .arg(PortalTheme::divider(this).name(), PortalTheme::titleText(this).name()));
         connect(m_back, &QToolButton::clicked, this, [this] { onBackClicked(); });
         leading->addWidget(m_back);
     }
@@ -439,7 +435,7 @@ QWidget *DesktopPortalShell::buildTopBar() {
     titleFont.setWeight(dashboard ? QFont::Bold : QFont::Black);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
     title->setFont(titleFont);
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(PortalTheme::titleText(this).name()));
+    setStyleRole(title, "textRole", QStringLiteral("portalTitle"));
     title->setText(title->fontMetrics().elidedText(m_options.title, Qt::ElideRight, 2000));
     title->setToolTip(m_options.title);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -453,7 +449,7 @@ QWidget *DesktopPortalShell::buildTopBar() {
         subFont.setWeight(dashboard ? QFont::Medium : QFont::Bold);
         m_subtitle->setFont(subFont);
         m_subtitle->setMaximumHeight(m_subtitle->fontMetrics().lineSpacing() * (compact ? 2 : 4) + 2);
-        m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(PortalTheme::mutedText(this).name()));
+
         titles->addWidget(m_subtitle);
     }
     leading->addWidget(m_titleColumn, 1);
@@ -462,14 +458,8 @@ QWidget *DesktopPortalShell::buildTopBar() {
     m_actionsBox = new QWidget;
     m_actionsFlow = new FlowLayout(m_actionsBox, 8, Qt::AlignRight);
     QList<QWidget *> items;
-    auto *refresh = new QToolButton;
+    auto *refresh = symbolButton(QStringLiteral("refresh"), QStringLiteral("Refresh data"));
     refresh->setObjectName(QStringLiteral("portalRefresh"));
-    refresh->setText(QStringLiteral("\u21BB"));
-    refresh->setToolTip(QStringLiteral("Refresh data"));
-    refresh->setFixedSize(40, 40);
-    refresh->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 12px; color: %2; "
-                                          "background: transparent; font-size: 18px; }")
-                               .arg(PortalTheme::divider(this).name(), PortalTheme::titleText(this).name()));
     connect(refresh, &QToolButton::clicked, this, [this] { requestAppDataRefresh(this); });
     QList<QWidget *> tools{refresh};
     if (const auto &factory = helpButtonFactory()) {
@@ -486,10 +476,7 @@ QWidget *DesktopPortalShell::buildTopBar() {
             qDeleteAll(tools); // with no page actions neither tool shows on the dashboard
         }
         for (auto *action : m_options.actions) {
-            // Compact button look on the dashboard.
-            action->setStyleSheet(action->styleSheet() +
-                                  QStringLiteral("QPushButton, QToolButton { min-height: 40px; max-height: 40px; font-size: 12px; }"
-                                                 "QPushButton[variant=\"filled\"], QPushButton:!flat { background: #6b5cff; }"));
+            setStyleRole(action, "compact", QStringLiteral("true")); // the dashboard's compact button look
         }
     } else {
         items.append(tools);

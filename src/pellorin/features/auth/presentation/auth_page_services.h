@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+class QAction;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -31,15 +33,15 @@ namespace authpages {
 // The text of a failure as the pages match and show it.
 QString errorText(const std::exception &error);
 
-// A flat link-like button of the account pages.
-QPushButton *textButton(const QString &text);
-
 // The centred footer line of the account pages: a question and the link that answers it (object
 // name "footerLink").
 QWidget *footerLine(const QString &question, const QString &linkText, std::function<void()> onClick);
 
-// A small icon drawn from one character, for the fields' leading and trailing marks.
-QIcon glyphIcon(const QString &glyph, const QColor &colour);
+// A material symbol in a field: leading (what the field holds) or trailing (an action on it).
+QAction *fieldSymbol(QLineEdit *field, const QString &symbol, bool leading);
+
+// Hides `field`'s characters and adds the eye that shows or hides them (its tooltip says which).
+QAction *addVisibilityToggle(QLineEdit *field);
 
 } // namespace authpages
 
