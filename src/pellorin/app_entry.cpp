@@ -6,6 +6,7 @@
 #include "channels/binary_messenger.h"
 #include "channels/method_channel.h"
 #include "core/config/app_config.h"
+#include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
 #include "core/theme/pellorin_theme.h"
 
@@ -44,6 +45,7 @@ void prepareApplication() {
     if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance())) {
         PellorinTheme::applyToApplication(*application, PellorinTheme::dark());
     }
+    useFailureMessageForProviders();
     registerAppPages();
 }
 

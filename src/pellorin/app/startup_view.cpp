@@ -3,6 +3,7 @@
 #include "app/pellorin_app.h"
 #include "async/timeout.h"
 #include "backend/backend_client.h"
+#include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/kit_views.h"
@@ -30,13 +31,11 @@ QHash<int, ClientViewFactory> &clientViews() {
 QString describe(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
-    } catch (const async::TimeoutError &timeout) {
-        // The failure's text form, as the user sees it.
-        return QStringLiteral("Exception: ") + timeout.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
+    } catch (const async::TimeoutError &) {
+        // The start-up's own time limit reads as an exception's text form, as the user sees it.
+        return QStringLiteral("Exception: ") + failureMessage(error);
     } catch (...) {
-        return QStringLiteral("Unknown error");
+        return failureMessage(error);
     }
 }
 

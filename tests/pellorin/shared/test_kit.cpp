@@ -7,8 +7,10 @@
 #include "shared/kit/kit_views.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/material_symbols.h"
+#include "shared/kit/provider_attachment.h"
 #include "shared/kit/sector_classification.h"
 #include "shared/portal/portal_theme.h"
+#include "state/provider_scope.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -118,6 +120,33 @@ private Q_SLOTS:
         }));
         QVERIFY(!deleted);
         QVERIFY(!called);
+    }
+
+    void providerScopeIsFoundOnceAtFirstShowUnderIt() {
+        state::ProviderContainer container;
+        QWidget window;
+        state::attachProviderContainer(&window, &container);
+        int attached = 0;
+        state::ProviderContainer *found = nullptr;
+        auto *panel = new QWidget; // made before it is placed, as pages and panels often are
+        attachToProviderScope(panel, [&](state::ProviderContainer &c) {
+            ++attached;
+            found = &c;
+        });
+        panel->show();
+        QCOMPARE(attached, 0); // shown outside any scope: nothing to attach to yet
+        panel->setParent(&window); // which hides it
+        window.show();
+        panel->show();
+        QCOMPARE(attached, 1);
+        QCOMPARE(found, &container);
+        panel->hide();
+        panel->show();
+        QCOMPARE(attached, 1);
+
+        auto *placed = new QWidget(&window); // already under the scope: attached at once
+        attachToProviderScope(placed, [&](state::ProviderContainer &) { ++attached; });
+        QCOMPARE(attached, 2);
     }
 
     void datePickerIsLightAndAnswersTheChosenDate() {

@@ -2,6 +2,7 @@
 
 #include "async/timeout.h"
 #include "backend/errors.h"
+#include "state/async_value.h"
 
 namespace pellorin {
 
@@ -29,6 +30,10 @@ QString failureMessage(std::exception_ptr error) {
     } catch (...) {
         return QStringLiteral("Unknown error");
     }
+}
+
+void useFailureMessageForProviders() {
+    state::setErrorMessageResolver([](std::exception_ptr error) { return std::optional<QString>(failureMessage(error)); });
 }
 
 } // namespace pellorin

@@ -39,4 +39,7 @@ inline const char *const noBackendMessage = "Pellorin is not connected to a back
 QString failureMessage(const std::exception &error);
 QString failureMessage(std::exception_ptr error);
 
+// Makes the providers' error messages (state::AsyncValue::errorMessage) this same text.
+void useFailureMessageForProviders();
+
 } // namespace pellorin

@@ -60,6 +60,12 @@ public:
     }
     QCoro::Task<QJsonValue> rpc(QString name, QJsonObject params) override {
         calls << Call{"rpc " + name, params, {}};
+        if (name == QLatin1String("app_update_team_member")) {
+            // The saved row, as the procedure answers it.
+            co_return QJsonObject{{"id", params["p_member_id"]}, {"contact_phone", params["p_member_phone"]},
+                                  {"invited_email", params["p_invited_email"]},
+                                  {"display_name", params["p_display_name"]}};
+        }
         co_return QJsonValue();
     }
     QCoro::Task<FunctionReply> invoke(QString function, QJsonObject body) override {

@@ -291,7 +291,8 @@ private Q_SLOTS:
         QCOMPARE(invite(managerId, email, "user")["status"].toInt(), 200);
         const QJsonObject again = invite(adminId, email.toUpper(), "user");
         QCOMPARE(again["status"].toInt(), 409);
-        QVERIFY(again["message"].toString().contains("workspace_invitations_pending_email_idx"));
+        QCOMPARE(again["message"].toString(),
+                 QStringLiteral("That email already has a pending invitation for this company team."));
         QCOMPARE(invite(managerId, uniqueEmail("boss"), "company_admin")["message"].toString(),
                  QStringLiteral("Only contractor admins can invite another admin."));
         QCOMPARE(invite(memberId, uniqueEmail("x"), "user")["status"].toInt(), 403);

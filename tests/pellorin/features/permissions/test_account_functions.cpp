@@ -127,7 +127,8 @@ private Q_SLOTS:
         QVERIFY2(sent.status == 200, QJsonDocument(sent.body).toJson().constData());
         const FunctionReply again = call("send-user-invite", adminId, inviteBody(email, "user", redirect));
         QCOMPARE(again.status, 409);
-        QVERIFY(again.body.value("error").toString().contains("workspace_invitations_pending_email_idx"));
+        QCOMPARE(again.body.value("error").toString(),
+                 QStringLiteral("That email already has a pending invitation for this company team."));
 
         const QString mail = lastMailTo(email);
         QVERIFY2(!mail.isEmpty(), "no invitation mail in the outbox");

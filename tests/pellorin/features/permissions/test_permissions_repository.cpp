@@ -143,10 +143,10 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("functionReply");
         QTest::addColumn<QJsonValue>("rowAnswer");
         QTest::addColumn<QString>("error");
-        QTest::addColumn<int>("projectUpdates");
+        QTest::addColumn<int>("procedureCalls");
         const QJsonObject ok{{"status", 200}, {"data", QJsonObject{}}};
         const QJsonValue stored(obj(R"({"id":"m1","contact_phone":"0700","invited_email":"ann@x.com"})"));
-        QTest::newRow("saved, contacts copied for both names") << ok << stored << "" << 6;
+        QTest::newRow("saved, contacts copied for both names") << ok << stored << "" << 1;
         QTest::newRow("function refuses with text")
             << obj(R"({"status":403,"data":{"error":"Managers cannot edit contractor admin users."}})") << stored
             << "Managers cannot edit contractor admin users." << 0;
@@ -156,48 +156,45 @@ private Q_SLOTS:
             << ok << QJsonValue(obj(R"({"id":"m1","invited_email":"ann@x.com"})"))
             << "The contact phone number was not saved. Apply the latest team contact database update before "
                "continuing."
-            << 0;
+            << 1;
         QTest::newRow("row not returned") << ok << QJsonValue()
                                           << "Team member update was not saved. Check your company admin permissions."
-                                          << 0;
+                                          << 1;
     }
     void memberEditFailures() {
         QFETCH(QJsonObject, functionReply);
         QFETCH(QJsonValue, rowAnswer);
         QFETCH(QString, error);
-        QFETCH(int, projectUpdates);
+        QFETCH(int, procedureCalls);
         auto backend = std::make_shared<FakeAccountsBackend>();
         backend->answer = [&](const BackendCall &c) -> QJsonValue {
             if (c.kind == "invoke") return functionReply;
-            if (c.target == "workspace_members") return rowAnswer;
+            if (c.target == "app_update_team_member") return rowAnswer;
             return QJsonValue();
         };
         PermissionsRepository repo(backend);
         const auto edit = sampleEdit();
         QCOMPARE(messageOf([&] { waitForTask(repo.updateWorkspaceMember(edit)); }), error);
         QCOMPARE(backend->calls.first().values.value("email").toString(), QStringLiteral("ann@x.com"));
-        int updates = 0;
-        for (const auto &c : backend->calls) {
-            if (c.target != "projects") continue;
-            ++updates;
-            QCOMPARE(FakeAccountsBackend::filterValue(c, "workspace_id").toString(), QStringLiteral("w1"));
-            QVERIFY(c.values.toVariantMap().values().contains(QVariant("Ann New")));
-            QVERIFY(c.values.toVariantMap().values().contains(QVariant("ann@x.com")));
+        // The row and every contact copy are one procedure call, after the login.
+        QCOMPARE(backend->log().mid(1), QStringList(procedureCalls, "rpc app_update_team_member"));
+        if (procedureCalls) {
+            const QJsonObject params = backend->calls.last().values;
+            QCOMPARE(params.value("p_workspace_id").toString(), QStringLiteral("w1"));
+            QCOMPARE(params.value("p_member_id").toString(), QStringLiteral("m1"));
+            QCOMPARE(params.value("p_contact_names").toArray(), (QJsonArray{"Ann Old", "Ann New"}));
+            QCOMPARE(params.value("p_contact_name").toString(), QStringLiteral("Ann New"));
+            QCOMPARE(params.value("p_contact_email").toString(), QStringLiteral("ann@x.com"));
+            QCOMPARE(params.value("p_invited_email").toString(), QStringLiteral(" Ann@X.com "));
         }
-        QCOMPARE(updates, projectUpdates);
     }
 
-    void removalRevokesThenMarks() {
+    void removalIsOneProcedure() {
         auto backend = std::make_shared<FakeAccountsBackend>();
         PermissionsRepository repo(backend);
-        waitForTask(repo.removeWorkspaceMember("m1", "u1", "w"));
-        QCOMPARE(backend->log(), (QStringList{"update project_assignments", "update project_assignments",
-                                              "update workspace_members"}));
-        QCOMPARE(backend->calls[0].values.value("revoked_at"), backend->calls[1].values.value("revoked_at"));
-        QCOMPARE(backend->calls[2].values.value("status").toString(), QStringLiteral("removed"));
-        backend->calls.clear();
-        waitForTask(repo.removeWorkspaceMember("m1", "", "w"));
-        QCOMPARE(backend->log(), (QStringList{"update project_assignments", "update workspace_members"}));
+        waitForTask(repo.removeWorkspaceMember("m1", "w"));
+        QCOMPARE(backend->log(), QStringList{"rpc app_remove_team_member"});
+        QCOMPARE(backend->calls[0].values, (QJsonObject{{"p_workspace_id", "w"}, {"p_member_id", "m1"}}));
     }
 
     void invitations_data() {

@@ -293,7 +293,8 @@ private Q_SLOTS:
         PageFixture f;
         f.viewer = person("A", CompanyRole::companyAdmin, "Ann");
         if (failStatus) {
-            f.backend->functionFailure = std::pair{failStatus, QString("duplicate key violates workspace_invitations_pending_email_idx")};
+            f.backend->functionFailure =
+                std::pair{failStatus, QString("That email already has a pending invitation for this company team.")};
         }
         if (!emailId.isEmpty()) f.backend->emailId = emailId;
         TeamAccessPage *page = f.open();
@@ -392,10 +393,9 @@ private Q_SLOTS:
         QTest::mouseClick(panel->removeButton(1), Qt::LeftButton);
         QTest::mouseClick(f.dialog<RemoveMemberDialog>()->removeButton(), Qt::LeftButton);
         QTRY_COMPARE(page->lastMessage(), std::optional<QString>("Team member removed and project access revoked."));
-        const auto *removal = f.backend->last("update workspace_members");
+        const auto *removal = f.backend->last("rpc app_remove_team_member");
         QVERIFY(removal);
-        QCOMPARE(removal->body["status"].toString(), QStringLiteral("removed"));
-        QCOMPARE(removal->filters.first().value.toString(), QStringLiteral("U"));
+        QCOMPARE(removal->body["p_member_id"].toString(), QStringLiteral("U"));
         QTRY_COMPARE(f.memberLoads, loads + 1);
     }
 
@@ -418,15 +418,15 @@ private Q_SLOTS:
 
         QTRY_COMPARE(page->lastMessage(),
                      std::optional<QString>("Job title updated. Kept as Admin because every company needs at least one admin."));
-        const auto *row = f.backend->last("update workspace_members");
+        const auto *row = f.backend->last("rpc app_update_team_member");
         QVERIFY(row);
-        QCOMPARE(row->body["company_role"].toString(), QStringLiteral("company_admin"));
-        QCOMPARE(row->body["can_manage_users"].toBool(), true);
-        QCOMPARE(row->body["can_assign_projects"].toBool(), true);
-        QCOMPARE(row->body["display_name"].toString(), QStringLiteral("Ann Lee"));
-        QCOMPARE(row->body["contact_phone"].toString(), QStringLiteral("0711"));
-        QCOMPARE(row->body["access_role"].toString(), QStringLiteral("project_manager"));
-        QCOMPARE(row->body["job_title"].toString(), QStringLiteral("Project Manager \u2022 Site Manager"));
+        QCOMPARE(row->body["p_company_role"].toString(), QStringLiteral("company_admin"));
+        QCOMPARE(row->body["p_can_manage_users"].toBool(), true);
+        QCOMPARE(row->body["p_can_assign_projects"].toBool(), true);
+        QCOMPARE(row->body["p_display_name"].toString(), QStringLiteral("Ann Lee"));
+        QCOMPARE(row->body["p_member_phone"].toString(), QStringLiteral("0711"));
+        QCOMPARE(row->body["p_access_role"].toString(), QStringLiteral("project_manager"));
+        QCOMPARE(row->body["p_job_title"].toString(), QStringLiteral("Project Manager \u2022 Site Manager"));
         QCOMPARE(f.backend->callNames().first(), QStringLiteral("invoke update-team-member-login"));
     }
 

@@ -10,6 +10,7 @@ using namespace pellorin::teamaccess::detail;
 
 Q_DECLARE_METATYPE(pellorin::CompanyRole)
 Q_DECLARE_METATYPE(pellorin::AccessRole)
+Q_DECLARE_METATYPE(pellorin::teamaccess::detail::TeamChange)
 
 namespace {
 
@@ -125,27 +126,46 @@ private Q_SLOTS:
         QCOMPARE(letters(memberSpecialisms(m)), expected);
     }
 
-    void friendlyErrors_data() {
-        QTest::addColumn<QString>("failure");
+    void changeRefusals_data() {
+        QTest::addColumn<TeamChange>("change");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("expected");
         const QString pending = "That email already has a pending invitation for this company team.";
         const QString permission = "You do not have permission to make that change.";
-        QTest::newRow("duplicate") << "duplicate key value violates unique constraint" << pending;
-        QTest::newRow("pending index") << "violates workspace_invitations_pending_email_idx" << pending;
-        QTest::newRow("display name column")
-            << "column \"display_name\" does not exist"
+        const QString duplicate = "duplicate key value violates unique constraint \"some_idx\"";
+        QTest::newRow("duplicate invitation") << TeamChange::invite << "23505" << duplicate << pending;
+        QTest::newRow("duplicate login on an edit is no invitation")
+            << TeamChange::editMember << "23505" << duplicate
+            << "That email address is already used by another Pellorin login.";
+        QTest::newRow("duplicate elsewhere keeps its words") << TeamChange::removeMember << "23505" << duplicate
+                                                             << duplicate;
+        QTest::newRow("policy on a removal") << TeamChange::removeMember << "42501"
+                                             << "new row violates row-level security policy" << permission;
+        QTest::newRow("guard on an edit") << TeamChange::editMember << "42501"
+                                          << "Managers cannot edit contractor admin users." << permission;
+        QTest::newRow("cancel refused") << TeamChange::cancelInvitation << "42501"
+                                        << "Only a pending invitation can be cancelled." << permission;
+        QTest::newRow("missing name column on an edit")
+            << TeamChange::editMember << "42703" << "column \"display_name\" does not exist"
             << "The team member name field needs the small Supabase update before it can save.";
-        QTest::newRow("policy") << "new row violates row-level security policy" << permission;
-        QTest::newRow("permission") << "permission denied for table workspace_members" << permission;
-        QTest::newRow("first match wins") << "duplicate row refused by policy" << pending;
-        QTest::newRow("case-sensitive") << "Duplicate entry" << "Duplicate entry";
-        QTest::newRow("own text") << "The invitation email could not be sent."
-                                  << "The invitation email could not be sent.";
+        QTest::newRow("missing column elsewhere keeps its words")
+            << TeamChange::cancelInvitation << "42703" << "column \"x\" does not exist" << "column \"x\" does not exist";
+        QTest::newRow("raised by a procedure") << TeamChange::removeMember << "P0001" << "Refused for a reason."
+                                               << "Refused for a reason.";
+        QTest::newRow("last administrator") << TeamChange::editMember << "23514"
+                                            << "Add another company admin before removing the last admin."
+                                            << "Add another company admin before removing the last admin.";
+        QTest::newRow("words alone decide nothing") << TeamChange::editMember << "P0001"
+                                                    << "duplicate entry refused by policy: permission"
+                                                    << "duplicate entry refused by policy: permission";
     }
-    void friendlyErrors() {
-        QFETCH(QString, failure);
+    void changeRefusals() {
+        QFETCH(TeamChange, change);
+        QFETCH(QString, code);
+        QFETCH(QString, message);
         QFETCH(QString, expected);
-        QCOMPARE(friendlyError(failure), expected);
+        QCOMPARE(teamChangeRefusal(change, code, message), expected);
     }
 
     void inviteChecks_data() {

@@ -512,6 +512,9 @@ private Q_SLOTS:
     void toolTipsOpenAfterTheirDelay() {
         PageFixture f(Viewer::admin);
         QPushButton *save = f.page->saveButton();
+        // Wrapped texts settle their heights in posted layout requests: let them run before the
+        // pointer is placed on the button.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         f.page->findChild<QScrollArea *>()->ensureWidgetVisible(save);
         QTest::mouseMove(save);
         QHelpEvent ask(QEvent::ToolTip, QPoint(5, 5), save->mapToGlobal(QPoint(5, 5)));

@@ -78,7 +78,8 @@ private Q_SLOTS:
         draft.accessRole = AccessRole::qs;
         QCOMPARE(messageOf(permissions.createWorkspaceInvitation(draft)), QString());
         // A second pending invitation for the address is refused with the database's own words.
-        QVERIFY(messageOf(permissions.createWorkspaceInvitation(draft)).contains("workspace_invitations_pending_email_idx"));
+        QCOMPARE(messageOf(permissions.createWorkspaceInvitation(draft)),
+                 QStringLiteral("That email already has a pending invitation for this company team."));
         // A manager's address outside the web application is refused by the function.
         PermissionsRepository fromFile(accounts, {}, QUrl("file:///opt/pellorin/index.html"));
         QCOMPARE(messageOf(fromFile.createWorkspaceInvitation(draft)),

@@ -1,6 +1,5 @@
 #include "features/auth/presentation/auth_page_services.h"
 
-#include "core/errors/app_error.h"
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/material_symbols.h"
@@ -12,13 +11,6 @@
 #include <QPushButton>
 
 namespace pellorin::authpages {
-
-QString errorText(const std::exception &error) {
-    if (const auto *account = dynamic_cast<const AppError *>(&error)) {
-        return account->message();
-    }
-    return QString::fromUtf8(error.what());
-}
 
 QWidget *footerLine(const QString &question, const QString &linkText, std::function<void()> onClick) {
     auto *footer = new QWidget;
@@ -37,7 +29,8 @@ QWidget *footerLine(const QString &question, const QString &linkText, std::funct
 QAction *fieldSymbol(QLineEdit *field, const QString &symbol, bool leading) {
     // The card's fields: leading marks in the hint colour, trailing actions a shade darker.
     const PellorinTheme &light = PellorinTheme::light();
-    const QColor colour = leading ? light.palette.color(QPalette::PlaceholderText) : light.tone(QStringLiteral("neutral")).ink;
+    const QColor colour =
+        leading ? light.palette.color(QPalette::PlaceholderText) : light.tone(QStringLiteral("neutral")).ink;
     return field->addAction(materialIcon(symbol, colour, 20),
                             leading ? QLineEdit::LeadingPosition : QLineEdit::TrailingPosition);
 }

@@ -30,9 +30,6 @@ inline const state::StateProvider<QString> makerSiteAddressProvider{
 
 namespace authpages {
 
-// The text of a failure as the pages match and show it.
-QString errorText(const std::exception &error);
-
 // The centred footer line of the account pages: a question and the link that answers it (object
 // name "footerLink").
 QWidget *footerLine(const QString &question, const QString &linkText, std::function<void()> onClick);

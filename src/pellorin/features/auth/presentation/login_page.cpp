@@ -214,7 +214,7 @@ QCoro::Task<> LoginPage::login() {
     try {
         co_await repository->signIn(email, password);
     } catch (const std::exception &error) {
-        failure = detail::friendlyLoginError(authpages::errorText(error));
+        failure = detail::friendlyLoginError(failureMessage(error));
     }
     if (!failure && guard && container) {
         detail::refreshSessionScopedProviders(*container);

@@ -7,6 +7,7 @@
 #include "features/auth/presentation/auth_page_services.h"
 #include "shared/kit/buttons.h"
 #include "features/auth/presentation/sign_up_page.h"
+#include "shared/kit/provider_attachment.h"
 #include "state/provider_scope.h"
 
 #include <QAction>
@@ -82,7 +83,10 @@ ResetPasswordPage::ResetPasswordPage(QWidget *parent) : QWidget(parent) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_frame);
-    followAuthState();
+    attachToProviderScope(this, [this](state::ProviderContainer &container) {
+        followAuthState(container);
+        rebuild();
+    });
     rebuild();
 }
 
@@ -166,22 +170,8 @@ QWidget *ResetPasswordPage::buildFooter() {
     return footer;
 }
 
-void ResetPasswordPage::showEvent(QShowEvent *event) {
-    // A page made before it was placed in the app finds the provider scope only now.
-    if (!m_following) {
-        followAuthState();
-        rebuild();
-    }
-    QWidget::showEvent(event);
-}
-
-void ResetPasswordPage::followAuthState() {
-    auto *container = state::providerContainerOf(this);
-    if (!container || m_following) {
-        return;
-    }
-    m_following = true;
-    container->listen(
+void ResetPasswordPage::followAuthState(state::ProviderContainer &container) {
+    container.listen(
         authStateProvider, this,
         [this](const state::AsyncValue<backend::AuthState> &value) {
             // A stream error falls back to the repository's user, as before the first event.
@@ -191,7 +181,7 @@ void ResetPasswordPage::followAuthState() {
         },
         true);
     // A link's address can reach a running app after the page opened.
-    container->listen(launchAddressProvider, this, [this](const QString &) { rebuild(); });
+    container.listen(launchAddressProvider, this, [this](const QString &) { rebuild(); });
 }
 
 void ResetPasswordPage::rebuild() {
@@ -283,7 +273,7 @@ QCoro::Task<bool> ResetPasswordPage::runRequest(std::function<QCoro::Task<>(Auth
         QCoro::Task<> sent = request(*repository);
         co_await std::move(sent);
     } catch (const std::exception &error) {
-        failure = detail::friendlyResetError(authpages::errorText(error));
+        failure = detail::friendlyResetError(failureMessage(error));
     }
     if (!guard) {
         co_return false;

@@ -56,15 +56,12 @@ public:
     QCoro::Task<> saveNewPassword();
     QCoro::Task<> backToSignIn();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     QWidget *buildRequestForm();
     QWidget *buildNewPasswordForm();
     QWidget *buildExpiredNotice();
     QWidget *buildFooter();
-    void followAuthState();
+    void followAuthState(state::ProviderContainer &container);
     void rebuild();
     void showForm(QWidget *shown);
     void setBusy(bool busy);
@@ -80,7 +77,6 @@ private:
     bool m_messageIsError = false;
     // The latest authentication event, none before the first (or after a stream error).
     std::optional<backend::AuthState> m_latestAuth;
-    bool m_following = false;
 
     AuthFrame *m_frame = nullptr;
     QWidget *m_forms = nullptr;

@@ -227,7 +227,7 @@ QCoro::Task<> SignUpPage::create() {
     try {
         co_await repository->signUp(accepted, company, email, fullName, password, phone);
     } catch (const std::exception &error) {
-        failure = detail::friendlySignUpError(authpages::errorText(error));
+        failure = detail::friendlySignUpError(failureMessage(error));
     }
     if (!guard) {
         co_return;

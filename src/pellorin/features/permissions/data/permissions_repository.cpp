@@ -26,10 +26,6 @@ QList<ProjectAssignment> assignmentsOf(const QJsonArray &rows) {
     return result;
 }
 
-QJsonValue orNull(const std::optional<QString> &text) {
-    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
-}
-
 } // namespace
 
 PermissionsRepository::PermissionsRepository(std::shared_ptr<AccountsBackend> backend, QString inviteRedirectSetting,
@@ -133,13 +129,10 @@ QCoro::Task<ProjectAssignment> PermissionsRepository::saveProjectAssignment(memb
     QJsonObject row = members::assignmentRow(draft);
     QString table = assignmentsTable;
     std::optional<QString> returning = QStringLiteral("*");
-    QJsonValue stored;
-    if (draft.id) {
-        QList<RowFilter> filters{eqFilter("id", *draft.id)};
-        stored = co_await m_backend->update(table, filters, row, returning);
-    } else {
-        stored = co_await m_backend->insert(table, row, returning);
-    }
+    QList<RowFilter> filters{eqFilter("id", draft.id.value_or(QString()))};
+    auto write = draft.id ? m_backend->update(table, filters, row, returning) : m_backend->insert(table, row, returning);
+    const QJsonValue stored = co_await async::withTimeout(std::move(write), writeLimit,
+                                                          QStringLiteral("Saving the project assignment timed out."));
     co_return ProjectAssignment::fromJson(stored.toObject());
 }
 
@@ -147,16 +140,23 @@ QCoro::Task<> PermissionsRepository::revokeProjectAssignment(QString assignmentI
     QString table = assignmentsTable;
     QList<RowFilter> filters{eqFilter("id", assignmentId)};
     QJsonObject values{{QStringLiteral("revoked_at"), nowUtcText()}};
-    co_await m_backend->update(table, filters, values, std::nullopt);
+    auto write = m_backend->update(table, filters, values, std::nullopt);
+    co_await async::withTimeout(std::move(write), writeLimit, QStringLiteral("Revoking the project assignment timed out."));
 }
 
 QCoro::Task<> PermissionsRepository::recordProjectAssignmentAudit(members::AssignmentAudit audit) {
     QString table = QStringLiteral("project_assignment_audit");
     QJsonObject row = members::auditRow(audit);
-    co_await m_backend->insert(table, row, std::nullopt);
+    auto write = m_backend->insert(table, row, std::nullopt);
+    co_await async::withTimeout(std::move(write), writeLimit, QStringLiteral("Recording the assignment change timed out."));
 }
 
 QCoro::Task<> PermissionsRepository::updateWorkspaceMember(members::MemberEdit edit) {
+    auto save = saveMember(std::move(edit));
+    co_await async::withTimeout(std::move(save), writeLimit, QStringLiteral("Saving the team member timed out."));
+}
+
+QCoro::Task<> PermissionsRepository::saveMember(members::MemberEdit edit) {
     QString function = QStringLiteral("update-team-member-login");
     QJsonObject body = members::memberLoginBody(edit);
     const FunctionReply reply = co_await m_backend->invoke(function, body);
@@ -164,52 +164,17 @@ QCoro::Task<> PermissionsRepository::updateWorkspaceMember(members::MemberEdit e
             reply.status, reply.data, QStringLiteral("The Pellorin login email could not be updated."))) {
         throw AppError(*failure);
     }
-
-    QString table = membersTable;
-    QList<RowFilter> filters{eqFilter("id", edit.memberId)};
-    QJsonObject values = members::memberRowUpdate(edit);
-    std::optional<QString> returning = QStringLiteral("id, contact_phone, invited_email, display_name");
-    const QJsonValue answer = co_await m_backend->update(table, filters, values, returning);
+    QString procedure = QStringLiteral("app_update_team_member");
+    QJsonObject params = members::memberUpdateParams(edit);
+    const QJsonValue answer = co_await m_backend->rpc(procedure, params);
     members::verifyMemberUpdate(answer, edit);
-    co_await syncProjectContactSnapshots(edit);
 }
 
-QCoro::Task<> PermissionsRepository::syncProjectContactSnapshots(members::MemberEdit edit) {
-    const members::ContactCopy copy = members::contactCopyFor(edit);
-    QString table = QStringLiteral("projects");
-    for (const QString &name : copy.matchNames) {
-        for (const auto &columns : members::projectContactColumns()) {
-            // The workspace filter keeps the copy inside the member's own company.
-            QList<RowFilter> filters{eqFilter("workspace_id", edit.workspaceId), eqFilter(columns.nameColumn, name)};
-            QJsonObject values{{QLatin1String(columns.nameColumn), copy.newName},
-                               {QLatin1String(columns.phoneColumn), orNull(copy.phone)},
-                               {QLatin1String(columns.emailColumn), orNull(copy.email)}};
-            co_await m_backend->update(table, filters, values, std::nullopt);
-        }
-    }
-}
-
-QCoro::Task<> PermissionsRepository::revokeAssignmentsWhere(QString workspaceId, RowFilter who, QString revokedAt) {
-    QString table = assignmentsTable;
-    QList<RowFilter> filters{eqFilter("workspace_id", workspaceId), who, isNullFilter("revoked_at")};
-    QJsonObject values{{QStringLiteral("revoked_at"), revokedAt}};
-    co_await m_backend->update(table, filters, values, std::nullopt);
-}
-
-QCoro::Task<> PermissionsRepository::removeWorkspaceMember(QString memberId, QString userId, QString workspaceId) {
-    const QString revokedAt = nowUtcText();
-    RowFilter byMember = eqFilter("member_id", memberId);
-    co_await revokeAssignmentsWhere(workspaceId, byMember, revokedAt);
-    if (!userId.isEmpty()) {
-        RowFilter byUser = eqFilter("user_id", userId);
-        co_await revokeAssignmentsWhere(workspaceId, byUser, revokedAt);
-    }
-    QString table = membersTable;
-    QList<RowFilter> filters{eqFilter("id", memberId)};
-    QJsonObject values{{QStringLiteral("status"), QStringLiteral("removed")},
-                       {QStringLiteral("can_assign_projects"), false},
-                       {QStringLiteral("can_manage_users"), false}};
-    co_await m_backend->update(table, filters, values, std::nullopt);
+QCoro::Task<> PermissionsRepository::removeWorkspaceMember(QString memberId, QString workspaceId) {
+    QString procedure = QStringLiteral("app_remove_team_member");
+    QJsonObject params{{QStringLiteral("p_workspace_id"), workspaceId}, {QStringLiteral("p_member_id"), memberId}};
+    auto removal = m_backend->rpc(procedure, params);
+    co_await async::withTimeout(std::move(removal), writeLimit, QStringLiteral("Removing the team member timed out."));
 }
 
 QCoro::Task<QList<WorkspaceInvitation>> PermissionsRepository::listWorkspaceInvitations(QString workspaceId) {
@@ -230,7 +195,8 @@ QCoro::Task<> PermissionsRepository::cancelWorkspaceInvitation(QString invitatio
     QList<RowFilter> filters{eqFilter("id", invitationId)};
     QJsonObject values{{QStringLiteral("status"), QStringLiteral("cancelled")},
                        {QStringLiteral("updated_at"), nowUtcText()}};
-    co_await m_backend->update(table, filters, values, std::nullopt);
+    auto write = m_backend->update(table, filters, values, std::nullopt);
+    co_await async::withTimeout(std::move(write), writeLimit, QStringLiteral("Cancelling the invitation timed out."));
 }
 
 QString PermissionsRepository::inviteRedirectUrl() const {
@@ -238,6 +204,11 @@ QString PermissionsRepository::inviteRedirectUrl() const {
 }
 
 QCoro::Task<InvitationSendResult> PermissionsRepository::createWorkspaceInvitation(members::InvitationDraft draft) {
+    auto send = sendInvitation(std::move(draft));
+    co_return co_await async::withTimeout(std::move(send), writeLimit, QStringLiteral("Sending the invitation timed out."));
+}
+
+QCoro::Task<InvitationSendResult> PermissionsRepository::sendInvitation(members::InvitationDraft draft) {
     QJsonObject body = members::invitationBody(draft, inviteRedirectUrl());
     QString function = QStringLiteral("send-user-invite");
     FunctionReply reply;

@@ -19,6 +19,8 @@ struct InvitationSendResult {
 class PermissionsRepository {
 public:
     static constexpr std::chrono::milliseconds currentMemberLimit{10000};
+    // How long each write may take.
+    static constexpr std::chrono::milliseconds writeLimit{12000};
 
     // `inviteRedirectSetting` is the build-time invitation redirect (blank by default);
     // `baseAddress` is the address the application was started from.
@@ -34,8 +36,11 @@ public:
     QCoro::Task<ProjectAssignment> saveProjectAssignment(members::AssignmentDraft draft);
     QCoro::Task<> revokeProjectAssignment(QString assignmentId);
     QCoro::Task<> recordProjectAssignmentAudit(members::AssignmentAudit audit);
+    // The login e-mail through the server-side function, then the member's row and its contact
+    // copies on the company's projects in one database procedure.
     QCoro::Task<> updateWorkspaceMember(members::MemberEdit edit);
-    QCoro::Task<> removeWorkspaceMember(QString memberId, QString userId, QString workspaceId);
+    // Revokes the member's project access and removes the membership in one database procedure.
+    QCoro::Task<> removeWorkspaceMember(QString memberId, QString workspaceId);
     QCoro::Task<QList<WorkspaceInvitation>> listWorkspaceInvitations(QString workspaceId);
     QCoro::Task<> cancelWorkspaceInvitation(QString invitationId);
     QCoro::Task<InvitationSendResult> createWorkspaceInvitation(members::InvitationDraft draft);
@@ -45,8 +50,8 @@ public:
 private:
     QCoro::Task<std::optional<WorkspaceMember>> readCurrentMember(QString workspaceId);
     QCoro::Task<QHash<QString, QJsonObject>> profilesForMembers(QStringList userIds);
-    QCoro::Task<> syncProjectContactSnapshots(members::MemberEdit edit);
-    QCoro::Task<> revokeAssignmentsWhere(QString workspaceId, RowFilter who, QString revokedAt);
+    QCoro::Task<> saveMember(members::MemberEdit edit);
+    QCoro::Task<InvitationSendResult> sendInvitation(members::InvitationDraft draft);
 
     std::shared_ptr<AccountsBackend> m_backend;
     QString m_inviteRedirectSetting;

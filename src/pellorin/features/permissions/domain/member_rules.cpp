@@ -181,20 +181,6 @@ QJsonObject memberLoginBody(const MemberEdit &edit) {
     };
 }
 
-QJsonObject memberRowUpdate(const MemberEdit &edit) {
-    return QJsonObject{
-        {QStringLiteral("company_role"), roles::databaseValue(edit.companyRole)},
-        {QStringLiteral("access_role"), roles::databaseValue(edit.accessRole)},
-        {QStringLiteral("role"), edit.legacyRole},
-        {QStringLiteral("display_name"), orNull(edit.displayName)},
-        {QStringLiteral("job_title"), orNull(edit.jobTitle)},
-        {QStringLiteral("contact_phone"), orNull(edit.contactPhone)},
-        {QStringLiteral("invited_email"), orNull(edit.email)},
-        {QStringLiteral("can_assign_projects"), edit.canAssignProjects},
-        {QStringLiteral("can_manage_users"), edit.canManageUsers},
-    };
-}
-
 void verifyMemberUpdate(const QJsonValue &answer, const MemberEdit &edit) {
     const QJsonObject row = answer.toObject();
     if (!answer.isObject() || rows::textForm(row.value(QLatin1String("id"))) != edit.memberId) {
@@ -223,13 +209,25 @@ ContactCopy contactCopyFor(const MemberEdit &edit) {
     return copy;
 }
 
-const QList<ContactColumns> &projectContactColumns() {
-    static const QList<ContactColumns> columns{
-        {"project_manager_name", "project_manager_phone", "project_manager_email"},
-        {"quantity_surveyor_name", "quantity_surveyor_phone", "quantity_surveyor_email"},
-        {"site_manager_name", "site_manager_phone", "site_manager_email"},
+QJsonObject memberUpdateParams(const MemberEdit &edit) {
+    const ContactCopy copy = contactCopyFor(edit);
+    return QJsonObject{
+        {QStringLiteral("p_workspace_id"), edit.workspaceId},
+        {QStringLiteral("p_member_id"), edit.memberId},
+        {QStringLiteral("p_company_role"), roles::databaseValue(edit.companyRole)},
+        {QStringLiteral("p_access_role"), roles::databaseValue(edit.accessRole)},
+        {QStringLiteral("p_role"), edit.legacyRole},
+        {QStringLiteral("p_display_name"), orNull(edit.displayName)},
+        {QStringLiteral("p_job_title"), orNull(edit.jobTitle)},
+        {QStringLiteral("p_member_phone"), orNull(edit.contactPhone)},
+        {QStringLiteral("p_invited_email"), orNull(edit.email)},
+        {QStringLiteral("p_can_assign_projects"), edit.canAssignProjects},
+        {QStringLiteral("p_can_manage_users"), edit.canManageUsers},
+        {QStringLiteral("p_contact_names"), QJsonArray::fromStringList(copy.matchNames)},
+        {QStringLiteral("p_contact_name"), copy.newName},
+        {QStringLiteral("p_contact_phone"), orNull(copy.phone)},
+        {QStringLiteral("p_contact_email"), orNull(copy.email)},
     };
-    return columns;
 }
 
 std::optional<QString> functionReplyFailure(std::optional<int> status, const QJsonValue &data,

@@ -86,7 +86,6 @@ struct MemberEdit {
     QString legacyRole;
 };
 QJsonObject memberLoginBody(const MemberEdit &edit);
-QJsonObject memberRowUpdate(const MemberEdit &edit);
 // Checks the row read back after the update; throws AppError with the matching message.
 void verifyMemberUpdate(const QJsonValue &answer, const MemberEdit &edit);
 
@@ -98,13 +97,8 @@ struct ContactCopy {
     std::optional<QString> email;
 };
 ContactCopy contactCopyFor(const MemberEdit &edit);
-// The three updates of `projects` per matched name: {name column, values}.
-struct ContactColumns {
-    const char *nameColumn;
-    const char *phoneColumn;
-    const char *emailColumn;
-};
-const QList<ContactColumns> &projectContactColumns();
+// The parameters of the procedure that saves an edit: the member's row values and the contact copy.
+QJsonObject memberUpdateParams(const MemberEdit &edit);
 
 // The outcome of a server-side function reply: none when it succeeded, else the message to show
 // (the data's `error` text when it carries one, else `fallback`).

@@ -118,19 +118,25 @@ TeamSpecialisms memberSpecialisms(const WorkspaceMember &member) {
     return functions;
 }
 
-QString friendlyError(const QString &failureText) {
-    const QString pendingInvitation = QStringLiteral("That email already has a pending invitation for this company team.");
-    if (failureText.contains(QLatin1String("duplicate")) ||
-        failureText.contains(QLatin1String("workspace_invitations_pending_email_idx"))) {
-        return pendingInvitation;
-    }
-    if (failureText.contains(QLatin1String("display_name"))) {
-        return QStringLiteral("The team member name field needs the small Supabase update before it can save.");
-    }
-    if (failureText.contains(QLatin1String("permission")) || failureText.contains(QLatin1String("policy"))) {
+QString teamChangeRefusal(TeamChange change, const QString &code, const QString &message) {
+    if (code == QLatin1String("42501")) { // insufficient privilege: a policy or a guard refused
         return QStringLiteral("You do not have permission to make that change.");
     }
-    return failureText;
+    if (code == QLatin1String("23505")) { // unique violation
+        switch (change) {
+        case TeamChange::invite:
+            return QStringLiteral("That email already has a pending invitation for this company team.");
+        case TeamChange::editMember:
+            return QStringLiteral("That email address is already used by another Pellorin login.");
+        case TeamChange::cancelInvitation:
+        case TeamChange::removeMember:
+            break;
+        }
+    }
+    if (code == QLatin1String("42703") && change == TeamChange::editMember) { // undefined column
+        return QStringLiteral("The team member name field needs the small Supabase update before it can save.");
+    }
+    return message;
 }
 
 bool viewerIsAdmin(const std::optional<WorkspaceMember> &viewer) {

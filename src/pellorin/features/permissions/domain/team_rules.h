@@ -31,8 +31,15 @@ AccessRole accessRoleForSpecialisms(CompanyRole companyRole, const TeamSpecialis
 // The functions a member already performs, read from the access role and the job title.
 TeamSpecialisms memberSpecialisms(const WorkspaceMember &member);
 
-// The text shown for a failed action of the page.
-QString friendlyError(const QString &failureText);
+// The changes the page makes, each with its own words for a refusal.
+enum class TeamChange { invite, cancelInvitation, editMember, removeMember };
+
+// The text shown when the backend refuses `change` with the error `code` (its SQLSTATE) and
+// `message`: a unique violation is a pending invitation when inviting and a login address in use
+// when editing; a refused permission reads the same for every change; a missing member name column
+// asks for the database update; the backend's own refusals (P0001, check violations, ...) keep their
+// message.
+QString teamChangeRefusal(TeamChange change, const QString &code, const QString &message);
 
 // Who may open the page: company administrators and managers.
 bool mayManageTeam(const std::optional<WorkspaceMember> &viewer);

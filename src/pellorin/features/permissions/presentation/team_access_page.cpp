@@ -1,5 +1,6 @@
 #include "features/permissions/presentation/team_access_page.h"
 
+#include "backend/errors.h"
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
 #include "features/permissions/data/permissions_providers.h"
@@ -9,6 +10,7 @@
 #include "features/permissions/presentation/members_panel.h"
 #include "features/permissions/presentation/remove_member_dialog.h"
 #include "features/permissions/presentation/team_panel_kit.h"
+#include "shared/kit/provider_attachment.h"
 #include "shared/kit/transient_message.h"
 #include "shared/portal/desktop_portal_shell.h"
 #include "shared/sync/background_sync.h"
@@ -60,8 +62,16 @@ QWidget *holderWidget() {
     return holder;
 }
 
-QString failureText() {
-    return state::errorMessageOf(std::current_exception());
+// The words the failure being handled is shown in, for `change`: the backend's refusals by their
+// code, anything else by its message.
+QString failureText(TeamChange change) {
+    try {
+        throw;
+    } catch (const backend::PostgrestError &refusal) {
+        return teamChangeRefusal(change, refusal.code(), refusal.message());
+    } catch (...) {
+        return failureMessage(std::current_exception());
+    }
 }
 
 } // namespace
@@ -114,7 +124,10 @@ TeamAccessPage::TeamAccessPage(QWidget *parent) : QWidget(parent) {
     QPointer<TeamAccessPage> self(this);
     BackgroundSync::protect(this, [self] { return self && self->hasDraft(); });
 
-    attach();
+    attachToProviderScope(this, [this](state::ProviderContainer &container) {
+        attach(container);
+        render();
+    });
     render();
 }
 
@@ -122,20 +135,8 @@ TeamAccessPage::~TeamAccessPage() {
     BackgroundSync::remove(this);
 }
 
-void TeamAccessPage::showEvent(QShowEvent *event) {
-    // A page made before it was placed in the app finds the provider scope only now.
-    if (!m_container) {
-        attach();
-        render();
-    }
-    QWidget::showEvent(event);
-}
-
-void TeamAccessPage::attach() {
-    m_container = state::providerContainerOf(this);
-    if (!m_container) {
-        return;
-    }
+void TeamAccessPage::attach(state::ProviderContainer &container) {
+    m_container = &container;
     m_container->listen(
         activeWorkspaceProvider, this,
         [this](const state::AsyncValue<std::optional<Workspace>> &value) {
@@ -382,7 +383,7 @@ QCoro::Task<> TeamAccessPage::createInvite() {
     try {
         sent = co_await repository->createWorkspaceInvitation(draft);
     } catch (...) {
-        failure = friendlyError(failureText());
+        failure = failureText(TeamChange::invite);
     }
     if (!guard) {
         co_return;
@@ -397,13 +398,13 @@ QCoro::Task<> TeamAccessPage::createInvite() {
     setSending(false);
 }
 
-QCoro::Task<bool> TeamAccessPage::applyChange(QCoro::Task<> change) {
+QCoro::Task<bool> TeamAccessPage::applyChange(TeamChange kind, QCoro::Task<> change) {
     QPointer<TeamAccessPage> guard(this);
     std::optional<QString> failure;
     try {
         co_await std::move(change);
     } catch (...) {
-        failure = friendlyError(failureText());
+        failure = failureText(kind);
     }
     if (!guard) {
         co_return false;
@@ -422,7 +423,7 @@ QCoro::Task<> TeamAccessPage::cancelInvite(WorkspaceInvitation invitation) {
         co_return;
     }
     QCoro::Task<> cancel = repository->cancelWorkspaceInvitation(invitation.id);
-    QCoro::Task<bool> cancelled = applyChange(std::move(cancel));
+    QCoro::Task<bool> cancelled = applyChange(TeamChange::cancelInvitation, std::move(cancel));
     if (!co_await cancelled) {
         co_return;
     }
@@ -449,8 +450,8 @@ QCoro::Task<> TeamAccessPage::removeMember(WorkspaceMember member) {
         showMessage(QString::fromLatin1(noBackendMessage));
         co_return;
     }
-    QCoro::Task<> removal = repository->removeWorkspaceMember(member.id, member.userId, *workspace);
-    QCoro::Task<bool> removed = applyChange(std::move(removal));
+    QCoro::Task<> removal = repository->removeWorkspaceMember(member.id, *workspace);
+    QCoro::Task<bool> removed = applyChange(TeamChange::removeMember, std::move(removal));
     if (!co_await removed) {
         co_return;
     }
@@ -485,7 +486,7 @@ QCoro::Task<> TeamAccessPage::editMember(WorkspaceMember member) {
     const MemberEditPlan plan = memberEditPlan(*workspace, member, *result, shownMembers());
     members::MemberEdit edit = plan.edit;
     QCoro::Task<> update = repository->updateWorkspaceMember(edit);
-    QCoro::Task<bool> updated = applyChange(std::move(update));
+    QCoro::Task<bool> updated = applyChange(TeamChange::editMember, std::move(update));
     if (!co_await updated) {
         co_return;
     }

@@ -57,11 +57,8 @@ public:
     QCoro::Task<> editMember(WorkspaceMember member);
     QCoro::Task<> removeMember(WorkspaceMember member);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    void attach();
+    void attach(state::ProviderContainer &container);
     void followWorkspace();
     void onManualRefresh();
     void render();
@@ -71,7 +68,7 @@ private:
     void showMessage(const QString &text);
     // Awaits a change of the team; a failure shows its message in the page's words. True only when
     // the change was made and the page is still shown.
-    QCoro::Task<bool> applyChange(QCoro::Task<> change);
+    QCoro::Task<bool> applyChange(teamaccess::detail::TeamChange kind, QCoro::Task<> change);
     std::optional<QString> workspaceId() const;
     std::optional<WorkspaceMember> currentViewer() const;
     QList<WorkspaceMember> shownMembers() const;

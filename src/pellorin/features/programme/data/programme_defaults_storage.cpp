@@ -1,7 +1,7 @@
 #include "features/programme/data/programme_defaults_storage.h"
 
 #include "async/timeout.h"
-#include "backend/errors.h"
+#include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
 
 #include <QJsonArray>
@@ -33,20 +33,6 @@ QString jsonText(const QJsonValue &value) {
 }
 
 bool isBlank(const std::optional<QString> &text) { return !text || text->trimmed().isEmpty(); }
-
-QString failureMessageOf(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const backend::BackendError &e) {
-        return e.message();
-    } catch (const async::TimeoutError &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
 
 class NoRemote : public ProgrammeDefaultsRemote {
 public:
@@ -254,7 +240,7 @@ QCoro::Task<ProgrammeDefaultsSaveOutcome> ProgrammeDefaultsStorage::saveProgramm
             co_await async::withTimeout(std::move(write), m_limits.write, timeoutText);
             co_return ProgrammeDefaultsSaveOutcome{true, {}};
         } catch (...) {
-            firstFailure = failureMessageOf(std::current_exception());
+            firstFailure = failureMessage(std::current_exception());
         }
     }
     try {
@@ -265,7 +251,7 @@ QCoro::Task<ProgrammeDefaultsSaveOutcome> ProgrammeDefaultsStorage::saveProgramm
         co_await async::withTimeout(std::move(write), m_limits.write, timeoutText);
         co_return ProgrammeDefaultsSaveOutcome{true, {}};
     } catch (...) {
-        const QString failure = failureMessageOf(std::current_exception());
+        const QString failure = failureMessage(std::current_exception());
         co_return ProgrammeDefaultsSaveOutcome{false, firstFailure.isEmpty() ? failure : firstFailure};
     }
 }

@@ -1,7 +1,5 @@
 #include "features/programme/presentation/programme_defaults_dialog.h"
 
-#include "async/timeout.h"
-#include "backend/errors.h"
 #include "core/errors/app_error.h"
 #include "features/permissions/data/permissions_providers.h"
 #include "features/programme/data/programme_defaults_providers.h"
@@ -25,22 +23,6 @@ namespace {
 
 const QStringList pageSizes{QStringLiteral("A4"), QStringLiteral("A3"), QStringLiteral("A1")};
 const QStringList orientations{QStringLiteral("Landscape"), QStringLiteral("Portrait")};
-
-QString messageOf(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppError &e) {
-        return e.message();
-    } catch (const backend::BackendError &e) {
-        return e.message();
-    } catch (const async::TimeoutError &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
 
 
 QLineEdit *textInput(const QString &objectName, const QString &value) {
@@ -159,7 +141,7 @@ QCoro::Task<> ProgrammeDefaultsDialog::save() {
         auto saving = controller.save(next);
         outcome = co_await std::move(saving);
     } catch (...) {
-        const QString message = messageOf(std::current_exception());
+        const QString message = failureMessage(std::current_exception());
         if (self) {
             self->m_saving = false;
             showTransientMessage(self, message);
@@ -187,7 +169,7 @@ QCoro::Task<std::optional<ProgrammeTitleDefaults>> showProgrammeDefaultsDialog(Q
         const state::FutureProvider<std::optional<WorkspaceMember>> memberProvider = currentWorkspaceMemberProvider;
         member = co_await container->future(memberProvider);
     } catch (...) {
-        const QString message = messageOf(std::current_exception());
+        const QString message = failureMessage(std::current_exception());
         if (guard) {
             showTransientMessage(guard, QStringLiteral("The company defaults could not be opened: ") + message);
         }

@@ -3,6 +3,7 @@
 #include "features/design/data/design_providers.h"
 #include "features/permissions/data/permissions_providers.h"
 #include "shared/kit/buttons.h"
+#include "shared/kit/provider_attachment.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
 #include "shared/portal/portal_panel.h"
@@ -88,23 +89,11 @@ ProcurementSettings::ProcurementSettings(QWidget *parent) : QWidget(parent) {
     m_modeRow->hide();
     m_savingBar->hide();
     m_adminOnly->hide();
+    attachToProviderScope(this, [this](state::ProviderContainer &container) { follow(container); });
 }
 
-void ProcurementSettings::showEvent(QShowEvent *event) {
-    // Made before it was placed in a page, the panel finds the provider scope only now.
-    if (!m_following) {
-        follow();
-    }
-    QWidget::showEvent(event);
-}
-
-void ProcurementSettings::follow() {
-    auto *container = state::providerContainerOf(this);
-    if (!container) {
-        return;
-    }
-    m_following = true;
-    container->listen(
+void ProcurementSettings::follow(state::ProviderContainer &container) {
+    container.listen(
         currentWorkspaceMemberProvider, this,
         [this](const state::AsyncValue<std::optional<WorkspaceMember>> &member) {
             // Loading: no notice yet, the drop-down stays locked. A membership that cannot be read
@@ -115,7 +104,7 @@ void ProcurementSettings::follow() {
             refresh();
         },
         true);
-    container->listen(
+    container.listen(
         companyProcurementProvider, this,
         [this](const state::AsyncValue<CompanyProcurementMode> &mode) {
             if (mode.isLoading() && !mode.hasValue()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/design/domain/company_procurement_mode.h"
+#include "state/provider_container.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -33,15 +34,11 @@ public:
     // Stores `mode` for the active workspace and reports the outcome.
     QCoro::Task<> saveMode(CompanyProcurementMode mode);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    void follow();
+    void follow(state::ProviderContainer &container);
     void refresh();
     void setSaving(bool saving);
 
-    bool m_following = false;
     bool m_saving = false;
     bool m_isAdmin = false;
     bool m_memberKnown = false;

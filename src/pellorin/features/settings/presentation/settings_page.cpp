@@ -18,6 +18,7 @@
 #include "features/settings/presentation/tooltip_delay.h"
 #include "features/workspaces/data/workspace_providers.h"
 #include "shared/kit/outside_address.h"
+#include "shared/kit/provider_attachment.h"
 #include "shared/kit/transient_message.h"
 #include "shared/portal/desktop_portal_shell.h"
 #include "state/provider_scope.h"
@@ -117,23 +118,11 @@ SettingsPage::SettingsPage(Services services, QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new DesktopPortalShell(options, body));
+    attachToProviderScope(this, [this](state::ProviderContainer &container) { follow(container); });
 }
 
-void SettingsPage::showEvent(QShowEvent *event) {
-    // Made before it was placed in the app, the page finds the provider scope only now.
-    if (!m_following) {
-        follow();
-    }
-    QWidget::showEvent(event);
-}
-
-void SettingsPage::follow() {
-    auto *container = state::providerContainerOf(this);
-    if (!container) {
-        return;
-    }
-    m_following = true;
-    container->listen(
+void SettingsPage::follow(state::ProviderContainer &container) {
+    container.listen(
         currentWorkspaceMemberProvider, this,
         [this](const state::AsyncValue<std::optional<WorkspaceMember>> &member) {
             // Locked while the viewer is loading or cannot be read.
@@ -141,7 +130,7 @@ void SettingsPage::follow() {
             setAdmin(value && value->has_value() && (*value)->isCompanyAdmin());
         },
         true);
-    container->listen(
+    container.listen(
         programmeTitleDefaultsProvider, this,
         [this](const ProgrammeTitleDefaults &defaults) { defaultsArrived(defaults); }, true);
 }

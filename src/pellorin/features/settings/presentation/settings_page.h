@@ -2,6 +2,7 @@
 
 #include "features/settings/domain/settings_rules.h"
 #include "features/settings/presentation/account_deletion_dialog.h"
+#include "state/provider_container.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -70,11 +71,8 @@ public:
     static QString adminOnlyMessage();
     static QString companyCopyFailedMessage(const QString &failure);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    void follow();
+    void follow(state::ProviderContainer &container);
     void defaultsArrived(const ProgrammeTitleDefaults &defaults);
     void fill(const ProgrammeTitleDefaults &defaults);
     ProgrammeTitleDefaults formDefaults(const ProgrammeTitleDefaults &current) const;
@@ -87,7 +85,6 @@ private:
     QCoro::Task<bool> offerTeamAccess();
 
     Services m_services;
-    bool m_following = false;
     bool m_isAdmin = false;
     bool m_submitting = false;
     bool m_saving = false;
