@@ -1,16 +1,67 @@
-# Shared target conventions: warnings, precompiled Qt headers, test registration.
+# Shared target conventions: warnings, build speed (unity batches, precompiled headers, linker,
+# compiler cache) and test registration. The build's cost is watched by bench/build/cost.sh.
+
+# Unity batches: a library's sources are compiled a handful at a time in one translation unit, so
+# the Qt and standard headers they share are parsed once per batch instead of once per file.
+option(PELLORIN_UNITY_BUILD "Compile libraries in unity batches" ON)
+set(PELLORIN_UNITY_BATCH_SIZE 12 CACHE STRING "Sources per unity batch")
+
+# A faster linker than the default when the machine has one.
+include(CheckLinkerFlag)
+find_program(PELLORIN_LLD ld.lld)
+if(PELLORIN_LLD)
+  check_linker_flag(CXX "-fuse-ld=lld" PELLORIN_HAS_LLD)
+  if(PELLORIN_HAS_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
+# The compiler cache, set up so that a fresh clone in another folder hits what an earlier build
+# left: paths are taken relative to the source tree, the working folder is not part of the key,
+# and files just checked out (new modification times) are cacheable at once.
+find_program(CCACHE_PROGRAM ccache)
+option(PELLORIN_USE_CCACHE "Compile through ccache when it is installed" ON)
+if(CCACHE_PROGRAM AND PELLORIN_USE_CCACHE)
+  set(pellorin_ccache_launcher
+    env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
+    CCACHE_SLOPPINESS=include_file_mtime,include_file_ctime,time_macros,pch_defines
+    ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${pellorin_ccache_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${pellorin_ccache_launcher})
+endif()
+
+# Qt Test names each target's own folders in its compile definitions; with them no two test
+# programs could share a precompiled header. Nothing here finds test data by those folders.
+set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS QT_TESTLIB_LIB)
 
 set(PELLORIN_QT_PCH
   <QtCore/QByteArray> <QtCore/QString> <QtCore/QList> <QtCore/QHash> <QtCore/QMap>
   <QtCore/QVariant> <QtCore/QObject> <QtCore/QJsonObject> <QtCore/QJsonArray> <QtCore/QJsonValue>
   <QtCore/QDateTime> <QtCore/QPointer> <memory> <optional> <functional> <vector> <chrono>)
+set(PELLORIN_WIDGETS_PCH ${PELLORIN_QT_PCH} <QtWidgets/QWidget> <QtWidgets/QLabel> <QtWidgets/QBoxLayout>
+  <QCoro/QCoroTask>)
+
+# A precompiled header that cannot be used is an error, not a silent slowdown; and the compiler cache
+# can only store what a precompiled header produced when it sees the header in the preprocessed text.
+function(pellorin_pch_flags target)
+  target_compile_options(${target} PRIVATE -Winvalid-pch -Werror=invalid-pch -fpch-preprocess)
+endfunction()
 
 function(pellorin_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
-  get_target_property(type ${target} TYPE)
-  if(NOT type STREQUAL "INTERFACE_LIBRARY")
-    target_precompile_headers(${target} PRIVATE ${PELLORIN_QT_PCH})
+endfunction()
+
+# Compiles `target` in unity batches (when enabled) and gives it a precompiled header of its own
+# when it is one of the few large targets that profit (PCH header list given).
+function(pellorin_speed_up target)
+  cmake_parse_arguments(ARG "" "" "PCH" ${ARGN})
+  if(PELLORIN_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PELLORIN_UNITY_BATCH_SIZE})
+  endif()
+  if(ARG_PCH)
+    target_precompile_headers(${target} PRIVATE ${ARG_PCH})
+    pellorin_pch_flags(${target})
   endif()
 endfunction()
 
@@ -22,54 +73,66 @@ function(pellorin_add_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src/libs)
   target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_LIBS})
   pellorin_target_defaults(${name})
+  pellorin_speed_up(${name})
 endfunction()
 
-# The precompiled header that the App test programs of one folder share: built once by a small
-# program compiled exactly like those tests (same flags and definitions; Qt Test's definitions name
-# the folder), instead of once per test program.
+# The one precompiled header every test program of the App library reuses: built once by an object
+# library compiled exactly like those programs (same flags, definitions and Qt modules).
 function(pellorin_app_test_pch_target out)
-  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  string(MAKE_C_IDENTIFIER "pch_${folder}" anchor)
+  set(anchor pellorin_app_test_pch)
   if(NOT TARGET ${anchor})
-    add_executable(${anchor} ${CMAKE_SOURCE_DIR}/cmake/pch_anchor.cpp)
+    add_library(${anchor} OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch_anchor.cpp)
     set_target_properties(${anchor} PROPERTIES AUTOMOC OFF)
-    target_link_libraries(${anchor} PRIVATE Qt6::Test App)
+    target_link_libraries(${anchor} PRIVATE Qt6::Test Qt6::Network App)
     pellorin_target_defaults(${anchor})
+    target_precompile_headers(${anchor} PRIVATE ${PELLORIN_WIDGETS_PCH} <QtTest/QTest> <QtTest/QSignalSpy>)
+    pellorin_pch_flags(${anchor})
   endif()
   set(${out} ${anchor} PARENT_SCOPE)
 endfunction()
 
-# pellorin_add_test(name SOURCES ... LIBS ... [FIXTURES fixture...] [LABELS ...])
-# One Qt Test program; it links the library (or App) under test, never the sources themselves.
-function(pellorin_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;FIXTURES;LABELS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
-  if("App" IN_LIST ARG_LIBS)
-    target_compile_options(${name} PRIVATE -Wall -Wextra)
-    target_compile_definitions(${name} PRIVATE QT_NO_KEYWORDS)
-    pellorin_app_test_pch_target(pch)
-    target_precompile_headers(${name} REUSE_FROM ${pch})
-  else()
-    pellorin_target_defaults(${name})
-  endif()
+# Registers one CTest entry that runs the class a source registered (PELLORIN_TEST_MAIN) in `program`.
+function(pellorin_register_test program source live timeout)
+  get_filename_component(name ${source} NAME_WE)
   set(launcher)
   set(environment "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=*.debug=false")
-  if("localbase" IN_LIST ARG_FIXTURES)
+  if(live)
     # Backend tests read the running test backend's address and keys from the environment; a test
     # that needs an instance of its own starts the same program.
     set(launcher ${CMAKE_SOURCE_DIR}/scripts/with-test-backend ${PELLORIN_TEST_BACKEND_DIR})
     list(APPEND environment "PELLORIN_LOCALBASE_PROGRAM=$<TARGET_FILE:localbase>")
   endif()
-  add_test(NAME ${name} COMMAND ${launcher} $<TARGET_FILE:${name}>)
+  add_test(NAME ${name} COMMAND ${launcher} $<TARGET_FILE:${program}> ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${timeout})
+  if(live)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED localbase)
+  endif()
+endfunction()
+
+# pellorin_add_test_program(program TESTS src... [LIVE src...] [SOURCES helper...] LIBS ... [TIMEOUT s])
+# One Qt Test program for a folder. Every source under TESTS or LIVE registers one test class with
+# PELLORIN_TEST_MAIN and becomes a CTest entry named after the source file; LIVE ones run against
+# the test backend that the `localbase` fixture starts. SOURCES are shared helpers without a class.
+# The program links the library (or App) under test, never its sources.
+function(pellorin_add_test_program program)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "TESTS;LIVE;SOURCES;LIBS" ${ARGN})
+  add_executable(${program} ${ARG_TESTS} ${ARG_LIVE} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
+  target_include_directories(${program} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+  target_link_libraries(${program} PRIVATE Qt6::Test ${ARG_LIBS})
+  pellorin_target_defaults(${program})
+  if("App" IN_LIST ARG_LIBS)
+    target_link_libraries(${program} PRIVATE Qt6::Network)
+    pellorin_app_test_pch_target(pch)
+    target_precompile_headers(${program} REUSE_FROM ${pch})
+    pellorin_pch_flags(${program})
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "${environment}"
-    TIMEOUT ${ARG_TIMEOUT}
-    LABELS "${ARG_LABELS}")
-  if(ARG_FIXTURES)
-    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${ARG_FIXTURES}")
-  endif()
+  foreach(source IN LISTS ARG_TESTS)
+    pellorin_register_test(${program} ${source} FALSE ${ARG_TIMEOUT})
+  endforeach()
+  foreach(source IN LISTS ARG_LIVE)
+    pellorin_register_test(${program} ${source} TRUE ${ARG_TIMEOUT})
+  endforeach()
 endfunction()

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Gateway against PostgreSQL itself on the same database in the same run: a one-row read by key
-# and a 100-row read, under concurrent load on loopback, each bounded in time.
+# and a 100-row read, under concurrent load on loopback, each bounded in time; then the
+# application's own mix of reads and writes on its RLS tables by 200 signed-in members.
 # Usage: bench/localbase/run.sh PATH/TO/localbase [SECONDS] [CONNECTIONS]
+# (measure an optimised build: cmake --preset release && cmake --build --preset release --target localbase)
 set -euo pipefail
 program=$(realpath "$1")
 seconds=${2:-10}
 conns=${3:-32}
+mixed_clients=200
 here=$(cd "$(dirname "$0")" && pwd)
 dir=$(mktemp -d /tmp/localbase-bench.XXXXXX)
 chmod 711 "$dir"
@@ -26,18 +29,38 @@ pg=(pgbench)
 [[ $(id -u) -eq 0 ]] && pg=(runuser -u postgres -- pgbench)
 threads=$(( $(nproc) > 4 ? 4 : $(nproc) ))
 
-gateway() { # script
-  wrk -t"$threads" -c"$conns" -d"${seconds}s" -H "apikey: $PELLORIN_BACKEND_ANON_KEY" -s "$here/$1" "$PELLORIN_BACKEND_URL" \
-    | awk '/Requests\/sec/ {print $2}'
+gateway() { # script connections
+  wrk -t"$threads" -c"$2" -d"${seconds}s" -H "apikey: $PELLORIN_BACKEND_ANON_KEY" -s "$here/$1" "$PELLORIN_BACKEND_URL" \
+    >"$dir/wrk.out"
+  if grep -q "Non-2xx" "$dir/wrk.out"; then
+    grep "Non-2xx" "$dir/wrk.out" >&2
+  fi
+  awk '/Requests\/sec/ {print $2}' "$dir/wrk.out"
 }
 direct() { # script
   "${pg[@]}" -n -M prepared -c "$conns" -j "$threads" -T "$seconds" -f "$here/$1" -h "$dir/data/run" -p 5432 -U postgres postgres 2>/dev/null \
     | awk '/^tps/ {print $3; exit}'
 }
 
+# A signed token for each benchmark member, as the instance's auth would issue it.
+b64url() { openssl base64 -A | tr '+/' '-_' | tr -d '='; }
+secret=$(cat "$dir/data/jwt_secret")
+header=$(printf '{"alg":"HS256","typ":"JWT"}' | b64url)
+exp=$(( $(date +%s) + 3600 ))
+: >"$dir/tokens"
+for n in $(seq 1 "$mixed_clients"); do
+  sub=$(printf 'bbbbbbbb-0000-4000-8000-%012x' "$n")
+  payload=$(printf '{"sub":"%s","role":"authenticated","aud":"authenticated","exp":%d}' "$sub" "$exp" | b64url)
+  sig=$(printf '%s.%s' "$header" "$payload" | openssl dgst -sha256 -hmac "$secret" -binary | b64url)
+  echo "$header.$payload.$sig" >>"$dir/tokens"
+done
+
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 printf "%-14s %14s %14s %8s\n" "read" "gateway req/s" "postgres tps" "ratio"
 for kind in one_row hundred_rows; do
-  g=$(gateway "$kind.lua")
+  g=$(gateway "$kind.lua" "$conns")
   d=$(direct "$kind.sql")
   awk -v k="$kind" -v g="$g" -v d="$d" 'BEGIN { printf "%-14s %14.0f %14.0f %8.2f\n", k, g, d, (d > 0 ? g / d : 0) }'
 done
+m=$(TOKENS="$dir/tokens" gateway mixed.lua "$mixed_clients")
+awk -v m="$m" -v c="$mixed_clients" 'BEGIN { printf "%-14s %14.0f   (app tables under RLS, %d members, 15%% writes)\n", "mixed", m, c }'

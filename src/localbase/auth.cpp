@@ -1,8 +1,11 @@
 // Password authentication: sign-up, sessions with rotating refresh tokens, recovery and
-// invitation links (written to the outbox), PKCE, the user endpoint and admin user management.
+// invitation links (written to the outbox; they lead only to the site or the allow-list, and
+// following one proves the mailbox), PKCE, the user endpoint, admin user management and links, and
+// the rate limits per e-mail address and per client address.
+
+#include "auth.h"
 
 #include "cluster.h"
-#include "gateway.h"
 #include "jwt.h"
 
 #include <QCryptographicHash>
@@ -11,6 +14,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUrl>
@@ -44,7 +48,9 @@ HttpResponse jsonReply(int status, const QJsonObject &o) {
 
 QByteArray randomToken(int bytes = 32) {
     QByteArray raw(bytes, Qt::Uninitialized);
-    for (int i = 0; i < bytes; ++i) raw[i] = char(QRandomGenerator::system()->bounded(256));
+    for (int i = 0; i < bytes; ++i) {
+        raw[i] = char(QRandomGenerator::system()->bounded(256));
+    }
     return raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
 }
 
@@ -55,14 +61,18 @@ constexpr int minPasswordLength = 8;
 QByteArray hashPassword(const QString &password) {
     const QByteArray pwd = password.toUtf8();
     QByteArray salt(16, Qt::Uninitialized);
-    for (int i = 0; i < salt.size(); ++i) salt[i] = char(QRandomGenerator::system()->bounded(256));
+    for (int i = 0; i < salt.size(); ++i) {
+        salt[i] = char(QRandomGenerator::system()->bounded(256));
+    }
     // argon2id with the commonly recommended cost: 2 passes over 19 MiB.
     const uint32_t t = 2, m = 19 * 1024, p = 1;
     const size_t len = argon2_encodedlen(t, m, p, uint32_t(salt.size()), 32, Argon2_id);
     QByteArray encoded(qsizetype(len), '\0');
     const int rc = argon2id_hash_encoded(t, m, p, pwd.constData(), size_t(pwd.size()), salt.constData(),
                                          size_t(salt.size()), 32, encoded.data(), len);
-    if (rc != ARGON2_OK) throw AuthError(500, "unexpected_failure", "Password hashing failed");
+    if (rc != ARGON2_OK) {
+        throw AuthError(500, "unexpected_failure", "Password hashing failed");
+    }
     return QByteArray(encoded.constData());
 }
 
@@ -81,27 +91,37 @@ QString normaliseEmail(const QString &e) { return e.trimmed().toLower(); }
 
 void checkEmail(const QString &email) {
     static const QRegularExpression re(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
-    if (email.isEmpty()) throw AuthError(400, "validation_failed", "Missing email or phone");
-    if (!re.match(email).hasMatch()) throw AuthError(400, "validation_failed", "Unable to validate email address: invalid format");
+    if (email.isEmpty()) {
+        throw AuthError(400, "validation_failed", "Missing email or phone");
+    }
+    if (!re.match(email).hasMatch()) {
+        throw AuthError(400, "validation_failed", "Unable to validate email address: invalid format");
+    }
 }
 
 void checkPassword(const QString &password) {
-    if (password.size() < minPasswordLength)
+    if (password.size() < minPasswordLength) {
         throw AuthError(422, "weak_password", QStringLiteral("Password should be at least %1 characters.").arg(minPasswordLength));
+    }
 }
 
 QJsonObject parseBody(const HttpRequest &req) {
-    if (req.body.trimmed().isEmpty()) return {};
+    if (req.body.trimmed().isEmpty()) {
+        return {};
+    }
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(req.body, &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject())
+    if (err.error != QJsonParseError::NoError || !doc.isObject()) {
         throw AuthError(400, "bad_json", "Could not parse request body as JSON");
+    }
     return doc.object();
 }
 
 QString queryValue(const HttpRequest &req, const QString &key) {
     for (const auto &[k, v] : parseQuery(req.query))
-        if (k == key) return v;
+        if (k == key) {
+            return v;
+        }
     return {};
 }
 
@@ -135,7 +155,9 @@ struct UserRow {
 UserRow readUser(PgConnection &c, const QByteArray &where, const PgParams &params) {
     auto r = c.exec(QByteArray(userSql) + " where " + where + " and u.deleted_at is null", params);
     UserRow u;
-    if (r.rows() == 0) return u;
+    if (r.rows() == 0) {
+        return u;
+    }
     u.found = true;
     u.json = QJsonDocument::fromJson(r.value(0, 0)).object();
     u.passwordHash = r.value(0, 1);
@@ -195,10 +217,129 @@ QJsonObject issueSession(Gateway &gw, PgConnection &c, const QString &userId, co
     return sessionReply(gw, userById(c, userId), sessionId, method, refresh);
 }
 
+// Requests counted per key over a sliding window, for the limits of RateLimits.
+class RateLimiter {
+public:
+    // Whether `key` has reached `limit` (without counting this request).
+    bool reached(const QString &key, const RateLimit &limit) {
+        QMutexLocker lock(&m_mutex);
+        return limit.count > 0 && recent(key, limit) >= limit.count;
+    }
+    void count(const QString &key, const RateLimit &limit) {
+        if (limit.count > 0) {
+            QMutexLocker lock(&m_mutex);
+            add(key, limit);
+        }
+    }
+    // Counts the request when the limit is not reached yet; false when it is.
+    bool take(const QString &key, const RateLimit &limit) {
+        if (limit.count <= 0) {
+            return true;
+        }
+        QMutexLocker lock(&m_mutex);
+        if (recent(key, limit) >= limit.count) {
+            return false;
+        }
+        add(key, limit);
+        return true;
+    }
+
+private:
+    struct Hits {
+        qint64 windowMs = 0;
+        QList<qint64> times;
+    };
+    static qint64 now() { return QDateTime::currentMSecsSinceEpoch(); }
+    static void drop(Hits &hits, qint64 at) {
+        while (!hits.times.isEmpty() && hits.times.first() <= at - hits.windowMs) {
+            hits.times.removeFirst();
+        }
+    }
+    // What remains of `key` in its window (keys left empty are dropped).
+    qsizetype recent(const QString &key, const RateLimit &limit) {
+        auto it = m_hits.find(key);
+        if (it == m_hits.end()) {
+            return 0;
+        }
+        it->windowMs = qint64(limit.seconds) * 1000;
+        drop(*it, now());
+        if (it->times.isEmpty()) {
+            m_hits.erase(it);
+            return 0;
+        }
+        return it->times.size();
+    }
+    void add(const QString &key, const RateLimit &limit) {
+        Hits &hits = m_hits[key];
+        hits.windowMs = qint64(limit.seconds) * 1000;
+        hits.times.append(now());
+        // Now and then forget the keys nobody has used for a whole window, so that requests for
+        // ever new addresses cannot fill the memory.
+        if (++m_added % 1024 == 0) {
+            const qint64 at = now();
+            for (auto it = m_hits.begin(); it != m_hits.end();) {
+                drop(*it, at);
+                it = it->times.isEmpty() ? m_hits.erase(it) : std::next(it);
+            }
+        }
+    }
+    QMutex m_mutex;
+    QHash<QString, Hits> m_hits;
+    quint64 m_added = 0;
+};
+
+RateLimiter &rateLimiter() {
+    static RateLimiter limiter;
+    return limiter;
+}
+
+[[noreturn]] void tooManyRequests() {
+    throw AuthError(429, "over_request_rate_limit", "Request rate limit reached");
+}
+
+void limitPerClient(const HttpRequest &req, const QString &what, const RateLimit &limit) {
+    if (!rateLimiter().take(what + QLatin1Char(':') + QString::fromUtf8(req.peer), limit)) {
+        tooManyRequests();
+    }
+}
+
+// Counts a mail to `email` asked for by the client of `req`; refused once either limit is reached.
+void limitMail(Gateway &gw, const HttpRequest &req, const QString &email) {
+    const RateLimits &limits = gw.settings().rateLimits;
+    const QString byAddress = QStringLiteral("mail-address:") + email;
+    const QString byClient = QStringLiteral("mail-client:") + QString::fromUtf8(req.peer);
+    if (rateLimiter().reached(byAddress, limits.mailsPerAddress) ||
+        rateLimiter().reached(byClient, limits.mailsPerClient)) {
+        throw AuthError(429, "over_email_send_rate_limit", "Email rate limit exceeded");
+    }
+    rateLimiter().count(byAddress, limits.mailsPerAddress);
+    rateLimiter().count(byClient, limits.mailsPerClient);
+}
+
 std::atomic<int> mailCounter{0};
 
-void writeMail(Gateway &gw, const QString &to, const QString &subject, const QString &body) {
-    QDir().mkpath(gw.outboxPath());
+QString origin(const QUrl &url) {
+    return url.scheme().toLower() + QStringLiteral("://") + url.host().toLower() + QLatin1Char(':') +
+           QString::number(url.port(-1));
+}
+
+} // namespace
+
+bool parseRateLimit(const QString &text, RateLimit &limit) {
+    const QStringList parts = text.split(QLatin1Char('/'));
+    bool countOk = false;
+    bool secondsOk = false;
+    const int count = parts.value(0).toInt(&countOk);
+    const int seconds = parts.value(1).toInt(&secondsOk);
+    if (parts.size() != 2 || !countOk || !secondsOk || count < 0 || seconds < 1) {
+        return false;
+    }
+    limit = RateLimit{count, seconds};
+    return true;
+}
+
+void writeOutboxMail(Gateway &gw, const QString &to, const QString &subject, const QString &body) {
+    makePrivatePath(gw.settings().dataDir, gw.outboxPath());
     const QString name = QStringLiteral("%1-%2.eml")
                              .arg(QDateTime::currentDateTimeUtc().toString("yyyyMMddHHmmsszzz"))
                              .arg(mailCounter.fetch_add(1), 6, 10, QLatin1Char('0'));
@@ -207,31 +348,79 @@ void writeMail(Gateway &gw, const QString &to, const QString &subject, const QSt
     writePrivateFile(gw.outboxPath() + "/" + name, text.toUtf8());
 }
 
-QString redirectTarget(Gateway &gw, const QString &requested) {
-    return requested.isEmpty() ? gw.settings().siteUrl : requested;
+bool isAllowedRedirect(const Settings &settings, const QString &address) {
+    const QUrl url(address, QUrl::StrictMode);
+    if (address.isEmpty() || !url.isValid() || url.isRelative() || url.host().isEmpty() || !url.userInfo().isEmpty()) {
+        return false;
+    }
+    const QUrl site(settings.siteUrl);
+    const bool web = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+    if (web && site.isValid() && !site.host().isEmpty() && origin(site) == origin(url)) {
+        return true;
+    }
+    // An allowed address covers itself and what lies below its path, never a neighbour such as
+    // "/app-evil" next to "/app".
+    const QString path = QDir::cleanPath(url.path().isEmpty() ? QStringLiteral("/") : url.path());
+    for (const QString &entry : settings.redirectAllowList) {
+        const QUrl allowed(entry);
+        if (!allowed.isValid() || allowed.host().isEmpty() || origin(allowed) != origin(url)) {
+            continue;
+        }
+        QString base = allowed.path();
+        while (base.endsWith(QLatin1Char('/'))) {
+            base.chop(1);
+        }
+        if (base.isEmpty() || path == base || path.startsWith(base + QLatin1Char('/'))) {
+            return true;
+        }
+    }
+    return false;
 }
 
-// Creates a one-use token of a type for a user and mails its link.
-void mailLink(Gateway &gw, PgConnection &c, const UserRow &user, const QString &type, const QString &to,
-              const QString &redirectTo, const QString &challenge, int validHours) {
-    const QByteArray token = randomToken();
-    c.exec("update auth.one_time_tokens set used_at = now() where user_id = $1::uuid and token_type = $2 and used_at is null",
+QString redirectTarget(const Settings &settings, const QString &requested) {
+    return isAllowedRedirect(settings, requested) ? requested : settings.siteUrl;
+}
+
+namespace {
+
+struct Link {
+    QByteArray token;   // what the verify endpoint takes
+    QString redirectTo; // where following it leads
+    QString address;    // the whole link
+};
+
+// Creates a one-use token of a type for a user, replacing any unused one of that type, and answers
+// its link. `to` is the address the link is for (the new address of an e-mail change).
+Link createLink(Gateway &gw, PgConnection &c, const UserRow &user, const QString &type, const QString &to,
+                const QString &redirectTo, const QString &challenge, int validHours) {
+    Link out{randomToken(), redirectTarget(gw.settings(), redirectTo), {}};
+    c.exec("update auth.one_time_tokens set expires_at = least(expires_at, now()) "
+           "where user_id = $1::uuid and token_type = $2 and used_at is null",
            {user.id.toUtf8(), type.toUtf8()});
     c.exec("insert into auth.one_time_tokens (user_id, token_type, token_hash, relates_to, code_challenge, expires_at) "
            "values ($1::uuid, $2, $3, $4, $5, now() + make_interval(hours => $6::int))",
-           {user.id.toUtf8(), type.toUtf8(), sha256Hex(token), to.toUtf8(),
+           {user.id.toUtf8(), type.toUtf8(), sha256Hex(out.token), to.toUtf8(),
             challenge.isEmpty() ? QByteArray() : challenge.toUtf8(), QByteArray::number(validHours)});
     QUrl link(gw.settings().publicUrl + "/auth/v1/verify");
     QUrlQuery q;
-    q.addQueryItem("token", QString::fromLatin1(token));
+    q.addQueryItem("token", QString::fromLatin1(out.token));
     q.addQueryItem("type", type);
-    q.addQueryItem("redirect_to", redirectTarget(gw, redirectTo));
+    q.addQueryItem("redirect_to", out.redirectTo);
     link.setQuery(q);
+    out.address = link.toString(QUrl::FullyEncoded);
+    return out;
+}
+
+// Creates a link as above and mails it to `to`.
+void mailLink(Gateway &gw, PgConnection &c, const UserRow &user, const QString &type, const QString &to,
+              const QString &redirectTo, const QString &challenge, int validHours) {
     static const QHash<QString, QString> subjects = {{"recovery", "Reset Your Password"},
                                                      {"invite", "You have been invited"},
                                                      {"signup", "Confirm Your Signup"},
+                                                     {"magiclink", "Your Magic Link"},
                                                      {"email_change", "Confirm Email Change"}};
-    writeMail(gw, to, subjects.value(type), QStringLiteral("Follow this link:\n%1").arg(link.toString(QUrl::FullyEncoded)));
+    const Link link = createLink(gw, c, user, type, to, redirectTo, challenge, validHours);
+    writeOutboxMail(gw, to, subjects.value(type), QStringLiteral("Follow this link:\n%1").arg(link.address));
 }
 
 struct Bearer {
@@ -243,21 +432,30 @@ struct Bearer {
 // The signed-in user behind the Authorization header.
 Bearer requireUser(Gateway &gw, const HttpRequest &req, bool needSession = true) {
     const QByteArray authz = req.header("authorization");
-    if (authz.size() <= 7 || authz.left(7).compare("Bearer ", Qt::CaseInsensitive) != 0)
+    if (authz.size() <= 7 || authz.left(7).compare("Bearer ", Qt::CaseInsensitive) != 0) {
         throw AuthError(401, "no_authorization", "Auth session missing!");
+    }
     const auto check = verifyJwt(authz.mid(7).trimmed(), gw.secret());
-    if (check.status == JwtStatus::Expired) throw AuthError(403, "bad_jwt", "invalid JWT: unable to parse or verify signature, token has expired");
-    if (check.status != JwtStatus::Valid) throw AuthError(403, "bad_jwt", "invalid JWT: unable to parse or verify signature, signature is invalid");
+    if (check.status == JwtStatus::Expired) {
+        throw AuthError(403, "bad_jwt", "invalid JWT: unable to parse or verify signature, token has expired");
+    }
+    if (check.status != JwtStatus::Valid) {
+        throw AuthError(403, "bad_jwt", "invalid JWT: unable to parse or verify signature, signature is invalid");
+    }
     Bearer b;
     b.role = check.claims.value("role").toString();
     b.userId = check.claims.value("sub").toString();
     b.sessionId = check.claims.value("session_id").toString();
-    if (b.userId.isEmpty()) throw AuthError(401, "no_authorization", "Auth session missing!");
+    if (b.userId.isEmpty()) {
+        throw AuthError(401, "no_authorization", "Auth session missing!");
+    }
     if (needSession) {
         auto r = gw.adminConnection().exec("select 1 from auth.sessions where id = $1::uuid and user_id = $2::uuid",
                                            {b.sessionId.isEmpty() ? QByteArray("00000000-0000-0000-0000-000000000000") : b.sessionId.toUtf8(),
                                             b.userId.toUtf8()});
-        if (r.rows() == 0) throw AuthError(403, "session_not_found", "Session from session_id claim in JWT does not exist");
+        if (r.rows() == 0) {
+            throw AuthError(403, "session_not_found", "Session from session_id claim in JWT does not exist");
+        }
     }
     return b;
 }
@@ -266,12 +464,15 @@ void requireServiceRole(Gateway &gw, const HttpRequest &req) {
     const QByteArray authz = req.header("authorization");
     const QByteArray token = authz.size() > 7 ? authz.mid(7).trimmed() : req.header("apikey");
     const auto check = verifyJwt(token, gw.secret());
-    if (check.status != JwtStatus::Valid || check.claims.value("role").toString() != "service_role")
+    if (check.status != JwtStatus::Valid || check.claims.value("role").toString() != "service_role") {
         throw AuthError(403, "not_admin", "User not allowed");
+    }
 }
 
 QByteArray jsonText(const QJsonValue &v) {
-    if (v.isObject()) return QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
+    if (v.isObject()) {
+        return QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
+    }
     return "{}";
 }
 
@@ -280,41 +481,68 @@ HttpResponse signup(Gateway &gw, const HttpRequest &req) {
     const QString email = normaliseEmail(body.value("email").toString());
     const QString password = body.value("password").toString();
     checkEmail(email);
-    if (password.isEmpty()) throw AuthError(422, "validation_failed", "Signup requires a valid password");
+    if (password.isEmpty()) {
+        throw AuthError(422, "validation_failed", "Signup requires a valid password");
+    }
     checkPassword(password);
-    const QByteArray hash = hashPassword(password);
+    limitPerClient(req, QStringLiteral("sign-in-client"), gw.settings().rateLimits.signInsPerClient);
     const bool confirm = gw.settings().confirmEmail;
+    if (confirm) {
+        limitMail(gw, req, email);
+    }
+    const QByteArray hash = hashPassword(password);
     return inTransaction(gw, [&](PgConnection &c) {
-        if (userByEmail(c, email).found) throw AuthError(422, "user_already_exists", "User already registered");
+        if (userByEmail(c, email).found) {
+            throw AuthError(422, "user_already_exists", "User already registered");
+        }
         const QString id = c.exec("insert into auth.users (email, encrypted_password, raw_user_meta_data, email_confirmed_at, "
                                   "confirmation_sent_at) values ($1, $2, $3::jsonb, case when $4 then null else now() end, "
                                   "case when $4 then now() end) returning id::text",
                                   {email.toUtf8(), hash, jsonText(body.value("data")), confirm ? "true" : "false"})
                                .text(0, 0);
-        if (!confirm) return jsonReply(200, issueSession(gw, c, id, "password"));
+        if (!confirm) {
+            return jsonReply(200, issueSession(gw, c, id, "password"));
+        }
         const UserRow user = userById(c, id);
         mailLink(gw, c, user, "signup", email, queryValue(req, "redirect_to"), body.value("code_challenge").toString(), 24);
         return jsonReply(200, userById(c, id).json);
     });
 }
 
-HttpResponse passwordGrant(Gateway &gw, const QJsonObject &body) {
+HttpResponse passwordGrant(Gateway &gw, const HttpRequest &req, const QJsonObject &body) {
     const QString email = normaliseEmail(body.value("email").toString());
     const QString password = body.value("password").toString();
-    if (email.isEmpty() || password.isEmpty()) throw AuthError(400, "validation_failed", "missing email or phone");
+    if (email.isEmpty() || password.isEmpty()) {
+        throw AuthError(400, "validation_failed", "missing email or phone");
+    }
+    const RateLimits &limits = gw.settings().rateLimits;
+    limitPerClient(req, QStringLiteral("sign-in-client"), limits.signInsPerClient);
+    // Too many wrong passwords lock the address out for a while, whatever the next one is.
+    const QString failuresKey = QStringLiteral("failed-sign-in:") + email;
+    if (rateLimiter().reached(failuresKey, limits.failedSignInsPerAddress)) {
+        tooManyRequests();
+    }
     return inTransaction(gw, [&](PgConnection &c) {
         const UserRow user = userByEmail(c, email);
-        if (!verifyPassword(user.found ? user.passwordHash : QByteArray(), password) || !user.found)
+        if (!verifyPassword(user.found ? user.passwordHash : QByteArray(), password) || !user.found) {
+            rateLimiter().count(failuresKey, limits.failedSignInsPerAddress);
             throw AuthError(400, "invalid_credentials", "Invalid login credentials");
-        if (!user.confirmed) throw AuthError(400, "email_not_confirmed", "Email not confirmed");
-        if (user.banned) throw AuthError(400, "user_banned", "User is banned");
+        }
+        if (!user.confirmed) {
+            throw AuthError(400, "email_not_confirmed", "Email not confirmed");
+        }
+        if (user.banned) {
+            throw AuthError(400, "user_banned", "User is banned");
+        }
         return jsonReply(200, issueSession(gw, c, user.id, "password"));
     });
 }
 
 HttpResponse refreshGrant(Gateway &gw, const QJsonObject &body) {
     const QByteArray token = body.value("refresh_token").toString().toUtf8();
-    if (token.isEmpty()) throw AuthError(400, "validation_failed", "Refresh Token is required");
+    if (token.isEmpty()) {
+        throw AuthError(400, "validation_failed", "Refresh Token is required");
+    }
     // A reused token ends its whole session: the reuse is committed even though the request fails.
     std::optional<AuthError> failure;
     auto reply = inTransaction(gw, [&](PgConnection &c) -> HttpResponse {
@@ -344,7 +572,9 @@ HttpResponse refreshGrant(Gateway &gw, const QJsonObject &body) {
         // Reissue the access token for the same session.
         return jsonReply(200, sessionReply(gw, user, QString::fromUtf8(sessionId), QStringLiteral("password"), fresh));
     });
-    if (failure) throw *failure;
+    if (failure) {
+        throw *failure;
+    }
     return reply;
 }
 
@@ -352,23 +582,31 @@ bool challengeMatches(const QString &stored, const QString &verifier) {
     const auto sep = stored.indexOf(':');
     const QString method = stored.left(sep);
     const QString challenge = stored.mid(sep + 1);
-    if (method == "plain") return verifier == challenge;
+    if (method == "plain") {
+        return verifier == challenge;
+    }
     const QByteArray digest = QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256)
                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
     return QString::fromLatin1(digest) == challenge;
 }
 
-HttpResponse pkceGrant(Gateway &gw, const QJsonObject &body) {
+HttpResponse pkceGrant(Gateway &gw, const HttpRequest &req, const QJsonObject &body) {
+    limitPerClient(req, QStringLiteral("verify-client"), gw.settings().rateLimits.verificationsPerClient);
     const QByteArray code = body.value("auth_code").toString().toUtf8();
     const QString verifier = body.value("code_verifier").toString();
-    if (code.isEmpty() || verifier.isEmpty()) throw AuthError(400, "validation_failed", "invalid request: both auth code and code verifier should be non-empty");
+    if (code.isEmpty() || verifier.isEmpty()) {
+        throw AuthError(400, "validation_failed", "invalid request: both auth code and code verifier should be non-empty");
+    }
     return inTransaction(gw, [&](PgConnection &c) {
         auto r = c.exec("delete from auth.flow_state where auth_code_hash = $1 and created_at > now() - interval '5 minutes' "
                         "returning user_id::text, code_challenge_method || ':' || code_challenge, authentication_method",
                         {sha256Hex(code)});
-        if (r.rows() == 0) throw AuthError(404, "flow_state_not_found", "invalid flow state, no valid flow state found");
-        if (!challengeMatches(r.text(0, 1), verifier))
+        if (r.rows() == 0) {
+            throw AuthError(404, "flow_state_not_found", "invalid flow state, no valid flow state found");
+        }
+        if (!challengeMatches(r.text(0, 1), verifier)) {
             throw AuthError(403, "bad_code_verifier", "code challenge does not match previously saved code verifier");
+        }
         return jsonReply(200, issueSession(gw, c, r.text(0, 0), r.text(0, 2)));
     });
 }
@@ -377,10 +615,11 @@ HttpResponse logout(Gateway &gw, const HttpRequest &req) {
     const Bearer b = requireUser(gw, req, false);
     const QString scope = queryValue(req, "scope").isEmpty() ? QStringLiteral("global") : queryValue(req, "scope");
     PgConnection &c = gw.adminConnection();
-    if (scope == "local")
+    if (scope == "local") {
         c.exec("delete from auth.sessions where id = $1::uuid", {b.sessionId.toUtf8()});
-    else if (scope == "others")
+    } else if (scope == "others") {
         c.exec("delete from auth.sessions where user_id = $1::uuid and id <> $2::uuid", {b.userId.toUtf8(), b.sessionId.toUtf8()});
+    }
     else
         c.exec("delete from auth.sessions where user_id = $1::uuid", {b.userId.toUtf8()});
     HttpResponse r;
@@ -391,7 +630,9 @@ HttpResponse logout(Gateway &gw, const HttpRequest &req) {
 HttpResponse getUser(Gateway &gw, const HttpRequest &req) {
     const Bearer b = requireUser(gw, req);
     const UserRow u = userById(gw.adminConnection(), b.userId);
-    if (!u.found) throw AuthError(403, "user_not_found", "User from sub claim in JWT does not exist");
+    if (!u.found) {
+        throw AuthError(403, "user_not_found", "User from sub claim in JWT does not exist");
+    }
     return jsonReply(200, u.json);
 }
 
@@ -405,9 +646,12 @@ HttpResponse updateUser(Gateway &gw, const HttpRequest &req) {
     }
     return inTransaction(gw, [&](PgConnection &c) {
         UserRow u = userById(c, b.userId);
-        if (!u.found) throw AuthError(403, "user_not_found", "User from sub claim in JWT does not exist");
-        if (!hash.isEmpty())
+        if (!u.found) {
+            throw AuthError(403, "user_not_found", "User from sub claim in JWT does not exist");
+        }
+        if (!hash.isEmpty()) {
             c.exec("update auth.users set encrypted_password = $2, updated_at = now() where id = $1::uuid", {u.id.toUtf8(), hash});
+        }
         if (body.value("data").isObject())
             c.exec("update auth.users set raw_user_meta_data = raw_user_meta_data || $2::jsonb, updated_at = now() where id = $1::uuid",
                    {u.id.toUtf8(), jsonText(body.value("data"))});
@@ -415,8 +659,10 @@ HttpResponse updateUser(Gateway &gw, const HttpRequest &req) {
             const QString email = normaliseEmail(body.value("email").toString());
             checkEmail(email);
             if (email != u.json.value("email").toString()) {
-                if (userByEmail(c, email).found)
+                if (userByEmail(c, email).found) {
                     throw AuthError(422, "email_exists", "A user with this email address has already been registered");
+                }
+                limitMail(gw, req, email);
                 c.exec("update auth.users set email_change = $2, email_change_sent_at = now(), updated_at = now() where id = $1::uuid",
                        {u.id.toUtf8(), email.toUtf8()});
                 mailLink(gw, c, u, "email_change", email, queryValue(req, "redirect_to"), {}, 24);
@@ -428,7 +674,9 @@ HttpResponse updateUser(Gateway &gw, const HttpRequest &req) {
 
 QString challengeFrom(const QJsonObject &body) {
     const QString challenge = body.value("code_challenge").toString();
-    if (challenge.isEmpty()) return {};
+    if (challenge.isEmpty()) {
+        return {};
+    }
     const QString method = body.value("code_challenge_method").toString().toLower();
     return (method == "plain" ? QStringLiteral("plain:") : QStringLiteral("s256:")) + challenge;
 }
@@ -437,6 +685,8 @@ HttpResponse recover(Gateway &gw, const HttpRequest &req) {
     const QJsonObject body = parseBody(req);
     const QString email = normaliseEmail(body.value("email").toString());
     checkEmail(email);
+    // Counted for unknown addresses too, so that the reply tells nothing about which are known.
+    limitMail(gw, req, email);
     inTransaction(gw, [&](PgConnection &c) {
         const UserRow u = userByEmail(c, email);
         if (!u.found) return; // the reply never tells whether an address is known
@@ -452,22 +702,44 @@ struct Verified {
     QString challenge;
 };
 
-// Uses a mailed token once and applies what it stands for.
+// Uses a mailed token once and applies what it stands for. Following a link proves the mailbox it
+// was mailed to, as long as that is still the account's address. The first proof for an account
+// also ends what was set up before anyone proved it: the password and the sessions of an account
+// that someone else may have signed up with. A sign-up's own confirmation is exempt: it confirms
+// the very sign-up that set the password.
 Verified useToken(PgConnection &c, const QString &type, const QByteArray &token) {
-    const QString t = type == "magiclink" ? QStringLiteral("signup") : type;
-    auto r = c.exec("update auth.one_time_tokens set used_at = now() where token_hash = $1 and token_type = $2 "
-                    "and used_at is null and expires_at > now() returning user_id::text, coalesce(code_challenge, ''), relates_to",
-                    {sha256Hex(token), t.toUtf8()});
-    if (r.rows() == 0) throw AuthError(403, "otp_expired", "Email link is invalid or has expired");
-    Verified v{r.text(0, 0), t, r.text(0, 1)};
-    const QByteArray id = v.userId.toUtf8();
-    if (t == "email_change") {
-        c.exec("update auth.users set email = email_change, email_change = null, email_confirmed_at = coalesce(email_confirmed_at, now()), "
-               "updated_at = now() where id = $1::uuid and email_change = $2",
-               {id, r.value(0, 2)});
-    } else {
-        c.exec("update auth.users set email_confirmed_at = coalesce(email_confirmed_at, now()), updated_at = now() where id = $1::uuid", {id});
+    auto r = c.exec("update auth.one_time_tokens set used_at = now() where token_hash = $1 "
+                    "and (token_type = $2 or ($2 = 'magiclink' and token_type = 'signup')) "
+                    "and used_at is null and expires_at > now() "
+                    "returning user_id::text, coalesce(code_challenge, ''), relates_to, token_type",
+                    {sha256Hex(token), type.toUtf8()});
+    if (r.rows() == 0) {
+        throw AuthError(403, "otp_expired", "Email link is invalid or has expired");
     }
+    Verified v{r.text(0, 0), r.text(0, 3), r.text(0, 1)};
+    const QByteArray id = v.userId.toUtf8();
+    const QByteArray address = r.value(0, 2);
+    if (v.type == "email_change") {
+        if (c.exec("select 1 from auth.users where lower(email) = $1 and id <> $2::uuid", {address, id}).rows() > 0) {
+            throw AuthError(422, "email_exists", "A user with this email address has already been registered");
+        }
+        c.exec("update auth.users set email = email_change, email_change = null, email_change_sent_at = null "
+               "where id = $1::uuid and email_change = $2",
+               {id, address});
+    }
+    const auto account = c.exec("select email_proven_at is null, encrypted_password is not null from auth.users "
+                                "where id = $1::uuid and lower(email) = $2 and deleted_at is null",
+                                {id, address});
+    if (account.rows() == 0) {
+        throw AuthError(403, "otp_expired", "Email link is invalid or has expired");
+    }
+    if (account.value(0, 0) == "t" && account.value(0, 1) == "t" && v.type != "signup") {
+        c.exec("update auth.users set encrypted_password = null where id = $1::uuid", {id});
+        c.exec("delete from auth.sessions where user_id = $1::uuid", {id});
+    }
+    c.exec("update auth.users set email_confirmed_at = coalesce(email_confirmed_at, now()), email_proven_at = now(), "
+           "updated_at = now() where id = $1::uuid",
+           {id});
     return v;
 }
 
@@ -475,10 +747,11 @@ HttpResponse verify(Gateway &gw, const HttpRequest &req) {
     if (req.method == "GET") {
         const QString type = queryValue(req, "type");
         const QByteArray token = queryValue(req, "token").toUtf8();
-        const QString redirect = redirectTarget(gw, queryValue(req, "redirect_to"));
+        const QString redirect = redirectTarget(gw.settings(), queryValue(req, "redirect_to"));
         HttpResponse out;
         out.status = 303;
         try {
+            limitPerClient(req, QStringLiteral("verify-client"), gw.settings().rateLimits.verificationsPerClient);
             const QString location = inTransaction(gw, [&](PgConnection &c) {
                 const Verified v = useToken(c, type, token);
                 if (!v.challenge.isEmpty()) {
@@ -496,8 +769,9 @@ HttpResponse verify(Gateway &gw, const HttpRequest &req) {
                 }
                 const QJsonObject s = issueSession(gw, c, v.userId, v.type == "recovery" ? "otp" : "email/signup");
                 QUrlQuery f;
-                for (const char *k : {"access_token", "expires_at", "expires_in", "refresh_token", "token_type"})
+                for (const char *k : {"access_token", "expires_at", "expires_in", "refresh_token", "token_type"}) {
                     f.addQueryItem(k, s.value(k).toVariant().toString());
+                }
                 f.addQueryItem("type", type);
                 QUrl u(redirect);
                 u.setFragment(f.toString(QUrl::FullyEncoded));
@@ -515,8 +789,13 @@ HttpResponse verify(Gateway &gw, const HttpRequest &req) {
     const QJsonObject body = parseBody(req);
     const QString type = body.value("type").toString();
     QByteArray token = body.value("token_hash").toString().toUtf8();
-    if (token.isEmpty()) token = body.value("token").toString().toUtf8();
-    if (token.isEmpty()) throw AuthError(400, "validation_failed", "Verify requires a token or a token hash");
+    if (token.isEmpty()) {
+        token = body.value("token").toString().toUtf8();
+    }
+    if (token.isEmpty()) {
+        throw AuthError(400, "validation_failed", "Verify requires a token or a token hash");
+    }
+    limitPerClient(req, QStringLiteral("verify-client"), gw.settings().rateLimits.verificationsPerClient);
     return inTransaction(gw, [&](PgConnection &c) {
         const Verified v = useToken(c, type, token);
         return jsonReply(200, issueSession(gw, c, v.userId, v.type == "recovery" ? "otp" : "email/signup"));
@@ -529,13 +808,57 @@ HttpResponse invite(Gateway &gw, const HttpRequest &req) {
     const QString email = normaliseEmail(body.value("email").toString());
     checkEmail(email);
     return inTransaction(gw, [&](PgConnection &c) {
-        if (userByEmail(c, email).found)
+        if (userByEmail(c, email).found) {
             throw AuthError(422, "email_exists", "A user with this email address has already been registered");
+        }
         const QString id = c.exec("insert into auth.users (email, invited_at, raw_user_meta_data) values ($1, now(), $2::jsonb) returning id::text",
                                   {email.toUtf8(), jsonText(body.value("data"))})
                                .text(0, 0);
         mailLink(gw, c, userById(c, id), "invite", email, queryValue(req, "redirect_to"), {}, 24);
         return jsonReply(200, userById(c, id).json);
+    });
+}
+
+// A link of a type for an existing account, answered instead of mailed: the caller (a server-side
+// function) words and mails it. "email_change_new" makes `new_email` the account's pending address
+// and links to it; the login changes only when that link is followed.
+HttpResponse generateLink(Gateway &gw, const HttpRequest &req) {
+    requireServiceRole(gw, req);
+    const QJsonObject body = parseBody(req);
+    const QString type = body.value("type").toString();
+    const QString email = normaliseEmail(body.value("email").toString());
+    checkEmail(email);
+    static const QHash<QString, QString> tokenTypes = {
+        {"magiclink", "magiclink"}, {"recovery", "recovery"}, {"email_change_new", "email_change"}};
+    if (!tokenTypes.contains(type)) {
+        throw AuthError(422, "validation_failed", "Invalid link type");
+    }
+    const QString redirectTo = body.value("redirect_to").toString(queryValue(req, "redirect_to"));
+    return inTransaction(gw, [&](PgConnection &c) {
+        const UserRow user = userByEmail(c, email);
+        if (!user.found) {
+            throw AuthError(404, "user_not_found", "User not found");
+        }
+        QString to = email;
+        if (type == "email_change_new") {
+            to = normaliseEmail(body.value("new_email").toString());
+            checkEmail(to);
+            const UserRow holder = userByEmail(c, to);
+            if (holder.found) {
+                throw AuthError(422, "email_exists", "A user with this email address has already been registered");
+            }
+            c.exec("update auth.users set email_change = $2, email_change_sent_at = now(), updated_at = now() "
+                   "where id = $1::uuid",
+                   {user.id.toUtf8(), to.toUtf8()});
+        }
+        const int validHours = type == "recovery" ? 1 : 24;
+        const Link link = createLink(gw, c, user, tokenTypes.value(type), to, redirectTo, {}, validHours);
+        QJsonObject out = userById(c, user.id).json;
+        out.insert("action_link", link.address);
+        out.insert("hashed_token", QString::fromLatin1(link.token));
+        out.insert("redirect_to", link.redirectTo);
+        out.insert("verification_type", tokenTypes.value(type));
+        return jsonReply(200, out);
     });
 }
 
@@ -546,11 +869,15 @@ HttpResponse adminUsers(Gateway &gw, const HttpRequest &req, const QString &rest
         if (req.method == "GET") {
             const int page = std::max(1, queryValue(req, "page").toInt());
             int perPage = queryValue(req, "per_page").toInt();
-            if (perPage <= 0 || perPage > 1000) perPage = 50;
+            if (perPage <= 0 || perPage > 1000) {
+                perPage = 50;
+            }
             auto r = c.exec(QByteArray(userSql) + " where u.deleted_at is null order by u.created_at, u.id limit $1 offset $2",
                             {QByteArray::number(perPage), QByteArray::number(qint64(page - 1) * perPage)});
             QJsonArray users;
-            for (int i = 0; i < r.rows(); ++i) users.append(QJsonDocument::fromJson(r.value(i, 0)).object());
+            for (int i = 0; i < r.rows(); ++i) {
+                users.append(QJsonDocument::fromJson(r.value(i, 0)).object());
+            }
             return jsonReply(200, QJsonObject{{"users", users}, {"aud", "authenticated"}});
         }
         if (req.method == "POST") {
@@ -563,11 +890,14 @@ HttpResponse adminUsers(Gateway &gw, const HttpRequest &req, const QString &rest
                 hash = hashPassword(body.value("password").toString());
             }
             return inTransaction(gw, [&](PgConnection &tx) {
-                if (userByEmail(tx, email).found)
+                if (userByEmail(tx, email).found) {
                     throw AuthError(422, "email_exists", "A user with this email address has already been registered");
+                }
                 QJsonObject app{{"provider", "email"}, {"providers", QJsonArray{"email"}}};
                 const QJsonObject extra = body.value("app_metadata").toObject();
-                for (auto it = extra.begin(); it != extra.end(); ++it) app.insert(it.key(), it.value());
+                for (auto it = extra.begin(); it != extra.end(); ++it) {
+                    app.insert(it.key(), it.value());
+                }
                 const QString id = tx.exec("insert into auth.users (email, encrypted_password, raw_user_meta_data, raw_app_meta_data, "
                                            "email_confirmed_at) values ($1, $2, $3::jsonb, $4::jsonb, case when $5 then now() end) returning id::text",
                                            {email.toUtf8(), hash, jsonText(body.value("user_metadata")), jsonText(app),
@@ -578,15 +908,21 @@ HttpResponse adminUsers(Gateway &gw, const HttpRequest &req, const QString &rest
         }
         throw AuthError(405, "method_not_allowed", "Method not allowed");
     }
-    if (QUuid::fromString(rest).isNull()) throw AuthError(404, "user_not_found", "User not found");
+    if (QUuid::fromString(rest).isNull()) {
+        throw AuthError(404, "user_not_found", "User not found");
+    }
     if (req.method == "GET") {
         const UserRow u = userById(c, rest);
-        if (!u.found) throw AuthError(404, "user_not_found", "User not found");
+        if (!u.found) {
+            throw AuthError(404, "user_not_found", "User not found");
+        }
         return jsonReply(200, u.json);
     }
     if (req.method == "DELETE") {
         auto r = c.exec("delete from auth.users where id = $1::uuid returning 1", {rest.toUtf8()});
-        if (r.rows() == 0) throw AuthError(404, "user_not_found", "User not found");
+        if (r.rows() == 0) {
+            throw AuthError(404, "user_not_found", "User not found");
+        }
         return jsonReply(200, QJsonObject{});
     }
     if (req.method == "PUT") {
@@ -597,13 +933,20 @@ HttpResponse adminUsers(Gateway &gw, const HttpRequest &req, const QString &rest
             hash = hashPassword(body.value("password").toString());
         }
         return inTransaction(gw, [&](PgConnection &tx) {
-            if (!userById(tx, rest).found) throw AuthError(404, "user_not_found", "User not found");
+            if (!userById(tx, rest).found) {
+                throw AuthError(404, "user_not_found", "User not found");
+            }
             const QByteArray id = rest.toUtf8();
-            if (!hash.isEmpty()) tx.exec("update auth.users set encrypted_password = $2 where id = $1::uuid", {id, hash});
+            if (!hash.isEmpty()) {
+                tx.exec("update auth.users set encrypted_password = $2 where id = $1::uuid", {id, hash});
+            }
             if (body.contains("email")) {
                 const QString email = normaliseEmail(body.value("email").toString());
                 checkEmail(email);
-                tx.exec("update auth.users set email = $2 where id = $1::uuid", {id, email.toUtf8()});
+                // Set by the service, not proven by the mailbox: the next followed link proves it.
+                tx.exec("update auth.users set email = $2, "
+                        "email_proven_at = case when lower(email) = $2 then email_proven_at end where id = $1::uuid",
+                        {id, email.toUtf8()});
             }
             if (body.value("user_metadata").isObject())
                 tx.exec("update auth.users set raw_user_meta_data = raw_user_meta_data || $2::jsonb where id = $1::uuid",
@@ -611,12 +954,16 @@ HttpResponse adminUsers(Gateway &gw, const HttpRequest &req, const QString &rest
             if (body.value("app_metadata").isObject())
                 tx.exec("update auth.users set raw_app_meta_data = raw_app_meta_data || $2::jsonb where id = $1::uuid",
                         {id, jsonText(body.value("app_metadata"))});
-            if (body.value("email_confirm").toBool())
+            if (body.value("email_confirm").toBool()) {
                 tx.exec("update auth.users set email_confirmed_at = coalesce(email_confirmed_at, now()) where id = $1::uuid", {id});
+            }
             if (body.contains("ban_duration")) {
                 const QString d = body.value("ban_duration").toString();
-                if (d == "none") tx.exec("update auth.users set banned_until = null where id = $1::uuid", {id});
-                else tx.exec("update auth.users set banned_until = now() + $2::interval where id = $1::uuid", {id, d.toUtf8()});
+                if (d == "none") {
+                    tx.exec("update auth.users set banned_until = null where id = $1::uuid", {id});
+                } else {
+                    tx.exec("update auth.users set banned_until = now() + $2::interval where id = $1::uuid", {id, d.toUtf8()});
+                }
             }
             tx.exec("update auth.users set updated_at = now() where id = $1::uuid", {id});
             return jsonReply(200, userById(tx, rest).json);
@@ -629,39 +976,71 @@ HttpResponse adminUsers(Gateway &gw, const HttpRequest &req, const QString &rest
 
 HttpResponse handleAuth(Gateway &gw, const HttpRequest &req) {
     QString path = QString::fromUtf8(req.path.mid(int(qstrlen("/auth/v1"))));
-    while (path.endsWith('/')) path.chop(1);
+    while (path.endsWith('/')) {
+        path.chop(1);
+    }
     try {
         // Links in mails are opened without an api key.
         const bool isLink = path == "/verify" && req.method == "GET";
         HttpResponse keyError;
-        if (!isLink && !gw.checkApiKey(req, keyError)) return keyError;
-        if (path == "/signup" && req.method == "POST") return signup(gw, req);
+        if (!isLink && !gw.checkApiKey(req, keyError)) {
+            return keyError;
+        }
+        if (path == "/signup" && req.method == "POST") {
+            return signup(gw, req);
+        }
         if (path == "/token" && req.method == "POST") {
             const QString grant = queryValue(req, "grant_type");
             const QJsonObject body = parseBody(req);
-            if (grant == "password") return passwordGrant(gw, body);
-            if (grant == "refresh_token") return refreshGrant(gw, body);
-            if (grant == "pkce") return pkceGrant(gw, body);
+            if (grant == "password") {
+                return passwordGrant(gw, req, body);
+            }
+            if (grant == "refresh_token") {
+                return refreshGrant(gw, body);
+            }
+            if (grant == "pkce") {
+                return pkceGrant(gw, req, body);
+            }
             throw AuthError(400, "validation_failed", "unsupported_grant_type");
         }
-        if (path == "/logout" && req.method == "POST") return logout(gw, req);
-        if (path == "/user" && req.method == "GET") return getUser(gw, req);
-        if (path == "/user" && req.method == "PUT") return updateUser(gw, req);
-        if (path == "/recover" && req.method == "POST") return recover(gw, req);
-        if (path == "/verify" && (req.method == "GET" || req.method == "POST")) return verify(gw, req);
-        if (path == "/invite" && req.method == "POST") return invite(gw, req);
-        if (path == "/admin/users" || path.startsWith("/admin/users/"))
+        if (path == "/logout" && req.method == "POST") {
+            return logout(gw, req);
+        }
+        if (path == "/user" && req.method == "GET") {
+            return getUser(gw, req);
+        }
+        if (path == "/user" && req.method == "PUT") {
+            return updateUser(gw, req);
+        }
+        if (path == "/recover" && req.method == "POST") {
+            return recover(gw, req);
+        }
+        if (path == "/verify" && (req.method == "GET" || req.method == "POST")) {
+            return verify(gw, req);
+        }
+        if (path == "/invite" && req.method == "POST") {
+            return invite(gw, req);
+        }
+        if (path == "/admin/generate_link" && req.method == "POST") {
+            return generateLink(gw, req);
+        }
+        if (path == "/admin/users" || path.startsWith("/admin/users/")) {
             return adminUsers(gw, req, path.mid(int(qstrlen("/admin/users/"))));
+        }
         if (path == "/settings" && req.method == "GET")
             return jsonReply(200, QJsonObject{{"external", QJsonObject{{"email", true}}},
                                               {"disable_signup", false},
                                               {"mailer_autoconfirm", !gw.settings().confirmEmail}});
-        if (path == "/health") return jsonReply(200, QJsonObject{{"name", "localbase auth"}, {"description", "ready"}});
+        if (path == "/health") {
+            return jsonReply(200, QJsonObject{{"name", "localbase auth"}, {"description", "ready"}});
+        }
         throw AuthError(404, "not_found", "Not found");
     } catch (const AuthError &e) {
         return authErrorResponse(e);
     } catch (const PgError &e) {
-        if (e.sqlState == "22P02" || e.sqlState == "22007") return authErrorResponse(AuthError(400, "validation_failed", e.message));
+        if (e.sqlState == "22P02" || e.sqlState == "22007") {
+            return authErrorResponse(AuthError(400, "validation_failed", e.message));
+        }
         return authErrorResponse(AuthError(500, "unexpected_failure", "Database error: " + e.message));
     }
 }

@@ -37,7 +37,9 @@ Catalog Catalog::load(PgConnection &c, const QString &schema) {
                       {s});
     for (int i = 0; i < pks.rows(); ++i) {
         auto it = cat.tables.find(pks.text(i, 0));
-        if (it != cat.tables.end()) it->primaryKey.append(pks.text(i, 1));
+        if (it != cat.tables.end()) {
+            it->primaryKey.append(pks.text(i, 1));
+        }
     }
     auto fks = c.exec(R"(
         select con.conname, src.relname, dst.relname,
@@ -92,9 +94,13 @@ Catalog Catalog::load(PgConnection &c, const QString &schema) {
         const QStringList inArrays = fns.text(i, 11).split('|');
         // Input arguments are those with mode i, b or v (or all, when no modes are recorded).
         QStringList inNames;
+        QString inModes;
         for (int k = 0; k < names.size(); ++k) {
             const QString mode = modes.isEmpty() ? QStringLiteral("i") : modes.value(k);
-            if (mode == "i" || mode == "b" || mode == "v") inNames.append(names.value(k));
+            if (mode == "i" || mode == "b" || mode == "v") {
+                inNames.append(names.value(k));
+                inModes += mode;
+            }
         }
         for (int k = 0; k < nargs; ++k) {
             FunctionArg a;
@@ -102,6 +108,7 @@ Catalog Catalog::load(PgConnection &c, const QString &schema) {
             a.type = inTypes.value(k);
             a.isArray = inArrays.value(k) == "true";
             a.hasDefault = k >= nargs - ndefaults;
+            a.variadic = inModes.mid(k, 1) == "v";
             f.args.append(a);
         }
         cat.functions[f.name].append(f);

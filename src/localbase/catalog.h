@@ -33,7 +33,9 @@ struct Table {
     bool insertable = true;
     const Column *column(const QString &n) const {
         for (const auto &c : columns)
-            if (c.name == n) return &c;
+            if (c.name == n) {
+                return &c;
+            }
         return nullptr;
     }
 };
@@ -43,6 +45,7 @@ struct FunctionArg {
     QString type;
     bool isArray = false;
     bool hasDefault = false;
+    bool variadic = false; // takes the rest of the arguments as one array
 };
 
 struct Function {

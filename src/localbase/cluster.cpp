@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace localbase {
@@ -26,11 +27,16 @@ QByteArray confQuote(const QString &s) {
 }
 
 void chownToPostgres(const QString &path) {
-    if (!runningAsRoot()) return;
+    if (!runningAsRoot()) {
+        return;
+    }
     const passwd *pw = getpwnam("postgres");
-    if (!pw) fail("localbase: running as root needs the 'postgres' system user");
-    if (::chown(QFile::encodeName(path).constData(), pw->pw_uid, pw->pw_gid) != 0)
+    if (!pw) {
+        fail("localbase: running as root needs the 'postgres' system user");
+    }
+    if (::chown(QFile::encodeName(path).constData(), pw->pw_uid, pw->pw_gid) != 0) {
         fail(QStringLiteral("localbase: cannot hand %1 to the postgres user").arg(path));
+    }
 }
 } // namespace
 
@@ -38,13 +44,19 @@ bool runningAsRoot() { return ::geteuid() == 0; }
 
 QString pgBinDir() {
     const QString fromEnv = qEnvironmentVariable("LOCALBASE_PG_BIN");
-    if (!fromEnv.isEmpty()) return fromEnv;
+    if (!fromEnv.isEmpty()) {
+        return fromEnv;
+    }
     for (const char *v : {"17", "16", "15"}) {
         const QString d = QStringLiteral("/usr/lib/postgresql/%1/bin").arg(QLatin1String(v));
-        if (QFileInfo::exists(d + "/initdb")) return d;
+        if (QFileInfo::exists(d + "/initdb")) {
+            return d;
+        }
     }
     const QString initdb = QStandardPaths::findExecutable("initdb");
-    if (!initdb.isEmpty()) return QFileInfo(initdb).absolutePath();
+    if (!initdb.isEmpty()) {
+        return QFileInfo(initdb).absolutePath();
+    }
     fail("localbase: PostgreSQL programs not found (install postgresql)");
 }
 
@@ -52,7 +64,9 @@ void writePrivateFile(const QString &path, const QByteArray &data) {
     const QByteArray p = QFile::encodeName(path);
     ::unlink(p.constData());
     const int fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_EXCL, 0600);
-    if (fd < 0) fail(QStringLiteral("localbase: cannot write %1").arg(path));
+    if (fd < 0) {
+        fail(QStringLiteral("localbase: cannot write %1").arg(path));
+    }
     ::fchmod(fd, 0600);
     qsizetype done = 0;
     while (done < data.size()) {
@@ -66,7 +80,45 @@ void writePrivateFile(const QString &path, const QByteArray &data) {
     ::close(fd);
 }
 
-Cluster::Cluster(QString dataDir) : dir_(QDir(dataDir).absolutePath()) {}
+bool makePrivatePath(const QString &root, const QString &path) {
+    const QString base = QDir::cleanPath(root);
+    const QString target = QDir::cleanPath(path);
+    if (target != base && !target.startsWith(base + '/')) {
+        return false;
+    }
+    QString current = base;
+    for (const QString &segment : target.mid(base.size()).split('/', Qt::SkipEmptyParts)) {
+        current += '/' + segment;
+        const QByteArray p = QFile::encodeName(current);
+        if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST) {
+            return false;
+        }
+        struct stat st {};
+        if (::lstat(p.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void restrictTree(const QString &root) {
+    const QByteArray p = QFile::encodeName(root);
+    struct stat st {};
+    if (::lstat(p.constData(), &st) != 0) {
+        return;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::chmod(p.constData(), 0700);
+        const auto filter = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        for (const QString &entry : QDir(root).entryList(filter)) {
+            restrictTree(root + '/' + entry);
+        }
+    } else if (S_ISREG(st.st_mode)) {
+        ::chmod(p.constData(), 0600);
+    }
+}
+
+Cluster::Cluster(QString dataDir) : m_dir(QDir(dataDir).absolutePath()) {}
 
 QByteArray Cluster::conninfo(const QByteArray &user) const {
     // Values quoted as libpq expects; the socket folder is ours.
@@ -79,7 +131,7 @@ QByteArray Cluster::conninfo(const QByteArray &user) const {
 int Cluster::runTool(const QString &tool, const QStringList &args, QString *output) const {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.setWorkingDirectory(dir_);
+    p.setWorkingDirectory(m_dir);
     const QString program = pgBinDir() + "/" + tool;
     if (runningAsRoot()) {
         QStringList all{"-u", "postgres", "--", program};
@@ -88,43 +140,54 @@ int Cluster::runTool(const QString &tool, const QStringList &args, QString *outp
     } else {
         p.start(program, args);
     }
-    if (!p.waitForStarted(10000)) fail(QStringLiteral("localbase: cannot run %1").arg(tool));
+    if (!p.waitForStarted(10000)) {
+        fail(QStringLiteral("localbase: cannot run %1").arg(tool));
+    }
     p.waitForFinished(120000);
     const QString out = QString::fromLocal8Bit(p.readAll());
-    if (output) *output = out;
+    if (output) {
+        *output = out;
+    }
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
 void Cluster::ensureCreated() {
-    QDir().mkpath(dir_);
+    QDir().mkpath(m_dir);
     if (runningAsRoot()) {
         // The postgres user must reach the folder, not read it.
-        ::chmod(QFile::encodeName(dir_).constData(), 0711);
-        for (QString d = QFileInfo(dir_).absolutePath(); !d.isEmpty() && d != "/"; d = QFileInfo(d).absolutePath()) {
+        ::chmod(QFile::encodeName(m_dir).constData(), 0711);
+        for (QString d = QFileInfo(m_dir).absolutePath(); !d.isEmpty() && d != "/"; d = QFileInfo(d).absolutePath()) {
             struct stat st {};
             if (::stat(QFile::encodeName(d).constData(), &st) == 0 && !(st.st_mode & S_IXOTH))
                 fail(QStringLiteral("localbase: the postgres user cannot reach %1 because %2 is closed to others "
-                                    "(chmod o+x %2, or choose another folder)").arg(dir_, d));
+                                    "(chmod o+x %2, or choose another folder)").arg(m_dir, d));
         }
     } else {
-        ::chmod(QFile::encodeName(dir_).constData(), 0700);
+        ::chmod(QFile::encodeName(m_dir).constData(), 0700);
     }
     for (const QString &d : {socketDir(), pgData()}) {
         QDir().mkpath(d);
         chownToPostgres(d);
         ::chmod(QFile::encodeName(d).constData(), 0700);
     }
-    if (QFileInfo::exists(pgData() + "/PG_VERSION")) return;
-    if (!QDir(pgData()).isEmpty())
+    if (QFileInfo::exists(pgData() + "/PG_VERSION")) {
+        return;
+    }
+    if (!QDir(pgData()).isEmpty()) {
         fail(QStringLiteral("localbase: %1 is not empty and holds no database cluster").arg(pgData()));
+    }
     QString out;
     const int rc = runTool("initdb", {"-D", pgData(), "-U", "postgres", "-E", "UTF8", "--locale=C",
                                       "--auth=trust", "--no-instructions"},
                            &out);
-    if (rc != 0) fail(QStringLiteral("localbase: initdb failed:\n%1").arg(out.trimmed()));
+    if (rc != 0) {
+        fail(QStringLiteral("localbase: initdb failed:\n%1").arg(out.trimmed()));
+    }
     // Unix socket only, in our own folder; no TCP port at all.
     QFile conf(pgData() + "/postgresql.conf");
-    if (!conf.open(QIODevice::Append)) fail("localbase: cannot configure the database cluster");
+    if (!conf.open(QIODevice::Append)) {
+        fail("localbase: cannot configure the database cluster");
+    }
     conf.write("\n# localbase\nlisten_addresses = ''\nunix_socket_directories = " + confQuote(socketDir()) +
                "\nunix_socket_permissions = 0700\nport = 5432\nmax_connections = 100\n"
                "shared_buffers = 64MB\ntimezone = 'UTC'\n");
@@ -146,7 +209,9 @@ void Cluster::start() {
     if (rc != 0) {
         QFile log(socketDir() + "/postgres.log");
         QString tail;
-        if (log.open(QIODevice::ReadOnly)) tail = QString::fromLocal8Bit(log.readAll().right(2000));
+        if (log.open(QIODevice::ReadOnly)) {
+            tail = QString::fromLocal8Bit(log.readAll().right(2000));
+        }
         fail(QStringLiteral("localbase: PostgreSQL did not start:\n%1\n%2").arg(out.trimmed(), tail.trimmed()));
     }
 }

@@ -12,20 +12,23 @@ FunctionRegistry &FunctionRegistry::instance() {
 }
 
 bool FunctionRegistry::add(const QString &name, FunctionHandler handler) {
-    handlers_.insert(name, std::move(handler));
+    m_handlers.insert(name, std::move(handler));
     return true;
 }
 
 const FunctionHandler *FunctionRegistry::find(const QString &name) const {
-    auto it = handlers_.constFind(name);
-    return it == handlers_.constEnd() ? nullptr : &*it;
+    auto it = m_handlers.constFind(name);
+    return it == m_handlers.constEnd() ? nullptr : &*it;
 }
 
 namespace {
 HttpResponse reply(int status, const QJsonValue &body) {
     QByteArray text;
-    if (body.isObject()) text = QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
-    else if (body.isArray()) text = QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
+    if (body.isObject()) {
+        text = QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
+    } else if (body.isArray()) {
+        text = QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
+    }
     else if (!body.isUndefined()) {
         text = QJsonDocument(QJsonArray{body}).toJson(QJsonDocument::Compact);
         text = text.mid(1, text.size() - 2);
@@ -37,18 +40,27 @@ HttpResponse reply(int status, const QJsonValue &body) {
 HttpResponse handleFunctions(Gateway &gw, const HttpRequest &req) {
     Caller caller;
     HttpResponse error;
-    if (!gw.authenticate(req, caller, error)) return error;
+    if (!gw.authenticate(req, caller, error)) {
+        return error;
+    }
     QString name = QString::fromUtf8(req.path.mid(int(qstrlen("/functions/v1"))));
-    while (name.startsWith('/')) name.remove(0, 1);
-    while (name.endsWith('/')) name.chop(1);
+    while (name.startsWith('/')) {
+        name.remove(0, 1);
+    }
+    while (name.endsWith('/')) {
+        name.chop(1);
+    }
     const FunctionHandler *handler = FunctionRegistry::instance().find(name);
-    if (!handler) return reply(404, QJsonObject{{"code", "NOT_FOUND"}, {"message", "Requested function was not found"}});
+    if (!handler) {
+        return reply(404, QJsonObject{{"code", "NOT_FOUND"}, {"message", "Requested function was not found"}});
+    }
     QJsonValue body;
     if (!req.body.trimmed().isEmpty()) {
         QJsonParseError err{};
         const auto doc = QJsonDocument::fromJson("[" + req.body + "]", &err);
-        if (err.error != QJsonParseError::NoError)
+        if (err.error != QJsonParseError::NoError) {
             return reply(400, QJsonObject{{"code", "BAD_REQUEST"}, {"message", "The request body is not valid JSON"}});
+        }
         body = doc.array().first();
     }
     FunctionCall call{gw, caller, body, req};

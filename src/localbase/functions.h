@@ -47,7 +47,7 @@ public:
     const FunctionHandler *find(const QString &name) const;
 
 private:
-    QHash<QString, FunctionHandler> handlers_;
+    QHash<QString, FunctionHandler> m_handlers;
 };
 
 #define LOCALBASE_FUNCTION_CAT2(a, b) a##b

@@ -29,36 +29,63 @@ QJsonValue orNull(const QString &s) { return s.isEmpty() ? QJsonValue() : QJsonV
 } // namespace
 
 Gateway::Gateway(Settings settings, QByteArray jwtSecret, QByteArray conninfoRest, QByteArray conninfoAdmin)
-    : settings_(std::move(settings)), secret_(std::move(jwtSecret)), restInfo_(std::move(conninfoRest)),
-      adminInfo_(std::move(conninfoAdmin)) {}
+    : m_settings(std::move(settings)), m_secret(std::move(jwtSecret)), m_restInfo(std::move(conninfoRest)),
+      m_adminInfo(std::move(conninfoAdmin)) {}
 
 Gateway::~Gateway() = default;
 
-PgConnection &Gateway::restConnection() { return connectionFor(tlRest, restInfo_); }
-PgConnection &Gateway::adminConnection() { return connectionFor(tlAdmin, adminInfo_); }
+PgConnection &Gateway::restConnection() { return connectionFor(tlRest, m_restInfo); }
+PgConnection &Gateway::adminConnection() { return connectionFor(tlAdmin, m_adminInfo); }
 
 std::shared_ptr<const Catalog> Gateway::catalog() {
     {
-        QReadLocker lock(&catalogLock_);
-        if (catalog_ && !catalogStale_.load()) return catalog_;
+        QReadLocker lock(&m_catalogLock);
+        if (m_catalog && !m_catalogStale.load()) {
+            return m_catalog;
+        }
     }
     // One thread reloads; the others wait for it rather than see no catalog at all.
-    QMutexLocker reload(&reloadMutex_);
+    QMutexLocker reload(&m_reloadMutex);
     {
-        QReadLocker lock(&catalogLock_);
-        if (catalog_ && !catalogStale_.load()) return catalog_;
+        QReadLocker lock(&m_catalogLock);
+        if (m_catalog && !m_catalogStale.load()) {
+            return m_catalog;
+        }
     }
-    catalogStale_ = false;
+    m_catalogStale = false;
     std::shared_ptr<const Catalog> fresh;
     try {
         fresh = std::make_shared<const Catalog>(Catalog::load(adminConnection(), QStringLiteral("public")));
     } catch (...) {
-        catalogStale_ = true;
+        m_catalogStale = true;
         throw;
     }
-    QWriteLocker lock(&catalogLock_);
-    catalog_ = fresh;
-    return catalog_;
+    {
+        QMutexLocker types(&m_typeMutex);
+        m_typeNames.clear();
+    }
+    QWriteLocker lock(&m_catalogLock);
+    m_catalog = fresh;
+    return m_catalog;
+}
+
+QString Gateway::typeName(const QString &written) {
+    {
+        QMutexLocker lock(&m_typeMutex);
+        const auto it = m_typeNames.constFind(written);
+        if (it != m_typeNames.constEnd()) {
+            return *it;
+        }
+    }
+    // The name is a bound value; the answer comes from the catalog.
+    const auto r = adminConnection().exec("select format_type(to_regtype($1), null)", {written.toUtf8()});
+    const QString name = r.rows() == 1 && !r.isNull(0, 0) ? r.text(0, 0) : QString();
+    QMutexLocker lock(&m_typeMutex);
+    if (m_typeNames.size() >= 1024) {
+        m_typeNames.clear();
+    }
+    m_typeNames.insert(written, name);
+    return name;
 }
 
 HttpResponse errorResponse(int status, const QString &code, const QString &message, const QString &details,
@@ -67,19 +94,34 @@ HttpResponse errorResponse(int status, const QString &code, const QString &messa
     return HttpResponse::json(status, QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
+// The hosted REST service's status for each class of SQLSTATE.
 int statusForSqlState(const QByteArray &s, bool anonymous) {
-    if (s == "42501") return anonymous ? 401 : 403;
-    if (s == "23505" || s == "23503") return 409;
-    if (s == "42883" || s == "42P01") return 404;
-    if (s == "25006") return 405;
-    if (s == "P0001") return 400;
-    if (s.startsWith("08") || s.startsWith("53")) return 503;
-    if (s.startsWith("0L") || s.startsWith("0P") || s.startsWith("28")) return 403;
-    if (s.startsWith("20") || s.startsWith("21") || s.startsWith("22") || s.startsWith("23") ||
-        s.startsWith("42"))
-        return 400;
-    if (s.startsWith("54")) return 413;
-    return 500;
+    // PTxyz: a procedure chose the HTTP status xyz itself.
+    if (s.size() == 5 && s.startsWith("PT")) {
+        bool ok = false;
+        const int chosen = s.mid(2).toInt(&ok);
+        if (ok && chosen >= 100 && chosen <= 599) {
+            return chosen;
+        }
+    }
+    struct Rule {
+        const char *prefix;
+        int status;
+    };
+    // Exact codes first, then classes; anything else is the client's fault.
+    static const Rule rules[] = {
+        {"42501", 0},   {"23503", 409}, {"23505", 409}, {"25006", 405}, {"21000", 500}, {"53400", 500}, {"57P01", 503},
+        {"P0001", 400}, {"42883", 404}, {"42P01", 404}, {"42P17", 500}, {"08", 503},    {"09", 500},    {"0L", 403},
+        {"0P", 403},    {"25", 500},    {"28", 403},    {"2D", 500},    {"38", 500},    {"39", 500},    {"3B", 500},
+        {"40", 500},    {"53", 503},    {"54", 500},    {"55", 500},    {"57", 500},    {"58", 500},    {"F0", 500},
+        {"HV", 500},    {"P0", 500},    {"XX", 500},
+    };
+    for (const Rule &r : rules) {
+        if (s.startsWith(r.prefix)) {
+            return r.status == 0 ? (anonymous ? 401 : 403) : r.status;
+        }
+    }
+    return 400;
 }
 
 HttpResponse pgErrorResponse(const PgError &e, bool anonymous) {
@@ -87,47 +129,90 @@ HttpResponse pgErrorResponse(const PgError &e, bool anonymous) {
                          e.detail, e.hint);
 }
 
+namespace {
+// The caller's role and claims for the statements of one transaction. The subject is set on its own
+// as well, so that auth.uid() reads it without parsing the claims for every row a policy checks.
+const QByteArray callerSetup = "select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+                               "set_config('request.jwt.claim.sub', $3, true), set_config('statement_timeout', $4, true)";
+// The same for the session: a connection keeps them until the next caller who differs, so the
+// requests of one caller in a row run their statement alone.
+const QByteArray sessionSetup = "select set_config('role', $1, false), set_config('request.jwt.claims', $2, false), "
+                                "set_config('request.jwt.claim.sub', $3, false), set_config('statement_timeout', $4, false)";
+
+PgParams callerParams(const Caller &caller, int statementTimeoutMs) {
+    const QString sub = caller.userId();
+    return {caller.role.toUtf8(), caller.claimsJson, sub.isEmpty() ? QByteArray("") : sub.toUtf8(),
+            QByteArray::number(statementTimeoutMs)};
+}
+} // namespace
+
 void beginAs(PgConnection &c, const Caller &caller, int statementTimeoutMs) {
     c.exec("BEGIN");
-    c.exec("select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
-           "set_config('statement_timeout', $3, true)",
-           {caller.role.toUtf8(), caller.claimsJson, QByteArray::number(statementTimeoutMs)});
+    c.exec(callerSetup, callerParams(caller, statementTimeoutMs));
 }
 
-PgResult Gateway::queryAsCaller(const Caller &caller, const QByteArray &sql, const PgParams &params) {
-    PgConnection &c = restConnection();
-    static const QByteArray setup = "select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
-                                    "set_config('statement_timeout', $3, true)";
-    const PgParams setupParams{caller.role.toUtf8(), caller.claimsJson, QByteArray::number(settings_.statementTimeoutMs)};
-    return c.transaction({{setup, setupParams}, {sql, params}}, 1);
+PgResult queryAs(PgConnection &c, const Caller &caller, int statementTimeoutMs, const QByteArray &sql, const PgParams &params) {
+    return c.transaction({{callerSetup, callerParams(caller, statementTimeoutMs)}, {sql, params}}, 1);
 }
 
-JwtCheck Gateway::verifyCached(const QByteArray &token) {
+PgResult Gateway::queryAsCaller(const Caller &caller, const QByteArray &sql, const PgParams &params, bool readOnly) {
+    const PgParams setupParams = callerParams(caller, m_settings.statementTimeoutMs);
+    const QByteArray key = setupParams.join('\0');
+    auto run = [&](PgConnection &c) {
+        // A write always follows the setup statement: a connection found dead fails on that one, so a
+        // write is never sent twice.
+        const bool settled = readOnly && c.sessionCaller() == key;
+        c.setSessionCaller({});
+        // An error rolls the session settings back with the rest, so they are known again only on success.
+        PgResult out = settled ? c.transaction({{sql, params}}, 0)
+                               : c.transaction({{sessionSetup, setupParams}, {sql, params}}, 1);
+        c.setSessionCaller(key);
+        return out;
+    };
+    try {
+        return run(restConnection());
+    } catch (const PgError &e) {
+        if (!e.unsent) {
+            throw;
+        }
+        // The connection broke before anything ran: once more on a fresh one.
+        return run(restConnection());
+    }
+}
+
+Gateway::VerifiedToken Gateway::verifyCached(const QByteArray &token) {
     {
-        QMutexLocker lock(&tokenCacheMutex_);
-        auto it = tokenCache_.constFind(token);
-        if (it != tokenCache_.constEnd()) {
-            const auto exp = it->claims.value("exp");
-            if (exp.isUndefined() || qint64(exp.toDouble()) > nowSeconds()) return *it;
-            JwtCheck expired = *it;
-            expired.status = JwtStatus::Expired;
+        QMutexLocker lock(&m_tokenCacheMutex);
+        auto it = m_tokenCache.constFind(token);
+        if (it != m_tokenCache.constEnd()) {
+            const auto exp = it->check.claims.value("exp");
+            if (exp.isUndefined() || qint64(exp.toDouble()) > nowSeconds()) {
+                return *it;
+            }
+            VerifiedToken expired = *it;
+            expired.check.status = JwtStatus::Expired;
             return expired;
         }
     }
-    JwtCheck check = verifyJwt(token, secret_);
-    if (check.status == JwtStatus::Valid) {
-        QMutexLocker lock(&tokenCacheMutex_);
-        if (tokenCache_.size() >= 4096) tokenCache_.clear();
-        tokenCache_.insert(token, check);
+    VerifiedToken verified{verifyJwt(token, m_secret), {}};
+    if (verified.check.status == JwtStatus::Valid) {
+        verified.claimsJson = QJsonDocument(verified.check.claims).toJson(QJsonDocument::Compact);
+        QMutexLocker lock(&m_tokenCacheMutex);
+        if (m_tokenCache.size() >= 4096) {
+            m_tokenCache.clear();
+        }
+        m_tokenCache.insert(token, verified);
     }
-    return check;
+    return verified;
 }
 
 bool Gateway::checkApiKey(const HttpRequest &req, HttpResponse &error) {
     QByteArray apikey = req.header("apikey");
     if (apikey.isEmpty()) {
         for (const auto &[k, v] : parseQuery(req.query))
-            if (k == "apikey") apikey = v.toUtf8();
+            if (k == "apikey") {
+                apikey = v.toUtf8();
+            }
     }
     if (apikey.isEmpty()) {
         QJsonObject o{{"message", "No API key found in request"},
@@ -135,7 +220,7 @@ bool Gateway::checkApiKey(const HttpRequest &req, HttpResponse &error) {
         error = HttpResponse::json(401, QJsonDocument(o).toJson(QJsonDocument::Compact));
         return false;
     }
-    const auto key = verifyCached(apikey);
+    const auto key = verifyCached(apikey).check;
     const QString keyRole = key.claims.value("role").toString();
     if (key.status != JwtStatus::Valid || (keyRole != "anon" && keyRole != "service_role")) {
         error = HttpResponse::json(401, R"({"message":"Invalid API key","hint":"Double check your `anon` or `service_role` API key."})");
@@ -148,18 +233,27 @@ bool Gateway::authenticate(const HttpRequest &req, Caller &caller, HttpResponse 
     QByteArray apikey = req.header("apikey");
     if (apikey.isEmpty()) {
         for (const auto &[k, v] : parseQuery(req.query))
-            if (k == "apikey") apikey = v.toUtf8();
+            if (k == "apikey") {
+                apikey = v.toUtf8();
+            }
     }
-    if (requireApiKey && !checkApiKey(req, error)) return false;
+    if (requireApiKey && !checkApiKey(req, error)) {
+        return false;
+    }
     QByteArray bearer;
     const QByteArray authz = req.header("authorization");
-    if (authz.size() > 7 && authz.left(7).compare("Bearer ", Qt::CaseInsensitive) == 0) bearer = authz.mid(7).trimmed();
+    if (authz.size() > 7 && authz.left(7).compare("Bearer ", Qt::CaseInsensitive) == 0) {
+        bearer = authz.mid(7).trimmed();
+    }
     const QByteArray token = bearer.isEmpty() ? apikey : bearer;
     if (token.isEmpty()) {
         caller.role = "anon";
         caller.claims = QJsonObject{{"role", "anon"}};
+        caller.claimsJson = R"({"role":"anon"})";
     } else {
-        const auto check = verifyCached(token);
+        const VerifiedToken verified = verifyCached(token);
+        const JwtCheck &check = verified.check;
+        caller.claimsJson = verified.claimsJson;
         switch (check.status) {
         case JwtStatus::Valid: break;
         case JwtStatus::Expired:
@@ -177,22 +271,71 @@ bool Gateway::authenticate(const HttpRequest &req, Caller &caller, HttpResponse 
         }
         caller.claims = check.claims;
         caller.role = check.claims.value("role").toString();
-        if (caller.role.isEmpty()) caller.role = "anon";
+        if (caller.role.isEmpty()) {
+            caller.role = "anon";
+        }
         if (caller.role != "anon" && caller.role != "authenticated" && caller.role != "service_role") {
             error = errorResponse(401, "PGRST301", "The token's role is not allowed here");
             return false;
         }
     }
-    caller.claimsJson = QJsonDocument(caller.claims).toJson(QJsonDocument::Compact);
     return true;
+}
+
+BodyPlan Gateway::bodyPlan(const HttpRequest &head) const {
+    BodyPlan plan;
+    static const QList<QByteArray> jsonActions{"list", "sign", "move", "copy"};
+    const QByteArray action = head.path.startsWith("/storage/v1/object/") ? head.path.mid(19).split('/').value(0) : QByteArray();
+    const bool upload = !action.isEmpty() && !jsonActions.contains(action) && (head.method == "POST" || head.method == "PUT");
+    if (upload) {
+        // Room for a multipart envelope around the largest file.
+        plan.maxBytes = m_settings.maxUploadBytes + 64 * 1024;
+        plan.toFile = true;
+        plan.tooLarge = HttpResponse::json(
+            413, R"({"statusCode":"413","error":"Payload too large","message":"The object exceeded the maximum allowed size"})");
+        return plan;
+    }
+    plan.maxBytes = m_settings.maxRequestBytes;
+    plan.tooLarge = errorResponse(413, "PGRST413", "Payload too large",
+                                  QStringLiteral("The request body is larger than %1 bytes").arg(m_settings.maxRequestBytes));
+    return plan;
+}
+
+// Whether the database answers now: the health check says so instead of claiming to be ready.
+bool Gateway::databaseReachable() {
+    try {
+        adminConnection().exec("select 1");
+        return true;
+    } catch (const PgError &) {
+        return false;
+    }
 }
 
 HttpResponse Gateway::handle(const HttpRequest &req) {
     try {
-        if (req.path.startsWith("/rest/v1")) return handleRest(*this, req);
-        if (req.path.startsWith("/auth/v1")) return handleAuth(*this, req);
-        if (req.path.startsWith("/storage/v1")) return handleStorage(*this, req);
-        if (req.path.startsWith("/functions/v1")) return handleFunctions(*this, req);
+        if (req.path == "/auth/v1/health" && (req.method == "GET" || req.method == "HEAD")) {
+            HttpResponse keyError;
+            if (!checkApiKey(req, keyError)) {
+                return keyError;
+            }
+            const bool up = databaseReachable();
+            const QJsonObject o{{"name", "localbase auth"},
+                                {"description", up ? "ready" : "database unavailable"},
+                                {"database", up ? "ready" : "unavailable"}};
+            return HttpResponse::json(up ? 200 : 503, QJsonDocument(o).toJson(QJsonDocument::Compact));
+        }
+        if (req.path.startsWith("/rest/v1")) {
+            return handleRest(*this, req);
+        }
+        if (req.path.startsWith("/auth/v1")) {
+            return handleAuth(*this, req);
+        }
+        if (req.path.startsWith("/storage/v1")) {
+            return handleStorage(*this, req);
+        }
+        if (req.path.startsWith("/functions/v1")) {
+            return handleFunctions(*this, req);
+        }
         return HttpResponse::json(404, R"({"message":"no Route matched with those values"})");
     } catch (const PgError &e) {
         qCWarning(lcGateway).noquote() << "database error" << e.sqlState << e.message;

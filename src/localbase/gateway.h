@@ -17,14 +17,35 @@
 
 namespace localbase {
 
+// At most `count` requests in `seconds`; a count of 0 sets no limit.
+struct RateLimit {
+    int count = 0;
+    int seconds = 0;
+};
+
+// What one e-mail address or one client address may ask of the auth API.
+struct RateLimits {
+    RateLimit failedSignInsPerAddress{10, 300}; // then that address is locked out for the window
+    RateLimit signInsPerClient{30, 300};        // password sign-ins and sign-ups
+    RateLimit verificationsPerClient{30, 300};  // mailed tokens checked
+    RateLimit mailsPerAddress{1, 60};           // recovery, confirmation and e-mail change mails
+    RateLimit mailsPerClient{30, 3600};
+};
+
 struct Settings {
     QString dataDir;
     quint16 port = 54321;
     int accessTokenLifetime = 3600;
     bool confirmEmail = false;
     qint64 maxUploadBytes = 50LL * 1024 * 1024;
+    qint64 maxRequestBytes = 10LL * 1024 * 1024; // any other request body
     int statementTimeoutMs = 8000;
+    int headerTimeoutMs = 10000;
+    int idleTimeoutMs = 60000;
+    int maxConnections = 1000;
     QString siteUrl = QStringLiteral("http://localhost:3000");
+    QStringList redirectAllowList; // further addresses (and what lies below them) links may lead to
+    RateLimits rateLimits;
     QStringList migrationDirs; // applied in this order, each folder's files in name order
     QString publicUrl;         // where this gateway is reached, known once it listens
 };
@@ -44,43 +65,56 @@ public:
     Gateway(Settings settings, QByteArray jwtSecret, QByteArray conninfoRest, QByteArray conninfoAdmin);
     ~Gateway();
 
-    const Settings &settings() const { return settings_; }
-    void setPublicUrl(const QString &url) { settings_.publicUrl = url; }
-    const QByteArray &secret() const { return secret_; }
+    const Settings &settings() const { return m_settings; }
+    void setPublicUrl(const QString &url) { m_settings.publicUrl = url; }
+    const QByteArray &secret() const { return m_secret; }
     HttpResponse handle(const HttpRequest &req);
+    // How a request's body is taken: uploads go to a file, everything else is small and kept in memory.
+    BodyPlan bodyPlan(const HttpRequest &head) const;
+    QString spoolDir() const { return m_settings.dataDir + "/spool"; }
+    bool databaseReachable();
 
     // Per-thread connections: requests as the authenticator role, privileged work as the owner.
     PgConnection &restConnection();
     PgConnection &adminConnection();
 
     std::shared_ptr<const Catalog> catalog();
-    void invalidateCatalog() { catalogStale_ = true; }
+    // The database's own name for a type a client wrote ("int" is "integer"); empty when there is none.
+    QString typeName(const QString &written);
+    void invalidateCatalog() { m_catalogStale = true; }
 
     // Checks that the request carries one of this instance's keys.
     bool checkApiKey(const HttpRequest &req, HttpResponse &error);
     // Checks apikey and Authorization; on failure fills the error response.
     bool authenticate(const HttpRequest &req, Caller &caller, HttpResponse &error, bool requireApiKey = true);
-    // Runs one statement in its own transaction as the caller, in a single round trip.
-    PgResult queryAsCaller(const Caller &caller, const QByteArray &sql, const PgParams &params);
+    // Runs one statement in its own transaction as the caller, in a single round trip. A statement
+    // that only reads is sent again on a fresh connection when the first was found closed.
+    PgResult queryAsCaller(const Caller &caller, const QByteArray &sql, const PgParams &params, bool readOnly);
     // Runs fn inside a transaction as the caller's role with its claims visible to SQL.
     template <typename Fn> auto asCaller(const Caller &caller, Fn &&fn) -> decltype(fn(std::declval<PgConnection &>()));
 
-    QString storageRoot() const { return settings_.dataDir + "/storage"; }
-    QString outboxPath() const { return settings_.dataDir + "/outbox"; }
+    QString storageRoot() const { return m_settings.dataDir + "/storage"; }
+    QString outboxPath() const { return m_settings.dataDir + "/outbox"; }
 
 private:
-    Settings settings_;
-    QByteArray secret_;
-    QByteArray restInfo_;
-    QByteArray adminInfo_;
+    Settings m_settings;
+    QByteArray m_secret;
+    QByteArray m_restInfo;
+    QByteArray m_adminInfo;
     // Verified tokens by their text: a client sends the same keys with every request.
-    JwtCheck verifyCached(const QByteArray &token);
-    QMutex tokenCacheMutex_;
-    QHash<QByteArray, JwtCheck> tokenCache_;
-    QReadWriteLock catalogLock_;
-    QMutex reloadMutex_;
-    std::shared_ptr<const Catalog> catalog_;
-    std::atomic<bool> catalogStale_{true};
+    struct VerifiedToken {
+        JwtCheck check;
+        QByteArray claimsJson; // as SQL sees them, written once per token
+    };
+    VerifiedToken verifyCached(const QByteArray &token);
+    QMutex m_tokenCacheMutex;
+    QHash<QByteArray, VerifiedToken> m_tokenCache;
+    QReadWriteLock m_catalogLock;
+    QMutex m_reloadMutex;
+    std::shared_ptr<const Catalog> m_catalog;
+    std::atomic<bool> m_catalogStale{true};
+    QMutex m_typeMutex;
+    QHash<QString, QString> m_typeNames;
 };
 
 // JSON error bodies in the shape clients expect.
@@ -90,6 +124,8 @@ HttpResponse pgErrorResponse(const PgError &e, bool anonymous);
 int statusForSqlState(const QByteArray &state, bool anonymous);
 
 void beginAs(PgConnection &c, const Caller &caller, int statementTimeoutMs);
+// Runs one statement as the caller in its own transaction on `c`, in a single round trip.
+PgResult queryAs(PgConnection &c, const Caller &caller, int statementTimeoutMs, const QByteArray &sql, const PgParams &params);
 
 // Runs fn inside the transaction already begun on c: commits after it, rolls back when it throws.
 template <typename Fn> auto commitOrRollBack(PgConnection &c, Fn &&fn) -> decltype(fn(c)) {
@@ -110,14 +146,24 @@ template <typename Fn> auto commitOrRollBack(PgConnection &c, Fn &&fn) -> declty
 
 template <typename Fn>
 auto Gateway::asCaller(const Caller &caller, Fn &&fn) -> decltype(fn(std::declval<PgConnection &>())) {
-    PgConnection &c = restConnection();
+    PgConnection *c = &restConnection();
     try {
-        beginAs(c, caller, settings_.statementTimeoutMs);
-    } catch (...) {
-        c.rollback();
-        throw;
+        beginAs(*c, caller, m_settings.statementTimeoutMs);
+    } catch (const PgError &) {
+        if (c->ok()) {
+            c->rollback();
+            throw;
+        }
+        // The server had closed the connection (a restart): nothing ran, so once more on a new one.
+        c = &restConnection();
+        try {
+            beginAs(*c, caller, m_settings.statementTimeoutMs);
+        } catch (...) {
+            c->rollback();
+            throw;
+        }
     }
-    return commitOrRollBack(c, std::forward<Fn>(fn));
+    return commitOrRollBack(*c, std::forward<Fn>(fn));
 }
 
 HttpResponse handleRest(Gateway &gw, const HttpRequest &req);

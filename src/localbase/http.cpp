@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QTcpSocket>
+#include <QTemporaryFile>
+#include <QTimer>
 #include <QUrl>
 
 Q_LOGGING_CATEGORY(lcHttp, "localbase.http", QtInfoMsg)
@@ -29,24 +31,33 @@ HttpResponse HttpResponse::json(int status, const QByteArray &body) {
 
 QByteArray statusText(int s) {
     switch (s) {
+    case 100: return "Continue";
     case 200: return "OK";
     case 201: return "Created";
     case 204: return "No Content";
     case 206: return "Partial Content";
+    case 300: return "Multiple Choices";
+    case 303: return "See Other";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
     case 406: return "Not Acceptable";
+    case 408: return "Request Timeout";
     case 409: return "Conflict";
     case 411: return "Length Required";
     case 413: return "Payload Too Large";
+    case 415: return "Unsupported Media Type";
     case 416: return "Range Not Satisfiable";
+    case 417: return "Expectation Failed";
     case 422: return "Unprocessable Entity";
     case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
     case 500: return "Internal Server Error";
     case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    case 507: return "Insufficient Storage";
     default: return "Status";
     }
 }
@@ -56,7 +67,9 @@ QByteArray percentDecode(const QByteArray &in) { return QByteArray::fromPercentE
 QList<QPair<QString, QString>> parseQuery(const QByteArray &query) {
     QList<QPair<QString, QString>> out;
     for (const QByteArray &part : query.split('&')) {
-        if (part.isEmpty()) continue;
+        if (part.isEmpty()) {
+            continue;
+        }
         const auto eq = part.indexOf('=');
         QByteArray k = eq < 0 ? part : part.left(eq);
         QByteArray v = eq < 0 ? QByteArray() : part.mid(eq + 1);
@@ -69,187 +82,353 @@ QList<QPair<QString, QString>> parseQuery(const QByteArray &query) {
 
 namespace {
 
+// What a connection shares with its server.
+struct ServerContext {
+    const HttpHandler *handler;
+    const UpgradeHandler *upgrade;
+    const BodyPolicy *bodyPolicy;
+    const HttpLimits *limits;
+    std::atomic<int> *connections;
+};
+
+QByteArray serialise(const HttpResponse &r, bool keepAlive) {
+    QByteArray out;
+    out.reserve(r.body.size() + 256);
+    out += "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + statusText(r.status) + "\r\n";
+    bool hasLength = false;
+    for (const auto &h : r.headers) {
+        out += h.first + ": " + h.second + "\r\n";
+        if (h.first.compare("Content-Length", Qt::CaseInsensitive) == 0) {
+            hasLength = true;
+        }
+    }
+    if (!hasLength) {
+        out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+    }
+    out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+    if (!r.omitBody) {
+        out += r.body;
+    }
+    return out;
+}
+
 // One client connection: parses requests in order and answers them in order.
 class Connection : public QObject {
 public:
-    Connection(QTcpSocket *s, const HttpHandler &h, const UpgradeHandler &u, qint64 maxBody)
-        : QObject(s), socket_(s), handler_(h), upgrade_(u), maxBody_(maxBody) {
+    Connection(QTcpSocket *s, const ServerContext &ctx) : QObject(s), m_socket(s), m_ctx(ctx) {
+        m_ctx.connections->fetch_add(1);
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, &Connection::onTimeout);
         connect(s, &QTcpSocket::readyRead, this, &Connection::onReadable);
         connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+        m_timer.start(m_ctx.limits->idleTimeoutMs);
     }
+    ~Connection() override { m_ctx.connections->fetch_sub(1); }
 
 private:
     void fail(int status, const QByteArray &msg) {
-        HttpResponse r = HttpResponse::json(status, R"({"message":")" + msg + R"("})");
+        fail(HttpResponse::json(status, R"({"message":")" + msg + R"("})"));
+    }
+    void fail(HttpResponse r) {
+        m_timer.stop();
+        m_closing = true;
         r.setHeader("Connection", "close");
-        write(r, false);
-        socket_->disconnectFromHost();
+        m_socket->write(serialise(r, false));
+        m_socket->disconnectFromHost();
+    }
+
+    // A request that has begun must finish its head in time; a connection with nothing to do is
+    // closed when it has been idle for long; a body that stalls is given up.
+    void onTimeout() {
+        if (m_busy || !m_socket || m_closing) {
+            return;
+        }
+        if (m_started) {
+            fail(408, "Request timeout");
+            return;
+        }
+        m_closing = true;
+        m_socket->disconnectFromHost();
+    }
+
+    void beginRequest() {
+        if (!m_started) {
+            m_started = true;
+            m_timer.start(m_ctx.limits->headerTimeoutMs);
+        }
     }
 
     void onReadable() {
-        if (busy_) return; // the next request is read once the current one is answered
-        // Peek first: an upgrade request must stay in the socket for the websocket handshake.
-        if (buffer_.isEmpty() && upgrade_) {
-            const QByteArray head = socket_->peek(8192);
+        if (m_busy || m_closing) {
+            return; // the next request is read once the current one is answered
+        }
+        if (m_socket->bytesAvailable() > 0) {
+            beginRequest();
+        }
+        // Peek at a new request's head first: an upgrade request must stay in the socket for the
+        // websocket handshake. Once the head is read, the body is read as it comes.
+        if (!m_headerDone && m_buffer.isEmpty() && *m_ctx.upgrade) {
+            const QByteArray head = m_socket->peek(8192);
             const auto end = head.indexOf("\r\n\r\n");
-            if (end < 0 && head.size() < 8192) return;
+            if (end < 0 && head.size() < 8192) {
+                return;
+            }
             if (end > 0 && head.left(end).toLower().contains("\r\nupgrade: websocket")) {
-                const auto lineEnd = head.indexOf("\r\n");
-                const auto parts = head.left(lineEnd).split(' ');
-                const QByteArray path = parts.value(1);
-                disconnect(socket_, nullptr, this, nullptr);
-                disconnect(socket_, &QTcpSocket::disconnected, socket_, &QObject::deleteLater);
-                setParent(nullptr);
-                deleteLater();
-                // The websocket side lives on the main thread.
-                QTcpSocket *s = socket_;
-                s->moveToThread(qApp->thread());
-                UpgradeHandler upgrade = upgrade_;
-                QMetaObject::invokeMethod(qApp, [s, upgrade, path] { upgrade(s, path); }, Qt::QueuedConnection);
+                handOver(head);
                 return;
             }
         }
-        buffer_ += socket_->readAll();
+        m_buffer += m_socket->readAll();
+        if (m_headerDone) {
+            m_timer.start(m_ctx.limits->idleTimeoutMs); // the body made progress
+        }
         tryParse();
     }
 
-    void tryParse() {
-        if (busy_ || !socket_) return;
-        if (!headerDone_) {
-            const auto end = buffer_.indexOf("\r\n\r\n");
-            if (end < 0) {
-                if (buffer_.size() > 64 * 1024) fail(431, "Request header fields too large");
-                return;
+    void handOver(const QByteArray &head) {
+        const auto lineEnd = head.indexOf("\r\n");
+        const auto parts = head.left(lineEnd).split(' ');
+        const QByteArray path = parts.value(1);
+        m_timer.stop();
+        disconnect(m_socket, nullptr, this, nullptr);
+        disconnect(m_socket, &QTcpSocket::disconnected, m_socket, &QObject::deleteLater);
+        setParent(nullptr);
+        deleteLater();
+        // The websocket side lives on the main thread.
+        QTcpSocket *s = m_socket;
+        s->moveToThread(qApp->thread());
+        UpgradeHandler upgrade = *m_ctx.upgrade;
+        QMetaObject::invokeMethod(qApp, [s, upgrade, path] { upgrade(s, path); }, Qt::QueuedConnection);
+    }
+
+    bool parseHead() {
+        const auto end = m_buffer.indexOf("\r\n\r\n");
+        if (end < 0) {
+            if (m_buffer.size() > 64 * 1024) {
+                fail(431, "Request header fields too large");
             }
-            const QByteArray head = buffer_.left(end);
-            buffer_.remove(0, end + 4);
-            const auto lines = head.split('\n');
-            const auto reqLine = lines.value(0).trimmed().split(' ');
-            if (reqLine.size() != 3) return fail(400, "Malformed request line");
-            req_ = HttpRequest();
-            req_.method = reqLine[0].toUpper();
-            const QByteArray target = reqLine[1];
-            const auto q = target.indexOf('?');
-            req_.path = percentDecode(q < 0 ? target : target.left(q));
-            req_.query = q < 0 ? QByteArray() : target.mid(q + 1);
-            keepAlive_ = reqLine[2] == "HTTP/1.1";
-            for (int i = 1; i < lines.size(); ++i) {
-                const auto colon = lines[i].indexOf(':');
-                if (colon <= 0) continue;
-                const QByteArray name = lines[i].left(colon).trimmed().toLower();
-                const QByteArray value = lines[i].mid(colon + 1).trimmed();
-                if (req_.headers.contains(name)) req_.headers[name] += ", " + value;
-                else req_.headers.insert(name, value);
-            }
-            const QByteArray conn = req_.header("connection").toLower();
-            if (conn.contains("close")) keepAlive_ = false;
-            if (conn.contains("keep-alive")) keepAlive_ = true;
-            chunked_ = req_.header("transfer-encoding").toLower().contains("chunked");
-            bool okLen = true;
-            contentLength_ = req_.headers.contains("content-length")
-                                 ? req_.header("content-length").toLongLong(&okLen)
-                                 : 0;
-            if (!okLen || contentLength_ < 0) return fail(400, "Bad Content-Length");
-            if (contentLength_ > maxBody_) return fail(413, "Payload too large");
-            headerDone_ = true;
+            return false;
         }
-        if (chunked_) {
-            // Decode whole chunks as they arrive.
-            for (;;) {
-                const auto lineEnd = buffer_.indexOf("\r\n");
-                if (lineEnd < 0) return;
-                bool ok = false;
-                const qint64 size = buffer_.left(lineEnd).split(';').value(0).trimmed().toLongLong(&ok, 16);
-                if (!ok || size < 0) return fail(400, "Bad chunk");
-                if (size == 0) {
-                    const auto trailerEnd = buffer_.indexOf("\r\n\r\n", lineEnd);
-                    if (trailerEnd < 0 && buffer_.indexOf("\r\n", lineEnd + 2) != lineEnd + 2) return;
-                    buffer_.remove(0, trailerEnd >= 0 ? trailerEnd + 4 : lineEnd + 4);
-                    break;
-                }
-                if (buffer_.size() < lineEnd + 2 + size + 2) return;
-                req_.body += buffer_.mid(lineEnd + 2, size);
-                buffer_.remove(0, lineEnd + 2 + size + 2);
-                if (req_.body.size() > maxBody_) return fail(413, "Payload too large");
+        const QByteArray head = m_buffer.left(end);
+        m_buffer.remove(0, end + 4);
+        const auto lines = head.split('\n');
+        const auto reqLine = lines.value(0).trimmed().split(' ');
+        if (reqLine.size() != 3) {
+            fail(400, "Malformed request line");
+            return false;
+        }
+        m_req = HttpRequest();
+        m_req.peer = m_socket->peerAddress().toString().toUtf8();
+        m_req.method = reqLine[0].toUpper();
+        const QByteArray target = reqLine[1];
+        const auto q = target.indexOf('?');
+        m_req.path = percentDecode(q < 0 ? target : target.left(q));
+        m_req.query = q < 0 ? QByteArray() : target.mid(q + 1);
+        m_keepAlive = reqLine[2] == "HTTP/1.1";
+        for (int i = 1; i < lines.size(); ++i) {
+            const auto colon = lines[i].indexOf(':');
+            if (colon <= 0) {
+                continue;
+            }
+            const QByteArray name = lines[i].left(colon).trimmed().toLower();
+            const QByteArray value = lines[i].mid(colon + 1).trimmed();
+            if (m_req.headers.contains(name)) {
+                m_req.headers[name] += ", " + value;
+            } else {
+                m_req.headers.insert(name, value);
+            }
+        }
+        const QByteArray conn = m_req.header("connection").toLower();
+        if (conn.contains("close")) {
+            m_keepAlive = false;
+        }
+        if (conn.contains("keep-alive")) {
+            m_keepAlive = true;
+        }
+        m_chunked = m_req.header("transfer-encoding").toLower().contains("chunked");
+        bool okLen = true;
+        m_contentLength = m_req.headers.contains("content-length") ? m_req.header("content-length").toLongLong(&okLen) : 0;
+        if (!okLen || m_contentLength < 0) {
+            fail(400, "Bad Content-Length");
+            return false;
+        }
+        m_plan = *m_ctx.bodyPolicy ? (*m_ctx.bodyPolicy)(m_req) : BodyPlan{};
+        if (m_plan.maxBytes <= 0) {
+            m_plan.maxBytes = 1024 * 1024;
+        }
+        if (m_contentLength > m_plan.maxBytes) {
+            fail(tooLarge());
+            return false;
+        }
+        if (m_plan.toFile && (m_chunked || m_contentLength > 0)) {
+            auto file = std::make_shared<QTemporaryFile>(m_ctx.limits->spoolDir + "/body-XXXXXX");
+            if (!file->open()) {
+                fail(507, "The request body cannot be stored");
+                return false;
+            }
+            m_req.bodyFile = std::move(file);
+        }
+        m_headerDone = true;
+        m_timer.start(m_ctx.limits->idleTimeoutMs);
+        const bool moreToCome = m_chunked || m_buffer.size() < m_contentLength;
+        if (moreToCome && m_req.header("expect").compare("100-continue", Qt::CaseInsensitive) == 0) {
+            m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+        }
+        return true;
+    }
+
+    HttpResponse tooLarge() const {
+        return m_plan.tooLarge.status >= 400 ? m_plan.tooLarge
+                                             : HttpResponse::json(413, R"({"message":"Payload too large"})");
+    }
+
+    // Appends body bytes to memory or to the body's file.
+    bool takeBody(const char *data, qint64 n) {
+        if (m_req.bodySize + n > m_plan.maxBytes) {
+            fail(tooLarge());
+            return false;
+        }
+        if (m_req.bodyFile) {
+            if (m_req.bodyFile->write(data, n) != n) {
+                fail(507, "The request body cannot be stored");
+                return false;
             }
         } else {
-            if (buffer_.size() < contentLength_) return;
-            req_.body = buffer_.left(contentLength_);
-            buffer_.remove(0, contentLength_);
+            m_req.body.append(data, n);
         }
-        headerDone_ = false;
+        m_req.bodySize += n;
+        return true;
+    }
+
+    void tryParse() {
+        if (m_busy || !m_socket || m_closing) {
+            return;
+        }
+        if (!m_headerDone && !parseHead()) {
+            return;
+        }
+        if (m_chunked) {
+            // Decode whole chunks as they arrive.
+            for (;;) {
+                const auto lineEnd = m_buffer.indexOf("\r\n");
+                if (lineEnd < 0) {
+                    return;
+                }
+                bool ok = false;
+                const qint64 size = m_buffer.left(lineEnd).split(';').value(0).trimmed().toLongLong(&ok, 16);
+                if (!ok || size < 0) {
+                    return fail(400, "Bad chunk");
+                }
+                if (size > m_plan.maxBytes) {
+                    return fail(tooLarge());
+                }
+                if (size == 0) {
+                    const auto trailerEnd = m_buffer.indexOf("\r\n\r\n", lineEnd);
+                    if (trailerEnd < 0 && m_buffer.indexOf("\r\n", lineEnd + 2) != lineEnd + 2) {
+                        return;
+                    }
+                    m_buffer.remove(0, trailerEnd >= 0 ? trailerEnd + 4 : lineEnd + 4);
+                    break;
+                }
+                if (m_buffer.size() < lineEnd + 2 + size + 2) {
+                    return;
+                }
+                if (!takeBody(m_buffer.constData() + lineEnd + 2, size)) {
+                    return;
+                }
+                m_buffer.remove(0, lineEnd + 2 + size + 2);
+            }
+        } else {
+            // A body going to a file is written as it comes; one kept in memory is taken whole.
+            const qint64 missing = m_contentLength - m_req.bodySize;
+            const qint64 n = std::min<qint64>(missing, m_buffer.size());
+            if (n > 0 && (m_req.bodyFile || n == missing)) {
+                if (!takeBody(m_buffer.constData(), n)) {
+                    return;
+                }
+                m_buffer.remove(0, n);
+            }
+            if (m_req.bodySize < m_contentLength) {
+                return;
+            }
+        }
+        if (m_req.bodyFile && (!m_req.bodyFile->flush() || !m_req.bodyFile->seek(0))) {
+            return fail(507, "The request body cannot be stored");
+        }
+        m_headerDone = false;
         dispatch();
     }
 
     void dispatch() {
-        busy_ = true;
-        HttpRequest req = std::move(req_);
+        m_busy = true;
+        m_timer.stop();
+        HttpRequest req = std::move(m_req);
+        m_req = HttpRequest();
         qCDebug(lcHttp).noquote() << req.method << QString::fromUtf8(req.path);
         HttpResponse resp;
         try {
-            resp = handler_(req);
+            resp = (*m_ctx.handler)(req);
         } catch (const std::exception &) {
             resp = HttpResponse::json(500, R"({"message":"Internal error"})");
         }
-        if (req.method == "HEAD") resp.omitBody = true;
+        if (req.method == "HEAD") {
+            resp.omitBody = true;
+        }
         finished(resp);
     }
 
     void finished(const HttpResponse &resp) {
-        busy_ = false;
-        if (!socket_) return;
-        write(resp, keepAlive_);
-        if (!keepAlive_) {
-            socket_->disconnectFromHost();
+        m_busy = false;
+        m_started = false;
+        if (!m_socket) {
             return;
         }
-        buffer_ += socket_->readAll();
-        if (!buffer_.isEmpty()) tryParse();
-    }
-
-    void write(const HttpResponse &r, bool keepAlive) {
-        QByteArray out;
-        out.reserve(r.body.size() + 256);
-        out += "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + statusText(r.status) + "\r\n";
-        bool hasLength = false;
-        for (const auto &h : r.headers) {
-            out += h.first + ": " + h.second + "\r\n";
-            if (h.first.compare("Content-Length", Qt::CaseInsensitive) == 0) hasLength = true;
+        m_socket->write(serialise(resp, m_keepAlive));
+        m_socket->flush(); // now, not on the next turn of the event loop
+        if (!m_keepAlive) {
+            m_closing = true;
+            m_socket->disconnectFromHost();
+            return;
         }
-        if (!hasLength) out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
-        out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-        if (!r.omitBody) out += r.body;
-        socket_->write(out);
+        m_timer.start(m_ctx.limits->idleTimeoutMs);
+        if (m_socket->bytesAvailable() > 0 || !m_buffer.isEmpty()) {
+            beginRequest();
+            m_buffer += m_socket->readAll();
+            tryParse();
+        }
     }
 
-    QPointer<QTcpSocket> socket_;
-    const HttpHandler &handler_;
-    const UpgradeHandler &upgrade_;
-    qint64 maxBody_;
-    QByteArray buffer_;
-    HttpRequest req_;
-    bool headerDone_ = false;
-    bool chunked_ = false;
-    bool busy_ = false;
-    bool keepAlive_ = true;
-    qint64 contentLength_ = 0;
+    QPointer<QTcpSocket> m_socket;
+    ServerContext m_ctx;
+    QTimer m_timer;
+    QByteArray m_buffer;
+    HttpRequest m_req;
+    BodyPlan m_plan;
+    bool m_started = false; // bytes of a request have arrived
+    bool m_headerDone = false;
+    bool m_chunked = false;
+    bool m_busy = false;
+    bool m_closing = false;
+    bool m_keepAlive = true;
+    qint64 m_contentLength = 0;
 };
 
 } // namespace
 
 class HttpServer::Listener : public QTcpServer {
 public:
-    explicit Listener(HttpServer *owner) : owner_(owner) {}
+    explicit Listener(HttpServer *owner) : m_owner(owner) {}
 
 protected:
-    void incomingConnection(qintptr fd) override { owner_->onIncoming(fd); }
+    void incomingConnection(qintptr fd) override { m_owner->onIncoming(fd); }
 
 private:
-    HttpServer *owner_;
+    HttpServer *m_owner;
 };
 
-HttpServer::HttpServer(HttpHandler handler, qint64 maxBody, int ioThreads, QObject *parent)
-    : QObject(parent), handler_(std::move(handler)), maxBody_(maxBody), server_(std::make_unique<Listener>(this)) {
+HttpServer::HttpServer(HttpHandler handler, BodyPolicy bodyPolicy, HttpLimits limits, int ioThreads, QObject *parent)
+    : QObject(parent), m_handler(std::move(handler)), m_bodyPolicy(std::move(bodyPolicy)), m_limits(std::move(limits)),
+      m_server(std::make_unique<Listener>(this)) {
     for (int i = 0; i < std::max(1, ioThreads); ++i) {
         auto *t = new QThread;
         t->setObjectName(QStringLiteral("http-%1").arg(i));
@@ -257,40 +436,47 @@ HttpServer::HttpServer(HttpHandler handler, qint64 maxBody, int ioThreads, QObje
         ctx->moveToThread(t);
         QObject::connect(t, &QThread::finished, ctx, &QObject::deleteLater);
         t->start();
-        threads_.append(t);
-        contexts_.append(ctx);
+        m_threads.append(t);
+        m_contexts.append(ctx);
     }
 }
 
 HttpServer::~HttpServer() {
-    server_->close();
-    for (QThread *t : threads_) {
+    m_server->close();
+    for (QThread *t : m_threads) {
         t->quit();
         t->wait(5000);
         delete t;
     }
 }
 
-bool HttpServer::listen(quint16 port) { return server_->listen(QHostAddress::LocalHost, port); }
-quint16 HttpServer::port() const { return server_->serverPort(); }
-QString HttpServer::errorString() const { return server_->errorString(); }
+bool HttpServer::listen(quint16 port) { return m_server->listen(QHostAddress::LocalHost, port); }
+quint16 HttpServer::port() const { return m_server->serverPort(); }
+QString HttpServer::errorString() const { return m_server->errorString(); }
 
 void HttpServer::onIncoming(qintptr fd) {
-    QObject *ctx = contexts_[next_];
-    next_ = (next_ + 1) % contexts_.size();
-    const HttpHandler *handler = &handler_;
-    const UpgradeHandler *upgrade = &upgrade_;
-    const qint64 maxBody = maxBody_;
+    QObject *ctx = m_contexts[m_next];
+    m_next = (m_next + 1) % m_contexts.size();
+    const ServerContext shared{&m_handler, &m_upgrade, &m_bodyPolicy, &m_limits, &m_connections};
     QMetaObject::invokeMethod(
         ctx,
-        [fd, handler, upgrade, maxBody] {
+        [fd, shared] {
             auto *s = new QTcpSocket;
             if (!s->setSocketDescriptor(fd)) {
                 delete s;
                 return;
             }
+            if (shared.connections->load() >= shared.limits->maxConnections) {
+                // Over the cap: a short answer, then the connection is closed without reading it.
+                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+                HttpResponse busy = HttpResponse::json(503, R"({"message":"Too many connections"})");
+                busy.setHeader("Retry-After", "1");
+                s->write(serialise(busy, false));
+                s->disconnectFromHost();
+                return;
+            }
             s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-            new Connection(s, *handler, *upgrade, maxBody);
+            new Connection(s, shared);
         },
         Qt::QueuedConnection);
 }

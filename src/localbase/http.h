@@ -1,7 +1,9 @@
 #pragma once
-// A small HTTP/1.1 server: keep-alive, Content-Length and chunked bodies, handlers run on a
-// worker pool so a slow statement never stalls other connections; websocket upgrades are
-// handed over untouched.
+// A small HTTP/1.1 server: keep-alive, Content-Length and chunked bodies, `Expect: 100-continue`,
+// handlers run on a pool of connection threads so a slow statement never stalls the others;
+// websocket upgrades are handed over untouched. It guards itself: a request head must arrive in
+// time, idle connections are closed, the number of connections is capped, a body's size is checked
+// from its Content-Length before it is read, and large bodies are streamed to a file.
 
 #include <QByteArray>
 #include <QHash>
@@ -12,11 +14,12 @@
 #include <QTcpServer>
 #include <QThread>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
-#include <functional>
-
 class QTcpSocket;
+class QTemporaryFile;
 
 namespace localbase {
 
@@ -25,7 +28,10 @@ struct HttpRequest {
     QByteArray path;   // decoded path, without the query
     QByteArray query;  // raw query text, still percent-encoded
     QHash<QByteArray, QByteArray> headers; // names lower-cased
-    QByteArray body;
+    QByteArray body;       // empty when the body went to a file
+    std::shared_ptr<QTemporaryFile> bodyFile; // the streamed body, removed with the last copy of the request
+    qint64 bodySize = 0;
+    QByteArray peer;       // the client's address
     QByteArray header(const QByteArray &name) const { return headers.value(name); }
 };
 
@@ -40,6 +46,21 @@ struct HttpResponse {
 };
 
 using HttpHandler = std::function<HttpResponse(const HttpRequest &)>;
+
+// How the body of a request is taken, decided from its head alone.
+struct BodyPlan {
+    qint64 maxBytes = 0;
+    bool toFile = false;     // streamed to a temporary file instead of memory
+    HttpResponse tooLarge;   // the answer when the body is larger than maxBytes
+};
+using BodyPolicy = std::function<BodyPlan(const HttpRequest &head)>;
+
+struct HttpLimits {
+    int headerTimeoutMs = 10000;  // from a request's first byte to the end of its head
+    int idleTimeoutMs = 60000;    // a kept-alive connection waiting for a request, or a body that stalls
+    int maxConnections = 1000;    // further connections are answered 503 and closed
+    QString spoolDir;             // where bodies planned to a file are written
+};
 // Takes over a socket whose buffered bytes still hold the upgrade request.
 using UpgradeHandler = std::function<void(QTcpSocket *, const QByteArray &target)>;
 
@@ -48,24 +69,26 @@ class HttpServer : public QObject {
 public:
     // Connections are spread over `ioThreads` threads; each answers its requests itself, so a
     // request never waits for a busy main thread.
-    HttpServer(HttpHandler handler, qint64 maxBody, int ioThreads, QObject *parent = nullptr);
+    HttpServer(HttpHandler handler, BodyPolicy bodyPolicy, HttpLimits limits, int ioThreads, QObject *parent = nullptr);
     ~HttpServer() override;
     bool listen(quint16 port);
     quint16 port() const;
     QString errorString() const;
     // Called on the server's own thread with the socket moved there.
-    void setUpgradeHandler(UpgradeHandler h) { upgrade_ = std::move(h); }
+    void setUpgradeHandler(UpgradeHandler h) { m_upgrade = std::move(h); }
 
 private:
     class Listener;
     void onIncoming(qintptr fd);
-    HttpHandler handler_;
-    UpgradeHandler upgrade_;
-    qint64 maxBody_;
-    std::unique_ptr<Listener> server_;
-    QList<QThread *> threads_;
-    QList<QObject *> contexts_;
-    int next_ = 0;
+    HttpHandler m_handler;
+    UpgradeHandler m_upgrade;
+    BodyPolicy m_bodyPolicy;
+    HttpLimits m_limits;
+    std::atomic<int> m_connections{0};
+    std::unique_ptr<Listener> m_server;
+    QList<QThread *> m_threads;
+    QList<QObject *> m_contexts;
+    int m_next = 0;
 };
 
 QByteArray statusText(int status);

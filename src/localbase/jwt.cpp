@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
 
+#include <optional>
+
 namespace localbase {
 
 namespace {
@@ -15,10 +17,34 @@ QByteArray mac(const QByteArray &data, const QByteArray &secret) {
 
 // Constant time, so a forger learns nothing from how long a comparison took.
 bool sameBytes(const QByteArray &a, const QByteArray &b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size()) {
+        return false;
+    }
     unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    }
     return diff == 0;
+}
+
+// Strict base64url without padding: only the alphabet's characters, and a length and final
+// character that exactly one byte string encodes to. Anything else is no token of ours.
+std::optional<QByteArray> decodeStrict(const QByteArray &text) {
+    if (text.size() % 4 == 1) {
+        return std::nullopt;
+    }
+    for (const char ch : text) {
+        const bool ok = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-' ||
+                        ch == '_';
+        if (!ok) {
+            return std::nullopt;
+        }
+    }
+    auto result = QByteArray::fromBase64Encoding(text, b64 | QByteArray::AbortOnBase64DecodingErrors);
+    if (!result || result.decoded.toBase64(b64) != text) {
+        return std::nullopt;
+    }
+    return result.decoded;
 }
 } // namespace
 
@@ -33,13 +59,25 @@ QByteArray signJwt(const QJsonObject &claims, const QByteArray &secret) {
 JwtCheck verifyJwt(const QByteArray &token, const QByteArray &secret) {
     JwtCheck out;
     const auto parts = token.split('.');
-    if (parts.size() != 3) return out;
-    const auto header = QJsonDocument::fromJson(QByteArray::fromBase64(parts[0], b64)).object();
-    if (header.value("alg").toString() != "HS256") return out;
-    const auto payload = QJsonDocument::fromJson(QByteArray::fromBase64(parts[1], b64));
-    if (!payload.isObject()) return out;
+    if (parts.size() != 3) {
+        return out;
+    }
+    const auto headerBytes = decodeStrict(parts[0]);
+    const auto payloadBytes = decodeStrict(parts[1]);
+    const auto signature = decodeStrict(parts[2]);
+    if (!headerBytes || !payloadBytes || !signature) {
+        return out;
+    }
+    const auto header = QJsonDocument::fromJson(*headerBytes).object();
+    if (header.value("alg").toString() != "HS256") {
+        return out;
+    }
+    const auto payload = QJsonDocument::fromJson(*payloadBytes);
+    if (!payload.isObject()) {
+        return out;
+    }
     const QByteArray expected = mac(parts[0] + '.' + parts[1], secret);
-    if (!sameBytes(expected, QByteArray::fromBase64(parts[2], b64))) {
+    if (!sameBytes(expected, *signature)) {
         out.status = JwtStatus::BadSignature;
         return out;
     }

@@ -2,6 +2,7 @@
 // gateway speaking the backend's HTTP protocol on loopback; `stop` ends a running instance;
 // `mail` prints the outbox of auth mails.
 
+#include "auth.h"
 #include "cluster.h"
 #include "gateway.h"
 #include "http.h"
@@ -24,6 +25,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace localbase;
@@ -46,13 +48,17 @@ void onSignal(int) {
 QString lockPath(const QString &dir) { return dir + "/localbase.lock"; }
 
 bool processAlive(qint64 pid) {
-    if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno != EPERM)) return false;
+    if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno != EPERM)) {
+        return false;
+    }
     // A process that has exited but is not yet reaped by its parent is gone for our purposes.
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (stat.open(QIODevice::ReadOnly)) {
         const QByteArray text = stat.readAll();
         const auto close = text.lastIndexOf(')');
-        if (close > 0 && text.mid(close + 2, 1) == "Z") return false;
+        if (close > 0 && text.mid(close + 2, 1) == "Z") {
+            return false;
+        }
     }
     return true;
 }
@@ -65,7 +71,9 @@ QByteArray readFile(const QString &path) {
 QByteArray loadOrCreateSecret(const QString &dir) {
     const QString path = dir + "/jwt_secret";
     QByteArray secret = readFile(path);
-    if (secret.size() >= 64) return secret;
+    if (secret.size() >= 64) {
+        return secret;
+    }
     QByteArray raw(32, Qt::Uninitialized);
     QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(raw.data()),
                                          reinterpret_cast<quint32 *>(raw.data() + raw.size()));
@@ -78,7 +86,9 @@ QByteArray loadOrCreateKey(const QString &path, const QString &role, const QByte
     const QByteArray existing = readFile(path);
     if (!existing.isEmpty()) {
         const auto check = verifyJwt(existing, secret);
-        if (check.status == JwtStatus::Valid && check.claims.value("role").toString() == role) return existing;
+        if (check.status == JwtStatus::Valid && check.claims.value("role").toString() == role) {
+            return existing;
+        }
     }
     const qint64 now = nowSeconds();
     const QByteArray key = signJwt(QJsonObject{{"iss", "localbase"}, {"role", role}, {"iat", now},
@@ -86,6 +96,15 @@ QByteArray loadOrCreateKey(const QString &path, const QString &role, const QByte
                                    secret);
     writePrivateFile(path, key + "\n");
     return key;
+}
+
+// Every client connection holds a descriptor: allow as many as the system lets this process have.
+void raiseOpenFileLimit() {
+    rlimit lim{};
+    if (::getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur < lim.rlim_max) {
+        lim.rlim_cur = lim.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &lim);
+    }
 }
 
 QString sqlDir() {
@@ -98,16 +117,60 @@ int serve(const QCommandLineParser &args) {
     s.dataDir = QDir(args.value("data")).absolutePath();
     bool ok = true;
     s.port = quint16(args.value("port").toUInt(&ok));
-    if (!ok) die("localbase: --port must be a number");
+    if (!ok) {
+        die("localbase: --port must be a number");
+    }
     s.accessTokenLifetime = args.value("access-token-lifetime").toInt(&ok);
-    if (!ok || s.accessTokenLifetime < 1) die("localbase: --access-token-lifetime must be a positive number of seconds");
+    if (!ok || s.accessTokenLifetime < 1) {
+        die("localbase: --access-token-lifetime must be a positive number of seconds");
+    }
     s.confirmEmail = args.isSet("confirm-email");
     s.statementTimeoutMs = args.value("statement-timeout").toInt(&ok);
-    if (!ok || s.statementTimeoutMs < 1) die("localbase: --statement-timeout must be a positive number of milliseconds");
+    if (!ok || s.statementTimeoutMs < 1) {
+        die("localbase: --statement-timeout must be a positive number of milliseconds");
+    }
     s.maxUploadBytes = args.value("max-upload-size").toLongLong(&ok);
-    if (!ok || s.maxUploadBytes < 1) die("localbase: --max-upload-size must be a positive number of bytes");
+    if (!ok || s.maxUploadBytes < 1) {
+        die("localbase: --max-upload-size must be a positive number of bytes");
+    }
+    s.maxRequestBytes = args.value("max-request-size").toLongLong(&ok);
+    if (!ok || s.maxRequestBytes < 1) {
+        die("localbase: --max-request-size must be a positive number of bytes");
+    }
+    s.headerTimeoutMs = args.value("header-timeout").toInt(&ok);
+    if (!ok || s.headerTimeoutMs < 1) {
+        die("localbase: --header-timeout must be a positive number of milliseconds");
+    }
+    s.idleTimeoutMs = args.value("idle-timeout").toInt(&ok);
+    if (!ok || s.idleTimeoutMs < 1) {
+        die("localbase: --idle-timeout must be a positive number of milliseconds");
+    }
+    s.maxConnections = args.value("max-connections").toInt(&ok);
+    if (!ok || s.maxConnections < 1) {
+        die("localbase: --max-connections must be a positive number");
+    }
     s.siteUrl = args.value("site-url");
     s.migrationDirs = args.values("extra-migrations");
+    s.redirectAllowList = args.values("redirect-allow");
+    // The data folder may list further addresses, one a line ('#' starts a comment).
+    for (const QByteArray &line : readFile(s.dataDir + "/redirect-allow").split('\n')) {
+        const QByteArray entry = line.left(line.indexOf('#') < 0 ? line.size() : line.indexOf('#')).trimmed();
+        if (!entry.isEmpty()) {
+            s.redirectAllowList.append(QString::fromUtf8(entry));
+        }
+    }
+    const QHash<QString, RateLimit *> limits{{"failed-sign-ins-per-address", &s.rateLimits.failedSignInsPerAddress},
+                                             {"sign-ins-per-client", &s.rateLimits.signInsPerClient},
+                                             {"verifications-per-client", &s.rateLimits.verificationsPerClient},
+                                             {"mails-per-address", &s.rateLimits.mailsPerAddress},
+                                             {"mails-per-client", &s.rateLimits.mailsPerClient}};
+    for (const QString &option : args.values("rate-limit")) {
+        const QString name = option.section('=', 0, 0);
+        if (!limits.contains(name) || !parseRateLimit(option.section('=', 1), *limits.value(name))) {
+            die("localbase: --rate-limit takes NAME=COUNT/SECONDS with NAME one of " +
+                QStringList(limits.keys()).join(", ") + " (COUNT 0: no limit)");
+        }
+    }
 
     QDir().mkpath(s.dataDir);
     QLockFile lock(lockPath(s.dataDir));
@@ -131,19 +194,31 @@ int serve(const QCommandLineParser &args) {
     try {
         secret = loadOrCreateSecret(s.dataDir);
         PgConnection admin(cluster.conninfo("postgres"));
-        if (!admin.ok()) throw std::runtime_error("localbase: cannot connect to the database");
+        if (!admin.ok()) {
+            throw std::runtime_error("localbase: cannot connect to the database");
+        }
         QList<QPair<QString, QString>> folders{{"bootstrap", sqlDir() + "/bootstrap"},
                                                {"migrations", sqlDir() + "/migrations"}};
-        for (const QString &extra : s.migrationDirs)
+        for (const QString &extra : s.migrationDirs) {
             folders.append({"extra:" + QFileInfo(extra).fileName(), QDir(extra).absolutePath()});
+        }
         applyMigrations(admin, folders);
         admin.exec("select realtime.sync_publication()");
     } catch (const std::exception &e) {
         cluster.stop();
         die(QString::fromLocal8Bit(e.what()));
     }
-    QDir().mkpath(s.dataDir + "/storage");
-    QDir().mkpath(s.dataDir + "/outbox");
+    // Stored files, mails and unfinished request bodies are for this program alone (it may run as
+    // root beside other users); bodies a crash left behind are dropped.
+    QDir(s.dataDir + "/spool").removeRecursively();
+    for (const QString &folder : {s.dataDir + "/storage", s.dataDir + "/outbox", s.dataDir + "/spool"}) {
+        if (!makePrivatePath(s.dataDir, folder)) {
+            cluster.stop();
+            die("localbase: cannot create " + folder);
+        }
+        restrictTree(folder);
+    }
+    raiseOpenFileLimit();
 
     const QByteArray anonKey = loadOrCreateKey(s.dataDir + "/anon_key", "anon", secret);
     const QByteArray serviceKey = loadOrCreateKey(s.dataDir + "/service_key", "service_role", secret);
@@ -151,7 +226,13 @@ int serve(const QCommandLineParser &args) {
     const QByteArray restInfo = cluster.conninfo("authenticator");
     const QByteArray adminInfo = cluster.conninfo("postgres");
     Gateway gateway(s, secret, restInfo, adminInfo);
-    HttpServer server([&gateway](const HttpRequest &r) { return gateway.handle(r); }, s.maxUploadBytes + 1024 * 1024,
+    HttpLimits httpLimits;
+    httpLimits.headerTimeoutMs = s.headerTimeoutMs;
+    httpLimits.idleTimeoutMs = s.idleTimeoutMs;
+    httpLimits.maxConnections = s.maxConnections;
+    httpLimits.spoolDir = gateway.spoolDir();
+    HttpServer server([&gateway](const HttpRequest &r) { return gateway.handle(r); },
+                      [&gateway](const HttpRequest &head) { return gateway.bodyPlan(head); }, httpLimits,
                       std::clamp(QThread::idealThreadCount() * 2, 8, 32)); // two connections each, within max_connections
     Realtime realtime(gateway, adminInfo, restInfo);
     server.setUpgradeHandler([&realtime](QTcpSocket *socket, const QByteArray &path) { realtime.accept(socket, path); });
@@ -167,7 +248,9 @@ int serve(const QCommandLineParser &args) {
     gateway.setPublicUrl(QString::fromUtf8(url));
     writePrivateFile(s.dataDir + "/env", "PELLORIN_BACKEND_URL=" + url + "\nPELLORIN_BACKEND_ANON_KEY=" + anonKey + "\n");
 
-    if (::pipe(signalPipe) != 0) die("localbase: cannot set up signal handling");
+    if (::pipe(signalPipe) != 0) {
+        die("localbase: cannot set up signal handling");
+    }
     struct sigaction sa {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
@@ -197,8 +280,12 @@ int stop(const QCommandLineParser &args) {
     QString host, app;
     if (lock.getLockInfo(&pid, &host, &app) && processAlive(pid)) {
         ::kill(pid_t(pid), SIGTERM);
-        for (int i = 0; i < 600 && processAlive(pid); ++i) QThread::msleep(100);
-        if (processAlive(pid)) die(QStringLiteral("localbase: pid %1 did not stop").arg(pid));
+        for (int i = 0; i < 600 && processAlive(pid); ++i) {
+            QThread::msleep(100);
+        }
+        if (processAlive(pid)) {
+            die(QStringLiteral("localbase: pid %1 did not stop").arg(pid));
+        }
         std::printf("localbase stopped\n");
         return 0;
     }
@@ -230,6 +317,8 @@ int mail(const QCommandLineParser &args) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // Qt's own event loop costs less per socket event than the GLib one, on every connection thread.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("localbase");
     QCommandLineParser p;
@@ -243,14 +332,38 @@ int main(int argc, char **argv) {
     p.addOption({"confirm-email", "Sign-ups must confirm their e-mail before signing in."});
     p.addOption({"statement-timeout", "Time limit of each request's statement in milliseconds.", "MS", "8000"});
     p.addOption({"max-upload-size", "Largest accepted upload in bytes.", "BYTES", QString::number(50LL * 1024 * 1024)});
+    p.addOption({"max-request-size", "Largest accepted body of any other request in bytes.", "BYTES",
+                 QString::number(10LL * 1024 * 1024)});
+    p.addOption({"header-timeout", "Time a client has to send a request's head, in milliseconds.", "MS", "10000"});
+    p.addOption({"idle-timeout", "Time an idle connection or a stalled body is kept, in milliseconds.", "MS", "60000"});
+    p.addOption({"max-connections", "Most client connections served at once.", "N", "1000"});
     p.addOption({"site-url", "Where links in auth mails lead.", "URL", "http://localhost:3000"});
+    p.addOption({"redirect-allow",
+                 "A further address (and what lies below it) auth links may lead to (repeatable); DIR/redirect-allow "
+                 "lists more, one a line. Other redirect addresses fall back to the site URL.",
+                 "URL"});
+    p.addOption({"rate-limit",
+                 "A limit of the auth API (repeatable): failed-sign-ins-per-address (default 10/300), "
+                 "sign-ins-per-client (30/300), verifications-per-client (30/300), mails-per-address (1/60), "
+                 "mails-per-client (30/3600); COUNT 0 sets no limit.",
+                 "NAME=COUNT/SECONDS"});
     p.process(app);
     const QStringList pos = p.positionalArguments();
-    if (pos.size() != 1) die("usage: localbase serve|stop|mail --data DIR [options] (see --help)");
-    if (!p.isSet("data")) die("localbase: --data DIR is required");
+    if (pos.size() != 1) {
+        die("usage: localbase serve|stop|mail --data DIR [options] (see --help)");
+    }
+    if (!p.isSet("data")) {
+        die("localbase: --data DIR is required");
+    }
     const QString cmd = pos.first();
-    if (cmd == "serve") return serve(p);
-    if (cmd == "stop") return stop(p);
-    if (cmd == "mail") return mail(p);
+    if (cmd == "serve") {
+        return serve(p);
+    }
+    if (cmd == "stop") {
+        return stop(p);
+    }
+    if (cmd == "mail") {
+        return mail(p);
+    }
     die("localbase: unknown command '" + cmd + "' (serve, stop or mail)");
 }

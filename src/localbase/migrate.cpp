@@ -18,16 +18,23 @@ QStringList applyMigrations(PgConnection &c, const QList<QPair<QString, QString>
     for (const auto &[label, path] : folders) {
         QDir dir(path);
         // The app's own migrations folder may not exist yet; a folder named on the command line must.
-        if (!dir.exists() && label == "migrations") continue;
-        if (!dir.exists()) throw std::runtime_error(QStringLiteral("localbase: migrations folder %1 does not exist").arg(path).toStdString());
+        if (!dir.exists() && label == "migrations") {
+            continue;
+        }
+        if (!dir.exists()) {
+            throw std::runtime_error(QStringLiteral("localbase: migrations folder %1 does not exist").arg(path).toStdString());
+        }
         const QStringList files = dir.entryList({"*.sql"}, QDir::Files, QDir::Name);
         for (const QString &file : files) {
             const QString name = label + "/" + file;
             auto seen = c.exec("select 1 from localbase.migrations where name = $1", {name.toUtf8()});
-            if (seen.rows() > 0) continue;
+            if (seen.rows() > 0) {
+                continue;
+            }
             QFile f(dir.filePath(file));
-            if (!f.open(QIODevice::ReadOnly))
+            if (!f.open(QIODevice::ReadOnly)) {
                 throw std::runtime_error(QStringLiteral("localbase: cannot read migration %1").arg(name).toStdString());
+            }
             const QByteArray sql = f.readAll();
             try {
                 c.exec("BEGIN");
@@ -37,7 +44,9 @@ QStringList applyMigrations(PgConnection &c, const QList<QPair<QString, QString>
             } catch (const PgError &e) {
                 c.rollback();
                 QString text = QStringLiteral("localbase: migration %1 failed: %2").arg(name, e.message);
-                if (!e.detail.isEmpty()) text += "\n" + e.detail;
+                if (!e.detail.isEmpty()) {
+                    text += "\n" + e.detail;
+                }
                 throw std::runtime_error(text.toStdString());
             }
             applied.append(name);

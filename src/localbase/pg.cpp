@@ -4,35 +4,43 @@
 
 #include <optional>
 
+#include <poll.h>
+
 namespace localbase {
 
 PgError::PgError(QByteArray state, QString msg, QString det, QString h)
     : std::runtime_error(msg.toStdString()), sqlState(std::move(state)), message(std::move(msg)),
       detail(std::move(det)), hint(std::move(h)) {}
 
-PgResult::PgResult(pg_result *r) : r_(r) {}
-PgResult::PgResult(PgResult &&o) noexcept : r_(o.r_) { o.r_ = nullptr; }
+PgResult::PgResult(pg_result *r) : m_r(r) {}
+PgResult::PgResult(PgResult &&o) noexcept : m_r(o.m_r) { o.m_r = nullptr; }
 PgResult &PgResult::operator=(PgResult &&o) noexcept {
     if (this != &o) {
-        if (r_) PQclear(r_);
-        r_ = o.r_;
-        o.r_ = nullptr;
+        if (m_r) {
+            PQclear(m_r);
+        }
+        m_r = o.m_r;
+        o.m_r = nullptr;
     }
     return *this;
 }
 PgResult::~PgResult() {
-    if (r_) PQclear(r_);
+    if (m_r) {
+        PQclear(m_r);
+    }
 }
-int PgResult::rows() const { return r_ ? PQntuples(r_) : 0; }
-int PgResult::columns() const { return r_ ? PQnfields(r_) : 0; }
-bool PgResult::isNull(int row, int col) const { return PQgetisnull(r_, row, col); }
+int PgResult::rows() const { return m_r ? PQntuples(m_r) : 0; }
+int PgResult::columns() const { return m_r ? PQnfields(m_r) : 0; }
+bool PgResult::isNull(int row, int col) const { return PQgetisnull(m_r, row, col); }
 QByteArray PgResult::value(int row, int col) const {
-    if (PQgetisnull(r_, row, col)) return {};
-    return QByteArray(PQgetvalue(r_, row, col), PQgetlength(r_, row, col));
+    if (PQgetisnull(m_r, row, col)) {
+        return {};
+    }
+    return QByteArray(PQgetvalue(m_r, row, col), PQgetlength(m_r, row, col));
 }
-QByteArray PgResult::columnName(int col) const { return QByteArray(PQfname(r_, col)); }
+QByteArray PgResult::columnName(int col) const { return QByteArray(PQfname(m_r, col)); }
 qint64 PgResult::affected() const {
-    const char *t = r_ ? PQcmdTuples(r_) : "";
+    const char *t = m_r ? PQcmdTuples(m_r) : "";
     return *t ? QByteArray(t).toLongLong() : 0;
 }
 
@@ -42,25 +50,48 @@ void ignoreNotice(void *, const char *) {}
 } // namespace
 
 PgConnection::PgConnection(const QByteArray &conninfo) {
-    c_ = PQconnectdb(conninfo.constData());
-    if (c_) PQsetNoticeProcessor(c_, ignoreNotice, nullptr);
+    m_c = PQconnectdb(conninfo.constData());
+    if (m_c) {
+        PQsetNoticeProcessor(m_c, ignoreNotice, nullptr);
+    }
 }
 PgConnection::~PgConnection() {
-    if (c_) PQfinish(c_);
+    if (m_c) {
+        PQfinish(m_c);
+    }
 }
-bool PgConnection::ok() const { return c_ && PQstatus(c_) == CONNECTION_OK; }
+bool PgConnection::ok() const { return m_c && PQstatus(m_c) == CONNECTION_OK; }
+
+bool PgConnection::aliveWhenIdle() const {
+    if (!ok()) {
+        return false;
+    }
+    if (PQtransactionStatus(m_c) != PQTRANS_IDLE) {
+        return true;
+    }
+    pollfd p{PQsocket(m_c), POLLIN, 0};
+    return ::poll(&p, 1, 0) == 0;
+}
 
 namespace {
 void throwIfFailed(pg_conn *c, pg_result *r) {
     const auto status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+        return;
+    }
     PgResult holder(r);
-    if (!r) throw PgError("08006", QString::fromUtf8(PQerrorMessage(c)).trimmed());
+    if (!r) {
+        throw PgError("08006", QString::fromUtf8(PQerrorMessage(c)).trimmed());
+    }
     auto field = [r](int code) { return QString::fromUtf8(PQresultErrorField(r, code)); };
     QByteArray state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
-    if (state.isEmpty()) state = "08006";
+    if (state.isEmpty()) {
+        state = "08006";
+    }
     QString msg = field(PG_DIAG_MESSAGE_PRIMARY);
-    if (msg.isEmpty()) msg = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+    if (msg.isEmpty()) {
+        msg = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+    }
     throw PgError(state, msg, field(PG_DIAG_MESSAGE_DETAIL), field(PG_DIAG_MESSAGE_HINT));
 }
 } // namespace
@@ -73,14 +104,16 @@ PgResult PgConnection::exec(const QByteArray &sql, const PgParams &params) {
         values.push_back(p.isNull() ? nullptr : p.constData());
         lengths.push_back(int(p.size()));
     }
-    pg_result *r = PQexecParams(c_, sql.constData(), int(params.size()), nullptr, values.data(),
+    pg_result *r = PQexecParams(m_c, sql.constData(), int(params.size()), nullptr, values.data(),
                                 lengths.data(), nullptr, 0);
-    throwIfFailed(c_, r);
+    throwIfFailed(m_c, r);
     return PgResult(r);
 }
 
 PgResult PgConnection::transaction(const QList<QPair<QByteArray, PgParams>> &statements, int want) {
-    if (PQenterPipelineMode(c_) != 1) throw PgError("08006", QString::fromUtf8(PQerrorMessage(c_)).trimmed());
+    if (PQenterPipelineMode(m_c) != 1) {
+        throw PgError("08006", QString::fromUtf8(PQerrorMessage(m_c)).trimmed());
+    }
     // Statements up to the sync run in one implicit transaction: settings made local to it end with
     // it, and an error rolls all of it back. Each statement text is prepared once per connection.
     auto sendOne = [this](const QByteArray &sql, const PgParams &params) {
@@ -90,42 +123,53 @@ PgResult PgConnection::transaction(const QList<QPair<QByteArray, PgParams>> &sta
             values.push_back(p.isNull() ? nullptr : p.constData());
             lengths.push_back(int(p.size()));
         }
-        auto it = prepared_.constFind(sql);
-        if (it == prepared_.constEnd()) {
-            if (prepared_.size() >= 1000) {
+        auto it = m_prepared.constFind(sql);
+        if (it == m_prepared.constEnd()) {
+            if (m_prepared.size() >= 1000) {
                 // Bounded: forget them all (the server side goes with DEALLOCATE ALL).
-                if (PQsendQueryParams(c_, "DEALLOCATE ALL", 0, nullptr, nullptr, nullptr, nullptr, 0) != 1) return false;
-                ++pendingExtra_;
-                prepared_.clear();
+                if (PQsendQueryParams(m_c, "DEALLOCATE ALL", 0, nullptr, nullptr, nullptr, nullptr, 0) != 1) {
+                    return false;
+                }
+                ++m_pendingExtra;
+                m_prepared.clear();
             }
-            const QByteArray name = "lb" + QByteArray::number(++preparedCount_);
-            if (PQsendPrepare(c_, name.constData(), sql.constData(), int(params.size()), nullptr) != 1) return false;
-            ++pendingExtra_;
-            it = prepared_.insert(sql, name);
+            const QByteArray name = "lb" + QByteArray::number(++m_preparedCount);
+            if (PQsendPrepare(m_c, name.constData(), sql.constData(), int(params.size()), nullptr) != 1) {
+                return false;
+            }
+            ++m_pendingExtra;
+            it = m_prepared.insert(sql, name);
         }
-        return PQsendQueryPrepared(c_, it->constData(), int(params.size()), values.data(), lengths.data(), nullptr, 0) == 1;
+        return PQsendQueryPrepared(m_c, it->constData(), int(params.size()), values.data(), lengths.data(), nullptr, 0) == 1;
     };
-    pendingExtra_ = 0;
+    m_pendingExtra = 0;
     QList<int> extraBefore; // results of prepare/deallocate steps sent before each statement
     bool sent = true;
     for (const auto &[sql, params] : statements) {
-        const int before = pendingExtra_;
+        const int before = m_pendingExtra;
         sent = sent && sendOne(sql, params);
-        extraBefore.append(pendingExtra_ - before);
+        extraBefore.append(m_pendingExtra - before);
     }
-    sent = sent && PQpipelineSync(c_) == 1;
+    sent = sent && PQpipelineSync(m_c) == 1;
     PgResult wanted;
     std::optional<PgError> error;
-    if (!sent) error = PgError("08006", QString::fromUtf8(PQerrorMessage(c_)).trimmed());
+    if (!sent) {
+        error = PgError("08006", QString::fromUtf8(PQerrorMessage(m_c)).trimmed());
+        error->unsent = true;
+    }
     // Results arrive in the order sent: for each statement its prepare steps, then itself.
     QList<int> order; // statement index for each command, -1 for prepare steps
     for (int i = 0; i < statements.size(); ++i) {
-        for (int k = 0; k < extraBefore.value(i); ++k) order.append(-1);
+        for (int k = 0; k < extraBefore.value(i); ++k) {
+            order.append(-1);
+        }
         order.append(i);
     }
     int command = 0;
+    int failedCommand = -1;
+    const int firstStatementEnds = statements.isEmpty() ? 0 : extraBefore.value(0) + 1;
     for (bool done = !sent; !done;) {
-        pg_result *r = PQgetResult(c_);
+        pg_result *r = PQgetResult(m_c);
         if (!r) {
             ++command;
             continue;
@@ -135,10 +179,11 @@ PgResult PgConnection::transaction(const QList<QPair<QByteArray, PgParams>> &sta
             PQclear(r);
             done = true;
         } else if (status == PGRES_FATAL_ERROR) {
-            if (order.value(command, -1) == -1) prepared_.clear(); // a failed prepare must be sent again
+            if (order.value(command, -1) == -1) m_prepared.clear(); // a failed prepare must be sent again
             if (!error) {
+                failedCommand = command;
                 try {
-                    throwIfFailed(c_, r);
+                    throwIfFailed(m_c, r);
                 } catch (const PgError &e) {
                     error = e;
                 }
@@ -150,17 +195,24 @@ PgResult PgConnection::transaction(const QList<QPair<QByteArray, PgParams>> &sta
         } else {
             PQclear(r);
         }
-        if (PQstatus(c_) == CONNECTION_BAD) {
-            if (!error) error = PgError("08006", QString::fromUtf8(PQerrorMessage(c_)).trimmed());
+        if (PQstatus(m_c) == CONNECTION_BAD) {
+            if (!error) {
+                error = PgError("08006", QString::fromUtf8(PQerrorMessage(m_c)).trimmed());
+            }
             break;
         }
     }
-    PQexitPipelineMode(c_);
+    PQexitPipelineMode(m_c);
+    // A server that had closed the connection before our first statement ran (a restart, an
+    // administrator) answers that statement with its farewell: none of the others ran either.
+    if (error && PQstatus(m_c) == CONNECTION_BAD && failedCommand >= 0 && failedCommand < firstStatementEnds) {
+        error->unsent = true;
+    }
     if (error) {
         if (error->sqlState != "08006") {
             // Prepared statements of an aborted pipeline may or may not exist: start afresh.
-            PQclear(PQexec(c_, "DEALLOCATE ALL"));
-            prepared_.clear();
+            PQclear(PQexec(m_c, "DEALLOCATE ALL"));
+            m_prepared.clear();
         }
         throw *error;
     }
@@ -168,13 +220,15 @@ PgResult PgConnection::transaction(const QList<QPair<QByteArray, PgParams>> &sta
 }
 
 void PgConnection::execScript(const QByteArray &sql) {
-    pg_result *r = PQexec(c_, sql.constData());
-    throwIfFailed(c_, r);
+    pg_result *r = PQexec(m_c, sql.constData());
+    throwIfFailed(m_c, r);
     PQclear(r);
 }
 
 void PgConnection::rollback() {
-    if (PQtransactionStatus(c_) != PQTRANS_IDLE) PQclear(PQexec(c_, "ROLLBACK"));
+    if (PQtransactionStatus(m_c) != PQTRANS_IDLE) {
+        PQclear(PQexec(m_c, "ROLLBACK"));
+    }
 }
 
 QByteArray quoteIdent(const QString &name) {

@@ -21,6 +21,8 @@ public:
     QString message;
     QString detail;
     QString hint;
+    // Nothing reached the server: the statement certainly did not run and may be sent again.
+    bool unsent = false;
 };
 
 class PgResult {
@@ -42,7 +44,7 @@ public:
     qint64 affected() const;
 
 private:
-    pg_result *r_ = nullptr;
+    pg_result *m_r = nullptr;
 };
 
 // A parameter is text or SQL NULL (a null QByteArray).
@@ -56,6 +58,9 @@ public:
     PgConnection &operator=(const PgConnection &) = delete;
 
     bool ok() const;
+    // False when the server has closed the connection while it sat idle (a restart, an administrator's
+    // command): its farewell is then waiting in the socket although nothing was asked.
+    bool aliveWhenIdle() const;
     PgResult exec(const QByteArray &sql, const PgParams &params = {});
     // Sends the statements as one transaction in one round trip; returns the result of statement
     // `want`. On an error all of it is rolled back and the first error thrown.
@@ -64,13 +69,17 @@ public:
     void execScript(const QByteArray &sql);
     // Rolls back whatever transaction is open (after an error).
     void rollback();
-    pg_conn *raw() const { return c_; }
+    pg_conn *raw() const { return m_c; }
+    // Who the session's own settings (role, claims) were last set for; empty when unknown.
+    const QByteArray &sessionCaller() const { return m_sessionCaller; }
+    void setSessionCaller(const QByteArray &key) { m_sessionCaller = key; }
 
 private:
-    pg_conn *c_ = nullptr;
-    QHash<QByteArray, QByteArray> prepared_; // statement text -> prepared name
-    qint64 preparedCount_ = 0;
-    int pendingExtra_ = 0;
+    pg_conn *m_c = nullptr;
+    QHash<QByteArray, QByteArray> m_prepared; // statement text -> prepared name
+    qint64 m_preparedCount = 0;
+    int m_pendingExtra = 0;
+    QByteArray m_sessionCaller;
 };
 
 // Literal quoting for identifiers checked against the catalog.

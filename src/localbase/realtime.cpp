@@ -9,6 +9,7 @@
 #include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUrlQuery>
 #include <QWebSocket>
 
 #include <libpq-fe.h>
@@ -19,9 +20,15 @@ namespace localbase {
 
 namespace {
 QString valueText(const QJsonValue &v) {
-    if (v.isString()) return v.toString();
-    if (v.isBool()) return v.toBool() ? "true" : "false";
-    if (v.isNull() || v.isUndefined()) return {};
+    if (v.isString()) {
+        return v.toString();
+    }
+    if (v.isBool()) {
+        return v.toBool() ? "true" : "false";
+    }
+    if (v.isNull() || v.isUndefined()) {
+        return {};
+    }
     const QByteArray t = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(t.mid(1, t.size() - 2));
 }
@@ -29,85 +36,134 @@ QString valueText(const QJsonValue &v) {
 int compareValues(const QJsonValue &a, const QString &b) {
     bool ok = false;
     const double n = b.toDouble(&ok);
-    if (a.isDouble() && ok) return a.toDouble() < n ? -1 : (a.toDouble() > n ? 1 : 0);
+    if (a.isDouble() && ok) {
+        return a.toDouble() < n ? -1 : (a.toDouble() > n ? 1 : 0);
+    }
     return valueText(a).compare(b);
 }
 } // namespace
 
 bool matchesFilter(const QJsonObject &record, const QString &column, const QString &op, const QString &value) {
-    if (column.isEmpty()) return true;
-    if (!record.contains(column)) return false;
+    if (column.isEmpty()) {
+        return true;
+    }
+    if (!record.contains(column)) {
+        return false;
+    }
     const QJsonValue v = record.value(column);
     if (op == "in") {
         QString list = value;
-        if (list.startsWith('(') && list.endsWith(')')) list = list.mid(1, list.size() - 2);
+        if (list.startsWith('(') && list.endsWith(')')) {
+            list = list.mid(1, list.size() - 2);
+        }
         for (QString item : list.split(',')) {
             item = item.trimmed();
-            if (item.size() >= 2 && item.startsWith('"') && item.endsWith('"')) item = item.mid(1, item.size() - 2);
-            if (compareValues(v, item) == 0) return true;
+            if (item.size() >= 2 && item.startsWith('"') && item.endsWith('"')) {
+                item = item.mid(1, item.size() - 2);
+            }
+            if (compareValues(v, item) == 0) {
+                return true;
+            }
         }
         return false;
     }
-    if (v.isNull()) return false;
+    if (v.isNull()) {
+        return false;
+    }
     const int c = compareValues(v, value);
-    if (op == "eq") return c == 0;
-    if (op == "neq") return c != 0;
-    if (op == "lt") return c < 0;
-    if (op == "lte") return c <= 0;
-    if (op == "gt") return c > 0;
-    if (op == "gte") return c >= 0;
+    if (op == "eq") {
+        return c == 0;
+    }
+    if (op == "neq") {
+        return c != 0;
+    }
+    if (op == "lt") {
+        return c < 0;
+    }
+    if (op == "lte") {
+        return c <= 0;
+    }
+    if (op == "gt") {
+        return c > 0;
+    }
+    if (op == "gte") {
+        return c >= 0;
+    }
     return false;
 }
 
 Realtime::Realtime(Gateway &gw, QByteArray adminConninfo, QByteArray restConninfo, QObject *parent)
-    : QObject(parent), gw_(gw), adminInfo_(std::move(adminConninfo)), restInfo_(std::move(restConninfo)),
-      server_(QStringLiteral("localbase"), QWebSocketServer::NonSecureMode) {
-    connect(&server_, &QWebSocketServer::newConnection, this, &Realtime::onNewConnection);
+    : QObject(parent), m_gw(gw), m_adminInfo(std::move(adminConninfo)), m_restInfo(std::move(restConninfo)),
+      m_server(QStringLiteral("localbase"), QWebSocketServer::NonSecureMode) {
+    connect(&m_server, &QWebSocketServer::newConnection, this, &Realtime::onNewConnection);
 }
 
 Realtime::~Realtime() {
-    notifier_.reset();
-    if (listener_) PQfinish(listener_);
+    m_notifier.reset();
+    if (m_listener) {
+        PQfinish(m_listener);
+    }
 }
 
 bool Realtime::connectListener() {
-    notifier_.reset();
-    if (listener_) PQfinish(listener_);
-    listener_ = PQconnectdb(adminInfo_.constData());
-    if (PQstatus(listener_) != CONNECTION_OK) return false;
-    PGresult *r = PQexec(listener_, "LISTEN localbase_changes; LISTEN localbase_schema");
+    m_notifier.reset();
+    if (m_listener) {
+        PQfinish(m_listener);
+    }
+    m_listener = PQconnectdb(m_adminInfo.constData());
+    if (PQstatus(m_listener) != CONNECTION_OK) {
+        return false;
+    }
+    PGresult *r = PQexec(m_listener, "LISTEN localbase_changes; LISTEN localbase_schema");
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
     PQclear(r);
-    if (!ok) return false;
-    notifier_ = std::make_unique<QSocketNotifier>(PQsocket(listener_), QSocketNotifier::Read);
-    connect(notifier_.get(), &QSocketNotifier::activated, this, &Realtime::onNotify);
+    if (!ok) {
+        return false;
+    }
+    m_notifier = std::make_unique<QSocketNotifier>(PQsocket(m_listener), QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &Realtime::onNotify);
     return true;
 }
 
 bool Realtime::start() {
-    checker_ = std::make_unique<PgConnection>(restInfo_);
-    return checker_->ok() && connectListener();
+    m_checker = std::make_unique<PgConnection>(m_restInfo);
+    return m_checker->ok() && connectListener();
+}
+
+// Tries again with a growing pause for as long as the server runs. Notices sent while the listener
+// was away are lost, so the catalog is read afresh once it is back.
+void Realtime::reconnectListener() {
+    m_notifier.reset();
+    QTimer::singleShot(m_retryDelayMs, this, [this] {
+        if (connectListener()) {
+            qCInfo(lcRealtime) << "change listener reconnected";
+            m_retryDelayMs = kFirstRetryMs;
+            m_gw.invalidateCatalog();
+            return;
+        }
+        m_retryDelayMs = std::min(m_retryDelayMs * 2, kLastRetryMs);
+        reconnectListener();
+    });
 }
 
 void Realtime::onNotify() {
-    if (!PQconsumeInput(listener_)) {
+    if (!PQconsumeInput(m_listener) || PQstatus(m_listener) != CONNECTION_OK) {
         qCWarning(lcRealtime) << "lost the change listener; reconnecting";
-        notifier_->setEnabled(false);
-        QTimer::singleShot(1000, this, [this] {
-            if (!connectListener()) qCWarning(lcRealtime) << "could not reconnect the change listener";
-        });
+        reconnectListener();
         return;
     }
-    while (PGnotify *n = PQnotifies(listener_)) {
+    while (PGnotify *n = PQnotifies(m_listener)) {
         const QByteArray channel(n->relname);
         const QByteArray payload(n->extra);
         PQfreemem(n);
         if (channel == "localbase_schema") {
-            gw_.invalidateCatalog();
+            m_gw.invalidateCatalog();
             continue;
         }
         const QJsonObject change = QJsonDocument::fromJson(payload).object();
-        if (!change.isEmpty()) handleChange(change);
+        if (!change.isEmpty()) {
+            handleChange(change);
+        }
     }
 }
 
@@ -118,8 +174,10 @@ void Realtime::accept(QTcpSocket *socket, const QByteArray &target) {
     probe.query = q < 0 ? QByteArray() : target.mid(q + 1);
     HttpResponse error;
     QByteArray refusal;
-    if (path != "/realtime/v1/websocket") refusal = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-    else if (!gw_.checkApiKey(probe, error))
+    if (path != "/realtime/v1/websocket") {
+        refusal = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    }
+    else if (!m_gw.checkApiKey(probe, error))
         refusal = "HTTP/1.1 401 Unauthorized\r\nContent-Type: application/json\r\nContent-Length: " +
                   QByteArray::number(error.body.size()) + "\r\nConnection: close\r\n\r\n" + error.body;
     if (!refusal.isEmpty()) {
@@ -127,17 +185,19 @@ void Realtime::accept(QTcpSocket *socket, const QByteArray &target) {
         socket->disconnectFromHost();
         return;
     }
-    server_.handleConnection(socket);
+    m_server.handleConnection(socket);
     // The upgrade request is already waiting in the socket.
     QMetaObject::invokeMethod(socket, "readyRead", Qt::QueuedConnection);
 }
 
 void Realtime::onNewConnection() {
-    while (QWebSocket *ws = server_.nextPendingConnection()) {
-        clients_.insert(ws, Client{});
+    while (QWebSocket *ws = m_server.nextPendingConnection()) {
+        Client client;
+        client.arrayFrames = QUrlQuery(ws->requestUrl()).queryItemValue("vsn").startsWith("2.");
+        m_clients.insert(ws, client);
         connect(ws, &QWebSocket::textMessageReceived, this, [this, ws](const QString &t) { onMessage(ws, t); });
         connect(ws, &QWebSocket::disconnected, this, [this, ws] {
-            clients_.remove(ws);
+            m_clients.remove(ws);
             ws->deleteLater();
         });
     }
@@ -145,9 +205,19 @@ void Realtime::onNewConnection() {
 
 void Realtime::send(QWebSocket *ws, const QString &topic, const QString &event, const QJsonValue &payload,
                     const QJsonValue &ref, const QJsonValue &joinRef) {
-    QJsonObject msg{{"topic", topic}, {"event", event}, {"payload", payload}, {"ref", ref}};
-    if (!joinRef.isNull() && !joinRef.isUndefined()) msg.insert("join_ref", joinRef);
-    ws->sendTextMessage(QString::fromUtf8(QJsonDocument(msg).toJson(QJsonDocument::Compact)));
+    const QJsonValue join = joinRef.isUndefined() ? QJsonValue() : joinRef;
+    const QJsonValue reference = ref.isUndefined() ? QJsonValue() : ref;
+    QByteArray frame;
+    if (m_clients.value(ws).arrayFrames) {
+        frame = QJsonDocument(QJsonArray{join, reference, topic, event, payload}).toJson(QJsonDocument::Compact);
+    } else {
+        QJsonObject msg{{"topic", topic}, {"event", event}, {"payload", payload}, {"ref", reference}};
+        if (!join.isNull()) {
+            msg.insert("join_ref", join);
+        }
+        frame = QJsonDocument(msg).toJson(QJsonDocument::Compact);
+    }
+    ws->sendTextMessage(QString::fromUtf8(frame));
 }
 
 bool Realtime::callerFromToken(const QString &token, Caller &caller) const {
@@ -155,63 +225,94 @@ bool Realtime::callerFromToken(const QString &token, Caller &caller) const {
         caller.role = "anon";
         caller.claims = QJsonObject{{"role", "anon"}};
     } else {
-        const auto check = verifyJwt(token.toUtf8(), gw_.secret());
-        if (check.status != JwtStatus::Valid) return false;
+        const auto check = verifyJwt(token.toUtf8(), m_gw.secret());
+        if (check.status != JwtStatus::Valid) {
+            return false;
+        }
         caller.claims = check.claims;
         caller.role = check.claims.value("role").toString("anon");
-        if (caller.role != "anon" && caller.role != "authenticated" && caller.role != "service_role") return false;
+        if (caller.role != "anon" && caller.role != "authenticated" && caller.role != "service_role") {
+            return false;
+        }
     }
     caller.claimsJson = QJsonDocument(caller.claims).toJson(QJsonDocument::Compact);
     return true;
 }
 
 void Realtime::onMessage(QWebSocket *ws, const QString &text) {
-    auto cit = clients_.find(ws);
-    if (cit == clients_.end()) return;
-    const QJsonObject msg = QJsonDocument::fromJson(text.toUtf8()).object();
-    const QString topic = msg.value("topic").toString();
-    const QString event = msg.value("event").toString();
-    const QJsonValue ref = msg.value("ref");
-    const QJsonValue joinRef = msg.value("join_ref");
-    const QJsonObject payload = msg.value("payload").toObject();
+    auto cit = m_clients.find(ws);
+    if (cit == m_clients.end()) {
+        return;
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    QString topic;
+    QString event;
+    QJsonValue ref;
+    QJsonValue joinRef;
+    QJsonObject payload;
+    if (doc.isArray()) {
+        const QJsonArray frame = doc.array();
+        joinRef = frame.at(0);
+        ref = frame.at(1);
+        topic = frame.at(2).toString();
+        event = frame.at(3).toString();
+        payload = frame.at(4).toObject();
+    } else {
+        const QJsonObject msg = doc.object();
+        topic = msg.value("topic").toString();
+        event = msg.value("event").toString();
+        ref = msg.value("ref");
+        joinRef = msg.value("join_ref");
+        payload = msg.value("payload").toObject();
+    }
     auto replyOk = [&](const QJsonObject &response) {
         send(ws, topic, "phx_reply", QJsonObject{{"status", "ok"}, {"response", response}}, ref, joinRef);
     };
     auto replyError = [&](const QString &reason) {
         send(ws, topic, "phx_reply", QJsonObject{{"status", "error"}, {"response", QJsonObject{{"reason", reason}}}}, ref, joinRef);
     };
-    if (event == "heartbeat") return replyOk({});
+    if (event == "heartbeat") {
+        return replyOk({});
+    }
     if (event == "phx_join") {
         Channel ch;
         ch.topic = topic;
         ch.joinRef = joinRef.toString();
-        if (!callerFromToken(payload.value("access_token").toString(), ch.caller)) return replyError("Invalid JWT");
-        const auto cat = gw_.catalog();
+        if (!callerFromToken(payload.value("access_token").toString(), ch.caller)) {
+            return replyError("Invalid JWT");
+        }
+        const auto cat = m_gw.catalog();
         QJsonArray accepted;
         for (const auto &v : payload.value("config").toObject().value("postgres_changes").toArray()) {
-            const QJsonObject spec = v.toObject();
+            const QJsonObject wanted = v.toObject();
             Subscription s;
-            s.id = nextId_++;
-            s.event = spec.value("event").toString("*");
-            s.schema = spec.value("schema").toString("public");
-            s.table = spec.value("table").toString();
-            if (!QStringList{"*", "INSERT", "UPDATE", "DELETE"}.contains(s.event))
+            s.id = m_nextId++;
+            s.event = wanted.value("event").toString("*");
+            s.schema = wanted.value("schema").toString("public");
+            s.table = wanted.value("table").toString();
+            if (!QStringList{"*", "INSERT", "UPDATE", "DELETE"}.contains(s.event)) {
                 return replyError("Invalid event: " + s.event);
-            if (s.schema != cat->schema || (!s.table.isEmpty() && s.table != "*" && !cat->table(s.table)))
+            }
+            if (s.schema != cat->schema || (!s.table.isEmpty() && s.table != "*" && !cat->table(s.table))) {
                 return replyError(QStringLiteral("Unable to subscribe to changes with given parameters: %1.%2 does not exist").arg(s.schema, s.table));
-            const QString filter = spec.value("filter").toString();
+            }
+            const QString filter = wanted.value("filter").toString();
             if (!filter.isEmpty()) {
                 const auto eq = filter.indexOf('=');
                 const auto dot = filter.indexOf('.', eq);
-                if (eq <= 0 || dot < 0) return replyError("Invalid filter: " + filter);
+                if (eq <= 0 || dot < 0) {
+                    return replyError("Invalid filter: " + filter);
+                }
                 s.filterColumn = filter.left(eq);
                 s.filterOp = filter.mid(eq + 1, dot - eq - 1);
                 s.filterValue = filter.mid(dot + 1);
-                if (!QStringList{"eq", "neq", "lt", "lte", "gt", "gte", "in"}.contains(s.filterOp))
+                if (!QStringList{"eq", "neq", "lt", "lte", "gt", "gte", "in"}.contains(s.filterOp)) {
                     return replyError("Invalid filter: " + filter);
+                }
             }
-            QJsonObject out{{"id", s.id}, {"event", s.event}, {"schema", s.schema}, {"table", s.table}};
-            if (!filter.isEmpty()) out.insert("filter", filter);
+            // The client matches its bindings to these by the fields it sent, so they are echoed as given.
+            QJsonObject out = wanted;
+            out.insert("id", s.id);
             accepted.append(out);
             ch.subs.append(s);
         }
@@ -227,7 +328,9 @@ void Realtime::onMessage(QWebSocket *ws, const QString &text) {
     }
     if (event == "access_token") {
         auto chIt = cit->channels.find(topic);
-        if (chIt == cit->channels.end()) return;
+        if (chIt == cit->channels.end()) {
+            return;
+        }
         Caller c;
         if (!callerFromToken(payload.value("access_token").toString(), c)) {
             send(ws, topic, "system",
@@ -245,24 +348,32 @@ void Realtime::onMessage(QWebSocket *ws, const QString &text) {
         send(ws, topic, "phx_close", QJsonObject{}, ref, joinRef);
         return;
     }
-    if (!topic.isEmpty() && event != "phx_join") replyOk({});
+    if (!topic.isEmpty() && event != "phx_join") {
+        replyOk({});
+    }
 }
 
 std::optional<QJsonObject> Realtime::visibleRow(const Caller &caller, const QJsonObject &change) {
-    const auto cat = gw_.catalog();
+    const auto cat = m_gw.catalog();
     const Table *table = change.value("schema").toString() == cat->schema ? cat->table(change.value("table").toString()) : nullptr;
-    if (!table) return std::nullopt;
+    if (!table) {
+        return std::nullopt;
+    }
     const QJsonObject record = change.value("record").toObject();
     QStringList conds;
     PgParams params;
     const QStringList keys = table->primaryKey;
     if (keys.isEmpty()) {
-        if (change.value("truncated").toBool()) return std::nullopt;
+        if (change.value("truncated").toBool()) {
+            return std::nullopt;
+        }
         params.append(QJsonDocument(record).toJson(QJsonDocument::Compact));
         conds.append("to_jsonb(_lbt) = $1::jsonb");
     } else {
         for (const QString &k : keys) {
-            if (!record.contains(k) && !change.value("truncated").toBool()) return std::nullopt;
+            if (!record.contains(k) && !change.value("truncated").toBool()) {
+                return std::nullopt;
+            }
             params.append(valueText(record.value(k)).toUtf8());
             conds.append("_lbt." + QString::fromUtf8(quoteIdent(k)) + "::text = $" + QString::number(params.size()));
         }
@@ -270,15 +381,38 @@ std::optional<QJsonObject> Realtime::visibleRow(const Caller &caller, const QJso
     const QByteArray sql = "select to_jsonb(_lbt)::text from " + quoteIdent(table->schema) + "." + quoteIdent(table->name) +
                            " _lbt where " + conds.join(" and ").toUtf8();
     try {
-        if (!checker_->ok()) checker_ = std::make_unique<PgConnection>(restInfo_);
-        beginAs(*checker_, caller, gw_.settings().statementTimeoutMs);
-        auto r = checker_->exec(sql, params);
-        checker_->exec("COMMIT");
-        if (r.rows() == 0) return std::nullopt;
+        if (!m_checker->aliveWhenIdle()) {
+            m_checker = std::make_unique<PgConnection>(m_restInfo);
+        }
+        // One round trip: the row may be gone by the time a slower check looks.
+        auto r = queryAs(*m_checker, caller, m_gw.settings().statementTimeoutMs, sql, params);
+        if (r.rows() == 0) {
+            return std::nullopt;
+        }
         return QJsonDocument::fromJson(r.value(0, 0)).object();
     } catch (const PgError &e) {
-        checker_->rollback();
+        m_checker->rollback();
         qCDebug(lcRealtime).noquote() << "visibility check failed:" << e.sqlState;
+        return std::nullopt;
+    }
+}
+
+std::optional<bool> Realtime::deletionAccess(const Caller &caller, const QJsonObject &change) {
+    try {
+        if (!m_checker->ok()) {
+            m_checker = std::make_unique<PgConnection>(m_restInfo);
+        }
+        auto r = m_checker->exec("select has_table_privilege($1, c.oid, 'select'), c.relrowsecurity "
+                                 "from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                                 "where n.nspname = $2 and c.relname = $3",
+                                 {caller.role.toUtf8(), change.value("schema").toString().toUtf8(),
+                                  change.value("table").toString().toUtf8()});
+        if (r.rows() == 0 || r.value(0, 0) != "t") {
+            return std::nullopt;
+        }
+        return r.value(0, 1) == "t";
+    } catch (const PgError &e) {
+        qCDebug(lcRealtime).noquote() << "privilege check failed:" << e.sqlState;
         return std::nullopt;
     }
 }
@@ -287,12 +421,25 @@ void Realtime::handleChange(const QJsonObject &change) {
     const QString type = change.value("type").toString();
     const QString schema = change.value("schema").toString();
     const QString tableName = change.value("table").toString();
-    const auto cat = gw_.catalog();
+    const auto cat = m_gw.catalog();
     QJsonArray columns;
     if (const Table *t = cat->table(tableName); t && schema == cat->schema)
-        for (const Column &c : t->columns) columns.append(QJsonObject{{"name", c.name}, {"type", c.type}});
+        for (const Column &c : t->columns) {
+            columns.append(QJsonObject{{"name", c.name}, {"type", c.type}});
+        }
     const qint64 now = nowSeconds();
-    for (auto cit = clients_.begin(); cit != clients_.end(); ++cit) {
+    // A deleted row can no longer be read as the subscriber: it goes only to roles that may select
+    // from the table, and under row-level security with nothing but its primary key.
+    QJsonObject oldKeys;
+    if (type == "DELETE") {
+        const QJsonObject old = change.value("old_record").toObject();
+        const Table *t = schema == cat->schema ? cat->table(tableName) : nullptr;
+        for (const QString &key : t ? t->primaryKey : QStringList()) {
+            oldKeys.insert(key, old.value(key));
+        }
+    }
+    QHash<QString, std::optional<bool>> deletionAccessByRole;
+    for (auto cit = m_clients.begin(); cit != m_clients.end(); ++cit) {
         QWebSocket *ws = cit.key();
         for (auto chIt = cit->channels.begin(); chIt != cit->channels.end(); ++chIt) {
             Channel &ch = *chIt;
@@ -301,20 +448,43 @@ void Realtime::handleChange(const QJsonObject &change) {
                 // An expired token stops the stream until the client sends a fresh one.
                 continue;
             }
+            QJsonObject oldRecord = change.value("old_record").toObject();
+            if (type == "DELETE") {
+                if (!deletionAccessByRole.contains(ch.caller.role)) {
+                    deletionAccessByRole.insert(ch.caller.role, deletionAccess(ch.caller, change));
+                }
+                const std::optional<bool> underRowSecurity = deletionAccessByRole.value(ch.caller.role);
+                if (!underRowSecurity) {
+                    continue;
+                }
+                if (*underRowSecurity) {
+                    oldRecord = oldKeys;
+                }
+            }
             QJsonArray ids;
             for (const Subscription &s : ch.subs) {
-                if (s.schema != schema || (s.table != tableName && s.table != "*" && !s.table.isEmpty())) continue;
-                if (s.event != "*" && s.event != type) continue;
-                const QJsonObject filterSource = type == "DELETE" ? change.value("old_record").toObject() : change.value("record").toObject();
-                if (!matchesFilter(filterSource, s.filterColumn, s.filterOp, s.filterValue)) continue;
+                if (s.schema != schema || (s.table != tableName && s.table != "*" && !s.table.isEmpty())) {
+                    continue;
+                }
+                if (s.event != "*" && s.event != type) {
+                    continue;
+                }
+                const QJsonObject filterSource = type == "DELETE" ? oldRecord : change.value("record").toObject();
+                if (!matchesFilter(filterSource, s.filterColumn, s.filterOp, s.filterValue)) {
+                    continue;
+                }
                 ids.append(s.id);
             }
-            if (ids.isEmpty()) continue;
+            if (ids.isEmpty()) {
+                continue;
+            }
             QJsonObject record = change.value("record").toObject();
             if (type != "DELETE") {
                 // Sent only when the subscriber's role may read the row now.
                 const auto row = visibleRow(ch.caller, change);
-                if (!row) continue;
+                if (!row) {
+                    continue;
+                }
                 record = *row;
             }
             const QJsonObject data{{"schema", schema},
@@ -323,7 +493,7 @@ void Realtime::handleChange(const QJsonObject &change) {
                                    {"type", type},
                                    {"eventType", type},
                                    {"record", record},
-                                   {"old_record", change.value("old_record")},
+                                   {"old_record", oldRecord},
                                    {"columns", columns},
                                    {"errors", QJsonValue()}};
             send(ws, ch.topic, "postgres_changes", QJsonObject{{"ids", ids}, {"data", data}}, QJsonValue());

@@ -1,6 +1,6 @@
 #pragma once
-// Row-change streams over websockets (the channel protocol: phx_join with postgres_changes,
-// heartbeat, phx_leave, access_token). Changes arrive from table triggers by NOTIFY; each one
+// Row-change streams over websockets (the channel protocol, versions 1.0.0 and 2.0.0: phx_join
+// with postgres_changes, heartbeat, phx_leave, access_token). Changes arrive from table triggers by NOTIFY; each one
 // is re-read as the subscriber's role before it is sent, so RLS decides who sees what.
 
 #include "gateway.h"
@@ -48,6 +48,8 @@ private:
     };
     struct Client {
         QHash<QString, Channel> channels;
+        // Serializer 2.0.0 frames messages as [join_ref, ref, topic, event, payload]; 1.0.0 as objects.
+        bool arrayFrames = false;
     };
 
     void onNewConnection();
@@ -55,20 +57,27 @@ private:
     void onNotify();
     void handleChange(const QJsonObject &change);
     bool connectListener();
+    void reconnectListener();
     void send(QWebSocket *ws, const QString &topic, const QString &event, const QJsonValue &payload,
               const QJsonValue &ref, const QJsonValue &joinRef = QJsonValue());
     bool callerFromToken(const QString &token, Caller &caller) const;
     std::optional<QJsonObject> visibleRow(const Caller &caller, const QJsonObject &change);
+    // For a deleted row: none when the caller's role may not select from its table, else whether
+    // the table is under row-level security.
+    std::optional<bool> deletionAccess(const Caller &caller, const QJsonObject &change);
 
-    Gateway &gw_;
-    QByteArray adminInfo_;
-    QByteArray restInfo_;
-    QWebSocketServer server_;
-    pg_conn *listener_ = nullptr;
-    std::unique_ptr<QSocketNotifier> notifier_;
-    std::unique_ptr<PgConnection> checker_;
-    QHash<QWebSocket *, Client> clients_;
-    qint64 nextId_ = 1;
+    Gateway &m_gw;
+    QByteArray m_adminInfo;
+    QByteArray m_restInfo;
+    QWebSocketServer m_server;
+    pg_conn *m_listener = nullptr;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    static constexpr int kFirstRetryMs = 100;
+    static constexpr int kLastRetryMs = 5000;
+    int m_retryDelayMs = kFirstRetryMs;
+    std::unique_ptr<PgConnection> m_checker;
+    QHash<QWebSocket *, Client> m_clients;
+    qint64 m_nextId = 1;
 };
 
 // Whether a record matches a subscription filter "col=op.value".

@@ -14,7 +14,9 @@ QString unquote(const QString &v) {
         QString out;
         const QString inner = v.mid(1, v.size() - 2);
         for (int i = 0; i < inner.size(); ++i) {
-            if (inner[i] == '\\' && i + 1 < inner.size()) ++i;
+            if (inner[i] == '\\' && i + 1 < inner.size()) {
+                ++i;
+            }
             out += inner[i];
         }
         return out;
@@ -40,13 +42,20 @@ QStringList splitTopLevel(const QString &text) {
         const QChar c = text[i];
         if (quoted) {
             cur += c;
-            if (c == '\\' && i + 1 < text.size()) cur += text[++i];
-            else if (c == '"') quoted = false;
+            if (c == '\\' && i + 1 < text.size()) {
+                cur += text[++i];
+            } else if (c == '"') {
+                quoted = false;
+            }
             continue;
         }
-        if (c == '"') quoted = true;
-        else if (c == '(') ++depth;
-        else if (c == ')') --depth;
+        if (c == '"') {
+            quoted = true;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        }
         if (c == ',' && depth == 0) {
             out.append(cur);
             cur.clear();
@@ -54,8 +63,12 @@ QStringList splitTopLevel(const QString &text) {
         }
         cur += c;
     }
-    if (depth != 0 || quoted) parseError(QStringLiteral("\"failed to parse (%1)\"").arg(text), "unbalanced parentheses or quotes");
-    if (!cur.isEmpty() || !out.isEmpty()) out.append(cur);
+    if (depth != 0 || quoted) {
+        parseError(QStringLiteral("\"failed to parse (%1)\"").arg(text), "unbalanced parentheses or quotes");
+    }
+    if (!cur.isEmpty() || !out.isEmpty()) {
+        out.append(cur);
+    }
     return out;
 }
 
@@ -64,7 +77,9 @@ Field parseField(const QString &text) {
     QString t = text.trimmed();
     int pos = t.indexOf("->");
     f.column = unquote(pos < 0 ? t : t.left(pos));
-    if (!validName(f.column)) parseError(QStringLiteral("\"failed to parse field (%1)\"").arg(text));
+    if (!validName(f.column)) {
+        parseError(QStringLiteral("\"failed to parse field (%1)\"").arg(text));
+    }
     while (pos >= 0) {
         const bool asText = t.mid(pos, 3) == "->>";
         const int start = pos + (asText ? 3 : 2);
@@ -72,7 +87,9 @@ Field parseField(const QString &text) {
         JsonStep s;
         s.asText = asText;
         s.key = unquote(t.mid(start, next < 0 ? -1 : next - start));
-        if (s.key.isEmpty()) parseError(QStringLiteral("\"failed to parse field (%1)\"").arg(text));
+        if (s.key.isEmpty()) {
+            parseError(QStringLiteral("\"failed to parse field (%1)\"").arg(text));
+        }
         f.path.append(s);
         pos = next;
     }
@@ -83,7 +100,9 @@ QList<SelectItem> parseSelect(const QString &text) {
     QList<SelectItem> items;
     for (QString part : splitTopLevel(text)) {
         part = part.trimmed();
-        if (part.isEmpty()) continue;
+        if (part.isEmpty()) {
+            continue;
+        }
         SelectItem it;
         if (part == "*") {
             items.append(it);
@@ -92,9 +111,13 @@ QList<SelectItem> parseSelect(const QString &text) {
         // An alias ends at the first single colon (a double colon is a cast).
         int aliasEnd = -1;
         for (int i = 0; i < part.size(); ++i) {
-            if (part[i] == '(' || part[i] == '"') break;
+            if (part[i] == '(' || part[i] == '"') {
+                break;
+            }
             if (part[i] == ':') {
-                if (i + 1 < part.size() && part[i + 1] == ':') break;
+                if (i + 1 < part.size() && part[i + 1] == ':') {
+                    break;
+                }
                 aliasEnd = i;
                 break;
             }
@@ -105,16 +128,24 @@ QList<SelectItem> parseSelect(const QString &text) {
         }
         const int paren = part.indexOf('(');
         if (paren >= 0) {
-            if (!part.endsWith(')')) parseError(QStringLiteral("\"failed to parse select parameter (%1)\"").arg(text));
+            if (!part.endsWith(')')) {
+                parseError(QStringLiteral("\"failed to parse select parameter (%1)\"").arg(text));
+            }
             it.kind = SelectItem::Embed;
             QStringList head = part.left(paren).split('!');
             it.relation = head.takeFirst().trimmed();
             for (const QString &h : head) {
-                if (h == "inner") it.inner = true;
-                else if (h == "left") it.inner = false;
-                else it.hint = h;
+                if (h == "inner") {
+                    it.inner = true;
+                } else if (h == "left") {
+                    it.inner = false;
+                } else {
+                    it.hint = h;
+                }
             }
-            if (!validName(it.relation)) parseError(QStringLiteral("\"failed to parse select parameter (%1)\"").arg(text));
+            if (!validName(it.relation)) {
+                parseError(QStringLiteral("\"failed to parse select parameter (%1)\"").arg(text));
+            }
             const QString inner = part.mid(paren + 1, part.size() - paren - 2);
             it.children = inner.trimmed().isEmpty() ? QList<SelectItem>{SelectItem{}} : parseSelect(inner);
         } else {
@@ -124,14 +155,17 @@ QList<SelectItem> parseSelect(const QString &text) {
                 it.cast = part.mid(cast + 2).trimmed();
                 part = part.left(cast);
                 static const QRegularExpression typeName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-                if (!typeName.match(it.cast).hasMatch())
+                if (!typeName.match(it.cast).hasMatch()) {
                     parseError(QStringLiteral("\"failed to parse select parameter (%1)\"").arg(text));
+                }
             }
             it.field = parseField(part);
         }
         items.append(it);
     }
-    if (items.isEmpty()) items.append(SelectItem{});
+    if (items.isEmpty()) {
+        items.append(SelectItem{});
+    }
     return items;
 }
 
@@ -157,8 +191,9 @@ LogicNode parseLogic(const QString &name, const QString &value) {
     n.negate = name.startsWith("not.");
     n.isOr = name.endsWith("or");
     const QString v = value.trimmed();
-    if (!v.startsWith('(') || !v.endsWith(')'))
+    if (!v.startsWith('(') || !v.endsWith(')')) {
         parseError(QStringLiteral("\"failed to parse logic tree (%1)\" (line 1, column 1)").arg(value));
+    }
     for (const QString &rawItem : splitTopLevel(v.mid(1, v.size() - 2))) {
         const QString item = rawItem.trimmed();
         bool handled = false;
@@ -169,14 +204,20 @@ LogicNode parseLogic(const QString &name, const QString &value) {
                 break;
             }
         }
-        if (handled) continue;
+        if (handled) {
+            continue;
+        }
         // field.[not.]op.value, the field holding no dots.
         const int dot = item.indexOf('.');
-        if (dot <= 0) parseError(QStringLiteral("\"failed to parse logic tree (%1)\" (line 1, column 1)").arg(value));
+        if (dot <= 0) {
+            parseError(QStringLiteral("\"failed to parse logic tree (%1)\" (line 1, column 1)").arg(value));
+        }
         LogicNode leaf;
         leaf.isLeaf = true;
         leaf.filter = parseFilter(item.left(dot), item.mid(dot + 1));
-        if (leaf.filter.op != "in") leaf.filter.value = unquote(leaf.filter.value);
+        if (leaf.filter.op != "in") {
+            leaf.filter.value = unquote(leaf.filter.value);
+        }
         n.children.append(leaf);
     }
     return n;
@@ -189,11 +230,17 @@ QList<OrderTerm> parseOrder(const QString &text) {
         OrderTerm t;
         QString fieldText = parts.takeFirst();
         for (const QString &p : parts) {
-            if (p == "asc") t.desc = false;
-            else if (p == "desc") t.desc = true;
-            else if (p == "nullsfirst") t.nulls = 1;
-            else if (p == "nullslast") t.nulls = 2;
-            else parseError(QStringLiteral("\"failed to parse order (%1)\" (line 1, column 1)").arg(text));
+            if (p == "asc") {
+                t.desc = false;
+            } else if (p == "desc") {
+                t.desc = true;
+            } else if (p == "nullsfirst") {
+                t.nulls = 1;
+            } else if (p == "nullslast") {
+                t.nulls = 2;
+            } else {
+                parseError(QStringLiteral("\"failed to parse order (%1)\" (line 1, column 1)").arg(text));
+            }
         }
         t.field = parseField(fieldText);
         terms.append(t);
@@ -203,10 +250,13 @@ QList<OrderTerm> parseOrder(const QString &text) {
 
 QStringList parseList(const QString &text) {
     const QString t = text.trimmed();
-    if (!t.startsWith('(') || !t.endsWith(')'))
+    if (!t.startsWith('(') || !t.endsWith(')')) {
         parseError(QStringLiteral("\"failed to parse filter (in.%1)\" (line 1, column 1)").arg(text));
+    }
     QStringList out;
-    for (const QString &v : splitTopLevel(t.mid(1, t.size() - 2))) out.append(unquote(v.trimmed()));
+    for (const QString &v : splitTopLevel(t.mid(1, t.size() - 2))) {
+        out.append(unquote(v.trimmed()));
+    }
     return out;
 }
 

@@ -13,9 +13,12 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopeGuard>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <algorithm>
+#include <cctype>
 
 namespace localbase {
 
@@ -44,8 +47,9 @@ HttpResponse jsonReply(const QJsonValue &v) {
 
 void checkBucketId(const QString &bucket) {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]*$"));
-    if (!re.match(bucket).hasMatch() || bucket == "." || bucket == "..")
+    if (!re.match(bucket).hasMatch() || bucket == "." || bucket == "..") {
         throw StorageError(400, "InvalidBucketName", "The bucket name is invalid");
+    }
 }
 
 // An object name is relative, normalised and free of control characters: "a/b.pdf", never
@@ -53,18 +57,45 @@ void checkBucketId(const QString &bucket) {
 QString checkObjectName(const QString &name) {
     bool bad = name.isEmpty() || name.startsWith('/') || name.endsWith('/') || name.size() > 1024;
     for (const QChar ch : name)
-        if (ch.unicode() < 0x20 || ch.unicode() == 0x7f || ch == '\\') bad = true;
+        if (ch.unicode() < 0x20 || ch.unicode() == 0x7f || ch == '\\') {
+            bad = true;
+        }
     for (const QString &seg : name.split('/'))
-        if (seg.isEmpty() || seg == "." || seg == "..") bad = true;
-    if (bad || QDir::cleanPath(name) != name) throw StorageError(400, "InvalidKey", QStringLiteral("Invalid key: %1").arg(name));
+        if (seg.isEmpty() || seg == "." || seg == "..") {
+            bad = true;
+        }
+    if (bad || QDir::cleanPath(name) != name) {
+        throw StorageError(400, "InvalidKey", QStringLiteral("Invalid key: %1").arg(name));
+    }
     return name;
 }
 
 QString filePath(Gateway &gw, const QString &bucket, const QString &name) {
     const QString root = QDir(gw.storageRoot()).absolutePath();
     const QString path = QDir::cleanPath(root + "/" + bucket + "/" + name);
-    if (!path.startsWith(root + "/" + bucket + "/")) throw StorageError(400, "InvalidKey", "Invalid key");
+    if (!path.startsWith(root + "/" + bucket + "/")) {
+        throw StorageError(400, "InvalidKey", "Invalid key");
+    }
     return path;
+}
+
+// A media type as "type/subtype" of token characters, lower-cased; parameters are dropped.
+// Empty when the text is none.
+QByteArray mediaType(const QByteArray &contentType) {
+    static const QRegularExpression re(
+        QStringLiteral("^[a-z0-9][a-z0-9!#$&^_.+-]{0,126}/[a-z0-9][a-z0-9!#$&^_.+-]{0,126}$"));
+    const QByteArray bare = contentType.split(';').first().trimmed().toLower();
+    return re.match(QString::fromLatin1(bare)).hasMatch() ? bare : QByteArray();
+}
+
+// Header values never carry line breaks or NUL: such a value would end up in a stored object's
+// metadata and in the headers it is served with.
+void checkHeaderValues(const HttpRequest &req) {
+    for (auto it = req.headers.cbegin(); it != req.headers.cend(); ++it) {
+        if (it.value().contains('\r') || it.value().contains('\n') || it.value().contains('\0')) {
+            throw StorageError(400, "InvalidHeader", "Header values may not contain CR, LF or NUL");
+        }
+    }
 }
 
 struct Bucket {
@@ -80,7 +111,9 @@ Bucket loadBucket(Gateway &gw, const QString &id) {
         "select id, public, coalesce(file_size_limit, 0), coalesce(array_to_string(allowed_mime_types, ','), '') "
         "from storage.buckets where id = $1",
         {id.toUtf8()});
-    if (r.rows() == 0) throw StorageError(404, "Bucket not found", "Bucket not found");
+    if (r.rows() == 0) {
+        throw StorageError(404, "Bucket not found", "Bucket not found");
+    }
     return {r.text(0, 0), r.value(0, 1) == "t", r.value(0, 2).toLongLong(),
             r.text(0, 3).isEmpty() ? QStringList() : r.text(0, 3).split(',')};
 }
@@ -89,11 +122,14 @@ QString rlsMessage(const PgError &e) { return e.message; }
 
 HttpResponse fileResponse(Gateway &gw, const QString &bucket, const QString &name, const QByteArray &mime, bool download) {
     QFile f(filePath(gw, bucket, name));
-    if (!f.open(QIODevice::ReadOnly)) notFound();
+    if (!f.open(QIODevice::ReadOnly)) {
+        notFound();
+    }
     HttpResponse r;
     r.status = 200;
     r.body = f.readAll();
-    r.setHeader("Content-Type", mime.isEmpty() ? QByteArray("application/octet-stream") : mime);
+    const QByteArray type = mediaType(mime);
+    r.setHeader("Content-Type", type.isEmpty() ? QByteArray("application/octet-stream") : type);
     r.setHeader("Cache-Control", "no-cache");
     if (download) {
         const QString file = name.section('/', -1);
@@ -108,38 +144,184 @@ std::optional<QByteArray> visibleObject(Gateway &gw, const Caller &caller, const
         return c.exec("select coalesce(metadata->>'mimetype', '') from storage.objects where bucket_id = $1 and name = $2",
                       {bucket.toUtf8(), name.toUtf8()});
     });
-    if (res.rows() == 0) return std::nullopt;
+    if (res.rows() == 0) {
+        return std::nullopt;
+    }
     return res.value(0, 0);
+}
+
+// Where an uploaded file's bytes are: a range of the request body, which is in memory or in a file.
+struct UploadPart {
+    qint64 offset = 0;
+    qint64 size = 0;
+    QByteArray contentType;
+    QString cacheControl;
+};
+
+// "3600" (a form field) or "max-age=3600" (a header) as stored: "max-age=3600".
+QString cacheControlOf(const QByteArray &given) {
+    QByteArray v = given.trimmed();
+    if (v.isEmpty()) {
+        v = "3600";
+    }
+    return v.startsWith("max-age=") || !std::isdigit(static_cast<unsigned char>(v.front())) ? QString::fromUtf8(v) : "max-age=" + QString::fromUtf8(v);
+}
+
+// A parameter of a header value: boundary=x, name="x", filename="x".
+QByteArray headerParameter(QByteArrayView value, QByteArrayView key) {
+    for (QByteArrayView item : value.toByteArray().split(';')) {
+        item = item.trimmed();
+        if (item.size() > key.size() && item.startsWith(key) && item.at(key.size()) == '=') {
+            QByteArrayView v = item.sliced(key.size() + 1).trimmed();
+            if (v.size() >= 2 && v.startsWith('"') && v.endsWith('"')) {
+                v = v.sliced(1, v.size() - 2);
+            }
+            return v.toByteArray();
+        }
+    }
+    return {};
+}
+
+[[noreturn]] void badForm(const QString &why) { throw StorageError(400, "InvalidRequest", why); }
+
+// The file of a multipart/form-data upload (what standard clients send for a file or a blob, with
+// a cacheControl field) or, for any other content type, the whole body.
+UploadPart uploadPart(const HttpRequest &req) {
+    UploadPart whole;
+    whole.size = req.bodyFile ? req.bodySize : req.body.size();
+    whole.contentType = req.header("content-type");
+    whole.cacheControl = cacheControlOf(req.header("cache-control"));
+    if (whole.contentType.split(';').first().trimmed().toLower() != "multipart/form-data") {
+        return whole;
+    }
+    const QByteArray boundary = headerParameter(whole.contentType, "boundary");
+    if (boundary.isEmpty()) {
+        badForm("The form has no boundary");
+    }
+    // A streamed body is read through a mapping of its file, never copied into memory whole.
+    uchar *mapped = req.bodyFile && whole.size > 0 ? req.bodyFile->map(0, whole.size) : nullptr;
+    if (req.bodyFile && whole.size > 0 && !mapped) {
+        throw StorageError(500, "internal", "The upload could not be read");
+    }
+    const auto unmap = qScopeGuard([&] {
+        if (mapped) {
+            req.bodyFile->unmap(mapped);
+        }
+    });
+    const QByteArrayView body = mapped ? QByteArrayView(mapped, whole.size) : QByteArrayView(req.body);
+    const QByteArray delimiter = "--" + boundary;
+    const QByteArray nextDelimiter = "\r\n" + delimiter;
+    qsizetype pos = body.indexOf(delimiter);
+    if (pos < 0) {
+        badForm("The form has no parts");
+    }
+    std::optional<UploadPart> file;
+    QString cacheControl = whole.cacheControl;
+    for (;;) {
+        pos += delimiter.size();
+        if (pos + 2 > body.size()) {
+            badForm("The form is malformed");
+        }
+        if (body.sliced(pos).startsWith("--")) {
+            break; // the closing delimiter
+        }
+        if (!body.sliced(pos).startsWith("\r\n")) {
+            badForm("The form is malformed");
+        }
+        pos += 2;
+        const qsizetype headEnd = body.indexOf("\r\n\r\n", pos);
+        const qsizetype contentStart = headEnd + 4;
+        const qsizetype next = headEnd < 0 ? -1 : body.indexOf(nextDelimiter, contentStart);
+        if (next < 0) {
+            badForm("The form is malformed");
+        }
+        QByteArray disposition;
+        QByteArray type;
+        for (const QByteArray &line : body.sliced(pos, headEnd - pos).toByteArray().split('\n')) {
+            const auto colon = line.indexOf(':');
+            const QByteArray key = line.left(colon).trimmed().toLower();
+            if (key == "content-disposition") {
+                disposition = line.mid(colon + 1).trimmed();
+            } else if (key == "content-type") {
+                type = line.mid(colon + 1).trimmed();
+            }
+        }
+        const QByteArray field = headerParameter(disposition, "name");
+        const QByteArrayView content = body.sliced(contentStart, next - contentStart);
+        if (field == "cacheControl") {
+            cacheControl = cacheControlOf(content.toByteArray());
+        } else if (field != "metadata" && !file) {
+            file = UploadPart{contentStart, next - contentStart, type, {}};
+        }
+        pos = next + 2;
+    }
+    if (!file) {
+        badForm("The form has no file");
+    }
+    file->cacheControl = cacheControl;
+    return *file;
+}
+
+// Hands the part over in chunks of at most 1 MiB, from memory or from the body's file.
+template <typename Take> void readPart(const HttpRequest &req, const UploadPart &part, Take &&take) {
+    if (!req.bodyFile) {
+        take(QByteArrayView(req.body).sliced(part.offset, part.size));
+        return;
+    }
+    QFile &in = *req.bodyFile;
+    if (!in.seek(part.offset)) {
+        throw StorageError(500, "internal", "The upload could not be read");
+    }
+    for (qint64 left = part.size; left > 0;) {
+        const QByteArray chunk = in.read(std::min<qint64>(left, 1 << 20));
+        if (chunk.isEmpty()) {
+            throw StorageError(500, "internal", "The upload could not be read");
+        }
+        take(QByteArrayView(chunk));
+        left -= chunk.size();
+    }
 }
 
 HttpResponse upload(Gateway &gw, const Caller &caller, const HttpRequest &req, const QString &bucketId, const QString &name,
                     bool upsert) {
     const Bucket bucket = loadBucket(gw, bucketId);
+    const UploadPart part = uploadPart(req);
     const qint64 limit = bucket.sizeLimit > 0 ? std::min(bucket.sizeLimit, gw.settings().maxUploadBytes) : gw.settings().maxUploadBytes;
-    if (req.body.size() > limit) throw StorageError(413, "Payload too large", "The object exceeded the maximum allowed size");
-    QByteArray mime = req.header("content-type");
-    if (mime.isEmpty()) mime = "application/octet-stream";
-    const QByteArray bareMime = mime.split(';').first().trimmed();
+    if (part.size > limit) {
+        throw StorageError(413, "Payload too large", "The object exceeded the maximum allowed size");
+    }
+    QByteArray bareMime = "application/octet-stream";
+    if (!part.contentType.isEmpty()) {
+        bareMime = mediaType(part.contentType);
+        if (bareMime.isEmpty()) {
+            throw StorageError(400, "invalid_mime_type", "The Content-Type header is not a valid media type");
+        }
+    }
     if (!bucket.mimeTypes.isEmpty()) {
         bool allowed = false;
         for (const QString &m : bucket.mimeTypes) {
-            if (m == QString::fromUtf8(bareMime) || (m.endsWith("/*") && QString::fromUtf8(bareMime).startsWith(m.chopped(1)))) allowed = true;
+            if (m == QString::fromUtf8(bareMime) || (m.endsWith("/*") && QString::fromUtf8(bareMime).startsWith(m.chopped(1)))) {
+                allowed = true;
+            }
         }
-        if (!allowed) throw StorageError(415, "invalid_mime_type", QStringLiteral("mime type %1 is not supported").arg(QString::fromUtf8(bareMime)));
+        if (!allowed) {
+            throw StorageError(415, "invalid_mime_type", QStringLiteral("mime type %1 is not supported").arg(QString::fromUtf8(bareMime)));
+        }
     }
     const QString path = filePath(gw, bucket.id, name);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const QJsonObject meta{{"eTag", "\"" + QString::fromLatin1(QCryptographicHash::hash(req.body, QCryptographicHash::Md5).toHex()) + "\""},
-                           {"size", qint64(req.body.size())},
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    readPart(req, part, [&](QByteArrayView chunk) { md5.addData(chunk); });
+    const QJsonObject meta{{"eTag", "\"" + QString::fromLatin1(md5.result().toHex()) + "\""},
+                           {"size", part.size},
                            {"mimetype", QString::fromUtf8(bareMime)},
-                           {"cacheControl", "max-age=" + (req.header("cache-control").isEmpty() ? QString("3600") : QString::fromUtf8(req.header("cache-control")).remove("max-age="))},
-                           {"contentLength", qint64(req.body.size())},
+                           {"cacheControl", part.cacheControl},
+                           {"contentLength", part.size},
                            {"httpStatusCode", 200}};
     const QByteArray metaText = QJsonDocument(meta).toJson(QJsonDocument::Compact);
-    // The bytes land in a temporary file first; they replace the old ones only once the row is committed.
+    // The row is written first, so that the policies decide before anything touches the disk; the
+    // bytes go to a temporary file, which replaces the old one only once the row is committed.
+    // Folders and files are for this program alone.
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(req.body) != req.body.size())
-        throw StorageError(500, "internal", "The object could not be stored");
     QString id;
     try {
         id = gw.asCaller(caller, [&](PgConnection &c) {
@@ -149,15 +331,34 @@ HttpResponse upload(Gateway &gw, const Caller &caller, const HttpRequest &req, c
             if (upsert) sql += " on conflict (bucket_id, name) do update set metadata = excluded.metadata, updated_at = now(), "
                                "last_accessed_at = now()";
             sql += " returning id::text";
-            return c.exec(sql, {bucket.id.toUtf8(), name.toUtf8(), owner, metaText}).text(0, 0);
+            const QString newId = c.exec(sql, {bucket.id.toUtf8(), name.toUtf8(), owner, metaText}).text(0, 0);
+            if (!makePrivatePath(gw.storageRoot(), QFileInfo(path).absolutePath()) || !out.open(QIODevice::WriteOnly) ||
+                !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+                throw StorageError(500, "internal", "The object could not be stored");
+            }
+            readPart(req, part, [&](QByteArrayView chunk) {
+                if (out.write(chunk.data(), chunk.size()) != chunk.size()) {
+                    throw StorageError(500, "internal", "The object could not be stored");
+                }
+            });
+            return newId;
         });
     } catch (const PgError &e) {
         out.cancelWriting();
-        if (e.sqlState == "23505") throw StorageError(409, "Duplicate", "The resource already exists");
-        if (e.sqlState == "42501") throw StorageError(403, "Unauthorized", "new row violates row-level security policy");
+        if (e.sqlState == "23505") {
+            throw StorageError(409, "Duplicate", "The resource already exists");
+        }
+        if (e.sqlState == "42501") {
+            throw StorageError(403, "Unauthorized", "new row violates row-level security policy");
+        }
+        throw;
+    } catch (...) {
+        out.cancelWriting();
         throw;
     }
-    if (!out.commit()) throw StorageError(500, "internal", "The object could not be stored");
+    if (!out.commit()) {
+        throw StorageError(500, "internal", "The object could not be stored");
+    }
     return jsonReply(QJsonObject{{"Key", bucket.id + "/" + name}, {"Id", id}});
 }
 
@@ -169,30 +370,42 @@ QByteArray signToken(Gateway &gw, const QString &bucket, const QString &name, qi
 QString signedUrl(const QString &bucket, const QString &name, const QByteArray &token) {
     QString encoded;
     for (const QString &seg : (bucket + "/" + name).split('/')) {
-        if (!encoded.isEmpty()) encoded += '/';
+        if (!encoded.isEmpty()) {
+            encoded += '/';
+        }
         encoded += QString::fromLatin1(QUrl::toPercentEncoding(seg));
     }
     return "/object/sign/" + encoded + "?token=" + QString::fromLatin1(token);
 }
 
 qint64 expiresFrom(const QJsonObject &body) {
+    constexpr qint64 oneYear = 365LL * 24 * 3600;
     const qint64 e = body.value("expiresIn").toInteger();
-    if (e <= 0) throw StorageError(400, "InvalidRequest", "expiresIn must be a positive number of seconds");
+    if (e <= 0) {
+        throw StorageError(400, "InvalidRequest", "expiresIn must be a positive number of seconds");
+    }
+    if (e > oneYear) {
+        throw StorageError(400, "InvalidRequest",
+                           QStringLiteral("expiresIn must be at most %1 seconds (one year)").arg(oneYear));
+    }
     return e;
 }
 
-QJsonObject parseBody(const HttpRequest &req) {
+QJsonObject jsonObjectBody(const HttpRequest &req) {
     QJsonParseError err{};
     const auto doc = QJsonDocument::fromJson(req.body, &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject())
+    if (err.error != QJsonParseError::NoError || !doc.isObject()) {
         throw StorageError(400, "InvalidRequest", "The request body must be a JSON object");
+    }
     return doc.object();
 }
 
 HttpResponse list(Gateway &gw, const Caller &caller, const QString &bucketId, const QJsonObject &body) {
     loadBucket(gw, bucketId);
     QString prefix = body.value("prefix").toString();
-    while (prefix.endsWith('/')) prefix.chop(1);
+    while (prefix.endsWith('/')) {
+        prefix.chop(1);
+    }
     const QString search = body.value("search").toString();
     const qint64 limit = body.value("limit").toInteger(100);
     const qint64 offset = body.value("offset").toInteger(0);
@@ -210,7 +423,9 @@ HttpResponse list(Gateway &gw, const Caller &caller, const QString &bucketId, co
         const QString rest = res.text(i, 0).mid(like.size());
         const auto slash = rest.indexOf('/');
         const QString entry = slash < 0 ? rest : rest.left(slash);
-        if (!search.isEmpty() && !entry.contains(search, Qt::CaseInsensitive)) continue;
+        if (!search.isEmpty() && !entry.contains(search, Qt::CaseInsensitive)) {
+            continue;
+        }
         if (slash >= 0) {
             if (!entries.contains(entry))
                 entries.insert(entry, QJsonObject{{"name", entry}, {"id", QJsonValue()}, {"updated_at", QJsonValue()},
@@ -230,15 +445,21 @@ HttpResponse list(Gateway &gw, const Caller &caller, const QString &bucketId, co
         return desc ? y < x : x < y;
     });
     QJsonArray out;
-    for (qint64 i = offset; i < rows.size() && i < offset + limit; ++i) out.append(rows[int(i)]);
+    for (qint64 i = offset; i < rows.size() && i < offset + limit; ++i) {
+        out.append(rows[int(i)]);
+    }
     return jsonReply(out);
 }
 
 HttpResponse remove(Gateway &gw, const Caller &caller, const QString &bucketId, const QStringList &names) {
     loadBucket(gw, bucketId);
-    for (const QString &n : names) checkObjectName(n);
+    for (const QString &n : names) {
+        checkObjectName(n);
+    }
     QJsonArray namesJson;
-    for (const QString &n : names) namesJson.append(n);
+    for (const QString &n : names) {
+        namesJson.append(n);
+    }
     const QByteArray namesText = QJsonDocument(namesJson).toJson(QJsonDocument::Compact);
     auto res = gw.asCaller(caller, [&](PgConnection &c) {
         return c.exec("delete from storage.objects where bucket_id = $1 and name in (select json_array_elements_text($2::json)) "
@@ -254,70 +475,217 @@ HttpResponse remove(Gateway &gw, const Caller &caller, const QString &bucketId, 
     return jsonReply(out);
 }
 
+// The settings of a bucket a create or update request gives; a size limit may be a number or its text.
+struct BucketSettings {
+    std::optional<bool> isPublic;
+    std::optional<QByteArray> sizeLimit;  // null for no limit
+    std::optional<QByteArray> mimeTypes;  // JSON array text, or null for any
+};
+
+BucketSettings bucketSettings(const QJsonObject &body) {
+    BucketSettings out;
+    if (body.contains("public")) {
+        if (!body.value("public").isBool()) {
+            throw StorageError(400, "InvalidRequest", "public must be true or false");
+        }
+        out.isPublic = body.value("public").toBool();
+    }
+    if (body.contains("file_size_limit")) {
+        const QJsonValue v = body.value("file_size_limit");
+        bool ok = v.isNull();
+        qint64 n = 0;
+        if (v.isDouble()) {
+            n = v.toInteger(-1);
+            ok = n >= 0;
+        } else if (v.isString()) {
+            n = v.toString().toLongLong(&ok);
+            ok = ok && n >= 0;
+        }
+        if (!ok) {
+            throw StorageError(400, "InvalidRequest", "file_size_limit must be a number of bytes");
+        }
+        out.sizeLimit = v.isNull() ? QByteArray() : QByteArray::number(n);
+    }
+    if (body.contains("allowed_mime_types")) {
+        const QJsonValue v = body.value("allowed_mime_types");
+        if (!v.isNull() && !v.isArray()) {
+            throw StorageError(400, "InvalidRequest", "allowed_mime_types must be a list");
+        }
+        out.mimeTypes = v.isNull() ? QByteArray() : QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact);
+    }
+    return out;
+}
+
+// Buckets: read by anyone the policies let, created, changed, emptied and deleted as the caller, so
+// that only the service role may do so unless a policy on storage.buckets says otherwise.
+HttpResponse bucketRequest(Gateway &gw, const Caller &caller, const HttpRequest &req, const QStringList &parts) {
+    const QString id = parts.value(0);
+    if (req.method == "GET") {
+        auto rows = gw.asCaller(caller, [&](PgConnection &c) {
+            return c.exec("select coalesce(json_agg(json_build_object('id', id, 'name', name, 'owner', owner, 'public', public, "
+                          "'file_size_limit', file_size_limit, 'allowed_mime_types', allowed_mime_types, "
+                          "'created_at', created_at, 'updated_at', updated_at) order by id), '[]')::text "
+                          "from storage.buckets where $1 = '' or id = $1",
+                          {id.isEmpty() ? QByteArray("") : id.toUtf8()}); // empty, not NULL: every bucket
+        });
+        const QJsonArray all = QJsonDocument::fromJson(rows.value(0, 0)).array();
+        if (id.isEmpty()) {
+            return jsonReply(all);
+        }
+        if (all.isEmpty()) {
+            throw StorageError(404, "Bucket not found", "Bucket not found");
+        }
+        return jsonReply(all.first());
+    }
+    if (req.method == "POST" && id.isEmpty()) {
+        const QJsonObject body = parseBody(req);
+        const QString name = body.value("name").toString();
+        const QString newId = body.value("id").toString(name);
+        checkBucketId(newId);
+        if (name.isEmpty()) {
+            throw StorageError(400, "InvalidRequest", "A bucket needs a name");
+        }
+        const BucketSettings set = bucketSettings(body);
+        try {
+            gw.asCaller(caller, [&](PgConnection &c) {
+                c.exec("insert into storage.buckets (id, name, owner, public, file_size_limit, allowed_mime_types) "
+                       "values ($1, $2, $3::uuid, $4::boolean, $5::bigint, "
+                       "(select array_agg(t) from json_array_elements_text($6::json) t))",
+                       {newId.toUtf8(), name.toUtf8(), caller.userId().isEmpty() ? QByteArray() : caller.userId().toUtf8(),
+                        set.isPublic.value_or(false) ? "true" : "false", set.sizeLimit.value_or(QByteArray()),
+                        set.mimeTypes.value_or(QByteArray())});
+            });
+        } catch (const PgError &e) {
+            if (e.sqlState == "23505") {
+                throw StorageError(409, "Duplicate", "The resource already exists");
+            }
+            throw;
+        }
+        return jsonReply(QJsonObject{{"name", newId}});
+    }
+    checkBucketId(id);
+    if (req.method == "PUT" && parts.size() == 1) {
+        const BucketSettings set = bucketSettings(parseBody(req));
+        // Each setting changes only when the request names it.
+        const auto r = gw.asCaller(caller, [&](PgConnection &c) {
+            return c.exec("update storage.buckets set public = coalesce($2::boolean, public), "
+                          "file_size_limit = case when $3 then $4::bigint else file_size_limit end, "
+                          "allowed_mime_types = case when $5 then (select array_agg(t) from json_array_elements_text($6::json) t) "
+                          "else allowed_mime_types end, updated_at = now() where id = $1 returning id",
+                          {id.toUtf8(), set.isPublic ? QByteArray(*set.isPublic ? "true" : "false") : QByteArray(),
+                           set.sizeLimit ? "true" : "false", set.sizeLimit.value_or(QByteArray()),
+                           set.mimeTypes ? "true" : "false", set.mimeTypes.value_or(QByteArray())});
+        });
+        if (r.rows() == 0) {
+            throw StorageError(404, "Bucket not found", "Bucket not found");
+        }
+        return jsonReply(QJsonObject{{"message", "Successfully updated"}});
+    }
+    if (req.method == "POST" && parts.value(1) == "empty" && parts.size() == 2) {
+        loadBucket(gw, id);
+        const auto res = gw.asCaller(caller, [&](PgConnection &c) {
+            return c.exec("delete from storage.objects where bucket_id = $1 returning name", {id.toUtf8()});
+        });
+        for (int i = 0; i < res.rows(); ++i) {
+            QFile::remove(filePath(gw, id, res.text(i, 0)));
+        }
+        return jsonReply(QJsonObject{{"message", "Successfully emptied"}});
+    }
+    if (req.method == "DELETE" && parts.size() == 1) {
+        try {
+            const auto r = gw.asCaller(caller, [&](PgConnection &c) {
+                return c.exec("delete from storage.buckets where id = $1 returning id", {id.toUtf8()});
+            });
+            if (r.rows() == 0) {
+                throw StorageError(404, "Bucket not found", "Bucket not found");
+            }
+        } catch (const PgError &e) {
+            if (e.sqlState == "23503") {
+                throw StorageError(409, "InvalidRequest", "The bucket you tried to delete is not empty");
+            }
+            throw;
+        }
+        QDir(gw.storageRoot() + "/" + id).removeRecursively();
+        return jsonReply(QJsonObject{{"message", "Successfully deleted"}});
+    }
+    throw StorageError(405, "method_not_allowed", "Method not allowed");
+}
+
 } // namespace
 
 HttpResponse handleStorage(Gateway &gw, const HttpRequest &req) {
     const QString path = QString::fromUtf8(req.path.mid(int(qstrlen("/storage/v1"))));
     QStringList parts = path.split('/');
-    if (!parts.isEmpty() && parts.first().isEmpty()) parts.removeFirst();
+    if (!parts.isEmpty() && parts.first().isEmpty()) {
+        parts.removeFirst();
+    }
     auto queryValue = [&](const QString &key) {
         for (const auto &[k, v] : parseQuery(req.query))
-            if (k == key) return v;
+            if (k == key) {
+                return v;
+            }
         return QString();
     };
     try {
-        if (parts.value(0) != "object" && parts.value(0) != "bucket") throw StorageError(404, "not_found", "Route not found");
+        checkHeaderValues(req);
+        if (parts.value(0) != "object" && parts.value(0) != "bucket") {
+            throw StorageError(404, "not_found", "Route not found");
+        }
         // Public objects and signed links are reached without keys.
         if (parts.value(0) == "object" && parts.value(1) == "public" && (req.method == "GET" || req.method == "HEAD")) {
             const QString bucket = parts.value(2);
             const QString name = checkObjectName(parts.mid(3).join('/'));
             const Bucket b = loadBucket(gw, bucket);
-            if (!b.isPublic) notFound();
+            if (!b.isPublic) {
+                notFound();
+            }
             auto r = gw.adminConnection().exec(
                 "select coalesce(metadata->>'mimetype', '') from storage.objects where bucket_id = $1 and name = $2",
                 {bucket.toUtf8(), name.toUtf8()});
-            if (r.rows() == 0) notFound();
+            if (r.rows() == 0) {
+                notFound();
+            }
             return fileResponse(gw, bucket, name, r.value(0, 0), !queryValue("download").isNull() && req.query.contains("download"));
         }
         if (parts.value(0) == "object" && parts.value(1) == "sign" && (req.method == "GET" || req.method == "HEAD")) {
             const QString bucket = parts.value(2);
             const QString name = checkObjectName(parts.mid(3).join('/'));
             const auto check = verifyJwt(queryValue("token").toUtf8(), gw.secret());
-            if (check.status == JwtStatus::Expired) throw StorageError(400, "InvalidJWT", "jwt expired");
-            if (check.status != JwtStatus::Valid) throw StorageError(400, "InvalidJWT", "invalid signature");
-            if (check.claims.value("url").toString() != bucket + "/" + name)
+            if (check.status == JwtStatus::Expired) {
+                throw StorageError(400, "InvalidJWT", "jwt expired");
+            }
+            if (check.status != JwtStatus::Valid) {
+                throw StorageError(400, "InvalidJWT", "invalid signature");
+            }
+            if (check.claims.value("url").toString() != bucket + "/" + name) {
                 throw StorageError(400, "InvalidSignature", "The url do not match the signature");
+            }
             auto r = gw.adminConnection().exec(
                 "select coalesce(metadata->>'mimetype', '') from storage.objects where bucket_id = $1 and name = $2",
                 {bucket.toUtf8(), name.toUtf8()});
-            if (r.rows() == 0) notFound();
+            if (r.rows() == 0) {
+                notFound();
+            }
             return fileResponse(gw, bucket, name, r.value(0, 0), req.query.contains("download"));
         }
 
         Caller caller;
         HttpResponse error;
-        if (!gw.authenticate(req, caller, error)) return error;
+        if (!gw.authenticate(req, caller, error)) {
+            return error;
+        }
 
         if (parts.value(0) == "bucket") {
-            auto rows = gw.asCaller(caller, [&](PgConnection &c) {
-                return c.exec("select coalesce(json_agg(json_build_object('id', id, 'name', name, 'owner', owner, 'public', public, "
-                              "'file_size_limit', file_size_limit, 'allowed_mime_types', allowed_mime_types, "
-                              "'created_at', created_at, 'updated_at', updated_at) order by id), '[]')::text "
-                              "from storage.buckets where $1 = '' or id = $1",
-                              {parts.value(1).toUtf8()});
-            });
-            if (req.method != "GET") throw StorageError(405, "method_not_allowed", "Buckets are created by migrations");
-            const QJsonArray all = QJsonDocument::fromJson(rows.value(0, 0)).array();
-            if (parts.value(1).isEmpty()) return jsonReply(all);
-            if (all.isEmpty()) throw StorageError(404, "Bucket not found", "Bucket not found");
-            return jsonReply(all.first());
+            return bucketRequest(gw, caller, req, parts.mid(1));
         }
 
         const QString second = parts.value(1);
-        if (second == "list" && req.method == "POST") return list(gw, caller, parts.value(2), parseBody(req));
+        if (second == "list" && req.method == "POST") {
+            return list(gw, caller, parts.value(2), jsonObjectBody(req));
+        }
         if (second == "sign" && req.method == "POST") {
             const QString bucket = parts.value(2);
-            const QJsonObject body = parseBody(req);
+            const QJsonObject body = jsonObjectBody(req);
             const qint64 expiresIn = expiresFrom(body);
             loadBucket(gw, bucket);
             if (parts.size() == 3) {
@@ -327,7 +695,9 @@ HttpResponse handleStorage(Gateway &gw, const HttpRequest &req) {
                     QJsonObject item{{"path", name}};
                     try {
                         checkObjectName(name);
-                        if (!visibleObject(gw, caller, bucket, name)) notFound();
+                        if (!visibleObject(gw, caller, bucket, name)) {
+                            notFound();
+                        }
                         item.insert("signedURL", signedUrl(bucket, name, signToken(gw, bucket, name, expiresIn)));
                         item.insert("error", QJsonValue());
                     } catch (const StorageError &e) {
@@ -339,24 +709,32 @@ HttpResponse handleStorage(Gateway &gw, const HttpRequest &req) {
                 return jsonReply(out);
             }
             const QString name = checkObjectName(parts.mid(3).join('/'));
-            if (!visibleObject(gw, caller, bucket, name)) notFound();
+            if (!visibleObject(gw, caller, bucket, name)) {
+                notFound();
+            }
             return jsonReply(QJsonObject{{"signedURL", signedUrl(bucket, name, signToken(gw, bucket, name, expiresIn))}});
         }
         // object/<bucket>[/<name>] or object/authenticated/<bucket>/<name>
         int first = 1;
-        if (second == "authenticated") first = 2;
+        if (second == "authenticated") {
+            first = 2;
+        }
         const QString bucket = parts.value(first);
         const QString rawName = parts.mid(first + 1).join('/');
         if (req.method == "DELETE" && rawName.isEmpty()) {
             QStringList names;
-            for (const auto &v : parseBody(req).value("prefixes").toArray()) names.append(v.toString());
+            for (const auto &v : jsonObjectBody(req).value("prefixes").toArray()) {
+                names.append(v.toString());
+            }
             return remove(gw, caller, bucket, names);
         }
         const QString name = checkObjectName(rawName);
         if (req.method == "GET" || req.method == "HEAD") {
             loadBucket(gw, bucket);
             const auto mime = visibleObject(gw, caller, bucket, name);
-            if (!mime) notFound();
+            if (!mime) {
+                notFound();
+            }
             return fileResponse(gw, bucket, name, *mime, req.query.contains("download"));
         }
         if (req.method == "POST" || req.method == "PUT") {
@@ -365,14 +743,18 @@ HttpResponse handleStorage(Gateway &gw, const HttpRequest &req) {
         }
         if (req.method == "DELETE") {
             HttpResponse r = remove(gw, caller, bucket, {name});
-            if (QJsonDocument::fromJson(r.body).array().isEmpty()) notFound();
+            if (QJsonDocument::fromJson(r.body).array().isEmpty()) {
+                notFound();
+            }
             return jsonReply(QJsonObject{{"message", "Successfully deleted"}});
         }
         throw StorageError(405, "method_not_allowed", "Method not allowed");
     } catch (const StorageError &e) {
         return storageError(e);
     } catch (const PgError &e) {
-        if (e.sqlState == "42501") return storageError(StorageError(403, "Unauthorized", rlsMessage(e)));
+        if (e.sqlState == "42501") {
+            return storageError(StorageError(403, "Unauthorized", rlsMessage(e)));
+        }
         return storageError(StorageError(500, "DatabaseError", e.message));
     }
 }

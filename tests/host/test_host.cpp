@@ -1,7 +1,10 @@
 #include <QFile>
 #include <QProcess>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QTemporaryDir>
-#include <QTest>
+
+#include "test_registry.h"
 
 class TestHost : public QObject {
     Q_OBJECT
@@ -137,5 +140,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHost)
+PELLORIN_TEST_GUILESS_MAIN(TestHost)
 #include "test_host.moc"

@@ -11,7 +11,11 @@ case "$cmd" in
     mkdir -p "$dir"
     log="$dir.log"
     # Detached, with its output in a log, so CTest does not wait for it.
-    setsid "$program" serve --data "$dir" --port 0 --extra-migrations "$schema" >"$log" 2>&1 </dev/null &
+    # Every test runs from the same client address: only the limits per e-mail address apply, with
+    # room for a few mails to one address. Links of the backend client's own tests lead to pellorin://app.
+    setsid "$program" serve --data "$dir" --port 0 --extra-migrations "$schema" --redirect-allow pellorin://app \
+      --rate-limit sign-ins-per-client=0/300 --rate-limit verifications-per-client=0/300 \
+      --rate-limit mails-per-client=0/3600 --rate-limit mails-per-address=5/60 >"$log" 2>&1 </dev/null &
     pid=$!
     for _ in $(seq 1 600); do
       if [[ -s "$dir/env" ]]; then

@@ -1,5 +1,6 @@
 #include "backend/errors.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 

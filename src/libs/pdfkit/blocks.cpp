@@ -14,13 +14,6 @@ namespace pellorin::pdfkit {
 
 namespace detail {
 
-namespace {
-
-// Rounding slack: layout sums many fractional advances.
-constexpr qreal epsilon = 0.01;
-
-} // namespace
-
 const LayoutContext::Face &LayoutContext::face(qreal size, bool bold)
 {
     const auto key = std::make_pair(size, bold);

@@ -19,6 +19,9 @@ class QPaintDevice;
 
 namespace pellorin::pdfkit::detail {
 
+// Rounding slack: layout sums many fractional advances.
+inline constexpr qreal epsilon = 0.01;
+
 // Fonts and metrics of one build, measured on the PDF device itself.
 class LayoutContext {
 public:

@@ -12,8 +12,6 @@ namespace detail {
 
 namespace {
 
-constexpr qreal epsilon = 0.01;
-
 struct TableLaid : Laid {
     std::vector<std::shared_ptr<RowLaid>> header;
     std::vector<std::shared_ptr<RowLaid>> rows;

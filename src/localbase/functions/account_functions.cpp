@@ -3,19 +3,15 @@
 // rules themselves live in the database (the app_* procedures of the account migrations), which
 // these handlers call with the verified caller's id.
 
-#include "cluster.h"
+#include "auth.h"
 #include "functions.h"
 #include "jwt.h"
 #include "pg.h"
 
-#include <QDateTime>
-#include <QDir>
 #include <QJsonDocument>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
-
-#include <atomic>
 
 namespace localbase {
 
@@ -28,9 +24,13 @@ FunctionReply refusal(int status, const QString &message) {
 // The database's refusal, with a status that matches its kind.
 FunctionReply fromPgError(const PgError &e) {
     int status = 500;
-    if (e.sqlState == "42501") status = 403;
-    else if (e.sqlState == "22023" || e.sqlState == "22P02" || e.sqlState == "23514") status = 400;
-    else if (e.sqlState == "23505") status = 409;
+    if (e.sqlState == "42501") {
+        status = 403;
+    } else if (e.sqlState == "22023" || e.sqlState == "22P02" || e.sqlState == "23514") {
+        status = 400;
+    } else if (e.sqlState == "23505") {
+        status = 409;
+    }
     return refusal(status, e.message);
 }
 
@@ -65,55 +65,50 @@ QJsonObject callJson(Gateway &gw, const QByteArray &sql, const PgParams &params)
     }
 }
 
-std::atomic<int> mailCounter{0};
-
-void writeMail(Gateway &gw, const QString &to, const QString &subject, const QString &body) {
-    QDir().mkpath(gw.outboxPath());
-    const QString name = QStringLiteral("%1-i%2.eml")
-                             .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz")))
-                             .arg(mailCounter.fetch_add(1), 6, 10, QLatin1Char('0'));
-    const QString text = QStringLiteral("To: %1\nSubject: %2\nDate: %3\n\n%4\n")
-                             .arg(to, subject, QDateTime::currentDateTimeUtc().toString(Qt::RFC2822Date), body);
-    writePrivateFile(gw.outboxPath() + QLatin1Char('/') + name, text.toUtf8());
-}
-
-// Creates the invited account and mails its invitation link, through the gateway's own auth API.
-HttpResponse inviteNewAccount(Gateway &gw, const QString &email, const QString &redirectTo) {
+// Calls an admin route of the gateway's own auth API as the service role.
+QJsonObject callAuthAdmin(Gateway &gw, const QByteArray &path, const QJsonObject &body, const QString &redirectTo,
+                          int &status) {
     const QByteArray serviceToken =
         signJwt(QJsonObject{{QStringLiteral("role"), QStringLiteral("service_role")},
                             {QStringLiteral("exp"), nowSeconds() + 60}},
                 gw.secret());
     HttpRequest req;
     req.method = "POST";
-    req.path = "/auth/v1/invite";
+    req.path = "/auth/v1" + path;
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("redirect_to"), redirectTo);
     req.query = query.toString(QUrl::FullyEncoded).toUtf8();
     req.headers.insert("apikey", serviceToken);
     req.headers.insert("authorization", "Bearer " + serviceToken);
     req.headers.insert("content-type", "application/json");
-    req.body = QJsonDocument(QJsonObject{{QStringLiteral("email"), email}}).toJson(QJsonDocument::Compact);
-    return gw.handle(req);
+    req.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    const HttpResponse reply = gw.handle(req);
+    status = reply.status;
+    return QJsonDocument::fromJson(reply.body).object();
 }
 
-QString origin(const QUrl &url) {
-    return url.scheme().toLower() + QStringLiteral("://") + url.authority().toLower();
+// A new person: the auth API creates their account and mails the invitation link, whose use
+// confirms the address and so makes them a member.
+bool inviteNewAccount(Gateway &gw, const QString &email, const QString &redirectTo) {
+    int status = 0;
+    callAuthAdmin(gw, "/invite", {{QStringLiteral("email"), email}}, redirectTo, status);
+    return status == 200;
 }
 
-// Whether an invitation link may lead to `address`: the site's or this gateway's own origin.
-bool isAllowedRedirect(const Gateway &gw, const QString &address) {
-    const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) ||
-        url.host().isEmpty() || !url.userInfo().isEmpty()) {
+// Someone with an account: they join once they follow the mailed link, which proves that they
+// read the invited address. Signing in with a password is not such proof.
+bool inviteExistingAccount(Gateway &gw, const QString &email, const QString &company, const QString &redirectTo) {
+    int status = 0;
+    const QJsonObject request{{QStringLiteral("type"), QStringLiteral("magiclink")}, {QStringLiteral("email"), email}};
+    const QJsonObject link = callAuthAdmin(gw, "/admin/generate_link", request, redirectTo, status);
+    if (status != 200) {
         return false;
     }
-    for (const QString &allowed : {gw.settings().siteUrl, gw.settings().publicUrl}) {
-        const QUrl base(allowed);
-        if (base.isValid() && !base.host().isEmpty() && origin(base) == origin(url)) {
-            return true;
-        }
-    }
-    return false;
+    writeOutboxMail(gw, email, QStringLiteral("You have been invited to %1 on Pellorin").arg(company),
+                    QStringLiteral("%1 has invited you to its company team on Pellorin.\n"
+                                   "Follow this link to join:\n%2")
+                        .arg(company, link.value(QLatin1String("action_link")).toString()));
+    return true;
 }
 
 FunctionReply accountDeletion(Gateway &gw, const Caller &caller, const QJsonObject &body) {
@@ -147,16 +142,40 @@ FunctionReply updateTeamMemberLogin(Gateway &gw, const Caller &caller, const QJs
     if (!workspace || !member || workspace->isNull() || member->isNull()) {
         return refusal(400, QStringLiteral("That team member is not part of this company workspace."));
     }
+    QJsonObject change;
     try {
-        const QJsonObject result =
-            callJson(gw, "select public.app_update_member_login($1::uuid, $2::uuid, $3::uuid, $4, $5)::text",
-                     {caller.userId().toUtf8(), *workspace, *member, textParam(body.value(QLatin1String("email"))),
-                      textParam(body.value(QLatin1String("displayName")))});
-        return FunctionReply{200, QJsonObject{{QStringLiteral("ok"), true},
-                                              {QStringLiteral("emailChanged"), result.value(QLatin1String("emailChanged"))}}};
+        change = callJson(gw, "select public.app_update_member_login($1::uuid, $2::uuid, $3::uuid, $4, $5)::text",
+                          {caller.userId().toUtf8(), *workspace, *member, textParam(body.value(QLatin1String("email"))),
+                           textParam(body.value(QLatin1String("displayName")))});
     } catch (const PgError &e) {
         return fromPgError(e);
     }
+    if (!change.value(QLatin1String("confirmationNeeded")).toBool()) {
+        return FunctionReply{200, QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("emailChanged"), false}}};
+    }
+    // The new address becomes the login once its owner follows the mailed link; until then the
+    // old address stays the login.
+    const QString newEmail = change.value(QLatin1String("newEmail")).toString();
+    int status = 0;
+    const QJsonObject link = callAuthAdmin(gw, "/admin/generate_link",
+                                           {{QStringLiteral("type"), QStringLiteral("email_change_new")},
+                                            {QStringLiteral("email"), change.value(QLatin1String("currentEmail"))},
+                                            {QStringLiteral("new_email"), newEmail}},
+                                           QString(), status);
+    if (status == 422) {
+        return refusal(409, QStringLiteral("That email address is already used by another Pellorin login."));
+    }
+    if (status != 200) {
+        return refusal(500, QStringLiteral("The login confirmation email could not be sent."));
+    }
+    const QString company = change.value(QLatin1String("workspaceName")).toString();
+    writeOutboxMail(gw, newEmail, QStringLiteral("Confirm your new Pellorin login"),
+                    QStringLiteral("%1 has changed your Pellorin login to this address.\n"
+                                   "Follow this link to confirm it; until then you sign in with your old address:\n%2")
+                        .arg(company, link.value(QLatin1String("action_link")).toString()));
+    return FunctionReply{200, QJsonObject{{QStringLiteral("ok"), true},
+                                          {QStringLiteral("emailChanged"), false},
+                                          {QStringLiteral("confirmationSent"), true}}};
 }
 
 FunctionReply sendUserInvite(Gateway &gw, const Caller &caller, const QJsonObject &body) {
@@ -168,7 +187,7 @@ FunctionReply sendUserInvite(Gateway &gw, const Caller &caller, const QJsonObjec
         return refusal(400, QStringLiteral("Unknown workspace."));
     }
     const QString redirectTo = body.value(QLatin1String("redirectTo")).toString().trimmed();
-    if (!isAllowedRedirect(gw, redirectTo)) {
+    if (!isAllowedRedirect(gw.settings(), redirectTo)) {
         return refusal(400, QStringLiteral("The invitation link must lead to the Pellorin web application."));
     }
     QJsonObject invitation;
@@ -189,14 +208,9 @@ FunctionReply sendUserInvite(Gateway &gw, const Caller &caller, const QJsonObjec
     bool sent = false;
     try {
         if (invitation.value(QLatin1String("existing_user_id")).isString()) {
-            // An existing account joins when it next signs in.
-            writeMail(gw, email, QStringLiteral("You have been invited to %1 on Pellorin").arg(company),
-                      QStringLiteral("%1 has invited you to its company team on Pellorin.\n"
-                                     "Sign in to accept:\n%2")
-                          .arg(company, redirectTo));
-            sent = true;
+            sent = inviteExistingAccount(gw, email, company, redirectTo);
         } else {
-            sent = inviteNewAccount(gw, email, redirectTo).status == 200;
+            sent = inviteNewAccount(gw, email, redirectTo);
         }
     } catch (const std::exception &) {
         sent = false;

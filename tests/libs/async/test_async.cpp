@@ -4,7 +4,8 @@
 
 #include <QCoroTask>
 #include <QElapsedTimer>
-#include <QTest>
+
+#include "test_registry.h"
 
 using namespace pellorin::async;
 using namespace std::chrono_literals;
@@ -95,5 +96,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAsync)
+PELLORIN_TEST_GUILESS_MAIN(TestAsync)
 #include "test_async.moc"

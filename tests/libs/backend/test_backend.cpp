@@ -14,9 +14,10 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <sys/stat.h>
+
+#include "test_registry.h"
 
 using namespace pellorin::backend;
 using pellorin::async::waitForTask;
@@ -739,5 +740,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBackend)
+PELLORIN_TEST_GUILESS_MAIN(TestBackend)
 #include "test_backend.moc"

@@ -17,8 +17,9 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QUuid>
+
+#include "test_registry.h"
 
 using namespace pellorin::backend;
 using pellorin::async::waitForTask;
@@ -673,5 +674,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBackendLocalbase)
+PELLORIN_TEST_GUILESS_MAIN(TestBackendLocalbase)
 #include "test_backend_localbase.moc"

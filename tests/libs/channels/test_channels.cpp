@@ -5,7 +5,8 @@
 
 #include <QCoroTask>
 #include <QRandomGenerator>
-#include <QTest>
+
+#include "test_registry.h"
 
 using namespace pellorin::channels;
 
@@ -176,5 +177,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChannels)
+PELLORIN_TEST_GUILESS_MAIN(TestChannels)
 #include "test_channels.moc"

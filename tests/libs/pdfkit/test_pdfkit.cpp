@@ -7,10 +7,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QTest>
 #include <QThread>
 
 #include <atomic>
+
+#include "test_registry.h"
 
 using namespace pellorin::pdfkit;
 
@@ -650,5 +651,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPdfKit)
+PELLORIN_TEST_MAIN(TestPdfKit)
 #include "test_pdfkit.moc"

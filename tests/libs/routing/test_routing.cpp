@@ -6,7 +6,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
-#include <QTest>
+
+#include "test_registry.h"
 
 using namespace pellorin::routing;
 
@@ -419,5 +420,5 @@ void TestRouting::routerMayBeDeletedByAStackSlot() {
     QCOMPARE(location.count(), 0);
 }
 
-QTEST_MAIN(TestRouting)
+PELLORIN_TEST_MAIN(TestRouting)
 #include "test_routing.moc"

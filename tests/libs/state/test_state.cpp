@@ -5,9 +5,10 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
-#include <QTest>
 
 #include <chrono>
+
+#include "test_registry.h"
 
 using namespace pellorin::state;
 using namespace std::chrono_literals;
@@ -526,5 +527,5 @@ void TestState::asyncNotifierMethodsSetState() {
     QCOMPARE(counts, (QList<int>{1, 2}));
 }
 
-QTEST_MAIN(TestState)
+PELLORIN_TEST_MAIN(TestState)
 #include "test_state.moc"

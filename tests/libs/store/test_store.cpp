@@ -7,7 +7,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <QTest>
+
+#include "test_registry.h"
 
 using namespace pellorin::store;
 using pellorin::async::waitForTask;
@@ -183,5 +184,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStore)
+PELLORIN_TEST_GUILESS_MAIN(TestStore)
 #include "test_store.moc"

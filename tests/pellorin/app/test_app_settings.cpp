@@ -5,7 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 using pellorin::async::waitForTask;
@@ -101,5 +102,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppSettings)
+PELLORIN_TEST_GUILESS_MAIN(TestAppSettings)
 #include "test_app_settings.moc"

@@ -7,8 +7,9 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QUuid>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 
@@ -69,5 +70,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestBackendStart)
+PELLORIN_TEST_MAIN(TestBackendStart)
 #include "test_backend_start.moc"

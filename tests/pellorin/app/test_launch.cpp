@@ -1,7 +1,7 @@
 #include "app/launch_mode.h"
 #include "core/config/app_config.h"
 
-#include <QTest>
+#include "test_registry.h"
 
 using namespace pellorin;
 
@@ -114,5 +114,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLaunch)
+PELLORIN_TEST_GUILESS_MAIN(TestLaunch)
 #include "test_launch.moc"

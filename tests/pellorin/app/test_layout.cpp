@@ -45,6 +45,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "test_registry.h"
+
 using namespace pellorin;
 using pellorin::testing::FakeAccountsBackend;
 
@@ -546,5 +548,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLayout)
+PELLORIN_TEST_MAIN(TestLayout)
 #include "test_layout.moc"

@@ -23,15 +23,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUuid>
-#include <QtTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 using namespace pellorin::teamaccess::detail;
@@ -45,32 +42,7 @@ QString uniqueEmail(const QString &who) {
 // Where a browser lands that opens the newest `type` link mailed to `to` (the backend answers the
 // link with a redirect to the app's address); empty when there is no such mail.
 QString mailedLanding(const QString &to, const QString &type) {
-    QString link;
-    QDir outbox(qEnvironmentVariable("PELLORIN_LOCALBASE_DATA") + "/outbox");
-    for (const QString &name : outbox.entryList({"*.eml"}, QDir::Files, QDir::Name | QDir::Reversed)) {
-        QFile file(outbox.filePath(name));
-        if (file.open(QIODevice::ReadOnly)) {
-            const QString text = QString::fromUtf8(file.readAll());
-            if (text.contains("To: " + to, Qt::CaseInsensitive)) {
-                link = QRegularExpression("(http\\S+/auth/v1/verify\\S+)").match(text).captured(1);
-                break;
-            }
-        }
-    }
-    if (!link.contains("type=" + type)) {
-        return {};
-    }
-    QNetworkAccessManager network;
-    QNetworkRequest request{QUrl(link)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *reply = network.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QString location = QString::fromUtf8(reply->rawHeader("Location"));
-    reply->deleteLater();
-    return location;
+    return accounts_testing::Backend().followMailedLink(to, type);
 }
 
 // A visible button of any top-level window (a dialog the page opened), or null.
@@ -273,5 +245,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNewcomerJourney)
+PELLORIN_TEST_MAIN(TestNewcomerJourney)
 #include "test_newcomer_journey.moc"

@@ -8,8 +8,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 #include <QVBoxLayout>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 using pellorin::async::waitForTask;
@@ -245,5 +246,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPulse)
+PELLORIN_TEST_MAIN(TestPulse)
 #include "test_pulse.moc"

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QSet>
 
-#include <QTest>
+#include "test_registry.h"
 
 using namespace pellorin;
 
@@ -240,5 +240,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestRoutes)
+PELLORIN_TEST_MAIN(TestRoutes)
 #include "test_routes.moc"

@@ -6,7 +6,8 @@
 
 #include <QLabel>
 #include <QSignalSpy>
-#include <QTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 
@@ -110,5 +111,5 @@ private Q_SLOTS:
 
 };
 
-QTEST_MAIN(TestStartup)
+PELLORIN_TEST_MAIN(TestStartup)
 #include "test_startup.moc"

@@ -3,9 +3,10 @@
 #include "core/errors/app_error.h"
 #include "state/async_value.h"
 
-#include <QTest>
 
 #include <functional>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 
@@ -55,5 +56,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCoreErrors)
+PELLORIN_TEST_MAIN(TestCoreErrors)
 #include "test_core_errors.moc"

@@ -8,11 +8,12 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QSet>
-#include <QTest>
 #include <QUuid>
 
 #include <ctime>
 #include <limits>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 
@@ -407,5 +408,5 @@ void TestCoreValues::numbers() {
     QCOMPARE(actual, expected);
 }
 
-QTEST_GUILESS_MAIN(TestCoreValues)
+PELLORIN_TEST_GUILESS_MAIN(TestCoreValues)
 #include "test_core_values.moc"

@@ -25,7 +25,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 
@@ -469,5 +470,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestKit)
+PELLORIN_TEST_MAIN(TestKit)
 #include "test_kit.moc"

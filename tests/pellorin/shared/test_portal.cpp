@@ -4,8 +4,9 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QTest>
 #include <QToolButton>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 
@@ -239,5 +240,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPortal)
+PELLORIN_TEST_MAIN(TestPortal)
 #include "test_portal.moc"

@@ -9,7 +9,8 @@
 #include <chrono>
 #include <stdexcept>
 
-namespace pellorin::testing {
+// The pages' own fake: it shares a program with the repository tests' fake, so it lives apart.
+namespace pellorin::testing::pages {
 
 // Records the authentication calls the pages make; answers them from its fields.
 class FakeAccountsBackend : public AccountsBackend {
@@ -81,4 +82,4 @@ struct FakeNavigation : AppNavigation {
     void pop() override { log << "pop"; }
 };
 
-} // namespace pellorin::testing
+} // namespace pellorin::testing::pages

@@ -12,10 +12,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QUuid>
-#include <QtTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
-using pellorin::testing::FakeNavigation;
+using pellorin::testing::pages::FakeNavigation;
 
 class TestAccountPagesLive : public QObject {
     Q_OBJECT
@@ -89,5 +90,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAccountPagesLive)
+PELLORIN_TEST_MAIN(TestAccountPagesLive)
 #include "test_account_pages_live.moc"

@@ -3,7 +3,9 @@
 #include "features/auth/domain/account_settings.h"
 
 #include <QJsonDocument>
-#include <QtTest>
+#include <QTimeZone>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 
@@ -110,5 +112,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAuthDomain)
+PELLORIN_TEST_GUILESS_MAIN(TestAuthDomain)
 #include "test_auth_domain.moc"

@@ -5,7 +5,8 @@
 #include "features/auth/data/auth_repository.h"
 
 #include <QJsonDocument>
-#include <QtTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 using pellorin::async::waitForTask;
@@ -91,5 +92,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAuthRepository)
+PELLORIN_TEST_GUILESS_MAIN(TestAuthRepository)
 #include "test_auth_repository.moc"

@@ -13,11 +13,12 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
-using pellorin::testing::FakeAccountsBackend;
-using pellorin::testing::FakeNavigation;
+using pellorin::testing::pages::FakeAccountsBackend;
+using pellorin::testing::pages::FakeNavigation;
 
 namespace {
 
@@ -289,5 +290,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLoginPage)
+PELLORIN_TEST_MAIN(TestLoginPage)
 #include "test_login_page.moc"

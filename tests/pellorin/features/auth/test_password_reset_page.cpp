@@ -8,11 +8,12 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
-using pellorin::testing::FakeAccountsBackend;
-using pellorin::testing::FakeNavigation;
+using pellorin::testing::pages::FakeAccountsBackend;
+using pellorin::testing::pages::FakeNavigation;
 using Mode = ResetPasswordPage::Mode;
 
 Q_DECLARE_METATYPE(ResetPasswordPage::Mode)
@@ -355,5 +356,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPasswordResetPage)
+PELLORIN_TEST_MAIN(TestPasswordResetPage)
 #include "test_password_reset_page.moc"

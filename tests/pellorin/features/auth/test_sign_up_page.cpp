@@ -8,11 +8,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
-using pellorin::testing::FakeAccountsBackend;
-using pellorin::testing::FakeNavigation;
+using pellorin::testing::pages::FakeAccountsBackend;
+using pellorin::testing::pages::FakeNavigation;
 
 namespace {
 
@@ -175,5 +176,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSignUpPage)
+PELLORIN_TEST_MAIN(TestSignUpPage)
 #include "test_sign_up_page.moc"

@@ -6,6 +6,8 @@
 #include "backend/backend_client.h"
 #include "features/design/data/design_repository.h"
 
+#include "test_registry.h"
+
 using namespace pellorin;
 using namespace accounts_testing;
 
@@ -57,6 +59,8 @@ private Q_SLOTS:
                                    b.serviceKey);
         QCOMPARE(invite.status, 200);
         b.signUp(memberEmail, {{"full_name", "Mo Manager"}});
+        // The invitation is accepted once the member shows that they read the invited mailbox.
+        QVERIFY(!b.proveMailbox(memberEmail).isEmpty());
         adminClient = signedIn(adminEmail);
         memberClient = signedIn(memberEmail);
         outsiderClient = signedIn(outsiderEmail);
@@ -104,5 +108,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDesignRepositoryLive)
+PELLORIN_TEST_MAIN(TestDesignRepositoryLive)
 #include "test_design_repository_live.moc"

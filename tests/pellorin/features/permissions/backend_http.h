@@ -1,13 +1,17 @@
 #pragma once
 // A small blocking client of the test backend's HTTP interface, for the access tests.
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QTimer>
+#include <QUrlQuery>
 #include <QUuid>
 #include <QtTest>
 
@@ -70,6 +74,46 @@ public:
                              QJsonObject{{"email", email}, {"password", password}}, {}, {});
         return {r.object().value("access_token").toString().toUtf8(),
                 r.object().value("user").toObject().value("id").toString()};
+    }
+
+    // Follows the newest link mailed to `email`, as a browser would, and answers the address it
+    // lands on (empty when there is no such mail, or its link is not of `type` when one is given).
+    QString followMailedLink(const QString &email, const QString &type = {}) {
+        QString link;
+        QDir outbox(qEnvironmentVariable("PELLORIN_LOCALBASE_DATA") + "/outbox");
+        for (const QString &name : outbox.entryList({"*.eml"}, QDir::Files, QDir::Name | QDir::Reversed)) {
+            QFile f(outbox.filePath(name));
+            if (f.open(QIODevice::ReadOnly) && f.readLine().trimmed() == "To: " + email.toUtf8()) {
+                static const QRegularExpression verifyLink("(http\\S+/auth/v1/verify\\S+)");
+                link = verifyLink.match(QString::fromUtf8(f.readAll())).captured(1);
+                break;
+            }
+        }
+        if (link.isEmpty() || (!type.isEmpty() && !link.contains("type=" + type))) return {};
+        QNetworkRequest req{QUrl(link)};
+        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        QNetworkReply *r = nam.get(req);
+        QEventLoop loop;
+        QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QString landing = QString::fromUtf8(r->rawHeader("Location"));
+        r->deleteLater();
+        return landing;
+    }
+
+    // The access token a landing address carries, or empty.
+    static QByteArray tokenOf(const QString &landing) {
+        return QUrlQuery(QUrl(landing).fragment()).queryItemValue("access_token").toUtf8();
+    }
+
+    // Shows that the owner of an account reads its mailbox, as invitations require: follows a
+    // mailed recovery link and sets the password again. Answers the new session's access token.
+    QByteArray proveMailbox(const QString &email, const QString &password = "correct horse") {
+        if (send("POST", "/auth/v1/recover", QJsonObject{{"email", email}}, {}, {}).status != 200) return {};
+        const QByteArray token = tokenOf(followMailedLink(email.toLower()));
+        const QJsonObject change{{"password", password}};
+        return !token.isEmpty() && send("PUT", "/auth/v1/user", change, token, {}).status == 200 ? token : QByteArray();
     }
 
 private:

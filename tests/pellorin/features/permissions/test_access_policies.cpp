@@ -6,6 +6,8 @@
 #include "features/permissions/domain/access_records.h"
 #include "features/workspaces/domain/workspace.h"
 
+#include "test_registry.h"
+
 using namespace accounts_testing;
 
 class TestAccessPolicies : public QObject {
@@ -52,13 +54,18 @@ private Q_SLOTS:
         workspaceId = ws.rows().first()["workspace_id"].toString();
         outsiderWorkspaceId = b.get("/rest/v1/workspace_members?select=workspace_id", outsider).rows().first()["workspace_id"].toString();
 
-        // Invited people join the inviting company on sign-up instead of getting their own.
+        // Invited people get no company of their own on sign-up; they join the inviting one once
+        // they show that they read the invited mailbox, and not before.
         const QString memberEmail = uniqueEmail("mem_ber");
         const QString managerEmail = uniqueEmail("manager");
         QCOMPARE(invite(adminId, memberEmail, "user")["status"].toInt(), 200);
         QCOMPARE(invite(adminId, managerEmail, "manager")["status"].toInt(), 200);
         std::tie(member, memberId) = b.signUp(memberEmail.toUpper(), {{"full_name", "Mo Member"}});
         std::tie(manager, managerId) = b.signUp(managerEmail, {{"full_name", "Meg Manager"}});
+        QCOMPARE(b.get("/rest/v1/workspace_members?select=id&user_id=eq." + memberId, b.serviceKey).rows().size(), 0);
+        member = b.proveMailbox(memberEmail);
+        manager = b.proveMailbox(managerEmail);
+        QVERIFY(!member.isEmpty() && !manager.isEmpty());
         memberRowId = memberRow(memberId);
         managerRowId = memberRow(managerId);
         adminRowId = memberRow(adminId);
@@ -233,6 +240,57 @@ private Q_SLOTS:
         QVERIFY(self.status >= 400);
     }
 
+    // A project goes only to members of the company that owns it, whoever hands it out.
+    void assignmentsOnlyToMembers_data() {
+        QTest::addColumn<QString>("assignee"); // "outsider by user", "outsider by row", "member"
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("another company's user") << "outsider by user" << false;
+        QTest::newRow("another company's member row") << "outsider by row" << false;
+        QTest::newRow("a member of the company") << "member" << true;
+    }
+    void assignmentsOnlyToMembers() {
+        QFETCH(QString, assignee);
+        QFETCH(bool, allowed);
+        const QJsonObject newProject{{"workspace_id", workspaceId}, {"project_name", "Handed out " + assignee}};
+        const Reply p = b.send("POST", "/rest/v1/projects", newProject, admin);
+        QCOMPARE(p.status, 201);
+        const QString project = p.rows().first()["id"].toString();
+        QJsonObject row{{"project_id", project}, {"workspace_id", workspaceId}, {"can_view", true}};
+        if (assignee == "outsider by user") row.insert("user_id", outsiderId);
+        if (assignee == "outsider by row") row.insert("member_id", memberRow(outsiderId));
+        if (assignee == "member") row.insert("user_id", memberId);
+        const Reply r = b.send("POST", "/rest/v1/project_assignments", row, admin);
+        if (allowed) {
+            QCOMPARE(r.status, 201);
+        } else {
+            QVERIFY2(r.status >= 400, r.body.constData());
+            QCOMPARE(r.code(), QStringLiteral("23514"));
+        }
+        QCOMPARE(b.get("/rest/v1/projects?select=id&id=eq." + project, outsider).rows().size(), 0);
+        QCOMPARE(b.get("/rest/v1/projects?select=id&id=eq." + project, member).rows().size(), allowed ? 1 : 0);
+    }
+
+    // Checks that the guards use are not procedures a client may call.
+    void internalChecksAreNotCallable_data() {
+        QTest::addColumn<QString>("procedure");
+        QTest::addColumn<QJsonObject>("args");
+        QTest::newRow("assignment consistency")
+            << "app_assignment_consistent"
+            << QJsonObject{{"p_project_id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                           {"p_workspace_id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                           {"p_member_id", QJsonValue::Null}, {"p_user_id", QJsonValue::Null}};
+        QTest::newRow("completion problem") << "project_completion_problem" << QJsonObject();
+        QTest::newRow("e-mail check") << "app_valid_email" << QJsonObject{{"p_email", "a@b.c"}};
+    }
+    void internalChecksAreNotCallable() {
+        QFETCH(QString, procedure);
+        QFETCH(QJsonObject, args);
+        if (procedure == "project_completion_problem") args.insert("p_project_id", outsiderProjectId);
+        const Reply r = b.rpc(procedure, args, admin);
+        QVERIFY2(r.status == 401 || r.status == 403, r.body.constData());
+        QCOMPARE(r.code(), QStringLiteral("42501"));
+    }
+
     // The application's readers accept the rows exactly as the database serves them.
     void rowsReadByTheApp() {
         for (const QJsonValue &row : b.get("/rest/v1/workspace_members?select=*&workspace_id=eq." + workspaceId, admin).rows())
@@ -374,5 +432,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAccessPolicies)
+PELLORIN_TEST_GUILESS_MAIN(TestAccessPolicies)
 #include "test_access_policies.moc"

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include "test_registry.h"
+
 using namespace accounts_testing;
 
 namespace {
@@ -24,7 +26,8 @@ class TestAccountFunctions : public QObject {
     Backend b;
     QHash<QString, QByteArray> tokens; // user id -> access token
     QString dataDir = qEnvironmentVariable("PELLORIN_LOCALBASE_DATA");
-    QString adminId, memberId, managerId, outsiderId, workspaceId, memberRowId, adminRowId, outsiderRowId;
+    QString adminId, memberId, managerId, outsiderId, dualId, workspaceId;
+    QString memberRowId, adminRowId, outsiderRowId, dualRowId;
     QString adminEmail, memberEmail;
 
     FunctionReply call(const QString &name, const QString &userId, const QJsonObject &body) {
@@ -38,9 +41,20 @@ class TestAccountFunctions : public QObject {
         return id;
     }
 
-    QString rowOf(const QString &userId) {
-        return b.get("/rest/v1/workspace_members?select=id&user_id=eq." + userId, b.serviceKey)
-            .rows().first()["id"].toString();
+    QString rowOf(const QString &userId, const QString &workspace = {}) {
+        const Reply r = b.get("/rest/v1/workspace_members?select=id&user_id=eq." + userId +
+                                  (workspace.isEmpty() ? QString() : "&workspace_id=eq." + workspace),
+                              b.serviceKey);
+        return r.rows().isEmpty() ? QString() : r.rows().first()["id"].toString();
+    }
+
+    FunctionReply changeLogin(const QString &callerId, const QString &memberRow, const QString &email) {
+        return call("update-team-member-login", callerId,
+                    {{"workspaceId", workspaceId}, {"memberId", memberRow}, {"email", email}});
+    }
+
+    bool canSignIn(const QString &email, const QString &password = "correct horse") {
+        return !b.signIn(email, password).first.isEmpty();
     }
 
     // The newest outbox mail to `to`, or empty.
@@ -73,7 +87,12 @@ private Q_SLOTS:
         outsiderRowId = rowOf(outsiderId);
         memberEmail = uniqueEmail("member");
         const QString managerEmail = uniqueEmail("manager");
-        for (const auto &[email, role] : {std::pair{memberEmail, QString("user")}, std::pair{managerEmail, QString("manager")}}) {
+        const QString dualEmail = uniqueEmail("dual");
+        // The third already runs a company of their own.
+        dualId = signUp(dualEmail, {{"full_name", "Dee"}, {"business_name", "Dual Co"}});
+        const std::pair<QString, QString> invitations[]{
+            {memberEmail, "user"}, {managerEmail, "manager"}, {dualEmail, "user"}};
+        for (const auto &[email, role] : invitations) {
             b.rpc("app_send_user_invite", {{"p_caller", adminId}, {"p_workspace_id", workspaceId}, {"p_email", email},
                                            {"p_display_name", QJsonValue::Null}, {"p_job_title", QJsonValue::Null},
                                            {"p_contact_phone", QJsonValue::Null}, {"p_company_role", role},
@@ -81,8 +100,13 @@ private Q_SLOTS:
         }
         memberId = signUp(memberEmail, {{"full_name", "Mo"}});
         managerId = signUp(managerEmail, {{"full_name", "Meg"}});
+        for (const QString &email : {memberEmail, managerEmail, dualEmail}) {
+            const QByteArray token = b.proveMailbox(email);
+            QVERIFY(!token.isEmpty());
+        }
         memberRowId = rowOf(memberId);
-        QVERIFY(!memberRowId.isEmpty() && !rowOf(managerId).isEmpty());
+        dualRowId = rowOf(dualId, workspaceId);
+        QVERIFY(!memberRowId.isEmpty() && !rowOf(managerId).isEmpty() && !dualRowId.isEmpty());
     }
 
     void inviteRefusals_data() {
@@ -161,6 +185,12 @@ private Q_SLOTS:
                                                           << "That team member is not part of this company workspace.";
         QTest::newRow("outsider edits member") << "outsider" << "member" << 403
                                                << "Only company admins and approved managers can update team member logins.";
+        QTest::newRow("admin changes their own login")
+            << "admin" << "admin" << 403
+            << "Change your own login email from your account, where the new address is confirmed.";
+        QTest::newRow("admin, member of this and another company")
+            << "admin" << "dual" << 403
+            << "That login also belongs to another company, so only its owner can change it.";
     }
     void memberLogin() {
         QFETCH(QString, caller);
@@ -168,25 +198,79 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, error);
         const QHash<QString, QString> ids{{"admin", adminId}, {"member", memberId}, {"manager", managerId}, {"outsider", outsiderId}};
-        const QHash<QString, QString> rows{{"admin", adminRowId}, {"member", memberRowId}, {"outsider", outsiderRowId}};
-        const FunctionReply r = call("update-team-member-login", ids[caller], {{"workspaceId", workspaceId}, {"memberId", rows[target]}, {"email", uniqueEmail("changed")}});
+        const QHash<QString, QString> rows{{"admin", adminRowId}, {"member", memberRowId}, {"outsider", outsiderRowId},
+                                           {"dual", dualRowId}};
+        const QString email = uniqueEmail("changed");
+        const FunctionReply r = changeLogin(ids[caller], rows[target], email);
         QCOMPARE(r.status, status);
         QCOMPARE(r.body.value("error").toString(), error);
+        QVERIFY(lastMailTo(email).isEmpty());
     }
 
+    // The new address becomes the login only once its owner follows the link mailed to it.
     void adminChangesMemberLogin() {
         const QString newEmail = uniqueEmail("renamed");
-        const FunctionReply r = call("update-team-member-login", adminId, {{"workspaceId", workspaceId}, {"memberId", memberRowId}, {"email", " " + newEmail.toUpper()}});
+        const FunctionReply r = changeLogin(adminId, memberRowId, " " + newEmail.toUpper());
         QVERIFY2(r.status == 200, QJsonDocument(r.body).toJson().constData());
-        QCOMPARE(r.body.value("emailChanged"), QJsonValue(true));
-        const Reply signIn = b.send("POST", "/auth/v1/token?grant_type=password",
-                                    QJsonObject{{"email", newEmail}, {"password", "correct horse"}}, {}, {});
-        QCOMPARE(signIn.status, 200);
-        // Another account's address is refused.
-        const FunctionReply taken = call("update-team-member-login", adminId, {{"workspaceId", workspaceId}, {"memberId", memberRowId}, {"email", adminEmail}});
-        QCOMPARE(taken.status, 409);
+        QCOMPARE(r.body, (QJsonObject{{"ok", true}, {"emailChanged", false}, {"confirmationSent", true}}));
+        QVERIFY(!canSignIn(newEmail));
+        QVERIFY(canSignIn(memberEmail));
+        const QString landing = b.followMailedLink(newEmail);
+        QVERIFY2(landing.contains("access_token="), qPrintable(landing));
+        QVERIFY(canSignIn(newEmail));
+        QVERIFY(!canSignIn(memberEmail));
+        const Reply profile = b.get("/rest/v1/profiles?select=email&id=eq." + memberId, b.serviceKey);
+        QCOMPARE(profile.rows().first()["email"].toString(), newEmail);
+        // The unchanged address needs nothing; another account's address is refused.
+        const QJsonObject unchanged{{"ok", true}, {"emailChanged", false}};
+        QCOMPARE(changeLogin(adminId, memberRowId, newEmail).body, unchanged);
+        QCOMPARE(changeLogin(adminId, memberRowId, adminEmail).status, 409);
         QCOMPARE(call("update-team-member-login", adminId, {{"workspaceId", "not-a-uuid"}, {"memberId", memberRowId}}).status,
                  400);
+    }
+
+    // An administrator of any company invites someone who has an account elsewhere: they join only
+    // by following the mailed link, never by signing in with their password, and so their login
+    // stays theirs.
+    void invitedAccountJoinsOnlyThroughTheMailbox() {
+        const QString victimEmail = uniqueEmail("victim");
+        const QString victimId = signUp(victimEmail, {{"full_name", "Vic"}, {"business_name", "Victim Ltd"}});
+        const QString redirect = "http://localhost:3000/reset-password?auth=reset-password";
+        const FunctionReply sent =
+            call("send-user-invite", adminId, inviteBody(victimEmail, "company_admin", redirect));
+        QVERIFY2(sent.status == 200, QJsonDocument(sent.body).toJson().constData());
+        QVERIFY(lastMailTo(victimEmail).contains("Follow this link to join"));
+        QVERIFY(canSignIn(victimEmail));
+        QCOMPARE(rowOf(victimId, workspaceId), QString());
+
+        const QString landing = b.followMailedLink(victimEmail);
+        QVERIFY2(landing.startsWith(redirect + "#") && landing.contains("access_token="), qPrintable(landing));
+        const QString row = rowOf(victimId, workspaceId);
+        QVERIFY(!row.isEmpty());
+        // Now a member of two companies: neither may move the login elsewhere.
+        QCOMPARE(changeLogin(adminId, row, uniqueEmail("attacker")).status, 403);
+    }
+
+    // Someone signed up first with an address they do not read. Their sign-up (confirmed without a
+    // mail) does not make them the invited person: the mailbox's owner follows the link and the
+    // squatter's password and sessions end.
+    void squatterGainsNothingFromAnInvitation() {
+        const QString email = uniqueEmail("squatted");
+        const QJsonObject creds{{"email", email}, {"password", "squatter pass"}};
+        const Reply signedUp = b.send("POST", "/auth/v1/signup", creds, {}, {});
+        QCOMPARE(signedUp.status, 200);
+        const QString squatterId = signedUp.object()["user"].toObject()["id"].toString();
+        const QString refresh = signedUp.object()["refresh_token"].toString();
+        const QString redirect = "http://localhost:3000/reset-password?auth=reset-password";
+        QCOMPARE(call("send-user-invite", adminId, inviteBody(email, "company_admin", redirect)).status, 200);
+        QVERIFY(canSignIn(email, "squatter pass"));
+        QCOMPARE(rowOf(squatterId, workspaceId), QString());
+
+        QVERIFY(b.followMailedLink(email).contains("access_token="));
+        QVERIFY(!rowOf(squatterId, workspaceId).isEmpty());
+        QVERIFY(!canSignIn(email, "squatter pass"));
+        const QJsonObject refreshBody{{"refresh_token", refresh}};
+        QCOMPARE(b.send("POST", "/auth/v1/token?grant_type=refresh_token", refreshBody, {}, {}).status, 400);
     }
 
     void accountDeletion() {
@@ -209,5 +293,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAccountFunctions)
+PELLORIN_TEST_GUILESS_MAIN(TestAccountFunctions)
 #include "test_account_functions.moc"

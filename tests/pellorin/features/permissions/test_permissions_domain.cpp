@@ -5,7 +5,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QtTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 
@@ -389,5 +390,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPermissionsDomain)
+PELLORIN_TEST_GUILESS_MAIN(TestPermissionsDomain)
 #include "test_permissions_domain.moc"

@@ -5,7 +5,8 @@
 #include "features/permissions/data/permissions_repository.h"
 
 #include <QJsonDocument>
-#include <QtTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 using pellorin::async::waitForTask;
@@ -260,5 +261,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPermissionsRepository)
+PELLORIN_TEST_GUILESS_MAIN(TestPermissionsRepository)
 #include "test_permissions_repository.moc"

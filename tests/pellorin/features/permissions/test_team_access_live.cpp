@@ -23,7 +23,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QUuid>
-#include <QtTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 using namespace pellorin::teamaccess::detail;
@@ -167,5 +168,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTeamAccessLive)
+PELLORIN_TEST_MAIN(TestTeamAccessLive)
 #include "test_team_access_live.moc"

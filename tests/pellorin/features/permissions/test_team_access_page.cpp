@@ -20,7 +20,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QtTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 using namespace pellorin::teamaccess::detail;
@@ -504,5 +505,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTeamAccessPage)
+PELLORIN_TEST_MAIN(TestTeamAccessPage)
 #include "test_team_access_page.moc"

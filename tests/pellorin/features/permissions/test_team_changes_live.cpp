@@ -5,6 +5,8 @@
 
 #include "backend_http.h"
 
+#include "test_registry.h"
+
 using namespace accounts_testing;
 
 class TestTeamChangesLive : public QObject {
@@ -177,5 +179,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTeamChangesLive)
+PELLORIN_TEST_GUILESS_MAIN(TestTeamChangesLive)
 #include "test_team_changes_live.moc"

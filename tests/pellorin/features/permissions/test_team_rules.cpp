@@ -3,7 +3,7 @@
 
 #include "features/permissions/domain/team_rules.h"
 
-#include <QtTest>
+#include "test_registry.h"
 
 using namespace pellorin;
 using namespace pellorin::teamaccess::detail;
@@ -479,5 +479,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTeamRules)
+PELLORIN_TEST_GUILESS_MAIN(TestTeamRules)
 #include "test_team_rules.moc"

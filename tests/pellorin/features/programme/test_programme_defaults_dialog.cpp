@@ -20,7 +20,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QLabel>
-#include <QtTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 using programme_testing::FakeDefaultsRemote;
@@ -255,5 +256,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestProgrammeDefaultsDialog)
+PELLORIN_TEST_MAIN(TestProgrammeDefaultsDialog)
 #include "test_programme_defaults_dialog.moc"

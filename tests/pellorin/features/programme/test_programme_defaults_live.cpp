@@ -13,6 +13,8 @@
 
 #include <QTemporaryDir>
 
+#include "test_registry.h"
+
 using namespace pellorin;
 using namespace accounts_testing;
 
@@ -81,6 +83,8 @@ private Q_SLOTS:
                                    b.serviceKey);
         QVERIFY2(invite.status == 200, invite.body.constData());
         std::tie(member, memberId) = b.signUp(memberEmail, {{"full_name", "Mo Member"}});
+        // The invitation is accepted once the member shows that they read the invited mailbox.
+        member = b.proveMailbox(memberEmail);
         QVERIFY(!member.isEmpty());
         const Reply p = b.send("POST", "/rest/v1/projects",
                                QJsonObject{{"workspace_id", workspaceId}, {"project_name", "Brand Yard"},
@@ -193,5 +197,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestProgrammeDefaultsLive)
+PELLORIN_TEST_MAIN(TestProgrammeDefaultsLive)
 #include "test_programme_defaults_live.moc"

@@ -12,7 +12,8 @@
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
-#include <QtTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 using namespace std::chrono_literals;
@@ -404,5 +405,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProgrammeDefaultsStorage)
+PELLORIN_TEST_GUILESS_MAIN(TestProgrammeDefaultsStorage)
 #include "test_programme_defaults_storage.moc"

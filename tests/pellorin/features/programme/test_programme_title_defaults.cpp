@@ -5,7 +5,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QtTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 
@@ -103,5 +104,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProgrammeTitleDefaults)
+PELLORIN_TEST_GUILESS_MAIN(TestProgrammeTitleDefaults)
 #include "test_programme_title_defaults.moc"

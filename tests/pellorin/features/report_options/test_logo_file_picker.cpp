@@ -13,7 +13,8 @@
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 
@@ -140,5 +141,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLogoFilePicker)
+PELLORIN_TEST_MAIN(TestLogoFilePicker)
 #include "test_logo_file_picker.moc"

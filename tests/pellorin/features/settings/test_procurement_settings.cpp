@@ -11,7 +11,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QtTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 
@@ -231,5 +232,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestProcurementSettings)
+PELLORIN_TEST_MAIN(TestProcurementSettings)
 #include "test_procurement_settings.moc"

@@ -11,9 +11,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QtTest>
 
 #include <functional>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 
@@ -160,5 +161,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSettingsDialogs)
+PELLORIN_TEST_MAIN(TestSettingsDialogs)
 #include "test_settings_dialogs.moc"

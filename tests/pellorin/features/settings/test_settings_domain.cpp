@@ -8,7 +8,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QRandomGenerator>
-#include <QtTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 using settingsrules::FillMarker;
@@ -172,5 +173,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSettingsDomain)
+PELLORIN_TEST_MAIN(TestSettingsDomain)
 #include "test_settings_domain.moc"

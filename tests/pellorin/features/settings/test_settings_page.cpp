@@ -32,7 +32,8 @@
 #include <QHelpEvent>
 #include <QScrollArea>
 #include <QToolTip>
-#include <QtTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 
@@ -546,5 +547,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSettingsPage)
+PELLORIN_TEST_MAIN(TestSettingsPage)
 #include "test_settings_page.moc"

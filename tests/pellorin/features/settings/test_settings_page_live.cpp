@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "test_registry.h"
+
 using namespace pellorin;
 using namespace accounts_testing;
 
@@ -117,6 +119,8 @@ private Q_SLOTS:
                                    b.serviceKey);
         QCOMPARE(invite.status, 200);
         b.signUp(memberEmail, {{"full_name", "Max Member"}});
+        // The invitation is accepted once the member shows that they read the invited mailbox.
+        QVERIFY(!b.proveMailbox(memberEmail).isEmpty());
     }
     void cleanupTestCase() { detail::resetAppPlatform({}); }
 
@@ -151,5 +155,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSettingsPageLive)
+PELLORIN_TEST_MAIN(TestSettingsPageLive)
 #include "test_settings_page_live.moc"

@@ -11,7 +11,8 @@
 #include "features/workspaces/data/workspace_repository.h"
 
 #include <QUuid>
-#include <QtTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 using pellorin::async::waitForTask;
@@ -161,5 +162,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAccountsLive)
+PELLORIN_TEST_GUILESS_MAIN(TestAccountsLive)
 #include "test_accounts_live.moc"

@@ -6,7 +6,8 @@
 #include "features/workspaces/data/workspace_repository.h"
 
 #include <QJsonDocument>
-#include <QtTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 using pellorin::async::waitForTask;
@@ -218,5 +219,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWorkspaceRepository)
+PELLORIN_TEST_GUILESS_MAIN(TestWorkspaceRepository)
 #include "test_workspace_repository.moc"

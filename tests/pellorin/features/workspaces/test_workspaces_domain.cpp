@@ -3,7 +3,8 @@
 #include "features/workspaces/domain/workspace.h"
 
 #include <QJsonDocument>
-#include <QtTest>
+
+#include "test_registry.h"
 
 using namespace pellorin;
 
@@ -144,5 +145,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWorkspacesDomain)
+PELLORIN_TEST_GUILESS_MAIN(TestWorkspacesDomain)
 #include "test_workspaces_domain.moc"

@@ -1,5 +1,7 @@
 #include "features/permissions/data/permissions_repository.h"
 
+#include "features/permissions/domain/access_tables.h"
+
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
 
@@ -11,10 +13,6 @@ namespace pellorin {
 namespace {
 
 Q_LOGGING_CATEGORY(lcPermissions, "pellorin.permissions")
-
-const QString membersTable = QStringLiteral("workspace_members");
-const QString assignmentsTable = QStringLiteral("project_assignments");
-const QString invitationsTable = QStringLiteral("workspace_invitations");
 
 QString nowUtcText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
@@ -45,7 +43,7 @@ QCoro::Task<std::optional<WorkspaceMember>> PermissionsRepository::readCurrentMe
         co_return std::nullopt;
     }
     RowQuery query;
-    query.table = membersTable;
+    query.table = accessTables::members;
     query.filters = {eqFilter("workspace_id", workspaceId), eqFilter("user_id", user->id)};
     query.orderBy = QStringLiteral("created_at");
     query.limit = 20;
@@ -81,7 +79,7 @@ QCoro::Task<QHash<QString, QJsonObject>> PermissionsRepository::profilesForMembe
 
 QCoro::Task<QList<WorkspaceMember>> PermissionsRepository::listWorkspaceMembers(QString workspaceId) {
     RowQuery query;
-    query.table = membersTable;
+    query.table = accessTables::members;
     query.filters = {eqFilter("workspace_id", workspaceId)};
     query.orderBy = QStringLiteral("created_at");
     const QJsonArray rows = co_await m_backend->select(query);
@@ -93,7 +91,7 @@ QCoro::Task<QList<WorkspaceMember>> PermissionsRepository::listWorkspaceMembers(
 
 QCoro::Task<QList<ProjectAssignment>> PermissionsRepository::listWorkspaceProjectAssignments(QString workspaceId) {
     RowQuery query;
-    query.table = assignmentsTable;
+    query.table = accessTables::assignments;
     query.filters = {eqFilter("workspace_id", workspaceId), eqFilter("can_view", true), isNullFilter("revoked_at")};
     query.orderBy = QStringLiteral("created_at");
     const QJsonArray rows = co_await m_backend->select(query);
@@ -102,7 +100,7 @@ QCoro::Task<QList<ProjectAssignment>> PermissionsRepository::listWorkspaceProjec
 
 QCoro::Task<QList<ProjectAssignment>> PermissionsRepository::listProjectAssignments(QString projectId) {
     RowQuery query;
-    query.table = assignmentsTable;
+    query.table = accessTables::assignments;
     query.filters = {eqFilter("project_id", projectId), isNullFilter("revoked_at")};
     query.orderBy = QStringLiteral("created_at");
     const QJsonArray rows = co_await m_backend->select(query);
@@ -112,7 +110,7 @@ QCoro::Task<QList<ProjectAssignment>> PermissionsRepository::listProjectAssignme
 QCoro::Task<QList<ProjectAssignment>> PermissionsRepository::listVisibleProjectAssignmentsForMember(
     QString memberId, QString userId, QString workspaceId) {
     RowQuery byMember;
-    byMember.table = assignmentsTable;
+    byMember.table = accessTables::assignments;
     byMember.filters = {eqFilter("workspace_id", workspaceId), eqFilter("member_id", memberId),
                         eqFilter("can_view", true), isNullFilter("revoked_at")};
     const QJsonArray memberRows = co_await m_backend->select(byMember);
@@ -127,7 +125,7 @@ QCoro::Task<QList<ProjectAssignment>> PermissionsRepository::listVisibleProjectA
 
 QCoro::Task<ProjectAssignment> PermissionsRepository::saveProjectAssignment(members::AssignmentDraft draft) {
     QJsonObject row = members::assignmentRow(draft);
-    QString table = assignmentsTable;
+    QString table = accessTables::assignments;
     std::optional<QString> returning = QStringLiteral("*");
     QList<RowFilter> filters{eqFilter("id", draft.id.value_or(QString()))};
     auto write = draft.id ? m_backend->update(table, filters, row, returning) : m_backend->insert(table, row, returning);
@@ -137,7 +135,7 @@ QCoro::Task<ProjectAssignment> PermissionsRepository::saveProjectAssignment(memb
 }
 
 QCoro::Task<> PermissionsRepository::revokeProjectAssignment(QString assignmentId) {
-    QString table = assignmentsTable;
+    QString table = accessTables::assignments;
     QList<RowFilter> filters{eqFilter("id", assignmentId)};
     QJsonObject values{{QStringLiteral("revoked_at"), nowUtcText()}};
     auto write = m_backend->update(table, filters, values, std::nullopt);
@@ -179,7 +177,7 @@ QCoro::Task<> PermissionsRepository::removeWorkspaceMember(QString memberId, QSt
 
 QCoro::Task<QList<WorkspaceInvitation>> PermissionsRepository::listWorkspaceInvitations(QString workspaceId) {
     RowQuery query;
-    query.table = invitationsTable;
+    query.table = accessTables::invitations;
     query.filters = {eqFilter("workspace_id", workspaceId)};
     query.orderBy = QStringLiteral("created_at");
     const QJsonArray rows = co_await m_backend->select(query);
@@ -191,7 +189,7 @@ QCoro::Task<QList<WorkspaceInvitation>> PermissionsRepository::listWorkspaceInvi
 }
 
 QCoro::Task<> PermissionsRepository::cancelWorkspaceInvitation(QString invitationId) {
-    QString table = invitationsTable;
+    QString table = accessTables::invitations;
     QList<RowFilter> filters{eqFilter("id", invitationId)};
     QJsonObject values{{QStringLiteral("status"), QStringLiteral("cancelled")},
                        {QStringLiteral("updated_at"), nowUtcText()}};
@@ -225,7 +223,7 @@ QCoro::Task<InvitationSendResult> PermissionsRepository::sendInvitation(members:
     // Addresses are stored lower-cased, so the read-back compares by equality: an "_" or "%" in
     // an address is a character, not a wildcard.
     RowQuery readBack;
-    readBack.table = invitationsTable;
+    readBack.table = accessTables::invitations;
     readBack.filters = {eqFilter("workspace_id", draft.workspaceId),
                         eqFilter("invited_email", draft.email.trimmed().toLower())};
     readBack.orderBy = QStringLiteral("created_at");

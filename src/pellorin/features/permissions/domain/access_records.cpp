@@ -1,16 +1,13 @@
 #include "features/permissions/domain/access_records.h"
 
 #include "core/values/row_reader.h"
+#include "features/permissions/domain/access_tables.h"
 
 #include <QRegularExpression>
 
 namespace pellorin {
 
 namespace {
-
-constexpr const char *membersTable = "workspace_members";
-constexpr const char *assignmentsTable = "project_assignments";
-constexpr const char *invitationsTable = "workspace_invitations";
 
 std::optional<QString> cleanString(const QJsonValue &value) {
     auto text = rows::textForm(value);
@@ -61,28 +58,28 @@ bool isRemovedStatus(const QJsonValue &status) {
 
 WorkspaceMember WorkspaceMember::fromJson(const QJsonObject &row) {
     WorkspaceMember m;
-    m.id = rows::requiredText(row, "id", membersTable);
-    m.workspaceId = rows::requiredText(row, "workspace_id", membersTable);
-    m.userId = rows::requiredText(row, "user_id", membersTable);
-    m.role = rows::optionalText(row, "role", membersTable).value_or(QStringLiteral("member"));
-    m.companyRole = roles::companyRoleFromDatabase(rows::optionalText(row, "company_role", membersTable));
-    m.status = rows::optionalText(row, "status", membersTable).value_or(QStringLiteral("active"));
-    m.accessRole = roles::accessRoleFromDatabase(rows::optionalText(row, "access_role", membersTable));
-    m.jobTitle = rows::optionalText(row, "job_title", membersTable);
-    m.contactPhone = rows::optionalText(row, "contact_phone", membersTable);
-    m.homeLocation = rows::optionalText(row, "home_location", membersTable);
-    m.managerMemberId = rows::optionalText(row, "manager_member_id", membersTable);
-    m.invitedEmail = rows::optionalText(row, "invited_email", membersTable);
-    m.storedDisplayName = rows::optionalText(row, "display_name", membersTable);
+    m.id = rows::requiredText(row, "id", accessTables::members);
+    m.workspaceId = rows::requiredText(row, "workspace_id", accessTables::members);
+    m.userId = rows::requiredText(row, "user_id", accessTables::members);
+    m.role = rows::optionalText(row, "role", accessTables::members).value_or(QStringLiteral("member"));
+    m.companyRole = roles::companyRoleFromDatabase(rows::optionalText(row, "company_role", accessTables::members));
+    m.status = rows::optionalText(row, "status", accessTables::members).value_or(QStringLiteral("active"));
+    m.accessRole = roles::accessRoleFromDatabase(rows::optionalText(row, "access_role", accessTables::members));
+    m.jobTitle = rows::optionalText(row, "job_title", accessTables::members);
+    m.contactPhone = rows::optionalText(row, "contact_phone", accessTables::members);
+    m.homeLocation = rows::optionalText(row, "home_location", accessTables::members);
+    m.managerMemberId = rows::optionalText(row, "manager_member_id", accessTables::members);
+    m.invitedEmail = rows::optionalText(row, "invited_email", accessTables::members);
+    m.storedDisplayName = rows::optionalText(row, "display_name", accessTables::members);
     m.profileFullName = profileValue(row, "profile_full_name", "full_name");
     m.profileBusinessName = profileValue(row, "profile_business_name", "business_name");
-    m.canViewCommercial = rows::optionalBool(row, "can_view_commercial", membersTable).value_or(false);
-    m.canManageProgramme = rows::optionalBool(row, "can_manage_programme", membersTable).value_or(false);
-    m.canManageVariations = rows::optionalBool(row, "can_manage_variations", membersTable).value_or(false);
-    m.canManageDelays = rows::optionalBool(row, "can_manage_delays", membersTable).value_or(false);
-    m.canApproveReports = rows::optionalBool(row, "can_approve_reports", membersTable).value_or(false);
-    m.canManageUsers = rows::optionalBool(row, "can_manage_users", membersTable).value_or(false);
-    m.canAssignProjects = rows::optionalBool(row, "can_assign_projects", membersTable).value_or(false);
+    m.canViewCommercial = rows::optionalBool(row, "can_view_commercial", accessTables::members).value_or(false);
+    m.canManageProgramme = rows::optionalBool(row, "can_manage_programme", accessTables::members).value_or(false);
+    m.canManageVariations = rows::optionalBool(row, "can_manage_variations", accessTables::members).value_or(false);
+    m.canManageDelays = rows::optionalBool(row, "can_manage_delays", accessTables::members).value_or(false);
+    m.canApproveReports = rows::optionalBool(row, "can_approve_reports", accessTables::members).value_or(false);
+    m.canManageUsers = rows::optionalBool(row, "can_manage_users", accessTables::members).value_or(false);
+    m.canAssignProjects = rows::optionalBool(row, "can_assign_projects", accessTables::members).value_or(false);
     m.lastSeenAt = rows::lenientDateTime(row.value(QLatin1String("last_seen_at")));
     return m;
 }
@@ -150,24 +147,24 @@ QString WorkspaceMember::displayName() const {
 
 ProjectAssignment ProjectAssignment::fromJson(const QJsonObject &row) {
     ProjectAssignment a;
-    a.id = rows::requiredText(row, "id", assignmentsTable);
-    a.projectId = rows::requiredText(row, "project_id", assignmentsTable);
-    rows::requiredText(row, "workspace_id", assignmentsTable);
-    a.memberId = rows::optionalText(row, "member_id", assignmentsTable);
-    a.userId = rows::optionalText(row, "user_id", assignmentsTable);
-    a.assignmentRole = roles::accessRoleFromDatabase(rows::optionalText(row, "assignment_role", assignmentsTable));
-    rows::optionalText(row, "assignment_company_role", assignmentsTable);
+    a.id = rows::requiredText(row, "id", accessTables::assignments);
+    a.projectId = rows::requiredText(row, "project_id", accessTables::assignments);
+    rows::requiredText(row, "workspace_id", accessTables::assignments);
+    a.memberId = rows::optionalText(row, "member_id", accessTables::assignments);
+    a.userId = rows::optionalText(row, "user_id", accessTables::assignments);
+    a.assignmentRole = roles::accessRoleFromDatabase(rows::optionalText(row, "assignment_role", accessTables::assignments));
+    rows::optionalText(row, "assignment_company_role", accessTables::assignments);
     a.assignmentScope =
-        roles::assignmentScopeFromDatabase(rows::optionalText(row, "assignment_scope", assignmentsTable));
-    a.canView = rows::optionalBool(row, "can_view", assignmentsTable).value_or(true);
+        roles::assignmentScopeFromDatabase(rows::optionalText(row, "assignment_scope", accessTables::assignments));
+    a.canView = rows::optionalBool(row, "can_view", accessTables::assignments).value_or(true);
     for (const char *flag : {"can_edit", "can_view_commercial", "can_update_programme", "can_manage_variations",
                              "can_manage_delays", "can_assign_users", "can_generate_reports",
                              "can_send_client_links"}) {
-        rows::optionalBool(row, flag, assignmentsTable);
+        rows::optionalBool(row, flag, accessTables::assignments);
     }
-    rows::optionalText(row, "assigned_by_member_id", assignmentsTable);
+    rows::optionalText(row, "assigned_by_member_id", accessTables::assignments);
     a.revokedAt = rows::lenientDateTime(row.value(QLatin1String("revoked_at")));
-    a.notes = rows::optionalText(row, "notes", assignmentsTable);
+    a.notes = rows::optionalText(row, "notes", accessTables::assignments);
     return a;
 }
 
@@ -178,16 +175,16 @@ bool ProjectAssignment::isManagerAssignment() const {
 
 WorkspaceInvitation WorkspaceInvitation::fromJson(const QJsonObject &row) {
     WorkspaceInvitation inv;
-    inv.id = rows::requiredText(row, "id", invitationsTable);
-    rows::requiredText(row, "workspace_id", invitationsTable);
-    rows::optionalText(row, "invited_by_member_id", invitationsTable);
-    inv.invitedEmail = rows::optionalText(row, "invited_email", invitationsTable).value_or(QString());
-    inv.companyRole = roles::companyRoleFromDatabase(rows::optionalText(row, "company_role", invitationsTable));
-    inv.accessRole = roles::accessRoleFromDatabase(rows::optionalText(row, "access_role", invitationsTable));
-    inv.status = rows::optionalText(row, "status", invitationsTable).value_or(QStringLiteral("pending"));
-    inv.displayName = rows::optionalText(row, "display_name", invitationsTable);
-    inv.jobTitle = rows::optionalText(row, "job_title", invitationsTable);
-    inv.contactPhone = rows::optionalText(row, "contact_phone", invitationsTable);
+    inv.id = rows::requiredText(row, "id", accessTables::invitations);
+    rows::requiredText(row, "workspace_id", accessTables::invitations);
+    rows::optionalText(row, "invited_by_member_id", accessTables::invitations);
+    inv.invitedEmail = rows::optionalText(row, "invited_email", accessTables::invitations).value_or(QString());
+    inv.companyRole = roles::companyRoleFromDatabase(rows::optionalText(row, "company_role", accessTables::invitations));
+    inv.accessRole = roles::accessRoleFromDatabase(rows::optionalText(row, "access_role", accessTables::invitations));
+    inv.status = rows::optionalText(row, "status", accessTables::invitations).value_or(QStringLiteral("pending"));
+    inv.displayName = rows::optionalText(row, "display_name", accessTables::invitations);
+    inv.jobTitle = rows::optionalText(row, "job_title", accessTables::invitations);
+    inv.contactPhone = rows::optionalText(row, "contact_phone", accessTables::invitations);
     inv.createdAt = rows::lenientDateTime(row.value(QLatin1String("created_at")));
     return inv;
 }

@@ -1,43 +1,22 @@
+// REST: filters, embedding, ranges, writes, errors, tokens, procedures and function routes.
+
+#include "cluster.h"
 #include "functions.h"
 #include "jwt.h"
-#include "test_client.h"
+#include "localbase_common.h"
+#include "pg.h"
 
-#include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
-#include <QUrlQuery>
-#include <QUuid>
-#include <QWebSocket>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QUrl>
+#include <QJsonDocument>
 
-namespace {
+#include "test_registry.h"
 
-const QString userA = QStringLiteral("aaaaaaaa-0000-4000-8000-00000000000a");
-const QString userB = QStringLiteral("bbbbbbbb-0000-4000-8000-00000000000b");
-const QString obrien = QStringLiteral("O'Brien; drop");
+using namespace lbtest;
 
-QString enc(const QString &s) { return QString::fromUtf8(QUrl::toPercentEncoding(s, "=&(),.*:!>-{}")); }
-
-QList<qint64> ids(const QJsonArray &a) {
-    QList<qint64> out;
-    for (const auto &v : a) out.append(v.toObject().value("id").toInteger());
-    return out;
-}
-
-} // namespace
-
-class LocalbaseTest : public QObject {
+class LocalbaseRestTest : public QObject {
     Q_OBJECT
     TestClient c;
 
-    QByteArray tokenFor(const QString &who) {
-        if (who == "anon") return {};
-        if (who == "service") return c.serviceKey;
-        return c.userToken(who == "A" ? userA : userB);
-    }
+    QByteArray tokenFor(const QString &who) { return lbtest::tokenFor(c, who); }
 
     void seed() {
         const QByteArray svc = c.serviceKey;
@@ -352,6 +331,21 @@ private Q_SLOTS:
         QTest::newRow("expired") << c.userToken(userA, -10) << 401 << "PGRST303";
         QTest::newRow("garbage") << QByteArray("not-a-token") << 401 << "PGRST301";
         QTest::newRow("no apikey") << QByteArray("-") << 401 << "";
+        // A valid token with bytes added to its signature is another text: never the same token.
+        const QByteArray valid = c.userToken(userA);
+        QTest::newRow("signature with !! appended") << valid + "!!" << 401 << "PGRST301";
+        QTest::newRow("signature with = appended") << valid + "=" << 401 << "PGRST301";
+        QTest::newRow("signature with == appended") << valid + "==" << 401 << "PGRST301";
+        QTest::newRow("signature with a space inside")
+            << QByteArray(valid).insert(valid.size() - 4, ' ') << 401 << "PGRST301";
+        // A 32-byte signature ends in a character with 2 spare bits: setting one decodes to the same bytes.
+        static const QByteArray alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+        QByteArray lastBitsChanged = valid;
+        lastBitsChanged.back() = alphabet[alphabet.indexOf(valid.back()) ^ 1];
+        QTest::newRow("signature with changed spare bits") << lastBitsChanged << 401 << "PGRST301";
+        QByteArray payloadPadded = valid;
+        payloadPadded.insert(valid.indexOf('.', valid.indexOf('.') + 1), "=");
+        QTest::newRow("payload with = inside") << payloadPadded << 401 << "PGRST301";
     }
     void tokens() {
         QFETCH(QByteArray, token);
@@ -360,202 +354,6 @@ private Q_SLOTS:
         const Reply r = c.get("/rest/v1/lb_projects", token);
         QCOMPARE(r.status, status);
         QCOMPARE(r.object().value("code").toString(), code);
-    }
-
-    void authSessions() {
-        const QString email = "ann." + QUuid::createUuid().toString(QUuid::WithoutBraces) + "@example.com";
-        const QJsonObject creds{{"email", email}, {"password", "correct horse"}};
-        QJsonObject signupBody = creds;
-        signupBody.insert("data", QJsonObject{{"full_name", "Ann"}});
-        Reply r = c.post("/auth/v1/signup", signupBody);
-        QVERIFY2(r.status == 200, r.body.constData());
-        const QString userId = r.object().value("user").toObject().value("id").toString();
-        QCOMPARE(r.object().value("user").toObject().value("user_metadata").toObject().value("full_name").toString(), QString("Ann"));
-        QVERIFY(!r.object().value("access_token").toString().isEmpty());
-
-        struct Case { QJsonObject body; QString path; int status; QString msg; };
-        const QList<Case> failures = {
-            {signupBody, "/auth/v1/signup", 422, "User already registered"},
-            {QJsonObject{{"email", "short." + email}, {"password", "1234567"}}, "/auth/v1/signup", 422, "Password should be at least 8 characters."},
-            {QJsonObject{{"email", email}, {"password", "wrong horse"}}, "/auth/v1/token?grant_type=password", 400, "Invalid login credentials"},
-            {QJsonObject{{"email", "nobody@example.com"}, {"password", "correct horse"}}, "/auth/v1/token?grant_type=password", 400, "Invalid login credentials"},
-        };
-        for (const Case &f : failures) {
-            r = c.post(f.path, f.body);
-            QCOMPARE(r.status, f.status);
-            QCOMPARE(r.object().value("msg").toString(), f.msg);
-        }
-
-        r = c.post("/auth/v1/token?grant_type=password", creds);
-        QCOMPARE(r.status, 200);
-        const QByteArray access = r.object().value("access_token").toString().toUtf8();
-        const QString refresh1 = r.object().value("refresh_token").toString();
-        // The access token is a member for REST.
-        r = c.post("/rest/v1/rpc/lb_whoami", QJsonObject{}, access);
-        QCOMPARE(r.object().value("uid").toString(), userId);
-
-        // Refresh rotates; reusing a spent token ends the whole session.
-        r = c.post("/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", refresh1}});
-        QCOMPARE(r.status, 200);
-        const QString refresh2 = r.object().value("refresh_token").toString();
-        QVERIFY(refresh2 != refresh1);
-        r = c.post("/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", refresh1}});
-        QCOMPARE(r.status, 400);
-        QCOMPARE(r.object().value("msg").toString(), QString("Invalid Refresh Token: Already Used"));
-        r = c.post("/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", refresh2}});
-        QCOMPARE(r.status, 400);
-
-        // A new sign-in: read and change the user, then log out.
-        r = c.post("/auth/v1/token?grant_type=password", creds);
-        const QByteArray token = r.object().value("access_token").toString().toUtf8();
-        r = c.send("PUT", "/auth/v1/user", R"({"data":{"company":"Quarry Ltd"}})", token);
-        QCOMPARE(r.status, 200);
-        QCOMPARE(r.object().value("user_metadata").toObject(), (QJsonObject{{"full_name", "Ann"}, {"company", "Quarry Ltd"}}));
-        r = c.get("/auth/v1/user", token);
-        QCOMPARE(r.object().value("email").toString(), email);
-        QCOMPARE(c.send("POST", "/auth/v1/logout", {}, token).status, 204);
-        r = c.get("/auth/v1/user", token);
-        QCOMPARE(r.status, 403);
-        r = c.get("/auth/v1/user");
-        QCOMPARE(r.status, 401);
-        QCOMPARE(r.object().value("msg").toString(), QString("Auth session missing!"));
-    }
-
-    void authRecovery() {
-        const QString email = "bob." + QUuid::createUuid().toString(QUuid::WithoutBraces) + "@example.com";
-        QCOMPARE(c.post("/auth/v1/signup", QJsonObject{{"email", email}, {"password", "first password"}}).status, 200);
-        QCOMPARE(c.post("/auth/v1/recover?redirect_to=" + enc("http://app.test/reset-password"), QJsonObject{{"email", email}}).status, 200);
-        const QString link = c.lastMailLink(email);
-        QVERIFY2(link.contains("type=recovery"), qPrintable(link));
-        const QString path = QUrl(link).path() + "?" + QUrl(link).query(QUrl::FullyEncoded);
-        Reply r = c.send("GET", path, {}, "-");
-        QCOMPARE(r.status, 303);
-        const QUrl landing(QString::fromUtf8(r.header("Location")));
-        QCOMPARE(landing.path(), QString("/reset-password"));
-        const QUrlQuery fragment(landing.fragment());
-        const QByteArray token = fragment.queryItemValue("access_token").toUtf8();
-        QVERIFY(!token.isEmpty());
-        QCOMPARE(c.send("PUT", "/auth/v1/user", R"({"password":"second password"})", token).status, 200);
-        QCOMPARE(c.post("/auth/v1/token?grant_type=password", QJsonObject{{"email", email}, {"password", "second password"}}).status, 200);
-        QCOMPARE(c.post("/auth/v1/token?grant_type=password", QJsonObject{{"email", email}, {"password", "first password"}}).status, 400);
-        // A link works once.
-        r = c.send("GET", path, {}, "-");
-        QVERIFY(QString::fromUtf8(r.header("Location")).contains("error_code=otp_expired"));
-
-        // With PKCE the link yields a code that only the verifier's holder can exchange.
-        const QByteArray verifier = "a-long-random-verifier-of-enough-length-0123456789";
-        const QString challenge = QString::fromLatin1(QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
-                                                          .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-        QCOMPARE(c.post("/auth/v1/recover", QJsonObject{{"email", email}, {"code_challenge", challenge}, {"code_challenge_method", "s256"}}).status, 200);
-        const QString pkceLink = c.lastMailLink(email);
-        r = c.send("GET", QUrl(pkceLink).path() + "?" + QUrl(pkceLink).query(QUrl::FullyEncoded), {}, "-");
-        const QString code = QUrlQuery(QUrl(QString::fromUtf8(r.header("Location")))).queryItemValue("code");
-        QVERIFY(!code.isEmpty());
-        r = c.post("/auth/v1/token?grant_type=pkce", QJsonObject{{"auth_code", code}, {"code_verifier", "wrong-verifier"}});
-        QCOMPARE(r.status, 403);
-        const QJsonObject exchange{{"auth_code", code}, {"code_verifier", QString::fromLatin1(verifier)}};
-        r = c.post("/auth/v1/token?grant_type=pkce", exchange);
-        QCOMPARE(r.status, 200);
-        QCOMPARE(r.object().value("user").toObject().value("email").toString(), email);
-        QCOMPARE(c.post("/auth/v1/token?grant_type=pkce", exchange).status, 404);
-    }
-
-    void authAdmin() {
-        const QString email = "cat." + QUuid::createUuid().toString(QUuid::WithoutBraces) + "@example.com";
-        Reply r = c.post("/auth/v1/admin/users", QJsonObject{{"email", email}, {"password", "admin made"}, {"email_confirm", true}},
-                         c.userToken(userA));
-        QCOMPARE(r.status, 403);
-        QCOMPARE(r.object().value("msg").toString(), QString("User not allowed"));
-        r = c.post("/auth/v1/admin/users", QJsonObject{{"email", email}, {"password", "admin made"}, {"email_confirm", true}},
-                   c.serviceKey);
-        QCOMPARE(r.status, 200);
-        const QString id = r.object().value("id").toString();
-        QCOMPARE(c.post("/auth/v1/token?grant_type=password", QJsonObject{{"email", email}, {"password", "admin made"}}).status, 200);
-        QCOMPARE(c.send("DELETE", "/auth/v1/admin/users/" + id, {}, c.serviceKey).status, 200);
-        QCOMPARE(c.post("/auth/v1/token?grant_type=password", QJsonObject{{"email", email}, {"password", "admin made"}}).status, 400);
-
-        const QString invited = "dan." + QUuid::createUuid().toString(QUuid::WithoutBraces) + "@example.com";
-        QCOMPARE(c.post("/auth/v1/invite", QJsonObject{{"email", invited}}, c.userToken(userA)).status, 403);
-        QCOMPARE(c.post("/auth/v1/invite", QJsonObject{{"email", invited}}, c.serviceKey).status, 200);
-        const QString link = c.lastMailLink(invited);
-        QVERIFY(link.contains("type=invite"));
-        r = c.post("/auth/v1/verify", QJsonObject{{"type", "invite"}, {"token_hash", QUrlQuery(QUrl(link)).queryItemValue("token")}});
-        QCOMPARE(r.status, 200);
-        QCOMPARE(r.object().value("user").toObject().value("email").toString(), invited);
-    }
-
-    void storageAccess() {
-        const QByteArray a = c.userToken(userA);
-        const QByteArray b = c.userToken(userB);
-        const QString obj = "/storage/v1/object/lb-private/" + userA + "/reports/week 1.pdf";
-        const QList<QPair<QByteArray, QByteArray>> pdf{{"Content-Type", "application/pdf"}};
-        c.send("DELETE", "/storage/v1/object/lb-private", QString::fromUtf8(R"({"prefixes":["%1/reports/week 1.pdf"]})").arg(userA).toUtf8(), a);
-        Reply r = c.send("POST", obj, "%PDF-1 first", a, pdf);
-        QVERIFY2(r.status == 200, r.body.constData());
-        QCOMPARE(r.object().value("Key").toString(), "lb-private/" + userA + "/reports/week 1.pdf");
-        QCOMPARE(c.send("POST", obj, "%PDF-1 again", a, pdf).status, 409);
-        QCOMPARE(c.send("POST", obj, "%PDF-1 second", a, {{"Content-Type", "application/pdf"}, {"x-upsert", "true"}}).status, 200);
-        r = c.get(obj, a);
-        QCOMPARE(r.status, 200);
-        QCOMPARE(r.body, QByteArray("%PDF-1 second"));
-        QCOMPARE(r.header("Content-Type"), QByteArray("application/pdf"));
-        // Others, anon and writes into another member's folder are refused by the policies.
-        QCOMPARE(c.get(obj, b).status, 404);
-        QCOMPARE(c.send("POST", "/storage/v1/object/lb-private/" + userA + "/x.txt", "x", {}).status, 403);
-        QCOMPARE(c.send("POST", "/storage/v1/object/lb-private/" + userB + "/x.txt", "x", a).status, 403);
-
-        // Signed links work without keys, only for the object they were made for.
-        QCOMPARE(c.post("/storage/v1/object/sign/lb-private/" + userA + "/reports/week 1.pdf", QJsonObject{{"expiresIn", 60}}, b).status, 404);
-        r = c.post("/storage/v1/object/sign/lb-private/" + userA + "/reports/week 1.pdf", QJsonObject{{"expiresIn", 60}}, a);
-        QCOMPARE(r.status, 200);
-        const QString signedUrl = r.object().value("signedURL").toString();
-        r = c.send("GET", "/storage/v1" + signedUrl, {}, "-");
-        QCOMPARE(r.status, 200);
-        QCOMPARE(r.body, QByteArray("%PDF-1 second"));
-        QString forged = signedUrl;
-        forged.replace("week%201.pdf", "other.pdf");
-        QCOMPARE(c.send("GET", "/storage/v1" + forged, {}, "-").status, 400);
-
-        // Listing shows the folder level.
-        r = c.post("/storage/v1/object/list/lb-private", QJsonObject{{"prefix", userA}}, a);
-        QCOMPARE(r.status, 200);
-        QCOMPARE(r.array().size(), 1);
-        QCOMPARE(r.array().first().toObject().value("name").toString(), QString("reports"));
-        r = c.post("/storage/v1/object/list/lb-private", QJsonObject{{"prefix", userA + "/reports"}}, a);
-        QCOMPARE(r.array().first().toObject().value("name").toString(), QString("week 1.pdf"));
-        QCOMPARE(c.post("/storage/v1/object/list/lb-private", QJsonObject{{"prefix", userA}}, b).array().size(), 0);
-
-        // Public buckets serve without keys; private ones never do.
-        QCOMPARE(c.send("POST", "/storage/v1/object/lb-public/pub.txt", "hello", a, {{"Content-Type", "text/plain"}, {"x-upsert", "true"}}).status, 200);
-        QCOMPARE(c.send("GET", "/storage/v1/object/public/lb-public/pub.txt", {}, "-").body, QByteArray("hello"));
-        QCOMPARE(c.send("GET", "/storage/v1/object/public/lb-private/" + userA + "/reports/week 1.pdf", {}, "-").status, 404);
-
-        // Removal obeys RLS too.
-        const QByteArray prefixes = QString::fromUtf8(R"({"prefixes":["%1/reports/week 1.pdf"]})").arg(userA).toUtf8();
-        QCOMPARE(c.send("DELETE", "/storage/v1/object/lb-private", prefixes, b).array().size(), 0);
-        QCOMPARE(c.send("DELETE", "/storage/v1/object/lb-private", prefixes, a).array().size(), 1);
-        QCOMPARE(c.get(obj, a).status, 404);
-        QVERIFY(!QFile::exists(c.dataDir + "/storage/lb-private/" + userA + "/reports/week 1.pdf"));
-    }
-
-    void storagePaths_data() {
-        QTest::addColumn<QString>("name");
-        QTest::newRow("parent") << "../escape.txt";
-        QTest::newRow("parent inside") << "%1/../../escape.txt";
-        QTest::newRow("encoded parent") << "%2e%2e/escape.txt";
-        QTest::newRow("absolute") << "/escape.txt";
-        QTest::newRow("empty segment") << "%1//escape.txt";
-        QTest::newRow("nul") << "%1/esc%00ape.txt";
-        QTest::newRow("backslash") << "%1/..\\escape.txt";
-    }
-    void storagePaths() {
-        QFETCH(QString, name);
-        const QString path = QString(name).replace("%1", userA);
-        const Reply r = c.send("POST", "/storage/v1/object/lb-private/" + path, "x", c.serviceKey, {{"Content-Type", "text/plain"}});
-        QVERIFY2(r.status == 400 || r.status == 404, r.body.constData());
-        QVERIFY(!QFile::exists(c.dataDir + "/storage/escape.txt"));
-        QVERIFY(!QFile::exists(c.dataDir + "/escape.txt"));
-        QVERIFY(!QFile::exists(c.dataDir + "/storage/lb-private/escape.txt"));
     }
 
     void functions() {
@@ -586,175 +384,52 @@ private Q_SLOTS:
         QCOMPARE(call("lb-echo", c.userToken(userA), "{not json").status, 400);
     }
 
-    void realtime() {
-        QWebSocket ws;
-        QStringList received;
-        connect(&ws, &QWebSocket::textMessageReceived, this, [&](const QString &m) { received.append(m); });
-        QString wsUrl = c.url;
-        wsUrl.replace("http://", "ws://");
-        ws.open(QUrl(wsUrl + "/realtime/v1/websocket?vsn=1.0.0&apikey=" + QString::fromLatin1(c.anonKey)));
-        QTRY_COMPARE_WITH_TIMEOUT(ws.state(), QAbstractSocket::ConnectedState, 5000);
-        auto sendMsg = [&](const QJsonObject &o) { ws.sendTextMessage(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact))); };
-        auto find = [&](const QString &event, const QString &topic) {
-            for (const QString &m : received) {
-                const QJsonObject o = QJsonDocument::fromJson(m.toUtf8()).object();
-                if (o.value("event").toString() == event && o.value("topic").toString() == topic) return o;
-            }
-            return QJsonObject();
-        };
-        // Member B subscribes to inserts; a second channel filters updates to one row.
-        sendMsg(QJsonObject{{"topic", "realtime:inserts"}, {"event", "phx_join"}, {"ref", "1"}, {"join_ref", "1"},
-                            {"payload", QJsonObject{{"access_token", QString::fromLatin1(c.userToken(userB))},
-                                                    {"config", QJsonObject{{"postgres_changes", QJsonArray{QJsonObject{
-                                                        {"event", "INSERT"}, {"schema", "public"}, {"table", "lb_projects"}}}}}}}}});
-        sendMsg(QJsonObject{{"topic", "realtime:one"}, {"event", "phx_join"}, {"ref", "2"}, {"join_ref", "2"},
-                            {"payload", QJsonObject{{"access_token", QString::fromLatin1(c.serviceKey)},
-                                                    {"config", QJsonObject{{"postgres_changes", QJsonArray{QJsonObject{
-                                                        {"event", "UPDATE"}, {"schema", "public"}, {"table", "lb_projects"},
-                                                        {"filter", "id=eq.31"}}}}}}}}});
-        sendMsg(QJsonObject{{"topic", "phoenix"}, {"event", "heartbeat"}, {"ref", "3"}, {"payload", QJsonObject{}}});
-        QTRY_VERIFY_WITH_TIMEOUT(!find("phx_reply", "realtime:inserts").isEmpty() && !find("phx_reply", "realtime:one").isEmpty()
-                                     && !find("phx_reply", "phoenix").isEmpty(), 5000);
-        QCOMPARE(find("phx_reply", "realtime:inserts").value("payload").toObject().value("status").toString(), QString("ok"));
-
-        const QByteArray svc = c.serviceKey;
-        c.send("DELETE", "/rest/v1/lb_projects?id=in.(30,31,32,33)", {}, svc);
-        // Hidden from B (private, owned by A), then visible (public), then a row only for the filter.
-        QCOMPARE(c.post("/rest/v1/lb_projects", QJsonObject{{"id", 30}, {"name", "Hidden"}, {"owner_id", userA}}, svc).status, 201);
-        QCOMPARE(c.post("/rest/v1/lb_projects", QJsonObject{{"id", 31}, {"name", "Shown"}, {"is_public", true}}, svc).status, 201);
-        QCOMPARE(c.post("/rest/v1/lb_projects", QJsonObject{{"id", 32}, {"name", "Other"}, {"is_public", true}}, svc).status, 201);
-        QCOMPARE(c.send("PATCH", "/rest/v1/lb_projects?id=in.(31,32)", R"({"budget":5})", svc).status, 204);
-        QTRY_VERIFY_WITH_TIMEOUT(!find("postgres_changes", "realtime:one").isEmpty(), 5000);
-        auto changes = [&] {
-            return std::count_if(received.begin(), received.end(), [](const QString &m) {
-                return QJsonDocument::fromJson(m.toUtf8()).object().value("event").toString() == "postgres_changes";
-            });
-        };
-        QTRY_COMPARE_WITH_TIMEOUT(changes(), 3, 5000);
-        QStringList inserted;
-        QList<qint64> updated;
-        for (const QString &m : received) {
-            const QJsonObject o = QJsonDocument::fromJson(m.toUtf8()).object();
-            if (o.value("event").toString() != "postgres_changes") continue;
-            const QJsonObject data = o.value("payload").toObject().value("data").toObject();
-            if (o.value("topic").toString() == "realtime:inserts") inserted.append(data.value("record").toObject().value("name").toString());
-            else updated.append(data.value("record").toObject().value("id").toInteger());
-            QVERIFY(!o.value("payload").toObject().value("ids").toArray().isEmpty());
+    // Every function of the exposed schema that a signed-in user may call, apart from the test
+    // schema's own (lb_, bc_) and the pgcrypto extension's: the access helpers that policies run
+    // as the user, and the procedures the app calls. Anything else is a slip in a migration's grants.
+    void functionsSignedInUsersMayCall() {
+        localbase::PgConnection db(localbase::Cluster(c.dataDir).conninfo("postgres"));
+        QVERIFY(db.ok());
+        const localbase::PgResult r = db.exec(R"(
+            select p.proname || '(' || pg_get_function_identity_arguments(p.oid) || ')'
+            from pg_proc p join pg_namespace n on n.oid = p.pronamespace
+            where n.nspname = 'public' and has_function_privilege('authenticated', p.oid, 'execute')
+              and p.prorettype not in ('trigger'::regtype, 'event_trigger'::regtype)
+              and p.proname !~ '^(lb|bc)_'
+              and not exists (select 1 from pg_depend d where d.classid = 'pg_proc'::regclass and d.objid = p.oid
+                                and d.deptype = 'e')
+            order by 1)");
+        QStringList callable;
+        for (int i = 0; i < r.rows(); ++i) {
+            callable.append(r.text(i, 0));
         }
-        QCOMPARE(inserted, (QStringList{"Shown", "Other"}));
-        QCOMPARE(updated, QList<qint64>{31});
-
-        // A refreshed token changes what the channel may see; a forged one is refused.
-        sendMsg(QJsonObject{{"topic", "realtime:inserts"}, {"event", "access_token"}, {"ref", "4"},
-                            {"payload", QJsonObject{{"access_token", QString::fromLatin1(localbase::signJwt(
-                                                         QJsonObject{{"role", "service_role"}}, "forged"))}}}});
-        QTRY_VERIFY_WITH_TIMEOUT(!find("system", "realtime:inserts").isEmpty() &&
-                                     received.last().contains("Invalid JWT"), 5000);
-        sendMsg(QJsonObject{{"topic", "realtime:inserts"}, {"event", "access_token"}, {"ref", "5"},
-                            {"payload", QJsonObject{{"access_token", QString::fromLatin1(c.userToken(userA))}}}});
-        // Messages on one socket are handled in order: once the heartbeat after it is answered, the
-        // server holds the new token, and the insert below cannot overtake it.
-        sendMsg(QJsonObject{{"topic", "phoenix"}, {"event", "heartbeat"}, {"ref", "6"}, {"payload", QJsonObject{}}});
-        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(received.begin(), received.end(), [](const QString &m) {
-                                     const QJsonObject o = QJsonDocument::fromJson(m.toUtf8()).object();
-                                     return o.value("event").toString() == "phx_reply" && o.value("ref").toString() == "6";
-                                 }), 5000);
-        QCOMPARE(c.post("/rest/v1/lb_projects", QJsonObject{{"id", 33}, {"name", "Private A"}, {"owner_id", userA}}, svc).status, 201);
-        QTRY_COMPARE_WITH_TIMEOUT(changes(), 4, 5000);
-        QVERIFY(received.last().contains("Private A"));
-        c.send("DELETE", "/rest/v1/lb_projects?id=in.(30,31,32,33)", {}, svc);
-    }
-
-    void realtimeNeedsKey() {
-        QWebSocket ws;
-        QString wsUrl = c.url;
-        wsUrl.replace("http://", "ws://");
-        ws.open(QUrl(wsUrl + "/realtime/v1/websocket?vsn=1.0.0&apikey=wrong"));
-        QTest::qWait(300);
-        QVERIFY(ws.state() != QAbstractSocket::ConnectedState);
-    }
-
-    // A private instance: start on a new folder, refuse a second serve, confirm-email sign-ups,
-    // statement time limit, the mail command, restart on the existing folder, recovery from a crash.
-    void lifecycle() {
-        const QString program = qEnvironmentVariable("PELLORIN_LOCALBASE_PROGRAM");
-        QVERIFY(QFile::exists(program));
-        QTemporaryDir tmp;
-        // The database runs as the postgres user when the tests run as root: it must reach the folder.
-        QFile::setPermissions(tmp.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                              QFileDevice::ExeGroup | QFileDevice::ExeOther);
-        const QString dir = tmp.path() + "/data";
-        auto startServe = [&](QProcess &p) {
-            p.start(program, {"serve", "--data", dir, "--port", "0", "--confirm-email", "--statement-timeout", "300",
-                              "--extra-migrations", QStringLiteral(LOCALBASE_TEST_SCHEMA_DIR)});
-            QByteArray out;
-            for (int i = 0; i < 600 && !out.contains("ready on"); ++i) {
-                p.waitForReadyRead(100);
-                out += p.readAllStandardOutput();
-                if (p.state() == QProcess::NotRunning) break;
-            }
-            return out.contains("ready on");
+        const QStringList allowed{
+            "app_is_active_status(p_status text)",
+            "app_is_admin_role(p_company_role text, p_role text)",
+            "app_is_client_write()",
+            "app_is_manager_role(p_company_role text, p_role text)",
+            "app_is_removed_status(p_status text)",
+            "app_normalise_role(p_text text)",
+            "app_other_active_admins(p_workspace_id uuid, p_member_id uuid)",
+            "app_settings_allowed(p_id text, p_access text)",
+            "app_settings_scope_id(p_id text, p_scope text)",
+            "can_access_project(p_project_id uuid, p_flag text)",
+            "can_allocate_workspace_projects(p_workspace_id uuid)",
+            "can_manage_workspace_users(p_workspace_id uuid)",
+            "can_see_workspace_portfolio(p_workspace_id uuid)",
+            "ensure_self_serve_company_admin_access(p_workspace_id uuid)",
+            "has_project_access(p_project_id uuid, p_workspace_id uuid, p_flag text)",
+            "has_workspace_membership(p_workspace_id uuid)",
+            "is_active_workspace_member(p_workspace_id uuid)",
+            "is_company_admin(p_workspace_id uuid)",
+            "is_own_assignee(p_member_id uuid, p_user_id uuid)",
+            "is_platform_admin()",
+            "is_project_creator_with_access(p_project_id uuid, p_created_by uuid)",
+            "record_subscriber_usage_day(p_workspace_id uuid, p_device_group text)",
+            "update_project_status(p_project_id uuid, p_status text)",
+            "workspace_company_role(p_workspace_id uuid)",
         };
-        QProcess serve;
-        QVERIFY2(startServe(serve), serve.readAllStandardError().constData());
-        TestClient priv;
-        QFile env(dir + "/env");
-        QVERIFY(env.open(QIODevice::ReadOnly));
-        QCOMPARE(env.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
-        for (const QByteArray &line : env.readAll().split('\n')) {
-            if (line.startsWith("PELLORIN_BACKEND_URL=")) priv.url = QString::fromUtf8(line.mid(21));
-            if (line.startsWith("PELLORIN_BACKEND_ANON_KEY=")) priv.anonKey = line.mid(26);
-        }
-        priv.dataDir = dir;
-
-        QProcess second;
-        second.start(program, {"serve", "--data", dir, "--port", "0"});
-        QVERIFY(second.waitForFinished(30000));
-        QCOMPARE(second.exitCode(), 1);
-        QVERIFY(second.readAllStandardError().contains("already serving"));
-
-        const QJsonObject creds{{"email", "eve@example.com"}, {"password", "long enough"}};
-        Reply r = priv.post("/auth/v1/signup", creds);
-        QCOMPARE(r.status, 200);
-        QVERIFY(!r.object().contains("access_token"));
-        r = priv.post("/auth/v1/token?grant_type=password", creds);
-        QCOMPARE(r.status, 400);
-        QCOMPARE(r.object().value("msg").toString(), QString("Email not confirmed"));
-        const QString link = priv.lastMailLink("eve@example.com");
-        QVERIFY(link.contains("type=signup"));
-        QCOMPARE(priv.send("GET", QUrl(link).path() + "?" + QUrl(link).query(QUrl::FullyEncoded), {}, "-").status, 303);
-        QCOMPARE(priv.post("/auth/v1/token?grant_type=password", creds).status, 200);
-
-        r = priv.post("/rest/v1/rpc/lb_slow", QJsonObject{{"seconds", 3}});
-        QCOMPARE(r.status, 500);
-        QCOMPARE(r.object().value("code").toString(), QString("57014"));
-
-        QProcess mail;
-        mail.start(program, {"mail", "--data", dir});
-        QVERIFY(mail.waitForFinished(10000));
-        QVERIFY(mail.readAllStandardOutput().contains("To: eve@example.com"));
-
-        QProcess stop;
-        stop.start(program, {"stop", "--data", dir});
-        QVERIFY(stop.waitForFinished(60000));
-        QVERIFY(serve.waitForFinished(30000));
-        QCOMPARE(serve.exitCode(), 0);
-        QVERIFY(!QFile::exists(dir + "/env"));
-
-        // The existing folder starts again with its data; a crash leaves nothing that blocks a restart.
-        QProcess again;
-        QVERIFY2(startServe(again), again.readAllStandardError().constData());
-        again.kill();
-        QVERIFY(again.waitForFinished(10000));
-        QProcess third;
-        QVERIFY2(startServe(third), third.readAllStandardError().constData());
-        QFile env2(dir + "/env");
-        QVERIFY(env2.open(QIODevice::ReadOnly));
-        priv.url = QString::fromUtf8(env2.readAll().split('\n').first().mid(21));
-        QCOMPARE(priv.post("/auth/v1/token?grant_type=password", creds).status, 200);
-        third.terminate();
-        QVERIFY(third.waitForFinished(30000));
-        QCOMPARE(third.exitCode(), 0);
+        QCOMPARE(callable, allowed);
     }
 
     void rpc_data() {
@@ -792,5 +467,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(LocalbaseTest)
-#include "localbase_test.moc"
+PELLORIN_TEST_GUILESS_MAIN(LocalbaseRestTest)
+#include "localbase_rest_test.moc"

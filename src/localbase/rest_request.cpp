@@ -1,0 +1,147 @@
+#include "rest_request.h"
+
+#include "gateway.h"
+
+#include <QRegularExpression>
+
+namespace localbase::rest {
+
+Prefer parsePrefer(const QByteArray &header) {
+    Prefer p;
+    for (const QByteArray &raw : header.split(',')) {
+        const QByteArray t = raw.trimmed();
+        if (t.startsWith("return=")) {
+            p.returnMode = QString::fromUtf8(t.mid(7));
+            p.returnGiven = true;
+        } else if (t == "count=exact" || t == "count=planned" || t == "count=estimated") {
+            p.countExact = true;
+        } else if (t == "missing=default") {
+            p.missingDefault = true;
+        } else if (t.startsWith("resolution=")) {
+            p.resolution = QString::fromUtf8(t.mid(11));
+        }
+    }
+    return p;
+}
+
+std::optional<RowWindow> parseRangeHeader(const QByteArray &header) {
+    if (header.isEmpty()) {
+        return std::nullopt;
+    }
+    static const QRegularExpression re(QStringLiteral("^(?:items=)?\\s*(\\d+)-(\\d*)$"));
+    const auto m = re.match(QString::fromUtf8(header).trimmed());
+    if (!m.hasMatch()) {
+        return std::nullopt;
+    }
+    RowWindow w;
+    w.offset = m.captured(1).toLongLong();
+    if (!m.captured(2).isEmpty()) {
+        const qint64 to = m.captured(2).toLongLong();
+        if (to < w.offset) {
+            throw RestError(errorResponse(416, "PGRST103", "Requested range not satisfiable"));
+        }
+        w.limit = to - w.offset + 1;
+    }
+    return w;
+}
+
+namespace {
+
+const QStringList &reservedWords() {
+    static const QStringList words = {"order", "limit", "offset", "or", "and", "not.or", "not.and"};
+    return words;
+}
+
+// A key is [path.]name where name is a reserved word or a column (with a JSON path).
+QPair<QString, QString> splitKey(const QString &key) {
+    if (reservedWords().contains(key)) {
+        return {QString(), key};
+    }
+    for (const QString &word : reservedWords()) {
+        if (key.endsWith("." + word)) {
+            return {key.left(key.size() - word.size() - 1), word};
+        }
+    }
+    const auto arrow = key.indexOf("->");
+    const QString head = arrow < 0 ? key : key.left(arrow);
+    const auto dot = head.lastIndexOf('.');
+    if (dot >= 0) {
+        return {key.left(dot), key.mid(dot + 1)};
+    }
+    return {QString(), key};
+}
+
+QStringList commaList(const QString &value) {
+    QStringList out;
+    for (const QString &c : value.split(',')) {
+        const QString name = c.trimmed().remove('"');
+        if (!name.isEmpty()) {
+            out.append(name);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+ApiRequest parseApiRequest(const HttpRequest &req, const QSet<QString> &argumentNames) {
+    ApiRequest r;
+    r.levels.insert(QString(), Level{});
+    bool haveSelect = false;
+    for (const auto &[key, value] : parseQuery(req.query)) {
+        if (key == "select") {
+            r.select = parseSelect(value);
+            haveSelect = true;
+            continue;
+        }
+        if (argumentNames.contains(key)) {
+            r.arguments.append({key, value});
+            continue;
+        }
+        if (key == "apikey") {
+            continue;
+        }
+        if (key == "columns") {
+            r.columns = r.columns.value_or(QStringList()) + commaList(value);
+            continue;
+        }
+        if (key == "on_conflict") {
+            r.onConflict += commaList(value);
+            continue;
+        }
+        const auto [path, name] = splitKey(key);
+        Level &lvl = r.levels[path];
+        if (name == "order") {
+            lvl.order = parseOrder(value);
+        } else if (name == "limit" || name == "offset") {
+            bool ok = false;
+            const qint64 n = value.toLongLong(&ok);
+            if (!ok || n < 0) {
+                throw RestError(errorResponse(400, "PGRST100",
+                                              QStringLiteral("\"failed to parse %1 parameter (%2)\"").arg(name, value)));
+            }
+            (name == "limit" ? lvl.limit : lvl.offset) = n;
+        } else if (name == "or" || name == "and" || name == "not.or" || name == "not.and") {
+            lvl.logic.append(parseLogic(name, value));
+        } else {
+            lvl.filters.append(parseFilter(name, value));
+        }
+    }
+    if (!haveSelect) {
+        r.select = {SelectItem{}};
+    }
+    // A Range header pages reads and function results; it never narrows a write.
+    const bool reads = req.method == "GET" || req.method == "HEAD" || req.path.contains("/rpc/");
+    if (const auto window = reads ? parseRangeHeader(req.header("range")) : std::nullopt) {
+        Level &root = r.levels[QString()];
+        root.offset = root.offset.value_or(0) + window->offset;
+        if (window->limit) {
+            root.limit = root.limit ? std::min(*root.limit, *window->limit) : *window->limit;
+        }
+    }
+    r.prefer = parsePrefer(req.header("prefer"));
+    r.singleObject = req.header("accept").contains("application/vnd.pgrst.object+json");
+    return r;
+}
+
+} // namespace localbase::rest

@@ -1,0 +1,65 @@
+#pragma once
+// What a REST request asks for, read from its query, Prefer and Range headers: the select list,
+// conditions, order and paging per embedded level, and how the answer should look. Nothing here
+// knows the schema; names are checked when the request is planned.
+
+#include "http.h"
+#include "rest_parse.h"
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace localbase::rest {
+
+struct Prefer {
+    QString returnMode = QStringLiteral("minimal");
+    bool returnGiven = false;
+    bool countExact = false;
+    bool missingDefault = false;
+    QString resolution;
+};
+
+Prefer parsePrefer(const QByteArray &header);
+
+// Everything the request says about one level of the result: the root or an embedded relation.
+struct Level {
+    QList<Filter> filters;
+    QList<LogicNode> logic;
+    QList<OrderTerm> order;
+    std::optional<qint64> limit;
+    std::optional<qint64> offset;
+    bool constrained() const { return !filters.isEmpty() || !logic.isEmpty() || !order.isEmpty() || limit || offset; }
+};
+
+// The rows a Range header asks for: "items=10-19" is offset 10, limit 10.
+struct RowWindow {
+    qint64 offset = 0;
+    std::optional<qint64> limit;
+};
+
+// Reads a Range header; none when it is absent or not a row range, 416 when it ends before it starts.
+std::optional<RowWindow> parseRangeHeader(const QByteArray &header);
+
+struct ApiRequest {
+    QList<SelectItem> select;
+    QHash<QString, Level> levels;             // "" is the root, "a.b" an embedded path
+    QList<QPair<QString, QString>> arguments; // function arguments given in the query (GET rpc)
+    std::optional<QStringList> columns;       // columns=, which body keys an insert or update takes
+    QStringList onConflict;
+    Prefer prefer;
+    bool singleObject = false;                // Accept: application/vnd.pgrst.object+json
+    // The root level is always present.
+    const Level &root() const { return *levels.constFind(QString()); }
+};
+
+// Splits a request into select, conditions, order and paging per level; the Range header narrows
+// the root. Keys named in `argumentNames` are function arguments, not filters.
+ApiRequest parseApiRequest(const HttpRequest &req, const QSet<QString> &argumentNames = {});
+
+} // namespace localbase::rest

@@ -1,0 +1,30 @@
+#pragma once
+// Turns the row a REST statement answered into the HTTP response the client asked for: the JSON
+// array or a single object, status, Content-Range, Location and Preference-Applied.
+
+#include "http.h"
+#include "rest_plan.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+namespace localbase::rest {
+
+// What every REST statement answers: the rows as JSON array text and how many there are.
+struct RowsResult {
+    QByteArray rowsJson;
+    qint64 rows = 0;
+    std::optional<qint64> total; // when the client asked for a count
+};
+
+QByteArray contentRange(qint64 offset, qint64 rows, std::optional<qint64> total);
+// The client asked for one object: anything but exactly one row is refused (406).
+HttpResponse singleObject(int status, const RowsResult &result);
+
+HttpResponse readResponse(const ApiRequest &req, const ReadPlan &plan, const RowsResult &result);
+// Throws for a single-object request that did not write exactly one row, so the write is undone.
+HttpResponse mutationResponse(const ApiRequest &req, const MutatePlan &plan, const RowsResult &result);
+HttpResponse callResponse(const ApiRequest &req, const CallPlan &plan, const RowsResult &result);
+
+} // namespace localbase::rest

@@ -1,0 +1,334 @@
+// The gateway under faults, each on a localbase of its own: requests that arrive in pieces, slow
+// or half-sent clients, too many connections, oversized bodies, and a database that restarts.
+
+#include "cluster.h"
+#include "localbase_common.h"
+#include "private_backend.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QTcpSocket>
+#include <QThread>
+#include <QWebSocket>
+
+#include <memory>
+
+#include "test_registry.h"
+
+using lbtest::userA;
+
+namespace {
+
+// A client speaking HTTP by hand, so a test decides how a request is cut into reads.
+class RawClient {
+public:
+    explicit RawClient(quint16 port) { m_socket.connectToHost(QHostAddress::LocalHost, port); }
+    bool connected() { return m_socket.waitForConnected(5000); }
+    void send(const QByteArray &bytes) {
+        m_socket.write(bytes);
+        m_socket.waitForBytesWritten(5000);
+    }
+    // Sends the pieces as separate reads of the server: each one is on the wire before the next.
+    void sendInPieces(const QList<QByteArray> &pieces) {
+        for (const QByteArray &p : pieces) {
+            send(p);
+            QThread::msleep(60);
+        }
+    }
+    // The next response: status line, headers and a Content-Length body; status 0 when none came.
+    struct Response {
+        int status = 0;
+        QByteArray head;
+        QByteArray body;
+    };
+    Response read(int timeoutMs = 10000) {
+        Response r;
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            const auto end = m_buffer.indexOf("\r\n\r\n");
+            if (end >= 0) {
+                r.head = m_buffer.left(end);
+                const auto lenAt = r.head.toLower().indexOf("content-length:");
+                const qint64 len = lenAt < 0 ? 0 : r.head.mid(lenAt + 15).split('\r').first().trimmed().toLongLong();
+                if (m_buffer.size() >= end + 4 + len) {
+                    r.status = r.head.split(' ').value(1).toInt();
+                    r.body = m_buffer.mid(end + 4, len);
+                    m_buffer.remove(0, end + 4 + len);
+                    return r;
+                }
+            }
+            if (t.elapsed() > timeoutMs || m_socket.state() != QAbstractSocket::ConnectedState) {
+                if (!m_socket.waitForReadyRead(50)) {
+                    return r;
+                }
+            } else {
+                m_socket.waitForReadyRead(100);
+            }
+            m_buffer += m_socket.readAll();
+        }
+    }
+    // True once the server has closed the connection.
+    bool closedByServer(int timeoutMs) {
+        QElapsedTimer t;
+        t.start();
+        while (m_socket.state() == QAbstractSocket::ConnectedState && t.elapsed() < timeoutMs) {
+            m_socket.waitForReadyRead(50);
+            m_buffer += m_socket.readAll();
+        }
+        return m_socket.state() != QAbstractSocket::ConnectedState;
+    }
+    QByteArray received() { return m_buffer + m_socket.readAll(); }
+
+private:
+    QTcpSocket m_socket;
+    QByteArray m_buffer;
+};
+
+QByteArray requestHead(const QByteArray &method, const QByteArray &target, const QByteArray &apikey,
+                       const QList<QByteArray> &extra) {
+    QByteArray h = method + " " + target + " HTTP/1.1\r\nHost: localhost\r\napikey: " + apikey + "\r\n";
+    for (const QByteArray &e : extra) {
+        h += e + "\r\n";
+    }
+    return h + "\r\n";
+}
+
+} // namespace
+
+class FaultTest : public QObject {
+    Q_OBJECT
+    PrivateBackend m_backend;
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY2(m_backend.start({"--header-timeout", "400", "--idle-timeout", "1500", "--max-connections", "40",
+                                  "--max-upload-size", QString::number(8 << 20), "--max-request-size",
+                                  QString::number(64 << 10)}),
+                 qPrintable(m_backend.log()));
+    }
+
+    // A body that arrives in a later read than its head is still read and answered.
+    void bodyArrivesInPieces_data() {
+        QTest::addColumn<QList<QByteArray>>("headers");
+        QTest::addColumn<QList<QByteArray>>("bodyPieces");
+        QTest::addColumn<bool>("expectContinue");
+        QTest::newRow("whole body after the head") << QList<QByteArray>{} << QList<QByteArray>{"{\"min_priority\":0}"} << false;
+        QTest::newRow("body in three reads") << QList<QByteArray>{}
+                                             << QList<QByteArray>{"{\"min_", "priority\"", ":0}"} << false;
+        QTest::newRow("Expect: 100-continue") << QList<QByteArray>{"Expect: 100-continue"}
+                                              << QList<QByteArray>{"{\"min_priority\":0}"} << true;
+        QTest::newRow("chunked, in pieces") << QList<QByteArray>{"Transfer-Encoding: chunked"}
+                                            << QList<QByteArray>{"5\r\n{\"min\r\n", "d\r\n_priority\":0}\r\n", "0\r\n\r\n"}
+                                            << false;
+    }
+    void bodyArrivesInPieces() {
+        QFETCH(QList<QByteArray>, headers);
+        QFETCH(QList<QByteArray>, bodyPieces);
+        QFETCH(bool, expectContinue);
+        QList<QByteArray> extra = headers;
+        extra.append("Content-Type: application/json");
+        if (!headers.contains("Transfer-Encoding: chunked")) {
+            extra.append("Content-Length: " + QByteArray::number(bodyPieces.join().size()));
+        }
+        RawClient raw(m_backend.port());
+        QVERIFY(raw.connected());
+        raw.send(requestHead("POST", "/rest/v1/rpc/lb_task_count", m_backend.client().serviceKey, extra));
+        if (expectContinue) {
+            const auto interim = raw.read();
+            QCOMPARE(interim.status, 100);
+        }
+        raw.sendInPieces(bodyPieces);
+        const auto r = raw.read();
+        QVERIFY2(r.status == 200, r.head.constData());
+    }
+
+    // Sizes are checked from Content-Length before any of the body is read.
+    void oversizedBodiesAreRefusedUpFront_data() {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<QByteArray>("bodyField");
+        QTest::newRow("REST body over the request limit") << QByteArray("/rest/v1/lbq_items") << qint64(1 << 20)
+                                                          << QByteArray("code");
+        QTest::newRow("upload over the upload limit") << QByteArray("/storage/v1/object/lb-private/a/big.bin")
+                                                      << (qint64(9) << 20) << QByteArray("statusCode");
+        QTest::newRow("ten gigabytes") << QByteArray("/storage/v1/object/lb-private/a/huge.bin") << (qint64(10) << 30)
+                                       << QByteArray("statusCode");
+    }
+    void oversizedBodiesAreRefusedUpFront() {
+        QFETCH(QByteArray, target);
+        QFETCH(qint64, length);
+        QFETCH(QByteArray, bodyField);
+        RawClient raw(m_backend.port());
+        QVERIFY(raw.connected());
+        raw.send(requestHead("POST", target, m_backend.client().anonKey,
+                             {"Content-Length: " + QByteArray::number(length), "Expect: 100-continue"}));
+        const auto r = raw.read();
+        QCOMPARE(r.status, 413); // never 100: the client is told not to send the body
+        QVERIFY2(QJsonDocument::fromJson(r.body).object().contains(QString::fromLatin1(bodyField)), r.body.constData());
+        QVERIFY(raw.closedByServer(5000));
+    }
+
+    // Half-sent requests are answered 408 and closed once the head timeout passes; connections that
+    // never send anything are closed after the idle timeout.
+    void slowClientsAreDropped() {
+        std::vector<std::unique_ptr<RawClient>> halfSent;
+        for (int i = 0; i < 10; ++i) {
+            halfSent.push_back(std::make_unique<RawClient>(m_backend.port()));
+            QVERIFY(halfSent.back()->connected());
+            halfSent.back()->send("GET /rest/v1/lbq_items HTTP/1.1\r\nHost: local");
+        }
+        RawClient silent(m_backend.port());
+        QVERIFY(silent.connected());
+        for (auto &c : halfSent) {
+            QVERIFY(c->closedByServer(5000));
+            QVERIFY(c->received().startsWith("HTTP/1.1 408"));
+        }
+        QVERIFY(silent.closedByServer(10000));
+        QVERIFY(silent.received().isEmpty());
+    }
+
+    // Past the cap a connection gets a 503 and is closed; a freed place is usable again.
+    void connectionsAreCapped() {
+        std::vector<std::unique_ptr<RawClient>> held;
+        int refused = 0;
+        for (int i = 0; i < 45; ++i) {
+            auto c = std::make_unique<RawClient>(m_backend.port());
+            QVERIFY(c->connected());
+            c->send(requestHead("GET", "/rest/v1/lbq_items?select=id&limit=1", m_backend.client().anonKey, {}));
+            const auto r = c->read();
+            if (r.status == 503) {
+                ++refused;
+                QVERIFY(c->closedByServer(5000));
+            } else {
+                QCOMPARE(r.status, 200);
+                held.push_back(std::move(c));
+            }
+        }
+        QCOMPARE(int(held.size()), 40);
+        QCOMPARE(refused, 5);
+        held.clear();
+        QTRY_COMPARE_WITH_TIMEOUT(m_backend.client().get("/rest/v1/lbq_items?select=id&limit=1").status, 200, 5000);
+    }
+
+    // An upload is written to a file as it arrives, not collected in memory.
+    void uploadsAreStreamedToDisk() {
+        const QByteArray token = m_backend.client().userToken(userA);
+        const QByteArray content = QByteArray(4 << 20, 'x') + "end";
+        const QByteArray target = "/storage/v1/object/lb-private/" + userA.toUtf8() + "/streamed.bin";
+        RawClient raw(m_backend.port());
+        QVERIFY(raw.connected());
+        raw.send(requestHead("POST", target, m_backend.client().anonKey,
+                             {"Authorization: Bearer " + token, "Content-Type: application/octet-stream",
+                              "Content-Length: " + QByteArray::number(content.size())}));
+        raw.send(content.left(1 << 20));
+        // The largest file under the spool folder that the server holds open (it may have no name).
+        const QString spool = m_backend.dataDir() + "/spool/";
+        auto spooled = [&] {
+            qint64 most = -1;
+            const QDir fds(QStringLiteral("/proc/%1/fd").arg(m_backend.pid()));
+            for (const QFileInfo &fd : fds.entryInfoList(QDir::Files | QDir::System)) {
+                if (fd.symLinkTarget().startsWith(spool)) {
+                    most = std::max(most, fd.size());
+                }
+            }
+            return most;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(spooled() >= (1 << 19), 10000); // most of what was sent (the file buffers a little)
+        raw.send(content.mid(1 << 20));
+        const auto r = raw.read();
+        QVERIFY2(r.status == 200, r.body.constData());
+        const Reply back = m_backend.client().get(QString::fromUtf8(target), token);
+        QCOMPARE(back.status, 200);
+        QCOMPARE(back.body.size(), content.size());
+        QVERIFY(back.body == content);
+        QTRY_COMPARE_WITH_TIMEOUT(spooled(), qint64(-1), 5000);
+    }
+
+    // After PostgreSQL restarts every request is answered, change streams and schema notices come
+    // back, and the health check tells whether the database is there.
+    void databaseRestarts() {
+        TestClient &client = m_backend.client();
+        const QByteArray svc = client.serviceKey;
+        QCOMPARE(client.send("DELETE", "/rest/v1/lb_projects?id=gte.0", {}, svc).status, 204);
+        // Every connection thread holds its database connections before the restart.
+        auto burst = [&](int requests) {
+            std::vector<std::unique_ptr<RawClient>> conns;
+            for (int i = 0; i < 32; ++i) {
+                conns.push_back(std::make_unique<RawClient>(m_backend.port()));
+            }
+            QMap<int, int> statuses;
+            for (int i = 0; i < requests; ++i) {
+                RawClient &c = *conns[size_t(i % 32)];
+                c.send(requestHead("GET", "/rest/v1/lbq_items?select=id&limit=1", client.anonKey, {}));
+                statuses[c.read().status]++;
+            }
+            return statuses;
+        };
+        QCOMPARE(burst(64).value(200), 64);
+
+        QWebSocket ws;
+        QList<QJsonObject> messages;
+        connect(&ws, &QWebSocket::textMessageReceived, this,
+                [&](const QString &t) { messages.append(QJsonDocument::fromJson(t.toUtf8()).object()); });
+        ws.open(QUrl(QString(client.url).replace("http", "ws") + "/realtime/v1/websocket?vsn=1.0.0&apikey=" + client.anonKey));
+        QTRY_VERIFY_WITH_TIMEOUT(ws.state() == QAbstractSocket::ConnectedState, 5000);
+        const QJsonObject join{
+            {"topic", "realtime:restart"}, {"event", "phx_join"}, {"ref", "1"}, {"join_ref", "1"},
+            {"payload", QJsonObject{{"access_token", QString::fromUtf8(svc)},
+                                    {"config", QJsonObject{{"postgres_changes",
+                                                            QJsonArray{QJsonObject{{"event", "INSERT"},
+                                                                                   {"schema", "public"},
+                                                                                   {"table", "lb_projects"}}}}}}}}};
+        ws.sendTextMessage(QString::fromUtf8(QJsonDocument(join).toJson(QJsonDocument::Compact)));
+        QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty(), 5000);
+
+        localbase::Cluster cluster(m_backend.dataDir());
+        cluster.stop();
+        Reply health = client.get("/auth/v1/health");
+        QCOMPARE(health.status, 503);
+        QCOMPARE(health.object().value("database").toString(), QString("unavailable"));
+        QCOMPARE(client.get("/rest/v1/lbq_items?select=id").status, 503);
+        cluster.start();
+
+        QCOMPARE(burst(100).value(200), 100);
+        health = client.get("/auth/v1/health");
+        QCOMPARE(health.status, 200);
+        QCOMPARE(health.object().value("database").toString(), QString("ready"));
+
+        messages.clear();
+        auto sawInsert = [&] {
+            for (const QJsonObject &m : messages) {
+                if (m.value("event").toString() == "postgres_changes") {
+                    return true;
+                }
+            }
+            return false;
+        };
+        // The listener comes back on its own; each try inserts another row until one is seen.
+        for (int i = 0; i < 40 && !sawInsert(); ++i) {
+            const QJsonObject row{{"name", "after restart"}, {"is_public", true}};
+            QCOMPARE(client.post("/rest/v1/lb_projects", row, svc).status, 201);
+            QTest::qWait(250);
+        }
+        QVERIFY(sawInsert());
+
+        // A table created after the restart is known through the schema notice.
+        QProcess psql;
+        const QString bin = localbase::pgBinDir() + "/psql";
+        const QStringList psqlArgs{"-h", m_backend.dataDir() + "/run", "-U", "postgres", "-d", "postgres", "-v",
+                                   "ON_ERROR_STOP=1", "-c", "create table public.lbq_late (id int primary key)"};
+        if (localbase::runningAsRoot()) {
+            psql.start("runuser", QStringList{"-u", "postgres", "--", bin} + psqlArgs);
+        } else {
+            psql.start(bin, psqlArgs);
+        }
+        QVERIFY(psql.waitForFinished(30000));
+        QVERIFY2(psql.exitCode() == 0, psql.readAllStandardError().constData());
+        QTRY_COMPARE_WITH_TIMEOUT(client.get("/rest/v1/lbq_late?select=id").status, 200, 5000);
+    }
+};
+
+PELLORIN_TEST_GUILESS_MAIN(FaultTest)
+#include "fault_test.moc"

@@ -1,0 +1,316 @@
+// Auth: sessions, refresh rotation, recovery links, PKCE, the admin routes, where mailed links may
+// lead and the rate limits.
+
+#include "cluster.h"
+#include "gateway.h"
+#include "localbase_common.h"
+
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QUrlQuery>
+#include <QUuid>
+
+#include "test_registry.h"
+
+using namespace lbtest;
+
+namespace {
+
+QString freshEmail(const QString &who) {
+    return who + "." + QUuid::createUuid().toString(QUuid::WithoutBraces) + "@example.com";
+}
+
+const QString site = QStringLiteral("http://localhost:3000");
+
+} // namespace
+
+class LocalbaseAuthTest : public QObject {
+    Q_OBJECT
+    TestClient c;
+
+    // A new account (confirmed at once, as the shared instance does) and its access token.
+    QByteArray signUp(const QString &email, const QString &password = QStringLiteral("correct horse")) {
+        const Reply r = c.post("/auth/v1/signup", QJsonObject{{"email", email}, {"password", password}});
+        return r.object().value("access_token").toString().toUtf8();
+    }
+
+    // Where following the newest link mailed to `to` leads.
+    QString landingOf(const QString &to) {
+        const QUrl link(c.lastMailLink(to));
+        const Reply r = c.send("GET", link.path() + "?" + link.query(QUrl::FullyEncoded), {}, "-");
+        return r.status == 303 ? QString::fromUtf8(r.header("Location")) : QString();
+    }
+
+    // A gateway in this process over the shared database, with its own limits, so that limits per
+    // client address can be reached without slowing the other tests down.
+    localbase::HttpResponse callOwnGateway(localbase::Gateway &gw, const QByteArray &peer, const QByteArray &path,
+                                           const QJsonObject &body) {
+        localbase::HttpRequest req;
+        req.method = "POST";
+        const auto q = path.indexOf('?');
+        req.path = q < 0 ? path : path.left(q);
+        req.query = q < 0 ? QByteArray() : path.mid(q + 1);
+        req.headers.insert("apikey", c.anonKey);
+        req.headers.insert("content-type", "application/json");
+        req.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        req.peer = peer;
+        return gw.handle(req);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY2(!c.url.isEmpty(), "the test backend is not running");
+        QVERIFY(!c.secret.isEmpty());
+    }
+
+    void authSessions() {
+        const QString email = "ann." + QUuid::createUuid().toString(QUuid::WithoutBraces) + "@example.com";
+        const QJsonObject creds{{"email", email}, {"password", "correct horse"}};
+        QJsonObject signupBody = creds;
+        signupBody.insert("data", QJsonObject{{"full_name", "Ann"}});
+        Reply r = c.post("/auth/v1/signup", signupBody);
+        QVERIFY2(r.status == 200, r.body.constData());
+        const QString userId = r.object().value("user").toObject().value("id").toString();
+        QCOMPARE(r.object().value("user").toObject().value("user_metadata").toObject().value("full_name").toString(), QString("Ann"));
+        QVERIFY(!r.object().value("access_token").toString().isEmpty());
+
+        struct Case { QJsonObject body; QString path; int status; QString msg; };
+        const QList<Case> failures = {
+            {signupBody, "/auth/v1/signup", 422, "User already registered"},
+            {QJsonObject{{"email", "short." + email}, {"password", "1234567"}}, "/auth/v1/signup", 422, "Password should be at least 8 characters."},
+            {QJsonObject{{"email", email}, {"password", "wrong horse"}}, "/auth/v1/token?grant_type=password", 400, "Invalid login credentials"},
+            {QJsonObject{{"email", "nobody@example.com"}, {"password", "correct horse"}}, "/auth/v1/token?grant_type=password", 400, "Invalid login credentials"},
+        };
+        for (const Case &f : failures) {
+            r = c.post(f.path, f.body);
+            QCOMPARE(r.status, f.status);
+            QCOMPARE(r.object().value("msg").toString(), f.msg);
+        }
+
+        r = c.post("/auth/v1/token?grant_type=password", creds);
+        QCOMPARE(r.status, 200);
+        const QByteArray access = r.object().value("access_token").toString().toUtf8();
+        const QString refresh1 = r.object().value("refresh_token").toString();
+        // The access token is a member for REST.
+        r = c.post("/rest/v1/rpc/lb_whoami", QJsonObject{}, access);
+        QCOMPARE(r.object().value("uid").toString(), userId);
+
+        // Refresh rotates; reusing a spent token ends the whole session.
+        r = c.post("/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", refresh1}});
+        QCOMPARE(r.status, 200);
+        const QString refresh2 = r.object().value("refresh_token").toString();
+        QVERIFY(refresh2 != refresh1);
+        r = c.post("/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", refresh1}});
+        QCOMPARE(r.status, 400);
+        QCOMPARE(r.object().value("msg").toString(), QString("Invalid Refresh Token: Already Used"));
+        r = c.post("/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", refresh2}});
+        QCOMPARE(r.status, 400);
+
+        // A new sign-in: read and change the user, then log out.
+        r = c.post("/auth/v1/token?grant_type=password", creds);
+        const QByteArray token = r.object().value("access_token").toString().toUtf8();
+        r = c.send("PUT", "/auth/v1/user", R"({"data":{"company":"Quarry Ltd"}})", token);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.object().value("user_metadata").toObject(), (QJsonObject{{"full_name", "Ann"}, {"company", "Quarry Ltd"}}));
+        r = c.get("/auth/v1/user", token);
+        QCOMPARE(r.object().value("email").toString(), email);
+        QCOMPARE(c.send("POST", "/auth/v1/logout", {}, token).status, 204);
+        r = c.get("/auth/v1/user", token);
+        QCOMPARE(r.status, 403);
+        r = c.get("/auth/v1/user");
+        QCOMPARE(r.status, 401);
+        QCOMPARE(r.object().value("msg").toString(), QString("Auth session missing!"));
+    }
+
+    void authRecovery() {
+        const QString email = "bob." + QUuid::createUuid().toString(QUuid::WithoutBraces) + "@example.com";
+        QCOMPARE(c.post("/auth/v1/signup", QJsonObject{{"email", email}, {"password", "first password"}}).status, 200);
+        const QString recover = "/auth/v1/recover?redirect_to=" + enc(site + "/reset-password");
+        QCOMPARE(c.post(recover, QJsonObject{{"email", email}}).status, 200);
+        const QString link = c.lastMailLink(email);
+        QVERIFY2(link.contains("type=recovery"), qPrintable(link));
+        const QString path = QUrl(link).path() + "?" + QUrl(link).query(QUrl::FullyEncoded);
+        Reply r = c.send("GET", path, {}, "-");
+        QCOMPARE(r.status, 303);
+        const QUrl landing(QString::fromUtf8(r.header("Location")));
+        QCOMPARE(landing.path(), QString("/reset-password"));
+        const QUrlQuery fragment(landing.fragment());
+        const QByteArray token = fragment.queryItemValue("access_token").toUtf8();
+        QVERIFY(!token.isEmpty());
+        QCOMPARE(c.send("PUT", "/auth/v1/user", R"({"password":"second password"})", token).status, 200);
+        QCOMPARE(c.post("/auth/v1/token?grant_type=password", QJsonObject{{"email", email}, {"password", "second password"}}).status, 200);
+        QCOMPARE(c.post("/auth/v1/token?grant_type=password", QJsonObject{{"email", email}, {"password", "first password"}}).status, 400);
+        // A link works once.
+        r = c.send("GET", path, {}, "-");
+        QVERIFY(QString::fromUtf8(r.header("Location")).contains("error_code=otp_expired"));
+
+        // With PKCE the link yields a code that only the verifier's holder can exchange.
+        const QByteArray verifier = "a-long-random-verifier-of-enough-length-0123456789";
+        const QString challenge = QString::fromLatin1(QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
+                                                          .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        QCOMPARE(c.post("/auth/v1/recover", QJsonObject{{"email", email}, {"code_challenge", challenge}, {"code_challenge_method", "s256"}}).status, 200);
+        const QString pkceLink = c.lastMailLink(email);
+        r = c.send("GET", QUrl(pkceLink).path() + "?" + QUrl(pkceLink).query(QUrl::FullyEncoded), {}, "-");
+        const QString code = QUrlQuery(QUrl(QString::fromUtf8(r.header("Location")))).queryItemValue("code");
+        QVERIFY(!code.isEmpty());
+        r = c.post("/auth/v1/token?grant_type=pkce", QJsonObject{{"auth_code", code}, {"code_verifier", "wrong-verifier"}});
+        QCOMPARE(r.status, 403);
+        const QJsonObject exchange{{"auth_code", code}, {"code_verifier", QString::fromLatin1(verifier)}};
+        r = c.post("/auth/v1/token?grant_type=pkce", exchange);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.object().value("user").toObject().value("email").toString(), email);
+        QCOMPARE(c.post("/auth/v1/token?grant_type=pkce", exchange).status, 404);
+    }
+
+    // Whatever address a request names, a mailed link leads only to the site or the allow-list
+    // (here pellorin://app); anything else falls back to the site.
+    void mailedLinksLeadOnlyToAllowedAddresses_data() {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("redirect");
+        QTest::addColumn<QString>("landing"); // what the landing address starts with
+        const QString reset = site + "/reset-password?auth=reset-password";
+        QTest::newRow("recovery to the site") << "recover" << reset << site + "/reset-password?auth=reset-password#";
+        QTest::newRow("recovery to the allow-list") << "recover" << "pellorin://app/reset-password"
+                                                    << "pellorin://app/reset-password#";
+        QTest::newRow("recovery to a foreign site") << "recover" << "https://evil.example/steal" << site + "#";
+        QTest::newRow("recovery to another port") << "recover" << "http://localhost:3001/reset-password" << site + "#";
+        QTest::newRow("recovery to a lookalike host")
+            << "recover" << "http://localhost:3000.evil.example/x" << site + "#";
+        QTest::newRow("recovery with user info") << "recover" << "http://localhost:3000@evil.example/x" << site + "#";
+        QTest::newRow("recovery to another host of the scheme") << "recover" << "pellorin://evil/x" << site + "#";
+        QTest::newRow("recovery to a script") << "recover" << "javascript:alert(document.cookie)" << site + "#";
+        QTest::newRow("recovery to a relative host") << "recover" << "//evil.example/x" << site + "#";
+        QTest::newRow("link edited on its way") << "edited" << "https://evil.example/steal" << site + "#";
+        QTest::newRow("e-mail change to a foreign site")
+            << "email change" << "https://evil.example/steal" << site + "#";
+        QTest::newRow("e-mail change to the site") << "email change" << site + "/account" << site + "/account#";
+    }
+    void mailedLinksLeadOnlyToAllowedAddresses() {
+        QFETCH(QString, request);
+        QFETCH(QString, redirect);
+        QFETCH(QString, landing);
+        const QString email = freshEmail("rex");
+        const QByteArray token = signUp(email);
+        QString mailedTo = email;
+        if (request == "email change") {
+            mailedTo = freshEmail("rex.new");
+            const Reply r = c.send("PUT", "/auth/v1/user?redirect_to=" + enc(redirect),
+                                   QJsonDocument(QJsonObject{{"email", mailedTo}}).toJson(), token);
+            QVERIFY2(r.status == 200, r.body.constData());
+        } else {
+            const QString asked = request == "edited" ? site + "/reset-password" : redirect;
+            QCOMPARE(c.post("/auth/v1/recover?redirect_to=" + enc(asked), QJsonObject{{"email", email}}).status, 200);
+        }
+        QString link = c.lastMailLink(mailedTo);
+        QVERIFY(!link.isEmpty());
+        if (request == "edited") {
+            QUrl edited(link);
+            QUrlQuery query(edited);
+            query.removeAllQueryItems("redirect_to");
+            query.addQueryItem("redirect_to", QString::fromUtf8(QUrl::toPercentEncoding(redirect)));
+            edited.setQuery(query);
+            link = edited.toString(QUrl::FullyEncoded);
+        }
+        const QUrl url(link);
+        const Reply r = c.send("GET", url.path() + "?" + url.query(QUrl::FullyEncoded), {}, "-");
+        QCOMPARE(r.status, 303);
+        const QString location = QString::fromUtf8(r.header("Location"));
+        QVERIFY2(location.startsWith(landing), qPrintable(location));
+        QVERIFY(location.contains("access_token="));
+    }
+
+    // Wrong passwords lock the address out for a while (even for the right one); other addresses
+    // are not affected. Mails to one address are limited too, known or not.
+    void limitsPerAddress() {
+        const QString email = freshEmail("lou");
+        QVERIFY(!signUp(email).isEmpty());
+        const QJsonObject wrong{{"email", email}, {"password", "wrong horse"}};
+        for (int i = 0; i < 10; ++i) {
+            QCOMPARE(c.post("/auth/v1/token?grant_type=password", wrong).status, 400);
+        }
+        const QJsonObject right{{"email", email}, {"password", "correct horse"}};
+        Reply r = c.post("/auth/v1/token?grant_type=password", right);
+        QCOMPARE(r.status, 429);
+        QCOMPARE(r.object().value("error_code").toString(), QString("over_request_rate_limit"));
+        QCOMPARE(r.object().value("msg").toString(), QString("Request rate limit reached"));
+        const QString other = freshEmail("lou.other");
+        QVERIFY(!signUp(other).isEmpty());
+        const QJsonObject otherCreds{{"email", other}, {"password", "correct horse"}};
+        QCOMPARE(c.post("/auth/v1/token?grant_type=password", otherCreds).status, 200);
+
+        const QString unknown = freshEmail("nobody");
+        for (int i = 0; i < 5; ++i) { // the test instance allows 5 mails a minute to one address
+            QCOMPARE(c.post("/auth/v1/recover", QJsonObject{{"email", unknown}}).status, 200);
+        }
+        r = c.post("/auth/v1/recover", QJsonObject{{"email", unknown}});
+        QCOMPARE(r.status, 429);
+        QCOMPARE(r.object().value("error_code").toString(), QString("over_email_send_rate_limit"));
+        QCOMPARE(r.object().value("msg").toString(), QString("Email rate limit exceeded"));
+    }
+
+    void limitsPerClient_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<QString>("errorCode");
+        QTest::newRow("sign-ins") << QByteArray("/auth/v1/token?grant_type=password") << "sign-ins"
+                                  << "over_request_rate_limit";
+        QTest::newRow("sign-ups") << QByteArray("/auth/v1/signup") << "sign-ins" << "over_request_rate_limit";
+        QTest::newRow("recovery mails") << QByteArray("/auth/v1/recover") << "mails" << "over_email_send_rate_limit";
+        QTest::newRow("verifications") << QByteArray("/auth/v1/verify") << "verifications" << "over_request_rate_limit";
+    }
+    void limitsPerClient() {
+        QFETCH(QByteArray, path);
+        QFETCH(QString, limit);
+        QFETCH(QString, errorCode);
+        localbase::Settings settings;
+        settings.dataDir = c.dataDir;
+        const localbase::RateLimit three{3, 300};
+        if (limit == "sign-ins") settings.rateLimits.signInsPerClient = three;
+        if (limit == "mails") settings.rateLimits.mailsPerClient = three;
+        if (limit == "verifications") settings.rateLimits.verificationsPerClient = three;
+        const localbase::Cluster cluster(c.dataDir);
+        localbase::Gateway gw(settings, c.secret, cluster.conninfo("authenticator"), cluster.conninfo("postgres"));
+        const QByteArray peer = "198.51.100." + QByteArray::number(QRandomGenerator::global()->bounded(1, 250));
+        auto attempt = [&](const QByteArray &from) {
+            const QJsonObject body{{"email", freshEmail("cli")}, {"password", "some password"}, {"type", "recovery"},
+                                   {"token_hash", "not-a-token"}};
+            return callOwnGateway(gw, from, path, body);
+        };
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(attempt(peer).status != 429);
+        }
+        const localbase::HttpResponse refused = attempt(peer);
+        QCOMPARE(refused.status, 429);
+        QCOMPARE(QJsonDocument::fromJson(refused.body).object().value("error_code").toString(), errorCode);
+        QVERIFY(attempt(peer + "1").status != 429);
+    }
+
+    void authAdmin() {
+        const QString email = "cat." + QUuid::createUuid().toString(QUuid::WithoutBraces) + "@example.com";
+        Reply r = c.post("/auth/v1/admin/users", QJsonObject{{"email", email}, {"password", "admin made"}, {"email_confirm", true}},
+                         c.userToken(userA));
+        QCOMPARE(r.status, 403);
+        QCOMPARE(r.object().value("msg").toString(), QString("User not allowed"));
+        r = c.post("/auth/v1/admin/users", QJsonObject{{"email", email}, {"password", "admin made"}, {"email_confirm", true}},
+                   c.serviceKey);
+        QCOMPARE(r.status, 200);
+        const QString id = r.object().value("id").toString();
+        QCOMPARE(c.post("/auth/v1/token?grant_type=password", QJsonObject{{"email", email}, {"password", "admin made"}}).status, 200);
+        QCOMPARE(c.send("DELETE", "/auth/v1/admin/users/" + id, {}, c.serviceKey).status, 200);
+        QCOMPARE(c.post("/auth/v1/token?grant_type=password", QJsonObject{{"email", email}, {"password", "admin made"}}).status, 400);
+
+        const QString invited = "dan." + QUuid::createUuid().toString(QUuid::WithoutBraces) + "@example.com";
+        QCOMPARE(c.post("/auth/v1/invite", QJsonObject{{"email", invited}}, c.userToken(userA)).status, 403);
+        QCOMPARE(c.post("/auth/v1/invite", QJsonObject{{"email", invited}}, c.serviceKey).status, 200);
+        const QString link = c.lastMailLink(invited);
+        QVERIFY(link.contains("type=invite"));
+        r = c.post("/auth/v1/verify", QJsonObject{{"type", "invite"}, {"token_hash", QUrlQuery(QUrl(link)).queryItemValue("token")}});
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.object().value("user").toObject().value("email").toString(), invited);
+    }
+
+};
+
+PELLORIN_TEST_GUILESS_MAIN(LocalbaseAuthTest)
+#include "localbase_auth_test.moc"

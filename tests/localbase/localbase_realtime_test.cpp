@@ -1,0 +1,202 @@
+// Realtime: channel joins, row changes under the subscriber's rights (deletions too) and refreshed
+// tokens.
+
+#include "jwt.h"
+#include "localbase_common.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QWebSocket>
+
+#include <algorithm>
+#include <memory>
+
+#include "test_registry.h"
+
+using namespace lbtest;
+
+namespace {
+
+// One subscriber socket: joins a channel for every change of lb_secrets and for inserts into
+// lb_projects (which mark how far the stream has come), and keeps the row changes it receives.
+struct Subscriber {
+    QWebSocket socket;
+    QList<QJsonObject> changes; // the "data" of each postgres_changes message
+    bool joined = false;
+
+    Subscriber(const TestClient &c, const QByteArray &token) {
+        QObject::connect(&socket, &QWebSocket::textMessageReceived, &socket, [this](const QString &m) {
+            const QJsonObject o = QJsonDocument::fromJson(m.toUtf8()).object();
+            if (o.value("event").toString() == "postgres_changes") {
+                changes.append(o.value("payload").toObject().value("data").toObject());
+            }
+            if (o.value("event").toString() == "phx_reply" && o.value("ref").toString() == "join") {
+                joined = o.value("payload").toObject().value("status").toString() == "ok";
+            }
+        });
+        QObject::connect(&socket, &QWebSocket::connected, &socket, [this, token] {
+            const QJsonArray wanted{QJsonObject{{"event", "*"}, {"schema", "public"}, {"table", "lb_secrets"}},
+                                    QJsonObject{{"event", "INSERT"}, {"schema", "public"}, {"table", "lb_projects"}}};
+            const QJsonObject payload{{"access_token", QString::fromLatin1(token)},
+                                      {"config", QJsonObject{{"postgres_changes", wanted}}}};
+            const QJsonObject join{{"topic", "realtime:secrets"}, {"event", "phx_join"}, {"ref", "join"},
+                                   {"join_ref", "join"}, {"payload", payload}};
+            socket.sendTextMessage(QString::fromUtf8(QJsonDocument(join).toJson(QJsonDocument::Compact)));
+        });
+        QString wsUrl = c.url;
+        wsUrl.replace("http://", "ws://");
+        socket.open(QUrl(wsUrl + "/realtime/v1/websocket?vsn=1.0.0&apikey=" + QString::fromLatin1(c.anonKey)));
+    }
+    QList<QJsonObject> of(const QString &table) const {
+        QList<QJsonObject> out;
+        for (const QJsonObject &d : changes) {
+            if (d.value("table").toString() == table) out.append(d);
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+class LocalbaseRealtimeTest : public QObject {
+    Q_OBJECT
+    TestClient c;
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY2(!c.url.isEmpty(), "the test backend is not running");
+        QVERIFY(!c.secret.isEmpty());
+    }
+
+    void realtime() {
+        QWebSocket ws;
+        QStringList received;
+        connect(&ws, &QWebSocket::textMessageReceived, this, [&](const QString &m) { received.append(m); });
+        QString wsUrl = c.url;
+        wsUrl.replace("http://", "ws://");
+        ws.open(QUrl(wsUrl + "/realtime/v1/websocket?vsn=1.0.0&apikey=" + QString::fromLatin1(c.anonKey)));
+        QTRY_COMPARE_WITH_TIMEOUT(ws.state(), QAbstractSocket::ConnectedState, 5000);
+        auto sendMsg = [&](const QJsonObject &o) { ws.sendTextMessage(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact))); };
+        auto find = [&](const QString &event, const QString &topic) {
+            for (const QString &m : received) {
+                const QJsonObject o = QJsonDocument::fromJson(m.toUtf8()).object();
+                if (o.value("event").toString() == event && o.value("topic").toString() == topic) return o;
+            }
+            return QJsonObject();
+        };
+        // Member B subscribes to inserts; a second channel filters updates to one row.
+        sendMsg(QJsonObject{{"topic", "realtime:inserts"}, {"event", "phx_join"}, {"ref", "1"}, {"join_ref", "1"},
+                            {"payload", QJsonObject{{"access_token", QString::fromLatin1(c.userToken(userB))},
+                                                    {"config", QJsonObject{{"postgres_changes", QJsonArray{QJsonObject{
+                                                        {"event", "INSERT"}, {"schema", "public"}, {"table", "lb_projects"}}}}}}}}});
+        sendMsg(QJsonObject{{"topic", "realtime:one"}, {"event", "phx_join"}, {"ref", "2"}, {"join_ref", "2"},
+                            {"payload", QJsonObject{{"access_token", QString::fromLatin1(c.serviceKey)},
+                                                    {"config", QJsonObject{{"postgres_changes", QJsonArray{QJsonObject{
+                                                        {"event", "UPDATE"}, {"schema", "public"}, {"table", "lb_projects"},
+                                                        {"filter", "id=eq.31"}}}}}}}}});
+        sendMsg(QJsonObject{{"topic", "phoenix"}, {"event", "heartbeat"}, {"ref", "3"}, {"payload", QJsonObject{}}});
+        QTRY_VERIFY_WITH_TIMEOUT(!find("phx_reply", "realtime:inserts").isEmpty() && !find("phx_reply", "realtime:one").isEmpty()
+                                     && !find("phx_reply", "phoenix").isEmpty(), 5000);
+        QCOMPARE(find("phx_reply", "realtime:inserts").value("payload").toObject().value("status").toString(), QString("ok"));
+
+        const QByteArray svc = c.serviceKey;
+        c.send("DELETE", "/rest/v1/lb_projects?id=in.(30,31,32,33)", {}, svc);
+        // Hidden from B (private, owned by A), then visible (public), then a row only for the filter.
+        QCOMPARE(c.post("/rest/v1/lb_projects", QJsonObject{{"id", 30}, {"name", "Hidden"}, {"owner_id", userA}}, svc).status, 201);
+        QCOMPARE(c.post("/rest/v1/lb_projects", QJsonObject{{"id", 31}, {"name", "Shown"}, {"is_public", true}}, svc).status, 201);
+        QCOMPARE(c.post("/rest/v1/lb_projects", QJsonObject{{"id", 32}, {"name", "Other"}, {"is_public", true}}, svc).status, 201);
+        QCOMPARE(c.send("PATCH", "/rest/v1/lb_projects?id=in.(31,32)", R"({"budget":5})", svc).status, 204);
+        QTRY_VERIFY_WITH_TIMEOUT(!find("postgres_changes", "realtime:one").isEmpty(), 5000);
+        auto changes = [&] {
+            return std::count_if(received.begin(), received.end(), [](const QString &m) {
+                return QJsonDocument::fromJson(m.toUtf8()).object().value("event").toString() == "postgres_changes";
+            });
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(changes(), 3, 5000);
+        QStringList inserted;
+        QList<qint64> updated;
+        for (const QString &m : received) {
+            const QJsonObject o = QJsonDocument::fromJson(m.toUtf8()).object();
+            if (o.value("event").toString() != "postgres_changes") continue;
+            const QJsonObject data = o.value("payload").toObject().value("data").toObject();
+            if (o.value("topic").toString() == "realtime:inserts") inserted.append(data.value("record").toObject().value("name").toString());
+            else updated.append(data.value("record").toObject().value("id").toInteger());
+            QVERIFY(!o.value("payload").toObject().value("ids").toArray().isEmpty());
+        }
+        QCOMPARE(inserted, (QStringList{"Shown", "Other"}));
+        QCOMPARE(updated, QList<qint64>{31});
+
+        // A refreshed token changes what the channel may see; a forged one is refused.
+        sendMsg(QJsonObject{{"topic", "realtime:inserts"}, {"event", "access_token"}, {"ref", "4"},
+                            {"payload", QJsonObject{{"access_token", QString::fromLatin1(localbase::signJwt(
+                                                         QJsonObject{{"role", "service_role"}}, "forged"))}}}});
+        QTRY_VERIFY_WITH_TIMEOUT(!find("system", "realtime:inserts").isEmpty() &&
+                                     received.last().contains("Invalid JWT"), 5000);
+        sendMsg(QJsonObject{{"topic", "realtime:inserts"}, {"event", "access_token"}, {"ref", "5"},
+                            {"payload", QJsonObject{{"access_token", QString::fromLatin1(c.userToken(userA))}}}});
+        // Messages on one socket are handled in order: once the heartbeat after it is answered, the
+        // server holds the new token, and the insert below cannot overtake it.
+        sendMsg(QJsonObject{{"topic", "phoenix"}, {"event", "heartbeat"}, {"ref", "6"}, {"payload", QJsonObject{}}});
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(received.begin(), received.end(), [](const QString &m) {
+                                     const QJsonObject o = QJsonDocument::fromJson(m.toUtf8()).object();
+                                     return o.value("event").toString() == "phx_reply" && o.value("ref").toString() == "6";
+                                 }), 5000);
+        QCOMPARE(c.post("/rest/v1/lb_projects", QJsonObject{{"id", 33}, {"name", "Private A"}, {"owner_id", userA}}, svc).status, 201);
+        QTRY_COMPARE_WITH_TIMEOUT(changes(), 4, 5000);
+        QVERIFY(received.last().contains("Private A"));
+        c.send("DELETE", "/rest/v1/lb_projects?id=in.(30,31,32,33)", {}, svc);
+    }
+
+    // A deleted row goes only to roles that may read its table, and under row-level security
+    // with nothing but its key, although the table keeps whole old rows.
+    void deletionsReachOnlyReadersWithOnlyTheKey() {
+        const QByteArray svc = c.serviceKey;
+        c.send("DELETE", "/rest/v1/lb_projects?id=eq.34", {}, svc);
+        std::vector<std::unique_ptr<Subscriber>> subscribers;
+        for (const QByteArray &token : {QByteArray(), c.userToken(userB), c.userToken(userA)}) {
+            subscribers.push_back(std::make_unique<Subscriber>(c, token));
+        }
+        Subscriber &anon = *subscribers[0];
+        Subscriber &other = *subscribers[1];
+        Subscriber &owner = *subscribers[2];
+        QTRY_VERIFY_WITH_TIMEOUT(anon.joined && other.joined && owner.joined, 5000);
+
+        const QJsonObject secret{{"owner_id", userA}, {"secret", "s3cr3t"}};
+        const Reply inserted =
+            c.post("/rest/v1/lb_secrets?select=id", secret, svc, {{"Prefer", "return=representation"}});
+        QCOMPARE(inserted.status, 201);
+        const qint64 id = inserted.array().first().toObject().value("id").toInteger();
+        // The insert is checked against the row as it is when the event goes out: delete only after.
+        QTRY_COMPARE_WITH_TIMEOUT(owner.of("lb_secrets").size(), 1, 5000);
+        QCOMPARE(c.send("DELETE", "/rest/v1/lb_secrets?id=eq." + QString::number(id), {}, svc).status, 204);
+        // A public row after it: once every socket has it, the deletion has been dealt with.
+        const QJsonObject after{{"id", 34}, {"name", "After"}, {"is_public", true}};
+        QCOMPARE(c.post("/rest/v1/lb_projects", after, svc).status, 201);
+        QTRY_VERIFY_WITH_TIMEOUT(!anon.of("lb_projects").isEmpty() && !other.of("lb_projects").isEmpty() &&
+                                     !owner.of("lb_projects").isEmpty(),
+                                 5000);
+
+        QCOMPARE(anon.of("lb_secrets").size(), 0);
+        const QJsonObject keyOnly{{"id", id}};
+        QCOMPARE(other.of("lb_secrets").size(), 1);
+        QCOMPARE(other.of("lb_secrets").first().value("type").toString(), QString("DELETE"));
+        QCOMPARE(other.of("lb_secrets").first().value("old_record").toObject(), keyOnly);
+        QCOMPARE(owner.of("lb_secrets").size(), 2);
+        QCOMPARE(owner.of("lb_secrets").first().value("record").toObject().value("secret"), QJsonValue("s3cr3t"));
+        QCOMPARE(owner.of("lb_secrets").last().value("old_record").toObject(), keyOnly);
+        c.send("DELETE", "/rest/v1/lb_projects?id=eq.34", {}, svc);
+    }
+
+    void realtimeNeedsKey() {
+        QWebSocket ws;
+        QString wsUrl = c.url;
+        wsUrl.replace("http://", "ws://");
+        ws.open(QUrl(wsUrl + "/realtime/v1/websocket?vsn=1.0.0&apikey=wrong"));
+        QTest::qWait(300);
+        QVERIFY(ws.state() != QAbstractSocket::ConnectedState);
+    }
+
+};
+
+PELLORIN_TEST_GUILESS_MAIN(LocalbaseRealtimeTest)
+#include "localbase_realtime_test.moc"

@@ -1,0 +1,217 @@
+// Storage: uploads, policies, signed links, listing, paths that try to leave the bucket, header
+// values and who else on the machine can read the stored files.
+
+#include "localbase_common.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QTcpSocket>
+#include <QUuid>
+
+#include <sys/stat.h>
+
+#include "test_registry.h"
+
+using namespace lbtest;
+
+namespace {
+
+QString unique() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+// The permission bits of a file or folder.
+int modeOf(const QString &path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+} // namespace
+
+class LocalbaseStorageTest : public QObject {
+    Q_OBJECT
+    TestClient c;
+
+    // Sends an upload with one header value exactly as given (a network library would refuse or
+    // rewrite some of them) and answers the status.
+    int rawUpload(const QString &object, const QByteArray &headerName, const QByteArray &headerValue) {
+        const QUrl base(c.url);
+        QTcpSocket socket;
+        socket.connectToHost(base.host(), quint16(base.port()));
+        if (!socket.waitForConnected(5000)) {
+            return -1;
+        }
+        const QByteArray body = "hello";
+        socket.write("POST " + QUrl::toPercentEncoding(object, "/") + " HTTP/1.1\r\nHost: localhost\r\napikey: " +
+                     c.anonKey + "\r\nAuthorization: Bearer " + c.userToken(userA) + "\r\n" + headerName + ": " +
+                     headerValue + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                     "\r\nConnection: close\r\n\r\n" + body);
+        QByteArray reply;
+        while (!reply.contains("\r\n") && socket.waitForReadyRead(5000)) {
+            reply += socket.readAll();
+        }
+        return reply.split(' ').value(1).toInt();
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY2(!c.url.isEmpty(), "the test backend is not running");
+        QVERIFY(!c.secret.isEmpty());
+    }
+
+    void storageAccess() {
+        const QByteArray a = c.userToken(userA);
+        const QByteArray b = c.userToken(userB);
+        const QString obj = "/storage/v1/object/lb-private/" + userA + "/reports/week 1.pdf";
+        const QList<QPair<QByteArray, QByteArray>> pdf{{"Content-Type", "application/pdf"}};
+        c.send("DELETE", "/storage/v1/object/lb-private", QString::fromUtf8(R"({"prefixes":["%1/reports/week 1.pdf"]})").arg(userA).toUtf8(), a);
+        Reply r = c.send("POST", obj, "%PDF-1 first", a, pdf);
+        QVERIFY2(r.status == 200, r.body.constData());
+        QCOMPARE(r.object().value("Key").toString(), "lb-private/" + userA + "/reports/week 1.pdf");
+        QCOMPARE(c.send("POST", obj, "%PDF-1 again", a, pdf).status, 409);
+        QCOMPARE(c.send("POST", obj, "%PDF-1 second", a, {{"Content-Type", "application/pdf"}, {"x-upsert", "true"}}).status, 200);
+        r = c.get(obj, a);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.body, QByteArray("%PDF-1 second"));
+        QCOMPARE(r.header("Content-Type"), QByteArray("application/pdf"));
+        // Others, anon and writes into another member's folder are refused by the policies.
+        QCOMPARE(c.get(obj, b).status, 404);
+        QCOMPARE(c.send("POST", "/storage/v1/object/lb-private/" + userA + "/x.txt", "x", {}).status, 403);
+        QCOMPARE(c.send("POST", "/storage/v1/object/lb-private/" + userB + "/x.txt", "x", a).status, 403);
+
+        // Signed links work without keys, only for the object they were made for.
+        QCOMPARE(c.post("/storage/v1/object/sign/lb-private/" + userA + "/reports/week 1.pdf", QJsonObject{{"expiresIn", 60}}, b).status, 404);
+        r = c.post("/storage/v1/object/sign/lb-private/" + userA + "/reports/week 1.pdf", QJsonObject{{"expiresIn", 60}}, a);
+        QCOMPARE(r.status, 200);
+        const QString signedUrl = r.object().value("signedURL").toString();
+        r = c.send("GET", "/storage/v1" + signedUrl, {}, "-");
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.body, QByteArray("%PDF-1 second"));
+        QString forged = signedUrl;
+        forged.replace("week%201.pdf", "other.pdf");
+        QCOMPARE(c.send("GET", "/storage/v1" + forged, {}, "-").status, 400);
+
+        // Listing shows the folder level.
+        r = c.post("/storage/v1/object/list/lb-private", QJsonObject{{"prefix", userA}}, a);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.array().size(), 1);
+        QCOMPARE(r.array().first().toObject().value("name").toString(), QString("reports"));
+        r = c.post("/storage/v1/object/list/lb-private", QJsonObject{{"prefix", userA + "/reports"}}, a);
+        QCOMPARE(r.array().first().toObject().value("name").toString(), QString("week 1.pdf"));
+        QCOMPARE(c.post("/storage/v1/object/list/lb-private", QJsonObject{{"prefix", userA}}, b).array().size(), 0);
+
+        // Public buckets serve without keys; private ones never do.
+        QCOMPARE(c.send("POST", "/storage/v1/object/lb-public/pub.txt", "hello", a, {{"Content-Type", "text/plain"}, {"x-upsert", "true"}}).status, 200);
+        QCOMPARE(c.send("GET", "/storage/v1/object/public/lb-public/pub.txt", {}, "-").body, QByteArray("hello"));
+        QCOMPARE(c.send("GET", "/storage/v1/object/public/lb-private/" + userA + "/reports/week 1.pdf", {}, "-").status, 404);
+
+        // Removal obeys RLS too.
+        const QByteArray prefixes = QString::fromUtf8(R"({"prefixes":["%1/reports/week 1.pdf"]})").arg(userA).toUtf8();
+        QCOMPARE(c.send("DELETE", "/storage/v1/object/lb-private", prefixes, b).array().size(), 0);
+        QCOMPARE(c.send("DELETE", "/storage/v1/object/lb-private", prefixes, a).array().size(), 1);
+        QCOMPARE(c.get(obj, a).status, 404);
+        QVERIFY(!QFile::exists(c.dataDir + "/storage/lb-private/" + userA + "/reports/week 1.pdf"));
+    }
+
+    void headerValues_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("served"); // the Content-Type it is served with, when stored, when stored
+        QTest::newRow("bare CR in the media type")
+            << QByteArray("Content-Type") << QByteArray("text/plain\rSet-Cookie: a=b") << 400 << QByteArray();
+        QTest::newRow("NUL in the media type") << QByteArray("Content-Type") << QByteArray("text/plain\0x", 12) << 400
+                                               << QByteArray();
+        QTest::newRow("bare CR in another header")
+            << QByteArray("x-upsert") << QByteArray("true\rSet-Cookie: a=b") << 400 << QByteArray();
+        QTest::newRow("no media type") << QByteArray("Content-Type") << QByteArray("text plain") << 400 << QByteArray();
+        QTest::newRow("media type with parameters")
+            << QByteArray("Content-Type") << QByteArray("Text/Plain; charset=utf-8") << 200 << QByteArray("text/plain");
+    }
+    void headerValues() {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, value);
+        QFETCH(int, status);
+        QFETCH(QByteArray, served);
+        const QString object = "/storage/v1/object/lb-private/" + userA + "/header-" + unique() + ".txt";
+        QCOMPARE(rawUpload(object, name, value), status);
+        const Reply r = c.get(object, c.userToken(userA));
+        QCOMPARE(r.status, status == 200 ? 200 : 404);
+        if (status == 200) {
+            QCOMPARE(r.header("Content-Type"), served);
+        }
+        QVERIFY(r.header("Set-Cookie").isEmpty());
+    }
+
+    // Stored files are for the server alone; a refused upload leaves nothing on the disk.
+    void filesArePrivateAndRefusalsTouchNothing() {
+        const QString folder = "private-" + unique();
+        const QString object = "/storage/v1/object/lb-private/" + userA + "/" + folder + "/deep/x.txt";
+        // Another member and the anonymous key are refused before any folder is made.
+        QCOMPARE(c.send("POST", object, "x", c.userToken(userB), {{"Content-Type", "text/plain"}}).status, 403);
+        QCOMPARE(c.send("POST", object, "x", {}, {{"Content-Type", "text/plain"}}).status, 403);
+        const QString stranger = "/storage/v1/object/lb-private/" + unique() + "/x.txt";
+        QCOMPARE(c.send("POST", stranger, "x", c.userToken(userB), {{"Content-Type", "text/plain"}}).status, 403);
+        QVERIFY(!QFileInfo::exists(c.dataDir + "/storage/lb-private/" + userA + "/" + folder));
+        QVERIFY(!QFileInfo::exists(c.dataDir + "/storage/lb-private/" + stranger.section('/', 5, 5)));
+
+        QCOMPARE(c.send("POST", object, "x", c.userToken(userA), {{"Content-Type", "text/plain"}}).status, 200);
+        const QString stored = c.dataDir + "/storage/lb-private/" + userA + "/" + folder + "/deep/x.txt";
+        QCOMPARE(modeOf(stored), 0600);
+        for (const QString &dir : {c.dataDir + "/storage", c.dataDir + "/storage/lb-private",
+                                   c.dataDir + "/storage/lb-private/" + userA + "/" + folder,
+                                   c.dataDir + "/storage/lb-private/" + userA + "/" + folder + "/deep",
+                                   c.dataDir + "/outbox"}) {
+            QCOMPARE(modeOf(dir), 0700);
+        }
+        // Replacing a file keeps it private.
+        const QList<QPair<QByteArray, QByteArray>> replace{{"Content-Type", "text/plain"}, {"x-upsert", "true"}};
+        QCOMPARE(c.send("POST", object, "y", c.userToken(userA), replace).status, 200);
+        QCOMPARE(modeOf(stored), 0600);
+    }
+
+    void signedLinkLifetime_data() {
+        QTest::addColumn<double>("expiresIn");
+        QTest::addColumn<int>("status");
+        QTest::newRow("a minute") << 60.0 << 200;
+        QTest::newRow("one year") << 31536000.0 << 200;
+        QTest::newRow("a second more than a year") << 31536001.0 << 400;
+        QTest::newRow("1e15 seconds") << 1e15 << 400;
+        QTest::newRow("none") << 0.0 << 400;
+    }
+    void signedLinkLifetime() {
+        QFETCH(double, expiresIn);
+        QFETCH(int, status);
+        const QString name = userA + "/signed-" + unique() + ".txt";
+        QCOMPARE(c.send("POST", "/storage/v1/object/lb-private/" + name, "x", c.userToken(userA),
+                        {{"Content-Type", "text/plain"}}).status,
+                 200);
+        const Reply r = c.post("/storage/v1/object/sign/lb-private/" + name, QJsonObject{{"expiresIn", expiresIn}},
+                               c.userToken(userA));
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.object().contains("signedURL"), status == 200);
+    }
+
+    void storagePaths_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("parent") << "../escape.txt";
+        QTest::newRow("parent inside") << "%1/../../escape.txt";
+        QTest::newRow("encoded parent") << "%2e%2e/escape.txt";
+        QTest::newRow("absolute") << "/escape.txt";
+        QTest::newRow("empty segment") << "%1//escape.txt";
+        QTest::newRow("nul") << "%1/esc%00ape.txt";
+        QTest::newRow("backslash") << "%1/..\\escape.txt";
+    }
+    void storagePaths() {
+        QFETCH(QString, name);
+        const QString path = QString(name).replace("%1", userA);
+        const Reply r = c.send("POST", "/storage/v1/object/lb-private/" + path, "x", c.serviceKey, {{"Content-Type", "text/plain"}});
+        QVERIFY2(r.status == 400 || r.status == 404, r.body.constData());
+        QVERIFY(!QFile::exists(c.dataDir + "/storage/escape.txt"));
+        QVERIFY(!QFile::exists(c.dataDir + "/escape.txt"));
+        QVERIFY(!QFile::exists(c.dataDir + "/storage/lb-private/escape.txt"));
+    }
+
+};
+
+PELLORIN_TEST_GUILESS_MAIN(LocalbaseStorageTest)
+#include "localbase_storage_test.moc"
