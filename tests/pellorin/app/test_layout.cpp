@@ -48,7 +48,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using pellorin::testing::FakeAccountsBackend;
+using pellorin::testing::pages::FakeAccountsBackend;
 
 namespace {
 
