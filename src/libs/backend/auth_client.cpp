@@ -169,6 +169,24 @@ QCoro::Task<Session> AuthClient::sessionFromReply(QJsonObject reply) {
     co_return *session;
 }
 
+QCoro::Task<Session> AuthClient::tokenGrant(QString grant, QJsonObject body) {
+    auto alive = m_alive;
+    QUrlQuery query;
+    query.addQueryItem("grant_type", grant);
+    const QByteArray method = "POST";
+    const QString path = "/token";
+    const QString bearer;
+    const QJsonValue answer = co_await call(method, path, query, body, bearer);
+    if (!*alive) {
+        throw std::runtime_error("The backend client was closed.");
+    }
+    Session session = co_await sessionFromReply(answer.toObject());
+    if (!*alive) {
+        throw std::runtime_error("The backend client was closed.");
+    }
+    co_return session;
+}
+
 void AuthClient::setSession(const Session &session) {
     m_session = session;
     m_storage->write(sessionKey(), QString::fromUtf8(QJsonDocument(session.toJson()).toJson(QJsonDocument::Compact)));
@@ -276,6 +294,9 @@ QCoro::Task<AuthResponse> AuthClient::signUp(QString email, QString password, QJ
     const QJsonObject reply = answer.toObject();
     AuthResponse response;
     if (reply.contains("access_token")) {
+        if (!*alive) {
+            co_return response;
+        }
         Session session = co_await sessionFromReply(reply);
         if (!*alive) {
             co_return response;
@@ -292,20 +313,10 @@ QCoro::Task<AuthResponse> AuthClient::signUp(QString email, QString password, QJ
 }
 
 QCoro::Task<Session> AuthClient::signInWithPassword(QString email, QString password) {
-    auto alive = m_alive;
-    QUrlQuery query;
-    query.addQueryItem("grant_type", "password");
     QJsonObject body{{"email", email}, {"password", password}};
-    const QByteArray method = "POST";
-    const QString path = "/token";
-    const QString bearer;
-    const QJsonValue answer = co_await call(method, path, query, body, bearer);
-    const QJsonObject reply = answer.toObject();
-    Session session = co_await sessionFromReply(reply);
-    if (*alive) {
-        setSession(session);
-        announce(AuthChangeEvent::SignedIn);
-    }
+    Session session = co_await tokenGrant(QStringLiteral("password"), body);
+    setSession(session);
+    announce(AuthChangeEvent::SignedIn);
     co_return session;
 }
 
@@ -360,7 +371,6 @@ QCoro::Task<> AuthClient::resetPasswordForEmail(QString email, QString redirectT
 }
 
 QCoro::Task<Session> AuthClient::exchangeCodeForSession(QString authCode) {
-    auto alive = m_alive;
     const std::optional<QString> stored = m_storage->read(verifierKey());
     if (!stored || stored->isEmpty()) {
         throw AuthError("This sign-in link was requested on another device or has already been used. "
@@ -369,20 +379,11 @@ QCoro::Task<Session> AuthClient::exchangeCodeForSession(QString authCode) {
     }
     const bool recovery = stored->endsWith(recoveryMarker);
     const QString verifier = recovery ? stored->chopped(int(qstrlen(recoveryMarker))) : *stored;
-    QUrlQuery query;
-    query.addQueryItem("grant_type", "pkce");
     QJsonObject body{{"auth_code", authCode}, {"code_verifier", verifier}};
-    const QByteArray method = "POST";
-    const QString path = "/token";
-    const QString bearer;
-    const QJsonValue answer = co_await call(method, path, query, body, bearer);
-    const QJsonObject reply = answer.toObject();
-    Session session = co_await sessionFromReply(reply);
-    if (*alive) {
-        m_storage->remove(verifierKey());
-        setSession(session);
-        announce(recovery ? AuthChangeEvent::PasswordRecovery : AuthChangeEvent::SignedIn);
-    }
+    Session session = co_await tokenGrant(QStringLiteral("pkce"), body);
+    m_storage->remove(verifierKey());
+    setSession(session);
+    announce(recovery ? AuthChangeEvent::PasswordRecovery : AuthChangeEvent::SignedIn);
     co_return session;
 }
 
@@ -492,16 +493,10 @@ QCoro::Task<Session> AuthClient::refreshWith(QString refreshToken) {
     if (!m_session) {
         throw sessionMissing();
     }
-    QUrlQuery query;
-    query.addQueryItem("grant_type", "refresh_token");
     QJsonObject body{{"refresh_token", refreshToken}};
-    QJsonObject reply;
+    Session session;
     try {
-        const QByteArray method = "POST";
-        const QString path = "/token";
-        const QString bearer;
-        const QJsonValue answer = co_await call(method, path, query, body, bearer);
-        reply = answer.toObject();
+        session = co_await tokenGrant(QStringLiteral("refresh_token"), body);
     } catch (const AuthError &e) {
         // Refused outright (revoked, already used, unknown): this sign-in is over.
         if (*alive && e.status() >= 400 && e.status() < 500 && e.status() != 429) {
@@ -509,10 +504,6 @@ QCoro::Task<Session> AuthClient::refreshWith(QString refreshToken) {
             announce(AuthChangeEvent::SignedOut);
         }
         throw;
-    }
-    Session session = co_await sessionFromReply(reply);
-    if (!*alive) {
-        co_return session;
     }
     setSession(session);
     announce(AuthChangeEvent::TokenRefreshed);

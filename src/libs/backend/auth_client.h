@@ -49,7 +49,7 @@ enum class AuthFlow { Pkce, Implicit };
 struct AuthOptions {
     AuthFlow flow = AuthFlow::Pkce;
     bool autoRefreshToken = true;
-    QString storageKey = "pellorin-auth";
+    QString storageKey = "backend-auth";
 };
 
 // E-mail and password sign-in against the service's authentication interface, and the session that
@@ -117,6 +117,10 @@ private:
     QCoro::Task<QJsonValue> call(QByteArray method, QString path, QUrlQuery query, QJsonObject body, QString bearer);
     QCoro::Task<Session> refreshWith(QString refreshToken);
     QCoro::Task<Session> sessionFromReply(QJsonObject reply);
+    // The session the token endpoint grants for `grant` ("password", "pkce", "refresh_token") and its
+    // body. Throws when the client was closed while it waited, so that callers may use the client
+    // again right after it.
+    QCoro::Task<Session> tokenGrant(QString grant, QJsonObject body);
     void setSession(const Session &session);
     void clearSession();
     void announce(AuthChangeEvent event);

@@ -17,7 +17,7 @@ BackendClient *processClient = nullptr;
 BackendClient::BackendClient(QUrl url, QString publishableKey, BackendClientOptions options, QObject *parent)
     : QObject(parent), m_options(std::move(options)), m_network(new QNetworkAccessManager(this)),
       m_core(std::make_shared<detail::ClientCore>(std::move(url), std::move(publishableKey), m_options.httpTimeout,
-                                                  m_network)) {
+                                                  m_network, m_options.clientInfo)) {
     AuthOptions authOptions;
     authOptions.flow = m_options.flowType;
     authOptions.autoRefreshToken = m_options.autoRefreshToken;

@@ -29,7 +29,10 @@ struct BackendClientOptions {
     bool autoRefreshToken = true;
     // A sign-in carried by the launch address is taken over during initialize().
     QUrl launchUrl = {};
-    QString storageKey = "pellorin-auth";
+    // The prefix of the stored session's keys and the X-Client-Info every request carries; the
+    // application passes its own.
+    QString storageKey = "backend-auth";
+    QByteArray clientInfo = "backend-client/0.1.0";
 };
 
 // The one client of the backend service: tables and procedures, authentication, file storage,

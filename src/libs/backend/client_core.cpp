@@ -3,9 +3,9 @@
 namespace pellorin::backend::detail {
 
 ClientCore::ClientCore(QUrl baseUrl, QString publishableKey, std::chrono::milliseconds defaultTimeout,
-                       QNetworkAccessManager *manager)
-    : m_baseUrl(std::move(baseUrl)), m_key(std::move(publishableKey)), m_defaultTimeout(defaultTimeout),
-      m_transport(manager) {
+                       QNetworkAccessManager *manager, QByteArray clientInfo)
+    : m_baseUrl(std::move(baseUrl)), m_key(std::move(publishableKey)), m_clientInfo(std::move(clientInfo)),
+      m_defaultTimeout(defaultTimeout), m_transport(manager) {
     QString path = m_baseUrl.path();
     while (path.endsWith('/')) {
         path.chop(1);
@@ -23,7 +23,7 @@ QUrl ClientCore::serviceUrl(const QString &servicePath) const {
 
 void ClientCore::addClientHeaders(HttpRequest &request) const {
     request.setHeader("apikey", m_key.toUtf8());
-    request.setHeader("X-Client-Info", clientInfo);
+    request.setHeader("X-Client-Info", m_clientInfo);
 }
 
 QCoro::Task<HttpResponse> ClientCore::send(HttpRequest request) {

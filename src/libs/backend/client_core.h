@@ -17,11 +17,12 @@ namespace pellorin::backend::detail {
 class ClientCore {
 public:
     ClientCore(QUrl baseUrl, QString publishableKey, std::chrono::milliseconds defaultTimeout,
-               QNetworkAccessManager *manager);
+               QNetworkAccessManager *manager, QByteArray clientInfo);
 
     QUrl serviceUrl(const QString &servicePath) const; // "/rest/v1/projects" -> full address
     QUrl baseUrl() const { return m_baseUrl; }
     QString publishableKey() const { return m_key; }
+    QByteArray clientInfo() const { return m_clientInfo; }
     std::chrono::milliseconds defaultTimeout() const { return m_defaultTimeout; }
     HttpTransport &transport() { return m_transport; }
 
@@ -39,11 +40,10 @@ public:
 private:
     QUrl m_baseUrl;
     QString m_key;
+    QByteArray m_clientInfo;
     std::chrono::milliseconds m_defaultTimeout;
     HttpTransport m_transport;
     std::function<QCoro::Task<QString>()> m_tokenSource;
 };
-
-inline constexpr const char *clientInfo = "pellorin-backend/0.1.0";
 
 } // namespace pellorin::backend::detail

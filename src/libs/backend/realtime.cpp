@@ -305,7 +305,7 @@ void RealtimeClient::ensureConnected() {
     query.addQueryItem("vsn", "1.0.0");
     url.setQuery(query);
     QNetworkRequest request(url);
-    request.setRawHeader("X-Client-Info", detail::clientInfo);
+    request.setRawHeader("X-Client-Info", m_core->clientInfo());
     m_socket.open(request);
 }
 

@@ -240,6 +240,8 @@ BackendInitialiser backendInitialiser(QString launchAddress) {
         options.flowType = backend::AuthFlow::Pkce;
         options.autoRefreshToken = true;
         options.launchUrl = QUrl(launchAddress);
+        options.storageKey = QStringLiteral("pellorin-auth");
+        options.clientInfo = QByteArrayLiteral("pellorin-backend/0.1.0");
         auto initialise = backend::BackendClient::initialize(QUrl(config.supabaseUrl.trimmed()),
                                                              config.supabaseAnonKey.trimmed(), options);
         co_await std::move(initialise);

@@ -35,6 +35,7 @@ std::unique_ptr<BackendClient> clientFor(const QUrl &url, std::shared_ptr<Sessio
     BackendClientOptions options;
     options.sessionStorage = storage ? storage : std::make_shared<MemorySessionStorage>();
     options.httpTimeout = timeout;
+    options.clientInfo = "test-suite/1.0";
     return std::make_unique<BackendClient>(url, anonKey, options);
 }
 
@@ -430,7 +431,7 @@ private Q_SLOTS:
         QCOMPARE(requests.size(), 3);
         for (const PeerRequest &request : requests) {
             QCOMPARE(request.headers.value("apikey"), anonKey.toUtf8());
-            QVERIFY(request.headers.value("x-client-info").startsWith("pellorin-backend/"));
+            QCOMPARE(request.headers.value("x-client-info"), QByteArray("test-suite/1.0"));
         }
         QCOMPARE(requests[0].headers.value("authorization"), "Bearer " + anonKey.toUtf8());
         QCOMPARE(requests[2].headers.value("authorization"), QByteArray("Bearer access-1"));

@@ -436,7 +436,7 @@ private Q_SLOTS:
             waitForTask(second->auth().signOut());
             QCOMPARE(seen->event, AuthChangeEvent::SignedOut);
             QVERIFY(!second->auth().currentUser());
-            QCOMPARE(storage->read("pellorin-auth-session"), std::nullopt);
+            QCOMPARE(storage->read("backend-auth-session"), std::nullopt);
             auto third = clientOf(m_service, storage);
             waitForTask(third->initializeSession());
             QVERIFY(!third->auth().currentSession());
@@ -610,7 +610,7 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(events.contains(AuthChangeEvent::TokenRefreshed), 3000);
             const Session refreshed = *client->auth().currentSession();
             QVERIFY(refreshed.accessToken != first.accessToken);
-            QVERIFY(storage->read("pellorin-auth-session")->contains(refreshed.accessToken));
+            QVERIFY(storage->read("backend-auth-session")->contains(refreshed.accessToken));
             QTest::qWait(1500); // past the first token's life
             QCOMPARE(waitForTask(client->auth().getUser()).id, first.user.id);
 

@@ -17,9 +17,9 @@ class TestRoutes : public QObject {
 
     // Every page of the table answers with a label and records what it was given.
     void registerAllPages() {
-        for (const auto &spec : appRouteTable()) {
-            if (!spec.page.isEmpty()) {
-                registerAppPage(spec.page, [this](const AppPageRequest &request) {
+        for (const auto &entry : appRouteTable()) {
+            if (!entry.page.isEmpty()) {
+                registerAppPage(entry.page, [this](const AppPageRequest &request) {
                     m_built.append(request);
                     return new QLabel(request.page);
                 });
@@ -27,8 +27,8 @@ class TestRoutes : public QObject {
         }
     }
     void unregisterAllPages() {
-        for (const auto &spec : appRouteTable()) {
-            unregisterAppPage(spec.page);
+        for (const auto &entry : appRouteTable()) {
+            unregisterAppPage(entry.page);
         }
     }
 
@@ -37,10 +37,10 @@ private Q_SLOTS:
         const auto &table = appRouteTable();
         QCOMPARE(table.size(), size_t(56));
         QSet<QString> paths;
-        for (const auto &spec : table) {
-            QVERIFY2(!paths.contains(spec.path), qPrintable(spec.path));
-            paths.insert(spec.path);
-            QVERIFY2(spec.page.isEmpty() != !spec.redirect, qPrintable(spec.path)); // a page or a redirect
+        for (const auto &entry : table) {
+            QVERIFY2(!paths.contains(entry.path), qPrintable(entry.path));
+            paths.insert(entry.path);
+            QVERIFY2(entry.page.isEmpty() != !entry.redirect, qPrintable(entry.path)); // a page or a redirect
         }
     }
 

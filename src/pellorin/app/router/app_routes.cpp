@@ -29,12 +29,12 @@ QVariant passedProject(const RouteState &s) {
     return s.extra;
 }
 
-AppRouteSpec page(QString path, QString name, std::function<QVariantMap(const RouteState &)> args = {}) {
-    return AppRouteSpec{std::move(path), std::move(name), std::move(args), {}};
+AppRouteEntry page(QString path, QString name, std::function<QVariantMap(const RouteState &)> args = {}) {
+    return AppRouteEntry{std::move(path), std::move(name), std::move(args), {}};
 }
 
-AppRouteSpec alias(QString path, QString target) {
-    return AppRouteSpec{std::move(path), {}, {}, [target](const RouteState &) { return std::optional<QString>(target); }};
+AppRouteEntry alias(QString path, QString target) {
+    return AppRouteEntry{std::move(path), {}, {}, [target](const RouteState &) { return std::optional<QString>(target); }};
 }
 
 QVariantMap reviewArgs(const RouteState &s, const QVariant &type) {
@@ -58,8 +58,8 @@ QVariantMap actionsArgs(const RouteState &s, const std::optional<QString> &secti
             {"hasBackAction", s.query("from") == QLatin1String("notifications")}};
 }
 
-std::vector<AppRouteSpec> buildTable() {
-    std::vector<AppRouteSpec> t;
+std::vector<AppRouteEntry> buildTable() {
+    std::vector<AppRouteEntry> t;
     t.push_back(alias("/", "/dashboard"));
     t.push_back(page("/login", "LoginPage", [](const RouteState &s) {
         return QVariantMap{{"from", queryArg(s, "from")}, {"siteMode", false}};
@@ -124,7 +124,7 @@ std::vector<AppRouteSpec> buildTable() {
     }));
     t.push_back(page("/projects/:id/pre-construction-record", "RetainedPreconstructionRecordPage",
                      [](const RouteState &s) { return QVariantMap{{"id", s.param("id")}}; }));
-    t.push_back(AppRouteSpec{"/projects/:id/old-detail", {}, {}, [](const RouteState &s) {
+    t.push_back(AppRouteEntry{"/projects/:id/old-detail", {}, {}, [](const RouteState &s) {
                                  return std::optional<QString>(QStringLiteral("/projects/") + s.param("id"));
                              }});
     t.push_back(page("/projects/:id/programme/builder", "ProjectProgrammeBuilderPage", [](const RouteState &s) {
@@ -159,7 +159,7 @@ std::vector<AppRouteSpec> buildTable() {
     t.push_back(page("/projects/:id/labour-model/commercial", "ProjectLabourModelPage", [](const RouteState &s) {
         return QVariantMap{{"id", s.param("id")}, {"view", "commercialPricing"}};
     }));
-    t.push_back(AppRouteSpec{"/projects/:id/health-check", {}, {}, [](const RouteState &s) {
+    t.push_back(AppRouteEntry{"/projects/:id/health-check", {}, {}, [](const RouteState &s) {
                                  return std::optional<QString>(routing::buildLocation(
                                      QStringLiteral("/project-action-log"), {{QStringLiteral("project"), s.param("id")}}));
                              }});
@@ -186,24 +186,24 @@ std::vector<AppRouteSpec> buildTable() {
 
 } // namespace
 
-const std::vector<AppRouteSpec> &appRouteTable() {
-    static const std::vector<AppRouteSpec> table = buildTable();
+const std::vector<AppRouteEntry> &appRouteTable() {
+    static const std::vector<AppRouteEntry> table = buildTable();
     return table;
 }
 
 std::vector<routing::Route> appRoutes() {
     std::vector<routing::Route> routes;
-    for (const AppRouteSpec &spec : appRouteTable()) {
-        if (spec.redirect) {
-            routes.push_back(routing::Route::redirecting(spec.path, spec.redirect));
+    for (const AppRouteEntry &entry : appRouteTable()) {
+        if (entry.redirect) {
+            routes.push_back(routing::Route::redirecting(entry.path, entry.redirect));
             continue;
         }
-        if (!isAppPageRegistered(spec.page)) {
+        if (!isAppPageRegistered(entry.page)) {
             continue;
         }
-        const QString name = spec.page;
-        const auto args = spec.args;
-        routes.push_back(routing::Route::page(spec.path, [name, args](const RouteState &state) -> QWidget * {
+        const QString name = entry.page;
+        const auto args = entry.args;
+        routes.push_back(routing::Route::page(entry.path, [name, args](const RouteState &state) -> QWidget * {
             const auto factory = appPageFactory(name);
             if (!factory) {
                 return nullptr;

@@ -19,7 +19,7 @@ class QWidget;
 namespace pellorin {
 
 // One row of the route table: a page with its arguments, or a redirect.
-struct AppRouteSpec {
+struct AppRouteEntry {
     QString path;
     QString page; // empty for a redirect
     std::function<QVariantMap(const routing::RouteState &)> args;
@@ -27,7 +27,7 @@ struct AppRouteSpec {
 };
 
 // Every address the app answers, in declaration order.
-const std::vector<AppRouteSpec> &appRouteTable();
+const std::vector<AppRouteEntry> &appRouteTable();
 
 // The router's routes: every redirect of the table and the pages that are registered.
 std::vector<routing::Route> appRoutes();

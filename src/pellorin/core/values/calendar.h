@@ -21,7 +21,7 @@ std::optional<QDate> dateOnlyFromJson(const QJsonValue &value);
 // "yyyy-MM-dd".
 QString dateOnlyText(const QDate &date);
 
-// The calendar day a time carries in its own time spec (a UTC time gives its UTC day).
+// The calendar day a time carries in its own time zone (a UTC time gives its UTC day).
 inline QDate dateOf(const QDateTime &dateTime) {
     return dateTime.date();
 }

@@ -24,7 +24,7 @@ public:
     // (spring forward) reads as the moment just after the gap.
     static std::optional<Instant> parse(const QString &text);
     static Instant fromUtcMicroseconds(qint64 microseconds);
-    // A QDateTime of any time spec (an invalid one gives an invalid Instant).
+    // A QDateTime in any time zone (an invalid one gives an invalid Instant).
     static Instant fromDateTime(const QDateTime &dateTime);
     static Instant now();
 
@@ -68,7 +68,7 @@ private:
 std::optional<QDateTime> parseDateTime(const QString &text);
 // A time as UTC ISO-8601 text with six fraction digits and "Z".
 QString formatUtcIso(const QDateTime &dateTime);
-// A time as ISO-8601 text in its own spec (see Instant::toIsoText): "...T10:30:00.120Z" for UTC,
+// A time as ISO-8601 text in its own time zone (see Instant::toIsoText): "...T10:30:00.120Z" for UTC,
 // without designator for local time.
 QString formatIsoText(const QDateTime &dateTime);
 

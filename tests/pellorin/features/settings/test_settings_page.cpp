@@ -532,7 +532,7 @@ private Q_SLOTS:
         registerAppPages();
         QVERIFY(isAppPageRegistered("SettingsPage"));
         const auto &table = appRouteTable();
-        QVERIFY(std::any_of(table.begin(), table.end(), [](const AppRouteSpec &row) {
+        QVERIFY(std::any_of(table.begin(), table.end(), [](const AppRouteEntry &row) {
             return row.path == "/settings" && row.page == "SettingsPage";
         }));
     }
