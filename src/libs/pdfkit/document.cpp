@@ -19,10 +19,9 @@ namespace pellorin::pdfkit {
 
 namespace {
 
+using detail::epsilon;
 using detail::LaidPtr;
 using detail::LayoutContext;
-
-constexpr qreal epsilon = 0.01;
 
 struct Placed {
     LaidPtr laid;

@@ -2,64 +2,21 @@
 
 #include "core/navigation/app_navigation.h"
 #include "core/theme/pellorin_theme.h"
-#include "shared/kit/flow_layout.h"
-#include "shared/kit/buttons.h"
 #include "shared/kit/kit_views.h"
-#include "shared/kit/material_symbols.h"
-#include "shared/kit/text_labels.h"
+#include "shared/portal/portal_sidebar.h"
 #include "shared/portal/portal_theme.h"
+#include "shared/portal/portal_top_bar.h"
 #include "shared/sync/background_sync.h"
 
-#include <QGridLayout>
-#include <QLabel>
-#include <QPainter>
-#include <QPushButton>
+#include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QToolButton>
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
 namespace pellorin {
 
 namespace {
-
-constexpr int kSidebarWidth = 276;
-constexpr int kBarSidePadding = 28;
-
-QString pathOf(const QString &route) {
-    const auto end = route.indexOf(QLatin1Char('?'));
-    return end < 0 ? route : route.left(end);
-}
-
-// The top bar: white or page-dark, with a faint cyan sweep in the dark theme outside dashboard mode.
-class TopBar : public QWidget {
-public:
-    TopBar(bool dashboardMode, QWidget *parent) : QWidget(parent), m_dashboard(dashboardMode) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        const bool dark = PortalTheme::isDark(this);
-        const QColor background = !dark ? QColor(Qt::white) : (m_dashboard ? QColor(0xFF0C1226) : QColor(0xFF070B1F));
-        painter.fillRect(rect(), background);
-        if (dark && !m_dashboard) {
-            QLinearGradient sweep(rect().topLeft(), rect().topRight());
-            QColor clear = background;
-            QColor cyan = QColor::fromRgba(0xFF20C7F4);
-            cyan.setAlphaF(0.09);
-            sweep.setColorAt(0, background);
-            sweep.setColorAt(0.68, clear);
-            sweep.setColorAt(1, cyan);
-            painter.fillRect(rect(), sweep);
-        }
-        painter.fillRect(QRect(0, height() - 1, width(), 1), dark ? QColor(0xFF202844) : QColor(0xFFE1E5EE));
-    }
-
-private:
-    bool m_dashboard;
-};
 
 DesktopPortalShell::HelpButtonFactory &helpButtonFactory() {
     static DesktopPortalShell::HelpButtonFactory factory;
@@ -86,7 +43,17 @@ DesktopPortalShell::DesktopPortalShell(Options options, QWidget *child, QWidget 
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     if (m_options.showProjectSidebar && m_options.projectId) {
-        buildSidebar();
+        m_sidebar = new PortalSidebar(m_options.currentRoute, *m_options.projectId, m_options.projectName, this);
+        connect(m_sidebar, &PortalSidebar::homeRequested, this, [this] {
+            if (auto *nav = navigation()) {
+                nav->go(QStringLiteral("/dashboard"));
+            }
+        });
+        connect(m_sidebar, &PortalSidebar::entryChosen, this, [this](const QString &route) {
+            if (auto *nav = navigation()) {
+                nav->replace(route); // replaces the location; no history entry
+            }
+        });
         row->addWidget(m_sidebar);
     }
     auto *column = new QVBoxLayout;
@@ -120,19 +87,14 @@ DesktopPortalShell::DesktopPortalShell(Options options, QWidget *child, QWidget 
     }
     column->addWidget(m_bodyHost, 1);
     row->addLayout(column, 1);
-    // Both depend on the width their own area gets, which is known only once it is laid out.
-    m_topBar->installEventFilter(this);
+    // The padding depends on the width the body gets, which is known only once it is laid out.
     m_bodyHost->installEventFilter(this);
     applyPadding();
 }
 
 bool DesktopPortalShell::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::Resize) {
-        if (watched == m_topBar) {
-            placeActions();
-        } else if (watched == m_bodyHost) {
-            applyPadding();
-        }
+    if (event->type() == QEvent::Resize && watched == m_bodyHost) {
+        applyPadding();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -200,7 +162,7 @@ QString DesktopPortalShell::backTooltipFor(const Options &options) {
 }
 
 bool DesktopPortalShell::isEntryActive(const QString &entryRoute, const QString &currentRoute) {
-    return pathOf(entryRoute) == pathOf(currentRoute);
+    return PortalSidebar::isEntryActive(entryRoute, currentRoute);
 }
 
 QMargins DesktopPortalShell::responsivePadding(int bodyWidth) {
@@ -220,306 +182,77 @@ void DesktopPortalShell::applyPadding() {
     }
 }
 
-// ---- sidebar ----
-
-void DesktopPortalShell::buildSidebar() {
-    m_sidebar = new QWidget;
-    m_sidebar->setObjectName(QStringLiteral("portalSidebar"));
-    m_sidebar->setFixedWidth(kSidebarWidth);
-    m_sidebar->setAttribute(Qt::WA_StyledBackground);
-    setStyleRole(m_sidebar, "surface", QStringLiteral("sidebar"));
-    auto *outer = new QVBoxLayout(m_sidebar);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setStyleRole(scroll, "surface", QStringLiteral("clear"));
-    auto *list = new QWidget;
-    m_sidebarEntries = new QVBoxLayout(list);
-    m_sidebarEntries->setContentsMargins(18, 20, 18, 20);
-    m_sidebarEntries->setSpacing(4);
-    scroll->setWidget(list);
-    outer->addWidget(scroll);
-    rebuildSidebarEntries();
-}
-
-void DesktopPortalShell::rebuildSidebarEntries() {
-    if (!m_sidebarEntries) {
-        return;
-    }
-    while (auto *item = m_sidebarEntries->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    m_entryWidgets.clear();
-    auto *logoButton = new QToolButton;
-    logoButton->setAutoRaise(true);
-    logoButton->setIcon(QIcon(PellorinLogo::render(190, false, devicePixelRatioF())));
-    logoButton->setIconSize(QSize(190, 190 / 4));
-    logoButton->setToolTip(QStringLiteral("Dashboard"));
-    logoButton->setProperty(kTooltipDelayProperty, 550);
-    setStyleRole(logoButton, "variant", QStringLiteral("plain"));
-    connect(logoButton, &QToolButton::clicked, this, [this] {
-        if (auto *nav = navigation()) {
-            nav->go(QStringLiteral("/dashboard"));
-        }
-    });
-    m_sidebarEntries->addWidget(logoButton);
-    m_sidebarEntries->addSpacing(16);
-
-    auto addEntry = [this](const QString &label, const QString &route) {
-        auto *button = new QPushButton(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
-        const bool active = isEntryActive(route, m_options.currentRoute);
-        button->setProperty("active", active);
-        setStyleRole(button, "variant", QStringLiteral("navigation"));
-        button->setCursor(Qt::PointingHandCursor);
-        connect(button, &QPushButton::clicked, this, [this, route] {
-            if (auto *nav = navigation()) {
-                nav->replace(route); // replaces the location; no history entry
-            }
-        });
-        m_sidebarEntries->addWidget(button);
-        m_entryWidgets.append({label, button});
-    };
-    auto addCaption = [this](const QString &text) {
-        auto *caption = roleLabel(text, QStringLiteral("sidebarCaption"), false);
-        caption->setContentsMargins(0, 14, 0, 0);
-        m_sidebarEntries->addWidget(caption);
-    };
-
-    addEntry(QStringLiteral("Dashboard"), QStringLiteral("/dashboard"));
-    addEntry(QStringLiteral("Pre-construction"), QStringLiteral("/pre-construction"));
-    addEntry(QStringLiteral("Projects"), QStringLiteral("/projects"));
-    if (m_actionLogAccess == true) {
-        addEntry(QStringLiteral("Portfolio Review & Actions"), QStringLiteral("/project-action-log"));
-    }
-    addEntry(QStringLiteral("Master Programme"), QStringLiteral("/master-programme"));
-
-    auto *card = new QWidget;
-    card->setObjectName(QStringLiteral("projectCard"));
-    card->setAttribute(Qt::WA_StyledBackground);
-    setStyleRole(card, "surface", QStringLiteral("projectCard"));
-    auto *cardLayout = new QVBoxLayout(card);
-    auto *caption = roleLabel(QStringLiteral("Project"), QStringLiteral("sidebarCaption"), false);
-    const QString name = m_options.projectName.value_or(QString()).trimmed();
-    auto *nameLabel = new QLabel(name.isEmpty() ? QStringLiteral("Selected project") : name);
-    nameLabel->setObjectName(QStringLiteral("projectCardName"));
-    nameLabel->setWordWrap(true);
-    nameLabel->setMaximumHeight(nameLabel->fontMetrics().lineSpacing() * 2 + 4); // at most two lines
-    QFont nameFont = nameLabel->font();
-    nameFont.setWeight(QFont::ExtraBold);
-    nameLabel->setFont(nameFont);
-    cardLayout->addWidget(caption);
-    cardLayout->addWidget(nameLabel);
-    m_sidebarEntries->addSpacing(14);
-    m_sidebarEntries->addWidget(card);
-
-    const QString project = QStringLiteral("/projects/") + m_options.projectId.value_or(QString());
-    addCaption(QStringLiteral("Operations"));
-    const QList<QPair<QString, QString>> operations{
-        {"Overview", ""}, {"Initial Site Survey", "/site-survey"}, {"Programme", "/programme"},
-        {"Site Notes", "/actions"}, {"Photo Log", "/photo-log"}, {"Progress Report", "/reports?section=operations"},
-        {"Snag List", "/snag-list"}};
-    for (const auto &[label, suffix] : operations) {
-        addEntry(label, project + suffix);
-    }
-    addCaption(QStringLiteral("Commercial"));
-    const QList<QPair<QString, QString>> commercial{{"Financial Statement", "/commercial"},
-                                                    {"Project Events", "/delay-log"},
-                                                    {"Reports & Evidence", "/reports?section=commercial"}};
-    for (const auto &[label, suffix] : commercial) {
-        addEntry(label, project + suffix);
-    }
-    auto *footer = roleLabel(QStringLiteral("Desktop portal for planning, commercial control and site feedback."),
-                             QStringLiteral("sidebarCaption"));
-    footer->setContentsMargins(0, 18, 0, 0);
-    m_sidebarEntries->addWidget(footer);
-    m_sidebarEntries->addStretch();
-}
-
 void DesktopPortalShell::setActionLogAccess(std::optional<bool> access) {
-    if (m_actionLogAccess == access) {
-        return;
+    if (m_sidebar) {
+        m_sidebar->setActionLogAccess(access);
     }
-    m_actionLogAccess = access;
-    rebuildSidebarEntries();
 }
 
 QStringList DesktopPortalShell::activeEntries() const {
-    QStringList labels;
-    for (const auto &[label, widget] : m_entryWidgets) {
-        if (widget->property("active").toBool()) {
-            labels.append(label);
-        }
-    }
-    return labels;
+    return m_sidebar ? m_sidebar->activeEntries() : QStringList();
 }
 
 QStringList DesktopPortalShell::sidebarEntries() const {
-    QStringList labels;
-    for (const auto &[label, widget] : m_entryWidgets) {
-        labels.append(label);
-    }
-    return labels;
+    return m_sidebar ? m_sidebar->entries() : QStringList();
 }
 
 QString DesktopPortalShell::projectCardName() const {
-    const auto *label = m_sidebar ? m_sidebar->findChild<QLabel *>(QStringLiteral("projectCardName")) : nullptr;
-    return label ? label->text() : QString();
+    return m_sidebar ? m_sidebar->projectCardName() : QString();
 }
 
-// ---- top bar ----
+QWidget *DesktopPortalShell::topBar() const {
+    return m_topBar;
+}
+
+bool DesktopPortalShell::backButtonShown() const {
+    return m_topBar->backButtonShown();
+}
+
+QString DesktopPortalShell::backButtonTooltip() const {
+    return m_topBar->backButtonTooltip();
+}
+
+bool DesktopPortalShell::subtitleShown() const {
+    return m_topBar->subtitleShown();
+}
+
+bool DesktopPortalShell::actionsWrapped() const {
+    return m_topBar->actionsWrapped();
+}
 
 QWidget *DesktopPortalShell::buildTopBar() {
     const bool dashboard = dashboardMode();
     const bool compact = m_options.compactHeader;
-    const bool dark = PortalTheme::isDark(this);
-    m_topBar = new TopBar(dashboard, this);
-    m_topBar->setMinimumHeight(compact ? 72 : 84);
-    m_topGrid = new QGridLayout(m_topBar);
-    const int vertical = compact ? 10 : 13;
-    m_topGrid->setContentsMargins(kBarSidePadding, vertical, kBarSidePadding, vertical);
-    m_topGrid->setHorizontalSpacing(16);
-    m_topGrid->setVerticalSpacing(10);
-
-    auto *leading = new QHBoxLayout;
-    leading->setSpacing(12);
-    if (!m_sidebar) {
-        const int logoWidth = dashboard ? 144 : compact ? 142 : 160;
-        auto *logo = new QToolButton;
-        logo->setObjectName(QStringLiteral("topBarLogo"));
-        logo->setAutoRaise(true);
-        logo->setIcon(QIcon(PellorinLogo::render(logoWidth, !dark, devicePixelRatioF())));
-        logo->setIconSize(QSize(logoWidth, logoWidth / 4));
-        setStyleRole(logo, "variant", QStringLiteral("plain"));
-        logo->setToolTip(m_options.homeRoute ? QStringLiteral("Dashboard") : QStringLiteral("Pellorin"));
-        connect(logo, &QToolButton::clicked, this, [this] {
-            if (m_options.homeRoute) {
-                if (auto *nav = navigation()) {
-                    nav->go(*m_options.homeRoute);
-                }
-            }
-        });
-        leading->addWidget(logo);
-        auto *divider = new QFrame;
-        divider->setFixedSize(1, 34);
-        divider->setAttribute(Qt::WA_StyledBackground);
-        setStyleRole(divider, "surface", QStringLiteral("divider"));
-        leading->addWidget(divider);
-    }
     const bool fromNotifications = openedFromNotifications();
     const bool hasBack = backRouteFor(m_options).has_value() || m_options.onBack || fromNotifications;
+    PortalTopBar::Setup setup;
+    setup.title = m_options.title;
+    setup.subtitle = m_options.subtitle;
+    setup.dashboard = dashboard;
+    setup.compact = compact;
+    setup.showLogo = !m_sidebar;
+    setup.logoLeadsHome = m_options.homeRoute.has_value();
     if (m_options.showBackButton && hasBack) {
-        m_back = new QToolButton;
-        m_back->setObjectName(QStringLiteral("portalBack"));
-        setStyleRole(m_back, "variant", QStringLiteral("icon"));
-        m_back->setIcon(materialIcon(u"arrow_back", PortalTheme::titleText(this), 20));
-        m_back->setIconSize(QSize(20, 20));
-        m_back->setAccessibleName(QStringLiteral("Back"));
-        m_back->setToolTip(fromNotifications ? QStringLiteral("Back to Notifications") : backTooltipFor(m_options));
-        m_back->setProperty(kTooltipDelayProperty, 550);
-        connect(m_back, &QToolButton::clicked, this, [this] { onBackClicked(); });
-        leading->addWidget(m_back);
+        setup.backTooltip = fromNotifications ? QStringLiteral("Back to Notifications") : backTooltipFor(m_options);
     }
-
-    m_titleColumn = new QWidget;
-    m_titleColumn->setMinimumWidth(dashboard ? 180 : 260);
-    auto *titles = new QVBoxLayout(m_titleColumn);
-    titles->setContentsMargins(0, 0, 0, 0);
-    titles->setSpacing(2);
-    auto *title = new QLabel;
-    title->setObjectName(QStringLiteral("portalTitle"));
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(dashboard || compact ? 22 : 24);
-    titleFont.setWeight(dashboard ? QFont::Bold : QFont::Black);
-    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
-    title->setFont(titleFont);
-    setStyleRole(title, "textRole", QStringLiteral("portalTitle"));
-    title->setText(title->fontMetrics().elidedText(m_options.title, Qt::ElideRight, 2000));
-    title->setToolTip(m_options.title);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    titles->addWidget(title);
-    if (!m_options.subtitle.trimmed().isEmpty()) {
-        m_subtitle = new QLabel(m_options.subtitle);
-        m_subtitle->setObjectName(QStringLiteral("portalSubtitle"));
-        m_subtitle->setWordWrap(true);
-        QFont subFont = m_subtitle->font();
-        subFont.setPixelSize(dashboard ? 12 : 14);
-        subFont.setWeight(dashboard ? QFont::Medium : QFont::Bold);
-        m_subtitle->setFont(subFont);
-        m_subtitle->setMaximumHeight(m_subtitle->fontMetrics().lineSpacing() * (compact ? 2 : 4) + 2);
-
-        titles->addWidget(m_subtitle);
-    }
-    leading->addWidget(m_titleColumn, 1);
-
-    // Action items: the tools and the page's own actions, in their order.
-    m_actionsBox = new QWidget;
-    m_actionsFlow = new FlowLayout(m_actionsBox, 8, Qt::AlignRight);
-    QList<QWidget *> items;
-    auto *refresh = symbolButton(QStringLiteral("refresh"), QStringLiteral("Refresh data"));
-    refresh->setObjectName(QStringLiteral("portalRefresh"));
-    connect(refresh, &QToolButton::clicked, this, [this] { requestAppDataRefresh(this); });
-    QList<QWidget *> tools{refresh};
     if (const auto &factory = helpButtonFactory()) {
-        if (QWidget *help = factory(m_options.currentRoute, HelpButtonLook{compact, !dark, dashboard})) {
-            tools.append(help);
-        }
+        const HelpButtonLook look{compact, !PortalTheme::isDark(this), dashboard};
+        setup.makeHelpButton = [factory, route = m_options.currentRoute, look] { return factory(route, look); };
     }
-    if (dashboard) {
-        if (!m_options.actions.isEmpty()) {
-            items.append(m_options.actions.first());
-            items.append(tools);
-            items.append(m_options.actions.mid(1));
-        } else {
-            qDeleteAll(tools); // with no page actions neither tool shows on the dashboard
+    setup.actions = m_options.actions;
+    setup.actionsWidthFactor = m_options.actionsWidthFactor;
+    setup.actionsWrapWidth = m_options.actionsWrapWidth;
+    m_topBar = new PortalTopBar(std::move(setup), this);
+    connect(m_topBar, &PortalTopBar::logoClicked, this, [this] {
+        if (m_options.homeRoute) {
+            if (auto *nav = navigation()) {
+                nav->go(*m_options.homeRoute);
+            }
         }
-        for (auto *action : m_options.actions) {
-            setStyleRole(action, "compact", QStringLiteral("true")); // the dashboard's compact button look
-        }
-    } else {
-        items.append(tools);
-        items.append(m_options.actions);
-    }
-    for (auto *item : items) {
-        m_actionsFlow->addWidget(item);
-    }
-
-    m_topGrid->addLayout(leading, 0, 0);
-    placeActions();
+    });
+    connect(m_topBar, &PortalTopBar::backClicked, this, &DesktopPortalShell::onBackClicked);
+    connect(m_topBar, &PortalTopBar::refreshClicked, this, [this] { requestAppDataRefresh(this); });
     return m_topBar;
-}
-
-void DesktopPortalShell::placeActions() {
-    if (!m_topGrid || !m_actionsBox) {
-        return;
-    }
-    const int inner = m_topBar->width() - 2 * kBarSidePadding;
-    const bool wrap = m_actionsFlow->count() > 0 && inner < m_options.actionsWrapWidth;
-    m_topGrid->removeWidget(m_actionsBox);
-    if (wrap) {
-        m_actionsFlow->setRowAlignment(Qt::AlignLeft);
-        m_actionsBox->setMaximumWidth(QWIDGETSIZE_MAX);
-        m_topGrid->addWidget(m_actionsBox, 1, 0);
-    } else {
-        m_actionsFlow->setRowAlignment(Qt::AlignRight);
-        m_actionsBox->setMaximumWidth(qMax(0, int(inner * m_options.actionsWidthFactor)));
-        m_topGrid->addWidget(m_actionsBox, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
-    }
-    m_actionsWrapped = wrap;
-}
-
-bool DesktopPortalShell::backButtonShown() const {
-    return m_back != nullptr;
-}
-
-QString DesktopPortalShell::backButtonTooltip() const {
-    return m_back ? m_back->toolTip() : QString();
-}
-
-bool DesktopPortalShell::subtitleShown() const {
-    return m_subtitle != nullptr;
 }
 
 void DesktopPortalShell::onBackClicked() {
@@ -541,7 +274,7 @@ void DesktopPortalShell::onBackClicked() {
 
 void DesktopPortalShell::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    placeActions();
+    m_topBar->placeActions();
     applyPadding();
 }
 

@@ -7,21 +7,19 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
-class QGridLayout;
 class QScrollArea;
-class QToolButton;
-class QVBoxLayout;
 
 namespace pellorin {
 
 class AppNavigation;
-class FlowLayout;
 class PellorinAmbientBackground;
+class PortalSidebar;
+class PortalTopBar;
 
 // The page frame of every desktop screen: ambient page background, an optional project sidebar with
 // the app's navigation, a top bar (logo or back button, title and subtitle, refresh, the page's actions)
-// and the page body, scrolling by default.
+// and the page body, scrolling by default. It composes the sidebar and the top bar and carries out
+// the navigation they ask for.
 class DesktopPortalShell : public QWidget {
     Q_OBJECT
 
@@ -67,10 +65,10 @@ public:
     bool sidebarShown() const { return m_sidebar != nullptr; }
     bool backButtonShown() const;
     QString backButtonTooltip() const;
-    bool actionsWrapped() const { return m_actionsWrapped; }
+    bool actionsWrapped() const;
     QMargins bodyPadding() const;
     QScrollArea *scrollArea() const { return m_scroll; }
-    QWidget *topBar() const { return m_topBar; }
+    QWidget *topBar() const;
     QStringList activeEntries() const;  // labels of the highlighted sidebar entries
     QStringList sidebarEntries() const; // labels of every sidebar entry shown
     bool subtitleShown() const;
@@ -88,36 +86,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct Entry {
-        QString label;
-        QString route;
-    };
     AppNavigation *navigation() const;
-    void buildSidebar();
-    void rebuildSidebarEntries();
     QWidget *buildTopBar();
-    void placeActions();
     void applyPadding();
     void onBackClicked();
 
     Options m_options;
     QWidget *m_child;
     PellorinAmbientBackground *m_background = nullptr;
-    QWidget *m_sidebar = nullptr;
-    QVBoxLayout *m_sidebarEntries = nullptr;
-    QWidget *m_topBar = nullptr;
-    QGridLayout *m_topGrid = nullptr;
-    QWidget *m_titleColumn = nullptr;
-    QLabel *m_subtitle = nullptr;
-    QWidget *m_actionsBox = nullptr;
-    FlowLayout *m_actionsFlow = nullptr;
-    QToolButton *m_back = nullptr;
+    PortalSidebar *m_sidebar = nullptr;
+    PortalTopBar *m_topBar = nullptr;
     QWidget *m_bodyHost = nullptr;
     QWidget *m_bodyInner = nullptr;
     QScrollArea *m_scroll = nullptr;
-    bool m_actionsWrapped = false;
-    std::optional<bool> m_actionLogAccess;
-    QList<QPair<QString, QWidget *>> m_entryWidgets;
 };
 
 } // namespace pellorin

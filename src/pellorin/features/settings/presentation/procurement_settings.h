@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/design/domain/company_procurement_mode.h"
-#include "state/provider_container.h"
+#include "state/container.h"
 
 #include <QCoroTask>
 #include <QWidget>

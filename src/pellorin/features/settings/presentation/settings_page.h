@@ -2,7 +2,7 @@
 
 #include "features/settings/domain/settings_rules.h"
 #include "features/settings/presentation/account_deletion_dialog.h"
-#include "state/provider_container.h"
+#include "state/container.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -1,0 +1,66 @@
+// The parts of the layout engine every block shares: fonts and metrics, and what a laid object does
+// unless it knows better (no split, no stretch, scaled down to fit).
+
+#include "pdfkit/layout_internal.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace pellorin::pdfkit {
+
+namespace detail {
+
+const LayoutContext::Face &LayoutContext::face(qreal size, bool bold)
+{
+    const auto key = std::make_pair(size, bold);
+    auto it = faces_.find(key);
+    if (it == faces_.end()) {
+        QFont font = theme_.font(size, bold);
+        QFontMetricsF metrics(font, device_);
+        auto face = std::make_unique<Face>(Face{font, metrics, metrics.horizontalAdvance(QLatin1Char(' ')),
+                                                metrics.horizontalAdvance(QString(QChar(0x2026)))});
+        it = faces_.emplace(key, std::move(face)).first;
+    }
+    return *it->second;
+}
+
+Split Laid::split(qreal, bool) const
+{
+    return {};
+}
+
+void Laid::stretchTo(qreal) {}
+
+namespace {
+
+struct ScaledLaid : Laid {
+    LaidPtr inner;
+    qreal factor = 1;
+    void paint(QPainter &painter, QPointF topLeft) const override
+    {
+        painter.save();
+        painter.translate(topLeft);
+        painter.scale(factor, factor);
+        inner->paint(painter, QPointF(0, 0));
+        painter.restore();
+    }
+};
+
+} // namespace
+
+LaidPtr Laid::fitTo(qreal maxHeight) const
+{
+    auto scaled = std::make_shared<ScaledLaid>();
+    scaled->inner = std::const_pointer_cast<Laid>(shared_from_this());
+    scaled->factor = height > 0 ? std::min<qreal>(1, maxHeight / height) : 1;
+    scaled->width = width * scaled->factor;
+    scaled->height = height * scaled->factor;
+    return scaled;
+}
+
+} // namespace detail
+
+Block::Block() : node_(std::make_shared<detail::EmptyNode>()) {}
+
+} // namespace pellorin::pdfkit

@@ -1,0 +1,371 @@
+// Text and rich text: the spans are cut into words, shaped with the theme's fonts and broken into
+// lines that fit the width; a line limit ends the last kept line with an ellipsis.
+
+#include "pdfkit/blocks.h"
+#include "pdfkit/layout_internal.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <vector>
+
+namespace pellorin::pdfkit {
+
+namespace detail {
+
+namespace {
+
+struct TextRun {
+    QString text;
+    const LayoutContext::Face *face = nullptr;
+    QColor colour;
+    qreal leadingSpace = 0;
+    qreal x = 0;
+    qreal width = 0;
+};
+
+struct TextLine {
+    std::vector<TextRun> runs;
+    qreal width = 0;
+    qreal baseline = 0; // from the line's top
+    qreal height = 0;
+};
+
+struct TextLaid : Laid {
+    std::vector<TextLine> lines;
+    TextAlign align = TextAlign::Left;
+    qreal lineSpacing = 0;
+
+    void computeHeight()
+    {
+        height = 0;
+        for (const auto &line : lines)
+            height += line.height;
+        if (lines.size() > 1)
+            height += lineSpacing * qreal(lines.size() - 1);
+    }
+
+    void paint(QPainter &painter, QPointF topLeft) const override
+    {
+        qreal y = topLeft.y();
+        const QFont *currentFont = nullptr;
+        for (const auto &line : lines) {
+            qreal offset = 0;
+            if (align == TextAlign::Center)
+                offset = (width - line.width) / 2;
+            else if (align == TextAlign::Right)
+                offset = width - line.width;
+            for (const auto &run : line.runs) {
+                if (currentFont != &run.face->font) {
+                    painter.setFont(run.face->font);
+                    currentFont = &run.face->font;
+                }
+                painter.setPen(run.colour);
+                painter.drawText(QPointF(topLeft.x() + offset + run.x, y + line.baseline), run.text);
+            }
+            y += line.height + lineSpacing;
+        }
+    }
+
+    Split split(qreal available, bool) const override
+    {
+        qreal used = 0;
+        std::size_t count = 0;
+        while (count < lines.size()) {
+            const qreal next = used + (count > 0 ? lineSpacing : 0) + lines[count].height;
+            if (next > available + epsilon)
+                break;
+            used = next;
+            ++count;
+        }
+        if (count == 0)
+            return {};
+        auto head = std::make_shared<TextLaid>(*this);
+        head->lines.assign(lines.begin(), lines.begin() + count);
+        head->computeHeight();
+        if (count == lines.size())
+            return {head, nullptr};
+        auto tail = std::make_shared<TextLaid>(*this);
+        tail->lines.assign(lines.begin() + count, lines.end());
+        tail->computeHeight();
+        return {head, tail};
+    }
+};
+
+struct Piece {
+    int span = 0;
+    QString text;
+};
+
+enum class BreakKind { Space, Newline, End };
+
+struct Unit {
+    std::vector<Piece> pieces;
+    BreakKind breakAfter = BreakKind::End;
+};
+
+std::vector<Unit> tokenise(const QList<Span> &spans)
+{
+    std::vector<Unit> units;
+    Unit current;
+    auto flush = [&](BreakKind kind) {
+        if (!current.pieces.empty() || kind == BreakKind::Newline) {
+            current.breakAfter = kind;
+            units.push_back(std::move(current));
+            current = Unit{};
+        } else if (kind == BreakKind::Space && !units.empty() && units.back().breakAfter == BreakKind::End) {
+            units.back().breakAfter = BreakKind::Space;
+        }
+    };
+    for (int s = 0; s < spans.size(); ++s) {
+        const QString &text = spans[s].text;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c == QLatin1Char('\n')) {
+                flush(BreakKind::Newline);
+            } else if (c == QLatin1Char('\r')) {
+                continue;
+            } else if (c.isSpace() && c != QChar(0x00A0)) {
+                flush(BreakKind::Space);
+            } else {
+                if (current.pieces.empty() || current.pieces.back().span != s)
+                    current.pieces.push_back(Piece{s, QString()});
+                current.pieces.back().text.append(c);
+            }
+        }
+    }
+    flush(BreakKind::End);
+    return units;
+}
+
+class TextBuilder {
+public:
+    TextBuilder(LayoutContext &context, const QList<Span> &spans, const TextStyle &paragraph, qreal maxWidth)
+        : context_(context), spans_(spans), paragraph_(paragraph), maxWidth_(std::max<qreal>(maxWidth, 0))
+    {
+        for (const auto &span : spans)
+            faces_.push_back(&context.face(span.size, span.bold));
+    }
+
+    std::vector<TextLine> build()
+    {
+        const auto units = tokenise(spans_);
+        for (const auto &unit : units) {
+            if (unit.pieces.empty()) { // a line break on its own
+                finishLine(true);
+                continue;
+            }
+            qreal unitWidth = 0;
+            for (const auto &piece : unit.pieces)
+                unitWidth += faces_[piece.span]->metrics.horizontalAdvance(piece.text);
+            const qreal gap = line_.runs.empty() ? 0 : pendingSpace_;
+            if (!line_.runs.empty() && lineWidth_ + gap + unitWidth > maxWidth_ + epsilon)
+                finishLine(false);
+            if (line_.runs.empty() && unitWidth > maxWidth_ + epsilon) {
+                breakInsideWord(unit);
+            } else {
+                bool first = true;
+                for (const auto &piece : unit.pieces) {
+                    addPiece(piece, first ? (line_.runs.empty() ? 0 : pendingSpace_) : 0);
+                    first = false;
+                }
+            }
+            pendingSpace_ = unit.breakAfter == BreakKind::Space ? faces_[unit.pieces.back().span]->spaceWidth : 0;
+            if (unit.breakAfter == BreakKind::Newline)
+                finishLine(true);
+        }
+        if (!line_.runs.empty() || lines_.empty())
+            finishLine(true);
+        // A trailing line break leaves an empty last line only when the text asked for it explicitly.
+        return std::move(lines_);
+    }
+
+private:
+    void addPiece(const Piece &piece, qreal spaceBefore)
+    {
+        const auto *face = faces_[piece.span];
+        const qreal width = face->metrics.horizontalAdvance(piece.text);
+        if (!line_.runs.empty() && line_.runs.back().face == face
+            && line_.runs.back().colour == spans_[piece.span].colour) {
+            auto &run = line_.runs.back();
+            if (spaceBefore > 0)
+                run.text.append(QLatin1Char(' '));
+            run.text.append(piece.text);
+        } else {
+            TextRun run;
+            run.text = piece.text;
+            run.face = face;
+            run.colour = spans_[piece.span].colour;
+            run.leadingSpace = spaceBefore;
+            line_.runs.push_back(std::move(run));
+        }
+        lineWidth_ += spaceBefore + width;
+    }
+
+    // A word wider than the line: cut it at the last character that still fits, as often as needed.
+    void breakInsideWord(const Unit &unit)
+    {
+        for (const auto &piece : unit.pieces) {
+            QString rest = piece.text;
+            const auto &metrics = faces_[piece.span]->metrics;
+            while (!rest.isEmpty()) {
+                const qreal room = maxWidth_ - lineWidth_;
+                qsizetype low = 0, high = rest.size();
+                while (low < high) { // largest prefix that fits
+                    const qsizetype mid = (low + high + 1) / 2;
+                    if (metrics.horizontalAdvance(rest.left(mid)) <= room + epsilon)
+                        low = mid;
+                    else
+                        high = mid - 1;
+                }
+                if (low > 0 && low < rest.size() && rest[low - 1].isHighSurrogate())
+                    --low;
+                if (low == 0) {
+                    if (!line_.runs.empty()) {
+                        finishLine(false);
+                        continue;
+                    }
+                    low = rest[0].isHighSurrogate() && rest.size() > 1 ? 2 : 1; // at least one character per line
+                }
+                addPiece(Piece{piece.span, rest.left(low)}, 0);
+                rest = rest.mid(low);
+                if (!rest.isEmpty())
+                    finishLine(false);
+            }
+        }
+    }
+
+    void finishLine(bool)
+    {
+        TextLine line = std::move(line_);
+        line_ = TextLine{};
+        qreal x = 0;
+        qreal ascent = 0, descent = 0, leading = 0;
+        if (line.runs.empty()) {
+            const auto *face = faces_.empty() ? &context_.face(paragraph_.size, paragraph_.bold) : faces_.front();
+            ascent = face->metrics.ascent();
+            descent = face->metrics.descent();
+            leading = face->metrics.leading();
+        }
+        for (auto &run : line.runs) {
+            x += run.leadingSpace;
+            run.x = x;
+            run.width = run.face->metrics.horizontalAdvance(run.text);
+            x += run.width;
+            ascent = std::max(ascent, run.face->metrics.ascent());
+            descent = std::max(descent, run.face->metrics.descent());
+            leading = std::max(leading, run.face->metrics.leading());
+        }
+        line.width = x;
+        const qreal natural = ascent + descent + std::max<qreal>(leading, 0);
+        line.height = natural * paragraph_.lineHeight;
+        line.baseline = (line.height - natural) / 2 + ascent;
+        lines_.push_back(std::move(line));
+        lineWidth_ = 0;
+        pendingSpace_ = 0;
+    }
+
+    LayoutContext &context_;
+    const QList<Span> &spans_;
+    const TextStyle &paragraph_;
+    qreal maxWidth_;
+    std::vector<const LayoutContext::Face *> faces_;
+    std::vector<TextLine> lines_;
+    TextLine line_;
+    qreal lineWidth_ = 0;
+    qreal pendingSpace_ = 0;
+};
+
+// Cuts the last kept line so that it ends with an ellipsis and still fits.
+void elide(TextLine &line, qreal maxWidth, const LayoutContext::Face &fallback, QColor fallbackColour)
+{
+    if (line.runs.empty()) {
+        TextRun run;
+        run.face = &fallback;
+        run.colour = fallbackColour;
+        line.runs.push_back(run);
+    }
+    auto widthOf = [](const TextLine &l) {
+        qreal total = 0;
+        for (const auto &run : l.runs)
+            total += run.leadingSpace + run.face->metrics.horizontalAdvance(run.text);
+        return total;
+    };
+    const QString ellipsis(QChar(0x2026));
+    while (true) {
+        auto &last = line.runs.back();
+        const qreal width = widthOf(line) + last.face->ellipsisWidth;
+        if (width <= maxWidth + epsilon || (line.runs.size() == 1 && last.text.isEmpty()))
+            break;
+        if (last.text.isEmpty()) {
+            line.runs.pop_back();
+            continue;
+        }
+        last.text.chop(last.text.size() > 1 && last.text.at(last.text.size() - 1).isLowSurrogate() ? 2 : 1);
+    }
+    auto &last = line.runs.back();
+    while (last.text.endsWith(QLatin1Char(' ')))
+        last.text.chop(1);
+    last.text.append(ellipsis);
+    qreal x = 0;
+    for (auto &run : line.runs) {
+        x += run.leadingSpace;
+        run.x = x;
+        run.width = run.face->metrics.horizontalAdvance(run.text);
+        x += run.width;
+    }
+    line.width = x;
+}
+
+struct TextNode : Node {
+    QList<Span> spans;
+    TextStyle paragraph;
+
+    LaidPtr layout(LayoutContext &context, qreal maxWidth, bool tight) const override
+    {
+        auto laid = std::make_shared<TextLaid>();
+        TextBuilder builder(context, spans, paragraph, maxWidth);
+        laid->lines = builder.build();
+        if (paragraph.maxLines > 0 && laid->lines.size() > std::size_t(paragraph.maxLines)) {
+            laid->lines.resize(std::size_t(paragraph.maxLines));
+            const auto &face = context.face(paragraph.size, paragraph.bold);
+            elide(laid->lines.back(), maxWidth, face, paragraph.colour);
+        }
+        laid->align = paragraph.align;
+        laid->lineSpacing = paragraph.lineSpacing;
+        qreal natural = 0;
+        for (const auto &line : laid->lines)
+            natural = std::max(natural, line.width);
+        laid->width = tight || paragraph.align != TextAlign::Left ? std::max<qreal>(maxWidth, 0)
+                                                                   : std::min(natural, std::max<qreal>(maxWidth, 0));
+        laid->computeHeight();
+        return laid;
+    }
+};
+
+} // namespace
+
+int textLineCount(const Laid &laid)
+{
+    const auto *text = dynamic_cast<const TextLaid *>(&laid);
+    return text ? int(text->lines.size()) : 0;
+}
+
+} // namespace detail
+
+using namespace detail;
+
+Block text(QString value, TextStyle style)
+{
+    return richText({Span::of(std::move(value), style)}, style);
+}
+
+Block richText(QList<Span> spans, TextStyle paragraph)
+{
+    auto node = std::make_shared<TextNode>();
+    node->spans = std::move(spans);
+    node->paragraph = paragraph;
+    return Block(std::move(node));
+}
+
+} // namespace pellorin::pdfkit

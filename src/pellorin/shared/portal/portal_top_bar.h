@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QGridLayout;
+class QLabel;
+class QToolButton;
+
+namespace pellorin {
+
+class FlowLayout;
+
+// The top bar of a desktop screen: the logo (when no sidebar carries it), the back button, the
+// title and subtitle, then the refresh and help tools and the page's actions, beside the title or
+// wrapped below it when the bar is narrow. White or page-dark, with a faint cyan sweep in the dark
+// theme outside dashboard mode. It goes nowhere itself: its signals ask the screen to.
+class PortalTopBar : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Setup {
+        QString title;
+        QString subtitle;
+        bool dashboard = false; // the dashboard's own looks and action order
+        bool compact = false;
+        bool showLogo = true;
+        bool logoLeadsHome = true;
+        std::optional<QString> backTooltip; // none: no back button
+        std::function<QWidget *()> makeHelpButton; // the training help button, or null
+        QList<QWidget *> actions;
+        double actionsWidthFactor = 0.48;
+        double actionsWrapWidth = 980;
+    };
+
+    PortalTopBar(Setup setup, QWidget *parent);
+
+    bool backButtonShown() const { return m_back != nullptr; }
+    QString backButtonTooltip() const;
+    bool subtitleShown() const { return m_subtitle != nullptr; }
+    bool actionsWrapped() const { return m_actionsWrapped; }
+
+    // Places the actions for the bar's current width: beside the title, or below it when the
+    // inner width is under the wrap width.
+    void placeActions();
+
+Q_SIGNALS:
+    void logoClicked();
+    void backClicked();
+    void refreshClicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    Setup m_setup;
+    QGridLayout *m_topGrid = nullptr;
+    QLabel *m_subtitle = nullptr;
+    QWidget *m_actionsBox = nullptr;
+    FlowLayout *m_actionsFlow = nullptr;
+    QToolButton *m_back = nullptr;
+    bool m_actionsWrapped = false;
+};
+
+} // namespace pellorin
