@@ -49,12 +49,16 @@ private:
     PellorinApp *m_app;
 };
 
-PellorinApp::PellorinApp(const QString &launchAddress, QWidget *parent)
+PellorinApp::PellorinApp(const QString &launchAddress, QWidget *parent,
+                         std::function<void(state::ProviderContainer &)> prepare)
     : QWidget(parent), m_container(std::make_unique<state::ProviderContainer>()),
       m_navigation(std::make_unique<Navigation>(this)) {
     setWindowTitle(QStringLiteral("Pellorin"));
     state::attachProviderContainer(this, m_container.get());
     state::setState(*m_container, launchAddressProvider, launchAddress);
+    if (prepare) {
+        prepare(*m_container);
+    }
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // Root scopes around every routed page, outermost first.
@@ -117,6 +121,9 @@ QCoro::Task<> PellorinApp::askPlatformAdmin(std::optional<QString> userId) {
 }
 
 routing::Router *PellorinApp::currentRouter() {
+    // The router's inputs first: a sign-in event of this turn reaches them before it reaches the
+    // router, and a move made now must already follow it.
+    m_container->read(signedInUserIdProvider);
     showRouter(m_container->read(appRouterProvider));
     return m_router.get();
 }

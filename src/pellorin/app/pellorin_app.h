@@ -9,6 +9,7 @@
 #include <optional>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace pellorin {
@@ -30,7 +31,9 @@ class PellorinApp : public QWidget {
     Q_OBJECT
 
 public:
-    explicit PellorinApp(const QString &launchAddress, QWidget *parent = nullptr);
+    // `prepare` may put stand-ins into the container before the first router is built (tests).
+    explicit PellorinApp(const QString &launchAddress, QWidget *parent = nullptr,
+                         std::function<void(state::ProviderContainer &)> prepare = {});
     ~PellorinApp() override;
 
     state::ProviderContainer &container() const { return *m_container; }

@@ -10,6 +10,7 @@
 #include "../features/programme/fake_defaults_remote.h"
 
 #include "app/app_pages.h"
+#include "app/router/not_found_page.h"
 #include "app_entry.h"
 #include "core/navigation/launch_address.h"
 #include "core/navigation/page_registry.h"
@@ -209,11 +210,12 @@ bool showsNotice(QWidget *root) {
 // ---- the pages' states ----
 
 struct PageState {
-    QString page;
+    QString page; // a registered page, or empty with `build`
     QVariantMap args;
     std::function<void(Sample &)> before;                 // adjusts the data before the page is made
     std::function<void(QWidget *, Sample &)> act;        // what a user does once it shows
     std::function<bool(QWidget *)> ready = [](QWidget *page) { return !anyVisible<PellorinSpinner>(page); };
+    std::function<QWidget *()> build; // a page the route table shows without registering it
 };
 
 void fill(QWidget *page, const QString &hint, const QString &text) {
@@ -264,6 +266,9 @@ QMap<QString, PageState> extraStates() {
                   {"ResetPasswordPage", {}, [](Sample &sample) { sample.launchAddress = "pellorin://open?type=invite"; },
                    {}, showsNotice});
     states.insert("SettingsPage: member", {"SettingsPage", {}, [](Sample &sample) { sample.viewerRole = CompanyRole::user; }, {}});
+    PageState notFound{{}, {}, {}, {}};
+    notFound.build = [] { return new NotFoundPage(QStringLiteral("/dashboard")); };
+    states.insert("Page not available", notFound);
     states.insert("TeamAccessPage: manager",
                   {"TeamAccessPage", {}, [](Sample &sample) { sample.viewerRole = CompanyRole::manager; }, {}});
     return states;
@@ -276,7 +281,7 @@ QMap<QString, PageState> pageStates() {
     }
     const auto extra = extraStates();
     for (auto it = extra.cbegin(); it != extra.cend(); ++it) {
-        if (isAppPageRegistered(it.value().page)) {
+        if (it.value().build || isAppPageRegistered(it.value().page)) {
             states.insert(it.key(), it.value());
         }
     }
@@ -466,6 +471,8 @@ private Q_SLOTS:
         prepareApplication(); // the app's locale, look and pages
         QVERIFY(!registeredAppPages().isEmpty());
     }
+    // A symbol a screen names must be one the icon font has (else its place stays empty).
+    void init() { QTest::failOnWarning(QRegularExpression("no material symbol named")); }
 
     void pages_data() {
         QTest::addColumn<QString>("state");
@@ -490,7 +497,7 @@ private Q_SLOTS:
         state::attachProviderContainer(&window, &sample.container);
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        QWidget *view = appPageFactory(page.page)(AppPageRequest{{}, page.page, page.args});
+        QWidget *view = page.build ? page.build() : appPageFactory(page.page)(AppPageRequest{{}, page.page, page.args});
         QVERIFY(view);
         layout->addWidget(view);
         window.resize(windowSize);

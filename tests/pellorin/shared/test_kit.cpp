@@ -7,12 +7,14 @@
 #include "shared/kit/kit_views.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/material_symbols.h"
+#include "shared/kit/outside_address.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/sector_classification.h"
 #include "shared/portal/portal_theme.h"
 #include "state/provider_scope.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -432,6 +434,37 @@ private Q_SLOTS:
         QCOMPARE(send->text(), QString("Send reset link"));
         QVERIFY(detail::loadMaterialSymbolFont(detail::materialSymbolFontPath()));
         QVERIFY(!materialSymbol(u"mail").isEmpty());
+    }
+
+    // An outside address that does not open says so, with the address ready to paste.
+    void outsideAddressThatFailsToOpen_data() {
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<bool>("throws");
+        QTest::newRow("opened") << true << false;
+        QTest::newRow("no browser") << false << false;
+        QTest::newRow("not an address") << false << true;
+    }
+    void outsideAddressThatFailsToOpen() {
+        QFETCH(bool, opens);
+        QFETCH(bool, throws);
+        QWidget screen;
+        screen.resize(600, 400);
+        screen.show();
+        QGuiApplication::clipboard()->clear();
+        const QString address = "https://pellorin.example/privacy/";
+        const bool opened = async::waitForTask(openOutsideAddress(&screen, address, [=](QString) -> QCoro::Task<bool> {
+            if (throws) {
+                throw std::invalid_argument("not an address");
+            }
+            co_return opens;
+        }));
+        QCOMPARE(opened, opens);
+        auto *message = TransientMessage::current(&screen);
+        QCOMPARE(message != nullptr, !opens);
+        if (message) {
+            QVERIFY(message->text().contains(address));
+            QCOMPARE(QGuiApplication::clipboard()->text(), address);
+        }
     }
 
     // Link-like and every other kit button answers Enter and Space when focused.

@@ -1,5 +1,7 @@
 #include "app/router/app_routes.h"
 
+#include "app/router/not_found_page.h"
+
 #include "features/auth/data/account_providers.h"
 #include "features/workspaces/data/workspace_providers.h"
 #include "routing/location.h"
@@ -226,6 +228,7 @@ std::shared_ptr<routing::Router> createAppRouter(const AppAccess &access, const 
     state.recoveryLaunch = isRecoveryLaunch(launchAddress);
     config.redirect = [state](const RouteState &route) { return accessRedirect(route.location, state); };
     config.redirectLimit = 5;
+    config.notFoundBuilder = [](const RouteState &route) -> QWidget * { return new NotFoundPage(route.location); };
     return std::make_shared<routing::Router>(std::move(config));
 }
 

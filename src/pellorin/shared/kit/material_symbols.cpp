@@ -25,6 +25,8 @@ struct Symbol {
 // code point list). A new screen adds the names it needs here.
 constexpr Symbol kSymbols[] = {
     {u"mail", 0xe158},
+    {u"logout", 0xe9ba},
+    {u"save", 0xe161},
     {u"architecture", 0xea3b},
     {u"calculate", 0xea5f},
     {u"request_quote", 0xf1b6},
