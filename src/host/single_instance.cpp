@@ -47,7 +47,8 @@ QString SingleInstance::serverName() const {
 
 SingleInstance::Role SingleInstance::start(const QString &launchAddress) {
     if (!QDir().mkpath(m_dataDirectory)) {
-        m_error = QStringLiteral("Pellorin cannot start: its data folder %1 could not be created.").arg(m_dataDirectory);
+        m_error =
+            QStringLiteral("Pellorin cannot start: its data folder %1 could not be created.").arg(m_dataDirectory);
         return Role::Failed;
     }
     m_lock = std::make_unique<QLockFile>(QDir(m_dataDirectory).filePath(QStringLiteral("pellorin.lock")));

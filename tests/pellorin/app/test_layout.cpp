@@ -98,7 +98,8 @@ struct Sample {
     QList<WorkspaceMember> members{
         member("1", CompanyRole::companyAdmin, "Alexandra Montgomery-Whitfield", "alexandra.montgomery@quaybuild.co.uk",
                "Managing Director"),
-        member("2", CompanyRole::manager, "Sam Lee", "sam.lee@quaybuild.co.uk", "Senior • Project Manager • Site Manager"),
+        member("2", CompanyRole::manager, "Sam Lee", "sam.lee@quaybuild.co.uk",
+               "Senior • Project Manager • Site Manager"),
         member("3", CompanyRole::user, "Priya Chandrasekaran", "priya@quaybuild.co.uk", "Quantity Surveyor")};
     QList<WorkspaceInvitation> invitations;
 
@@ -119,50 +120,47 @@ struct Sample {
         state::setState(container, accountsBackendProvider, std::shared_ptr<AccountsBackend>(accounts));
         state::setState(container, launchAddressProvider, launchAddress);
         const bool session = signedIn;
-        container.overrideProvider(authStateProvider, state::StreamProvider<backend::AuthState>(
-                                                          [session](state::Ref &, state::StreamSink<backend::AuthState> sink) {
-                                                              backend::AuthState state{backend::AuthChangeEvent::SignedOut, {}};
-                                                              if (session) {
-                                                                  backend::Session s;
-                                                                  s.user.id = "user-1";
-                                                                  s.user.email = "alexandra.montgomery@quaybuild.co.uk";
-                                                                  state = {backend::AuthChangeEvent::PasswordRecovery, s};
-                                                              }
-                                                              sink.add(state);
-                                                          }));
-        container.overrideProvider(activeWorkspaceProvider,
-                                   state::FutureProvider<std::optional<Workspace>>(
-                                       [](state::Ref &) -> QCoro::Task<std::optional<Workspace>> {
-                                           co_return Workspace{"w1", "Quay Build", {}, {}};
+        container.overrideProvider(authStateProvider,
+                                   state::StreamProvider<backend::AuthState>(
+                                       [session](state::Ref &, state::StreamSink<backend::AuthState> sink) {
+                                           backend::AuthState state{backend::AuthChangeEvent::SignedOut, {}};
+                                           if (session) {
+                                               backend::Session s;
+                                               s.user.id = "user-1";
+                                               s.user.email = "alexandra.montgomery@quaybuild.co.uk";
+                                               state = {backend::AuthChangeEvent::PasswordRecovery, s};
+                                           }
+                                           sink.add(state);
                                        }));
+        container.overrideProvider(
+            activeWorkspaceProvider,
+            state::FutureProvider<std::optional<Workspace>>([](state::Ref &) -> QCoro::Task<std::optional<Workspace>> {
+                co_return Workspace{"w1", "Quay Build", {}, {}};
+            }));
         WorkspaceMember viewer = members.first();
         viewer.companyRole = viewerRole;
-        container.overrideProvider(currentWorkspaceMemberProvider,
-                                   state::FutureProvider<std::optional<WorkspaceMember>>(
-                                       [viewer](state::Ref &) -> QCoro::Task<std::optional<WorkspaceMember>> {
-                                           co_return viewer;
-                                       }));
+        container.overrideProvider(
+            currentWorkspaceMemberProvider,
+            state::FutureProvider<std::optional<WorkspaceMember>>(
+                [viewer](state::Ref &) -> QCoro::Task<std::optional<WorkspaceMember>> { co_return viewer; }));
         const QList<WorkspaceMember> listed = members;
-        container.overrideFamily(workspaceMembersProvider,
-                                 state::FutureProviderFamily<QList<WorkspaceMember>, QString>(
-                                     [listed](state::Ref &, QString) -> QCoro::Task<QList<WorkspaceMember>> {
-                                         co_return listed;
-                                     }));
+        container.overrideFamily(
+            workspaceMembersProvider,
+            state::FutureProviderFamily<QList<WorkspaceMember>, QString>(
+                [listed](state::Ref &, QString) -> QCoro::Task<QList<WorkspaceMember>> { co_return listed; }));
         const QList<WorkspaceInvitation> invited = invitations;
-        container.overrideFamily(workspaceInvitationsProvider,
-                                 state::FutureProviderFamily<QList<WorkspaceInvitation>, QString>(
-                                     [invited](state::Ref &, QString) -> QCoro::Task<QList<WorkspaceInvitation>> {
-                                         co_return invited;
-                                     }));
-        container.overrideProvider(companyProcurementProvider,
-                                   state::FutureProvider<CompanyProcurementMode>(
-                                       [](state::Ref &) -> QCoro::Task<CompanyProcurementMode> {
-                                           co_return CompanyProcurementMode::both;
-                                       }));
+        container.overrideFamily(
+            workspaceInvitationsProvider,
+            state::FutureProviderFamily<QList<WorkspaceInvitation>, QString>(
+                [invited](state::Ref &, QString) -> QCoro::Task<QList<WorkspaceInvitation>> { co_return invited; }));
+        container.overrideProvider(
+            companyProcurementProvider,
+            state::FutureProvider<CompanyProcurementMode>(
+                [](state::Ref &) -> QCoro::Task<CompanyProcurementMode> { co_return CompanyProcurementMode::both; }));
         auto storage = ProgrammeDefaultsStorage::create(defaults);
-        container.overrideProvider(programmeDefaultsStorageProvider,
-                                   state::Provider<std::shared_ptr<ProgrammeDefaultsStorage>>(
-                                       [storage](state::Ref &) { return storage; }));
+        container.overrideProvider(
+            programmeDefaultsStorageProvider,
+            state::Provider<std::shared_ptr<ProgrammeDefaultsStorage>>([storage](state::Ref &) { return storage; }));
         AppNavigation::setCurrent(&navigation);
     }
     ~Sample() { AppNavigation::setCurrent(nullptr); }
@@ -188,7 +186,7 @@ QAbstractButton *button(QWidget *root, const QString &text) {
     return nullptr;
 }
 
-template<typename T>
+template <typename T>
 bool anyVisible(QWidget *root) {
     for (T *w : root->findChildren<T *>()) {
         if (w->isVisible()) {
@@ -212,8 +210,8 @@ bool showsNotice(QWidget *root) {
 struct PageState {
     QString page; // a registered page, or empty with `build`
     QVariantMap args;
-    std::function<void(Sample &)> before;                 // adjusts the data before the page is made
-    std::function<void(QWidget *, Sample &)> act;        // what a user does once it shows
+    std::function<void(Sample &)> before;         // adjusts the data before the page is made
+    std::function<void(QWidget *, Sample &)> act; // what a user does once it shows
     std::function<bool(QWidget *)> ready = [](QWidget *page) { return !anyVisible<PellorinSpinner>(page); };
     std::function<QWidget *()> build; // a page the route table shows without registering it
 };
@@ -235,37 +233,54 @@ void press(QWidget *page, const QString &text) {
 QMap<QString, PageState> extraStates() {
     QMap<QString, PageState> states;
     states.insert("LoginPage: site mode", {"LoginPage", {{"siteMode", true}}, {}, {}});
-    states.insert("LoginPage: wrong password",
-                  {"LoginPage", {}, {}, [](QWidget *page, Sample &sample) {
-                       sample.accounts->failWith = "Invalid login credentials";
-                       fill(page, "Email address", "alexandra.montgomery@quaybuild.co.uk");
-                       fill(page, "Password", "nearly right");
-                       press(page, "Sign in");
-                   }, showsNotice});
-    states.insert("SignUpPage: terms not accepted",
-                  {"SignUpPage", {}, {}, [](QWidget *page, Sample &) {
-                       fill(page, "Email address", "alexandra.montgomery@quaybuild.co.uk");
-                       fill(page, "Contact phone number", "07700 900111");
-                       fill(page, "Password", "correct horse");
-                       fill(page, "Confirm password", "correct horse");
-                       press(page, "Create Account");
-                   }, showsNotice});
-    states.insert("ResetPasswordPage: reset sent",
-                  {"ResetPasswordPage", {}, {}, [](QWidget *page, Sample &) {
-                       fill(page, "Email address", "alexandra.montgomery@quaybuild.co.uk");
-                       press(page, "Send reset link");
-                   }, showsNotice});
-    states.insert("ResetPasswordPage: new password too short",
-                  {"ResetPasswordPage", {}, [](Sample &sample) { sample.signedIn = true; },
-                   [](QWidget *page, Sample &) {
-                       fill(page, "New password", "short");
-                       fill(page, "Confirm new password", "short");
-                       press(page, "Update password");
-                   }, showsNotice});
+    states.insert("LoginPage: wrong password", {"LoginPage",
+                                                {},
+                                                {},
+                                                [](QWidget *page, Sample &sample) {
+                                                    sample.accounts->failWith = "Invalid login credentials";
+                                                    fill(page, "Email address", "alexandra.montgomery@quaybuild.co.uk");
+                                                    fill(page, "Password", "nearly right");
+                                                    press(page, "Sign in");
+                                                },
+                                                showsNotice});
+    states.insert("SignUpPage: terms not accepted", {"SignUpPage",
+                                                     {},
+                                                     {},
+                                                     [](QWidget *page, Sample &) {
+                                                         fill(page, "Email address",
+                                                              "alexandra.montgomery@quaybuild.co.uk");
+                                                         fill(page, "Contact phone number", "07700 900111");
+                                                         fill(page, "Password", "correct horse");
+                                                         fill(page, "Confirm password", "correct horse");
+                                                         press(page, "Create Account");
+                                                     },
+                                                     showsNotice});
+    states.insert("ResetPasswordPage: reset sent", {"ResetPasswordPage",
+                                                    {},
+                                                    {},
+                                                    [](QWidget *page, Sample &) {
+                                                        fill(page, "Email address",
+                                                             "alexandra.montgomery@quaybuild.co.uk");
+                                                        press(page, "Send reset link");
+                                                    },
+                                                    showsNotice});
+    states.insert("ResetPasswordPage: new password too short", {"ResetPasswordPage",
+                                                                {},
+                                                                [](Sample &sample) { sample.signedIn = true; },
+                                                                [](QWidget *page, Sample &) {
+                                                                    fill(page, "New password", "short");
+                                                                    fill(page, "Confirm new password", "short");
+                                                                    press(page, "Update password");
+                                                                },
+                                                                showsNotice});
     states.insert("ResetPasswordPage: expired link",
-                  {"ResetPasswordPage", {}, [](Sample &sample) { sample.launchAddress = "pellorin://open?type=invite"; },
-                   {}, showsNotice});
-    states.insert("SettingsPage: member", {"SettingsPage", {}, [](Sample &sample) { sample.viewerRole = CompanyRole::user; }, {}});
+                  {"ResetPasswordPage",
+                   {},
+                   [](Sample &sample) { sample.launchAddress = "pellorin://open?type=invite"; },
+                   {},
+                   showsNotice});
+    states.insert("SettingsPage: member",
+                  {"SettingsPage", {}, [](Sample &sample) { sample.viewerRole = CompanyRole::user; }, {}});
     PageState notFound{{}, {}, {}, {}};
     notFound.build = [] { return new NotFoundPage(QStringLiteral("/dashboard")); };
     states.insert("Page not available", notFound);
@@ -295,7 +310,7 @@ struct DialogCase {
     std::function<QDialog *(QWidget *window, Sample &)> open;
 };
 
-template<typename Task>
+template <typename Task>
 QDialog *started(QWidget *window, Task &&task, const QString &name) {
     Q_UNUSED(task); // runs on; it ends when the dialog is closed
     return window->findChild<QDialog *>(name);
@@ -324,9 +339,10 @@ QMap<QString, DialogCase> dialogCases() {
                      return new ProgrammeDefaultsDialog(sample.container, window);
                  }});
     cases.insert("Date picker", {[](QWidget *window, Sample &) {
-                     return started(window,
-                                    showPellorinDatePicker(window, QDate(2026, 3, 2), QDate(2020, 1, 1), QDate(2030, 12, 31)),
-                                    "pellorinDatePicker");
+                     return started(
+                         window,
+                         showPellorinDatePicker(window, QDate(2026, 3, 2), QDate(2020, 1, 1), QDate(2030, 12, 31)),
+                         "pellorinDatePicker");
                  }});
     cases.insert("Delete project records", {[](QWidget *window, Sample &) {
                      return started(window,
@@ -381,7 +397,10 @@ void checkRoom(const QWidget *w, QStringList &problems) {
             const int needed = label->heightForWidth(label->width());
             if (needed > label->height() + slack) {
                 problems << QStringLiteral("%1 needs %2 high at %3 wide, has %4")
-                                .arg(describe(w)).arg(needed).arg(label->width()).arg(label->height());
+                                .arg(describe(w))
+                                .arg(needed)
+                                .arg(label->width())
+                                .arg(label->height());
             }
         } else {
             const QSize needed = label->sizeHint();
@@ -433,15 +452,16 @@ void inspect(const QWidget *w, QStringList &problems) {
         if (!isScrolledContent(child) && !w->rect().contains(child->geometry())) {
             problems << QStringLiteral("%1 at %2+%3+%4 lies outside its parent %5 (%6)")
                             .arg(describe(child), size(child->size()))
-                            .arg(child->x()).arg(child->y())
+                            .arg(child->x())
+                            .arg(child->y())
                             .arg(describe(w), size(w->size()));
         }
     }
     for (int i = 0; i < shown.size(); ++i) {
         for (int j = i + 1; j < shown.size(); ++j) {
             if (shown[i]->geometry().intersects(shown[j]->geometry())) {
-                problems << QStringLiteral("%1 and %2 overlap in %3").arg(describe(shown[i]), describe(shown[j]),
-                                                                          describe(w));
+                problems << QStringLiteral("%1 and %2 overlap in %3")
+                                .arg(describe(shown[i]), describe(shown[j]), describe(w));
             }
         }
     }

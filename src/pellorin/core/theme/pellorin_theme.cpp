@@ -85,12 +85,14 @@ QString lookSheet(const Tokens &t) {
                        "font-size: 12px; font-weight: 600;");
     w.rule("QLabel[textRole=\"title\"]", QStringLiteral("color: %1; font-weight: 800;").arg(a(t.title)));
     w.rule("QLabel[textRole=\"muted\"]", QStringLiteral("color: %1;").arg(a(t.muted)));
-    w.rule("QLabel[textRole=\"caption\"]", QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(a(t.caption)));
+    w.rule("QLabel[textRole=\"caption\"]",
+           QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(a(t.caption)));
     w.rule("QLabel[textRole=\"section\"]",
            QStringLiteral("color: %1; font-size: 12px; font-weight: 700; letter-spacing: 1px;").arg(a(t.muted)));
     w.rule("QLabel[textRole=\"note\"]", QStringLiteral("color: %1; font-size: 12px;").arg(a(t.muted)));
     w.rule("QLabel[textRole=\"error\"]", QStringLiteral("color: %1; font-size: 12px;").arg(a(t.errorText)));
-    w.rule("QLabel[textRole=\"loadingTitle\"]", QStringLiteral("color: %1; font-size: 16px; font-weight: 900;").arg(a(t.title)));
+    w.rule("QLabel[textRole=\"loadingTitle\"]",
+           QStringLiteral("color: %1; font-size: 16px; font-weight: 900;").arg(a(t.title)));
     w.rule("QLabel[textRole=\"portalTitle\"]", QStringLiteral("color: %1;").arg(a(t.title)));
     w.rule("QLabel[textRole=\"cardTitle\"]", "color: #101828; font-size: 26px; font-weight: 900;");
     w.rule("QLabel[textRole=\"cardSubtitle\"]", "color: black; font-size: 15px; font-weight: 800;");
@@ -108,18 +110,22 @@ QString lookSheet(const Tokens &t) {
                                            .arg(a(t.pillFill), a(t.pillText), a(t.pillBorder), pill));
     w.rule("QLabel[pill=\"accent\"]", QStringLiteral("background: %1; color: %2; border: 1px solid %3; %4")
                                           .arg(a(t.tileFill), a(t.tileText), accent, pill));
-    w.rule("QLabel[pill=\"success\"]", QStringLiteral("background: #ECFDF3; color: #067647; border: none; %1").arg(pill));
+    w.rule("QLabel[pill=\"success\"]",
+           QStringLiteral("background: #ECFDF3; color: #067647; border: none; %1").arg(pill));
     w.rule("QLabel[pill=\"live\"]", QStringLiteral("background: #22C55E; color: #052E16; border: none; %1").arg(pill));
     w.rule("QLabel[pill=\"brand\"]", QStringLiteral("background: #1D2542; color: white; border: none; %1").arg(pill));
-    w.rule("QLabel[notice=\"snack\"]", QStringLiteral("background: %1; color: white; font-weight: 700; border-radius: 12px; "
-                                                     "padding: 14px 18px;")
-                                          .arg(a(t.snack)));
+    w.rule("QLabel[notice=\"snack\"]",
+           QStringLiteral("background: %1; color: white; font-weight: 700; border-radius: 12px; "
+                          "padding: 14px 18px;")
+               .arg(a(t.snack)));
     w.rule("QLabel[pill=\"count\"]", "background: #E53935; color: white; border: 2px solid white; border-radius: 12px; "
                                      "font-size: 11px; font-weight: 900; padding: 0px 4px;");
-    w.rule("QLabel[notice=\"error\"]", "background: #FFF1F2; border: 1px solid #EF4444; border-radius: 8px; padding: 14px; "
-                                       "color: #991B1B; font-weight: 800;");
-    w.rule("QLabel[notice=\"success\"]", "background: #ECFDF3; border: 1px solid #22C55E; border-radius: 8px; padding: 14px; "
-                                         "color: #166534; font-weight: 800;");
+    w.rule("QLabel[notice=\"error\"]",
+           "background: #FFF1F2; border: 1px solid #EF4444; border-radius: 8px; padding: 14px; "
+           "color: #991B1B; font-weight: 800;");
+    w.rule("QLabel[notice=\"success\"]",
+           "background: #ECFDF3; border: 1px solid #22C55E; border-radius: 8px; padding: 14px; "
+           "color: #166534; font-weight: 800;");
 
     // Surfaces.
     w.rule("QWidget[surface=\"authScaffold\"], QWidget[surface=\"startup\"]", QStringLiteral("background: #070B1F;"));
@@ -129,7 +135,8 @@ QString lookSheet(const Tokens &t) {
                                                 "border-bottom-right-radius: 13px;");
     w.rule("QWidget[surface=\"brandPanel\"]",
            "background: #111832; border: 1px solid rgba(255, 255, 255, 46); border-radius: 14px;");
-    w.rule("QWidget[surface=\"statementPanel\"]", "background: #111832; border: 1px solid #2A3351; border-radius: 8px;");
+    w.rule("QWidget[surface=\"statementPanel\"]",
+           "background: #111832; border: 1px solid #2A3351; border-radius: 8px;");
     w.rule("QWidget[surface=\"brandPreview\"]", "background: #0D1430; border: 1px solid #2A3351; border-radius: 12px;");
     w.rule("QWidget[surface=\"brandTile\"]", "background: #0B1128; border: 1px solid #2A3351; border-radius: 10px;");
     w.rule("QWidget[surface=\"infoNotice\"]", "background: #EAF5FF; border: 1px solid #8CCFFF; border-radius: 18px;");
@@ -145,19 +152,22 @@ QString lookSheet(const Tokens &t) {
     // Dialogs and menus.
     w.rule("QDialog, QMessageBox", QStringLiteral("background: %1;").arg(a(t.dialog)));
     w.rule("QDialog QLabel, QMessageBox QLabel", QStringLiteral("color: %1; font-size: 14px;").arg(a(t.dialogText)));
-    w.rule("QDialog QLabel[textRole=\"caption\"]", QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(a(t.caption)));
+    w.rule("QDialog QLabel[textRole=\"caption\"]",
+           QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(a(t.caption)));
     w.rule("QDialog QLabel[textRole=\"note\"]", QStringLiteral("color: %1; font-size: 12px;").arg(a(t.muted)));
     w.rule("QDialog QLabel[textRole=\"title\"]", QStringLiteral("color: %1; font-weight: 800;").arg(a(t.dialogTitle)));
     w.rule("QDialog QCheckBox, QDialog QRadioButton", QStringLiteral("color: %1;").arg(a(t.dialogText)));
-    w.rule("QMenu", QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 12px; padding: 6px;")
-                        .arg(a(t.panel), a(t.body), a(t.divider)));
+    w.rule("QMenu",
+           QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 12px; padding: 6px;")
+               .arg(a(t.panel), a(t.body), a(t.divider)));
     w.rule("QMenu::item", "padding: 8px 14px; border-radius: 8px;");
     w.rule("QMenu::item:selected", QStringLiteral("background: %1;").arg(a(t.segmentOnFill)));
 
     // Text inputs: white in both looks, dark text; their height comes from the font and the padding.
     w.rule("QLineEdit, QTextEdit, QPlainTextEdit, QAbstractSpinBox, QComboBox",
-           QStringLiteral("background: white; color: black; border: 1px solid %1; border-radius: 12px; padding: 12px 14px; "
-                          "selection-background-color: %2; selection-color: white;")
+           QStringLiteral(
+               "background: white; color: black; border: 1px solid %1; border-radius: 12px; padding: 12px 14px; "
+               "selection-background-color: %2; selection-color: white;")
                .arg(a(t.inputBorder), accent));
     w.rule("QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QAbstractSpinBox:focus, QComboBox:focus",
            QStringLiteral("border: 2px solid %1; padding: 11px 13px;").arg(accent));
@@ -177,51 +187,59 @@ QString lookSheet(const Tokens &t) {
     w.rule("QComboBox QAbstractItemView::item", "min-height: 2em; padding: 0px 10px;");
     w.rule("QComboBox QAbstractItemView::item:disabled", "color: #98A2B3;");
     w.rule("QCheckBox, QRadioButton", QStringLiteral("color: %1; spacing: 10px;").arg(a(t.body)));
-    w.rule("QCheckBox[variant=\"tile\"]", QStringLiteral("border: 1px solid %1; border-radius: 10px; padding: 10px;")
-                                              .arg(a(t.inputBorder)));
-    w.rule("QCheckBox[variant=\"tile\"]:checked", QStringLiteral("border: 1px solid %1; background: %2; font-weight: 700;")
-                                                      .arg(accent, a(t.segmentOnFill)));
+    w.rule("QCheckBox[variant=\"tile\"]",
+           QStringLiteral("border: 1px solid %1; border-radius: 10px; padding: 10px;").arg(a(t.inputBorder)));
+    w.rule("QCheckBox[variant=\"tile\"]:checked",
+           QStringLiteral("border: 1px solid %1; background: %2; font-weight: 700;").arg(accent, a(t.segmentOnFill)));
 
     // Buttons: the primary action filled in the accent, secondary ones outlined or as text, the
     // destructive one red. Heights follow the font through the padding.
     w.rule("QPushButton", QStringLiteral("background: %1; color: white; border: 1px solid %1; border-radius: 12px; "
                                          "padding: 12px 18px; font-size: 14px; font-weight: 800;")
                               .arg(accent));
-    w.rule("QPushButton:disabled", QStringLiteral("background: %1; border-color: %1; color: %2;")
-                                       .arg(a(t.disabledFill), a(t.disabledText)));
+    w.rule("QPushButton:disabled",
+           QStringLiteral("background: %1; border-color: %1; color: %2;").arg(a(t.disabledFill), a(t.disabledText)));
     w.rule("QPushButton:focus", QStringLiteral("border: 1px solid %1;").arg(t.dark ? "white" : "#312E81"));
     w.rule("QPushButton[variant=\"elevated\"]", "padding: 16px 18px; font-size: 16px;");
     w.rule("QPushButton[variant=\"outlined\"]",
            QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 21px;")
                .arg(a(t.outlinedFill), a(t.outlinedText), a(t.outlinedBorder)));
     w.rule("QPushButton[variant=\"outlined\"]:focus", QStringLiteral("border: 2px solid %1;").arg(accent));
-    w.rule("QPushButton[variant=\"outlined\"]:disabled",
-           QStringLiteral("background: %1; color: %2; border-color: %3;").arg(a(t.outlinedFill), a(t.disabledText), a(t.divider)));
-    w.rule("QPushButton[variant=\"text\"]", QStringLiteral("background: transparent; color: %1; border: 1px solid transparent; "
-                                                           "padding: 6px 8px;")
-                                                .arg(a(t.textButton)));
+    w.rule("QPushButton[variant=\"outlined\"]:disabled", QStringLiteral("background: %1; color: %2; border-color: %3;")
+                                                             .arg(a(t.outlinedFill), a(t.disabledText), a(t.divider)));
+    w.rule("QPushButton[variant=\"text\"]",
+           QStringLiteral("background: transparent; color: %1; border: 1px solid transparent; "
+                          "padding: 6px 8px;")
+               .arg(a(t.textButton)));
     w.rule("QPushButton[variant=\"text\"]:hover", "text-decoration: underline;");
-    w.rule("QPushButton[variant=\"text\"]:focus", QStringLiteral("border: 1px solid %1; border-radius: 8px;").arg(accent));
-    w.rule("QPushButton[variant=\"text\"]:disabled", QStringLiteral("background: transparent; color: %1;").arg(a(t.disabledText)));
-    w.rule("QPushButton[variant=\"danger\"]", QStringLiteral("background: %1; border-color: %1; color: white;").arg(danger));
+    w.rule("QPushButton[variant=\"text\"]:focus",
+           QStringLiteral("border: 1px solid %1; border-radius: 8px;").arg(accent));
+    w.rule("QPushButton[variant=\"text\"]:disabled",
+           QStringLiteral("background: transparent; color: %1;").arg(a(t.disabledText)));
+    w.rule("QPushButton[variant=\"danger\"]",
+           QStringLiteral("background: %1; border-color: %1; color: white;").arg(danger));
     w.rule("QPushButton[variant=\"danger\"]:disabled",
            QStringLiteral("background: %1; border-color: %1; color: %2;").arg(a(t.disabledFill), a(t.disabledText)));
-    w.rule("QPushButton[variant=\"segment\"]", QStringLiteral("background: %1; color: %2; border: 1px solid %3; "
-                                                              "border-radius: 10px; padding: 10px 12px; font-weight: 700;")
-                                                   .arg(a(t.segmentOffFill), a(t.segmentOffText), a(t.inputBorder)));
+    w.rule("QPushButton[variant=\"segment\"]",
+           QStringLiteral("background: %1; color: %2; border: 1px solid %3; "
+                          "border-radius: 10px; padding: 10px 12px; font-weight: 700;")
+               .arg(a(t.segmentOffFill), a(t.segmentOffText), a(t.inputBorder)));
     w.rule("QPushButton[variant=\"segment\"]:checked",
-           QStringLiteral("background: %1; color: %2; border: 1px solid %3;").arg(a(t.segmentOnFill), a(t.segmentOnText), accent));
-    w.rule("QPushButton[variant=\"pill\"]", QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 18px; "
-                                                           "padding: 8px 14px;")
-                                                .arg(t.dark ? "#111832" : "white", t.dark ? "#D6D8FF" : "#111827",
-                                                     t.dark ? "#5B5FEF" : "#D0D5DD"));
-    w.rule("QPushButton[variant=\"navigation\"]", "background: transparent; color: white; border: none; text-align: left; "
-                                                  "border-radius: 10px; padding: 10px 14px; font-weight: 700;");
+           QStringLiteral("background: %1; color: %2; border: 1px solid %3;")
+               .arg(a(t.segmentOnFill), a(t.segmentOnText), accent));
+    w.rule("QPushButton[variant=\"pill\"]",
+           QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 18px; "
+                          "padding: 8px 14px;")
+               .arg(t.dark ? "#111832" : "white", t.dark ? "#D6D8FF" : "#111827", t.dark ? "#5B5FEF" : "#D0D5DD"));
+    w.rule("QPushButton[variant=\"navigation\"]",
+           "background: transparent; color: white; border: none; text-align: left; "
+           "border-radius: 10px; padding: 10px 14px; font-weight: 700;");
     w.rule("QPushButton[variant=\"navigation\"]:hover", "background: #1A2442;");
     w.rule("QPushButton[variant=\"navigation\"][active=\"true\"]", QStringLiteral("background: %1;").arg(accent));
-    w.rule("QToolButton[variant=\"icon\"]", QStringLiteral("background: transparent; border: 1px solid %1; border-radius: 12px; "
-                                                           "padding: 8px; color: %2;")
-                                                .arg(a(t.divider), a(t.title)));
+    w.rule("QToolButton[variant=\"icon\"]",
+           QStringLiteral("background: transparent; border: 1px solid %1; border-radius: 12px; "
+                          "padding: 8px; color: %2;")
+               .arg(a(t.divider), a(t.title)));
     w.rule("QToolButton[variant=\"icon\"]:hover", QStringLiteral("border-color: %1;").arg(accent));
     // The dashboard's compact action buttons.
     w.rule("QPushButton[compact=\"true\"], QToolButton[compact=\"true\"]", "padding: 8px 12px; font-size: 12px;");
@@ -229,11 +247,14 @@ QString lookSheet(const Tokens &t) {
     w.rule("QToolButton[variant=\"plain\"]", "background: transparent; border: none; padding: 0px;");
 
     // Scroll bars: always visible, 12 thick, radius 8.
-    w.rule("QScrollBar:vertical", QStringLiteral("width: 12px; background: %1; border: 1px solid %2; border-radius: 6px; margin: 0px;")
-                                      .arg(a(t.scrollTrack), a(t.scrollBorder)));
-    w.rule("QScrollBar:horizontal", QStringLiteral("height: 12px; background: %1; border: 1px solid %2; border-radius: 6px; margin: 0px;")
-                                        .arg(a(t.scrollTrack), a(t.scrollBorder)));
-    w.rule("QScrollBar::handle", "background: #98A2B3; border-radius: 4px; min-height: 24px; min-width: 24px; margin: 1px;");
+    w.rule("QScrollBar:vertical",
+           QStringLiteral("width: 12px; background: %1; border: 1px solid %2; border-radius: 6px; margin: 0px;")
+               .arg(a(t.scrollTrack), a(t.scrollBorder)));
+    w.rule("QScrollBar:horizontal",
+           QStringLiteral("height: 12px; background: %1; border: 1px solid %2; border-radius: 6px; margin: 0px;")
+               .arg(a(t.scrollTrack), a(t.scrollBorder)));
+    w.rule("QScrollBar::handle",
+           "background: #98A2B3; border-radius: 4px; min-height: 24px; min-width: 24px; margin: 1px;");
     w.rule("QScrollBar::handle:hover, QScrollBar::handle:pressed", QStringLiteral("background: %1;").arg(accent));
     w.rule("QScrollBar::add-line, QScrollBar::sub-line", "width: 0px; height: 0px; border: none; background: none;");
     w.rule("QScrollBar::add-page, QScrollBar::sub-page", "background: none;");
@@ -252,9 +273,11 @@ QString lookSheet(const Tokens &t) {
            "color: #101828; font-size: 26px; font-weight: 900;");
     w.rule("QWidget[surface=\"authCardBody\"] QLabel[textRole=\"cardSubtitle\"]",
            "color: black; font-size: 15px; font-weight: 800;");
-    w.rule("QWidget[surface=\"authCardBody\"] QLineEdit", "background: #F8FAFC; color: #101828; border: 1px solid #D0D5DD; "
-                                                          "padding: 14px 14px;");
-    w.rule("QWidget[surface=\"authCardBody\"] QLineEdit:focus", QStringLiteral("border: 2px solid %1; padding: 13px 13px;").arg(accent));
+    w.rule("QWidget[surface=\"authCardBody\"] QLineEdit",
+           "background: #F8FAFC; color: #101828; border: 1px solid #D0D5DD; "
+           "padding: 14px 14px;");
+    w.rule("QWidget[surface=\"authCardBody\"] QLineEdit:focus",
+           QStringLiteral("border: 2px solid %1; padding: 13px 13px;").arg(accent));
     w.rule("QWidget[surface=\"authCardBody\"] QPushButton[variant=\"text\"]", "color: #4F46E5;");
     w.rule("QWidget[surface=\"authCardBody\"] QPushButton[variant=\"outlined\"]",
            "background: transparent; color: #4F46E5; border: 1px solid #4F46E5; border-radius: 12px;");
@@ -295,8 +318,8 @@ private:
         chevron.lineTo(centre.x() + half, centre.y() - half / 2);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(enabled ? QColor(0xFF475467) : QColor(0xFF98A2B3), 1.8, Qt::SolidLine, Qt::RoundCap,
-                             Qt::RoundJoin));
+        painter->setPen(
+            QPen(enabled ? QColor(0xFF475467) : QColor(0xFF98A2B3), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter->setBrush(Qt::NoBrush);
         painter->drawPath(chevron);
         painter->restore();
@@ -432,16 +455,20 @@ const PellorinTheme &PellorinTheme::light() {
 
 PellorinTheme::Tone PellorinTheme::tone(const QString &name) const {
     if (name == QLatin1String("accent")) {
-        return isDark ? Tone{QColor::fromRgba(0x336C63FF), QColor(0xFFC7C9FF)} : Tone{QColor(0xFFF0EEFF), QColor(0xFF6C63FF)};
+        return isDark ? Tone{QColor::fromRgba(0x336C63FF), QColor(0xFFC7C9FF)}
+                      : Tone{QColor(0xFFF0EEFF), QColor(0xFF6C63FF)};
     }
     if (name == QLatin1String("success")) {
-        return isDark ? Tone{QColor::fromRgba(0x3322C55E), QColor(0xFF86EFAC)} : Tone{QColor(0xFFECFDF3), QColor(0xFF067647)};
+        return isDark ? Tone{QColor::fromRgba(0x3322C55E), QColor(0xFF86EFAC)}
+                      : Tone{QColor(0xFFECFDF3), QColor(0xFF067647)};
     }
     if (name == QLatin1String("danger")) {
-        return isDark ? Tone{QColor::fromRgba(0x33EF4444), QColor(0xFFFCA5A5)} : Tone{QColor(0xFFFEE4E2), QColor(0xFFB42318)};
+        return isDark ? Tone{QColor::fromRgba(0x33EF4444), QColor(0xFFFCA5A5)}
+                      : Tone{QColor(0xFFFEE4E2), QColor(0xFFB42318)};
     }
     if (name == QLatin1String("warning")) {
-        return isDark ? Tone{QColor::fromRgba(0x33F59E0B), QColor(0xFFFCD34D)} : Tone{QColor(0xFFFFFAEB), QColor(0xFFB54708)};
+        return isDark ? Tone{QColor::fromRgba(0x33F59E0B), QColor(0xFFFCD34D)}
+                      : Tone{QColor(0xFFFFFAEB), QColor(0xFFB54708)};
     }
     return isDark ? Tone{QColor(0xFF1D2542), QColor(0xFFC3CADC)} : Tone{QColor(0xFFF2F4F7), QColor(0xFF475467)};
 }

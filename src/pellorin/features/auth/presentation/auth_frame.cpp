@@ -116,7 +116,8 @@ QWidget *portalPreview() {
     header->addWidget(new IconTile(QStringLiteral("dashboard"), QStringLiteral("accent"), 36), 0, Qt::AlignTop);
     auto *headings = new QVBoxLayout;
     headings->addWidget(roleLabel(QStringLiteral("Live project command view"), QStringLiteral("brandTitle")));
-    headings->addWidget(roleLabel(QStringLiteral("Programme, money and actions together"), QStringLiteral("brandMuted")));
+    headings->addWidget(
+        roleLabel(QStringLiteral("Programme, money and actions together"), QStringLiteral("brandMuted")));
     header->addLayout(headings, 1);
     header->addWidget(new Pill(QStringLiteral("Live"), QStringLiteral("live")), 0, Qt::AlignTop);
     layout->addLayout(header);
@@ -320,8 +321,9 @@ QWidget *AuthFrame::buildStatementPanel() {
     font.setPixelSize(24);
     headline->setFont(font);
     layout->addWidget(headline);
-    layout->addWidget(roleLabel(QStringLiteral("Live project control for programme, commercial position and site evidence."),
-                                QStringLiteral("brandLead")));
+    layout->addWidget(
+        roleLabel(QStringLiteral("Live project control for programme, commercial position and site evidence."),
+                  QStringLiteral("brandLead")));
     return panel;
 }
 

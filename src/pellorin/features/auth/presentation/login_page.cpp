@@ -90,9 +90,10 @@ QWidget *LoginPage::buildSiteNotice() {
     layout->addWidget(heading);
     layout->addWidget(wrappedLabel(QStringLiteral("This is not a standalone app. It extends Pellorin Desktop for site "
                                                   "teams and requires an existing Pellorin company workspace.")));
-    layout->addWidget(wrappedLabel(QStringLiteral("New to Pellorin?\n1. Visit the Pellorin web site.\n2. Set up Pellorin "
-                                                  "Desktop for your company there.\n3. Come back and sign in here with "
-                                                  "the same account.")));
+    layout->addWidget(
+        wrappedLabel(QStringLiteral("New to Pellorin?\n1. Visit the Pellorin web site.\n2. Set up Pellorin "
+                                    "Desktop for your company there.\n3. Come back and sign in here with "
+                                    "the same account.")));
     auto *setUp = outlinedButton(QStringLiteral("Set up Pellorin Desktop"), QStringLiteral("open_in_new"));
     connect(setUp, &QPushButton::clicked, this, [this] { openMakerSite(); });
     layout->addWidget(setUp, 0, Qt::AlignLeft);

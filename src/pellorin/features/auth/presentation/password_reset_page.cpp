@@ -43,7 +43,8 @@ QString friendlyResetError(const QString &errorText) {
         return QStringLiteral("Open the latest password reset link from your email, then set your new password here.");
     }
     if (errorText.contains(QLatin1String("expired")) || errorText.contains(QLatin1String("invalid"))) {
-        return QStringLiteral("This reset link has expired or is no longer valid. Send a new reset email and try again.");
+        return QStringLiteral(
+            "This reset link has expired or is no longer valid. Send a new reset email and try again.");
     }
     return errorText;
 }
@@ -123,7 +124,8 @@ QWidget *ResetPasswordPage::buildNewPasswordForm() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
     m_newPassword = passwordField(QStringLiteral("New password"), QStringLiteral("lock"), &m_newVisibility);
-    m_confirm = passwordField(QStringLiteral("Confirm new password"), QStringLiteral("lock_reset"), &m_confirmVisibility);
+    m_confirm =
+        passwordField(QStringLiteral("Confirm new password"), QStringLiteral("lock_reset"), &m_confirmVisibility);
     connect(m_newPassword, &QLineEdit::returnPressed, m_confirm, [this] { m_confirm->setFocus(); });
     connect(m_confirm, &QLineEdit::returnPressed, this, [this] {
         if (!m_busy) {
@@ -295,7 +297,8 @@ QCoro::Task<> ResetPasswordPage::sendResetEmail() {
         setMessage(QStringLiteral("Enter your email address first."), true);
         co_return;
     }
-    QCoro::Task<bool> request = runRequest([email](AuthRepository &repository) { return repository.resetPassword(email); });
+    QCoro::Task<bool> request =
+        runRequest([email](AuthRepository &repository) { return repository.resetPassword(email); });
     if (co_await request) {
         setMessage(QStringLiteral("Password reset email sent. Open the link to finish inside Pellorin."), false);
     }

@@ -47,7 +47,8 @@ ProcurementSettings::ProcurementSettings(QWidget *parent) : QWidget(parent) {
     m_loading = busyBar();
     column->addWidget(m_loading);
 
-    m_retry = textButton(QString::fromUtf8("Could not load company preference \u2014 retry"), QStringLiteral("refresh"));
+    m_retry =
+        textButton(QString::fromUtf8("Could not load company preference \u2014 retry"), QStringLiteral("refresh"));
     connect(m_retry, &QPushButton::clicked, this, [this] {
         if (auto *container = state::providerContainerOf(this)) {
             container->invalidate(companyProcurementProvider);
@@ -170,8 +171,9 @@ QCoro::Task<> ProcurementSettings::saveMode(CompanyProcurementMode mode) {
     if (!self) {
         co_return;
     }
-    showTransientMessage(this, saved ? QStringLiteral("Company preference saved. Existing projects are unchanged.")
-                                     : QStringLiteral("Could not save. Check your connection and company-admin access."));
+    showTransientMessage(this, saved
+                                   ? QStringLiteral("Company preference saved. Existing projects are unchanged.")
+                                   : QStringLiteral("Could not save. Check your connection and company-admin access."));
     setSaving(false);
 }
 
