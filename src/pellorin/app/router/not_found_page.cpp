@@ -1,12 +1,11 @@
 #include "app/router/not_found_page.h"
 
 #include "core/navigation/app_navigation.h"
-#include "features/auth/data/account_providers.h"
+#include "features/auth/presentation/auth_page_services.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/panel_header.h"
 #include "shared/portal/desktop_portal_shell.h"
 #include "shared/portal/portal_panel.h"
-#include "state/provider_scope.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -60,15 +59,7 @@ NotFoundPage::NotFoundPage(QString location, QWidget *parent) : QWidget(parent),
 
 QCoro::Task<> NotFoundPage::signOut() {
     QPointer<NotFoundPage> guard(this);
-    auto *container = state::providerContainerOf(this);
-    const auto repository = container ? container->read(authRepositoryProvider) : nullptr;
-    if (repository) {
-        try {
-            co_await repository->signOut();
-        } catch (const std::exception &) {
-            // Leaving for the sign-in page does not depend on the sign-out having reached the backend.
-        }
-    }
+    co_await authpages::signOutQuietly(this);
     if (guard) {
         go(QStringLiteral("/login"));
     }

@@ -3,6 +3,7 @@
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/material_symbols.h"
+#include "state/provider_scope.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -24,6 +25,19 @@ QWidget *footerLine(const QString &question, const QString &linkText, std::funct
     layout->addWidget(link);
     layout->addStretch();
     return footer;
+}
+
+QCoro::Task<> signOutQuietly(QWidget *context) {
+    auto *container = state::providerContainerOf(context);
+    const auto repository = container ? container->read(authRepositoryProvider) : nullptr;
+    if (!repository) {
+        co_return;
+    }
+    try {
+        co_await repository->signOut();
+    } catch (const std::exception &) {
+        // The session ends locally whatever the backend answered.
+    }
 }
 
 QAction *fieldSymbol(QLineEdit *field, const QString &symbol, bool leading) {

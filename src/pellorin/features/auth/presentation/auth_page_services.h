@@ -7,6 +7,7 @@
 #include "state/provider.h"
 
 #include <QColor>
+#include <QCoroTask>
 #include <QIcon>
 #include <QString>
 
@@ -36,6 +37,10 @@ QWidget *footerLine(const QString &question, const QString &linkText, std::funct
 
 // A material symbol in a field: leading (what the field holds) or trailing (an action on it).
 QAction *fieldSymbol(QLineEdit *field, const QString &symbol, bool leading);
+
+// Signs the user out through the repository of `context`'s view. A refusal of the backend does not
+// hold the user back: leaving for the sign-in page never depends on it.
+QCoro::Task<> signOutQuietly(QWidget *context);
 
 // Hides `field`'s characters and adds the eye that shows or hides them (its tooltip says which).
 QAction *addVisibilityToggle(QLineEdit *field);

@@ -330,15 +330,7 @@ QCoro::Task<> ResetPasswordPage::saveNewPassword() {
 
 QCoro::Task<> ResetPasswordPage::backToSignIn() {
     QPointer<ResetPasswordPage> guard(this);
-    auto *container = state::providerContainerOf(this);
-    const auto repository = container ? container->read(authRepositoryProvider) : nullptr;
-    if (repository) {
-        try {
-            co_await repository->signOut();
-        } catch (const std::exception &) {
-            // Leaving for the sign-in page does not depend on the sign-out having reached the backend.
-        }
-    }
+    co_await authpages::signOutQuietly(this);
     if (!guard) {
         co_return;
     }
