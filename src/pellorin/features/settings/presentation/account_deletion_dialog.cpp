@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -49,11 +50,15 @@ QCoro::Task<std::optional<AccountDeletionChoice>> showAccountDeletionDialog(QWid
     note->setObjectName(QStringLiteral("deletionNote"));
     note->setPlaceholderText(QStringLiteral("Anything Pellorin should know when verifying the request"));
     noteLabel->setBuddy(note);
-    // Two lines high at first, growing to four; the field's own padding comes on top.
+    // Two lines high at first, growing with what is typed to four; the field's frame comes on top.
     const int lineHeight = QFontMetrics(note->font()).lineSpacing();
-    const int padding = note->sizeHint().height() - note->viewport()->sizeHint().height();
-    note->setMinimumHeight(lineHeight * 2 + qMax(padding, 26));
-    note->setMaximumHeight(lineHeight * 4 + qMax(padding, 26));
+    constexpr int kFieldFrame = 28; // padding and border of a text field
+    note->setFixedHeight(2 * lineHeight + kFieldFrame);
+    QObject::connect(note, &QPlainTextEdit::textChanged, dialog, [note, lineHeight, frame = dialog.data()] {
+        const int lines = qBound(2, int(note->document()->size().height()), 4);
+        note->setFixedHeight(lines * lineHeight + kFieldFrame);
+        frame->fitToContent();
+    });
     layout->addWidget(noteLabel);
     layout->addWidget(note);
 
