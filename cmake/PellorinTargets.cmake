@@ -4,7 +4,7 @@
 # Unity batches: a library's sources are compiled a handful at a time in one translation unit, so
 # the Qt and standard headers they share are parsed once per batch instead of once per file.
 option(PELLORIN_UNITY_BUILD "Compile libraries in unity batches" ON)
-set(PELLORIN_UNITY_BATCH_SIZE 12 CACHE STRING "Sources per unity batch")
+set(PELLORIN_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per unity batch (smaller batches rebuild faster after an edit)")
 
 # A faster linker than the default when the machine has one.
 include(CheckLinkerFlag)
@@ -58,6 +58,9 @@ function(pellorin_speed_up target)
   cmake_parse_arguments(ARG "" "" "PCH" ${ARGN})
   if(PELLORIN_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PELLORIN_UNITY_BATCH_SIZE})
+    # In a batch, a coroutine frame that holds a type of a source's unnamed namespace is reported as
+    # if the frame were shared between sources; it is not.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
   if(ARG_PCH)
     target_precompile_headers(${target} PRIVATE ${ARG_PCH})

@@ -283,22 +283,19 @@ bool Gateway::authenticate(const HttpRequest &req, Caller &caller, HttpResponse 
 }
 
 BodyPlan Gateway::bodyPlan(const HttpRequest &head) const {
-    BodyPlan plan;
+    // The refusals are written once: this runs for every request.
+    static const HttpResponse uploadTooLarge = HttpResponse::json(
+        413, R"({"statusCode":"413","error":"Payload too large","message":"The object exceeded the maximum allowed size"})");
+    static const HttpResponse requestTooLarge =
+        errorResponse(413, "PGRST413", "Payload too large", QStringLiteral("The request body is larger than allowed"));
     static const QList<QByteArray> jsonActions{"list", "sign", "move", "copy"};
     const QByteArray action = head.path.startsWith("/storage/v1/object/") ? head.path.mid(19).split('/').value(0) : QByteArray();
     const bool upload = !action.isEmpty() && !jsonActions.contains(action) && (head.method == "POST" || head.method == "PUT");
     if (upload) {
         // Room for a multipart envelope around the largest file.
-        plan.maxBytes = m_settings.maxUploadBytes + 64 * 1024;
-        plan.toFile = true;
-        plan.tooLarge = HttpResponse::json(
-            413, R"({"statusCode":"413","error":"Payload too large","message":"The object exceeded the maximum allowed size"})");
-        return plan;
+        return {m_settings.maxUploadBytes + 64 * 1024, true, uploadTooLarge};
     }
-    plan.maxBytes = m_settings.maxRequestBytes;
-    plan.tooLarge = errorResponse(413, "PGRST413", "Payload too large",
-                                  QStringLiteral("The request body is larger than %1 bytes").arg(m_settings.maxRequestBytes));
-    return plan;
+    return {m_settings.maxRequestBytes, false, requestTooLarge};
 }
 
 // Whether the database answers now: the health check says so instead of claiming to be ready.

@@ -117,6 +117,7 @@ class Connection : public QObject {
 public:
     Connection(QTcpSocket *s, const ServerContext &ctx) : QObject(s), m_socket(s), m_ctx(ctx) {
         m_ctx.connections->fetch_add(1);
+        m_peer = s->peerAddress().toString().toUtf8();
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, &Connection::onTimeout);
         connect(s, &QTcpSocket::readyRead, this, &Connection::onReadable);
@@ -218,7 +219,7 @@ private:
             return false;
         }
         m_req = HttpRequest();
-        m_req.peer = m_socket->peerAddress().toString().toUtf8();
+        m_req.peer = m_peer;
         m_req.method = reqLine[0].toUpper();
         const QByteArray target = reqLine[1];
         const auto q = target.indexOf('?');
@@ -400,6 +401,7 @@ private:
 
     QPointer<QTcpSocket> m_socket;
     ServerContext m_ctx;
+    QByteArray m_peer; // the client's address, the same for every request of the connection
     QTimer m_timer;
     QByteArray m_buffer;
     HttpRequest m_req;

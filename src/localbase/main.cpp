@@ -23,6 +23,7 @@
 #include <QThreadPool>
 
 #include <csignal>
+#include <limits>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -112,6 +113,17 @@ QString sqlDir() {
     return fromEnv.isEmpty() ? QStringLiteral(LOCALBASE_SQL_DIR) : fromEnv;
 }
 
+// A whole number from 1 to `most`, or the program stops.
+qint64 positiveOption(const QCommandLineParser &args, const QString &name, const char *what,
+                      qint64 most = std::numeric_limits<int>::max()) {
+    bool ok = false;
+    const qint64 n = args.value(name).toLongLong(&ok);
+    if (!ok || n < 1 || n > most) {
+        die(QStringLiteral("localbase: --%1 must be %2").arg(name, QLatin1String(what)));
+    }
+    return n;
+}
+
 int serve(const QCommandLineParser &args) {
     Settings s;
     s.dataDir = QDir(args.value("data")).absolutePath();
@@ -120,35 +132,15 @@ int serve(const QCommandLineParser &args) {
     if (!ok) {
         die("localbase: --port must be a number");
     }
-    s.accessTokenLifetime = args.value("access-token-lifetime").toInt(&ok);
-    if (!ok || s.accessTokenLifetime < 1) {
-        die("localbase: --access-token-lifetime must be a positive number of seconds");
-    }
+    s.accessTokenLifetime = int(positiveOption(args, "access-token-lifetime", "a positive number of seconds"));
     s.confirmEmail = args.isSet("confirm-email");
-    s.statementTimeoutMs = args.value("statement-timeout").toInt(&ok);
-    if (!ok || s.statementTimeoutMs < 1) {
-        die("localbase: --statement-timeout must be a positive number of milliseconds");
-    }
-    s.maxUploadBytes = args.value("max-upload-size").toLongLong(&ok);
-    if (!ok || s.maxUploadBytes < 1) {
-        die("localbase: --max-upload-size must be a positive number of bytes");
-    }
-    s.maxRequestBytes = args.value("max-request-size").toLongLong(&ok);
-    if (!ok || s.maxRequestBytes < 1) {
-        die("localbase: --max-request-size must be a positive number of bytes");
-    }
-    s.headerTimeoutMs = args.value("header-timeout").toInt(&ok);
-    if (!ok || s.headerTimeoutMs < 1) {
-        die("localbase: --header-timeout must be a positive number of milliseconds");
-    }
-    s.idleTimeoutMs = args.value("idle-timeout").toInt(&ok);
-    if (!ok || s.idleTimeoutMs < 1) {
-        die("localbase: --idle-timeout must be a positive number of milliseconds");
-    }
-    s.maxConnections = args.value("max-connections").toInt(&ok);
-    if (!ok || s.maxConnections < 1) {
-        die("localbase: --max-connections must be a positive number");
-    }
+    s.statementTimeoutMs = int(positiveOption(args, "statement-timeout", "a positive number of milliseconds"));
+    constexpr qint64 anyBytes = std::numeric_limits<qint64>::max() / 2;
+    s.maxUploadBytes = positiveOption(args, "max-upload-size", "a positive number of bytes", anyBytes);
+    s.maxRequestBytes = positiveOption(args, "max-request-size", "a positive number of bytes", anyBytes);
+    s.headerTimeoutMs = int(positiveOption(args, "header-timeout", "a positive number of milliseconds"));
+    s.idleTimeoutMs = int(positiveOption(args, "idle-timeout", "a positive number of milliseconds"));
+    s.maxConnections = int(positiveOption(args, "max-connections", "a positive number"));
     s.siteUrl = args.value("site-url");
     s.migrationDirs = args.values("extra-migrations");
     s.redirectAllowList = args.values("redirect-allow");

@@ -28,13 +28,46 @@ Planner plannerFor(Gateway &gw, const Catalog &cat) {
     return Planner(cat, [&gw](const QString &written) { return gw.typeName(written); });
 }
 
-HttpResponse readTable(Gateway &gw, const Caller &caller, const HttpRequest &req, const QString &table) {
+// A read as rendered for one request text; the same text renders the same statement while the
+// catalog stays, so each connection thread keeps the ones it saw last (clients repeat their reads).
+struct RenderedRead {
+    Statement statement;
+    ReadShape shape;
+};
+
+struct ReadCache {
+    std::shared_ptr<const Catalog> catalog; // held, so that a newer one never takes its address
+    QHash<QByteArray, RenderedRead> reads;
+};
+thread_local ReadCache tlReadCache;
+
+RenderedRead renderedRead(Gateway &gw, const HttpRequest &req, const QString &table) {
     const auto cat = gw.catalog();
+    ReadCache &cache = tlReadCache;
+    if (cache.catalog != cat) {
+        cache.reads.clear();
+        cache.catalog = cat;
+    }
+    // Everything the statement and the answer's shape depend on.
+    const QByteArray key = req.path + '?' + req.query + '\n' + req.header("prefer") + '\n' + req.header("range") + '\n' +
+                           req.header("accept");
+    if (const auto it = cache.reads.constFind(key); it != cache.reads.constEnd()) {
+        return *it;
+    }
     const ApiRequest api = parseApiRequest(req);
     const ReadPlan plan = plannerFor(gw, *cat).read(table, api);
-    const Statement st = renderRead(plan, api.prefer.countExact);
-    const auto res = gw.queryAsCaller(caller, st.text, st.params, true);
-    return readResponse(api, plan, rowsOf(res, api.prefer.countExact));
+    RenderedRead out{renderRead(plan, api.prefer.countExact), {plan.offset.value_or(0), api.prefer.countExact, api.singleObject}};
+    if (cache.reads.size() >= 2048) {
+        cache.reads.clear();
+    }
+    cache.reads.insert(key, out);
+    return out;
+}
+
+HttpResponse readTable(Gateway &gw, const Caller &caller, const HttpRequest &req, const QString &table) {
+    const RenderedRead read = renderedRead(gw, req, table);
+    const auto res = gw.queryAsCaller(caller, read.statement.text, read.statement.params, true);
+    return readResponse(read.shape, rowsOf(res, read.shape.countTotal));
 }
 
 HttpResponse mutate(Gateway &gw, const Caller &caller, const HttpRequest &req, const QString &table) {

@@ -34,15 +34,15 @@ HttpResponse singleObject(int status, const RowsResult &result) {
     return r;
 }
 
-HttpResponse readResponse(const ApiRequest &req, const ReadPlan &plan, const RowsResult &result) {
-    const qint64 offset = plan.offset.value_or(0);
+HttpResponse readResponse(const ReadShape &shape, const RowsResult &result) {
+    const qint64 offset = shape.offset;
     const auto total = result.total;
     if (total && offset > 0 && offset >= *total && *total > 0) {
         return errorResponse(416, "PGRST103", "Requested range not satisfiable",
                              QStringLiteral("An offset of %1 was requested, but there are only %2 rows.").arg(offset).arg(*total));
     }
-    HttpResponse out = req.singleObject ? singleObject(200, result) : HttpResponse::json(200, result.rowsJson);
-    if (total && result.rows < *total && (offset > 0 || result.rows > 0) && !req.singleObject) {
+    HttpResponse out = shape.singleObject ? singleObject(200, result) : HttpResponse::json(200, result.rowsJson);
+    if (total && result.rows < *total && (offset > 0 || result.rows > 0) && !shape.singleObject) {
         out.status = 206;
     }
     out.setHeader("Content-Range", contentRange(offset, result.rows, total));

@@ -22,7 +22,14 @@ QByteArray contentRange(qint64 offset, qint64 rows, std::optional<qint64> total)
 // The client asked for one object: anything but exactly one row is refused (406).
 HttpResponse singleObject(int status, const RowsResult &result);
 
-HttpResponse readResponse(const ApiRequest &req, const ReadPlan &plan, const RowsResult &result);
+// What a read's answer depends on besides its rows.
+struct ReadShape {
+    qint64 offset = 0;
+    bool countTotal = false;
+    bool singleObject = false;
+};
+
+HttpResponse readResponse(const ReadShape &shape, const RowsResult &result);
 // Throws for a single-object request that did not write exactly one row, so the write is undone.
 HttpResponse mutationResponse(const ApiRequest &req, const MutatePlan &plan, const RowsResult &result);
 HttpResponse callResponse(const ApiRequest &req, const CallPlan &plan, const RowsResult &result);

@@ -4,7 +4,20 @@ namespace localbase::rest {
 
 namespace {
 
-QString q(const QString &ident) { return QString::fromUtf8(quoteIdent(ident)); }
+// A quoted identifier (the planner has refused names with NUL).
+QString q(const QString &ident) {
+    QString out;
+    out.reserve(ident.size() + 2);
+    out += QLatin1Char('"');
+    for (const QChar c : ident) {
+        if (c == QLatin1Char('"')) {
+            out += QLatin1Char('"');
+        }
+        out += c;
+    }
+    out += QLatin1Char('"');
+    return out;
+}
 
 // Collects the parameters of one statement and hands out table aliases.
 class Renderer {
@@ -184,9 +197,11 @@ private:
     int m_aliases = 0;
 };
 
-// [array text, row count] of a row source, built in one pass.
+// [array text, row count] of a row source, built in one pass; each row's JSON text joined with
+// commas, so the array comes out compact (json_agg puts a line break between rows).
 QString aggregate(const QString &rows) {
-    return "select coalesce(json_agg(_lbr), '[]')::text, count(*) from (" + rows + ") _lbr";
+    return "select '[' || coalesce(string_agg(row_to_json(_lbr)::text, ','), '') || ']', count(*) from (" + rows +
+           ") _lbr";
 }
 
 QString relation(const QString &schema, const QString &name) { return q(schema) + "." + q(name); }

@@ -411,12 +411,19 @@ private Q_SLOTS:
             "app_is_removed_status(p_status text)",
             "app_normalise_role(p_text text)",
             "app_other_active_admins(p_workspace_id uuid, p_member_id uuid)",
+            "app_remove_team_member(p_workspace_id uuid, p_member_id uuid)",
             "app_settings_allowed(p_id text, p_access text)",
             "app_settings_scope_id(p_id text, p_scope text)",
+            "app_update_team_member(p_workspace_id uuid, p_member_id uuid, p_company_role text, p_access_role text, "
+            "p_role text, p_display_name text, p_job_title text, p_member_phone text, p_invited_email text, "
+            "p_can_assign_projects boolean, p_can_manage_users boolean, p_contact_names text[], p_contact_name text, "
+            "p_contact_phone text, p_contact_email text)",
             "can_access_project(p_project_id uuid, p_flag text)",
             "can_allocate_workspace_projects(p_workspace_id uuid)",
+            "can_manage_procurement(p_workspace_id uuid)",
             "can_manage_workspace_users(p_workspace_id uuid)",
             "can_see_workspace_portfolio(p_workspace_id uuid)",
+            "can_write_programme(p_project_id uuid)",
             "ensure_self_serve_company_admin_access(p_workspace_id uuid)",
             "has_project_access(p_project_id uuid, p_workspace_id uuid, p_flag text)",
             "has_workspace_membership(p_workspace_id uuid)",
@@ -426,6 +433,7 @@ private Q_SLOTS:
             "is_platform_admin()",
             "is_project_creator_with_access(p_project_id uuid, p_created_by uuid)",
             "record_subscriber_usage_day(p_workspace_id uuid, p_device_group text)",
+            "shift_programme_task_dates(p_project_id uuid, p_days integer)",
             "update_project_status(p_project_id uuid, p_status text)",
             "workspace_company_role(p_workspace_id uuid)",
         };

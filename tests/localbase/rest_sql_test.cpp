@@ -68,23 +68,23 @@ private Q_SLOTS:
         using P = QList<QByteArray>;
         QTest::newRow("one row by key")
             << QByteArray("GET") << QByteArray("select=id,name&id=eq.5") << QByteArray()
-            << R"(select coalesce(json_agg(_lbr), '[]')::text, count(*) from (select _lb0."id" as "id", _lb0."name" as "name" from "public"."items" _lb0 where _lb0."id" = $1) _lbr)"
+            << R"(select '[' || coalesce(string_agg(row_to_json(_lbr)::text, ','), '') || ']', count(*) from (select _lb0."id" as "id", _lb0."name" as "name" from "public"."items" _lb0 where _lb0."id" = $1) _lbr)"
             << P{"5"};
         QTest::newRow("json path: keys bound, indexes printed from integers")
             << QByteArray("GET") << QByteArray("select=x:meta->0->>k,meta->-1&meta->tags->>2=eq.a") << QByteArray()
-            << R"(select coalesce(json_agg(_lbr), '[]')::text, count(*) from (select ((_lb0."meta"->(0))->>($1::text)) as "x", (_lb0."meta"->(-1)) as "-1" from "public"."items" _lb0 where ((_lb0."meta"->($2::text))->>(2)) = $3) _lbr)"
+            << R"(select '[' || coalesce(string_agg(row_to_json(_lbr)::text, ','), '') || ']', count(*) from (select ((_lb0."meta"->(0))->>($1::text)) as "x", (_lb0."meta"->(-1)) as "-1" from "public"."items" _lb0 where ((_lb0."meta"->($2::text))->>(2)) = $3) _lbr)"
             << P{"k", "tags", "a"};
         QTest::newRow("casts name the database's type")
             << QByteArray("GET") << QByteArray("select=id::int,name::text") << QByteArray()
-            << R"(select coalesce(json_agg(_lbr), '[]')::text, count(*) from (select (_lb0."id")::integer as "id", (_lb0."name")::text as "name" from "public"."items" _lb0) _lbr)"
+            << R"(select '[' || coalesce(string_agg(row_to_json(_lbr)::text, ','), '') || ']', count(*) from (select (_lb0."id")::integer as "id", (_lb0."name")::text as "name" from "public"."items" _lb0) _lbr)"
             << P{};
         QTest::newRow("quotes in names are doubled, values bound")
             << QByteArray("GET") << QByteArray("select=%22we%5C%22ird%22&%22we%5C%22ird%22=in.(a,%22b,c%22)") << QByteArray()
-            << R"(select coalesce(json_agg(_lbr), '[]')::text, count(*) from (select _lb0."we""ird" as "we""ird" from "public"."items" _lb0 where _lb0."we""ird" in ($1, $2)) _lbr)"
+            << R"(select '[' || coalesce(string_agg(row_to_json(_lbr)::text, ','), '') || ']', count(*) from (select _lb0."we""ird" as "we""ird" from "public"."items" _lb0 where _lb0."we""ird" in ($1, $2)) _lbr)"
             << P{"a", "b,c"};
         QTest::newRow("embedded rows with their own filter and count")
             << QByteArray("GET") << QByteArray("select=id,parts(k)&parts.k=eq.p&order=id.desc&limit=2") << QByteArray()
-            << R"(select coalesce(json_agg(_lbr), '[]')::text, count(*) from (select _lb0."id" as "id", coalesce(_lb3.v, '[]'::json) as "parts" from "public"."items" _lb0 left join lateral (select json_agg(_lb2) as v from (select _lb1."k" as "k" from "public"."parts" _lb1 where _lb1."k" = $1 and _lb1."item_id" = _lb0."id") _lb2) _lb3 on true order by _lb0."id" desc limit $2::bigint) _lbr)"
+            << R"(select '[' || coalesce(string_agg(row_to_json(_lbr)::text, ','), '') || ']', count(*) from (select _lb0."id" as "id", coalesce(_lb3.v, '[]'::json) as "parts" from "public"."items" _lb0 left join lateral (select json_agg(_lb2) as v from (select _lb1."k" as "k" from "public"."parts" _lb1 where _lb1."k" = $1 and _lb1."item_id" = _lb0."id") _lb2) _lb3 on true order by _lb0."id" desc limit $2::bigint) _lbr)"
             << P{"p", "2"};
         QTest::newRow("delete of a page keeps every condition")
             << QByteArray("DELETE") << QByteArray("name=eq.a&order=id&limit=1") << QByteArray()

@@ -2,9 +2,15 @@
 // source NAME.cpp under the application object it asked for; `program` alone runs every class in
 // turn, each under a fresh application object, and counts all their failures.
 
-#include "test_registry.h"
+#include "test_classes.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#if defined(QT_WIDGETS_LIB)
+#include <QApplication>
+#elif defined(QT_GUI_LIB)
+#include <QGuiApplication>
+#endif
 
 #include <cstdio>
 #include <map>
@@ -26,15 +32,28 @@ std::map<std::string, RegisteredClass> &registry()
     return classes;
 }
 
+// The application object a class runs under, set up as Qt Test's own main sets it up.
+template<typename Application>
+int runUnder(const RegisteredClass &entry, int argc, char **argv)
+{
+    Application app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    return entry.run(argc, argv);
+}
+
 int runOne(const RegisteredClass &entry, int argc, char **argv)
 {
     entry.initMain();
     if (entry.kind == TestApplicationKind::guiless) {
-        QTEST_QAPP_SETUP(QCoreApplication)
-        return entry.run(argc, argv);
+        return runUnder<QCoreApplication>(entry, argc, argv);
     }
-    QTEST_MAIN_SETUP()
-    return entry.run(argc, argv);
+#if defined(QT_WIDGETS_LIB)
+    return runUnder<QApplication>(entry, argc, argv);
+#elif defined(QT_GUI_LIB)
+    return runUnder<QGuiApplication>(entry, argc, argv);
+#else
+    return runUnder<QCoreApplication>(entry, argc, argv);
+#endif
 }
 
 } // namespace

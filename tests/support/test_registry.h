@@ -4,23 +4,9 @@
 // source file's name, and the program's main runs the class named on its command line (or all of
 // them), so CTest still reports every class as a test of its own.
 
+#include "test_classes.h"
+
 #include <QtTest/QTest>
-
-#include <functional>
-
-namespace pellorin::testing {
-
-using TestClassRunner = std::function<int(int argc, char **argv)>;
-
-// Which application object a class runs under: the one its program's Qt modules call for (as
-// QTEST_MAIN), or a plain QCoreApplication (as QTEST_GUILESS_MAIN).
-enum class TestApplicationKind { programDefault, guiless };
-
-// Registers a class under `sourceFile`'s base name without extension. `initMain` runs before the
-// application object exists, as Qt Test's own main does. Returns a dummy for static initialisation.
-int registerTestClass(const char *sourceFile, TestApplicationKind kind, void (*initMain)(), TestClassRunner run);
-
-} // namespace pellorin::testing
 
 #define PELLORIN_REGISTER_TEST_CLASS(TestClass, kind)                                                              \
     namespace {                                                                                                    \
@@ -33,7 +19,9 @@ int registerTestClass(const char *sourceFile, TestApplicationKind kind, void (*i
         });                                                                                                        \
     }
 
+// As QTEST_MAIN: the class runs under the application object its program's Qt modules call for.
 #define PELLORIN_TEST_MAIN(TestClass)                                                                             \
     PELLORIN_REGISTER_TEST_CLASS(TestClass, ::pellorin::testing::TestApplicationKind::programDefault)
+// As QTEST_GUILESS_MAIN: the class runs under a plain QCoreApplication.
 #define PELLORIN_TEST_GUILESS_MAIN(TestClass)                                                                     \
     PELLORIN_REGISTER_TEST_CLASS(TestClass, ::pellorin::testing::TestApplicationKind::guiless)

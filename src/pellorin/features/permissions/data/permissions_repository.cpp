@@ -1,9 +1,8 @@
 #include "features/permissions/data/permissions_repository.h"
 
-#include "features/permissions/domain/access_tables.h"
-
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
+#include "features/permissions/domain/access_tables.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
