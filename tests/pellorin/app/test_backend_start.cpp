@@ -1,9 +1,9 @@
 #include "app/pellorin_app.h"
 #include "app/startup_view.h"
-#include "routing/router.h"
 #include "async/wait_for.h"
 #include "backend/backend_client.h"
 #include "core/platform/app_settings.h"
+#include "routing/router.h"
 
 #include <QFile>
 #include <QTemporaryDir>

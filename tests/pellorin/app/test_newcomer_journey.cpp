@@ -3,13 +3,12 @@
 // installation; a member resets a forgotten password from the mailed link. Every step goes through
 // the router, the registered pages and the real backend client, as the running app does.
 
-#include "../features/permissions/backend_http.h"
-
 #include "app/pellorin_app.h"
-#include "app_entry.h"
 #include "app/startup_view.h"
+#include "app_entry.h"
 #include "async/wait_for.h"
 #include "backend/backend_client.h"
+#include "backend_http.h"
 #include "core/platform/app_settings.h"
 #include "features/auth/presentation/login_page.h"
 #include "features/auth/presentation/password_reset_page.h"
@@ -32,17 +31,14 @@
 
 using namespace pellorin;
 using namespace pellorin::teamaccess::detail;
+using pellorin::testing::uniqueEmail;
 
 namespace {
-
-QString uniqueEmail(const QString &who) {
-    return who + "." + QUuid::createUuid().toString(QUuid::Id128).left(10) + "@journey.example";
-}
 
 // Where a browser lands that opens the newest `type` link mailed to `to` (the backend answers the
 // link with a redirect to the app's address); empty when there is no such mail.
 QString mailedLanding(const QString &to, const QString &type) {
-    return accounts_testing::Backend().followMailedLink(to, type);
+    return pellorin::testing::BackendHttp().followMailedLink(to, type);
 }
 
 // A visible button of any top-level window (a dialog the page opened), or null.
@@ -95,8 +91,7 @@ class TestNewcomerJourney : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (qEnvironmentVariable("PELLORIN_BACKEND_URL").isEmpty() ||
-            qEnvironmentVariable("PELLORIN_LOCALBASE_DATA").isEmpty()) {
+        if (!pellorin::testing::TestBackend::running()) {
             QSKIP("no test backend");
         }
         prepareApplication();
@@ -109,7 +104,7 @@ private Q_SLOTS:
     void signUpSetDefaultsInviteAndJoin() {
         const QString adminEmail = uniqueEmail("ada");
         const QString colleagueEmail = uniqueEmail("cal");
-        accounts_testing::Backend http;
+        pellorin::testing::BackendHttp http;
 
         // The newcomer's installation opens on the sign-in page and goes on to create an account.
         Installation first(m_dir.filePath("first"), QString());
@@ -201,7 +196,7 @@ private Q_SLOTS:
     // A member who forgot their password asks for a link on the sign-in page and sets a new one
     // from the mailed link on the same installation, after the app was closed in between.
     void forgottenPasswordIsResetFromTheMailedLink() {
-        accounts_testing::Backend http;
+        pellorin::testing::BackendHttp http;
         const QString email = uniqueEmail("fay");
         QVERIFY(!http.signUp(email, QJsonObject{{"full_name", "Fay Forgetful"}, {"business_name", "Forget Co"}})
                      .first.isEmpty());

@@ -2,6 +2,7 @@
 #include "app/startup_view.h"
 #include "async/timeout.h"
 #include "async/wait_for.h"
+#include "event_turns.h"
 #include "routing/router.h"
 
 #include <QLabel>
@@ -30,8 +31,11 @@ QCoro::Task<> succeed(AppConfig) {
     co_await async::delay(std::chrono::milliseconds(5));
 }
 
+int failures = 0; // initialisations failWith has ended
+
 QCoro::Task<> failWith(AppConfig) {
     co_await async::delay(std::chrono::milliseconds(5));
+    ++failures;
     throw std::runtime_error("AuthException: bad key");
 }
 
@@ -57,7 +61,7 @@ private Q_SLOTS:
         }
         QCOMPARE(shown.count("build-time definitions"), 1);
         QCOMPARE(shown.count("PELLORIN_BACKEND_URL"), 1);
-        QTest::qWait(20);
+        pellorin::testing::runQueuedWork();
         QVERIFY(!called);
     }
 
@@ -79,9 +83,10 @@ private Q_SLOTS:
     }
 
     void aViewGoneBeforeTheBackendAnswersIsLeftAlone() {
+        const int before = failures;
         auto *view = new StartupView(kConfig, QString(), failWith);
         delete view;
-        QTest::qWait(30); // the late failure must not touch the deleted view
+        QTRY_COMPARE(failures, before + 1); // the late failure must not touch the deleted view
     }
 
     void launchAddressChoosesTheView() {

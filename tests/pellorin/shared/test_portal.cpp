@@ -1,4 +1,5 @@
 #include "core/navigation/app_navigation.h"
+#include "fake_navigation.h"
 #include "shared/portal/desktop_portal_shell.h"
 #include "shared/portal/portal_panel.h"
 
@@ -12,17 +13,7 @@ using namespace pellorin;
 
 namespace {
 
-struct FakeNavigation : AppNavigation {
-    QString at = "/";
-    QStringList log;
-    bool poppable = false;
-    QString location() const override { return at; }
-    void go(const QString &l) override { log << "go " + l; }
-    void replace(const QString &l) override { log << "replace " + l; }
-    void push(const QString &l) override { log << "push " + l; }
-    bool canPop() const override { return poppable; }
-    void pop() override { log << "pop"; }
-};
+using pellorin::testing::FakeNavigation;
 
 DesktopPortalShell::Options options(const QString &route, const QString &projectId = {}) {
     DesktopPortalShell::Options o;

@@ -2,21 +2,22 @@
 
 #include "async/wait_for.h"
 #include "backend/backend_client.h"
-#include "fake_pages_backend.h"
+#include "fake_navigation.h"
 #include "features/auth/data/account_providers.h"
 #include "features/auth/presentation/login_page.h"
 #include "features/auth/presentation/sign_up_page.h"
+#include "live_backend.h"
 #include "state/provider_scope.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QUuid>
+#include <QtTest>
 
 #include "test_registry.h"
 
 using namespace pellorin;
-using pellorin::testing::pages::FakeNavigation;
+using namespace pellorin::testing;
 
 class TestAccountPagesLive : public QObject {
     Q_OBJECT
@@ -30,17 +31,13 @@ class TestAccountPagesLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        const QString url = qEnvironmentVariable("PELLORIN_BACKEND_URL");
-        if (url.isEmpty()) QSKIP("no test backend");
-        backend::BackendClientOptions options;
-        options.sessionStorage = std::make_shared<backend::MemorySessionStorage>();
-        client = std::make_unique<backend::BackendClient>(QUrl(url), qEnvironmentVariable("PELLORIN_BACKEND_ANON_KEY"),
-                                                          options);
+        if (!TestBackend::running()) QSKIP("no test backend");
+        client = liveClient();
         accounts = std::make_shared<ClientAccountsBackend>(*client);
         state::setState(container, accountsBackendProvider, std::shared_ptr<AccountsBackend>(accounts));
         state::attachProviderContainer(&host, &container);
         AppNavigation::setCurrent(&navigation);
-        email = "page." + QUuid::createUuid().toString(QUuid::Id128).left(10) + "@live.example";
+        email = uniqueEmail("page");
     }
     void cleanupTestCase() { AppNavigation::setCurrent(nullptr); }
 

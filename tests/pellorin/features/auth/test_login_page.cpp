@@ -1,5 +1,6 @@
 #include "async/wait_for.h"
-#include "fake_pages_backend.h"
+#include "fake_accounts_backend.h"
+#include "fake_navigation.h"
 #include "features/auth/presentation/auth_frame.h"
 #include "features/auth/presentation/auth_page_services.h"
 #include "features/auth/presentation/login_page.h"
@@ -19,8 +20,9 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using pellorin::testing::pages::FakeAccountsBackend;
-using pellorin::testing::pages::FakeNavigation;
+using pellorin::testing::FakeAccountsBackend;
+using pellorin::testing::BackendCall;
+using pellorin::testing::FakeNavigation;
 
 namespace {
 
@@ -33,6 +35,7 @@ struct LoginFixture {
     QPointer<LoginPage> page;
 
     explicit LoginFixture(std::optional<QString> from = std::nullopt, bool siteMode = false) {
+        backend->user.reset(); // nobody signed in yet
         state::setState(container, accountsBackendProvider, std::shared_ptr<AccountsBackend>(backend));
         state::attachProviderContainer(&host, &container);
         AppNavigation::setCurrent(&navigation);
@@ -46,10 +49,10 @@ struct LoginFixture {
         page->emailField()->setText(email);
         page->passwordField()->setText(password);
     }
-    // Clicks "Sign in" and lets the sign-in run to its end.
-    void signIn() {
+    // Clicks "Sign in" and lets the sign-in run to its end; false when it does not end.
+    [[nodiscard]] bool signIn() {
         QTest::mouseClick(page->signInButton(), Qt::LeftButton);
-        QTRY_VERIFY(!page || !page->isBusy());
+        return QTest::qWaitFor([this] { return !page || !page->isBusy(); });
     }
 };
 
@@ -173,13 +176,13 @@ private Q_SLOTS:
         QFETCH(QString, call);
         LoginFixture f;
         f.fill(email, password);
-        f.signIn();
+        QVERIFY(f.signIn());
         if (call.isEmpty()) {
             QCOMPARE(f.page->errorText(), std::optional<QString>("Enter your email address and password."));
             QVERIFY(f.backend->calls.isEmpty());
             QVERIFY(f.navigation.log.isEmpty());
         } else {
-            QCOMPARE(f.backend->calls.value(0), call);
+            QCOMPARE(f.backend->log().value(0) + "|" + f.backend->calls.value(0).values["$password"].toString(), call);
             QCOMPARE(f.navigation.log, QStringList{"replace /dashboard"});
         }
     }
@@ -194,12 +197,14 @@ private Q_SLOTS:
         QFETCH(bool, admin);
         QFETCH(QString, route);
         LoginFixture f(QString("/projects/p1/programme"));
-        f.backend->platformAdmin = admin;
+        f.backend->answer = [admin](const BackendCall &c) {
+            return QJsonValue(c.target == "is_platform_admin" && admin);
+        };
         state::setState(f.container, supportWorkspaceIdProvider, std::optional<QString>("customer-ws"));
         f.fill("me@firm.co", "password1");
-        f.signIn();
+        QVERIFY(f.signIn());
         QCOMPARE(f.navigation.log, QStringList{route});
-        QVERIFY(f.backend->calls.contains("rpc is_platform_admin"));
+        QVERIFY(f.backend->log().contains("rpc is_platform_admin"));
         QCOMPARE(f.container.read(supportWorkspaceIdProvider), std::nullopt);
         QVERIFY(!f.page->isBusy());
         QVERIFY(f.page->signInButton()->isEnabled());
@@ -209,7 +214,7 @@ private Q_SLOTS:
         LoginFixture f;
         f.backend->failWith = "Invalid login credentials";
         f.fill("me@firm.co", "wrong");
-        f.signIn();
+        QVERIFY(f.signIn());
         QCOMPARE(f.page->errorText(),
                  std::optional<QString>("Email or password is incorrect. If this is a new email, create an account first."));
         QVERIFY(f.navigation.log.isEmpty());
@@ -221,7 +226,7 @@ private Q_SLOTS:
 
         // The e-mail field and the clear buttons remove the notice too.
         f.backend->failWith = "Something else broke";
-        f.signIn();
+        QVERIFY(f.signIn());
         QCOMPARE(f.page->errorText(), std::optional<QString>("Something else broke"));
         f.page->clearEmailAction()->trigger();
         QCOMPARE(f.page->emailField()->text(), QString());
@@ -230,7 +235,7 @@ private Q_SLOTS:
 
     void busyWhileSigningInAndOneAtATime() {
         LoginFixture f;
-        f.backend->latency = std::chrono::milliseconds(50);
+        f.backend->delays["signIn"] = 50;
         f.fill("me@firm.co", "password1");
         QTest::mouseClick(f.page->signInButton(), Qt::LeftButton);
         QVERIFY(f.page->isBusy());
@@ -238,7 +243,7 @@ private Q_SLOTS:
         QVERIFY(!f.page->signInButton()->isEnabled());
         QTest::keyClick(f.page->passwordField(), Qt::Key_Return); // ignored while busy
         QTRY_VERIFY(!f.page->isBusy());
-        QCOMPARE(f.backend->calls.filter("signIn").size(), 1);
+        QCOMPARE(f.backend->log().filter("signIn").size(), 1);
         QCOMPARE(f.navigation.log, QStringList{"replace /dashboard"});
     }
 
@@ -251,12 +256,12 @@ private Q_SLOTS:
 
     void leavingDuringSignInChangesNothing() {
         LoginFixture f;
-        f.backend->latency = std::chrono::milliseconds(30);
+        f.backend->delays["signIn"] = 30;
         f.fill("me@firm.co", "password1");
         QTest::mouseClick(f.page->signInButton(), Qt::LeftButton);
         delete f.page;
-        QTest::qWait(80);
-        QCOMPARE(f.backend->calls.filter("signIn").size(), 1);
+        QTRY_COMPARE(f.backend->answered, 1); // the sign-in has ended
+        QCOMPARE(f.backend->log().filter("signIn").size(), 1);
         QVERIFY(f.navigation.log.isEmpty());
     }
 

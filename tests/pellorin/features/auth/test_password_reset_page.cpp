@@ -1,5 +1,6 @@
 #include "app/router/app_routes.h"
-#include "fake_pages_backend.h"
+#include "fake_accounts_backend.h"
+#include "fake_navigation.h"
 #include "features/auth/data/account_providers.h"
 #include "features/auth/presentation/auth_frame.h"
 #include "features/auth/presentation/password_reset_page.h"
@@ -12,8 +13,8 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using pellorin::testing::pages::FakeAccountsBackend;
-using pellorin::testing::pages::FakeNavigation;
+using pellorin::testing::FakeAccountsBackend;
+using pellorin::testing::FakeNavigation;
 using Mode = ResetPasswordPage::Mode;
 
 Q_DECLARE_METATYPE(ResetPasswordPage::Mode)
@@ -50,6 +51,7 @@ struct ResetFixture {
     QPointer<ResetPasswordPage> page;
 
     explicit ResetFixture(const QString &launchAddress = {}, bool repositoryUser = false) {
+        backend->user.reset();
         if (repositoryUser) {
             backend->user = SignedInUser{"u1", "ann@lee.co"};
         }
@@ -77,7 +79,10 @@ struct ResetFixture {
         page->newPasswordField()->setText(password);
         page->confirmField()->setText(confirmation);
     }
-    void waitIdle() { QTRY_VERIFY(!page || !page->isBusy()); }
+    // Lets the page's request run to its end; false when it does not end.
+    [[nodiscard]] bool waitIdle() {
+        return QTest::qWaitFor([this] { return !page || !page->isBusy(); });
+    }
 };
 
 } // namespace
@@ -196,8 +201,8 @@ private Q_SLOTS:
         f.backend->failWith = failure;
         QTest::keyClicks(f.page->emailField(), typed);
         QTest::keyClick(f.page->emailField(), Qt::Key_Return);
-        f.waitIdle();
-        QCOMPARE(f.backend->calls, calls);
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.backend->log(), calls);
         QCOMPARE(f.page->messageText(), std::optional<QString>(message));
         QCOMPARE(f.page->messageIsError(), isError);
         QCOMPARE(f.page->emailField()->text(), typed);
@@ -228,9 +233,10 @@ private Q_SLOTS:
         f.deliver(signedInState());
         f.enterPasswords(password, confirmation);
         QTest::keyClick(f.page->confirmField(), Qt::Key_Return);
-        f.waitIdle();
+        QVERIFY(f.waitIdle());
         if (message.isEmpty()) {
-            QCOMPARE(f.backend->calls, QStringList{"updatePassword " + password});
+            QCOMPARE(f.backend->log(), QStringList{"password"});
+            QCOMPARE(f.backend->calls.first().values.value("$password").toString(), password);
             return;
         }
         QCOMPARE(f.page->messageText(), std::optional<QString>(message));
@@ -245,8 +251,9 @@ private Q_SLOTS:
         f.deliver(signedInState());
         f.enterPasswords("new pass 1", "new pass 1");
         QTest::mouseClick(f.page->updateButton(), Qt::LeftButton);
-        f.waitIdle();
-        QCOMPARE(f.backend->calls, QStringList{"updatePassword new pass 1"});
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.backend->log(), QStringList{"password"});
+        QCOMPARE(f.backend->calls.first().values.value("$password").toString(), QString("new pass 1"));
         QCOMPARE(f.navigation.log, QStringList{"go /dashboard"});
         QVERIFY(f.page->newPasswordField()->text().isEmpty());
         QVERIFY(f.page->confirmField()->text().isEmpty());
@@ -274,7 +281,7 @@ private Q_SLOTS:
         f.backend->failWith = error;
         f.enterPasswords("abcdefgh", "abcdefgh");
         QTest::mouseClick(f.page->updateButton(), Qt::LeftButton);
-        f.waitIdle();
+        QVERIFY(f.waitIdle());
         QCOMPARE(f.page->messageText(), std::optional<QString>(shown));
         QVERIFY(f.page->messageIsError());
         QVERIFY(f.navigation.log.isEmpty());
@@ -290,7 +297,7 @@ private Q_SLOTS:
         f.deliver(signedOutState());
         QTest::keyClicks(f.page->emailField(), "ann@lee.co");
         QTest::mouseClick(f.page->sendButton(), Qt::LeftButton);
-        f.waitIdle();
+        QVERIFY(f.waitIdle());
         QVERIFY(!f.page->messageIsError());
         f.deliver(signedInState());
         QVERIFY(f.page->continueButton()->isVisibleTo(&f.host));
@@ -301,7 +308,8 @@ private Q_SLOTS:
     void busyAndLeavingDuringRequest() {
         ResetFixture f;
         f.deliver(signedOutState());
-        f.backend->latency = std::chrono::milliseconds(30);
+        f.backend->delays["reset"] = 30;
+        f.backend->delays["password"] = 30;
         QTest::keyClicks(f.page->emailField(), "ann@lee.co");
         QTest::keyClick(f.page->emailField(), Qt::Key_Return);
         QCOMPARE(f.page->sendButton()->text(), QString("Sending..."));
@@ -309,8 +317,8 @@ private Q_SLOTS:
         QTest::keyClick(f.page->emailField(), Qt::Key_Return); // ignored while busy
         QCOMPARE(f.page->updateButton()->text(), QString("Updating..."));
         delete f.page;
-        QTest::qWait(80);
-        QCOMPARE(f.backend->calls, QStringList{"reset ann@lee.co"});
+        QTRY_COMPARE(f.backend->answered, 1); // the request has ended
+        QCOMPARE(f.backend->log(), QStringList{"reset ann@lee.co"});
         QVERIFY(f.navigation.log.isEmpty());
     }
 
@@ -351,7 +359,7 @@ private Q_SLOTS:
         ResetFixture f({}, signedIn);
         QTest::mouseClick(f.page->backButton(), Qt::LeftButton);
         QTRY_COMPARE(f.navigation.log, QStringList{"go /login"});
-        QCOMPARE(f.backend->calls, QStringList{"signOut"});
+        QCOMPARE(f.backend->log(), QStringList{"signOut"});
         QVERIFY(!f.backend->user);
     }
 };

@@ -1,4 +1,5 @@
-#include "fake_pages_backend.h"
+#include "fake_accounts_backend.h"
+#include "fake_navigation.h"
 #include "features/auth/presentation/auth_frame.h"
 #include "features/auth/presentation/auth_page_services.h"
 #include "features/auth/presentation/sign_up_page.h"
@@ -15,8 +16,8 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using pellorin::testing::pages::FakeAccountsBackend;
-using pellorin::testing::pages::FakeNavigation;
+using pellorin::testing::FakeAccountsBackend;
+using pellorin::testing::FakeNavigation;
 
 namespace {
 
@@ -31,6 +32,7 @@ struct SignUpFixture {
     QPointer<SignUpPage> page;
 
     SignUpFixture() {
+        backend->user.reset(); // nobody signed in yet
         state::setState(container, accountsBackendProvider, std::shared_ptr<AccountsBackend>(backend));
         state::attachProviderContainer(&host, &container);
         AppNavigation::setCurrent(&navigation);
@@ -49,9 +51,10 @@ struct SignUpFixture {
         QTest::keyClicks(page->confirmField(), form.confirmation);
         page->acceptBox()->setChecked(form.accepted);
     }
-    void submit() {
+    // Clicks "Create Account" and lets the request run to its end; false when it does not end.
+    [[nodiscard]] bool submit() {
         QTest::mouseClick(page->createButton(), Qt::LeftButton);
-        QTRY_VERIFY(!page || !page->isBusy());
+        return QTest::qWaitFor([this] { return !page || !page->isBusy(); });
     }
 };
 
@@ -132,7 +135,7 @@ private Q_SLOTS:
         }
         SignUpFixture f;
         f.fill(form);
-        f.submit();
+        QVERIFY(f.submit());
         QCOMPARE(f.page->errorText(), std::optional<QString>(message));
         QVERIFY(f.backend->calls.isEmpty());
         QVERIFY(f.navigation.log.isEmpty());
@@ -143,11 +146,13 @@ private Q_SLOTS:
     void createsAccountWithTrimmedDetails() {
         SignUpFixture f;
         f.fill(complete());
-        f.submit();
-        QCOMPARE(f.backend->calls.filter("signUp"), QStringList{"signUp ann@lee.co|password1"});
-        QCOMPARE(f.backend->lastMetadata.value("full_name").toString(), QString("Ann Lee"));
-        QCOMPARE(f.backend->lastMetadata.value("business_name").toString(), QString("Lee Build"));
-        QCOMPARE(f.backend->lastMetadata.value("phone_number").toString(), QString("0161 555"));
+        QVERIFY(f.submit());
+        QCOMPARE(f.backend->log().filter("signUp"), QStringList{"signUp ann@lee.co"});
+        const QJsonObject metadata = f.backend->last("signUp ann@lee.co")->values;
+        QCOMPARE(metadata.value("$password").toString(), QString("password1"));
+        QCOMPARE(metadata.value("full_name").toString(), QString("Ann Lee"));
+        QCOMPARE(metadata.value("business_name").toString(), QString("Lee Build"));
+        QCOMPARE(metadata.value("phone_number").toString(), QString("0161 555"));
         QCOMPARE(f.navigation.log, QStringList{"go /settings"});
     }
 
@@ -157,8 +162,9 @@ private Q_SLOTS:
         form.password = form.confirmation = " pass word ";
         form.fullName = form.companyName = "";
         f.fill(form);
-        f.submit();
-        QCOMPARE(f.backend->calls, QStringList{"signUp ann@lee.co| pass word "});
+        QVERIFY(f.submit());
+        QCOMPARE(f.backend->log(), QStringList{"signUp ann@lee.co"});
+        QCOMPARE(f.backend->calls.first().values.value("$password").toString(), QString(" pass word "));
     }
 
     void failures_data() {
@@ -180,7 +186,7 @@ private Q_SLOTS:
         SignUpFixture f;
         f.backend->failWith = error;
         f.fill(complete());
-        f.submit();
+        QVERIFY(f.submit());
         QCOMPARE(f.page->errorText(), std::optional<QString>(shown));
         QVERIFY(f.navigation.log.isEmpty());
         QVERIFY(f.page->createButton()->isEnabled());
@@ -189,13 +195,13 @@ private Q_SLOTS:
 
     void busyAndLeavingDuringRequest() {
         SignUpFixture f;
-        f.backend->latency = std::chrono::milliseconds(30);
+        f.backend->delays["signUp"] = 30;
         f.fill(complete());
         QTest::mouseClick(f.page->createButton(), Qt::LeftButton);
         QCOMPARE(f.page->createButton()->text(), QString("Creating..."));
         QVERIFY(!f.page->createButton()->isEnabled());
         delete f.page;
-        QTest::qWait(80);
+        QTRY_COMPARE(f.backend->answered, 1); // the sign-up has ended
         QCOMPARE(f.backend->calls.size(), 1);
         QVERIFY(f.navigation.log.isEmpty());
     }

@@ -1,33 +1,25 @@
 // The company procurement preference stored in the test backend: who reads it, who may set it.
 
-#include "../permissions/backend_http.h"
-
 #include "async/wait_for.h"
-#include "backend/backend_client.h"
+#include "backend_http.h"
 #include "features/design/data/design_repository.h"
+#include "live_backend.h"
 
 #include "test_registry.h"
 
 using namespace pellorin;
-using namespace accounts_testing;
+using namespace pellorin::testing;
 
 Q_DECLARE_METATYPE(CompanyProcurementMode)
 
 class TestDesignRepositoryLive : public QObject {
     Q_OBJECT
 
-    Backend b;
+    BackendHttp b;
     QString workspaceId;
     QString adminEmail, memberEmail, outsiderEmail;
     std::unique_ptr<backend::BackendClient> adminClient, memberClient, outsiderClient;
 
-    std::unique_ptr<backend::BackendClient> signedIn(const QString &email) {
-        backend::BackendClientOptions options;
-        options.sessionStorage = std::make_shared<backend::MemorySessionStorage>();
-        auto client = std::make_unique<backend::BackendClient>(QUrl(b.url), QString::fromUtf8(b.anonKey), options);
-        async::waitForTask(client->auth().signInWithPassword(email, "correct horse"));
-        return client;
-    }
     CompanyProcurementMode modeFor(backend::BackendClient &client) {
         DesignRepository repository(&client);
         return async::waitForTask(repository.companyMode(workspaceId));
@@ -41,7 +33,7 @@ class TestDesignRepositoryLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (b.url.isEmpty()) QSKIP("no test backend");
+        if (!TestBackend::running()) QSKIP("no test backend");
         adminEmail = uniqueEmail("design.admin");
         memberEmail = uniqueEmail("design.member");
         outsiderEmail = uniqueEmail("design.outsider");
@@ -49,21 +41,12 @@ private Q_SLOTS:
         QByteArray adminToken;
         std::tie(adminToken, adminId) = b.signUp(adminEmail, {{"full_name", "Ada Admin"}, {"business_name", "Mode Build"}});
         b.signUp(outsiderEmail, {{"full_name", "Olly Outsider"}, {"business_name", "Elsewhere Ltd"}});
-        workspaceId = b.get("/rest/v1/workspace_members?select=workspace_id", adminToken).rows().first()["workspace_id"].toString();
+        workspaceId = b.workspaceOf(adminToken);
         QVERIFY(!workspaceId.isEmpty());
-        const Reply invite = b.rpc("app_send_user_invite",
-                                   {{"p_caller", adminId}, {"p_workspace_id", workspaceId}, {"p_email", memberEmail},
-                                    {"p_display_name", QJsonValue::Null}, {"p_job_title", QJsonValue::Null},
-                                    {"p_contact_phone", QJsonValue::Null}, {"p_company_role", "manager"},
-                                    {"p_access_role", "site_manager"}},
-                                   b.serviceKey);
-        QCOMPARE(invite.status, 200);
-        b.signUp(memberEmail, {{"full_name", "Mo Manager"}});
-        // The invitation is accepted once the member shows that they read the invited mailbox.
-        QVERIFY(!b.proveMailbox(memberEmail).isEmpty());
-        adminClient = signedIn(adminEmail);
-        memberClient = signedIn(memberEmail);
-        outsiderClient = signedIn(outsiderEmail);
+        QVERIFY(!b.join(adminId, workspaceId, memberEmail, "Mo Manager", "manager").first.isEmpty());
+        adminClient = liveClient(adminEmail);
+        memberClient = liveClient(memberEmail);
+        outsiderClient = liveClient(outsiderEmail);
     }
 
     void noRowReadsAsBoth() { QCOMPARE(modeFor(*adminClient), CompanyProcurementMode::both); }

@@ -8,12 +8,12 @@
 
 #include "test_registry.h"
 
-using namespace accounts_testing;
+using namespace pellorin::testing;
 
 class TestAccessPolicies : public QObject {
     Q_OBJECT
 
-    Backend b;
+    BackendHttp b;
     // Tokens of: company administrator, member, user manager, another company's administrator,
     // platform administrator.
     QByteArray admin, member, manager, outsider, platform;
@@ -23,24 +23,14 @@ class TestAccessPolicies : public QObject {
 
     QString q(const QString &text) { return QString::fromUtf8(QUrl::toPercentEncoding(text)); }
 
-    QString memberRow(const QString &userId) {
-        const Reply r = b.get("/rest/v1/workspace_members?select=id&user_id=eq." + userId, b.serviceKey);
-        return r.rows().first().toObject().value("id").toString();
-    }
-
     QJsonObject invite(const QString &callerId, const QString &email, const QString &companyRole) {
-        const Reply r = b.rpc("app_send_user_invite",
-                              {{"p_caller", callerId}, {"p_workspace_id", workspaceId}, {"p_email", email},
-                               {"p_display_name", QJsonValue::Null}, {"p_job_title", QJsonValue::Null},
-                               {"p_contact_phone", QJsonValue::Null}, {"p_company_role", companyRole},
-                               {"p_access_role", "site_manager"}},
-                              b.serviceKey);
+        const Reply r = b.invite(callerId, workspaceId, email, companyRole);
         return QJsonObject{{"status", r.status}, {"message", r.message()}, {"row", r.object()}};
     }
 
 private Q_SLOTS:
     void initTestCase() {
-        if (b.url.isEmpty()) QSKIP("no test backend");
+        if (!TestBackend::running()) QSKIP("no test backend");
         std::tie(admin, adminId) = b.signUp(uniqueEmail("admin"), {{"full_name", "Ann Admin"}, {"business_name", "Acme Build"},
                                                                    {"terms_version", "2026-08-17"}});
         std::tie(outsider, outsiderId) = b.signUp(uniqueEmail("other"), {{"full_name", "Otto"}, {"business_name", "Other Co"}});
@@ -66,9 +56,9 @@ private Q_SLOTS:
         member = b.proveMailbox(memberEmail);
         manager = b.proveMailbox(managerEmail);
         QVERIFY(!member.isEmpty() && !manager.isEmpty());
-        memberRowId = memberRow(memberId);
-        managerRowId = memberRow(managerId);
-        adminRowId = memberRow(adminId);
+        memberRowId = b.memberRowOf(memberId);
+        managerRowId = b.memberRowOf(managerId);
+        adminRowId = b.memberRowOf(adminId);
         QVERIFY(!memberRowId.isEmpty() && !managerRowId.isEmpty());
         // The manager is trusted with users.
         QCOMPARE(b.send("PATCH", "/rest/v1/workspace_members?id=eq." + managerRowId, QJsonObject{{"can_manage_users", true}},
@@ -257,7 +247,7 @@ private Q_SLOTS:
         const QString project = p.rows().first()["id"].toString();
         QJsonObject row{{"project_id", project}, {"workspace_id", workspaceId}, {"can_view", true}};
         if (assignee == "outsider by user") row.insert("user_id", outsiderId);
-        if (assignee == "outsider by row") row.insert("member_id", memberRow(outsiderId));
+        if (assignee == "outsider by row") row.insert("member_id", b.memberRowOf(outsiderId));
         if (assignee == "member") row.insert("user_id", memberId);
         const Reply r = b.send("POST", "/rest/v1/project_assignments", row, admin);
         if (allowed) {
@@ -402,7 +392,7 @@ private Q_SLOTS:
 
     void selfServeRepairRestoresOnlyTheCreator() {
         // The other company's creator has lost administrator rights (an older account, say).
-        const QString row = memberRow(outsiderId);
+        const QString row = b.memberRowOf(outsiderId);
         QCOMPARE(b.send("PATCH", "/rest/v1/workspace_members?id=eq." + row,
                         QJsonObject{{"company_role", "user"}, {"role", "member"}}, b.serviceKey).rows().size(), 1);
         const QJsonObject args{{"p_workspace_id", outsiderWorkspaceId}};

@@ -9,7 +9,7 @@
 
 #include "test_registry.h"
 
-using namespace accounts_testing;
+using namespace pellorin::testing;
 
 namespace {
 
@@ -23,9 +23,8 @@ struct FunctionReply {
 class TestAccountFunctions : public QObject {
     Q_OBJECT
 
-    Backend b;
+    BackendHttp b;
     QHash<QString, QByteArray> tokens; // user id -> access token
-    QString dataDir = qEnvironmentVariable("PELLORIN_LOCALBASE_DATA");
     QString adminId, memberId, managerId, outsiderId, dualId, workspaceId;
     QString memberRowId, adminRowId, outsiderRowId, dualRowId;
     QString adminEmail, memberEmail;
@@ -57,19 +56,6 @@ class TestAccountFunctions : public QObject {
         return !b.signIn(email, password).first.isEmpty();
     }
 
-    // The newest outbox mail to `to`, or empty.
-    QString lastMailTo(const QString &to) {
-        QDir outbox(dataDir + "/outbox");
-        for (const QString &name : outbox.entryList({"*.eml"}, QDir::Files, QDir::Name | QDir::Reversed)) {
-            QFile f(outbox.filePath(name));
-            if (f.open(QIODevice::ReadOnly)) {
-                const QString text = QString::fromUtf8(f.readAll());
-                if (text.startsWith("To: " + to + "\n")) return text;
-            }
-        }
-        return {};
-    }
-
     QJsonObject inviteBody(const QString &email, const QString &companyRole, const QString &redirect) {
         return {{"workspaceId", workspaceId}, {"email", email}, {"displayName", "New Person"}, {"jobTitle", QJsonValue::Null},
                 {"contactPhone", "0700"}, {"companyRole", companyRole}, {"accessRole", "qs"}, {"redirectTo", redirect}};
@@ -77,7 +63,7 @@ class TestAccountFunctions : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (b.url.isEmpty() || dataDir.isEmpty()) QSKIP("no test backend");
+        if (!TestBackend::running()) QSKIP("no test backend");
         adminEmail = uniqueEmail("boss");
         adminId = signUp(adminEmail, {{"full_name", "Bea Boss"}, {"business_name", "Function Co"}});
         outsiderId = signUp(uniqueEmail("elsewhere"), {{"full_name", "Eli"}, {"business_name", "Elsewhere"}});
@@ -93,10 +79,7 @@ private Q_SLOTS:
         const std::pair<QString, QString> invitations[]{
             {memberEmail, "user"}, {managerEmail, "manager"}, {dualEmail, "user"}};
         for (const auto &[email, role] : invitations) {
-            b.rpc("app_send_user_invite", {{"p_caller", adminId}, {"p_workspace_id", workspaceId}, {"p_email", email},
-                                           {"p_display_name", QJsonValue::Null}, {"p_job_title", QJsonValue::Null},
-                                           {"p_contact_phone", QJsonValue::Null}, {"p_company_role", role},
-                                           {"p_access_role", "site_manager"}}, b.serviceKey);
+            b.invite(adminId, workspaceId, email, role);
         }
         memberId = signUp(memberEmail, {{"full_name", "Mo"}});
         managerId = signUp(managerEmail, {{"full_name", "Meg"}});
@@ -141,7 +124,7 @@ private Q_SLOTS:
         const FunctionReply r = call("send-user-invite", ids[caller], inviteBody(email, role, redirect));
         QCOMPARE(r.status, status);
         QCOMPARE(r.body.value("error").toString(), error);
-        QVERIFY(lastMailTo(email.toLower()).isEmpty() || status == 409);
+        QVERIFY(TestBackend::lastMailTo(email.toLower()).isEmpty() || status == 409);
     }
 
     void inviteNewPersonJoinsThroughTheLink() {
@@ -154,7 +137,7 @@ private Q_SLOTS:
         QCOMPARE(again.body.value("error").toString(),
                  QStringLiteral("That email already has a pending invitation for this company team."));
 
-        const QString mail = lastMailTo(email);
+        const QString mail = TestBackend::lastMailTo(email);
         QVERIFY2(!mail.isEmpty(), "no invitation mail in the outbox");
         const auto link = QRegularExpression("(http\\S+/auth/v1/verify\\S+)").match(mail).captured(1);
         QVERIFY(link.contains("type=invite"));
@@ -204,7 +187,7 @@ private Q_SLOTS:
         const FunctionReply r = changeLogin(ids[caller], rows[target], email);
         QCOMPARE(r.status, status);
         QCOMPARE(r.body.value("error").toString(), error);
-        QVERIFY(lastMailTo(email).isEmpty());
+        QVERIFY(TestBackend::lastMailTo(email).isEmpty());
     }
 
     // The new address becomes the login only once its owner follows the link mailed to it.
@@ -239,7 +222,7 @@ private Q_SLOTS:
         const FunctionReply sent =
             call("send-user-invite", adminId, inviteBody(victimEmail, "company_admin", redirect));
         QVERIFY2(sent.status == 200, QJsonDocument(sent.body).toJson().constData());
-        QVERIFY(lastMailTo(victimEmail).contains("Follow this link to join"));
+        QVERIFY(TestBackend::lastMailTo(victimEmail).contains("Follow this link to join"));
         QVERIFY(canSignIn(victimEmail));
         QCOMPARE(rowOf(victimId, workspaceId), QString());
 

@@ -1,4 +1,4 @@
-#include "../auth/fake_accounts_backend.h"
+#include "fake_accounts_backend.h"
 
 #include "async/wait_for.h"
 #include "core/errors/app_error.h"

@@ -11,6 +11,7 @@
 #include "features/permissions/presentation/member_editor_dialog.h"
 #include "features/permissions/presentation/members_panel.h"
 #include "features/permissions/presentation/team_access_page.h"
+#include "live_backend.h"
 #include "shared/sync/background_sync.h"
 #include "state/provider_scope.h"
 
@@ -29,25 +30,9 @@
 using namespace pellorin;
 using namespace pellorin::teamaccess::detail;
 using pellorin::async::waitForTask;
+using namespace pellorin::testing;
 
 namespace {
-
-QString uniqueEmail(const QString &who) {
-    return who + "." + QUuid::createUuid().toString(QUuid::Id128).left(10) + "@live.example";
-}
-
-// The newest outbox mail to `to`, or empty.
-QString lastMailTo(const QString &to) {
-    QDir outbox(qEnvironmentVariable("PELLORIN_LOCALBASE_DATA") + "/outbox");
-    for (const QString &name : outbox.entryList({"*.eml"}, QDir::Files, QDir::Name | QDir::Reversed)) {
-        QFile file(outbox.filePath(name));
-        if (file.open(QIODevice::ReadOnly)) {
-            const QString text = QString::fromUtf8(file.readAll());
-            if (text.startsWith("To: " + to + "\n")) return text;
-        }
-    }
-    return {};
-}
 
 int rowOf(MembersPanel *panel, const QString &name) {
     for (int i = 0; panel && i < panel->rowCount(); ++i) {
@@ -66,12 +51,8 @@ class TestTeamAccessLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        const QString url = qEnvironmentVariable("PELLORIN_BACKEND_URL");
-        if (url.isEmpty() || qEnvironmentVariable("PELLORIN_LOCALBASE_DATA").isEmpty()) QSKIP("no test backend");
-        backend::BackendClientOptions options;
-        options.sessionStorage = std::make_shared<backend::MemorySessionStorage>();
-        client = waitForTask(backend::BackendClient::initialize(QUrl(url), qEnvironmentVariable("PELLORIN_BACKEND_ANON_KEY"),
-                                                                options));
+        if (!TestBackend::running()) QSKIP("no test backend");
+        client = liveProcessClient(); // the page's providers reach the backend through it
         accounts = std::make_shared<ClientAccountsBackend>(*client);
     }
     void cleanupTestCase() {
@@ -81,7 +62,7 @@ private Q_SLOTS:
     void inviteJoinAndEdit() {
         AuthRepository auth(accounts, {"http://localhost:3000/terms", QString(64, 'a'), "http://localhost:3000/privacy"},
                             "http://localhost:3000");
-        waitForTask(auth.signUp(true, "Team Co", uniqueEmail("boss"), "Bea Boss", "correct horse", "0700 1"));
+        waitForTask(auth.signUp(true, "Team Co", uniqueEmail("boss"), "Bea Boss", testPassword, "0700 1"));
 
         state::ProviderContainer container;
         // Invitation links lead to the test backend's web address.
@@ -120,7 +101,7 @@ private Q_SLOTS:
         QCOMPARE(page->invitationsPanel()->rowLabel(0), QStringLiteral("Cal Colleague"));
 
         // The colleague follows the mailed link and joins the company.
-        const QString mail = lastMailTo(colleague);
+        const QString mail = TestBackend::lastMailTo(colleague);
         QVERIFY2(!mail.isEmpty(), "no invitation mail in the outbox");
         const QString link = QRegularExpression("(http\\S+/auth/v1/verify\\S+)").match(mail).captured(1);
         QVERIFY(link.contains("type=invite"));

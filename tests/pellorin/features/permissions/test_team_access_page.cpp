@@ -4,7 +4,9 @@
 
 #include "async/wait_for.h"
 #include "core/navigation/app_navigation.h"
-#include "fake_team_backend.h"
+#include "event_turns.h"
+#include "fake_accounts_backend.h"
+#include "fake_navigation.h"
 #include "features/permissions/data/permissions_providers.h"
 #include "features/permissions/presentation/invitations_panel.h"
 #include "features/permissions/presentation/invite_panel.h"
@@ -25,7 +27,9 @@
 
 using namespace pellorin;
 using namespace pellorin::teamaccess::detail;
-using pellorin::testing::FakeTeamBackend;
+using pellorin::testing::BackendCall;
+using pellorin::testing::FakeAccountsBackend;
+using pellorin::testing::runQueuedWork;
 
 namespace {
 
@@ -43,23 +47,16 @@ WorkspaceMember person(const QString &id, CompanyRole role, const QString &name,
     return m;
 }
 
-struct RouteNavigation : AppNavigation {
-    QString path = "/team-access";
-    QString location() const override { return path; }
-    void go(const QString &) override {}
-    void replace(const QString &) override {}
-    void push(const QString &) override {}
-    bool canPop() const override { return false; }
-    void pop() override {}
-};
-
 // The page over fixed workspace, viewer, members and invitations, counting the loads.
 struct PageFixture {
     state::ProviderContainer container;
-    std::shared_ptr<FakeTeamBackend> backend = std::make_shared<FakeTeamBackend>();
+    std::shared_ptr<FakeAccountsBackend> backend = std::make_shared<FakeAccountsBackend>();
+    // When set, the next function call answers this status with this `error`.
+    std::optional<std::pair<int, QString>> functionFailure;
+    std::optional<QString> emailId;
     QWidget host;
     QPointer<TeamAccessPage> page;
-    RouteNavigation navigation;
+    pellorin::testing::FakeNavigation navigation;
 
     std::optional<Workspace> workspace = Workspace{"w1", "Quay Build", std::nullopt, std::nullopt};
     std::optional<WorkspaceMember> viewer;
@@ -70,6 +67,31 @@ struct PageFixture {
     int invitationLoads = 0;
 
     PageFixture() {
+        // The backend answers the way the real one does: functions reply with a status, the saved
+        // member row comes back, the invitation read-back finds the row.
+        backend->user = SignedInUser{"user-A", "a@site.co"};
+        backend->answer = [this](const BackendCall &c) -> QJsonValue {
+            if (c.kind == "invoke") {
+                if (functionFailure) {
+                    const auto [status, error] = *std::exchange(functionFailure, std::nullopt);
+                    return QJsonObject{{"status", status}, {"data", QJsonObject{{"error", error}}}};
+                }
+                QJsonObject data{{"ok", true}};
+                if (emailId) data.insert("emailId", *emailId);
+                return QJsonObject{{"status", 200}, {"data", data}};
+            }
+            if (c.kind == "select") {
+                QJsonObject row{{"id", "i-new"}, {"workspace_id", "w1"}};
+                for (const RowFilter &f : c.query.filters) row.insert(f.column, f.value);
+                return QJsonArray{row};
+            }
+            if (c.target == "app_update_team_member") {
+                return QJsonObject{{"id", c.values["p_member_id"]}, {"contact_phone", c.values["p_member_phone"]},
+                                   {"invited_email", c.values["p_invited_email"]},
+                                   {"display_name", c.values["p_display_name"]}};
+            }
+            return QJsonValue();
+        };
         state::setState(container, accountsBackendProvider, std::shared_ptr<AccountsBackend>(backend));
         container.overrideProvider(activeWorkspaceProvider, state::FutureProvider<std::optional<Workspace>>(
                                                                 [this](state::Ref &) -> QCoro::Task<std::optional<Workspace>> {
@@ -103,23 +125,23 @@ struct PageFixture {
                                      state::Lifetime::AutoDispose));
         state::attachProviderContainer(&host, &container);
         AppNavigation::setCurrent(&navigation);
+        navigation.at = "/team-access";
         host.resize(1300, 900);
     }
     ~PageFixture() {
         delete page;
         AppNavigation::setCurrent(nullptr);
     }
+    // Shows a new page; the test waits for shown() before it looks.
     TeamAccessPage *open() {
         page = new TeamAccessPage(&host);
         page->resize(host.size());
         host.show();
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(page->showsBody() || page->gateMessage(), 2000); }();
         return page;
     }
-    MembersPanel *membersPanel() {
-        [&] { QTRY_VERIFY(page->membersPanel()); }();
-        return page->membersPanel();
-    }
+    // The page shows its body or its gate (loading has ended).
+    bool shown() const { return page && (page->showsBody() || page->gateMessage()); }
+    MembersPanel *membersPanel() const { return page ? page->membersPanel() : nullptr; }
     InvitePanel *invite() { return page->invitePanel(); }
     void fillInvite(const QString &email, const QString &phone, const QList<TeamSpecialism> &functions) {
         invite()->emailField()->setText(email);
@@ -128,9 +150,8 @@ struct PageFixture {
         for (TeamSpecialism f : functions) invite()->functionBox(f)->setChecked(true);
     }
     template<typename Dialog>
-    Dialog *dialog() {
-        [&] { QTRY_VERIFY(page->findChild<Dialog *>()); }();
-        return page->findChild<Dialog *>();
+    Dialog *dialog() const {
+        return page ? page->findChild<Dialog *>() : nullptr;
     }
 };
 
@@ -173,6 +194,7 @@ private Q_SLOTS:
         case 5: f.viewerError = "offline"; break;
         }
         TeamAccessPage *page = f.open();
+        QTRY_VERIFY_WITH_TIMEOUT(f.shown(), 2000);
         if (title.isEmpty()) {
             QVERIFY(page->showsBody());
             QCOMPARE(page->overviewRoleLabel(), pill);
@@ -190,6 +212,8 @@ private Q_SLOTS:
         f.members = {person("A", CompanyRole::companyAdmin, "Ann"), person("L", CompanyRole::user, "Lou", "admin"),
                      person("U", CompanyRole::user, "Uma"), *f.viewer};
         TeamAccessPage *page = f.open();
+        QTRY_VERIFY_WITH_TIMEOUT(f.shown(), 2000);
+        QTRY_VERIFY(f.membersPanel());
         MembersPanel *panel = f.membersPanel();
         QCOMPARE(panel->rowCount(), 4);
         const QList<std::pair<bool, bool>> expected{{false, false}, {false, false}, {true, true}, {true, false}};
@@ -220,6 +244,8 @@ private Q_SLOTS:
         PageFixture f;
         f.viewer = person("A", CompanyRole::companyAdmin, "Ann");
         f.open();
+        QTRY_VERIFY_WITH_TIMEOUT(f.shown(), 2000);
+        QTRY_VERIFY(f.membersPanel());
         MembersPanel *panel = f.membersPanel();
         QCOMPARE(panel->rowCount(), 0);
         QCOMPARE(panel->emptyText(), QStringLiteral("No team members found yet."));
@@ -237,6 +263,8 @@ private Q_SLOTS:
         PageFixture f;
         f.viewer = person("A", CompanyRole::companyAdmin, "Ann");
         TeamAccessPage *page = f.open();
+        QTRY_VERIFY_WITH_TIMEOUT(f.shown(), 2000);
+        QTRY_VERIFY(f.membersPanel());
         f.membersPanel();
         QVERIFY(!BackgroundSync::hasDrafts());
         QList<QLineEdit *> fields{f.invite()->nameField(), f.invite()->emailField(), f.invite()->phoneField(),
@@ -269,9 +297,9 @@ private Q_SLOTS:
         QTRY_COMPARE(f.memberLoads, members + 1);
         QTRY_COMPARE(f.invitationLoads, invitations + 1);
         // Not on screen: no reload.
-        f.navigation.path = "/dashboard";
+        f.navigation.at = "/dashboard";
         state::setState(f.container, manualRefreshPulseProvider, 2);
-        QTest::qWait(50);
+        runQueuedWork();
         QCOMPARE(f.memberLoads, members + 1);
         delete page;
         QVERIFY(!BackgroundSync::hasDrafts());
@@ -294,11 +322,12 @@ private Q_SLOTS:
         PageFixture f;
         f.viewer = person("A", CompanyRole::companyAdmin, "Ann");
         if (failStatus) {
-            f.backend->functionFailure =
+            f.functionFailure =
                 std::pair{failStatus, QString("That email already has a pending invitation for this company team.")};
         }
-        if (!emailId.isEmpty()) f.backend->emailId = emailId;
+        if (!emailId.isEmpty()) f.emailId = emailId;
         TeamAccessPage *page = f.open();
+        QTRY_VERIFY_WITH_TIMEOUT(f.shown(), 2000);
         f.invite()->roleBox()->setCurrentIndex(1); // Manager
         f.invite()->jobTitleField()->setText("Lead");
         f.fillInvite(" Ann.Lee@Site.CO ", " 0700 ", {TeamSpecialism::estimator});
@@ -316,18 +345,18 @@ private Q_SLOTS:
         QCOMPARE(page->lastMessage(), std::optional<QString>(message));
         const auto *sent = f.backend->last("invoke send-user-invite");
         QVERIFY(sent);
-        QCOMPARE(sent->body["email"].toString(), QStringLiteral("ann.lee@site.co"));
-        QCOMPARE(sent->body["companyRole"].toString(), QStringLiteral("manager"));
-        QCOMPARE(sent->body["accessRole"].toString(), QStringLiteral("project_manager"));
-        QCOMPARE(sent->body["jobTitle"].toString(), QStringLiteral("Lead \u2022 Estimator"));
-        QCOMPARE(sent->body["contactPhone"].toString(), QStringLiteral("0700"));
+        QCOMPARE(sent->values["email"].toString(), QStringLiteral("ann.lee@site.co"));
+        QCOMPARE(sent->values["companyRole"].toString(), QStringLiteral("manager"));
+        QCOMPARE(sent->values["accessRole"].toString(), QStringLiteral("project_manager"));
+        QCOMPARE(sent->values["jobTitle"].toString(), QStringLiteral("Lead \u2022 Estimator"));
+        QCOMPARE(sent->values["contactPhone"].toString(), QStringLiteral("0700"));
         QVERIFY(f.invite()->saveButton()->isEnabled());
         if (failStatus) {
             // The form keeps what was typed; nothing reloads.
             QCOMPARE(f.invite()->emailField()->text(), QStringLiteral(" Ann.Lee@Site.CO "));
             QVERIFY(f.invite()->functionBox(TeamSpecialism::estimator)->isChecked());
             QVERIFY(BackgroundSync::hasDrafts());
-            QTest::qWait(20);
+            runQueuedWork();
             QCOMPARE(f.invitationLoads, loads);
         } else {
             for (QLineEdit *field : {f.invite()->nameField(), f.invite()->emailField(), f.invite()->phoneField(),
@@ -354,6 +383,7 @@ private Q_SLOTS:
         accepted.status = "accepted";
         f.invitations = {pending, cancelled, accepted};
         TeamAccessPage *page = f.open();
+        QTRY_VERIFY_WITH_TIMEOUT(f.shown(), 2000);
         QTRY_VERIFY(page->invitationsPanel());
         InvitationsPanel *panel = page->invitationsPanel();
         QCOMPARE(panel->header()->subtitle(), QStringLiteral("2 invitations recorded."));
@@ -367,8 +397,8 @@ private Q_SLOTS:
         QTRY_COMPARE(page->lastMessage(), std::optional<QString>("Invitation cancelled."));
         const auto *update = f.backend->last("update workspace_invitations");
         QVERIFY(update);
-        QCOMPARE(update->body["status"].toString(), QStringLiteral("cancelled"));
-        QCOMPARE(update->filters.first().value.toString(), QStringLiteral("i1"));
+        QCOMPARE(update->values["status"].toString(), QStringLiteral("cancelled"));
+        QCOMPARE(update->query.filters.first().value.toString(), QStringLiteral("i1"));
         QTRY_COMPARE(f.invitationLoads, loads + 1);
     }
 
@@ -378,9 +408,12 @@ private Q_SLOTS:
         f.viewer = person("A", CompanyRole::companyAdmin, "Ann");
         f.members = {*f.viewer, person("U", CompanyRole::user, "Uma")};
         TeamAccessPage *page = f.open();
+        QTRY_VERIFY_WITH_TIMEOUT(f.shown(), 2000);
+        QTRY_VERIFY(f.membersPanel());
         MembersPanel *panel = f.membersPanel();
 
         QTest::mouseClick(panel->removeButton(1), Qt::LeftButton);
+        QTRY_VERIFY(f.dialog<RemoveMemberDialog>());
         auto *confirm = f.dialog<RemoveMemberDialog>();
         QCOMPARE(confirm->windowTitle(), QStringLiteral("Remove team member?"));
         QCOMPARE(confirm->text(), QStringLiteral("Uma will be removed from this company workspace and their active "
@@ -392,11 +425,12 @@ private Q_SLOTS:
 
         const int loads = f.memberLoads;
         QTest::mouseClick(panel->removeButton(1), Qt::LeftButton);
+        QTRY_VERIFY(f.dialog<RemoveMemberDialog>());
         QTest::mouseClick(f.dialog<RemoveMemberDialog>()->removeButton(), Qt::LeftButton);
         QTRY_COMPARE(page->lastMessage(), std::optional<QString>("Team member removed and project access revoked."));
         const auto *removal = f.backend->last("rpc app_remove_team_member");
         QVERIFY(removal);
-        QCOMPARE(removal->body["p_member_id"].toString(), QStringLiteral("U"));
+        QCOMPARE(removal->values["p_member_id"].toString(), QStringLiteral("U"));
         QTRY_COMPARE(f.memberLoads, loads + 1);
     }
 
@@ -408,7 +442,10 @@ private Q_SLOTS:
         f.members = {*f.viewer, person("B", CompanyRole::companyAdmin, "Bea")};
         f.members[1].status = "invited";
         TeamAccessPage *page = f.open();
+        QTRY_VERIFY_WITH_TIMEOUT(f.shown(), 2000);
+        QTRY_VERIFY(f.membersPanel());
         QTest::mouseClick(f.membersPanel()->editButton(0), Qt::LeftButton);
+        QTRY_VERIFY(f.dialog<MemberEditorDialog>());
         auto *editor = f.dialog<MemberEditorDialog>();
         QVERIFY(adminChoosable(editor->roleBox()));
         editor->roleBox()->setCurrentIndex(1); // Manager
@@ -421,14 +458,14 @@ private Q_SLOTS:
                      std::optional<QString>("Job title updated. Kept as Admin because every company needs at least one admin."));
         const auto *row = f.backend->last("rpc app_update_team_member");
         QVERIFY(row);
-        QCOMPARE(row->body["p_company_role"].toString(), QStringLiteral("company_admin"));
-        QCOMPARE(row->body["p_can_manage_users"].toBool(), true);
-        QCOMPARE(row->body["p_can_assign_projects"].toBool(), true);
-        QCOMPARE(row->body["p_display_name"].toString(), QStringLiteral("Ann Lee"));
-        QCOMPARE(row->body["p_member_phone"].toString(), QStringLiteral("0711"));
-        QCOMPARE(row->body["p_access_role"].toString(), QStringLiteral("project_manager"));
-        QCOMPARE(row->body["p_job_title"].toString(), QStringLiteral("Project Manager \u2022 Site Manager"));
-        QCOMPARE(f.backend->callNames().first(), QStringLiteral("invoke update-team-member-login"));
+        QCOMPARE(row->values["p_company_role"].toString(), QStringLiteral("company_admin"));
+        QCOMPARE(row->values["p_can_manage_users"].toBool(), true);
+        QCOMPARE(row->values["p_can_assign_projects"].toBool(), true);
+        QCOMPARE(row->values["p_display_name"].toString(), QStringLiteral("Ann Lee"));
+        QCOMPARE(row->values["p_member_phone"].toString(), QStringLiteral("0711"));
+        QCOMPARE(row->values["p_access_role"].toString(), QStringLiteral("project_manager"));
+        QCOMPARE(row->values["p_job_title"].toString(), QStringLiteral("Project Manager \u2022 Site Manager"));
+        QCOMPARE(f.backend->log().first(), QStringLiteral("invoke update-team-member-login"));
     }
 
     // The list names the member's job title, or their access role when they have none; the editor
@@ -491,21 +528,25 @@ private Q_SLOTS:
         f.viewer = person("A", CompanyRole::companyAdmin, "Ann");
         f.members = {*f.viewer, person("U", CompanyRole::user, "Uma")};
         f.open();
+        QTRY_VERIFY_WITH_TIMEOUT(f.shown(), 2000);
+        QTRY_VERIFY(f.membersPanel());
         QTest::mouseClick(f.membersPanel()->removeButton(1), Qt::LeftButton);
-        f.dialog<RemoveMemberDialog>();
+        QTRY_VERIFY(f.dialog<RemoveMemberDialog>());
         delete f.page;
-        QTest::qWait(20);
+        runQueuedWork();
         QVERIFY(f.backend->calls.isEmpty());
 
         f.open();
-        f.backend->latency = std::chrono::milliseconds(50);
+        QTRY_VERIFY_WITH_TIMEOUT(f.shown(), 2000);
+        f.backend->delays["invoke"] = 50;
         f.fillInvite("new@site.co", "07", {TeamSpecialism::siteManager});
         QTest::mouseClick(f.invite()->saveButton(), Qt::LeftButton);
         QVERIFY(f.page->isSending());
         QVERIFY(!f.invite()->saveButton()->isEnabled());
         delete f.page;
-        QTest::qWait(120);
-        QCOMPARE(f.backend->callNames().first(), QStringLiteral("invoke send-user-invite"));
+        // The repository finishes the invitation (sent, then read back); the closed page sees none of it.
+        QTRY_COMPARE(f.backend->answered, 2);
+        QCOMPARE(f.backend->log(), (QStringList{"invoke send-user-invite", "select workspace_invitations"}));
         QVERIFY(!BackgroundSync::hasDrafts());
     }
 

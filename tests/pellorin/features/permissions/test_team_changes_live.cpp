@@ -7,12 +7,12 @@
 
 #include "test_registry.h"
 
-using namespace accounts_testing;
+using namespace pellorin::testing;
 
 class TestTeamChangesLive : public QObject {
     Q_OBJECT
 
-    Backend b;
+    BackendHttp b;
     QByteArray admin, outsider, member;
     QString adminId, outsiderId, memberId;
     QString workspaceId, outsiderWorkspaceId, adminRowId, memberRowId, projectId, outsiderProjectId;
@@ -48,7 +48,7 @@ class TestTeamChangesLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (b.url.isEmpty()) QSKIP("no test backend");
+        if (!TestBackend::running()) QSKIP("no test backend");
         std::tie(admin, adminId) = b.signUp(uniqueEmail("admin"), {{"full_name", "Ann Admin"}, {"business_name", "Acme Build"}});
         std::tie(outsider, outsiderId) = b.signUp(uniqueEmail("other"), {{"full_name", "Otto"}, {"business_name", "Other Co"}});
         // An account of its own, made a member of the company by the service (as an accepted

@@ -39,7 +39,8 @@ public:
 
     QStringList readLog;
     QList<FakeWrite> writes;
-    // Writes that have reached the end of their delay.
+    // Reads and writes that have reached the end of their delay.
+    std::shared_ptr<int> finishedReads = std::make_shared<int>(0);
     std::shared_ptr<int> finishedWrites = std::make_shared<int>(0);
 
     std::optional<QString> signedInUserId() const override { return userId; }
@@ -51,9 +52,11 @@ public:
         readLog << table + "/" + key;
         // Everything is copied before waiting: the fake may be gone when a timed-out read resumes.
         const FakeRead read = reads.value(table + "/" + key);
+        const auto finished = finishedReads;
         if (read.delayMs > 0) {
             co_await pellorin::async::delay(std::chrono::milliseconds(read.delayMs));
         }
+        ++*finished;
         if (read.fail) {
             throw std::runtime_error("read refused");
         }

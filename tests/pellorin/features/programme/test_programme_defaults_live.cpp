@@ -1,14 +1,13 @@
 // The title-block defaults against the test backend: who may read and write the branding and
 // settings rows, and an administrator's save reaching a colleague's app.
 
-#include "../permissions/backend_http.h"
-
 #include "async/wait_for.h"
-#include "backend/backend_client.h"
+#include "backend_http.h"
 #include "core/backend/client_accounts_backend.h"
 #include "core/platform/app_settings.h"
 #include "features/auth/data/account_providers.h"
 #include "features/programme/data/programme_defaults_providers.h"
+#include "live_backend.h"
 #include "state/provider_scope.h"
 
 #include <QTemporaryDir>
@@ -16,7 +15,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using namespace accounts_testing;
+using namespace pellorin::testing;
 
 namespace {
 
@@ -26,12 +25,8 @@ struct App {
     std::unique_ptr<state::ProviderContainer> container;
 
     App(const QString &email, const QString &userId) {
-        backend::BackendClientOptions options;
-        options.sessionStorage = std::make_shared<backend::MemorySessionStorage>();
-        client = std::make_unique<backend::BackendClient>(QUrl(qEnvironmentVariable("PELLORIN_BACKEND_URL")),
-                                                          qEnvironmentVariable("PELLORIN_BACKEND_ANON_KEY"), options);
+        client = liveClient(email);
         auto accounts = std::make_shared<ClientAccountsBackend>(*client);
-        async::waitForTask(accounts->signIn(email, "correct horse"));
         container = std::make_unique<state::ProviderContainer>();
         auto remote = std::make_shared<ClientProgrammeDefaultsRemote>(*client);
         auto storage = ProgrammeDefaultsStorage::create(remote);
@@ -51,7 +46,7 @@ struct App {
 class TestProgrammeDefaultsLive : public QObject {
     Q_OBJECT
 
-    Backend b;
+    BackendHttp b;
     QTemporaryDir dir;
     QByteArray admin, member, outsider;
     QString adminId, memberId, outsiderId, adminEmail, memberEmail;
@@ -67,24 +62,15 @@ class TestProgrammeDefaultsLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (b.url.isEmpty()) QSKIP("no test backend");
+        if (!TestBackend::running()) QSKIP("no test backend");
         detail::resetAppPlatform(dir.path());
         adminEmail = uniqueEmail("brand.admin");
         memberEmail = uniqueEmail("brand.member");
         std::tie(admin, adminId) = b.signUp(adminEmail, {{"full_name", "Ann Admin"}, {"business_name", "Brand Build"}});
         std::tie(outsider, outsiderId) = b.signUp(uniqueEmail("brand.other"), {{"business_name", "Other Co"}});
         QVERIFY(!admin.isEmpty() && !outsider.isEmpty());
-        workspaceId = b.get("/rest/v1/workspace_members?select=workspace_id", admin).rows().first()["workspace_id"].toString();
-        const Reply invite = b.rpc("app_send_user_invite",
-                                   {{"p_caller", adminId}, {"p_workspace_id", workspaceId}, {"p_email", memberEmail},
-                                    {"p_display_name", QJsonValue::Null}, {"p_job_title", QJsonValue::Null},
-                                    {"p_contact_phone", QJsonValue::Null}, {"p_company_role", "user"},
-                                    {"p_access_role", "project_manager"}},
-                                   b.serviceKey);
-        QVERIFY2(invite.status == 200, invite.body.constData());
-        std::tie(member, memberId) = b.signUp(memberEmail, {{"full_name", "Mo Member"}});
-        // The invitation is accepted once the member shows that they read the invited mailbox.
-        member = b.proveMailbox(memberEmail);
+        workspaceId = b.workspaceOf(admin);
+        std::tie(member, memberId) = b.join(adminId, workspaceId, memberEmail, "Mo Member", "user", "project_manager");
         QVERIFY(!member.isEmpty());
         const Reply p = b.send("POST", "/rest/v1/projects",
                                QJsonObject{{"workspace_id", workspaceId}, {"project_name", "Brand Yard"},

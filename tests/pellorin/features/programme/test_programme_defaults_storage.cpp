@@ -4,6 +4,7 @@
 #include "async/timeout.h"
 #include "async/wait_for.h"
 #include "core/platform/app_settings.h"
+#include "event_turns.h"
 #include "fake_defaults_remote.h"
 #include "features/permissions/data/permissions_providers.h"
 #include "features/programme/data/programme_defaults_providers.h"
@@ -37,8 +38,9 @@ QString text(const QString &companyName) {
 
 void write(const QString &key, const QString &value) { async::waitForTask(writeAppSetting(key, value)); }
 
-void settle(const std::shared_ptr<ProgrammeDefaultsStorage> &storage, const QString &workspaceId) {
-    QTRY_VERIFY_WITH_TIMEOUT(!storage->isRefreshing(workspaceId), 5000);
+// Waits for the workspace's refresh to end; false when it does not.
+[[nodiscard]] bool settle(const std::shared_ptr<ProgrammeDefaultsStorage> &storage, const QString &workspaceId) {
+    return QTest::qWaitFor([&] { return !storage->isRefreshing(workspaceId); }, 5000);
 }
 
 WorkspaceMember memberWithRole(CompanyRole role) {
@@ -112,7 +114,7 @@ private Q_SLOTS:
     }
     void cleanup() {
         container.reset();
-        QTest::qWait(0);
+        pellorin::testing::runQueuedWork();
     }
     void cleanupTestCase() { detail::resetAppPlatform({}); }
 
@@ -132,7 +134,7 @@ private Q_SLOTS:
         remote->reads[brandingW1] = FakeRead{doc("Remote"), false, 0};
 
         QCOMPARE(load("w1"), text("Local")); // the copy at once; the refresh runs behind it
-        settle(storage, "w1");
+        QVERIFY(settle(storage, "w1"));
         QCOMPARE(remote->readLog, QStringList{brandingW1});
         QCOMPARE(readAppSetting(keyW1), text("Remote"));
 
@@ -148,7 +150,7 @@ private Q_SLOTS:
         now = now.addSecs(1);
         QCOMPARE(load("w1"), text("Remote"));
         QVERIFY(storage->isRefreshing("w1"));
-        settle(storage, "w1");
+        QVERIFY(settle(storage, "w1"));
         QCOMPARE(remote->readLog, QStringList{brandingW1});
         QCOMPARE(readAppSetting(keyW1), text("Newer"));
     }
@@ -166,14 +168,14 @@ private Q_SLOTS:
         write(bareKey, text("Bare"));
         remote->reads[brandingW1] = FakeRead{doc("Remote"), false, 0};
         QCOMPARE(load("w1"), text("Bare"));
-        settle(storage, "w1");
+        QVERIFY(settle(storage, "w1"));
         QCOMPARE(readAppSetting(keyW1), text("Remote"));
         QCOMPARE(readAppSetting(bareKey), text("Bare"));
 
         // No backend document: the workspace copy stays absent and the bare one is still read.
         remote->reads.clear();
         QCOMPARE(load("w2"), text("Bare"));
-        settle(storage, "w2");
+        QVERIFY(settle(storage, "w2"));
         QCOMPARE(readAppSetting(bareKey + ".w2"), std::nullopt);
     }
 
@@ -228,7 +230,7 @@ private Q_SLOTS:
         storage = ProgrammeDefaultsStorage::create(remote, [this] { return now; }, limits);
         remote->reads[global] = FakeRead{doc("Late"), false, 90};
         QCOMPARE(load("w1"), std::nullopt);
-        QTest::qWait(150); // the abandoned reads run out before the next test
+        QTRY_COMPARE(*remote->finishedReads, int(remote->readLog.size())); // the abandoned reads end here
     }
 
     void saveDuringARefreshWins() {
@@ -238,7 +240,7 @@ private Q_SLOTS:
         QVERIFY(storage->isRefreshing("w1"));
         const auto outcome = async::waitForTask(storage->saveProgrammeDefaultsJson(text("Saved"), "w1"));
         QVERIFY(outcome.storedRemotely);
-        settle(storage, "w1");
+        QVERIFY(settle(storage, "w1"));
         QCOMPARE(readAppSetting(keyW1), text("Saved"));
     }
 
@@ -383,7 +385,7 @@ private Q_SLOTS:
     void administratorSaveTakesEffectAtOnce() {
         QFETCH(bool, backendRefuses);
         makeContainer();
-        QTest::qWait(10);
+        pellorin::testing::runQueuedWork();
         remote->writeDelayMs = 300; // within the write limit, and long enough to look before it ends
         if (backendRefuses) {
             remote->refusedWrites["workspace_branding"] = "permission denied for table workspace_branding";

@@ -2,20 +2,19 @@
 // rows, the one-transaction date shift with the server's stamp, state saves that merge through the
 // row's revision, and who may keep the company trade template.
 
-#include "../permissions/backend_http.h"
-
 #include "async/wait_for.h"
-#include "backend/backend_client.h"
+#include "backend_http.h"
 #include "core/platform/app_settings.h"
 #include "features/programme/data/programme_repository.h"
 #include "features/programme/data/programme_state_storage.h"
+#include "live_backend.h"
 
 #include <QTemporaryDir>
 
 #include "test_registry.h"
 
 using namespace pellorin;
-using namespace accounts_testing;
+using namespace pellorin::testing;
 
 namespace {
 
@@ -25,11 +24,7 @@ struct SignedIn {
     std::shared_ptr<ClientProgrammeRemote> remote;
 
     explicit SignedIn(const QString &email) {
-        backend::BackendClientOptions options;
-        options.sessionStorage = std::make_shared<backend::MemorySessionStorage>();
-        client = std::make_unique<backend::BackendClient>(QUrl(qEnvironmentVariable("PELLORIN_BACKEND_URL")),
-                                                          qEnvironmentVariable("PELLORIN_BACKEND_ANON_KEY"), options);
-        async::waitForTask(client->auth().signInWithPassword(email, "correct horse"));
+        client = liveClient(email);
         remote = std::make_shared<ClientProgrammeRemote>(*client);
     }
 };
@@ -39,7 +34,7 @@ struct SignedIn {
 class TestProgrammeStorageLive : public QObject {
     Q_OBJECT
 
-    Backend b;
+    BackendHttp b;
     QTemporaryDir dir;
     QByteArray admin, member;
     QString adminId, memberId, adminEmail, memberEmail, memberRowId;
@@ -60,23 +55,14 @@ class TestProgrammeStorageLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (b.url.isEmpty()) QSKIP("no test backend");
+        if (!TestBackend::running()) QSKIP("no test backend");
         detail::resetAppPlatform(dir.path());
         adminEmail = uniqueEmail("prog.admin");
         memberEmail = uniqueEmail("prog.member");
         std::tie(admin, adminId) = b.signUp(adminEmail, {{"full_name", "Ann Admin"}, {"business_name", "Prog Build"}});
         QVERIFY(!admin.isEmpty());
-        workspaceId =
-            b.get("/rest/v1/workspace_members?select=workspace_id", admin).rows().first()["workspace_id"].toString();
-        const Reply invite = b.rpc("app_send_user_invite",
-                                   {{"p_caller", adminId}, {"p_workspace_id", workspaceId}, {"p_email", memberEmail},
-                                    {"p_display_name", QJsonValue::Null}, {"p_job_title", QJsonValue::Null},
-                                    {"p_contact_phone", QJsonValue::Null}, {"p_company_role", "user"},
-                                    {"p_access_role", "site_manager"}},
-                                   b.serviceKey);
-        QVERIFY2(invite.status == 200, invite.body.constData());
-        std::tie(member, memberId) = b.signUp(memberEmail, {{"full_name", "Mo Member"}});
-        member = b.proveMailbox(memberEmail);
+        workspaceId = b.workspaceOf(admin);
+        std::tie(member, memberId) = b.join(adminId, workspaceId, memberEmail, "Mo Member", "user");
         QVERIFY(!member.isEmpty());
         memberRowId =
             b.get("/rest/v1/workspace_members?select=id&user_id=eq." + memberId, admin).rows().first()["id"].toString();

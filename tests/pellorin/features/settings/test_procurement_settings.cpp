@@ -1,6 +1,7 @@
 // The company procurement mode and its settings panel, with a stand-in repository.
 
 #include "async/timeout.h"
+#include "event_turns.h"
 #include "features/design/data/design_providers.h"
 #include "features/permissions/data/permissions_providers.h"
 #include "features/settings/presentation/procurement_settings.h"
@@ -168,7 +169,7 @@ private Q_SLOTS:
         QCOMPARE(f.panel->modeBox()->count(), 3);
         // The action checks again: a forced choice from a locked panel stores nothing.
         f.choose(CompanyProcurementMode::designBuild);
-        QTest::qWait(30);
+        pellorin::testing::runQueuedWork();
         QCOMPARE(f.repository->saves.isEmpty(), !editable);
     }
 

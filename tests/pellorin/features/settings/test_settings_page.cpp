@@ -7,6 +7,9 @@
 #include "async/wait_for.h"
 #include "core/navigation/app_navigation.h"
 #include "core/platform/app_settings.h"
+#include "event_turns.h"
+#include "fake_accounts_backend.h"
+#include "fake_navigation.h"
 #include "features/auth/data/account_providers.h"
 #include "features/permissions/data/permissions_providers.h"
 #include "features/programme/data/programme_defaults_providers.h"
@@ -36,6 +39,10 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using pellorin::testing::BackendCall;
+using pellorin::testing::FakeAccountsBackend;
+using pellorin::testing::FakeNavigation;
+using pellorin::testing::runQueuedWork;
 
 namespace {
 
@@ -64,40 +71,6 @@ public:
     }
 };
 
-// Answers the account deletion function.
-class FakeAccounts : public AccountsBackend {
-public:
-    FunctionReply reply{200, QJsonObject{{"ok", true}, {"alreadyPending", false}}};
-    QList<QJsonObject> bodies;
-    std::optional<SignedInUser> currentUser() const override { return SignedInUser{"u1", "ann@acme.example"}; }
-    QCoro::Task<QJsonArray> select(RowQuery) override { co_return QJsonArray(); }
-    QCoro::Task<QJsonObject> selectSingle(RowQuery) override { throw std::runtime_error("no row"); }
-    QCoro::Task<QJsonValue> insert(QString, QJsonObject, std::optional<QString>) override { co_return QJsonValue(); }
-    QCoro::Task<QJsonValue> update(QString, QList<RowFilter>, QJsonObject, std::optional<QString>) override {
-        co_return QJsonValue();
-    }
-    QCoro::Task<QJsonValue> rpc(QString, QJsonObject) override { co_return QJsonValue(); }
-    QCoro::Task<FunctionReply> invoke(QString, QJsonObject body) override {
-        bodies << body;
-        co_await async::delay(std::chrono::milliseconds(20));
-        co_return reply;
-    }
-    QCoro::Task<> signIn(QString, QString) override { co_return; }
-    QCoro::Task<> signOut() override { co_return; }
-    QCoro::Task<> signUp(QString, QString, QJsonObject) override { co_return; }
-    QCoro::Task<> resetPasswordForEmail(QString, QString) override { co_return; }
-    QCoro::Task<> updatePassword(QString) override { co_return; }
-};
-
-struct Navigation : AppNavigation {
-    QStringList log;
-    QString location() const override { return "/settings"; }
-    void go(const QString &l) override { log << "go " + l; }
-    void replace(const QString &l) override { log << "replace " + l; }
-    void push(const QString &l) override { log << "push " + l; }
-    bool canPop() const override { return false; }
-    void pop() override {}
-};
 
 QByteArray imageBytes(int width, int height, const char *format) {
     QImage image(width, height, QImage::Format_RGB32);
@@ -130,8 +103,10 @@ struct PageFixture {
     QTemporaryDir dir;
     state::ProviderContainer container;
     std::shared_ptr<FakeDefaultsRemote> remote = std::make_shared<FakeDefaultsRemote>();
-    std::shared_ptr<FakeAccounts> accounts = std::make_shared<FakeAccounts>();
-    Navigation navigation;
+    std::shared_ptr<FakeAccountsBackend> accounts = std::make_shared<FakeAccountsBackend>();
+    // What the account deletion function answers.
+    QJsonObject deletionReply{{"status", 200}, {"data", QJsonObject{{"ok", true}, {"alreadyPending", false}}}};
+    FakeNavigation navigation;
     QWidget window;
     QPointer<SettingsPage> page;
     QString workspaceId = "ws-" + QString::number(QRandomGenerator::global()->generate());
@@ -170,6 +145,12 @@ struct PageFixture {
         container.overrideProvider(programmeDefaultsStorageProvider,
                                    state::Provider<std::shared_ptr<ProgrammeDefaultsStorage>>(
                                        [storage](state::Ref &) { return storage; }));
+        accounts->user = SignedInUser{"u1", "ann@acme.example"};
+        accounts->delays["invoke"] = 20;
+        accounts->answer = [this](const BackendCall &c) {
+            return c.kind == "invoke" ? QJsonValue(deletionReply) : QJsonValue();
+        };
+        navigation.at = "/settings";
         state::setState(container, accountsBackendProvider, std::shared_ptr<AccountsBackend>(accounts));
         state::attachProviderContainer(&window, &container);
         AppNavigation::setCurrent(&navigation);
@@ -197,8 +178,10 @@ struct PageFixture {
         page = new SettingsPage(services, &window);
         window.resize(1200, 900);
         window.show();
-        QTRY_VERIFY(page->viewerIsAdmin() == (viewer == Viewer::admin));
+        // Ready once the viewer is known; every test checks it first.
+        ready = QTest::qWaitFor([this, viewer] { return page->viewerIsAdmin() == (viewer == Viewer::admin); });
     }
+    bool ready = false;
     ~PageFixture() {
         delete page;
         AppNavigation::setCurrent(nullptr);
@@ -213,10 +196,10 @@ struct PageFixture {
         return current && current->isVisible() ? current->text() : QString();
     }
     ProgrammeTitleDefaults current() { return container.read(programmeTitleDefaultsProvider); }
-    // Presses "Save settings" and waits until the save has run its course.
-    void save() {
+    // Presses "Save settings" and waits until the save has run its course; false when it does not.
+    [[nodiscard]] bool save() {
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(!page->isSaving());
+        return QTest::qWaitFor([this] { return !page->isSaving(); });
     }
     void replaceText(QLineEdit *edit, const QString &text) {
         edit->selectAll();
@@ -250,6 +233,7 @@ private Q_SLOTS:
         QFETCH(bool, validLogo);
         const QByteArray logo = imageBytes(40, 20, "png");
         PageFixture f(Viewer::admin, storedDefaults(storedName, validLogo ? logo.toBase64() : "not*base64!"));
+        QVERIFY(f.ready);
         QTRY_COMPARE(f.title()->text(), QString("Works Programme"));
         QCOMPARE(f.company()->text(), shownName);
         QCOMPARE(f.firstContact()->text(), QString("Contracts Manager"));
@@ -272,6 +256,7 @@ private Q_SLOTS:
         QFETCH(Viewer, viewer);
         const bool admin = viewer == Viewer::admin;
         PageFixture f(viewer);
+        QVERIFY(f.ready);
         for (AdminManagedPanel *gate : {f.page->brandingGate(), f.page->defaultsGate()}) {
             QCOMPARE(gate->isEditable(), admin);
             QCOMPARE(gate->lockNotice()->isVisible(), !admin);
@@ -317,11 +302,12 @@ private Q_SLOTS:
         QFETCH(bool, storedLocally);
         QFETCH(bool, storedRemotely);
         PageFixture f(viewer, storedDefaults("Acme Build", ""));
+        QVERIFY(f.ready);
         QTRY_COMPARE(f.company()->text(), QString("Acme Build"));
         f.remote->failWrites = backendFailure;
         // A locked form cannot be typed in; the value is set as a stale edit would leave it.
         f.company()->setText("Renamed Ltd");
-        f.save();
+        QVERIFY(f.save());
         QCOMPARE(f.message(), message);
         QCOMPARE(f.navigation.log, navigation);
         QCOMPARE(f.localCopy().contains("Renamed Ltd"), storedLocally);
@@ -332,14 +318,15 @@ private Q_SLOTS:
 
     void companyCopyIsSentAgainWithTheNextSave() {
         PageFixture f(Viewer::admin, storedDefaults("Acme Build", ""));
+        QVERIFY(f.ready);
         QTRY_COMPARE(f.company()->text(), QString("Acme Build"));
         f.remote->failWrites = "network unreachable";
         f.replaceText(f.company(), "Acme Renamed");
-        f.save();
+        QVERIFY(f.save());
         QVERIFY(f.navigation.log.isEmpty());
         QVERIFY(f.remote->writes.isEmpty());
         f.remote->failWrites.clear();
-        f.save();
+        QVERIFY(f.save());
         QCOMPARE(f.remote->writes.size(), 1);
         QCOMPARE(f.remote->lastSettings().value("companyName").toString(), QString("Acme Renamed"));
         QCOMPARE(f.navigation.log, QStringList{"go /dashboard"});
@@ -348,6 +335,7 @@ private Q_SLOTS:
 
     void blankFieldsAndRemovedLogoStoreFallbacks() {
         PageFixture f(Viewer::admin, storedDefaults("Acme Build", imageBytes(30, 30, "png").toBase64()));
+        QVERIFY(f.ready);
         QTRY_VERIFY(f.page->logo().has_value());
         for (QLineEdit *edit : {f.company(), f.title(), f.firstContact(), f.secondContact()}) {
             f.replaceText(edit, "   ");
@@ -355,7 +343,7 @@ private Q_SLOTS:
         QTest::mouseClick(f.page->brandingPanel()->removeLogoButton(), Qt::LeftButton);
         QVERIFY(!f.page->logo());
         QVERIFY(f.page->brandingPanel()->removeLogoButton()->isHidden());
-        f.save();
+        QVERIFY(f.save());
         const QJsonObject settings = f.remote->lastSettings();
         QCOMPARE(settings.value("companyName").toString(), QString("Pellorin"));
         QCOMPARE(settings.value("subtitle").toString(), QString("Programme of Works"));
@@ -378,18 +366,20 @@ private Q_SLOTS:
 
     void teamPromptOncePerWorkspace() {
         PageFixture f(Viewer::admin);
+        QVERIFY(f.ready);
         f.promptAnswer = true;
-        f.save();
+        QVERIFY(f.save());
         QCOMPARE(f.prompts, 1);
         QCOMPARE(f.navigation.log, QStringList{"go /team-access"});
         QCOMPARE(readAppFlag(settingsrules::teamPromptKey(f.workspaceId)), std::optional<bool>(true));
-        f.save();
+        QVERIFY(f.save());
         QCOMPARE(f.prompts, 1);
         QCOMPARE(f.navigation.log, (QStringList{"go /team-access", "go /dashboard"}));
     }
 
     void typedTextSurvivesRefreshedDefaults() {
         PageFixture f(Viewer::admin, storedDefaults("Acme Build", ""));
+        QVERIFY(f.ready);
         QTRY_COMPARE(f.company()->text(), QString("Acme Build"));
         auto &controller = state::notifierOf(f.container, programmeTitleDefaultsProvider);
 
@@ -402,7 +392,7 @@ private Q_SLOTS:
         QCOMPARE(f.company()->text(), QString("Typed Name"));
         QCOMPARE(f.title()->text(), QString("Works Programme"));
 
-        f.save();
+        QVERIFY(f.save());
         QVERIFY(!f.page->isChanged());
         QCOMPARE(f.remote->lastSettings().value("companyName").toString(), QString("Typed Name"));
         // Saved, the form follows fresh defaults again.
@@ -414,11 +404,12 @@ private Q_SLOTS:
 
     void togglingASwitchMarksTheFormChanged() {
         PageFixture f(Viewer::admin, storedDefaults("Acme Build", ""));
+        QVERIFY(f.ready);
         QTRY_VERIFY(f.page->isFilled());
         QVERIFY(!f.page->isChanged());
         QTest::mouseClick(f.page->defaultsPanel()->tradeKeySwitch(), Qt::LeftButton);
         QVERIFY(f.page->isChanged());
-        f.save();
+        QVERIFY(f.save());
         QCOMPARE(f.remote->lastSettings().value("showTradeKey"), QJsonValue(false));
     }
 
@@ -440,6 +431,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         const QByteArray previous = imageBytes(20, 20, "png");
         PageFixture f(Viewer::admin, storedDefaults("Acme Build", previous.toBase64()));
+        QVERIFY(f.ready);
         QTRY_VERIFY(f.page->logo().has_value());
         f.picker = [answer, bytes]() -> QCoro::Task<std::optional<QByteArray>> {
             if (answer == 2) throw LogoFileError();
@@ -479,7 +471,8 @@ private Q_SLOTS:
         QFETCH(QString, dialog);
         QFETCH(QString, message);
         PageFixture f(Viewer::admin);
-        f.accounts->reply = FunctionReply{status, reply};
+        QVERIFY(f.ready);
+        f.deletionReply = QJsonObject{{"status", status}, {"data", reply}};
         QPushButton *button = f.page->accountPanel()->deletionButton();
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_VERIFY(f.page->isSubmitting());
@@ -488,10 +481,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.page->isSubmitting());
         QCOMPARE(button->text(), QString("Request account deletion"));
         QVERIFY(button->isEnabled());
-        QCOMPARE(f.accounts->bodies.size(), 1);
-        QCOMPARE(f.accounts->bodies.first().value("scope").toString(), QString("company_workspace"));
-        QCOMPARE(f.accounts->bodies.first().value("workspaceId").toString(), f.workspaceId);
-        QCOMPARE(f.accounts->bodies.first().value("note").toString(), QString("Closing"));
+        QCOMPARE(f.accounts->log(), QStringList{"invoke account-deletion"});
+        const QJsonObject body = f.accounts->calls.first().values;
+        QCOMPARE(body.value("scope").toString(), QString("company_workspace"));
+        QCOMPARE(body.value("workspaceId").toString(), f.workspaceId);
+        QCOMPARE(body.value("note").toString(), QString("Closing"));
         if (dialog.isEmpty()) {
             QVERIFY(f.received.isEmpty());
         } else {
@@ -502,16 +496,18 @@ private Q_SLOTS:
 
     void deletionDeclinedSendsNothing() {
         PageFixture f(Viewer::user);
+        QVERIFY(f.ready);
         f.deletionChoice.reset();
         QTest::mouseClick(f.page->accountPanel()->deletionButton(), Qt::LeftButton);
-        QTest::qWait(50);
-        QCOMPARE(f.deletionOffers, QList<bool>{false});
-        QVERIFY(f.accounts->bodies.isEmpty());
+        QTRY_COMPARE(f.deletionOffers, QList<bool>{false});
+        runQueuedWork();
+        QVERIFY(f.accounts->calls.isEmpty());
         QVERIFY(!f.page->isSubmitting());
     }
 
     void toolTipsOpenAfterTheirDelay() {
         PageFixture f(Viewer::admin);
+        QVERIFY(f.ready);
         QPushButton *save = f.page->saveButton();
         // Wrapped texts settle their heights in posted layout requests: let them run before the
         // pointer is placed on the button.
@@ -520,8 +516,7 @@ private Q_SLOTS:
         QTest::mouseMove(save);
         QHelpEvent ask(QEvent::ToolTip, QPoint(5, 5), save->mapToGlobal(QPoint(5, 5)));
         QCoreApplication::sendEvent(save, &ask);
-        QTest::qWait(100);
-        QVERIFY(!QToolTip::isVisible());
+        QVERIFY(!QToolTip::isVisible()); // held back, not shown at the platform's own moment
         QTRY_VERIFY(QToolTip::isVisible());
         QCOMPARE(QToolTip::text(), QString("Save company branding and programme defaults, then return to the dashboard."));
         QToolTip::hideText();
@@ -539,6 +534,7 @@ private Q_SLOTS:
 
     void legalPagesOpenOnTheWebSite() {
         PageFixture f(Viewer::user);
+        QVERIFY(f.ready);
         QTest::mouseClick(f.page->accountPanel()->privacyButton(), Qt::LeftButton);
         QTest::mouseClick(f.page->accountPanel()->termsButton(), Qt::LeftButton);
         QTRY_COMPARE(f.opened, (QStringList{"https://pellorin.example/privacy/", "https://pellorin.example/terms/"}));

@@ -9,13 +9,15 @@
 #include "features/permissions/data/permissions_providers.h"
 #include "features/permissions/data/permissions_repository.h"
 #include "features/workspaces/data/workspace_repository.h"
+#include "live_backend.h"
 
-#include <QUuid>
+#include <QtTest>
 
 #include "test_registry.h"
 
 using namespace pellorin;
 using pellorin::async::waitForTask;
+using namespace pellorin::testing;
 
 class TestAccountsLive : public QObject {
     Q_OBJECT
@@ -35,22 +37,18 @@ class TestAccountsLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        const QString url = qEnvironmentVariable("PELLORIN_BACKEND_URL");
-        if (url.isEmpty()) QSKIP("no test backend");
-        backend::BackendClientOptions options;
-        options.sessionStorage = std::make_shared<backend::MemorySessionStorage>();
-        client = std::make_unique<backend::BackendClient>(QUrl(url), qEnvironmentVariable("PELLORIN_BACKEND_ANON_KEY"),
-                                                          options);
+        if (!TestBackend::running()) QSKIP("no test backend");
+        client = liveClient();
         accounts = std::make_shared<ClientAccountsBackend>(*client);
-        email = "lee." + QUuid::createUuid().toString(QUuid::Id128).left(10) + "@live.example";
+        email = uniqueEmail("lee");
     }
 
     void signUpGivesWorkspaceAndMembership() {
         AuthRepository auth(accounts, {"http://localhost:3000/terms", QString(64, 'a'), "http://localhost:3000/privacy"},
                             "http://localhost:3000");
         QVERIFY_THROWS_EXCEPTION(AppError,
-                                 waitForTask(auth.signUp(false, "Live Co", email, "Lee Live", "correct horse", "0700")));
-        waitForTask(auth.signUp(true, "Live Co", email, "Lee Live", "correct horse", "0700"));
+                                 waitForTask(auth.signUp(false, "Live Co", email, "Lee Live", testPassword, "0700")));
+        waitForTask(auth.signUp(true, "Live Co", email, "Lee Live", testPassword, "0700"));
         QVERIFY(auth.currentUser());
 
         WorkspaceRepository workspaces(accounts);
@@ -138,15 +136,12 @@ private Q_SLOTS:
     // The app's providers follow the process's client: signing in chooses the workspace, signing
     // out clears it.
     void providersFollowTheSession() {
-        backend::BackendClientOptions options;
-        options.sessionStorage = std::make_shared<backend::MemorySessionStorage>();
-        backend::BackendClient *app = waitForTask(backend::BackendClient::initialize(
-            QUrl(qEnvironmentVariable("PELLORIN_BACKEND_URL")), qEnvironmentVariable("PELLORIN_BACKEND_ANON_KEY"), options));
+        backend::BackendClient *app = liveProcessClient();
         {
             state::ProviderContainer container;
             container.listen(activeWorkspaceProvider, [](const state::AsyncValue<std::optional<Workspace>> &) {});
             QCOMPARE(waitForTask(container.future(activeWorkspaceProvider)), std::nullopt);
-            waitForTask(app->auth().signInWithPassword(email, "correct horse"));
+            waitForTask(app->auth().signInWithPassword(email, testPassword));
             const auto workspaceName = [&] {
                 const auto value = container.read(activeWorkspaceProvider);
                 const auto *w = value.valuePtr();

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "shared/sync/background_sync.h"
 #include "features/auth/data/account_providers.h"
 #include "features/programme/data/programme_remote.h"
 #include "features/programme/data/programme_repository.h"
 #include "features/programme/data/programme_state_storage.h"
+#include "shared/sync/background_sync.h"
 #include "state/future_provider.h"
 #include "state/provider.h"
 #include "state/stream_provider.h"

@@ -1,5 +1,9 @@
 #pragma once
-// A small blocking client of the test backend's HTTP interface, for the access tests.
+
+// A small blocking client of the test backend's HTTP interface: the access tests act through it as
+// each kind of user, and live tests set up their companies with it.
+
+#include "test_backend.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -15,7 +19,7 @@
 #include <QUuid>
 #include <QtTest>
 
-namespace accounts_testing {
+namespace pellorin::testing {
 
 struct Reply {
     int status = 0;
@@ -27,11 +31,11 @@ struct Reply {
     QString message() const { return object().value("message").toString(); }
 };
 
-class Backend {
+class BackendHttp {
 public:
-    QString url = qEnvironmentVariable("PELLORIN_BACKEND_URL");
-    QByteArray anonKey = qgetenv("PELLORIN_BACKEND_ANON_KEY");
-    QByteArray serviceKey = qgetenv("PELLORIN_BACKEND_SERVICE_KEY");
+    QString url = TestBackend::url().toString();
+    QByteArray anonKey = TestBackend::anonKey().toUtf8();
+    QByteArray serviceKey = TestBackend::serviceKey();
 
     Reply send(const QByteArray &method, const QString &path, const QJsonValue &body, const QByteArray &token,
                const QByteArray &prefer = "return=representation") {
@@ -62,7 +66,7 @@ public:
     // A new account; the session's access token and the user id.
     QPair<QByteArray, QString> signUp(const QString &email, const QJsonObject &data) {
         const Reply r = send("POST", "/auth/v1/signup",
-                             QJsonObject{{"email", email}, {"password", "correct horse"}, {"data", data}}, {}, {});
+                             QJsonObject{{"email", email}, {"password", testPassword}, {"data", data}}, {}, {});
         if (r.status != 200) qWarning() << "sign-up failed" << r.body;
         return {r.object().value("access_token").toString().toUtf8(),
                 r.object().value("user").toObject().value("id").toString()};
@@ -76,11 +80,49 @@ public:
                 r.object().value("user").toObject().value("id").toString()};
     }
 
+    // The workspace of the signed-in user's first membership.
+    QString workspaceOf(const QByteArray &token) {
+        return get("/rest/v1/workspace_members?select=workspace_id", token).rows().first()["workspace_id"].toString();
+    }
+
+    // The id of the user's (first) membership row, read as the service.
+    QString memberRowOf(const QString &userId) {
+        return get("/rest/v1/workspace_members?select=id&user_id=eq." + userId, serviceKey)
+            .rows().first()["id"].toString();
+    }
+
+    // Invites `email` to the workspace on behalf of `callerId`, as the invitation function records
+    // it; the invitation's reply.
+    Reply invite(const QString &callerId, const QString &workspaceId, const QString &email,
+                 const QString &companyRole, const QString &accessRole = QStringLiteral("site_manager")) {
+        return rpc("app_send_user_invite",
+                   {{"p_caller", callerId}, {"p_workspace_id", workspaceId}, {"p_email", email},
+                    {"p_display_name", QJsonValue::Null}, {"p_job_title", QJsonValue::Null},
+                    {"p_contact_phone", QJsonValue::Null}, {"p_company_role", companyRole},
+                    {"p_access_role", accessRole}},
+                   serviceKey);
+    }
+
+    // A colleague who joins the workspace through an invitation: invited by `callerId`, signed up
+    // as `fullName`, and a member once they have shown that they read the invited mailbox. The
+    // proven session's access token (empty when a step failed) and the user id.
+    QPair<QByteArray, QString> join(const QString &callerId, const QString &workspaceId, const QString &email,
+                                    const QString &fullName, const QString &companyRole,
+                                    const QString &accessRole = QStringLiteral("site_manager")) {
+        const Reply invited = invite(callerId, workspaceId, email, companyRole, accessRole);
+        if (invited.status != 200) {
+            qWarning() << "invitation failed" << invited.body;
+            return {};
+        }
+        const QString userId = signUp(email, {{"full_name", fullName}}).second;
+        return {proveMailbox(email), userId};
+    }
+
     // Follows the newest link mailed to `email`, as a browser would, and answers the address it
     // lands on (empty when there is no such mail, or its link is not of `type` when one is given).
     QString followMailedLink(const QString &email, const QString &type = {}) {
         QString link;
-        QDir outbox(qEnvironmentVariable("PELLORIN_LOCALBASE_DATA") + "/outbox");
+        QDir outbox(TestBackend::dataDir() + "/outbox");
         for (const QString &name : outbox.entryList({"*.eml"}, QDir::Files, QDir::Name | QDir::Reversed)) {
             QFile f(outbox.filePath(name));
             if (f.open(QIODevice::ReadOnly) && f.readLine().trimmed() == "To: " + email.toUtf8()) {
@@ -109,7 +151,7 @@ public:
 
     // Shows that the owner of an account reads its mailbox, as invitations require: follows a
     // mailed recovery link and sets the password again. Answers the new session's access token.
-    QByteArray proveMailbox(const QString &email, const QString &password = "correct horse") {
+    QByteArray proveMailbox(const QString &email, const QString &password = testPassword) {
         if (send("POST", "/auth/v1/recover", QJsonObject{{"email", email}}, {}, {}).status != 200) return {};
         const QByteArray token = tokenOf(followMailedLink(email.toLower()));
         const QJsonObject change{{"password", password}};
@@ -120,8 +162,4 @@ private:
     QNetworkAccessManager nam;
 };
 
-inline QString uniqueEmail(const QString &name) {
-    return name + "." + QUuid::createUuid().toString(QUuid::Id128).left(10) + "@policy.example";
-}
-
-} // namespace accounts_testing
+} // namespace pellorin::testing

@@ -1,7 +1,8 @@
 #pragma once
 
-// A recording stand-in for the backend: every call is logged, and a test-provided handler answers
-// it (or throws, or takes its time).
+// The one recording stand-in for the backend port: every call is logged, and a test-provided
+// handler answers it (or throws, or takes its time). Signing in and out changes the current user
+// as the backend would.
 
 #include "async/timeout.h"
 #include "core/backend/accounts_backend.h"
@@ -10,34 +11,46 @@
 #include <QStringList>
 
 #include <functional>
+#include <stdexcept>
 
 namespace pellorin::testing {
 
 struct BackendCall {
     QString kind; // select, single, insert, update, rpc, invoke, signIn, signOut, signUp, reset, password
-    QString target;
+    QString target; // the table, procedure, function or e-mail address
     RowQuery query;
-    QJsonObject values;
+    QJsonObject values; // row values, parameters, body; signIn and password carry "$password"
 };
 
 class FakeAccountsBackend : public AccountsBackend {
 public:
     std::optional<SignedInUser> user{SignedInUser{QStringLiteral("u1"), QStringLiteral("ann@x.com")}};
+    // Answers every call; may throw. `invoke` reads {"status": ..., "data": ...} from the answer.
     std::function<QJsonValue(const BackendCall &)> answer = [](const BackendCall &) { return QJsonValue(); };
-    // Calls whose kind and target match wait this long before answering.
+    // Calls whose "kind target", or else whose kind, is listed wait this long (ms) before answering.
     QHash<QString, int> delays;
+    // When set, the next sign-in, sign-up, reset or password call throws this text.
+    QString failWith;
     QList<BackendCall> calls;
+    int answered = 0; // calls that have answered or thrown
 
     ~FakeAccountsBackend() override { *m_alive = false; }
 
     std::optional<SignedInUser> currentUser() const override { return user; }
 
+    // "kind target" of every call, in order ("signOut" alone).
     QStringList log() const {
         QStringList lines;
         for (const auto &c : calls) {
-            lines.append(c.kind + QLatin1Char(' ') + c.target);
+            lines.append((c.kind + QLatin1Char(' ') + c.target).trimmed());
         }
         return lines;
+    }
+    // The last call logged as `line`, or null.
+    const BackendCall *last(const QString &line) const {
+        const QStringList lines = log();
+        const qsizetype at = lines.lastIndexOf(line);
+        return at < 0 ? nullptr : &calls[at];
     }
 
     QCoro::Task<QJsonArray> select(RowQuery query) override {
@@ -81,13 +94,15 @@ public:
         r.data = o.value(QLatin1String("data"));
         co_return r;
     }
-    QCoro::Task<> signIn(QString email, QString) override {
-        BackendCall call{QStringLiteral("signIn"), email, {}, {}};
+    QCoro::Task<> signIn(QString email, QString password) override {
+        BackendCall call{QStringLiteral("signIn"), email, {}, QJsonObject{{QStringLiteral("$password"), password}}};
         co_await respond(call);
+        user = SignedInUser{QStringLiteral("u1"), email};
     }
     QCoro::Task<> signOut() override {
         BackendCall call{QStringLiteral("signOut"), {}, {}, {}};
         co_await respond(call);
+        user.reset();
     }
     QCoro::Task<> signUp(QString email, QString password, QJsonObject metadata) override {
         metadata.insert(QStringLiteral("$password"), password);
@@ -98,8 +113,8 @@ public:
         BackendCall call{QStringLiteral("reset"), email, {}, QJsonObject{{QStringLiteral("redirectTo"), redirectTo}}};
         co_await respond(call);
     }
-    QCoro::Task<> updatePassword(QString) override {
-        BackendCall call{QStringLiteral("password"), {}, {}, {}};
+    QCoro::Task<> updatePassword(QString password) override {
+        BackendCall call{QStringLiteral("password"), {}, {}, QJsonObject{{QStringLiteral("$password"), password}}};
         co_await respond(call);
     }
 
@@ -116,9 +131,14 @@ public:
 private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
+    static bool isAccountCall(const QString &kind) {
+        return kind == QLatin1String("signIn") || kind == QLatin1String("signUp") || kind == QLatin1String("reset") ||
+               kind == QLatin1String("password");
+    }
+
     QCoro::Task<QJsonValue> respond(BackendCall call) {
         calls.append(call);
-        const int wait = delays.value(call.kind + QLatin1Char(' ') + call.target, 0);
+        const int wait = delays.value(call.kind + QLatin1Char(' ') + call.target, delays.value(call.kind, 0));
         if (wait > 0) {
             // A slow call may outlive the test that gave up on it: it then answers nothing.
             auto alive = m_alive;
@@ -126,6 +146,11 @@ private:
             if (!*alive) {
                 co_return QJsonValue();
             }
+        }
+        ++answered;
+        if (isAccountCall(call.kind) && !failWith.isEmpty()) {
+            const QString text = std::exchange(failWith, QString());
+            throw std::runtime_error(text.toStdString());
         }
         co_return answer(call);
     }
