@@ -6,7 +6,8 @@
 //
 // With PELLORIN_LAYOUT_SHOTS set to a folder, each rendering is also saved there as a PNG.
 
-#include "../features/auth/fake_pages_backend.h"
+#include "fake_accounts_backend.h"
+#include "fake_navigation.h"
 #include "../features/programme/fake_defaults_remote.h"
 
 #include "app/app_pages.h"
@@ -49,7 +50,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using pellorin::testing::pages::FakeAccountsBackend;
+using pellorin::testing::FakeAccountsBackend;
 
 namespace {
 
@@ -73,16 +74,6 @@ WorkspaceMember member(const QString &id, CompanyRole role, const QString &name,
     return m;
 }
 
-struct Navigation : AppNavigation {
-    QString at = "/";
-    QString location() const override { return at; }
-    void go(const QString &l) override { at = l; }
-    void replace(const QString &l) override { at = l; }
-    void push(const QString &l) override { at = l; }
-    bool canPop() const override { return false; }
-    void pop() override {}
-};
-
 // A workspace with an administrator viewing it, members and invitations with long texts, stored
 // report defaults, and an accounts backend that answers the account pages.
 struct Sample {
@@ -91,7 +82,7 @@ struct Sample {
     std::shared_ptr<FakeAccountsBackend> accounts = std::make_shared<FakeAccountsBackend>();
     std::shared_ptr<programme_testing::FakeDefaultsRemote> defaults =
         std::make_shared<programme_testing::FakeDefaultsRemote>();
-    Navigation navigation;
+    testing::FakeNavigation navigation;
     CompanyRole viewerRole = CompanyRole::companyAdmin;
     bool signedIn = false;
     QString launchAddress;

@@ -2,7 +2,7 @@
 // sign-in events played by a stand-in: a link is acted on once, after which neither the password page
 // nor its "expired" notice comes back, and the way back to sign-in always arrives there.
 
-#include "../features/auth/fake_pages_backend.h"
+#include "fake_accounts_backend.h"
 
 #include "app/pellorin_app.h"
 #include "app/router/not_found_page.h"
@@ -29,7 +29,7 @@ namespace {
 const QString kInviteLink = "pellorin://open/reset-password?type=invite";
 
 // The accounts backend whose sign-in and sign-out announce themselves, as the backend client does.
-class SessionBackend : public testing::pages::FakeAccountsBackend {
+class SessionBackend : public testing::FakeAccountsBackend {
 public:
     std::function<void(std::optional<QString> userId)> announce;
 
@@ -109,7 +109,8 @@ private Q_SLOTS:
         QTest::mouseClick(reset->updateButton(), Qt::LeftButton);
 
         QTRY_COMPARE(run.location(), QString("/dashboard"));
-        QVERIFY(run.backend->calls.contains("updatePassword battery staple"));
+        QVERIFY(run.backend->last("password"));
+        QCOMPARE(run.backend->last("password")->values.value("$password").toString(), QString("battery staple"));
         QCOMPARE(run.launchAddress(), QString()); // the link has done its work
         // Until the dashboard exists its address shows a page with ways on, among them signing out.
         QTRY_VERIFY(run.page<NotFoundPage>());
@@ -124,7 +125,9 @@ private Q_SLOTS:
         QTest::keyClicks(login->passwordField(), "battery staple");
         QTest::keyClick(login->passwordField(), Qt::Key_Return);
         QTRY_COMPARE(run.location(), QString("/dashboard"));
-        QVERIFY(run.backend->calls.contains("signIn cal@quaybuild.co.uk|battery staple"));
+        QVERIFY(run.backend->last("signIn cal@quaybuild.co.uk"));
+        QCOMPARE(run.backend->last("signIn cal@quaybuild.co.uk")->values.value("$password").toString(),
+                 QString("battery staple"));
     }
 
     // A used link shows the expired notice; its way back reaches the sign-in page at the first

@@ -104,7 +104,8 @@ private Q_SLOTS:
         f.page->confirmField()->setFocus();
         QTest::keyClicks(f.page->confirmField(), "password1");
         QTest::keyClick(f.page->confirmField(), Qt::Key_Return);
-        QTRY_VERIFY(f.backend->calls.contains("signUp ann@lee.co|password1"));
+        QTRY_VERIFY(f.backend->log().contains("signUp ann@lee.co"));
+        QCOMPARE(f.backend->last("signUp ann@lee.co")->values.value("$password").toString(), QString("password1"));
     }
 
     // Each row breaks one rule of a complete form; the first broken rule is the one reported.
