@@ -43,6 +43,15 @@ private:
         return false;
     }
 
+    // Starts a host that reports what it does; true once its window is on screen.
+    static bool startShown(QProcess &host, const QProcessEnvironment &env, QByteArray *seen) {
+        QProcessEnvironment reporting = env;
+        reporting.insert("PELLORIN_HOST_REPORT", "1");
+        host.setProcessEnvironment(reporting);
+        host.start(PELLORIN_HOST_PATH, {});
+        return waitForLine(host, "window shown", seen);
+    }
+
 private Q_SLOTS:
     void init() {
         QVERIFY(m_home.isValid());
@@ -92,10 +101,8 @@ private Q_SLOTS:
         env.insert("PELLORIN_HOST_REPORT", "1");
         env.insert("PELLORIN_HOST_EXIT_AFTER_HANDOVER", "1");
         QProcess first;
-        first.setProcessEnvironment(env);
-        first.start(PELLORIN_HOST_PATH, {});
         QByteArray firstSeen;
-        QVERIFY2(waitForLine(first, "window shown", &firstSeen), firstSeen.constData());
+        QVERIFY2(startShown(first, env, &firstSeen), firstSeen.constData());
 
         QProcess second;
         second.setProcessEnvironment(env);
@@ -121,12 +128,9 @@ private Q_SLOTS:
     // Once the running instance has gone (even without cleaning up), the next launch runs itself.
     void launchAfterTheRunningOneEndedStartsAnew() {
         auto env = offscreen();
-        env.insert("PELLORIN_HOST_REPORT", "1");
         QProcess first;
-        first.setProcessEnvironment(env);
-        first.start(PELLORIN_HOST_PATH, {});
         QByteArray seen;
-        QVERIFY2(waitForLine(first, "window shown", &seen), seen.constData());
+        QVERIFY2(startShown(first, env, &seen), seen.constData());
         first.kill(); // leaves its lock and socket behind
         first.waitForFinished();
 
