@@ -424,6 +424,9 @@ private Q_SLOTS:
             "can_manage_workspace_users(p_workspace_id uuid)",
             "can_see_workspace_portfolio(p_workspace_id uuid)",
             "can_write_programme(p_project_id uuid)",
+            "complete_project_with_verbal_signoff(p_project_id uuid, p_client_name text, p_client_comment text, "
+            "p_request_id uuid)",
+            "delete_project(p_project_id uuid)",
             "ensure_self_serve_company_admin_access(p_workspace_id uuid)",
             "has_project_access(p_project_id uuid, p_workspace_id uuid, p_flag text)",
             "has_workspace_membership(p_workspace_id uuid)",
@@ -435,6 +438,7 @@ private Q_SLOTS:
             "record_subscriber_usage_day(p_workspace_id uuid, p_device_group text)",
             "shift_programme_task_dates(p_project_id uuid, p_days integer)",
             "update_project_status(p_project_id uuid, p_status text)",
+            "validate_project_completion(p_project_id uuid, p_workflow jsonb)",
             "workspace_company_role(p_workspace_id uuid)",
         };
         QCOMPARE(callable, allowed);

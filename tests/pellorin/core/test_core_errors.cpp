@@ -4,6 +4,8 @@
 #include "state/async_value.h"
 
 
+#include "test_registry.h"
+
 #include <functional>
 
 #include "test_registry.h"

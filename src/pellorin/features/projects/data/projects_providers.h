@@ -1,0 +1,86 @@
+#pragma once
+
+#include "features/permissions/data/permissions_providers.h"
+#include "features/projects/data/projects_repository.h"
+#include "features/workspaces/data/workspace_providers.h"
+
+#include "async/timeout.h"
+#include "shared/sync/background_sync.h"
+
+namespace pellorin {
+
+inline const state::Provider<std::shared_ptr<ProjectsRepository>> projectsRepositoryProvider{
+    [](state::Ref &ref) {
+        auto backend = ref.watch(accountsBackendProvider);
+        return backend ? std::make_shared<ProjectsRepository>(backend) : std::shared_ptr<ProjectsRepository>();
+    },
+    state::Lifetime::KeepAlive, QStringLiteral("projectsRepositoryProvider")};
+
+namespace detail {
+inline std::shared_ptr<ProjectsRepository> requireProjects(state::Ref &ref) {
+    auto repository = ref.watch(projectsRepositoryProvider);
+    if (!repository) {
+        throw AppError(QString::fromUtf8(noBackendMessage));
+    }
+    return repository;
+}
+} // namespace detail
+
+// The register of the active workspace, limited to what the current member may see. Re-read on
+// every refresh pulse.
+inline const state::FutureProvider<QList<Project>> projectsProvider{
+    [](state::Ref &ref) -> QCoro::Task<QList<Project>> {
+        ref.watch(backgroundSyncPulseProvider);
+        const auto repository = ref.watch(projectsRepositoryProvider);
+        const auto permissions = ref.watch(permissionsRepositoryProvider);
+        const auto workspaces = ref.watch(workspaceRepositoryProvider);
+        const auto support = ref.watch(supportWorkspaceIdProvider);
+        const auto userId = ref.watch(signedInUserIdProvider);
+        const state::FutureProvider<std::optional<Workspace>> active = activeWorkspaceProvider;
+        const std::optional<Workspace> workspace = co_await ref.watchFuture(active);
+        if (!workspace || !repository) {
+            co_return QList<Project>();
+        }
+        auto listing = repository->listProjects(workspace->id);
+        const QList<Project> projects = co_await async::withTimeout(std::move(listing), ProjectsRepository::readLimit,
+                                                                    QStringLiteral("Loading the projects timed out."));
+        const state::FutureProvider<std::optional<WorkspaceMember>> current = currentWorkspaceMemberProvider;
+        const std::optional<WorkspaceMember> member = co_await ref.watchFuture(current);
+        if (projectregister::seesWholeRegister(member)) {
+            co_return projects;
+        }
+        if (support && *support == workspace->id && workspaces) {
+            const bool platformAdmin = co_await workspaces->isPlatformAdmin();
+            if (platformAdmin) {
+                co_return projects;
+            }
+        }
+        if (!permissions) {
+            co_return QList<Project>();
+        }
+        auto visible = permissions->listVisibleProjectAssignmentsForMember(member->id, userId.value_or(QString()),
+                                                                           workspace->id);
+        const QList<ProjectAssignment> assignments = co_await std::move(visible);
+        co_return projectregister::visibleThrough(projects, assignments);
+    },
+    state::Lifetime::KeepAlive, QStringLiteral("projectsProvider")};
+
+// One project by id, read from the backend.
+inline const state::FutureProviderFamily<Project, QString> projectProvider{
+    [](state::Ref &ref, QString projectId) -> QCoro::Task<Project> {
+        ref.watch(backgroundSyncPulseProvider);
+        const auto repository = detail::requireProjects(ref);
+        co_return co_await repository->getProject(projectId);
+    },
+    state::Lifetime::AutoDispose, QStringLiteral("projectProvider")};
+
+// The newest verbal completion sign-offs of a project.
+inline const state::FutureProviderFamily<QList<QJsonObject>, QString> projectCompletionSignoffsProvider{
+    [](state::Ref &ref, QString projectId) -> QCoro::Task<QList<QJsonObject>> {
+        ref.watch(backgroundSyncPulseProvider);
+        const auto repository = detail::requireProjects(ref);
+        co_return co_await repository->listCompletionSignoffs(projectId);
+    },
+    state::Lifetime::AutoDispose, QStringLiteral("projectCompletionSignoffsProvider")};
+
+} // namespace pellorin

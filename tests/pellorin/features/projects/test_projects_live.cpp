@@ -1,0 +1,162 @@
+// The projects repository against the test backend: creation and its retry, the creator's
+// assignment, the register's status write-back, completion refusals and the verbal sign-off, and
+// who may archive and delete.
+
+#include "../permissions/backend_http.h"
+
+#include "async/wait_for.h"
+#include "backend/backend_client.h"
+#include "core/backend/client_accounts_backend.h"
+#include "features/projects/data/projects_repository.h"
+
+#include <QUuid>
+
+#include "test_registry.h"
+
+using namespace pellorin;
+using namespace accounts_testing;
+using async::waitForTask;
+
+class TestProjectsLive : public QObject {
+    Q_OBJECT
+
+    Backend b;
+    QString workspaceId, adminId, memberId;
+    std::unique_ptr<backend::BackendClient> adminClient, memberClient;
+    std::shared_ptr<QHash<QString, QString>> stored = std::make_shared<QHash<QString, QString>>();
+
+    std::unique_ptr<backend::BackendClient> signedIn(const QString &email) {
+        backend::BackendClientOptions options;
+        options.sessionStorage = std::make_shared<backend::MemorySessionStorage>();
+        auto client = std::make_unique<backend::BackendClient>(QUrl(b.url), QString::fromUtf8(b.anonKey), options);
+        waitForTask(client->auth().signInWithPassword(email, "correct horse"));
+        return client;
+    }
+    ProjectsRepository repositoryFor(backend::BackendClient &client) {
+        DetailOverrideStore store{[s = stored](const QString &key) -> std::optional<QString> {
+                                      return s->contains(key) ? std::optional<QString>(s->value(key)) : std::nullopt;
+                                  },
+                                  [s = stored](const QString &key, const QString &text) { s->insert(key, text); }};
+        return ProjectsRepository(std::make_shared<ClientAccountsBackend>(client), store);
+    }
+    ProjectDraft draft(const QString &name) {
+        ProjectDraft d;
+        d.requestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        d.values.workspaceId = workspaceId;
+        d.values.projectName = name;
+        d.values.clientName = "Acme Homes";
+        d.values.projectStartDate = QDate::currentDate().addDays(-7);
+        d.values.contractValue = 1250000.5;
+        return d;
+    }
+    QJsonArray serviceRows(const QString &path) { return b.get(path, b.serviceKey).rows(); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        if (b.url.isEmpty()) QSKIP("no test backend");
+        const QString adminEmail = uniqueEmail("projects.admin");
+        const QString memberEmail = uniqueEmail("projects.member");
+        QByteArray adminToken;
+        std::tie(adminToken, adminId) = b.signUp(adminEmail, {{"full_name", "Ada Admin"}, {"business_name", "Yard Co"}});
+        workspaceId = b.get("/rest/v1/workspace_members?select=workspace_id", adminToken).rows().first()["workspace_id"].toString();
+        QVERIFY(!workspaceId.isEmpty());
+        const Reply invite = b.rpc("app_send_user_invite",
+                                   {{"p_caller", adminId}, {"p_workspace_id", workspaceId}, {"p_email", memberEmail},
+                                    {"p_display_name", QJsonValue::Null}, {"p_job_title", QJsonValue::Null},
+                                    {"p_contact_phone", QJsonValue::Null}, {"p_company_role", "manager"},
+                                    {"p_access_role", "site_manager"}},
+                                   b.serviceKey);
+        QCOMPARE(invite.status, 200);
+        memberId = b.signUp(memberEmail, {{"full_name", "Mo Manager"}}).second;
+        QVERIFY(!b.proveMailbox(memberEmail).isEmpty());
+        adminClient = signedIn(adminEmail);
+        memberClient = signedIn(memberEmail);
+    }
+
+    void creationAssignsTheCreatorAndARetryFindsTheRow() {
+        ProjectsRepository repository = repositoryFor(*memberClient);
+        const ProjectDraft d = draft("Retry Works");
+        const Project created = waitForTask(repository.createProject(d));
+        QCOMPARE(created.projectName, QStringLiteral("Retry Works"));
+        QCOMPARE(created.contractValue, 1250000.5);
+        const Project again = waitForTask(repository.createProject(d));
+        QCOMPARE(again.id, created.id);
+        QCOMPARE(serviceRows("/rest/v1/projects?select=id&creation_request_id=eq." + d.requestId).size(), 1);
+        const QJsonArray assignments =
+            serviceRows("/rest/v1/project_assignments?select=user_id,assignment_scope,can_edit&project_id=eq." + created.id);
+        QCOMPARE(assignments.size(), 1);
+        QCOMPARE(assignments.first()["user_id"].toString(), memberId);
+        QCOMPARE(assignments.first()["assignment_scope"].toString(), QStringLiteral("primary_manager"));
+        QVERIFY(assignments.first()["can_edit"].toBool());
+    }
+
+    void registerWritesTheAlignedStatusBack() {
+        ProjectsRepository repository = repositoryFor(*memberClient);
+        const Project created = waitForTask(repository.createProject(draft("Started Already")));
+        QCOMPARE(created.status, ProjectStatus::planned);
+        const QList<Project> listed = waitForTask(repository.listProjects(workspaceId));
+        const auto found = std::find_if(listed.begin(), listed.end(), [&](const Project &p) { return p.id == created.id; });
+        QVERIFY(found != listed.end());
+        QCOMPARE(found->status, ProjectStatus::active);
+        QTRY_COMPARE(serviceRows("/rest/v1/projects?select=status&id=eq." + created.id).first()["status"].toString(),
+                     QStringLiteral("Active"));
+    }
+
+    void completionNeedsItsEvidence() {
+        ProjectsRepository repository = repositoryFor(*memberClient);
+        const Project created = waitForTask(repository.createProject(draft("Not Ready")));
+        QVERIFY_THROWS_EXCEPTION(ProjectCompletionException,
+                                 waitForTask(repository.updateStatus(created.id, ProjectStatus::completed)));
+        waitForTask(repository.updateStatus(created.id, ProjectStatus::onHold));
+        QCOMPARE(waitForTask(repository.getProject(created.id)).status, ProjectStatus::onHold);
+    }
+
+    void verbalSignoffCompletesOncePerRequest() {
+        ProjectsRepository repository = repositoryFor(*memberClient);
+        const Project created = waitForTask(repository.createProject(draft("Signed Off")));
+        const QString request = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        QVERIFY_THROWS_EXCEPTION(ProjectCompletionException,
+                                 waitForTask(repository.completeWithVerbalClientSignoff(" A ", "fine", created.id, request)));
+        waitForTask(repository.completeWithVerbalClientSignoff(" Ann Client ", " All snags closed ", created.id, request));
+        waitForTask(repository.completeWithVerbalClientSignoff("Ann Client", "All snags closed", created.id, request));
+        const QList<QJsonObject> history = waitForTask(repository.listCompletionSignoffs(created.id));
+        QCOMPARE(history.size(), 1);
+        QCOMPARE(history.first()["client_name"].toString(), QStringLiteral("Ann Client"));
+        QCOMPARE(history.first()["recorded_by_name"].toString(), QStringLiteral("Mo Manager"));
+        QCOMPARE(waitForTask(repository.getProject(created.id)).status, ProjectStatus::completed);
+    }
+
+    void onlyAdministratorsDeleteAndDeletionTakesEverything() {
+        ProjectsRepository member = repositoryFor(*memberClient);
+        ProjectsRepository admin = repositoryFor(*adminClient);
+        const Project created = waitForTask(member.createProject(draft("Short Lived")));
+        waitForTask(member.completeWithVerbalClientSignoff("Ann Client", "All good", created.id,
+                                                           QUuid::createUuid().toString(QUuid::WithoutBraces)));
+        try {
+            waitForTask(member.deleteProject(created.id));
+            QFAIL("a manager deleted a project");
+        } catch (const AppError &error) {
+            QVERIFY2(error.message().contains("Only a company administrator can delete a project."),
+                     qPrintable(error.message()));
+        }
+        const Reply direct = b.send("DELETE", "/rest/v1/projects?id=eq." + created.id, QJsonValue::Undefined,
+                                    waitForTask(adminClient->auth().accessToken()).toUtf8(), {});
+        QVERIFY(direct.status >= 400);
+        waitForTask(admin.deleteProject(created.id));
+        QCOMPARE(serviceRows("/rest/v1/projects?select=id&id=eq." + created.id).size(), 0);
+        QCOMPARE(serviceRows("/rest/v1/project_assignments?select=id&project_id=eq." + created.id).size(), 0);
+        QCOMPARE(serviceRows("/rest/v1/project_completion_signoffs?select=id&project_id=eq." + created.id).size(), 0);
+    }
+
+    void archivedProjectsLeaveTheRegister() {
+        ProjectsRepository repository = repositoryFor(*memberClient);
+        const Project created = waitForTask(repository.createProject(draft("Put Away")));
+        waitForTask(repository.archiveProject(created.id));
+        const QList<Project> listed = waitForTask(repository.listProjects(workspaceId));
+        QVERIFY(std::none_of(listed.begin(), listed.end(), [&](const Project &p) { return p.id == created.id; }));
+        QVERIFY(waitForTask(repository.getProject(created.id)).archivedAt.has_value());
+    }
+};
+
+PELLORIN_TEST_MAIN(TestProjectsLive)
+#include "test_projects_live.moc"
