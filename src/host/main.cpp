@@ -1,14 +1,61 @@
 #include "app_loader.h"
 #include "host_window.h"
+#include "single_instance.h"
 
 #include "channels/binary_messenger.h"
+#include "channels/method_channel.h"
 
 #include <QApplication>
+#include <QCoroTask>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <cstdio>
 
 using namespace pellorin;
+
+namespace {
+
+constexpr auto kDesktopChannel = "com.quillmoor/desktop";
+
+void report(const QString &line) {
+    if (qEnvironmentVariableIsSet("PELLORIN_HOST_REPORT")) {
+        std::fprintf(stdout, "%s\n", qPrintable(line));
+        std::fflush(stdout);
+    }
+}
+
+// Brings the window to the front and gives the app the address a later launch handed over.
+QCoro::Task<> openHandedAddress(QPointer<host::HostWindow> window, channels::BinaryMessenger *messenger,
+                                QString address) {
+    if (!window) {
+        co_return;
+    }
+    if (window->isMinimized()) {
+        window->showNormal();
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    if (address.isEmpty()) {
+        co_return;
+    }
+    channels::MethodChannel desktop(QString::fromLatin1(kDesktopChannel), messenger);
+    try {
+        // (QStringLiteral cannot be used inside a coroutine with g++ 12.)
+        QVariantMap arguments;
+        arguments.insert(QString::fromLatin1("address"), address);
+        co_await desktop.invokeMethod(QString::fromLatin1("openLaunchAddress"), arguments);
+        report(QString::fromLatin1("launch address opened by the app"));
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "Pellorin: the app did not take the launch address (%s).\n", error.what());
+    }
+    if (qEnvironmentVariableIsSet("PELLORIN_HOST_EXIT_AFTER_HANDOVER")) {
+        QTimer::singleShot(0, qApp, &QApplication::quit);
+    }
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
     QApplication application(argc, argv);
@@ -17,6 +64,19 @@ int main(int argc, char **argv) {
 
     const QStringList args = QApplication::arguments();
     const QString launchAddress = args.size() > 1 ? args.at(1) : QString();
+
+    // A second launch hands its address to the running instance and leaves before it loads anything.
+    host::SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    switch (instance.start(launchAddress)) {
+    case host::SingleInstance::Role::HandedOver:
+        report(QStringLiteral("handed over to the running Pellorin"));
+        return 0;
+    case host::SingleInstance::Role::Failed:
+        std::fprintf(stderr, "%s\n", qPrintable(instance.error()));
+        return 2;
+    case host::SingleInstance::Role::Primary:
+        break;
+    }
 
     host::AppLoader loader;
     QString error;
@@ -37,6 +97,12 @@ int main(int argc, char **argv) {
     hostMessenger.connectPeer(appApi);
 
     host::HostWindow window(appView);
+    QPointer<host::HostWindow> windowGuard(&window);
+    QObject::connect(&instance, &host::SingleInstance::launchAddressReceived, &window,
+                     [&hostMessenger, windowGuard](const QString &address) {
+                         report(QStringLiteral("launch address handed over: ") + address);
+                         openHandedAddress(windowGuard, &hostMessenger, address);
+                     });
     // For start-up checks: report the window and leave once it is on screen.
     if (qEnvironmentVariableIsSet("PELLORIN_HOST_EXIT_WHEN_SHOWN")) {
         QObject::connect(&window, &host::HostWindow::shown, &application, [&] {
@@ -44,6 +110,9 @@ int main(int argc, char **argv) {
             std::fflush(stdout);
             QTimer::singleShot(0, &application, &QApplication::quit);
         });
+    } else {
+        QObject::connect(&window, &host::HostWindow::shown, &application,
+                         [&] { report(QStringLiteral("window shown: ") + window.windowTitle()); });
     }
     window.show();
     const int code = application.exec();

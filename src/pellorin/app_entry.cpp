@@ -4,6 +4,7 @@
 #include "app/startup_view.h"
 #include "async/wait_for.h"
 #include "channels/binary_messenger.h"
+#include "channels/method_channel.h"
 #include "core/config/app_config.h"
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
@@ -11,10 +12,32 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
 
 namespace pellorin {
+
+namespace {
+
+// The host hands over the address of every later launch (a mailed link opened while the app runs)
+// on the desktop channel.
+void followHandedAddresses(channels::BinaryMessenger &messenger, StartupView *startup) {
+    channels::MethodChannel desktop(QString::fromLatin1(channels_names::Desktop), &messenger);
+    QPointer<StartupView> guard(startup);
+    desktop.setMethodCallHandler([guard](channels::MethodCall call) -> QCoro::Task<QVariant> {
+        if (call.method != QLatin1String("openLaunchAddress")) {
+            throw channels::MethodNotImplemented(call.method);
+        }
+        const QString address = call.arguments.toMap().value(QStringLiteral("address")).toString();
+        if (guard) {
+            guard->openLaunchAddress(address);
+        }
+        co_return QVariant(true);
+    });
+}
+
+} // namespace
 
 void prepareApplication() {
     // en-GB is the app's only locale; the app runs in its dark theme.
@@ -58,7 +81,9 @@ QWidget *createAppView(const PellorinHostApi *hostApi, const QString &launchAddr
         layout->addWidget(startup);
         return view;
     }
-    layout->addWidget(new StartupView(AppConfig::built(), launchAddress, backendInitialiser(launchAddress)));
+    auto *startup = new StartupView(AppConfig::built(), launchAddress, backendInitialiser(launchAddress));
+    layout->addWidget(startup);
+    followHandedAddresses(*messenger, startup);
     return view;
 }
 

@@ -12,6 +12,7 @@
 #include "state/provider.h"
 #include "state/provider_scope.h"
 
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace pellorin {
@@ -19,40 +20,45 @@ namespace pellorin {
 class PellorinApp::Navigation : public AppNavigation {
 public:
     explicit Navigation(PellorinApp *app) : m_app(app) {}
-    QString location() const override { return router() ? router()->currentLocation() : QString(); }
+    QString location() const override { return m_app->m_router ? m_app->m_router->currentLocation() : QString(); }
+    // Every move goes through the router of the current state: a sign-out or a spent link changes
+    // the router only after this event-loop turn, and a move made meanwhile must already obey it.
     void go(const QString &location) override {
-        if (auto *r = router()) {
+        if (auto *r = m_app->currentRouter()) {
             r->go(location);
         }
     }
     void replace(const QString &location) override {
-        if (auto *r = router()) {
+        if (auto *r = m_app->currentRouter()) {
             r->replace(location);
         }
     }
     void push(const QString &location) override {
-        if (auto *r = router()) {
+        if (auto *r = m_app->currentRouter()) {
             r->push(location);
         }
     }
-    bool canPop() const override { return router() && router()->canPop(); }
+    bool canPop() const override { return m_app->m_router && m_app->m_router->canPop(); }
     void pop() override {
-        if (auto *r = router()) {
+        if (auto *r = m_app->currentRouter()) {
             r->pop();
         }
     }
 
 private:
-    routing::Router *router() const { return m_app->m_router.get(); }
     PellorinApp *m_app;
 };
 
-PellorinApp::PellorinApp(const QString &launchAddress, QWidget *parent)
+PellorinApp::PellorinApp(const QString &launchAddress, QWidget *parent,
+                         std::function<void(state::ProviderContainer &)> prepare)
     : QWidget(parent), m_container(std::make_unique<state::ProviderContainer>()),
       m_navigation(std::make_unique<Navigation>(this)) {
     setWindowTitle(QStringLiteral("Pellorin"));
     state::attachProviderContainer(this, m_container.get());
     state::setState(*m_container, launchAddressProvider, launchAddress);
+    if (prepare) {
+        prepare(*m_container);
+    }
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // Root scopes around every routed page, outermost first.
@@ -112,6 +118,32 @@ QCoro::Task<> PellorinApp::askPlatformAdmin(std::optional<QString> userId) {
     if (guard && guard->m_container->read(signedInUserIdProvider) == userId) {
         state::setState(*guard->m_container, platformAdminAnswerProvider, admin);
     }
+}
+
+routing::Router *PellorinApp::currentRouter() {
+    // The router's inputs first: a sign-in event of this turn reaches them before it reaches the
+    // router, and a move made now must already follow it.
+    m_container->read(signedInUserIdProvider);
+    showRouter(m_container->read(appRouterProvider));
+    return m_router.get();
+}
+
+QCoro::Task<> PellorinApp::openLaunchAddress(QString address) {
+    QPointer<PellorinApp> guard(this);
+    const QUrl url(address);
+    if (backend::BackendClient::hasInstance() && backend::AuthClient::urlCarriesSession(url)) {
+        try {
+            auto exchange = backend::BackendClient::instance().auth().getSessionFromUrl(url);
+            co_await std::move(exchange);
+        } catch (const std::exception &) {
+            // A used or expired link opens no session; the password page says so.
+        }
+    }
+    if (!guard) {
+        co_return;
+    }
+    state::setState(*m_container, launchAddressProvider, address);
+    currentRouter();
 }
 
 void PellorinApp::showRouter(std::shared_ptr<routing::Router> router) {

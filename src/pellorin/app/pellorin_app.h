@@ -9,6 +9,7 @@
 #include <optional>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace pellorin {
@@ -30,7 +31,9 @@ class PellorinApp : public QWidget {
     Q_OBJECT
 
 public:
-    explicit PellorinApp(const QString &launchAddress, QWidget *parent = nullptr);
+    // `prepare` may put stand-ins into the container before the first router is built (tests).
+    explicit PellorinApp(const QString &launchAddress, QWidget *parent = nullptr,
+                         std::function<void(state::ProviderContainer &)> prepare = {});
     ~PellorinApp() override;
 
     state::ProviderContainer &container() const { return *m_container; }
@@ -38,9 +41,15 @@ public:
     routing::RouterView *routerView() const { return m_view; }
     BackgroundSyncScope *syncScope() const { return m_scope; }
 
+    // A later launch's address (a mailed link opened while the app runs): takes over the sign-in it
+    // carries and lets the route table follow it, as a first launch with it would.
+    QCoro::Task<> openLaunchAddress(QString address);
+
 private:
     class Navigation;
     void showRouter(std::shared_ptr<routing::Router> router);
+    // The router of the current sign-in state and launch address, shown at once if it is new.
+    routing::Router *currentRouter();
     void followSignIn();
     QCoro::Task<> askPlatformAdmin(std::optional<QString> userId);
 

@@ -7,6 +7,7 @@
 #include "core/platform/app_settings.h"
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/kit_views.h"
+#include "shared/kit/text_labels.h"
 
 #include <QDir>
 #include <QHash>
@@ -48,9 +49,13 @@ void unregisterClientView(LaunchMode mode) {
     clientViews().remove(int(mode));
 }
 
+namespace {
+constexpr auto kMissingConfig = "Missing Supabase URL or anon key.";
+} // namespace
+
 QString StartupView::missingConfigMessage() {
-    return QStringLiteral("Missing Supabase URL or anon key. Launch Pellorin with the Supabase URL and anon key "
-                          "supplied as build-time definitions.");
+    return QString::fromLatin1(kMissingConfig) +
+           QStringLiteral(" Launch Pellorin with the Supabase URL and anon key supplied as build-time definitions.");
 }
 
 QString StartupView::timeoutMessage() {
@@ -109,6 +114,35 @@ QCoro::Task<> StartupView::initialise(BackendInitialiser initialiser, std::chron
         guard->showContent(guard->chosenView());
     }
     Q_EMIT guard->stateChanged(guard->m_state);
+    if (guard && guard->m_state == State::Initialised && guard->m_handedAddress) {
+        guard->openLaunchAddress(*std::exchange(guard->m_handedAddress, std::nullopt));
+    }
+}
+
+void StartupView::openLaunchAddress(const QString &address) {
+    switch (m_state) {
+    case State::Loading:
+        m_handedAddress = address;
+        return;
+    case State::Failed:
+        return; // the setup error stays until the app is restarted
+    case State::Initialised:
+        break;
+    }
+    const LaunchChoice choice = chooseLaunchMode(address);
+    m_choice = choice;
+    if (choice.mode == LaunchMode::FullApp) {
+        auto *app = qobject_cast<PellorinApp *>(m_content);
+        if (!app) {
+            m_launchAddress.clear();
+            app = new PellorinApp(m_launchAddress);
+            showContent(app);
+        }
+        app->openLaunchAddress(address);
+        return;
+    }
+    m_launchAddress = address;
+    showContent(chosenView());
 }
 
 void StartupView::showContent(QWidget *content) {
@@ -124,14 +158,12 @@ QWidget *StartupView::loadingView() {
     auto *view = new QWidget;
     view->setObjectName(QStringLiteral("startupLoading"));
     view->setAttribute(Qt::WA_StyledBackground);
-    view->setStyleSheet(QStringLiteral("QWidget#startupLoading { background: #070b1f; }"));
+    setStyleRole(view, "surface", QStringLiteral("startup"));
     auto *column = new QVBoxLayout(view);
     column->addStretch();
     column->addWidget(new PellorinSpinner(34, 3), 0, Qt::AlignHCenter);
-    auto *title = new QLabel(QStringLiteral("Opening Pellorin..."));
-    title->setStyleSheet(QStringLiteral("color: white; font-weight: 800; font-size: 16px;"));
-    auto *detail = new QLabel(QStringLiteral("Checking the project connection"));
-    detail->setStyleSheet(QStringLiteral("color: #98a2b3; font-size: 13px;"));
+    auto *title = roleLabel(QStringLiteral("Opening Pellorin..."), QStringLiteral("loadingTitle"), false);
+    auto *detail = roleLabel(QStringLiteral("Checking the project connection"), QStringLiteral("muted"), false);
     column->addSpacing(12);
     column->addWidget(title, 0, Qt::AlignHCenter);
     column->addWidget(detail, 0, Qt::AlignHCenter);
@@ -143,30 +175,28 @@ QWidget *StartupView::errorView() {
     auto *view = new QWidget;
     view->setObjectName(QStringLiteral("startupError"));
     view->setAttribute(Qt::WA_StyledBackground);
-    view->setStyleSheet(QStringLiteral("QWidget#startupError { background: #070b1f; } QLabel { color: white; }"));
+    setStyleRole(view, "surface", QStringLiteral("startup"));
     auto *outer = new QHBoxLayout(view);
     auto *box = new QWidget;
     box->setMinimumWidth(420);
     box->setMaximumWidth(560);
     auto *column = new QVBoxLayout(box);
     column->addStretch();
-    auto *heading = new QLabel(QStringLiteral("Pellorin setup needed"));
+    auto *heading = headingLabel(QStringLiteral("Pellorin setup needed"));
     heading->setObjectName(QStringLiteral("startupErrorHeading"));
-    heading->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 900;"));
-    auto *paragraph = new QLabel(QStringLiteral(
+    auto *paragraph = wrappedLabel(QStringLiteral(
         "Run Pellorin with the Supabase URL and anon key supplied as build-time definitions "
         "(PELLORIN_BACKEND_URL and PELLORIN_BACKEND_ANON_KEY). If those are already included, restart the app "
         "and try again."));
-    paragraph->setWordWrap(true);
     column->addWidget(heading);
     column->addSpacing(10);
     column->addWidget(paragraph);
     if (m_error && !m_error->isEmpty()) {
-        auto *error = new QLabel(*m_error);
+        // The paragraph above already asks for the settings; a missing one is named, not asked for twice.
+        const QString shown = *m_error == missingConfigMessage() ? QString::fromLatin1(kMissingConfig) : *m_error;
+        auto *error = roleLabel(shown, QStringLiteral("error"));
         error->setObjectName(QStringLiteral("startupErrorText"));
-        error->setWordWrap(true);
         error->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        error->setStyleSheet(QStringLiteral("color: #f87171; font-size: 12px;"));
         column->addSpacing(10);
         column->addWidget(error);
     }

@@ -44,6 +44,9 @@ public:
     QWidget *content() const { return m_content; }
     // Shows a failure that happened before this view could try (the settings store would not open).
     void fail(const QString &error);
+    // An address a later launch handed over: the running application follows it; a client link
+    // opens its view in place of the current one. Kept until the backend is ready while loading.
+    void openLaunchAddress(const QString &address);
 
 Q_SIGNALS:
     void stateChanged(StartupView::State state);
@@ -57,6 +60,7 @@ private:
 
     AppConfig m_config;
     QString m_launchAddress;
+    std::optional<QString> m_handedAddress; // arrived while loading
     State m_state = State::Loading;
     std::optional<QString> m_error;
     std::optional<LaunchChoice> m_choice;

@@ -171,13 +171,15 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(second.ready(), 15000);
         second.open(landing);
         QTRY_VERIFY_WITH_TIMEOUT(second.page<ResetPasswordPage>(), 10000);
-        ResetPasswordPage *reset = second.page<ResetPasswordPage>();
+        QPointer<ResetPasswordPage> reset = second.page<ResetPasswordPage>();
         QTRY_COMPARE(reset->mode(), ResetPasswordPage::Mode::NewPassword);
         QTest::keyClicks(reset->newPasswordField(), "battery staple");
         QTest::keyClicks(reset->confirmField(), "battery staple");
         QTest::mouseClick(reset->updateButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!reset->isBusy(), 15000);
-        QVERIFY2(!reset->messageIsError(), qPrintable(reset->messageText().value_or(QString())));
+        // Once the password is set the link is spent: the app moves on and does not come back here.
+        QTRY_VERIFY_WITH_TIMEOUT(!reset || second.location() != "/reset-password", 15000);
+        QVERIFY2(!reset || !reset->messageIsError(), qPrintable(reset ? reset->messageText().value_or(QString()) : ""));
+        QTRY_COMPARE_WITH_TIMEOUT(second.location(), QString("/dashboard"), 15000);
         second.app.reset();
 
         // The colleague signs in with the new password and is an active member of the company.
@@ -226,13 +228,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(again.ready(), 15000);
         again.open(landing);
         QTRY_VERIFY_WITH_TIMEOUT(again.page<ResetPasswordPage>(), 10000);
-        ResetPasswordPage *reset = again.page<ResetPasswordPage>();
+        QPointer<ResetPasswordPage> reset = again.page<ResetPasswordPage>();
         QTRY_COMPARE(reset->mode(), ResetPasswordPage::Mode::NewPassword);
         QTest::keyClicks(reset->newPasswordField(), "new horse staple");
         QTest::keyClicks(reset->confirmField(), "new horse staple");
         QTest::mouseClick(reset->updateButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!reset->isBusy(), 15000);
-        QVERIFY2(!reset->messageIsError(), qPrintable(reset->messageText().value_or(QString())));
+        QTRY_VERIFY_WITH_TIMEOUT(!reset || again.location() != "/reset-password", 15000);
+        QVERIFY2(!reset || !reset->messageIsError(), qPrintable(reset ? reset->messageText().value_or(QString()) : ""));
+        QTRY_COMPARE_WITH_TIMEOUT(again.location(), QString("/dashboard"), 15000);
         again.app.reset();
 
         QVERIFY(http.signIn(email, "correct horse").first.isEmpty());

@@ -53,7 +53,14 @@ private Q_SLOTS:
         });
         QCOMPARE(view.state(), StartupView::State::Failed);
         QCOMPARE(view.content()->findChild<QLabel *>("startupErrorHeading")->text(), QString("Pellorin setup needed"));
-        QVERIFY(errorText(view).startsWith("Missing Supabase URL or anon key."));
+        // The missing settings are named once: the paragraph asks for them, the error says what is missing.
+        QCOMPARE(errorText(view), QString("Missing Supabase URL or anon key."));
+        QString shown;
+        for (const QLabel *label : view.content()->findChildren<QLabel *>()) {
+            shown += label->text() + "\n";
+        }
+        QCOMPARE(shown.count("build-time definitions"), 1);
+        QCOMPARE(shown.count("PELLORIN_BACKEND_URL"), 1);
         pellorin::testing::runQueuedWork();
         QVERIFY(!called);
     }

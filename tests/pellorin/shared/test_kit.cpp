@@ -4,6 +4,9 @@
 #include "shared/kit/badges.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/kit_views.h"
+#include "shared/kit/buttons.h"
+#include "shared/kit/material_symbols.h"
+#include "shared/kit/outside_address.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/sector_classification.h"
 #include "shared/kit/transient_message.h"
@@ -11,15 +14,19 @@
 #include "state/provider_scope.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QToolButton>
 #include <QTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include "test_registry.h"
 
@@ -42,6 +49,9 @@ class TestKit : public QObject {
     }
 
 private Q_SLOTS:
+    // The app installs its look once for the whole application; so do these tests.
+    void initTestCase() { PellorinTheme::applyToApplication(*qApp, PellorinTheme::dark()); }
+
     void deleteDialogText_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("count");
@@ -150,8 +160,8 @@ private Q_SLOTS:
             auto *calendar = dialog->findChild<QCalendarWidget *>("datePickerCalendar");
             QCOMPARE(calendar->minimumDate(), QDate(2026, 1, 1));
             calendar->setSelectedDate(QDate(2026, 3, 9));
-            const auto buttons = dialog->findChild<QDialogButtonBox *>()->buttons();
-            QCOMPARE(buttons.size(), 2);
+            const auto buttons = dialog->findChildren<PellorinButton *>();
+            QCOMPARE(buttons.size(), 2); // cancel and confirm
             dialog->accept();
         });
         const auto chosen = async::waitForTask(
@@ -378,14 +388,104 @@ private Q_SLOTS:
         segment->setCheckable(true);
         segment->setGeometry(0, 0, 120, 44);
         page.resize(120, 44);
+        page.ensurePolished(); // styled as when it is first shown
         auto centre = [&] {
             QImage image(page.size(), QImage::Format_ARGB32);
             page.render(&image);
-            return QColor(image.pixel(8, 8));
+            return QColor(image.pixel(12, 22)); // inside the rounded edge, left of the label
         };
         QCOMPARE(centre(), unselected);
         segment->setChecked(true);
         QCOMPARE(centre(), selected);
+    }
+
+    // Every symbol the screens name is a glyph of the icon font, drawn as a visible icon.
+    void everySymbolIsInTheIconFont() {
+        QVERIFY2(materialSymbolsAvailable(), qPrintable(detail::materialSymbolFontPath()));
+        const QFontMetrics metrics(materialSymbolFont(24));
+        for (const QString &name : materialSymbolNames()) {
+            const QString glyph = materialSymbol(name);
+            QCOMPARE(glyph.toUcs4().size(), 1);
+            QVERIFY2(metrics.inFontUcs4(glyph.toUcs4().first()), qPrintable(name));
+            const QImage image = materialPixmap(name, Qt::black, 24).toImage();
+            bool inked = false;
+            for (int y = 0; y < image.height() && !inked; ++y) {
+                for (int x = 0; x < image.width() && !inked; ++x) {
+                    inked = qAlpha(image.pixel(x, y)) > 128;
+                }
+            }
+            QVERIFY2(inked, qPrintable(name)); // not an empty box
+        }
+        QVERIFY(materialSymbol(u"no_such_symbol").isEmpty());
+    }
+
+    // Without the icon font nothing breaks: no glyphs, no icons, and a tool button says in words
+    // what it does.
+    void missingIconFontLeavesTextsOnly() {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("icon font could not be loaded"));
+        QVERIFY(!detail::loadMaterialSymbolFont("/nonexistent/MaterialIcons.ttf"));
+        QVERIFY(!materialSymbolsAvailable());
+        QVERIFY(materialSymbol(u"mail").isEmpty());
+        QVERIFY(materialIcon(u"mail", Qt::white).isNull());
+        std::unique_ptr<QToolButton> refresh(symbolButton("refresh", "Refresh data"));
+        QCOMPARE(refresh->text(), QString("Refresh data"));
+        std::unique_ptr<PellorinButton> send(primaryButton("Send reset link", "mail"));
+        QVERIFY(send->icon().isNull());
+        QCOMPARE(send->text(), QString("Send reset link"));
+        QVERIFY(detail::loadMaterialSymbolFont(detail::materialSymbolFontPath()));
+        QVERIFY(!materialSymbol(u"mail").isEmpty());
+    }
+
+    // An outside address that does not open says so, with the address ready to paste.
+    void outsideAddressThatFailsToOpen_data() {
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<bool>("throws");
+        QTest::newRow("opened") << true << false;
+        QTest::newRow("no browser") << false << false;
+        QTest::newRow("not an address") << false << true;
+    }
+    void outsideAddressThatFailsToOpen() {
+        QFETCH(bool, opens);
+        QFETCH(bool, throws);
+        QWidget screen;
+        screen.resize(600, 400);
+        screen.show();
+        QGuiApplication::clipboard()->clear();
+        const QString address = "https://pellorin.example/privacy/";
+        const bool opened = async::waitForTask(openOutsideAddress(&screen, address, [=](QString) -> QCoro::Task<bool> {
+            if (throws) {
+                throw std::invalid_argument("not an address");
+            }
+            co_return opens;
+        }));
+        QCOMPARE(opened, opens);
+        auto *message = TransientMessage::current(&screen);
+        QCOMPARE(message != nullptr, !opens);
+        if (message) {
+            QVERIFY(message->text().contains(address));
+            QCOMPARE(QGuiApplication::clipboard()->text(), address);
+        }
+    }
+
+    // Link-like and every other kit button answers Enter and Space when focused.
+    void buttonsAnswerEnterAndSpace_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("return") << int(Qt::Key_Return);
+        QTest::newRow("enter") << int(Qt::Key_Enter);
+        QTest::newRow("space") << int(Qt::Key_Space);
+    }
+    void buttonsAnswerEnterAndSpace() {
+        QFETCH(int, key);
+        QWidget page;
+        auto *link = textButton("Read Terms");
+        link->setParent(&page);
+        page.show();
+        link->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&page) || link->hasFocus());
+        int clicks = 0;
+        connect(link, &QPushButton::clicked, [&] { ++clicks; });
+        QTest::keyClick(link, Qt::Key(key));
+        QCOMPARE(clicks, 1);
     }
 
     void inputsAreWhiteWithDarkTextInTheDarkTheme() {

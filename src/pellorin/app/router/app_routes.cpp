@@ -1,5 +1,7 @@
 #include "app/router/app_routes.h"
 
+#include "app/router/not_found_page.h"
+
 #include "features/auth/data/account_providers.h"
 #include "features/workspaces/data/workspace_providers.h"
 #include "routing/location.h"
@@ -226,6 +228,7 @@ std::shared_ptr<routing::Router> createAppRouter(const AppAccess &access, const 
     state.recoveryLaunch = isRecoveryLaunch(launchAddress);
     config.redirect = [state](const RouteState &route) { return accessRedirect(route.location, state); };
     config.redirectLimit = 5;
+    config.notFoundBuilder = [](const RouteState &route) -> QWidget * { return new NotFoundPage(route.location); };
     return std::make_shared<routing::Router>(std::move(config));
 }
 
@@ -235,7 +238,8 @@ const state::Provider<std::shared_ptr<routing::Router>> appRouterProvider{
         access.userId = ref.watch(signedInUserIdProvider);
         access.supportWorkspaceId = ref.watch(supportWorkspaceIdProvider);
         access.platformAdmin = access.userId.has_value() && ref.watch(platformAdminAnswerProvider);
-        const QString launch = ref.read(launchAddressProvider);
+        // A link handed over later, or a link intent that has been spent, changes the redirect.
+        const QString launch = ref.watch(launchAddressProvider);
         return createAppRouter(access, launch);
     },
     state::Lifetime::KeepAlive, QStringLiteral("appRouter")};

@@ -68,6 +68,12 @@ bool isRecoveryLaunch(const QString &launchAddress) {
            type == QLatin1String("recovery") || type == QLatin1String("invite");
 }
 
+void spendLaunchLinkIntent(state::ProviderContainer &container) {
+    if (isRecoveryLaunch(container.read(launchAddressProvider))) {
+        state::setState(container, launchAddressProvider, QString());
+    }
+}
+
 QString mobileReturnPath(const std::optional<QString> &from) {
     if (from && (*from == QLatin1String("/site") || *from == QLatin1String("/mobile") ||
                  from->startsWith(QLatin1String("/mobile?")) || from->startsWith(QLatin1String("/mobile/projects/")))) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/container.h"
+
 #include <QString>
 
 #include <optional>
@@ -21,6 +23,10 @@ std::optional<QString> accessRedirect(const QString &location, const AccessState
 // A recovery or invitation link: the launch query's `auth` is "reset-password" or "invite", or its
 // `type` is "recovery" or "invite".
 bool isRecoveryLaunch(const QString &launchAddress);
+
+// A launch address's link intent is spent once it has been acted on (the new password set, or the
+// way back to sign-in taken): from then on the address no longer leads to the password page.
+void spendLaunchLinkIntent(state::ProviderContainer &container);
 
 // Open to everyone: the preconstruction preview and the tokenised client review routes.
 bool isPublicRoute(const QString &path);

@@ -29,4 +29,10 @@ AppPageFactory appPageFactory(const QString &page) {
     return pages().value(page);
 }
 
+QStringList registeredAppPages() {
+    QStringList names = pages().keys();
+    names.sort();
+    return names;
+}
+
 } // namespace pellorin

@@ -3,6 +3,7 @@
 #include "routing/router.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
@@ -28,5 +29,7 @@ void unregisterAppPage(const QString &page);
 bool isAppPageRegistered(const QString &page);
 // The registered factory of `page`, empty when none is.
 AppPageFactory appPageFactory(const QString &page);
+// Every registered page, by name (the layout test renders each of them).
+QStringList registeredAppPages();
 
 } // namespace pellorin

@@ -2,10 +2,16 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFileDialog>
 #include <QFont>
 #include <QHelpEvent>
-#include <QProxyStyle>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QStringList>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 #include <QToolTip>
 #include <QWidget>
@@ -16,12 +22,266 @@ namespace {
 
 constexpr auto kThemeProperty = "pellorinTheme"; // "dark" or "light" on the widget that was given one
 
-QString hex(QRgb argb) {
+QString css(QRgb argb) {
     const QColor c = QColor::fromRgba(argb);
     if (c.alpha() == 255) {
         return c.name(QColor::HexRgb);
     }
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+// The colours of one look. Values the Parts fix are used as they stand; the rest follow them.
+struct Tokens {
+    bool dark;
+    QRgb page, panel, divider, title, body, muted, caption;
+    QRgb dialog, dialogTitle, dialogText;
+    QRgb inputBorder, disabledFill, disabledText;
+    QRgb outlinedFill, outlinedText, outlinedBorder, textButton;
+    QRgb segmentOnFill, segmentOnText, segmentOffFill, segmentOffText;
+    QRgb scrollTrack, scrollBorder;
+    QRgb tileFill, tileText, pillFill, pillText, pillBorder;
+    QRgb errorText, snack;
+};
+
+Tokens tokens(bool dark) {
+    if (dark) {
+        return {true,       0xFF070B1F, 0xFF111832, 0xFF283251, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFA9B0C7, 0xFFC3CADC,
+                0xFF20202A, 0xFFFFFFFF, 0xFFE5E7EB, 0xFF38415F, 0xFF202844, 0xFF6F7892, 0xFF111832, 0xFFD6D8FF,
+                0xFF5B5FEF, 0xFFC7C9FF, 0xFF211E3D, 0xFFFFFFFF, 0xFF111832, 0xFFC3CADC, 0xFF111832, 0xFF283251,
+                0x336C63FF, 0xFFC7C9FF, 0xFF1D2542, 0xFFE4E7EC, 0xFF2A3351, 0xFFF87171, 0xFF202844};
+    }
+    return {false,      0xFFF4F6FA, 0xFFFFFFFF, 0xFFE1E5EE, 0xFF111827, 0xFF000000, 0xFF475467, 0xFF344054,
+            0xFFFFFFFF, 0xFF111827, 0xFF475569, 0xFFD0D5DD, 0xFFF2F4F7, 0xFFD0D5DD, 0xFFFFFFFF, 0xFF6C63FF,
+            0xFF98A2B3, 0xFF4F46E5, 0xFFEDEBFF, 0xFF6C63FF, 0xFFFFFFFF, 0xFF344054, 0xFFE4E7EC, 0xFFD0D5DD,
+            0xFFF0EEFF, 0xFF6C63FF, 0xFFF2F4F7, 0xFF344054, 0xFFE4E7EC, 0xFFB42318, 0xFF111827};
+}
+
+// Writes rules whose every selector is scoped to the subtrees marked with one look.
+class SheetWriter {
+public:
+    explicit SheetWriter(QString scope) : m_scope(std::move(scope)) {}
+    void rule(const QString &selectors, const QString &body) {
+        QStringList scoped;
+        for (const QString &selector : selectors.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            scoped << m_scope + selector.trimmed();
+        }
+        m_text += scoped.join(QStringLiteral(", ")) + QStringLiteral(" { ") + body + QStringLiteral(" }\n");
+    }
+    QString text() const { return m_text; }
+
+private:
+    QString m_scope;
+    QString m_text;
+};
+
+QString lookSheet(const Tokens &t) {
+    SheetWriter w(QStringLiteral("*[%1=\"%2\"] ").arg(kThemeProperty, t.dark ? "dark" : "light"));
+    const QString accent = css(PellorinTheme::accent);
+    const QString danger = css(PellorinTheme::danger);
+    auto a = [](QRgb c) { return css(c); };
+
+    // Text.
+    w.rule("QToolTip", "background: #111827; color: white; border: none; border-radius: 8px; padding: 6px 10px; "
+                       "font-size: 12px; font-weight: 600;");
+    w.rule("QLabel[textRole=\"title\"]", QStringLiteral("color: %1; font-weight: 800;").arg(a(t.title)));
+    w.rule("QLabel[textRole=\"muted\"]", QStringLiteral("color: %1;").arg(a(t.muted)));
+    w.rule("QLabel[textRole=\"caption\"]",
+           QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(a(t.caption)));
+    w.rule("QLabel[textRole=\"section\"]",
+           QStringLiteral("color: %1; font-size: 12px; font-weight: 700; letter-spacing: 1px;").arg(a(t.muted)));
+    w.rule("QLabel[textRole=\"note\"]", QStringLiteral("color: %1; font-size: 12px;").arg(a(t.muted)));
+    w.rule("QLabel[textRole=\"error\"]", QStringLiteral("color: %1; font-size: 12px;").arg(a(t.errorText)));
+    w.rule("QLabel[textRole=\"loadingTitle\"]",
+           QStringLiteral("color: %1; font-size: 16px; font-weight: 900;").arg(a(t.title)));
+    w.rule("QLabel[textRole=\"portalTitle\"]", QStringLiteral("color: %1;").arg(a(t.title)));
+    w.rule("QLabel[textRole=\"cardTitle\"]", "color: #101828; font-size: 26px; font-weight: 900;");
+    w.rule("QLabel[textRole=\"cardSubtitle\"]", "color: black; font-size: 15px; font-weight: 800;");
+    // The brand panels are drawn dark whatever the look.
+    w.rule("QLabel[textRole=\"brandHeadline\"]", "color: white; font-size: 40px; font-weight: 900;");
+    w.rule("QLabel[textRole=\"brandTitle\"]", "color: white; font-weight: 900;");
+    w.rule("QLabel[textRole=\"brandLead\"]", "color: #C9CFDD; font-size: 16px;");
+    w.rule("QLabel[textRole=\"brandMuted\"]", "color: #98A2B3; font-weight: 700;");
+    w.rule("QLabel[textRole=\"brandValue\"]", "color: white; font-size: 26px; font-weight: 900;");
+    w.rule("QLabel[textRole=\"sidebarCaption\"]", "color: #98A2B3; font-size: 11px; font-weight: 800;");
+
+    // Pills and the inline messages of forms.
+    const QString pill = QStringLiteral("border-radius: 10px; padding: 2px 9px; font-size: 12px; font-weight: 700;");
+    w.rule("QLabel[pill=\"neutral\"]", QStringLiteral("background: %1; color: %2; border: 1px solid %3; %4")
+                                           .arg(a(t.pillFill), a(t.pillText), a(t.pillBorder), pill));
+    w.rule("QLabel[pill=\"accent\"]", QStringLiteral("background: %1; color: %2; border: 1px solid %3; %4")
+                                          .arg(a(t.tileFill), a(t.tileText), accent, pill));
+    w.rule("QLabel[pill=\"success\"]",
+           QStringLiteral("background: #ECFDF3; color: #067647; border: none; %1").arg(pill));
+    w.rule("QLabel[pill=\"live\"]", QStringLiteral("background: #22C55E; color: #052E16; border: none; %1").arg(pill));
+    w.rule("QLabel[pill=\"brand\"]", QStringLiteral("background: #1D2542; color: white; border: none; %1").arg(pill));
+    w.rule("QLabel[notice=\"snack\"]",
+           QStringLiteral("background: %1; color: white; font-weight: 700; border-radius: 12px; "
+                          "padding: 14px 18px;")
+               .arg(a(t.snack)));
+    w.rule("QLabel[pill=\"count\"]", "background: #E53935; color: white; border: 2px solid white; border-radius: 12px; "
+                                     "font-size: 11px; font-weight: 900; padding: 0px 4px;");
+    w.rule("QLabel[notice=\"error\"]",
+           "background: #FFF1F2; border: 1px solid #EF4444; border-radius: 8px; padding: 14px; "
+           "color: #991B1B; font-weight: 800;");
+    w.rule("QLabel[notice=\"success\"]",
+           "background: #ECFDF3; border: 1px solid #22C55E; border-radius: 8px; padding: 14px; "
+           "color: #166534; font-weight: 800;");
+
+    // Surfaces.
+    w.rule("QWidget[surface=\"authScaffold\"], QWidget[surface=\"startup\"]", QStringLiteral("background: #070B1F;"));
+    w.rule("QWidget[surface=\"authCard\"]",
+           "background: #070B1F; border: 1px solid rgba(255, 255, 255, 46); border-radius: 14px;");
+    w.rule("QWidget[surface=\"authCardBody\"]", "background: white; border: none; border-bottom-left-radius: 13px; "
+                                                "border-bottom-right-radius: 13px;");
+    w.rule("QWidget[surface=\"brandPanel\"]",
+           "background: #111832; border: 1px solid rgba(255, 255, 255, 46); border-radius: 14px;");
+    w.rule("QWidget[surface=\"statementPanel\"]",
+           "background: #111832; border: 1px solid #2A3351; border-radius: 8px;");
+    w.rule("QWidget[surface=\"brandPreview\"]", "background: #0D1430; border: 1px solid #2A3351; border-radius: 12px;");
+    w.rule("QWidget[surface=\"brandTile\"]", "background: #0B1128; border: 1px solid #2A3351; border-radius: 10px;");
+    w.rule("QWidget[surface=\"infoNotice\"]", "background: #EAF5FF; border: 1px solid #8CCFFF; border-radius: 18px;");
+    w.rule("QWidget[surface=\"infoNotice\"] QLabel", "color: #101828; background: transparent; border: none;");
+    w.rule("QWidget[surface=\"sidebar\"]", "background: #0A102A;");
+    w.rule("QWidget[surface=\"sidebar\"] QLabel", "color: white; background: transparent;");
+    w.rule("QWidget[surface=\"projectCard\"]", "background: #111832; border: 1px solid #283251; border-radius: 12px;");
+    w.rule("QWidget[surface=\"divider\"]", QStringLiteral("background: %1; border: none;").arg(a(t.divider)));
+    w.rule("QAbstractScrollArea[surface=\"clear\"], QAbstractScrollArea[surface=\"clear\"] > QWidget, "
+           "QAbstractScrollArea[surface=\"clear\"] > QWidget > QWidget",
+           "background: transparent; border: none;");
+
+    // Dialogs and menus.
+    w.rule("QDialog, QMessageBox", QStringLiteral("background: %1;").arg(a(t.dialog)));
+    w.rule("QDialog QLabel, QMessageBox QLabel", QStringLiteral("color: %1; font-size: 14px;").arg(a(t.dialogText)));
+    w.rule("QDialog QLabel[textRole=\"caption\"]",
+           QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(a(t.caption)));
+    w.rule("QDialog QLabel[textRole=\"note\"]", QStringLiteral("color: %1; font-size: 12px;").arg(a(t.muted)));
+    w.rule("QDialog QLabel[textRole=\"title\"]", QStringLiteral("color: %1; font-weight: 800;").arg(a(t.dialogTitle)));
+    w.rule("QDialog QCheckBox, QDialog QRadioButton", QStringLiteral("color: %1;").arg(a(t.dialogText)));
+    w.rule("QMenu",
+           QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 12px; padding: 6px;")
+               .arg(a(t.panel), a(t.body), a(t.divider)));
+    w.rule("QMenu::item", "padding: 8px 14px; border-radius: 8px;");
+    w.rule("QMenu::item:selected", QStringLiteral("background: %1;").arg(a(t.segmentOnFill)));
+
+    // Text inputs: white in both looks, dark text; their height comes from the font and the padding.
+    w.rule("QLineEdit, QTextEdit, QPlainTextEdit, QAbstractSpinBox, QComboBox",
+           QStringLiteral(
+               "background: white; color: black; border: 1px solid %1; border-radius: 12px; padding: 12px 14px; "
+               "selection-background-color: %2; selection-color: white;")
+               .arg(a(t.inputBorder), accent));
+    w.rule("QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QAbstractSpinBox:focus, QComboBox:focus",
+           QStringLiteral("border: 2px solid %1; padding: 11px 13px;").arg(accent));
+    w.rule("QLineEdit:disabled, QComboBox:disabled, QTextEdit:disabled, QPlainTextEdit:disabled",
+           "background: #F2F4F7; color: #667085;");
+    // One flat arrow inside the rounded field, never a bevelled button beside it.
+    w.rule("QComboBox", "padding-right: 36px;");
+    w.rule("QComboBox:focus", "padding-right: 35px;");
+    w.rule("QComboBox::drop-down", "subcontrol-origin: padding; subcontrol-position: center right; width: 30px; "
+                                   "border: none; background: transparent;");
+    w.rule("QComboBox::down-arrow", "image: url(:/pellorin/theme/chevron-down.png); width: 12px; height: 12px;");
+    w.rule("QComboBox::down-arrow:disabled", "image: url(:/pellorin/theme/chevron-down-disabled.png);");
+    w.rule("QComboBox QAbstractItemView", QStringLiteral("background: white; color: black; border: 1px solid %1; "
+                                                         "selection-background-color: #EDEBFF; selection-color: black; "
+                                                         "outline: none; padding: 4px;")
+                                              .arg(a(t.inputBorder)));
+    w.rule("QComboBox QAbstractItemView::item", "min-height: 2em; padding: 0px 10px;");
+    w.rule("QComboBox QAbstractItemView::item:disabled", "color: #98A2B3;");
+    w.rule("QCheckBox, QRadioButton", QStringLiteral("color: %1; spacing: 10px;").arg(a(t.body)));
+    w.rule("QCheckBox[variant=\"tile\"]",
+           QStringLiteral("border: 1px solid %1; border-radius: 10px; padding: 10px;").arg(a(t.inputBorder)));
+    w.rule("QCheckBox[variant=\"tile\"]:checked",
+           QStringLiteral("border: 1px solid %1; background: %2; font-weight: 700;").arg(accent, a(t.segmentOnFill)));
+
+    // Buttons: the primary action filled in the accent, secondary ones outlined or as text, the
+    // destructive one red. Heights follow the font through the padding.
+    w.rule("QPushButton", QStringLiteral("background: %1; color: white; border: 1px solid %1; border-radius: 12px; "
+                                         "padding: 12px 18px; font-size: 14px; font-weight: 800;")
+                              .arg(accent));
+    w.rule("QPushButton:disabled",
+           QStringLiteral("background: %1; border-color: %1; color: %2;").arg(a(t.disabledFill), a(t.disabledText)));
+    w.rule("QPushButton:focus", QStringLiteral("border: 1px solid %1;").arg(t.dark ? "white" : "#312E81"));
+    w.rule("QPushButton[variant=\"elevated\"]", "padding: 16px 18px; font-size: 16px;");
+    w.rule("QPushButton[variant=\"outlined\"]",
+           QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 21px;")
+               .arg(a(t.outlinedFill), a(t.outlinedText), a(t.outlinedBorder)));
+    w.rule("QPushButton[variant=\"outlined\"]:focus", QStringLiteral("border: 2px solid %1;").arg(accent));
+    w.rule("QPushButton[variant=\"outlined\"]:disabled", QStringLiteral("background: %1; color: %2; border-color: %3;")
+                                                             .arg(a(t.outlinedFill), a(t.disabledText), a(t.divider)));
+    w.rule("QPushButton[variant=\"text\"]",
+           QStringLiteral("background: transparent; color: %1; border: 1px solid transparent; "
+                          "padding: 6px 8px;")
+               .arg(a(t.textButton)));
+    w.rule("QPushButton[variant=\"text\"]:hover", "text-decoration: underline;");
+    w.rule("QPushButton[variant=\"text\"]:focus",
+           QStringLiteral("border: 1px solid %1; border-radius: 8px;").arg(accent));
+    w.rule("QPushButton[variant=\"text\"]:disabled",
+           QStringLiteral("background: transparent; color: %1;").arg(a(t.disabledText)));
+    w.rule("QPushButton[variant=\"danger\"]",
+           QStringLiteral("background: %1; border-color: %1; color: white;").arg(danger));
+    w.rule("QPushButton[variant=\"danger\"]:disabled",
+           QStringLiteral("background: %1; border-color: %1; color: %2;").arg(a(t.disabledFill), a(t.disabledText)));
+    w.rule("QPushButton[variant=\"segment\"]",
+           QStringLiteral("background: %1; color: %2; border: 1px solid %3; "
+                          "border-radius: 10px; padding: 10px 12px; font-weight: 700;")
+               .arg(a(t.segmentOffFill), a(t.segmentOffText), a(t.inputBorder)));
+    w.rule("QPushButton[variant=\"segment\"]:checked",
+           QStringLiteral("background: %1; color: %2; border: 1px solid %3;")
+               .arg(a(t.segmentOnFill), a(t.segmentOnText), accent));
+    w.rule("QPushButton[variant=\"pill\"]",
+           QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 18px; "
+                          "padding: 8px 14px;")
+               .arg(t.dark ? "#111832" : "white", t.dark ? "#D6D8FF" : "#111827", t.dark ? "#5B5FEF" : "#D0D5DD"));
+    w.rule("QPushButton[variant=\"navigation\"]",
+           "background: transparent; color: white; border: none; text-align: left; "
+           "border-radius: 10px; padding: 10px 14px; font-weight: 700;");
+    w.rule("QPushButton[variant=\"navigation\"]:hover", "background: #1A2442;");
+    w.rule("QPushButton[variant=\"navigation\"][active=\"true\"]", QStringLiteral("background: %1;").arg(accent));
+    w.rule("QToolButton[variant=\"icon\"]",
+           QStringLiteral("background: transparent; border: 1px solid %1; border-radius: 12px; "
+                          "padding: 8px; color: %2;")
+               .arg(a(t.divider), a(t.title)));
+    w.rule("QToolButton[variant=\"icon\"]:hover", QStringLiteral("border-color: %1;").arg(accent));
+    // The dashboard's compact action buttons.
+    w.rule("QPushButton[compact=\"true\"], QToolButton[compact=\"true\"]", "padding: 8px 12px; font-size: 12px;");
+    w.rule("QPushButton[compact=\"true\"][variant=\"filled\"]", "background: #6B5CFF; border-color: #6B5CFF;");
+    w.rule("QToolButton[variant=\"plain\"]", "background: transparent; border: none; padding: 0px;");
+
+    // Scroll bars: always visible, 12 thick, radius 8.
+    w.rule("QScrollBar:vertical",
+           QStringLiteral("width: 12px; background: %1; border: 1px solid %2; border-radius: 6px; margin: 0px;")
+               .arg(a(t.scrollTrack), a(t.scrollBorder)));
+    w.rule("QScrollBar:horizontal",
+           QStringLiteral("height: 12px; background: %1; border: 1px solid %2; border-radius: 6px; margin: 0px;")
+               .arg(a(t.scrollTrack), a(t.scrollBorder)));
+    w.rule("QScrollBar::handle",
+           "background: #98A2B3; border-radius: 4px; min-height: 24px; min-width: 24px; margin: 1px;");
+    w.rule("QScrollBar::handle:hover, QScrollBar::handle:pressed", QStringLiteral("background: %1;").arg(accent));
+    w.rule("QScrollBar::add-line, QScrollBar::sub-line", "width: 0px; height: 0px; border: none; background: none;");
+    w.rule("QScrollBar::add-page, QScrollBar::sub-page", "background: none;");
+
+    // Progress.
+    w.rule("QProgressBar", "background: #E2E8F0; border: none; border-radius: 2px; text-align: center;");
+    w.rule("QProgressBar::chunk", QStringLiteral("background: %1; border-radius: 2px;").arg(accent));
+    w.rule("QProgressBar[tone]", "background: #1D2542; border-radius: 4px;");
+    w.rule("QProgressBar[tone]::chunk", "border-radius: 4px;");
+    w.rule("QProgressBar[tone=\"success\"]::chunk", "background: #22C55E;");
+    w.rule("QProgressBar[tone=\"danger\"]::chunk", "background: #EF4444;");
+
+    // The sign-in card's own light look.
+    w.rule("QWidget[surface=\"authCardBody\"] QLabel", "color: #344054;");
+    w.rule("QWidget[surface=\"authCardBody\"] QLabel[textRole=\"cardTitle\"]",
+           "color: #101828; font-size: 26px; font-weight: 900;");
+    w.rule("QWidget[surface=\"authCardBody\"] QLabel[textRole=\"cardSubtitle\"]",
+           "color: black; font-size: 15px; font-weight: 800;");
+    w.rule("QWidget[surface=\"authCardBody\"] QLineEdit",
+           "background: #F8FAFC; color: #101828; border: 1px solid #D0D5DD; "
+           "padding: 14px 14px;");
+    w.rule("QWidget[surface=\"authCardBody\"] QLineEdit:focus",
+           QStringLiteral("border: 2px solid %1; padding: 13px 13px;").arg(accent));
+    w.rule("QWidget[surface=\"authCardBody\"] QPushButton[variant=\"text\"]", "color: #4F46E5;");
+    w.rule("QWidget[surface=\"authCardBody\"] QPushButton[variant=\"outlined\"]",
+           "background: transparent; color: #4F46E5; border: 1px solid #4F46E5; border-radius: 12px;");
+    return w.text();
 }
 
 // Tooltips appear after 350 ms and stay 8 s.
@@ -36,6 +296,33 @@ public:
             return 0; // always visible
         }
         return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    // One flat chevron for every arrow the style draws, never the platform's bevelled one.
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override {
+        if (element != PE_IndicatorArrowDown || !option) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        drawChevron(option->rect, option->state & State_Enabled, painter);
+    }
+
+private:
+    static void drawChevron(const QRect &area, bool enabled, QPainter *painter) {
+        const QPointF centre = QRectF(area).center();
+        const qreal half = qMin(5.0, qMin(area.width(), area.height()) * 0.4);
+        QPainterPath chevron;
+        chevron.moveTo(centre.x() - half, centre.y() - half / 2);
+        chevron.lineTo(centre.x(), centre.y() + half / 2);
+        chevron.lineTo(centre.x() + half, centre.y() - half / 2);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(
+            QPen(enabled ? QColor(0xFF475467) : QColor(0xFF98A2B3), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(chevron);
+        painter->restore();
     }
 };
 
@@ -68,72 +355,71 @@ public:
     }
 };
 
-QString buildStyleSheet(bool dark) {
-    auto pick = [dark](QRgb d, QRgb l) { return hex(dark ? d : l); };
-    const QString accent = hex(PellorinTheme::accent);
-    QString css;
-    // Tooltips
-    css += QStringLiteral("QToolTip { background: #111827; color: white; border: none; border-radius: 8px; "
-                          "padding: 6px 10px; font-size: 12px; font-weight: 600; }\n");
-    // Dialogs
-    css += QStringLiteral("QDialog, QMessageBox { background: %1; }\n"
-                          "QDialog QLabel#dialogTitle, QMessageBox QLabel#qt_msgbox_label { font-size: 22px; "
-                          "font-weight: 900; color: %2; }\n"
-                          "QDialog QLabel, QMessageBox QLabel { font-size: 14px; color: %3; }\n")
-               .arg(pick(0xFF20202A, 0xFFFFFFFF), pick(0xFFFFFFFF, 0xFF111827), pick(0xFFE5E7EB, 0xFF475569));
-    // Text inputs: white in both themes, dark text.
-    css += QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit, QAbstractSpinBox, QComboBox, QDateEdit { "
-                          "background: white; color: black; border: 1px solid %1; border-radius: 12px; "
-                          "padding: 16px; selection-background-color: %2; }\n"
-                          "QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QAbstractSpinBox:focus, "
-                          "QComboBox:focus { border: 1.4px solid %2; }\n"
-                          "QComboBox QAbstractItemView { background: white; color: black; }\n")
-               .arg(pick(0xFF38415F, 0xFFD0D5DD), accent);
-    // Buttons
-    css += QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px; "
-                          "min-height: 44px; padding: 0px 18px; font-size: 14px; font-weight: 800; }\n"
-                          "QPushButton:disabled { background: %2; color: %3; }\n")
-               .arg(accent, pick(0xFF202844, 0xFFF2F4F7), pick(0xFF6F7892, 0xFFD0D5DD));
-    css += QStringLiteral("QPushButton[variant=\"elevated\"] { min-height: 56px; font-size: 16px; }\n");
-    css += QStringLiteral("QPushButton[variant=\"outlined\"] { background: %1; color: %2; border: 1px solid %3; "
-                          "border-radius: 22px; }\n"
-                          "QPushButton[variant=\"outlined\"]:disabled { color: %4; }\n")
-               .arg(pick(0xFF111832, 0xFFFFFFFF), dark ? hex(0xFFD6D8FF) : accent, pick(0xFF5B5FEF, 0xFF98A2B3),
-                    pick(0xFF6F7892, 0xFFD0D5DD));
-    css += QStringLiteral("QPushButton[variant=\"text\"] { background: transparent; color: %1; min-height: 36px; "
-                          "padding: 0px 8px; }\n")
-               .arg(dark ? hex(0xFFC7C9FF) : accent);
-    css += QStringLiteral("QPushButton[variant=\"segment\"] { background: %1; color: %2; border: 1px solid %3; "
-                          "border-radius: 0px; min-height: 40px; font-weight: 700; }\n"
-                          "QPushButton[variant=\"segment\"]:checked { background: %4; color: %5; border: 1px solid %6; }\n")
-               .arg(pick(0xFF111832, 0xFFFFFFFF), pick(0xFFC3CADC, 0xFF344054), pick(0xFF38415F, 0xFFD0D5DD),
-                    pick(0xFF211E3D, 0xFFEDEBFF), dark ? QStringLiteral("white") : accent, accent);
-    // Scroll bars: always visible, 12 thick, radius 8.
-    css += QStringLiteral("QScrollBar:vertical { width: 12px; background: %1; border: 1px solid %2; border-radius: 8px; margin: 0px; }\n"
-                          "QScrollBar:horizontal { height: 12px; background: %1; border: 1px solid %2; border-radius: 8px; margin: 0px; }\n"
-                          "QScrollBar::handle { background: #98a2b3; border-radius: 5px; min-height: 24px; min-width: 24px; margin: 1px; }\n"
-                          "QScrollBar::handle:hover, QScrollBar::handle:pressed { background: %3; }\n"
-                          "QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; }\n"
-                          "QScrollBar::add-page, QScrollBar::sub-page { background: none; }\n")
-               .arg(pick(0xFF111832, 0xFFE4E7EC), pick(0xFF283251, 0xFFD0D5DD), accent);
-    // Progress
-    css += QStringLiteral("QProgressBar { background: #e2e8f0; border: none; border-radius: 2px; text-align: center; }\n"
-                          "QProgressBar::chunk { background: %1; border-radius: 2px; }\n")
-               .arg(accent);
-    return css;
+bool insideFileDialog(const QWidget *widget) {
+    for (auto *w = widget; w; w = w->parentWidget()) {
+        if (qobject_cast<const QFileDialog *>(w)) {
+            return true;
+        }
+    }
+    return false;
 }
+
+// Restyles a widget and everything inside it that has been styled already.
+void repolishTree(QWidget *widget) {
+    QList<QWidget *> tree{widget};
+    tree += widget->findChildren<QWidget *>();
+    for (QWidget *w : std::as_const(tree)) {
+        if (w->testAttribute(Qt::WA_WState_Polished)) {
+            w->style()->unpolish(w);
+            w->style()->polish(w);
+            w->updateGeometry();
+            w->update();
+        }
+    }
+}
+
+// Gives every new window the app's look before it is first styled; file dialogs keep the plain look
+// of the platform, so they stay unmarked and the sheet's rules never reach them. A widget styled
+// before it was placed (a size asked of it while it had no parent) is styled again once placed.
+class WindowLook : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Polish) {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (widget && widget->isWindow() && !widget->parentWidget() &&
+                !widget->property(kThemeProperty).isValid() && !insideFileDialog(widget)) {
+                widget->setProperty(kThemeProperty, qApp->property(kThemeProperty));
+                // What was placed in the window before it took its look was styled without it.
+                for (QWidget *child : widget->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+                    repolishTree(child);
+                }
+            }
+        } else if (event->type() == QEvent::ParentChange) {
+            // Parts of the moved widget may have been styled already (a size asked of them), outside
+            // any window's look; they are styled again in their new place.
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (widget && widget->parentWidget()) {
+                repolishTree(widget);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
 PellorinTheme PellorinTheme::base(bool dark, QColor surface, QColor pageBackground) {
+    const Tokens t = tokens(dark);
     PellorinTheme theme;
     theme.isDark = dark;
     theme.primary = QColor::fromRgba(accent);
     theme.surface = surface;
     theme.pageBackground = pageBackground;
     theme.onSurface = dark ? QColor(0xE6, 0xE1, 0xF9) : QColor(0x1C, 0x1B, 0x1F);
+    theme.mutedText = QColor::fromRgba(t.muted);
     QPalette p;
-    const QColor text = dark ? QColor(Qt::white) : QColor(0xFF111827);
+    const QColor text = QColor::fromRgba(t.title);
     p.setColor(QPalette::Window, pageBackground);
     p.setColor(QPalette::WindowText, text);
     p.setColor(QPalette::Base, Qt::white); // inputs are white in both themes
@@ -148,13 +434,12 @@ PellorinTheme PellorinTheme::base(bool dark, QColor surface, QColor pageBackgrou
     p.setColor(QPalette::ToolTipText, Qt::white);
     p.setColor(QPalette::Link, theme.primary);
     p.setColor(QPalette::BrightText, Qt::white);
-    p.setColor(QPalette::Light, dark ? QColor(0xFF283251) : QColor(0xFFE1E5EE));
-    p.setColor(QPalette::Mid, dark ? QColor(0xFF38415F) : QColor(0xFFD0D5DD));
+    p.setColor(QPalette::Light, QColor::fromRgba(t.divider));
+    p.setColor(QPalette::Mid, QColor::fromRgba(t.inputBorder));
     p.setColor(QPalette::Dark, dark ? QColor(0xFF070B1F) : QColor(0xFF98A2B3));
     p.setColor(QPalette::Disabled, QPalette::WindowText, dark ? QColor(0xFF6F7892) : QColor(0xFF98A2B3));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, dark ? QColor(0xFF6F7892) : QColor(0xFFD0D5DD));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor::fromRgba(t.disabledText));
     theme.palette = p;
-    theme.styleSheet = buildStyleSheet(dark);
     return theme;
 }
 
@@ -168,6 +453,36 @@ const PellorinTheme &PellorinTheme::light() {
     return theme;
 }
 
+PellorinTheme::Tone PellorinTheme::tone(const QString &name) const {
+    if (name == QLatin1String("accent")) {
+        return isDark ? Tone{QColor::fromRgba(0x336C63FF), QColor(0xFFC7C9FF)}
+                      : Tone{QColor(0xFFF0EEFF), QColor(0xFF6C63FF)};
+    }
+    if (name == QLatin1String("success")) {
+        return isDark ? Tone{QColor::fromRgba(0x3322C55E), QColor(0xFF86EFAC)}
+                      : Tone{QColor(0xFFECFDF3), QColor(0xFF067647)};
+    }
+    if (name == QLatin1String("danger")) {
+        return isDark ? Tone{QColor::fromRgba(0x33EF4444), QColor(0xFFFCA5A5)}
+                      : Tone{QColor(0xFFFEE4E2), QColor(0xFFB42318)};
+    }
+    if (name == QLatin1String("warning")) {
+        return isDark ? Tone{QColor::fromRgba(0x33F59E0B), QColor(0xFFFCD34D)}
+                      : Tone{QColor(0xFFFFFAEB), QColor(0xFFB54708)};
+    }
+    return isDark ? Tone{QColor(0xFF1D2542), QColor(0xFFC3CADC)} : Tone{QColor(0xFFF2F4F7), QColor(0xFF475467)};
+}
+
+QString PellorinTheme::styleSheet() {
+    // Light rules come last: inside a light subtree of a dark window both looks match, and the later
+    // rule of equal weight wins.
+    static const QString sheet = lookSheet(tokens(true)) + lookSheet(tokens(false)) +
+                                 QStringLiteral("QDialog[%1=\"dark\"] { background: %2; }\n"
+                                                "QDialog[%1=\"light\"] { background: white; }\n")
+                                     .arg(kThemeProperty, css(tokens(true).dialog));
+    return sheet;
+}
+
 void PellorinTheme::applyToApplication(QApplication &app, const PellorinTheme &theme) {
     QFont::insertSubstitution(QStringLiteral("Inter"), QStringLiteral("Roboto"));
     QFont font(QStringLiteral("Inter"));
@@ -176,16 +491,24 @@ void PellorinTheme::applyToApplication(QApplication &app, const PellorinTheme &t
     if (!dynamic_cast<PellorinStyle *>(app.style())) {
         app.setStyle(new PellorinStyle);
         app.installEventFilter(new TooltipDuration(&app));
+        app.installEventFilter(new WindowLook(&app));
     }
-    app.setPalette(theme.palette);
-    app.setStyleSheet(theme.styleSheet);
     app.setProperty(kThemeProperty, theme.isDark ? "dark" : "light");
+    app.setPalette(theme.palette);
+    if (app.styleSheet() != styleSheet()) {
+        app.setStyleSheet(styleSheet());
+    }
+    // Windows that already exist follow the theme too.
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!window->parentWidget() && !insideFileDialog(window)) {
+            setStyleRole(window, kThemeProperty, theme.isDark ? QStringLiteral("dark") : QStringLiteral("light"));
+        }
+    }
 }
 
 void PellorinTheme::applyTo(QWidget *widget, const PellorinTheme &theme) {
     widget->setPalette(theme.palette);
-    widget->setStyleSheet(theme.styleSheet);
-    widget->setProperty(kThemeProperty, theme.isDark ? "dark" : "light");
+    setStyleRole(widget, kThemeProperty, theme.isDark ? QStringLiteral("dark") : QStringLiteral("light"));
 }
 
 const PellorinTheme &PellorinTheme::of(const QWidget *widget) {
@@ -202,6 +525,18 @@ const PellorinTheme &PellorinTheme::of(const QWidget *widget) {
         }
     }
     return dark();
+}
+
+void setStyleRole(QWidget *widget, const char *property, const QString &value) {
+    if (widget->property(property).toString() == value && widget->property(property).isValid()) {
+        return;
+    }
+    widget->setProperty(property, value);
+    if (!widget->testAttribute(Qt::WA_WState_Polished)) {
+        return; // styled when it is first shown
+    }
+    // The sheet matches on the property: restyle this widget and everything inside it.
+    repolishTree(widget);
 }
 
 } // namespace pellorin

@@ -12,35 +12,65 @@ namespace pellorin {
 // A widget property (milliseconds) for a tooltip that waits longer than the app's 350 ms.
 inline constexpr auto kTooltipDelayProperty = "pellorinTooltipDelay";
 
-// One recipe for the app's two looks: a palette plus one style sheet for the shared components
-// (tooltips, dialogs, inputs, buttons, segmented buttons, scroll bars, progress). The app runs dark;
-// light surfaces wrap a subtree in the light theme.
+// One recipe for the app's two looks: a palette plus one generated style sheet for every widget the
+// app shows, installed once for the whole application. The app runs dark; a subtree that wants a
+// light surface (the date picker, the sign-in card) is marked light and the sheet's light rules take
+// over inside it. No widget carries colours of its own: widgets choose a look through the dynamic
+// properties below, and the sheet gives each its colours, borders and type.
 //
-// Buttons choose their look with the dynamic property "variant": "elevated", "filled" (the default
-// look of a QPushButton), "outlined", "text" or "segment" (checkable; checked is selected).
+//  - buttons, property "variant": "filled" (the default look of a QPushButton: the primary action),
+//    "elevated" (the full-width primary action of a form), "outlined" (secondary), "text" (secondary,
+//    link-like), "danger" (destructive), "segment" (checkable; checked is selected), "pill" (a small
+//    rounded chip), "icon" (a square tool button), "plain" (no frame: logos), "navigation" (a
+//    sidebar entry; property "active" marks the current one);
+//  - labels, property "textRole": "title", "muted", "caption", "section", "note", "error",
+//    "cardTitle", "cardSubtitle", "brandHeadline", "brandLead", "brandTitle", "brandMuted",
+//    "brandValue", "sidebarCaption", "loadingTitle", "portalTitle";
+//  - labels, property "pill": "neutral", "accent", "success", "live", "brand";
+//  - labels, property "notice": "error", "success" (the inline messages of forms);
+//  - containers, property "surface": "authScaffold", "authCard", "authCardBody", "brandPanel",
+//    "statementPanel", "brandPreview", "brandTile", "infoNotice", "sidebar", "projectCard",
+//    "startup", "divider", "clear" (a scroll area and its viewport without a background);
+//  - progress bars, property "tone": "accent", "success", "danger" (on the brand panel's track);
+//  - check boxes, property "variant": "tile" (a bordered, highlighted-when-ticked choice).
 struct PellorinTheme {
     static constexpr QRgb accent = 0xFF6C63FF;
+    static constexpr QRgb danger = 0xFFE11D48;
 
     bool isDark = true;
     QColor primary;
     QColor surface;
     QColor pageBackground;
     QColor onSurface;
+    QColor mutedText;
     QPalette palette;
-    QString styleSheet;
 
     static const PellorinTheme &dark();
     static const PellorinTheme &light();
 
-    // The whole application: palette, style sheet, font, tooltip timing.
+    // The whole application: palette, the one style sheet (dark and light rules), font, tooltip
+    // timing. Windows other than file dialogs follow `theme`.
     static void applyToApplication(QApplication &app, const PellorinTheme &theme);
     // One subtree (a light dialog on the dark app, a frame forced dark).
     static void applyTo(QWidget *widget, const PellorinTheme &theme);
     // The theme in force for a widget: the nearest ancestor that was given one, else the app's.
     static const PellorinTheme &of(const QWidget *widget);
+    // The app's style sheet: the rules of both looks, each scoped to the subtrees marked with it.
+    static QString styleSheet();
+
+    // The fill and the ink of a tone, for what the kit draws itself (icon tiles, swatches): "accent",
+    // "success", "neutral", "danger", "warning". An unknown tone reads as neutral.
+    struct Tone {
+        QColor fill;
+        QColor ink;
+    };
+    Tone tone(const QString &name) const;
 
 private:
     static PellorinTheme base(bool dark, QColor surface, QColor pageBackground);
 };
+
+// Sets one of the look properties above and lets the sheet restyle the widget at once.
+void setStyleRole(QWidget *widget, const char *property, const QString &value);
 
 } // namespace pellorin

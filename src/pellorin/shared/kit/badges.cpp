@@ -1,5 +1,8 @@
 #include "shared/kit/badges.h"
 
+#include "core/theme/pellorin_theme.h"
+#include "shared/kit/material_symbols.h"
+
 #include <QGridLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,9 +23,8 @@ HeaderCountBadge::HeaderCountBadge(int count, QWidget *child, QWidget *parent) :
     m_badge->setObjectName(QStringLiteral("headerCountBadge"));
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setMinimumSize(25, 25);
-    m_badge->setStyleSheet(QStringLiteral("QLabel#headerCountBadge { background: #e53935; color: white; "
-                                          "border: 2px solid white; border-radius: 12px; font-size: 11px; "
-                                          "font-weight: 900; padding: 0px 4px; }"));
+    setStyleRole(m_badge, "pill", QStringLiteral("count"));
+    m_badge->setProperty("overlay", true); // over the button's corner, on purpose
     m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
     setCount(count);
 }
@@ -124,18 +126,18 @@ void StatusBadge::mouseReleaseEvent(QMouseEvent *event) {
 
 QString sectorIconGlyph(SectorIcon icon) {
     switch (icon) {
-    case SectorIcon::Hospital: return QStringLiteral("\u271A");
-    case SectorIcon::Bed: return QStringLiteral("\u2302");
-    case SectorIcon::Cutlery: return QStringLiteral("\u2615");
-    case SectorIcon::ShopFront: return QStringLiteral("\u25A4");
-    case SectorIcon::Stadium: return QStringLiteral("\u25CE");
-    case SectorIcon::Attractions: return QStringLiteral("\u2605");
-    case SectorIcon::School: return QStringLiteral("\u2691");
-    case SectorIcon::House: return QStringLiteral("\u2302");
-    case SectorIcon::Warehouse: return QStringLiteral("\u25A6");
-    case SectorIcon::PublicBuilding: return QStringLiteral("\u2616");
-    case SectorIcon::OfficeBlock: return QStringLiteral("\u25A5");
-    case SectorIcon::Construction: return QStringLiteral("\u2692");
+    case SectorIcon::Hospital: return QStringLiteral("local_hospital");
+    case SectorIcon::Bed: return QStringLiteral("hotel");
+    case SectorIcon::Cutlery: return QStringLiteral("restaurant");
+    case SectorIcon::ShopFront: return QStringLiteral("storefront");
+    case SectorIcon::Stadium: return QStringLiteral("stadium");
+    case SectorIcon::Attractions: return QStringLiteral("attractions");
+    case SectorIcon::School: return QStringLiteral("school");
+    case SectorIcon::House: return QStringLiteral("house");
+    case SectorIcon::Warehouse: return QStringLiteral("warehouse");
+    case SectorIcon::PublicBuilding: return QStringLiteral("account_balance");
+    case SectorIcon::OfficeBlock: return QStringLiteral("business");
+    case SectorIcon::Construction: return QStringLiteral("construction");
     }
     return {};
 }
@@ -166,11 +168,11 @@ void ProjectSectorBadge::paintEvent(QPaintEvent *) {
     painter.setPen(QPen(border, 1));
     painter.setBrush(gradient);
     painter.drawRoundedRect(box, m_radius, m_radius);
-    QFont f = font();
-    f.setPixelSize(qMax(6, m_size / 2));
-    painter.setFont(f);
-    painter.setPen(m_colour);
-    painter.drawText(rect(), Qt::AlignCenter, sectorIconGlyph(m_classification.icon));
+    const int glyph = qMax(6, m_size / 2);
+    const QPixmap icon = materialPixmap(sectorIconGlyph(m_classification.icon), m_colour, glyph, devicePixelRatioF());
+    if (!icon.isNull()) {
+        painter.drawPixmap(QPoint((m_size - glyph) / 2, (m_size - glyph) / 2), icon);
+    }
 }
 
 } // namespace pellorin

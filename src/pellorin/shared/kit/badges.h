@@ -75,6 +75,7 @@ private:
     int m_radius;
 };
 
+// The material symbol that stands for a sector.
 QString sectorIconGlyph(SectorIcon icon);
 
 } // namespace pellorin

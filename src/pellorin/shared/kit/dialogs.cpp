@@ -1,16 +1,19 @@
 #include "shared/kit/dialogs.h"
 
 #include "core/theme/pellorin_theme.h"
+#include "shared/kit/dialog_frame.h"
 #include "shared/kit/dialog_result.h"
+#include "shared/kit/material_symbols.h"
+#include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QHBoxLayout>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -38,19 +41,19 @@ QString deleteRecordsText(const QString &kind, const QString &name, int recordCo
 QCoro::Task<std::optional<QDate>> showPellorinDatePicker(QWidget *context, QDate initialDate, QDate firstDate,
                                                          QDate lastDate, DatePickerOptions options) {
     QPointer<QWidget> guard(context);
-    QPointer<QDialog> dialog = new QDialog(context);
+    const QString help = options.helpText.value_or(QStringLiteral("Select date"));
+    QPointer<DialogFrame> dialog = new DialogFrame(context, help, 380);
     dialog->setObjectName(QStringLiteral("pellorinDatePicker"));
-    dialog->setWindowTitle(options.helpText.value_or(QStringLiteral("Select date")));
     PellorinTheme::applyTo(dialog, PellorinTheme::light()); // every date picker is light
-    auto *layout = new QVBoxLayout(dialog);
     auto *header = new QHBoxLayout;
-    auto *help = new QLabel(options.helpText.value_or(QStringLiteral("Select date")));
-    help->setObjectName(QStringLiteral("datePickerHelp"));
-    header->addWidget(help, 1);
+    auto *helpLabel = roleLabel(help, QStringLiteral("caption"));
+    helpLabel->setObjectName(QStringLiteral("datePickerHelp"));
+    header->addWidget(helpLabel, 1);
     auto *modeToggle = new QToolButton;
     modeToggle->setObjectName(QStringLiteral("datePickerMode"));
+    setStyleRole(modeToggle, "variant", QStringLiteral("icon"));
     header->addWidget(modeToggle);
-    layout->addLayout(header);
+    dialog->content()->addLayout(header);
 
     auto *pages = new QStackedWidget;
     auto *calendar = new QCalendarWidget;
@@ -65,35 +68,30 @@ QCoro::Task<std::optional<QDate>> showPellorinDatePicker(QWidget *context, QDate
     input->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     pages->addWidget(calendar);
     pages->addWidget(input);
-    layout->addWidget(pages);
+    dialog->content()->addWidget(pages);
     auto setMode = [pages, modeToggle, calendar, input](DatePickerEntryMode mode) {
-        if (mode == DatePickerEntryMode::calendar) {
+        const bool toCalendar = mode == DatePickerEntryMode::calendar;
+        if (toCalendar) {
             calendar->setSelectedDate(input->date());
-            pages->setCurrentIndex(0);
-            modeToggle->setText(QStringLiteral("\u270E"));
-            modeToggle->setToolTip(QStringLiteral("Switch to input"));
         } else {
             input->setDate(calendar->selectedDate());
-            pages->setCurrentIndex(1);
-            modeToggle->setText(QStringLiteral("\u25A6"));
-            modeToggle->setToolTip(QStringLiteral("Switch to calendar"));
         }
+        pages->setCurrentIndex(toCalendar ? 0 : 1);
+        const int size = modeToggle->fontMetrics().height() + 4;
+        modeToggle->setIcon(materialIcon(toCalendar ? u"edit" : u"calendar_today", QColor(0xFF344054), size));
+        modeToggle->setIconSize(QSize(size, size));
+        modeToggle->setToolTip(toCalendar ? QStringLiteral("Switch to input") : QStringLiteral("Switch to calendar"));
+        modeToggle->setText(modeToggle->icon().isNull() ? modeToggle->toolTip() : QString());
     };
     setMode(options.initialEntryMode);
     QObject::connect(modeToggle, &QToolButton::clicked, dialog, [pages, setMode] {
         setMode(pages->currentIndex() == 0 ? DatePickerEntryMode::input : DatePickerEntryMode::calendar);
     });
 
-    auto *buttons = new QDialogButtonBox;
-    auto *cancel = buttons->addButton(options.cancelText.value_or(QStringLiteral("Cancel")), QDialogButtonBox::RejectRole);
-    cancel->setProperty("variant", "text");
-    auto *confirm = buttons->addButton(options.confirmText.value_or(QStringLiteral("OK")), QDialogButtonBox::AcceptRole);
-    confirm->setProperty("variant", "text");
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(buttons);
+    dialog->addRejectButton(options.cancelText.value_or(QStringLiteral("Cancel")));
+    dialog->addAcceptButton(PellorinButton::Kind::primary, options.confirmText.value_or(QStringLiteral("OK")));
 
-    QPointer<QDialog> shown = dialog;
+    QPointer<QDialog> shown = dialog.data();
     if (options.builder) {
         if (QDialog *built = options.builder(context, dialog)) {
             shown = built;
@@ -122,26 +120,15 @@ QCoro::Task<std::optional<QDate>> showPellorinDatePicker(QWidget *context, QDate
 QCoro::Task<bool> confirmDeleteProjectRecords(QWidget *context, int recordCount, QString name,
                                               std::function<QCoro::Task<>()> deleteRecords, QString kind) {
     QPointer<QWidget> guard(context);
-    QPointer<QDialog> dialog = new QDialog(context);
+    QPointer<DialogFrame> dialog = new DialogFrame(context, detail::deleteRecordsTitle(kind), 440);
     dialog->setObjectName(QStringLiteral("confirmDeleteRecords"));
-    dialog->setWindowTitle(detail::deleteRecordsTitle(kind));
-    auto *layout = new QVBoxLayout(dialog);
-    auto *title = new QLabel(detail::deleteRecordsTitle(kind));
-    title->setObjectName(QStringLiteral("dialogTitle"));
-    auto *text = new QLabel(detail::deleteRecordsText(kind, name, recordCount));
+    auto *text = wrappedLabel(detail::deleteRecordsText(kind, name, recordCount));
     text->setObjectName(QStringLiteral("dialogText"));
-    text->setWordWrap(true);
-    layout->addWidget(title);
-    layout->addWidget(text);
-    auto *buttons = new QDialogButtonBox;
-    auto *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setProperty("variant", "text");
-    auto *remove = buttons->addButton(QStringLiteral("Delete ") + kind, QDialogButtonBox::AcceptRole);
+    dialog->content()->addWidget(text);
+    dialog->addRejectButton(QStringLiteral("Cancel"));
+    auto *remove = dialog->addAcceptButton(PellorinButton::Kind::destructive, QStringLiteral("Delete ") + kind,
+                                           QStringLiteral("delete"));
     remove->setObjectName(QStringLiteral("confirmDelete"));
-    remove->setStyleSheet(QStringLiteral("QPushButton { background: #e11d48; color: white; }"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(buttons);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->open();
     DialogResult finished(dialog);

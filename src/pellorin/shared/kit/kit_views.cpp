@@ -1,6 +1,9 @@
 #include "shared/kit/kit_views.h"
 
 #include "core/theme/pellorin_theme.h"
+#include "shared/kit/material_symbols.h"
+#include "shared/kit/panel_header.h"
+#include "shared/kit/text_labels.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>
@@ -21,19 +24,19 @@ namespace pellorin {
 PellorinValueKindInfo valueKindInfo(PellorinValueKind kind) {
     switch (kind) {
     case PellorinValueKind::manual:
-        return {QColor(Qt::white), QStringLiteral("\u270E"), QStringLiteral("Manual input"),
+        return {QColor(Qt::white), QStringLiteral("edit"), QStringLiteral("Manual input"),
                 QStringLiteral("A white field is entered and maintained by the user.")};
     case PellorinValueKind::calculated:
-        return {QColor(0xFFE2E8F0), QStringLiteral("\u0192"), QStringLiteral("Calculated"),
+        return {QColor(0xFFE2E8F0), QStringLiteral("functions"), QStringLiteral("Calculated"),
                 QStringLiteral("A grey value is calculated by Pellorin from the displayed inputs.")};
     case PellorinValueKind::linked:
-        return {QColor(0xFFEAF9F0), QStringLiteral("\u26AD"), QStringLiteral("Linked record"),
+        return {QColor(0xFFEAF9F0), QStringLiteral("link"), QStringLiteral("Linked record"),
                 QStringLiteral("A pale green value comes from another verified Pellorin record.")};
     case PellorinValueKind::attention:
-        return {QColor(0xFFFFEBEE), QStringLiteral("!"), QStringLiteral("Action required"),
+        return {QColor(0xFFFFEBEE), QStringLiteral("priority_high"), QStringLiteral("Action required"),
                 QStringLiteral("A pale red value needs review or missing information.")};
     case PellorinValueKind::locked:
-        return {QColor(0xFFF1F5F9), QStringLiteral("\u26BF"), QStringLiteral("Closed / locked"),
+        return {QColor(0xFFF1F5F9), QStringLiteral("lock"), QStringLiteral("Closed / locked"),
                 QStringLiteral("A muted value belongs to a closed or read-only record.")};
     }
     return {};
@@ -45,12 +48,15 @@ QList<PellorinValueKind> allValueKinds() {
 }
 
 PellorinValueKeyButton::PellorinValueKeyButton(bool onDark, QWidget *parent)
-    : QPushButton(QStringLiteral("\u25D0  Value key"), parent) {
+    : QPushButton(QStringLiteral("Value key"), parent) {
     setToolTip(QStringLiteral("What the field colours mean"));
-    setFixedHeight(38);
-    setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; color: %3; border-radius: 19px; "
-                                 "min-height: 38px; max-height: 38px; padding: 0px 14px; font-weight: 800; }")
-                      .arg(onDark ? "#111832" : "white", onDark ? "#5b5fef" : "#d0d5dd", onDark ? "#d6d8ff" : "#111827"));
+    setStyleRole(this, "variant", QStringLiteral("pill"));
+    if (!onDark) {
+        PellorinTheme::applyTo(this, PellorinTheme::light());
+    }
+    const int size = fontMetrics().height();
+    setIcon(materialIcon(u"palette", onDark ? QColor(0xFFD6D8FF) : QColor(0xFF111827), size));
+    setIconSize(QSize(size, size));
     connect(this, &QPushButton::clicked, this, [this] {
         QMenu *menu = buildMenu();
         menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -58,37 +64,61 @@ PellorinValueKeyButton::PellorinValueKeyButton(bool onDark, QWidget *parent)
     });
 }
 
+namespace {
+
+// A value kind's fill with its symbol, as the fields that carry it are filled.
+class ValueSwatch : public QWidget {
+public:
+    ValueSwatch(QColor fill, QString symbol) : m_fill(fill), m_symbol(std::move(symbol)) { setFixedSize(34, 34); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath box;
+        box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        painter.fillPath(box, m_fill);
+        painter.setPen(QPen(QColor(0xFFCBD5E1), 1));
+        painter.drawPath(box);
+        const QPixmap icon = materialPixmap(m_symbol, QColor(0xFF334155), 18, devicePixelRatioF());
+        if (!icon.isNull()) {
+            painter.drawPixmap(QPoint(8, 8), icon);
+        }
+    }
+
+private:
+    QColor m_fill;
+    QString m_symbol;
+};
+
+} // namespace
+
 QMenu *PellorinValueKeyButton::buildMenu() {
     auto *menu = new QMenu(this);
+    PellorinTheme::applyTo(menu, PellorinTheme::light()); // a white menu on any page
     menu->setMinimumWidth(300);
     menu->setMaximumWidth(340);
-    menu->setStyleSheet(QStringLiteral("QMenu { background: white; color: #111827; border-radius: 12px; }"));
     auto addItem = [menu](QWidget *content) {
         auto *action = new QWidgetAction(menu);
         action->setDefaultWidget(content);
         action->setEnabled(false); // the menu only explains
         menu->addAction(action);
     };
-    auto *header = new QLabel(QStringLiteral("Value key"));
-    header->setStyleSheet(QStringLiteral("font-weight: 900; color: #111827; padding: 8px 12px;"));
+    auto *header = roleLabel(QStringLiteral("Value key"), QStringLiteral("title"), false);
+    header->setContentsMargins(12, 8, 12, 8);
     addItem(header);
     for (const auto kind : allValueKinds()) {
         const auto info = valueKindInfo(kind);
         auto *row = new QWidget;
-        row->setFixedHeight(48);
+        row->setMinimumHeight(48);
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(12, 4, 12, 4);
-        auto *swatch = new QLabel(info.icon);
-        swatch->setFixedSize(34, 34);
-        swatch->setAlignment(Qt::AlignCenter);
-        swatch->setStyleSheet(QStringLiteral("background: %1; border: 1px solid #cbd5e1; border-radius: 8px; color: #334155;")
-                                  .arg(info.fill.name()));
-        auto *texts = new QLabel(QStringLiteral("<b>%1</b><br><span style='font-size:11pt; color:#475569'>%2</span>")
-                                     .arg(info.title.toHtmlEscaped(), info.description.toHtmlEscaped()));
-        texts->setWordWrap(true);
-        texts->setStyleSheet(QStringLiteral("color: #111827;"));
-        layout->addWidget(swatch);
-        layout->addWidget(texts, 1);
+        layout->addWidget(new ValueSwatch(info.fill, info.icon), 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        texts->addWidget(roleLabel(info.title, QStringLiteral("title")));
+        texts->addWidget(roleLabel(info.description, QStringLiteral("note")));
+        layout->addLayout(texts, 1);
         addItem(row);
     }
     return menu;
@@ -164,23 +194,12 @@ PellorinLoadingState::PellorinLoadingState(QString title, std::optional<QString>
     column->setSpacing(12);
     auto *spinner = new PellorinSpinner(34, 3);
     column->addWidget(spinner, 0, Qt::AlignHCenter);
-    const QColor onSurface = PellorinTheme::of(parent).onSurface;
-    m_title = new QLabel(title);
+    m_title = roleLabel(title, QStringLiteral("loadingTitle"));
     m_title->setAlignment(Qt::AlignCenter);
-    m_title->setWordWrap(true);
-    m_title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 900; color: %1;").arg(onSurface.name()));
     column->addWidget(m_title);
     if (detail && !detail->trimmed().isEmpty()) {
-        QColor faded = onSurface;
-        faded.setAlphaF(0.72);
-        m_detail = new QLabel(*detail);
+        m_detail = roleLabel(*detail, QStringLiteral("note"));
         m_detail->setAlignment(Qt::AlignCenter);
-        m_detail->setWordWrap(true);
-        m_detail->setStyleSheet(QStringLiteral("font-size: 12px; color: rgba(%1, %2, %3, %4);")
-                                    .arg(faded.red())
-                                    .arg(faded.green())
-                                    .arg(faded.blue())
-                                    .arg(faded.alpha()));
         column->addWidget(m_detail);
     }
     outer->addStretch();
@@ -251,51 +270,39 @@ void PreconstructionWorkflowRow::rebuild(bool wide) {
     qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
     delete layout();
     auto *row = new QHBoxLayout(this);
-    auto tile = [](const QString &glyph, const QString &fg, const QString &bg) {
-        auto *label = new QLabel(glyph);
-        label->setFixedSize(38, 38);
-        label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; font-size: 16px;").arg(bg, fg));
-        return label;
-    };
     if (wide) {
         setFixedHeight(64);
         setMinimumHeight(64);
         row->setContentsMargins(12, 0, 12, 0);
         row->setSpacing(12);
-        row->addWidget(m_options.ready ? tile(QStringLiteral("\u2713"), "#067647", "#ecfdf3")
-                                       : tile(m_options.icon, "#6c63ff", "#f0eeff"));
-        auto *number = new QLabel(numberText());
-        number->setStyleSheet(QStringLiteral("font-size: 11px; color: #667085;"));
-        row->addWidget(number);
-        auto *title = new QLabel(m_options.title);
+        row->addWidget(m_options.ready ? new IconTile(QStringLiteral("check"), QStringLiteral("success"), 38)
+                                       : new IconTile(m_options.icon, QStringLiteral("accent"), 38));
+        row->addWidget(roleLabel(numberText(), QStringLiteral("note"), false));
+        auto *title = roleLabel(m_options.title, QStringLiteral("title"), false);
         title->setObjectName(QStringLiteral("workflowTitle"));
         title->setFixedWidth(245);
-        title->setStyleSheet(QStringLiteral("font-weight: 800;"));
+        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // one line, cut with the row
         row->addWidget(title);
         auto *detail = new QLabel(m_options.detail);
         detail->setObjectName(QStringLiteral("workflowDetail"));
         detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(detail, 1);
-        auto *status = new QLabel(statusText());
+        auto *status = new Pill(statusText(), m_options.ready ? QStringLiteral("success") : QStringLiteral("neutral"));
         status->setObjectName(QStringLiteral("workflowStatus"));
-        status->setStyleSheet(m_options.ready
-                                  ? QStringLiteral("background: #ecfdf3; color: #067647; border-radius: 10px; padding: 4px 10px; font-weight: 800;")
-                                  : QStringLiteral("background: #f2f4f7; color: #475467; border-radius: 10px; padding: 4px 10px; font-weight: 800;"));
         row->addWidget(status, 0, Qt::AlignVCenter);
         if (m_options.statusButton) {
             row->addWidget(m_options.statusButton, 0, Qt::AlignVCenter);
         }
-        row->addWidget(new QLabel(QStringLiteral("\u2192")));
+        auto *arrow = new IconTile(QStringLiteral("chevron_right"), QStringLiteral("neutral"), 24);
+        row->addWidget(arrow);
     } else {
         setMinimumHeight(0);
         setMaximumHeight(QWIDGETSIZE_MAX);
         row->setContentsMargins(8, 6, 8, 6);
-        row->addWidget(tile(m_options.icon, "#6c63ff", "#f0eeff"));
+        row->addWidget(new IconTile(m_options.icon, QStringLiteral("accent"), 38), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
-        auto *title = new QLabel(titleLine());
+        auto *title = roleLabel(titleLine(), QStringLiteral("title"));
         title->setObjectName(QStringLiteral("workflowTitle"));
-        title->setStyleSheet(QStringLiteral("font-weight: 800;"));
         auto *subtitle = new QLabel(subtitleLine());
         subtitle->setObjectName(QStringLiteral("workflowStatus"));
         subtitle->setWordWrap(true);

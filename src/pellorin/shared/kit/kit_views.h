@@ -18,7 +18,7 @@ enum class PellorinValueKind { manual, calculated, linked, attention, locked };
 
 struct PellorinValueKindInfo {
     QColor fill;
-    QString icon;
+    QString icon; // a material symbol name
     QString title;
     QString description;
 };
@@ -87,7 +87,7 @@ public:
         int number = 1;
         QString title;
         QString detail;
-        QString icon; // a glyph
+        QString icon; // a material symbol name
         bool ready = false;
         bool notRequired = false;
         std::optional<QString> statusLabel;

@@ -1,15 +1,27 @@
 #pragma once
 
+#include <QLabel>
 #include <QString>
-
-class QLabel;
 
 namespace pellorin {
 
-// A panel's or dialog's heading: the body font, bold and two points larger.
+// A panel's or dialog's heading: the body font, bold and two points larger, in the title colour.
 QLabel *headingLabel(const QString &text);
 
-// Body text that wraps to the width it is given.
+// Body text that wraps to the width it is given and takes the height that width needs.
 QLabel *wrappedLabel(const QString &text);
+
+// Text in one of the theme's text roles ("muted", "caption", "section", "note", "error", ...; see
+// PellorinTheme), wrapping unless told otherwise.
+QLabel *roleLabel(const QString &text, const QString &role, bool wrap = true);
+
+// A small rounded label in one of the theme's pill tones ("neutral", "accent", "success", ...).
+class Pill : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit Pill(const QString &text, const QString &tone = QStringLiteral("neutral"), QWidget *parent = nullptr);
+    QString pillText() const { return text(); }
+};
 
 } // namespace pellorin

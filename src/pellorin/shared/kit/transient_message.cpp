@@ -16,10 +16,8 @@ TransientMessage::TransientMessage(QWidget *host, QWidget *screen, const QString
     setObjectName(kObjectName);
     setWordWrap(true);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    const bool dark = PellorinTheme::of(screen).isDark;
-    setStyleSheet(QStringLiteral("QLabel#%1 { background: %2; color: white; font-weight: 700; border-radius: 12px; "
-                                 "padding: 14px 18px; }")
-                      .arg(kObjectName, dark ? QStringLiteral("#202844") : QStringLiteral("#111827")));
+    setStyleRole(this, "notice", QStringLiteral("snack"));
+    setProperty("overlay", true); // floats over the screen, on purpose
     setAttribute(Qt::WA_TransparentForMouseEvents);
     screen->installEventFilter(this);
     host->installEventFilter(this);

@@ -67,9 +67,7 @@ DesktopPortalShell::DesktopPortalShell(Options options, QWidget *child, QWidget 
         m_scroll->setFrameShape(QFrame::NoFrame);
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        m_scroll->setStyleSheet(QStringLiteral(
-            "QScrollArea#portalScroll, QScrollArea#portalScroll > QWidget > QWidget { background: transparent; }"
-            "QScrollArea#portalScroll QScrollBar:vertical { width: 10px; border-radius: 8px; }"));
+        setStyleRole(m_scroll, "surface", QStringLiteral("clear"));
         m_bodyInner = new QWidget;
         m_bodyInner->setAttribute(Qt::WA_TranslucentBackground);
         auto *inner = new QVBoxLayout(m_bodyInner);

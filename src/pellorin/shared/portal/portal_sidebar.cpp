@@ -2,6 +2,7 @@
 
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/kit_views.h"
+#include "shared/kit/text_labels.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -29,20 +30,14 @@ PortalSidebar::PortalSidebar(QString currentRoute, QString projectId, std::optio
     setObjectName(QStringLiteral("portalSidebar"));
     setFixedWidth(kSidebarWidth);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral(
-        "QWidget#portalSidebar { background: #0a102a; }"
-        "QWidget#portalSidebar QLabel { color: white; background: transparent; }"
-        "QWidget#portalSidebar QPushButton { background: transparent; color: white; text-align: left; "
-        "border-radius: 10px; min-height: 40px; padding: 0px 14px; font-weight: 700; }"
-        "QWidget#portalSidebar QPushButton:hover { background: #1a2442; }"
-        "QWidget#portalSidebar QPushButton[active=\"true\"] { background: #6c63ff; }"));
+    setStyleRole(this, "surface", QStringLiteral("sidebar"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
+    setStyleRole(scroll, "surface", QStringLiteral("clear"));
     auto *list = new QWidget;
     m_entries = new QVBoxLayout(list);
     m_entries->setContentsMargins(18, 20, 18, 20);
@@ -76,7 +71,7 @@ void PortalSidebar::rebuildEntries() {
     logoButton->setIconSize(QSize(190, 190 / 4));
     logoButton->setToolTip(QStringLiteral("Dashboard"));
     logoButton->setProperty(kTooltipDelayProperty, 550);
-    logoButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    setStyleRole(logoButton, "variant", QStringLiteral("plain"));
     connect(logoButton, &QToolButton::clicked, this, &PortalSidebar::homeRequested);
     m_entries->addWidget(logoButton);
     m_entries->addSpacing(16);
@@ -85,14 +80,15 @@ void PortalSidebar::rebuildEntries() {
         auto *button = new QPushButton(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
         const bool active = isEntryActive(route, m_currentRoute);
         button->setProperty("active", active);
+        setStyleRole(button, "variant", QStringLiteral("navigation"));
         button->setCursor(Qt::PointingHandCursor);
         connect(button, &QPushButton::clicked, this, [this, route] { Q_EMIT entryChosen(route); });
         m_entries->addWidget(button);
         m_entryWidgets.append({label, button});
     };
     auto addCaption = [this](const QString &text) {
-        auto *caption = new QLabel(text);
-        caption->setStyleSheet(QStringLiteral("color: #98a2b3; font-size: 11px; font-weight: 800; padding-top: 14px;"));
+        auto *caption = roleLabel(text, QStringLiteral("sidebarCaption"), false);
+        caption->setContentsMargins(0, 14, 0, 0);
         m_entries->addWidget(caption);
     };
 
@@ -107,16 +103,17 @@ void PortalSidebar::rebuildEntries() {
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("projectCard"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("QWidget#projectCard { background: #111832; border: 1px solid #283251; border-radius: 12px; }"));
+    setStyleRole(card, "surface", QStringLiteral("projectCard"));
     auto *cardLayout = new QVBoxLayout(card);
-    auto *caption = new QLabel(QStringLiteral("Project"));
-    caption->setStyleSheet(QStringLiteral("color: #98a2b3; font-size: 11px; font-weight: 700;"));
+    auto *caption = roleLabel(QStringLiteral("Project"), QStringLiteral("sidebarCaption"), false);
     const QString name = m_projectName.value_or(QString()).trimmed();
     auto *nameLabel = new QLabel(name.isEmpty() ? QStringLiteral("Selected project") : name);
     nameLabel->setObjectName(QStringLiteral("projectCardName"));
     nameLabel->setWordWrap(true);
     nameLabel->setMaximumHeight(nameLabel->fontMetrics().lineSpacing() * 2 + 4); // at most two lines
-    nameLabel->setStyleSheet(QStringLiteral("font-weight: 800;"));
+    QFont nameFont = nameLabel->font();
+    nameFont.setWeight(QFont::ExtraBold);
+    nameLabel->setFont(nameFont);
     cardLayout->addWidget(caption);
     cardLayout->addWidget(nameLabel);
     m_entries->addSpacing(14);
@@ -138,9 +135,9 @@ void PortalSidebar::rebuildEntries() {
     for (const auto &[label, suffix] : commercial) {
         addEntry(label, project + suffix);
     }
-    auto *footer = new QLabel(QStringLiteral("Desktop portal for planning, commercial control and site feedback."));
-    footer->setWordWrap(true);
-    footer->setStyleSheet(QStringLiteral("color: #98a2b3; font-size: 11px; padding-top: 18px;"));
+    auto *footer = roleLabel(QStringLiteral("Desktop portal for planning, commercial control and site feedback."),
+                             QStringLiteral("sidebarCaption"));
+    footer->setContentsMargins(0, 18, 0, 0);
     m_entries->addWidget(footer);
     m_entries->addStretch();
 }

@@ -1,8 +1,10 @@
 #include "shared/portal/portal_top_bar.h"
 
 #include "core/theme/pellorin_theme.h"
+#include "shared/kit/buttons.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/kit_views.h"
+#include "shared/kit/material_symbols.h"
 #include "shared/portal/portal_theme.h"
 
 #include <QGridLayout>
@@ -40,25 +42,25 @@ PortalTopBar::PortalTopBar(Setup setup, QWidget *parent) : QWidget(parent), m_se
         logo->setAutoRaise(true);
         logo->setIcon(QIcon(PellorinLogo::render(logoWidth, !dark, devicePixelRatioF())));
         logo->setIconSize(QSize(logoWidth, logoWidth / 4));
-        logo->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+        setStyleRole(logo, "variant", QStringLiteral("plain"));
         logo->setToolTip(m_setup.logoLeadsHome ? QStringLiteral("Dashboard") : QStringLiteral("Pellorin"));
         connect(logo, &QToolButton::clicked, this, &PortalTopBar::logoClicked);
         leading->addWidget(logo);
         auto *divider = new QFrame;
         divider->setFixedSize(1, 34);
-        divider->setStyleSheet(QStringLiteral("background: %1;").arg(PortalTheme::divider(this).name()));
+        divider->setAttribute(Qt::WA_StyledBackground);
+        setStyleRole(divider, "surface", QStringLiteral("divider"));
         leading->addWidget(divider);
     }
     if (m_setup.backTooltip) {
         m_back = new QToolButton;
         m_back->setObjectName(QStringLiteral("portalBack"));
-        m_back->setText(QStringLiteral("\u2190"));
-        m_back->setFixedSize(40, 40);
+        setStyleRole(m_back, "variant", QStringLiteral("icon"));
+        m_back->setIcon(materialIcon(u"arrow_back", PortalTheme::titleText(this), 20));
+        m_back->setIconSize(QSize(20, 20));
+        m_back->setAccessibleName(QStringLiteral("Back"));
         m_back->setToolTip(*m_setup.backTooltip);
         m_back->setProperty(kTooltipDelayProperty, 550);
-        m_back->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 20px; color: %2; "
-                                             "background: transparent; font-size: 18px; }")
-                                  .arg(PortalTheme::divider(this).name(), PortalTheme::titleText(this).name()));
         connect(m_back, &QToolButton::clicked, this, &PortalTopBar::backClicked);
         leading->addWidget(m_back);
     }
@@ -75,7 +77,7 @@ PortalTopBar::PortalTopBar(Setup setup, QWidget *parent) : QWidget(parent), m_se
     titleFont.setWeight(dashboard ? QFont::Bold : QFont::Black);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
     title->setFont(titleFont);
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(PortalTheme::titleText(this).name()));
+    setStyleRole(title, "textRole", QStringLiteral("portalTitle"));
     title->setText(title->fontMetrics().elidedText(m_setup.title, Qt::ElideRight, 2000));
     title->setToolTip(m_setup.title);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -89,7 +91,6 @@ PortalTopBar::PortalTopBar(Setup setup, QWidget *parent) : QWidget(parent), m_se
         subFont.setWeight(dashboard ? QFont::Medium : QFont::Bold);
         m_subtitle->setFont(subFont);
         m_subtitle->setMaximumHeight(m_subtitle->fontMetrics().lineSpacing() * (compact ? 2 : 4) + 2);
-        m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(PortalTheme::mutedText(this).name()));
         titles->addWidget(m_subtitle);
     }
     leading->addWidget(titleColumn, 1);
@@ -98,14 +99,8 @@ PortalTopBar::PortalTopBar(Setup setup, QWidget *parent) : QWidget(parent), m_se
     m_actionsBox = new QWidget;
     m_actionsFlow = new FlowLayout(m_actionsBox, 8, Qt::AlignRight);
     QList<QWidget *> items;
-    auto *refresh = new QToolButton;
+    auto *refresh = symbolButton(QStringLiteral("refresh"), QStringLiteral("Refresh data"));
     refresh->setObjectName(QStringLiteral("portalRefresh"));
-    refresh->setText(QStringLiteral("\u21BB"));
-    refresh->setToolTip(QStringLiteral("Refresh data"));
-    refresh->setFixedSize(40, 40);
-    refresh->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 12px; color: %2; "
-                                          "background: transparent; font-size: 18px; }")
-                               .arg(PortalTheme::divider(this).name(), PortalTheme::titleText(this).name()));
     connect(refresh, &QToolButton::clicked, this, &PortalTopBar::refreshClicked);
     QList<QWidget *> tools{refresh};
     if (m_setup.makeHelpButton) {
@@ -122,10 +117,7 @@ PortalTopBar::PortalTopBar(Setup setup, QWidget *parent) : QWidget(parent), m_se
             qDeleteAll(tools); // with no page actions neither tool shows on the dashboard
         }
         for (auto *action : m_setup.actions) {
-            // Compact button look on the dashboard.
-            action->setStyleSheet(action->styleSheet() +
-                                  QStringLiteral("QPushButton, QToolButton { min-height: 40px; max-height: 40px; font-size: 12px; }"
-                                                 "QPushButton[variant=\"filled\"], QPushButton:!flat { background: #6b5cff; }"));
+            setStyleRole(action, "compact", QStringLiteral("true")); // the dashboard's compact button look
         }
     } else {
         items.append(tools);

@@ -15,6 +15,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 
+#include <QApplication>
+
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -60,6 +62,16 @@ class TestLoginPage : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The sign-in page is where the app opens: typing starts in its e-mail field.
+    void emailFieldHasTheFocusWhenShown() {
+        LoginFixture f;
+        f.host.resize(900, 640);
+        f.page->resize(f.host.size());
+        f.host.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f.host));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.page->emailField()));
+    }
+
     void frameLayout_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("compact");

@@ -9,6 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
+#include <QSet>
+#include <QVBoxLayout>
 
 #include "test_registry.h"
 
@@ -65,6 +68,46 @@ class TestSignUpPage : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Typing starts in the first field; Tab walks only controls that are on screen, through the
+    // whole form; Enter in the confirmation creates the account, as in the other account pages.
+    void keyboardFlow_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("narrow") << QSize(900, 640);
+        QTest::newRow("wide") << QSize(1600, 1000);
+    }
+    void keyboardFlow() {
+        QFETCH(QSize, window);
+        SignUpFixture f;
+        auto *layout = new QVBoxLayout(&f.host);
+        layout->addWidget(f.page);
+        f.host.resize(window);
+        f.host.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f.host));
+        QTRY_COMPARE(QApplication::focusWidget(), f.page->fullNameField());
+
+        QSet<QWidget *> reached;
+        for (int step = 0; step < 24; ++step) {
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            QVERIFY2(focused->isVisible(), focused->metaObject()->className());
+            reached << focused;
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        for (QWidget *control : QList<QWidget *>{f.page->emailField(), f.page->confirmField(), f.page->acceptBox(),
+                                                 f.page->createButton()}) {
+            QVERIFY2(reached.contains(control), qPrintable(control->objectName()));
+        }
+
+        detail::SignUpForm form = complete();
+        form.confirmation.clear();
+        f.fill(form);
+        f.page->confirmField()->setFocus();
+        QTest::keyClicks(f.page->confirmField(), "password1");
+        QTest::keyClick(f.page->confirmField(), Qt::Key_Return);
+        QTRY_VERIFY(f.backend->log().contains("signUp ann@lee.co"));
+        QCOMPARE(f.backend->last("signUp ann@lee.co")->values.value("$password").toString(), QString("password1"));
+    }
+
     // Each row breaks one rule of a complete form; the first broken rule is the one reported.
     void validationOrder_data() {
         QTest::addColumn<QString>("change");

@@ -468,6 +468,28 @@ private Q_SLOTS:
         QCOMPARE(f.backend->log().first(), QStringLiteral("invoke update-team-member-login"));
     }
 
+    // The list names the member's job title, or their access role when they have none; the editor
+    // starts from the job title alone, empty when there is none (the role is not a title to keep).
+    void jobTitleInTheListAndTheEditor_data() {
+        QTest::addColumn<QString>("jobTitle"); // "-" for none
+        QTest::addColumn<QString>("listLine");
+        QTest::addColumn<QString>("editorTitle");
+        QTest::newRow("no job title") << "-" << "Admin \u00B7 Director" << "";
+        QTest::newRow("blank job title") << "  " << "Admin \u00B7 Director" << "  ";
+        QTest::newRow("job title") << "Contracts Manager" << "Admin \u00B7 Contracts Manager" << "Contracts Manager";
+    }
+    void jobTitleInTheListAndTheEditor() {
+        QFETCH(QString, jobTitle);
+        QFETCH(QString, listLine);
+        QFETCH(QString, editorTitle);
+        WorkspaceMember member = person("A", CompanyRole::companyAdmin, "Ann");
+        member.accessRole = AccessRole::director;
+        member.jobTitle = jobTitle == "-" ? std::nullopt : std::optional<QString>(jobTitle);
+        QVERIFY(memberDetailLines(member).contains(listLine));
+        MemberEditorDialog editor(member, member);
+        QCOMPARE(editor.jobTitleField()->text(), editorTitle);
+    }
+
     void editorControls() {
         WorkspaceMember member = person("U", CompanyRole::user, "Uma");
         member.contactPhone.reset();

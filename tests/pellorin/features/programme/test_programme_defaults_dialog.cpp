@@ -19,11 +19,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QLabel>
 
 #include "test_registry.h"
 
 using namespace pellorin;
-using programme_testing::FakeDefaultsRemote;
+using pellorin::testing::FakeDefaultsRemote;
 
 namespace {
 
@@ -139,14 +140,16 @@ private Q_SLOTS:
         }
         QCOMPARE(open(), nullptr);
         QVERIFY(!host->findChild<ProgrammeDefaultsDialog *>());
-        auto *info = host->findChild<QMessageBox *>("companyDefaultsInfo");
+        auto *info = host->findChild<DialogFrame *>("companyDefaultsInfo");
         QVERIFY(info);
         QCOMPARE(info->windowTitle(), QString("Company defaults"));
-        QCOMPARE(info->informativeText(), QString("Your company administrator manages the company logo and report "
-                                                  "defaults. They are applied automatically for every team member."));
-        QCOMPARE(info->buttons().size(), 1);
-        QCOMPARE(info->buttons().first()->text(), QString("OK"));
-        QTest::mouseClick(info->buttons().first(), Qt::LeftButton);
+        QCOMPARE(info->findChild<QLabel *>("dialogText")->text(),
+                 QString("Your company administrator manages the company logo and report "
+                         "defaults. They are applied automatically for every team member."));
+        const auto buttons = info->findChildren<QPushButton *>();
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(buttons.first()->text(), QString("OK"));
+        QTest::mouseClick(buttons.first(), Qt::LeftButton);
         QCOMPARE(result(), std::nullopt);
         QVERIFY(remote->writes.isEmpty());
     }

@@ -4,7 +4,12 @@
 #include "async/wait_for.h"
 #include "features/report_options/data/logo_file_picker_native.h"
 
+#include "core/theme/pellorin_theme.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -91,6 +96,39 @@ private Q_SLOTS:
         QVERIFY(picked);
         QCOMPARE(picked->name, path);
         QCOMPARE(picked->content, std::optional<QByteArray>("PNGDATA"));
+    }
+
+    // The file dialog keeps the platform's plain look (none of the app's colours), blocks the app
+    // while open and starts in the user's pictures, or their home folder when there are none.
+    void platformDialogIsPlainAndStartsInPictures() {
+        PellorinTheme::applyToApplication(*qApp, PellorinTheme::dark());
+        QWidget window;
+        window.resize(900, 640);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        const QString expected = !pictures.isEmpty() && QDir(pictures).exists() ? pictures : QDir::homePath();
+        QString folder;
+        bool appModal = false;
+        QColor cancelFill;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            folder = QDir(dialog->directory()).absolutePath();
+            appModal = dialog->windowModality() == Qt::ApplicationModal;
+            for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+                if (button->isVisible() && button->text().contains("Cancel")) {
+                    const QImage image = button->grab().toImage();
+                    cancelFill = image.pixelColor(6, image.height() / 2);
+                }
+            }
+            dialog->reject();
+        });
+        async::waitForTask(detail::openLogoFileDialog({"png"}));
+        QCOMPARE(folder, QDir(expected).absolutePath());
+        QVERIFY(appModal);
+        QVERIFY(cancelFill.isValid());
+        QVERIFY2(cancelFill != QColor::fromRgba(PellorinTheme::accent), qPrintable(cancelFill.name()));
     }
 
     void platformDialogCancelled() {

@@ -38,8 +38,9 @@ QPushButton *button(QDialog *dialog, const QString &text) {
     return nullptr;
 }
 
+// What the dialog shows: its title (in the title bar) and the text of its labels.
 QStringList labels(QDialog *dialog) {
-    QStringList texts;
+    QStringList texts{dialog->windowTitle()};
     for (auto *label : dialog->findChildren<QLabel *>()) {
         texts << label->text();
     }
@@ -138,8 +139,12 @@ private Q_SLOTS:
         QFETCH(QString, press);
         QFETCH(bool, openTeam);
         QStringList shown;
+        QString skipLook;
+        QString openLook;
         whenOpen([&](QDialog *dialog) {
             shown = labels(dialog);
+            skipLook = button(dialog, "Skip for now")->property("variant").toString();
+            openLook = button(dialog, "Open Team Access")->property("variant").toString();
             if (press.isEmpty()) {
                 dialog->close();
             } else {
@@ -147,6 +152,9 @@ private Q_SLOTS:
             }
         });
         QCOMPARE(async::waitForTask(showTeamPromptDialog(&window)), openTeam);
+        // Skipping is a quiet text button; only opening Team Access looks like the main action.
+        QCOMPARE(skipLook, QString("text"));
+        QCOMPARE(openLook, QString("filled"));
         QVERIFY(shown.contains("Add your team?"));
         QVERIFY(shown.contains("If you need additional admins, managers or users, set them up in Team Access now. They "
                                "will then go straight to the dashboard when they sign in."));

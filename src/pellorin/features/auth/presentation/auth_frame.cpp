@@ -1,8 +1,15 @@
 #include "features/auth/presentation/auth_frame.h"
 
+#include "core/theme/pellorin_theme.h"
+#include "shared/kit/flow_layout.h"
 #include "shared/kit/kit_views.h"
+#include "shared/kit/material_symbols.h"
+#include "shared/kit/panel_header.h"
+#include "shared/kit/text_labels.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QPainter>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QResizeEvent>
@@ -14,153 +21,146 @@ namespace pellorin {
 
 namespace {
 
-constexpr auto scaffoldColour = "#070B1F";
-constexpr auto panelColour = "#111832";
-
-QLabel *label(const QString &text, const QString &style, QWidget *parent = nullptr) {
-    auto *l = new QLabel(text, parent);
-    l->setWordWrap(true);
-    l->setStyleSheet(style);
-    return l;
-}
-
 QScrollArea *transparentScroll(QWidget *parent) {
     auto *scroll = new QScrollArea(parent);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
+    setStyleRole(scroll, "surface", QStringLiteral("clear"));
     return scroll;
 }
 
-QWidget *accentBars() {
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 4, 0, 4);
-    layout->setSpacing(6);
-    for (const char *colour : {"#6C63FF", "#3D7CFF", "#20C7F4"}) {
-        auto *bar = new QFrame;
-        bar->setFixedSize(34, 5);
-        bar->setStyleSheet(QStringLiteral("background:%1; border-radius:2px;").arg(QLatin1String(colour)));
-        layout->addWidget(bar);
-    }
-    layout->addStretch();
-    return row;
+QFrame *surface(const QString &name, const QString &look) {
+    auto *frame = new QFrame;
+    frame->setObjectName(name);
+    setStyleRole(frame, "surface", look);
+    return frame;
 }
 
-QWidget *progressRow(const QString &name, int percent, const char *colour) {
+// Small marks the brand panel paints in its own colours: the three accent bars under the headline
+// and the coloured dots of the example metric tiles.
+class BrandMarks : public QWidget {
+public:
+    BrandMarks(QList<QRgb> colours, QSize mark, int gap) : m_colours(std::move(colours)), m_mark(mark), m_gap(gap) {
+        setFixedSize(int(m_colours.size()) * (mark.width() + gap) - gap, mark.height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const qreal radius = qMin(m_mark.width(), m_mark.height()) / 2.0;
+        for (int i = 0; i < m_colours.size(); ++i) {
+            painter.setBrush(QColor::fromRgba(m_colours[i]));
+            painter.drawRoundedRect(QRectF(i * (m_mark.width() + m_gap), 0, m_mark.width(), m_mark.height()), radius,
+                                    radius);
+        }
+    }
+
+private:
+    QList<QRgb> m_colours;
+    QSize m_mark;
+    int m_gap;
+};
+
+QLabel *symbolLabel(const QString &symbol, QRgb colour, int size) {
+    auto *label = new QLabel;
+    label->setPixmap(materialPixmap(symbol, QColor::fromRgba(colour), size, label->devicePixelRatioF()));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+QWidget *progressRow(const QString &name, int percent, const QString &tone) {
     auto *row = new QWidget;
     auto *layout = new QVBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     auto *head = new QHBoxLayout;
-    head->addWidget(label(name, QStringLiteral("color:#E4E7EC; font-weight:700;")));
+    head->addWidget(roleLabel(name, QStringLiteral("brandTitle"), false));
     head->addStretch();
-    head->addWidget(label(QStringLiteral("%1%").arg(percent), QStringLiteral("color:#98A2B3; font-weight:700;")));
+    head->addWidget(roleLabel(QStringLiteral("%1%").arg(percent), QStringLiteral("brandMuted"), false));
     layout->addLayout(head);
     auto *bar = new QProgressBar;
     bar->setRange(0, 100);
     bar->setValue(percent);
     bar->setTextVisible(false);
     bar->setFixedHeight(8);
-    bar->setStyleSheet(QStringLiteral("QProgressBar { background:#1D2542; border:none; border-radius:4px; }"
-                                      "QProgressBar::chunk { background:%1; border-radius:4px; }")
-                           .arg(QLatin1String(colour)));
+    setStyleRole(bar, "tone", tone);
     layout->addWidget(bar);
     return row;
 }
 
-QLabel *pill(const QString &text, const QString &style) {
-    auto *p = new QLabel(text);
-    p->setStyleSheet(style);
-    p->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    return p;
-}
-
-QWidget *metricTile(const QString &name, const QString &value, const char *dot) {
-    auto *tile = new QFrame;
-    tile->setObjectName(QStringLiteral("metricTile"));
-    tile->setStyleSheet(QStringLiteral("#metricTile { background:#0B1128; border:1px solid #2A3351; border-radius:10px; }"));
+QWidget *metricTile(const QString &name, const QString &value, QRgb dot) {
+    auto *tile = surface(QStringLiteral("metricTile"), QStringLiteral("brandTile"));
     auto *layout = new QVBoxLayout(tile);
     layout->setContentsMargins(14, 12, 14, 12);
     auto *head = new QHBoxLayout;
-    head->addWidget(label(QStringLiteral("\u25CF"), QStringLiteral("color:%1;").arg(QLatin1String(dot))));
-    head->addWidget(label(name, QStringLiteral("color:#98A2B3; font-weight:700;")), 1);
+    head->addWidget(new BrandMarks({dot}, QSize(8, 8), 0), 0, Qt::AlignVCenter);
+    head->addWidget(roleLabel(name, QStringLiteral("brandMuted")), 1);
     layout->addLayout(head);
-    layout->addWidget(label(value, QStringLiteral("color:white; font-size:22pt; font-weight:900;")));
+    layout->addWidget(roleLabel(value, QStringLiteral("brandValue"), false));
     return tile;
 }
 
 // The static portal preview of the brand panel: fixed example content, nothing in it reads data.
 QWidget *portalPreview() {
-    auto *preview = new QFrame;
-    preview->setObjectName(QStringLiteral("portalPreview"));
+    auto *preview = surface(QStringLiteral("portalPreview"), QStringLiteral("brandPreview"));
     preview->setMinimumHeight(320);
-    preview->setStyleSheet(QStringLiteral("#portalPreview { background:#0D1430; border:1px solid #2A3351; border-radius:12px; }"));
     auto *layout = new QVBoxLayout(preview);
     layout->setContentsMargins(18, 18, 18, 18);
     layout->setSpacing(14);
 
     auto *header = new QHBoxLayout;
-    header->addWidget(label(QStringLiteral("\u25A6"), QStringLiteral("color:#6C63FF; font-size:18pt;")));
+    header->setSpacing(12);
+    header->addWidget(new IconTile(QStringLiteral("dashboard"), QStringLiteral("accent"), 36), 0, Qt::AlignTop);
     auto *headings = new QVBoxLayout;
-    headings->addWidget(label(QStringLiteral("Live project command view"), QStringLiteral("color:white; font-weight:900;")));
-    headings->addWidget(label(QStringLiteral("Programme, money and actions together"), QStringLiteral("color:#98A2B3;")));
+    headings->addWidget(roleLabel(QStringLiteral("Live project command view"), QStringLiteral("brandTitle")));
+    headings->addWidget(
+        roleLabel(QStringLiteral("Programme, money and actions together"), QStringLiteral("brandMuted")));
     header->addLayout(headings, 1);
-    header->addWidget(pill(QStringLiteral("Live"), QStringLiteral("background:#22C55E; color:#052E16; font-weight:800;"
-                                                                  "border-radius:9px; padding:3px 10px;")));
+    header->addWidget(new Pill(QStringLiteral("Live"), QStringLiteral("live")), 0, Qt::AlignTop);
     layout->addLayout(header);
 
     auto *body = new QHBoxLayout;
     body->setSpacing(14);
-    auto *card = new QFrame;
-    card->setObjectName(QStringLiteral("previewCard"));
-    card->setStyleSheet(QStringLiteral("#previewCard { background:#0B1128; border:1px solid #2A3351; border-radius:10px; }"));
+    auto *card = surface(QStringLiteral("previewCard"), QStringLiteral("brandTile"));
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(16, 16, 16, 16);
     cardLayout->setSpacing(10);
-    cardLayout->addWidget(label(QStringLiteral("Live project preview"), QStringLiteral("color:white; font-weight:900;")));
-    cardLayout->addWidget(label(QStringLiteral("Example dashboard position"), QStringLiteral("color:#98A2B3;")));
-    cardLayout->addWidget(progressRow(QStringLiteral("Programme"), 48, "#6C63FF"));
-    cardLayout->addWidget(progressRow(QStringLiteral("Commercial"), 72, "#22C55E"));
-    cardLayout->addWidget(progressRow(QStringLiteral("Project Events"), 28, "#EF4444"));
-    auto *pills = new QHBoxLayout;
+    cardLayout->addWidget(roleLabel(QStringLiteral("Live project preview"), QStringLiteral("brandTitle")));
+    cardLayout->addWidget(roleLabel(QStringLiteral("Example dashboard position"), QStringLiteral("brandMuted")));
+    cardLayout->addWidget(progressRow(QStringLiteral("Programme"), 48, QStringLiteral("accent")));
+    cardLayout->addWidget(progressRow(QStringLiteral("Commercial"), 72, QStringLiteral("success")));
+    cardLayout->addWidget(progressRow(QStringLiteral("Project Events"), 28, QStringLiteral("danger")));
+    auto *pillBox = new QWidget;
+    auto *pills = new FlowLayout(pillBox, 6);
+    pills->setContentsMargins(0, 0, 0, 0);
     for (const char *text : {"A3 programme", "Client review", "Site notes"}) {
-        pills->addWidget(pill(QString::fromLatin1(text), QStringLiteral("background:#1D2542; color:#E4E7EC; font-weight:700;"
-                                                                        "border-radius:9px; padding:3px 10px;")));
+        pills->addWidget(new Pill(QString::fromLatin1(text), QStringLiteral("brand")));
     }
-    pills->addStretch();
-    cardLayout->addLayout(pills);
+    cardLayout->addWidget(pillBox);
     cardLayout->addStretch();
     body->addWidget(card, 3);
 
     auto *tiles = new QVBoxLayout;
     tiles->setSpacing(10);
-    tiles->addWidget(metricTile(QStringLiteral("Programme"), QStringLiteral("36%"), "#6C63FF"));
-    tiles->addWidget(metricTile(QStringLiteral("Commercial"), QStringLiteral("\u00A31.0m"), "#22C55E"));
-    tiles->addWidget(metricTile(QStringLiteral("Actions"), QStringLiteral("4 due"), "#F59E0B"));
+    tiles->addWidget(metricTile(QStringLiteral("Programme"), QStringLiteral("36%"), PellorinTheme::accent));
+    tiles->addWidget(metricTile(QStringLiteral("Commercial"), QStringLiteral("\u00A31.0m"), 0xFF22C55E));
+    tiles->addWidget(metricTile(QStringLiteral("Actions"), QStringLiteral("4 due"), 0xFFF59E0B));
     body->addLayout(tiles, 2);
     layout->addLayout(body, 1);
     return preview;
 }
 
-// The card's own light theme, whatever the page's theme is.
-QString cardStyleSheet() {
-    return QStringLiteral(
-        "#authCardBody { background:white; }"
-        "#authCardBody QLabel { color:#344054; }"
-        "#authCardBody QLineEdit { background:#F8FAFC; color:#101828; border:1px solid #D0D5DD; border-radius:12px;"
-        "  padding:17px 16px; font-family:Inter; }"
-        "#authCardBody QLineEdit:focus { border:2px solid #6C63FF; }"
-        "#authCardBody QPushButton[authRole=\"primary\"] { background:#6C63FF; color:white; font-weight:700;"
-        "  border:none; border-radius:12px; min-height:54px; max-height:54px; }"
-        "#authCardBody QPushButton[authRole=\"primary\"]:disabled { background:#A5A0FF; }"
-        "#authCardBody QPushButton[authRole=\"text\"] { background:transparent; color:#4F46E5; border:none;"
-        "  font-weight:700; padding:4px 6px; }"
-        "#authCardBody QPushButton[authRole=\"outlined\"] { background:transparent; color:#4F46E5;"
-        "  border:1px solid #4F46E5; border-radius:12px; padding:10px 14px; font-weight:700; }"
-        "#authCardBody QCheckBox { color:#344054; }");
+QWidget *brandLogoRow(int logoWidth) {
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new PellorinLogo(logoWidth, false));
+    layout->addStretch();
+    layout->addWidget(new Pill(QStringLiteral("Portal"), QStringLiteral("brand")), 0, Qt::AlignVCenter);
+    return row;
 }
 
 } // namespace
@@ -179,12 +179,7 @@ AuthInlineMessage::AuthInlineMessage(const QString &message, bool isError, QWidg
 void AuthInlineMessage::setMessage(const QString &message, bool isError) {
     m_isError = isError;
     setText(message);
-    const char *background = isError ? "#FFF1F2" : "#ECFDF3";
-    const char *border = isError ? "#EF4444" : "#22C55E";
-    const char *colour = isError ? "#991B1B" : "#166534";
-    setStyleSheet(QStringLiteral("QLabel { background:%1; border:1px solid %2; border-radius:8px; padding:14px;"
-                                 " color:%3; font-weight:800; }")
-                      .arg(QLatin1String(background), QLatin1String(border), QLatin1String(colour)));
+    setStyleRole(this, "notice", isError ? QStringLiteral("error") : QStringLiteral("success"));
 }
 
 void AuthInlineMessage::showMessage(const std::optional<QString> &message, bool isError) {
@@ -196,10 +191,11 @@ std::optional<QString> AuthInlineMessage::shownMessage() const {
     return isHidden() ? std::nullopt : std::optional<QString>(text());
 }
 
-AuthFrame::AuthFrame(Options options, QWidget *parent) : QWidget(parent), m_compact(options.compact) {
+AuthFrame::AuthFrame(Options options, QWidget *parent)
+    : QWidget(parent), m_compact(options.compact), m_initialFocus(options.initialFocus) {
     setObjectName(QStringLiteral("authFrame"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#authFrame { background:%1; }").arg(QLatin1String(scaffoldColour)));
+    setStyleRole(this, "surface", QStringLiteral("authScaffold"));
 
     m_card = buildCard(options);
     m_stack = new QStackedLayout(this);
@@ -212,10 +208,17 @@ AuthFrame::AuthFrame(Options options, QWidget *parent) : QWidget(parent), m_comp
     m_wideRow->addWidget(m_brandScroll, 7);
     m_cardScroll = transparentScroll(m_widePage);
     auto *cardColumnHost = new QWidget;
-    m_wideCardColumn = new QVBoxLayout(cardColumnHost);
-    m_wideCardColumn->setContentsMargins(0, 0, 0, 0);
-    m_wideCardColumn->addStretch();
-    m_wideCardColumn->addStretch();
+    auto *cardColumn = new QVBoxLayout(cardColumnHost);
+    cardColumn->setContentsMargins(0, 0, 0, 0);
+    // Centred by stretches, not by alignment: an aligned item would be measured for height at the
+    // column's width but laid out at its own, and its wrapping texts would lose their last lines.
+    m_wideCardRow = new QHBoxLayout;
+    m_wideCardRow->setContentsMargins(0, 0, 0, 0);
+    m_wideCardRow->addStretch();
+    m_wideCardRow->addStretch();
+    cardColumn->addStretch();
+    cardColumn->addLayout(m_wideCardRow);
+    cardColumn->addStretch();
     m_cardScroll->setWidget(cardColumnHost);
     m_wideRow->addWidget(m_cardScroll, 4);
     m_stack->addWidget(m_widePage);
@@ -243,14 +246,9 @@ AuthFrame::AuthFrame(Options options, QWidget *parent) : QWidget(parent), m_comp
 }
 
 QWidget *AuthFrame::buildCard(const Options &options) {
-    auto *card = new QFrame;
-    card->setObjectName(QStringLiteral("authCard"));
-    card->setMaximumWidth(500);
-    card->setStyleSheet(QStringLiteral("#authCard { background:%1; border:1px solid rgba(255,255,255,46);"
-                                       " border-radius:14px; }")
-                            .arg(QLatin1String(scaffoldColour)));
+    auto *card = surface(QStringLiteral("authCard"), QStringLiteral("authCard"));
     auto *shadow = new QGraphicsDropShadowEffect(card);
-    shadow->setColor(QColor(0, 0, 0, 0x33));
+    shadow->setColor(QColor::fromRgba(0x33000000));
     shadow->setOffset(0, 16);
     shadow->setBlurRadius(34);
     card->setGraphicsEffect(shadow);
@@ -258,24 +256,20 @@ QWidget *AuthFrame::buildCard(const Options &options) {
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
 
-    auto *strip = new QWidget;
-    auto *stripLayout = new QHBoxLayout(strip);
+    // The brand strip; the narrow layout's statement panel carries the logo there instead.
+    m_strip = new QWidget;
+    auto *stripLayout = new QHBoxLayout(m_strip);
     stripLayout->setContentsMargins(24, 18, 24, 18);
-    stripLayout->addWidget(new PellorinLogo(230, false));
-    stripLayout->addStretch();
-    stripLayout->addWidget(pill(QStringLiteral("Portal"), QStringLiteral("background:#1D2542; color:white; font-weight:800;"
-                                                                         "border-radius:9px; padding:3px 10px;")));
-    layout->addWidget(strip);
+    stripLayout->addWidget(brandLogoRow(230));
+    layout->addWidget(m_strip);
 
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("authCardBody"));
-    body->setAttribute(Qt::WA_StyledBackground, true);
-    body->setStyleSheet(cardStyleSheet());
+    auto *body = surface(QStringLiteral("authCardBody"), QStringLiteral("authCardBody"));
+    PellorinTheme::applyTo(body, PellorinTheme::light()); // a light card on any page
     auto *bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(32, 28, 32, 30);
     bodyLayout->setSpacing(6);
-    m_title = label(options.title, QStringLiteral("color:#101828; font-size:20pt; font-weight:900;"));
-    m_subtitle = label(options.subtitle, QStringLiteral("color:black; font-size:15pt; font-weight:800;"));
+    m_title = roleLabel(options.title, QStringLiteral("cardTitle"));
+    m_subtitle = roleLabel(options.subtitle, QStringLiteral("cardSubtitle"));
     bodyLayout->addWidget(m_title);
     bodyLayout->addWidget(m_subtitle);
     bodyLayout->addSpacing(16);
@@ -291,28 +285,26 @@ QWidget *AuthFrame::buildCard(const Options &options) {
 }
 
 QWidget *AuthFrame::buildBrandPanel() {
-    auto *panel = new QFrame;
-    panel->setObjectName(QStringLiteral("brandPanel"));
+    auto *panel = surface(QStringLiteral("brandPanel"), QStringLiteral("brandPanel"));
     panel->setMinimumHeight(brandPanelMinimumHeight);
-    panel->setStyleSheet(QStringLiteral("#brandPanel { background:%1; border:1px solid rgba(255,255,255,46);"
-                                        " border-radius:14px; }")
-                             .arg(QLatin1String(panelColour)));
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(36, 36, 36, 28);
     layout->setSpacing(14);
-    layout->addWidget(label(QStringLiteral("Programme. Progress. Profit."),
-                            QStringLiteral("color:white; font-size:34pt; font-weight:900;")));
-    layout->addWidget(accentBars());
-    layout->addWidget(label(QStringLiteral("A live project position for contractors who need programme, commercial "
-                                           "control and site evidence working from the same facts."),
-                            QStringLiteral("color:#C9CFDD; font-size:13pt;")));
+    layout->addWidget(roleLabel(QStringLiteral("Programme. Progress. Profit."), QStringLiteral("brandHeadline")));
+    layout->addWidget(new BrandMarks({PellorinTheme::accent, 0xFF3D7CFF, 0xFF20C7F4}, QSize(34, 5), 6));
+    layout->addWidget(roleLabel(QStringLiteral("A live project position for contractors who need programme, commercial "
+                                               "control and site evidence working from the same facts."),
+                                QStringLiteral("brandLead")));
     layout->addWidget(portalPreview(), 1);
     auto *footer = new QHBoxLayout;
-    const QList<std::pair<QString, QString>> captions = {{QStringLiteral("\u25A4"), QStringLiteral("Programme")},
-                                                         {QStringLiteral("\u2197"), QStringLiteral("Progress")},
-                                                         {QStringLiteral("\u00A3"), QStringLiteral("Profit")}};
-    for (const auto &[icon, text] : captions) {
-        footer->addWidget(label(icon + QStringLiteral("  ") + text, QStringLiteral("color:#C9CFDD; font-weight:700;")));
+    footer->setSpacing(8);
+    const QList<std::pair<QString, QString>> captions = {{QStringLiteral("view_timeline"), QStringLiteral("Programme")},
+                                                         {QStringLiteral("trending_up"), QStringLiteral("Progress")},
+                                                         {QStringLiteral("currency_pound"), QStringLiteral("Profit")}};
+    for (const auto &[symbol, text] : captions) {
+        footer->addWidget(symbolLabel(symbol, 0xFFC9CFDD, 18));
+        footer->addWidget(roleLabel(text, QStringLiteral("brandMuted"), false));
+        footer->addSpacing(12);
     }
     footer->addStretch();
     layout->addLayout(footer);
@@ -320,18 +312,32 @@ QWidget *AuthFrame::buildBrandPanel() {
 }
 
 QWidget *AuthFrame::buildStatementPanel() {
-    auto *panel = new QFrame;
-    panel->setObjectName(QStringLiteral("statementPanel"));
-    panel->setStyleSheet(QStringLiteral("#statementPanel { background:%1; border:1px solid #2A3351; border-radius:8px; }")
-                             .arg(QLatin1String(panelColour)));
+    auto *panel = surface(QStringLiteral("statementPanel"), QStringLiteral("statementPanel"));
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(18, 18, 18, 18);
-    layout->addWidget(new PellorinLogo(190, false));
-    layout->addWidget(label(QStringLiteral("Programme. Progress. Profit."),
-                            QStringLiteral("color:white; font-size:18pt; font-weight:900;")));
-    layout->addWidget(label(QStringLiteral("Live project control for programme, commercial position and site evidence."),
-                            QStringLiteral("color:#C9CFDD;")));
+    layout->addWidget(brandLogoRow(190));
+    auto *headline = roleLabel(QStringLiteral("Programme. Progress. Profit."), QStringLiteral("brandTitle"));
+    QFont font = headline->font();
+    font.setPixelSize(24);
+    headline->setFont(font);
+    layout->addWidget(headline);
+    layout->addWidget(
+        roleLabel(QStringLiteral("Live project control for programme, commercial position and site evidence."),
+                  QStringLiteral("brandLead")));
     return panel;
+}
+
+void AuthFrame::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (m_initialFocus && !m_focusGiven) {
+        m_focusGiven = true;
+        // Once the page is on screen, typing starts in its first field.
+        QTimer::singleShot(0, m_initialFocus.data(), [field = m_initialFocus] {
+            if (field) {
+                field->setFocus(Qt::OtherFocusReason);
+            }
+        });
+    }
 }
 
 void AuthFrame::resizeEvent(QResizeEvent *event) {
@@ -351,8 +357,12 @@ void AuthFrame::applyLayout(int width) {
         return;
     }
     m_wide = wide;
+    // The card is at most 500 wide beside the brand panel; below the statement panel it takes the
+    // column's width, so the two line up, and only the statement panel shows the logo.
+    m_strip->setVisible(wide);
+    m_card->setMaximumWidth(wide ? 500 : QWIDGETSIZE_MAX);
     if (wide) {
-        m_wideCardColumn->insertWidget(1, m_card, 0, Qt::AlignHCenter);
+        m_wideCardRow->insertWidget(1, m_card, 100);
         m_stack->setCurrentWidget(m_widePage);
     } else {
         m_narrowColumn->addWidget(m_card);

@@ -47,6 +47,7 @@ public:
         QWidget *form = nullptr;   // taken over by the frame
         QWidget *footer = nullptr; // taken over by the frame
         bool compact = false;
+        QWidget *initialFocus = nullptr; // takes the focus when the page first shows
     };
 
     static constexpr int wideMinimumWidth = 1200;
@@ -69,6 +70,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void applyLayout(int width);
@@ -77,18 +79,21 @@ private:
     QWidget *buildStatementPanel();
 
     bool m_compact;
+    QPointer<QWidget> m_initialFocus;
+    bool m_focusGiven = false;
     bool m_wide = false;
     int m_widePadding = 22;
     QStackedLayout *m_stack = nullptr;
     QWidget *m_widePage = nullptr;
     QHBoxLayout *m_wideRow = nullptr;
-    QVBoxLayout *m_wideCardColumn = nullptr;
+    QHBoxLayout *m_wideCardRow = nullptr;
     QWidget *m_narrowPage = nullptr;
     QVBoxLayout *m_narrowColumn = nullptr;
     QScrollArea *m_brandScroll = nullptr;
     QScrollArea *m_cardScroll = nullptr;
     QScrollArea *m_narrowScroll = nullptr;
     QWidget *m_card = nullptr;
+    QWidget *m_strip = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;
 };

@@ -1,20 +1,17 @@
 #include "features/auth/presentation/auth_page_services.h"
 
+#include "core/theme/pellorin_theme.h"
+#include "shared/kit/buttons.h"
+#include "shared/kit/material_symbols.h"
+#include "state/provider_scope.h"
+
+#include <QAction>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
-#include <QPixmap>
 
 namespace pellorin::authpages {
-
-QPushButton *textButton(const QString &text) {
-    auto *button = new QPushButton(text);
-    button->setProperty("authRole", "text");
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFlat(true);
-    return button;
-}
 
 QWidget *footerLine(const QString &question, const QString &linkText, std::function<void()> onClick) {
     auto *footer = new QWidget;
@@ -30,18 +27,42 @@ QWidget *footerLine(const QString &question, const QString &linkText, std::funct
     return footer;
 }
 
-QIcon glyphIcon(const QString &glyph, const QColor &colour) {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    QFont font = painter.font();
-    font.setPixelSize(22);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(colour);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, glyph);
-    return QIcon(pixmap);
+QCoro::Task<> signOutQuietly(QWidget *context) {
+    auto *container = state::providerContainerOf(context);
+    const auto repository = container ? container->read(authRepositoryProvider) : nullptr;
+    if (!repository) {
+        co_return;
+    }
+    try {
+        co_await repository->signOut();
+    } catch (const std::exception &) {
+        // The session ends locally whatever the backend answered.
+    }
+}
+
+QAction *fieldSymbol(QLineEdit *field, const QString &symbol, bool leading) {
+    // The card's fields: leading marks in the hint colour, trailing actions a shade darker.
+    const PellorinTheme &light = PellorinTheme::light();
+    const QColor colour =
+        leading ? light.palette.color(QPalette::PlaceholderText) : light.tone(QStringLiteral("neutral")).ink;
+    return field->addAction(materialIcon(symbol, colour, 20),
+                            leading ? QLineEdit::LeadingPosition : QLineEdit::TrailingPosition);
+}
+
+QAction *addVisibilityToggle(QLineEdit *field) {
+    field->setEchoMode(QLineEdit::Password);
+    field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
+    QAction *eye = fieldSymbol(field, QStringLiteral("visibility_off"), false);
+    eye->setToolTip(QStringLiteral("Show password"));
+    QObject::connect(eye, &QAction::triggered, field, [field, eye] {
+        const bool hidden = field->echoMode() == QLineEdit::Password;
+        field->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
+        // Closed eye while hidden, open eye while shown.
+        const QColor colour = PellorinTheme::light().tone(QStringLiteral("neutral")).ink;
+        eye->setIcon(materialIcon(hidden ? u"visibility" : u"visibility_off", colour, 20));
+        eye->setToolTip(hidden ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
+    });
+    return eye;
 }
 
 } // namespace pellorin::authpages

@@ -7,6 +7,7 @@
 #include "state/provider.h"
 
 #include <QColor>
+#include <QCoroTask>
 #include <QIcon>
 #include <QString>
 
@@ -15,6 +16,8 @@
 #include <memory>
 #include <optional>
 
+class QAction;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -28,15 +31,19 @@ inline const state::StateProvider<QString> makerSiteAddressProvider{
 
 namespace authpages {
 
-// A flat link-like button of the account pages.
-QPushButton *textButton(const QString &text);
-
 // The centred footer line of the account pages: a question and the link that answers it (object
 // name "footerLink").
 QWidget *footerLine(const QString &question, const QString &linkText, std::function<void()> onClick);
 
-// A small icon drawn from one character, for the fields' leading and trailing marks.
-QIcon glyphIcon(const QString &glyph, const QColor &colour);
+// A material symbol in a field: leading (what the field holds) or trailing (an action on it).
+QAction *fieldSymbol(QLineEdit *field, const QString &symbol, bool leading);
+
+// Signs the user out through the repository of `context`'s view. A refusal of the backend does not
+// hold the user back: leaving for the sign-in page never depends on it.
+QCoro::Task<> signOutQuietly(QWidget *context);
+
+// Hides `field`'s characters and adds the eye that shows or hides them (its tooltip says which).
+QAction *addVisibilityToggle(QLineEdit *field);
 
 } // namespace authpages
 

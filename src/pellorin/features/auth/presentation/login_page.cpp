@@ -5,6 +5,10 @@
 #include "core/platform/app_settings.h"
 #include "features/auth/presentation/auth_frame.h"
 #include "features/auth/presentation/auth_page_services.h"
+#include "core/theme/pellorin_theme.h"
+#include "shared/kit/buttons.h"
+#include "shared/kit/outside_address.h"
+#include "shared/kit/text_labels.h"
 #include "features/permissions/data/permissions_providers.h"
 #include "features/workspaces/data/workspace_providers.h"
 #include "state/provider_scope.h"
@@ -69,6 +73,7 @@ LoginPage::LoginPage(std::optional<QString> from, bool siteMode, QWidget *parent
     options.compact = siteMode;
     options.form = buildForm();
     options.footer = buildFooter();
+    options.initialFocus = m_email;
     m_frame = new AuthFrame(options, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -78,26 +83,20 @@ LoginPage::LoginPage(std::optional<QString> from, bool siteMode, QWidget *parent
 QWidget *LoginPage::buildSiteNotice() {
     auto *notice = new QFrame;
     notice->setObjectName(QStringLiteral("siteNotice"));
-    notice->setStyleSheet(QStringLiteral("#siteNotice { background:#EAF5FF; border:1px solid #8CCFFF; border-radius:18px; }"));
+    setStyleRole(notice, "surface", QStringLiteral("infoNotice"));
     auto *layout = new QVBoxLayout(notice);
     layout->setContentsMargins(16, 16, 16, 16);
-    auto *heading = new QLabel(QStringLiteral("Companion to Pellorin Desktop"));
-    heading->setStyleSheet(QStringLiteral("color:#101828; font-weight:900;"));
+    auto *heading = roleLabel(QStringLiteral("Companion to Pellorin Desktop"), QStringLiteral("title"));
     layout->addWidget(heading);
-    auto *text = new QLabel(QStringLiteral("This is not a standalone app. It extends Pellorin Desktop for site teams and "
-                                           "requires an existing Pellorin company workspace."));
-    text->setWordWrap(true);
-    layout->addWidget(text);
-    auto *guide = new QLabel(QStringLiteral("New to Pellorin?\n1. Visit the Pellorin web site.\n2. Set up Pellorin "
-                                            "Desktop for your company there.\n3. Come back and sign in here with the "
-                                            "same account."));
-    guide->setWordWrap(true);
-    layout->addWidget(guide);
-    auto *setUp = new QPushButton(authpages::glyphIcon(QStringLiteral("\u2197"), QColor(0x4F46E5)),
-                                  QStringLiteral("Set up Pellorin Desktop"));
-    setUp->setProperty("authRole", "outlined");
+    layout->addWidget(wrappedLabel(QStringLiteral("This is not a standalone app. It extends Pellorin Desktop for site "
+                                                  "teams and requires an existing Pellorin company workspace.")));
+    layout->addWidget(
+        wrappedLabel(QStringLiteral("New to Pellorin?\n1. Visit the Pellorin web site.\n2. Set up Pellorin "
+                                    "Desktop for your company there.\n3. Come back and sign in here with "
+                                    "the same account.")));
+    auto *setUp = outlinedButton(QStringLiteral("Set up Pellorin Desktop"), QStringLiteral("open_in_new"));
     connect(setUp, &QPushButton::clicked, this, [this] { openMakerSite(); });
-    layout->addWidget(setUp);
+    layout->addWidget(setUp, 0, Qt::AlignLeft);
     return notice;
 }
 
@@ -110,28 +109,22 @@ QWidget *LoginPage::buildForm() {
         layout->addWidget(buildSiteNotice());
     }
 
-    const QColor prefix(0x667085);
-    const QColor suffix(0x475467);
     m_email = new QLineEdit;
     m_email->setPlaceholderText(QStringLiteral("Email address"));
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
-    m_email->addAction(authpages::glyphIcon(QStringLiteral("@"), prefix), QLineEdit::LeadingPosition);
-    m_clearEmail = m_email->addAction(authpages::glyphIcon(QStringLiteral("\u00D7"), suffix), QLineEdit::TrailingPosition);
+    authpages::fieldSymbol(m_email, QStringLiteral("alternate_email"), true);
+    m_clearEmail = authpages::fieldSymbol(m_email, QStringLiteral("close"), false);
     m_clearEmail->setToolTip(QStringLiteral("Clear email address"));
     m_clearEmail->setVisible(false);
     layout->addWidget(m_email);
 
     m_password = new QLineEdit;
     m_password->setPlaceholderText(QStringLiteral("Password"));
-    m_password->setEchoMode(QLineEdit::Password);
-    m_password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
-    m_password->addAction(authpages::glyphIcon(QStringLiteral("\u26BF"), prefix), QLineEdit::LeadingPosition);
-    m_clearPassword =
-        m_password->addAction(authpages::glyphIcon(QStringLiteral("\u00D7"), suffix), QLineEdit::TrailingPosition);
+    authpages::fieldSymbol(m_password, QStringLiteral("lock"), true);
+    m_clearPassword = authpages::fieldSymbol(m_password, QStringLiteral("close"), false);
     m_clearPassword->setToolTip(QStringLiteral("Clear password"));
     m_clearPassword->setVisible(false);
-    m_visibility = m_password->addAction(authpages::glyphIcon(QStringLiteral("\u25C9"), suffix), QLineEdit::TrailingPosition);
-    m_visibility->setToolTip(QStringLiteral("Show password"));
+    m_visibility = authpages::addVisibilityToggle(m_password);
     layout->addWidget(m_password);
 
     // The e-mail field's action moves on to the password.
@@ -146,20 +139,13 @@ QWidget *LoginPage::buildForm() {
     });
     connect(m_clearEmail, &QAction::triggered, this, [this] { m_email->clear(); });
     connect(m_clearPassword, &QAction::triggered, this, [this] { m_password->clear(); });
-    connect(m_visibility, &QAction::triggered, this, [this] {
-        const bool hidden = m_password->echoMode() == QLineEdit::Password;
-        m_password->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
-        m_visibility->setToolTip(hidden ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
-    });
     connect(m_password, &QLineEdit::returnPressed, this, [this] {
         if (!m_busy) {
             login();
         }
     });
 
-    m_signIn = new QPushButton(QStringLiteral("Sign in"));
-    m_signIn->setProperty("authRole", "primary");
-    m_signIn->setCursor(Qt::PointingHandCursor);
+    m_signIn = widePrimaryButton(QStringLiteral("Sign in"));
     connect(m_signIn, &QPushButton::clicked, this, [this] { login(); });
     layout->addWidget(m_signIn);
 
@@ -167,7 +153,7 @@ QWidget *LoginPage::buildForm() {
     m_message->hide();
     layout->addWidget(m_message);
 
-    auto *forgot = authpages::textButton(QStringLiteral("Forgot Password?"));
+    auto *forgot = textButton(QStringLiteral("Forgot Password?"));
     forgot->setObjectName(QStringLiteral("forgotPassword"));
     connect(forgot, &QPushButton::clicked, this, [] {
         if (auto *navigation = AppNavigation::current()) {
@@ -203,9 +189,7 @@ void LoginPage::setError(const std::optional<QString> &text) { m_message->showMe
 void LoginPage::openMakerSite() {
     auto *container = state::providerContainerOf(this);
     const QString address = container ? container->read(makerSiteAddressProvider) : QString();
-    if (!address.isEmpty()) {
-        openExternalUrl(address);
-    }
+    openOutsideAddress(this, address);
 }
 
 QCoro::Task<> LoginPage::login() {

@@ -5,6 +5,7 @@
 #include "core/navigation/launch_address.h"
 #include "features/auth/presentation/auth_frame.h"
 #include "features/auth/presentation/auth_page_services.h"
+#include "shared/kit/buttons.h"
 #include "features/auth/presentation/sign_up_page.h"
 #include "shared/kit/provider_attachment.h"
 #include "state/provider_scope.h"
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace pellorin {
@@ -43,7 +43,8 @@ QString friendlyResetError(const QString &errorText) {
         return QStringLiteral("Open the latest password reset link from your email, then set your new password here.");
     }
     if (errorText.contains(QLatin1String("expired")) || errorText.contains(QLatin1String("invalid"))) {
-        return QStringLiteral("This reset link has expired or is no longer valid. Send a new reset email and try again.");
+        return QStringLiteral(
+            "This reset link has expired or is no longer valid. Send a new reset email and try again.");
     }
     return errorText;
 }
@@ -52,47 +53,29 @@ QString friendlyResetError(const QString &errorText) {
 
 namespace {
 
-const QColor prefixColour(0x667085);
-const QColor suffixColour(0x475467);
-
-QPushButton *primaryButton(const QString &glyph, const QString &text) {
-    auto *button = new QPushButton(authpages::glyphIcon(glyph, Qt::white), text);
-    button->setProperty("authRole", "primary");
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
 // A hidden password field with its leading symbol and an eye button that shows or hides it.
-QLineEdit *passwordField(const QString &hint, const QString &glyph, QAction **visibility) {
+QLineEdit *passwordField(const QString &hint, const QString &symbol, QAction **visibility) {
     auto *edit = new QLineEdit;
     edit->setPlaceholderText(hint);
-    edit->setEchoMode(QLineEdit::Password);
-    edit->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
-    edit->addAction(authpages::glyphIcon(glyph, prefixColour), QLineEdit::LeadingPosition);
-    QAction *eye = edit->addAction(authpages::glyphIcon(QStringLiteral("\u25CF"), suffixColour),
-                                   QLineEdit::TrailingPosition);
-    eye->setToolTip(QStringLiteral("Show password"));
-    QObject::connect(eye, &QAction::triggered, edit, [edit, eye] {
-        const bool hidden = edit->echoMode() == QLineEdit::Password;
-        edit->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
-        // Closed eye while hidden, open eye while shown.
-        eye->setIcon(authpages::glyphIcon(hidden ? QStringLiteral("\u25C9") : QStringLiteral("\u25CF"), suffixColour));
-        eye->setToolTip(hidden ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
-    });
-    *visibility = eye;
+    authpages::fieldSymbol(edit, symbol, true);
+    *visibility = authpages::addVisibilityToggle(edit);
     return edit;
 }
 
 } // namespace
 
 ResetPasswordPage::ResetPasswordPage(QWidget *parent) : QWidget(parent) {
-    m_forms = new QStackedWidget;
+    // One form shows at a time. A plain column (not a stacked widget) lets the shown form's wrapping
+    // messages take the height their width needs.
+    m_forms = new QWidget;
+    auto *forms = new QVBoxLayout(m_forms);
+    forms->setContentsMargins(0, 0, 0, 0);
     m_requestForm = buildRequestForm();
     m_newPasswordForm = buildNewPasswordForm();
     m_expiredNotice = buildExpiredNotice();
-    m_forms->addWidget(m_requestForm);
-    m_forms->addWidget(m_newPasswordForm);
-    m_forms->addWidget(m_expiredNotice);
+    for (QWidget *form : {m_requestForm, m_newPasswordForm, m_expiredNotice}) {
+        forms->addWidget(form);
+    }
 
     AuthFrame::Options options;
     options.form = m_forms;
@@ -116,7 +99,7 @@ QWidget *ResetPasswordPage::buildRequestForm() {
     m_email = new QLineEdit;
     m_email->setPlaceholderText(QStringLiteral("Email address"));
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
-    m_email->addAction(authpages::glyphIcon(QStringLiteral("@"), prefixColour), QLineEdit::LeadingPosition);
+    authpages::fieldSymbol(m_email, QStringLiteral("mail"), true);
     connect(m_email, &QLineEdit::returnPressed, this, [this] {
         if (!m_busy) {
             sendResetEmail();
@@ -124,7 +107,7 @@ QWidget *ResetPasswordPage::buildRequestForm() {
     });
     layout->addWidget(m_email);
 
-    m_send = primaryButton(QStringLiteral("\u2709"), QStringLiteral("Send reset link"));
+    m_send = widePrimaryButton(QStringLiteral("Send reset link"), QStringLiteral("mail"));
     connect(m_send, &QPushButton::clicked, this, [this] { sendResetEmail(); });
     layout->addWidget(m_send);
 
@@ -140,8 +123,9 @@ QWidget *ResetPasswordPage::buildNewPasswordForm() {
     auto *layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
-    m_newPassword = passwordField(QStringLiteral("New password"), QStringLiteral("\u26BF"), &m_newVisibility);
-    m_confirm = passwordField(QStringLiteral("Confirm new password"), QStringLiteral("\u21BB"), &m_confirmVisibility);
+    m_newPassword = passwordField(QStringLiteral("New password"), QStringLiteral("lock"), &m_newVisibility);
+    m_confirm =
+        passwordField(QStringLiteral("Confirm new password"), QStringLiteral("lock_reset"), &m_confirmVisibility);
     connect(m_newPassword, &QLineEdit::returnPressed, m_confirm, [this] { m_confirm->setFocus(); });
     connect(m_confirm, &QLineEdit::returnPressed, this, [this] {
         if (!m_busy) {
@@ -151,7 +135,7 @@ QWidget *ResetPasswordPage::buildNewPasswordForm() {
     layout->addWidget(m_newPassword);
     layout->addWidget(m_confirm);
 
-    m_update = primaryButton(QStringLiteral("\u2713"), QStringLiteral("Update password"));
+    m_update = widePrimaryButton(QStringLiteral("Update password"), QStringLiteral("check"));
     connect(m_update, &QPushButton::clicked, this, [this] { saveNewPassword(); });
     layout->addWidget(m_update);
 
@@ -159,7 +143,7 @@ QWidget *ResetPasswordPage::buildNewPasswordForm() {
     m_updateMessage->hide();
     layout->addWidget(m_updateMessage);
 
-    m_continue = authpages::textButton(QStringLiteral("Continue to dashboard"));
+    m_continue = textButton(QStringLiteral("Continue to dashboard"));
     m_continue->hide();
     connect(m_continue, &QPushButton::clicked, this, [] {
         if (auto *navigation = AppNavigation::current()) {
@@ -182,7 +166,7 @@ QWidget *ResetPasswordPage::buildFooter() {
     auto *footer = new QWidget;
     auto *layout = new QHBoxLayout(footer);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_back = authpages::textButton(QStringLiteral("Back to sign in"));
+    m_back = textButton(QStringLiteral("Back to sign in"));
     connect(m_back, &QPushButton::clicked, this, [this] { backToSignIn(); });
     layout->addWidget(m_back, 0, Qt::AlignHCenter);
     return footer;
@@ -218,24 +202,35 @@ void ResetPasswordPage::rebuild() {
     case Mode::NewPassword:
         m_frame->titleLabel()->setText(QStringLiteral("Create new password"));
         m_frame->subtitleLabel()->setText(QStringLiteral("Set a new Pellorin password for this account."));
-        m_forms->setCurrentWidget(m_newPasswordForm);
+        showForm(m_newPasswordForm);
         break;
     case Mode::ExpiredLink:
         m_frame->titleLabel()->setText(QStringLiteral("Password link expired"));
         m_frame->subtitleLabel()->setText(QStringLiteral(
             "This link has already been used or has expired. Ask your Pellorin admin to send a fresh invite."));
-        m_forms->setCurrentWidget(m_expiredNotice);
+        showForm(m_expiredNotice);
         break;
     case Mode::Request:
         m_frame->titleLabel()->setText(QStringLiteral("Reset password"));
         m_frame->subtitleLabel()->setText(QStringLiteral("Send a secure Pellorin reset link to your email."));
-        m_forms->setCurrentWidget(m_requestForm);
+        showForm(m_requestForm);
         break;
     }
 }
 
 QWidget *ResetPasswordPage::currentForm() const {
-    return m_forms->currentWidget();
+    for (QWidget *form : {m_requestForm, m_newPasswordForm, m_expiredNotice}) {
+        if (!form->isHidden()) {
+            return form;
+        }
+    }
+    return nullptr;
+}
+
+void ResetPasswordPage::showForm(QWidget *shown) {
+    for (QWidget *form : {m_requestForm, m_newPasswordForm, m_expiredNotice}) {
+        form->setVisible(form == shown);
+    }
 }
 
 void ResetPasswordPage::setBusy(bool busy) {
@@ -302,7 +297,8 @@ QCoro::Task<> ResetPasswordPage::sendResetEmail() {
         setMessage(QStringLiteral("Enter your email address first."), true);
         co_return;
     }
-    QCoro::Task<bool> request = runRequest([email](AuthRepository &repository) { return repository.resetPassword(email); });
+    QCoro::Task<bool> request =
+        runRequest([email](AuthRepository &repository) { return repository.resetPassword(email); });
     if (co_await request) {
         setMessage(QStringLiteral("Password reset email sent. Open the link to finish inside Pellorin."), false);
     }
@@ -322,6 +318,10 @@ QCoro::Task<> ResetPasswordPage::saveNewPassword() {
     if (co_await request) {
         m_newPassword->clear();
         m_confirm->clear();
+        // The link has done its work: it no longer leads back to this page.
+        if (auto *container = state::providerContainerOf(this)) {
+            spendLaunchLinkIntent(*container);
+        }
         if (auto *navigation = AppNavigation::current()) {
             navigation->go(QStringLiteral("/dashboard"));
         }
@@ -330,17 +330,13 @@ QCoro::Task<> ResetPasswordPage::saveNewPassword() {
 
 QCoro::Task<> ResetPasswordPage::backToSignIn() {
     QPointer<ResetPasswordPage> guard(this);
-    auto *container = state::providerContainerOf(this);
-    const auto repository = container ? container->read(authRepositoryProvider) : nullptr;
-    if (repository) {
-        try {
-            co_await repository->signOut();
-        } catch (const std::exception &) {
-            // Leaving for the sign-in page does not depend on the sign-out having reached the backend.
-        }
-    }
+    co_await authpages::signOutQuietly(this);
     if (!guard) {
         co_return;
+    }
+    // Whatever the link was, the way back to sign-in always leads there.
+    if (auto *live = state::providerContainerOf(this)) {
+        spendLaunchLinkIntent(*live);
     }
     if (auto *navigation = AppNavigation::current()) {
         navigation->go(QStringLiteral("/login"));

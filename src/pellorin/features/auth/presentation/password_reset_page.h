@@ -12,7 +12,6 @@
 class QAction;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 
 namespace pellorin {
 
@@ -64,6 +63,7 @@ private:
     QWidget *buildFooter();
     void followAuthState(state::ProviderContainer &container);
     void rebuild();
+    void showForm(QWidget *shown);
     void setBusy(bool busy);
     void setMessage(const std::optional<QString> &text, bool isError);
     // Sends one request of the page with the busy state shown; a failure shows its message. True
@@ -79,7 +79,7 @@ private:
     std::optional<backend::AuthState> m_latestAuth;
 
     AuthFrame *m_frame = nullptr;
-    QStackedWidget *m_forms = nullptr;
+    QWidget *m_forms = nullptr;
     QWidget *m_requestForm = nullptr;
     QWidget *m_newPasswordForm = nullptr;
     QWidget *m_expiredNotice = nullptr;

@@ -5,6 +5,9 @@
 #include "features/auth/domain/account_settings.h"
 #include "features/auth/presentation/auth_frame.h"
 #include "features/auth/presentation/auth_page_services.h"
+#include "shared/kit/buttons.h"
+#include "shared/kit/flow_layout.h"
+#include "shared/kit/outside_address.h"
 #include "state/provider_scope.h"
 
 #include <QCheckBox>
@@ -12,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -69,6 +73,29 @@ QLineEdit *hiddenField(const QString &hint) {
     return edit;
 }
 
+// The legal acceptance text: ticks its box when clicked, like the box's own label.
+class AcceptanceText : public QLabel {
+public:
+    AcceptanceText(const QString &text, QCheckBox *box) : QLabel(text), m_box(box) {
+        setWordWrap(true);
+        setCursor(Qt::PointingHandCursor);
+        setBuddy(box);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        if (event->button() == Qt::LeftButton && m_box->isEnabled()) {
+            m_box->toggle();
+            event->accept();
+            return;
+        }
+        QLabel::mouseReleaseEvent(event);
+    }
+
+private:
+    QCheckBox *m_box;
+};
+
 } // namespace
 
 SignUpPage::SignUpPage(QWidget *parent) : QWidget(parent) {
@@ -77,6 +104,7 @@ SignUpPage::SignUpPage(QWidget *parent) : QWidget(parent) {
     options.subtitle = QStringLiteral("Set up the desktop dashboard and site app.");
     options.form = buildForm();
     options.footer = buildFooter();
+    options.initialFocus = m_fullName;
     m_frame = new AuthFrame(options, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -99,35 +127,45 @@ QWidget *SignUpPage::buildForm() {
     for (QLineEdit *edit : {m_fullName, m_company, m_email, m_phone, m_password, m_confirm}) {
         layout->addWidget(edit);
     }
+    // Enter moves on through the fields; in the confirmation it creates the account.
+    const QList<QLineEdit *> order{m_fullName, m_company, m_email, m_phone, m_password};
+    for (int i = 0; i < order.size(); ++i) {
+        QLineEdit *next = i + 1 < order.size() ? order[i + 1] : m_confirm;
+        connect(order[i], &QLineEdit::returnPressed, next, [next] { next->setFocus(Qt::TabFocusReason); });
+    }
+    connect(m_confirm, &QLineEdit::returnPressed, this, [this] {
+        if (!m_busy) {
+            create();
+        }
+    });
 
     // The acceptance box, ticked by the box or by its text.
     auto *legal = new QWidget;
     auto *legalRow = new QHBoxLayout(legal);
     legalRow->setContentsMargins(0, 4, 0, 0);
+    legalRow->setSpacing(10);
     m_accept = new QCheckBox;
+    m_accept->setAccessibleName(QStringLiteral("Accept the Terms and Conditions and the Privacy Notice"));
     legalRow->addWidget(m_accept, 0, Qt::AlignTop);
     auto *legalColumn = new QVBoxLayout;
-    m_acceptText = new QLabel(QStringLiteral(
-        "I agree to the Pellorin Terms and Conditions and acknowledge the Privacy Notice."));
-    m_acceptText->setWordWrap(true);
-    m_acceptText->setCursor(Qt::PointingHandCursor);
-    m_acceptText->installEventFilter(this);
+    legalColumn->setSpacing(2);
+    m_acceptText = new AcceptanceText(
+        QStringLiteral("I agree to the Pellorin Terms and Conditions and acknowledge the Privacy Notice."), m_accept);
     legalColumn->addWidget(m_acceptText);
-    auto *links = new QHBoxLayout;
-    auto *terms = authpages::textButton(QStringLiteral("Read Terms"));
-    auto *privacy = authpages::textButton(QStringLiteral("Read Privacy Notice"));
+    auto *linkBox = new QWidget;
+    auto *links = new FlowLayout(linkBox, 4);
+    links->setContentsMargins(0, 0, 0, 0);
+    auto *terms = textButton(QStringLiteral("Read Terms"), QStringLiteral("open_in_new"));
+    auto *privacy = textButton(QStringLiteral("Read Privacy Notice"), QStringLiteral("open_in_new"));
     connect(terms, &QPushButton::clicked, this, [this] { openLegalPage(true); });
     connect(privacy, &QPushButton::clicked, this, [this] { openLegalPage(false); });
     links->addWidget(terms);
     links->addWidget(privacy);
-    links->addStretch();
-    legalColumn->addLayout(links);
+    legalColumn->addWidget(linkBox);
     legalRow->addLayout(legalColumn, 1);
     layout->addWidget(legal);
 
-    m_create = new QPushButton(QStringLiteral("Create Account"));
-    m_create->setProperty("authRole", "primary");
-    m_create->setCursor(Qt::PointingHandCursor);
+    m_create = widePrimaryButton(QStringLiteral("Create Account"));
     connect(m_create, &QPushButton::clicked, this, [this] { create(); });
     layout->addWidget(m_create);
 
@@ -145,20 +183,9 @@ QWidget *SignUpPage::buildFooter() {
     });
 }
 
-bool SignUpPage::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_acceptText && event->type() == QEvent::MouseButtonRelease && m_accept->isEnabled()) {
-        m_accept->toggle();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void SignUpPage::openLegalPage(bool terms) {
     const accounts::LegalSettings legal = AccountSettings::built().legal;
-    const QString address = terms ? legal.termsUrl : legal.privacyUrl;
-    if (!address.isEmpty()) {
-        openExternalUrl(address);
-    }
+    openOutsideAddress(this, terms ? legal.termsUrl : legal.privacyUrl);
 }
 
 std::optional<QString> SignUpPage::errorText() const { return m_message->shownMessage(); }

@@ -56,9 +56,6 @@ public:
 
     QCoro::Task<> create();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     QWidget *buildForm();
     QWidget *buildFooter();

@@ -33,14 +33,14 @@ QString label(TeamSpecialism specialism) {
     return {};
 }
 
-QString glyph(TeamSpecialism specialism) {
+QString symbol(TeamSpecialism specialism) {
     switch (specialism) {
-    case TeamSpecialism::preconstruction: return QStringLiteral("\u270E");  // pencil
-    case TeamSpecialism::seniorManager: return QStringLiteral("\u2605");    // star
-    case TeamSpecialism::projectManager: return QStringLiteral("\u2691");   // flag
-    case TeamSpecialism::quantitySurveyor: return QStringLiteral("\u00A3"); // pound
-    case TeamSpecialism::estimator: return QStringLiteral("\u2211");        // sum
-    case TeamSpecialism::siteManager: return QStringLiteral("\u2302");      // house
+    case TeamSpecialism::preconstruction: return QStringLiteral("architecture");
+    case TeamSpecialism::seniorManager: return QStringLiteral("supervisor_account");
+    case TeamSpecialism::projectManager: return QStringLiteral("engineering");
+    case TeamSpecialism::quantitySurveyor: return QStringLiteral("currency_pound");
+    case TeamSpecialism::estimator: return QStringLiteral("calculate");
+    case TeamSpecialism::siteManager: return QStringLiteral("construction");
     }
     return {};
 }

@@ -21,7 +21,8 @@ using TeamSpecialisms = std::set<TeamSpecialism>; // ordered as the enumeration
 
 const QList<TeamSpecialism> &allSpecialisms();
 QString label(TeamSpecialism specialism);
-QString glyph(TeamSpecialism specialism);
+// The name of the material symbol a function is shown with.
+QString symbol(TeamSpecialism specialism);
 
 // The typed title cleaned of every function label, followed by the ticked functions' labels.
 QString jobTitleWithSpecialisms(const QString &jobTitle, const TeamSpecialisms &functions);

@@ -2,6 +2,7 @@
 
 #include "features/permissions/domain/team_rules.h"
 #include "features/permissions/presentation/team_panel_kit.h"
+#include "shared/kit/buttons.h"
 #include "shared/kit/flow_layout.h"
 
 #include <QHBoxLayout>
@@ -19,11 +20,11 @@ InvitationsPanel::InvitationsPanel(const QList<WorkspaceInvitation> &invitations
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    m_header = new PanelHeader(QStringLiteral("\u2709"), QStringLiteral("Pending invitations"),
+    m_header = new PanelHeader(QStringLiteral("mail"), QStringLiteral("Pending invitations"),
                                QString::number(listed.size()) + QStringLiteral(" invitations recorded."));
     layout->addWidget(m_header);
     if (listed.isEmpty()) {
-        layout->addWidget(new EmptyState(QStringLiteral("No pending invitations.")));
+        layout->addWidget(emptyState(QStringLiteral("No pending invitations.")));
     }
     for (const WorkspaceInvitation &invitation : listed) {
         auto *row = new QWidget;
@@ -31,11 +32,10 @@ InvitationsPanel::InvitationsPanel(const QList<WorkspaceInvitation> &invitations
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 6, 0, 6);
         rowLayout->setSpacing(12);
-        rowLayout->addWidget(new PanelIcon(QStringLiteral("\u2709")), 0, Qt::AlignTop);
+        rowLayout->addWidget(new IconTile(QStringLiteral("mail")), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
-        auto *name = new QLabel(invitation.displayLabel());
+        auto *name = roleLabel(invitation.displayLabel(), QStringLiteral("title"));
         name->setObjectName(QStringLiteral("invitationLabel"));
-        name->setStyleSheet(QStringLiteral("QLabel { font-weight: 700; color: #101828; }"));
         texts->addWidget(name);
         auto *pillBox = new QWidget;
         auto *pills = new FlowLayout(pillBox, 6);
@@ -46,10 +46,8 @@ InvitationsPanel::InvitationsPanel(const QList<WorkspaceInvitation> &invitations
         texts->addWidget(pillBox);
         rowLayout->addLayout(texts, 1);
         if (invitation.isPending()) {
-            auto *cancel = new QPushButton(QStringLiteral("\u2715  Cancel"));
+            auto *cancel = outlinedButton(QStringLiteral("Cancel"), QStringLiteral("close"));
             cancel->setObjectName(QStringLiteral("cancelInvitation"));
-            cancel->setProperty("variant", "outlined");
-            cancel->setCursor(Qt::PointingHandCursor);
             connect(cancel, &QPushButton::clicked, this, [onCancel, invitation] { onCancel(invitation); });
             rowLayout->addWidget(cancel, 0, Qt::AlignTop);
         }
@@ -58,7 +56,7 @@ InvitationsPanel::InvitationsPanel(const QList<WorkspaceInvitation> &invitations
     }
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(teamLightPanel(content));
+    outer->addWidget(teamPanel(content));
 }
 
 QPushButton *InvitationsPanel::cancelButton(int index) const {

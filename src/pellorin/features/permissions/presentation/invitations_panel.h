@@ -9,9 +9,11 @@
 
 class QPushButton;
 
-namespace pellorin::teamaccess::detail {
-
+namespace pellorin {
 class PanelHeader;
+} // namespace pellorin
+
+namespace pellorin::teamaccess::detail {
 
 // The workspace's invitations that were not cancelled, newest first, each pending one with a
 // "Cancel" button.

@@ -1,6 +1,8 @@
 #include "features/permissions/presentation/invite_panel.h"
 
+#include "core/theme/pellorin_theme.h"
 #include "features/permissions/presentation/team_panel_kit.h"
+#include "shared/kit/buttons.h"
 #include "shared/kit/kit_views.h"
 
 #include <QCheckBox>
@@ -29,10 +31,7 @@ QLineEdit *textField(const QString &hint, Qt::InputMethodHints hints = {}) {
 }
 
 QLabel *sectionTitle(const QString &text) {
-    auto *title = new QLabel(text);
-    title->setStyleSheet(QStringLiteral("QLabel { color: #475467; font-size: 12px; font-weight: 700; "
-                                        "letter-spacing: 1px; }"));
-    return title;
+    return roleLabel(text, QStringLiteral("section"), false);
 }
 
 } // namespace
@@ -52,7 +51,7 @@ InvitePanel::InvitePanel(QWidget *parent) : QWidget(parent) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(18);
-    layout->addWidget(new PanelHeader(QStringLiteral("\u271A"), QStringLiteral("Invite team member"),
+    layout->addWidget(new PanelHeader(QStringLiteral("person_add"), QStringLiteral("Invite team member"),
                                       QStringLiteral("Add their details and choose their company access and project "
                                                      "functions.")));
 
@@ -75,9 +74,7 @@ InvitePanel::InvitePanel(QWidget *parent) : QWidget(parent) {
     auto *functions = new QVBoxLayout(m_functionSection);
     functions->setContentsMargins(0, 0, 0, 0);
     functions->addWidget(sectionTitle(QStringLiteral("PROJECT FUNCTIONS")));
-    auto *hint = new QLabel(QStringLiteral("Select all that apply."));
-    hint->setStyleSheet(QStringLiteral("QLabel { color: #667085; }"));
-    functions->addWidget(hint);
+    functions->addWidget(roleLabel(QStringLiteral("Select all that apply."), QStringLiteral("muted")));
     m_functionGrid = new QGridLayout;
     m_functionGrid->setSpacing(8);
     functions->addLayout(m_functionGrid);
@@ -85,10 +82,7 @@ InvitePanel::InvitePanel(QWidget *parent) : QWidget(parent) {
     for (TeamSpecialism specialism : allSpecialisms()) {
         auto *tile = new QCheckBox(label(specialism));
         tile->setCursor(Qt::PointingHandCursor);
-        // Ticked tiles stand out from the others.
-        tile->setStyleSheet(QStringLiteral(
-            "QCheckBox { border: 1px solid #D0D5DD; border-radius: 10px; padding: 10px; color: #101828; }"
-            "QCheckBox:checked { border: 1px solid #6C63FF; background: #EEF0FF; font-weight: 600; }"));
+        setStyleRole(tile, "variant", QStringLiteral("tile")); // ticked tiles stand out from the others
         connect(tile, &QCheckBox::toggled, this, &InvitePanel::draftChanged);
         m_functions.insert(specialism, tile);
     }
@@ -100,12 +94,10 @@ InvitePanel::InvitePanel(QWidget *parent) : QWidget(parent) {
     layout->addLayout(m_sections);
 
     auto *footer = new QHBoxLayout;
-    auto *note = new QLabel(QStringLiteral("Project allocations are managed in Master Programme."));
-    note->setStyleSheet(QStringLiteral("QLabel { color: #667085; }"));
-    note->setWordWrap(true);
-    footer->addWidget(note, 1);
-    m_save = new QPushButton(QStringLiteral("\u2709  Save invitation"));
-    m_save->setCursor(Qt::PointingHandCursor);
+    footer->addWidget(roleLabel(QStringLiteral("Project allocations are managed in Master Programme."),
+                                QStringLiteral("muted")),
+                      1);
+    m_save = primaryButton(QStringLiteral("Save invitation"), QStringLiteral("send"));
     // While sending, a small progress indicator stands where the icon was.
     auto *saveLayout = new QHBoxLayout(m_save);
     saveLayout->setContentsMargins(10, 0, 0, 0);
@@ -125,9 +117,8 @@ QWidget *InvitePanel::fieldBlock(const QString &title, QWidget *field) {
     auto *layout = new QVBoxLayout(block);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    auto *caption = new QLabel(title);
+    auto *caption = roleLabel(title, QStringLiteral("caption"), false);
     caption->setBuddy(field);
-    caption->setStyleSheet(QStringLiteral("QLabel { color: #344054; font-size: 12px; font-weight: 600; }"));
     layout->addWidget(caption);
     layout->addWidget(field);
     return block;
@@ -167,7 +158,7 @@ void InvitePanel::setSending(bool sending) {
     }
     m_sending = sending;
     m_save->setEnabled(!sending);
-    m_save->setText(sending ? QStringLiteral("      Save invitation") : QStringLiteral("\u2709  Save invitation"));
+    m_save->setSymbol(sending ? QString() : QStringLiteral("send")); // the progress indicator stands in its place
     m_spinner->setVisible(sending);
     Q_EMIT draftChanged();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/permissions/domain/team_rules.h"
+#include "shared/kit/buttons.h"
 
 #include <QMap>
 #include <QWidget>
@@ -66,7 +67,7 @@ private:
     QLineEdit *m_jobTitle;
     QComboBox *m_role;
     QMap<TeamSpecialism, QCheckBox *> m_functions;
-    QPushButton *m_save;
+    PellorinButton *m_save;
     PellorinSpinner *m_spinner;
     QList<QWidget *> m_controlBlocks;
     QBoxLayout *m_sections = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/theme/pellorin_theme.h"
 #include "features/permissions/presentation/team_panel_kit.h"
+#include "shared/kit/material_symbols.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,9 +20,8 @@ namespace pellorin::teamaccess::detail {
 namespace {
 
 QLabel *caption(const QString &text, QWidget *buddy) {
-    auto *label = new QLabel(text);
+    auto *label = roleLabel(text, QStringLiteral("caption"), false);
     label->setBuddy(buddy);
-    label->setStyleSheet(QStringLiteral("QLabel { color: #344054; font-size: 12px; font-weight: 600; }"));
     return label;
 }
 
@@ -36,17 +36,11 @@ QLineEdit *textField(const QString &text, const QString &hint, Qt::InputMethodHi
 
 MemberEditorDialog::MemberEditorDialog(const WorkspaceMember &member, const std::optional<WorkspaceMember> &viewer,
                                        QWidget *parent)
-    : QDialog(parent), m_values(MemberEditorValues::startFor(member, viewer)) {
+    : DialogFrame(parent, QStringLiteral("Edit team member"), 520),
+      m_values(MemberEditorValues::startFor(member, viewer)) {
     setObjectName(QStringLiteral("memberEditorDialog"));
-    setWindowTitle(QStringLiteral("Edit team member"));
-    setFixedWidth(520);
-    PellorinTheme::applyTo(this, PellorinTheme::light());
-
-    auto *layout = new QVBoxLayout(this);
+    QVBoxLayout *layout = content();
     layout->setSpacing(8);
-    auto *title = new QLabel(QStringLiteral("Edit team member"));
-    title->setStyleSheet(QStringLiteral("QLabel { font-size: 18px; font-weight: 700; }"));
-    layout->addWidget(title);
 
     m_role = companyRolePicker();
     setAdminChoosable(m_role, m_values.viewerIsAdmin);
@@ -68,11 +62,9 @@ MemberEditorDialog::MemberEditorDialog(const WorkspaceMember &member, const std:
     m_email = textField(m_values.email, QString(), Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     layout->addWidget(caption(QStringLiteral("Email and Pellorin login"), m_email));
     layout->addWidget(m_email);
-    auto *emailNote = new QLabel(
-        QStringLiteral("Changing this updates their login. Their existing password and permissions stay the same."));
-    emailNote->setWordWrap(true);
-    emailNote->setStyleSheet(QStringLiteral("QLabel { color: #667085; font-size: 12px; }"));
-    layout->addWidget(emailNote);
+    layout->addWidget(roleLabel(
+        QStringLiteral("Changing this updates their login. Their existing password and permissions stay the same."),
+        QStringLiteral("note")));
     connect(m_email, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_values.email = text;
         redraw();
@@ -86,15 +78,16 @@ MemberEditorDialog::MemberEditorDialog(const WorkspaceMember &member, const std:
         redraw();
     });
 
-    auto *functionsTitle = new QLabel(QStringLiteral("Project functions"));
-    functionsTitle->setStyleSheet(QStringLiteral("QLabel { font-weight: 700; margin-top: 6px; }"));
-    layout->addWidget(functionsTitle);
+    layout->addSpacing(6);
+    layout->addWidget(roleLabel(QStringLiteral("Project functions"), QStringLiteral("title"), false));
     auto *chips = new QGridLayout;
     chips->setSpacing(8);
     for (TeamSpecialism specialism : allSpecialisms()) {
-        auto *chip = new QPushButton(glyph(specialism) + QStringLiteral("  ") + label(specialism));
+        auto *chip = new QPushButton(
+            materialIcon(symbol(specialism), PellorinTheme::of(parent).tone(QStringLiteral("neutral")).ink, 18),
+            label(specialism));
         chip->setCheckable(true);
-        chip->setProperty("variant", "segment");
+        setStyleRole(chip, "variant", QStringLiteral("segment"));
         chip->setCursor(Qt::PointingHandCursor);
         connect(chip, &QPushButton::toggled, this, [this, specialism](bool selected) {
             if (selected) {
@@ -125,22 +118,13 @@ MemberEditorDialog::MemberEditorDialog(const WorkspaceMember &member, const std:
         redraw();
     });
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_cancel = new QPushButton(QStringLiteral("Cancel"));
-    m_cancel->setProperty("variant", "text");
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    m_save = new QPushButton(QStringLiteral("Save"));
-    m_save->setDefault(true);
+    m_cancel = addRejectButton(QStringLiteral("Cancel"));
+    m_save = addButton(PellorinButton::Kind::primary, QStringLiteral("Save"), QStringLiteral("check"));
     connect(m_save, &QPushButton::clicked, this, [this] {
         if (m_values.canSave()) {
             accept();
         }
     });
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
-    layout->addSpacing(8);
-    layout->addLayout(buttons);
 
     redraw();
 }

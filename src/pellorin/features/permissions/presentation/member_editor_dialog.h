@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/permissions/domain/team_rules.h"
+#include "shared/kit/dialog_frame.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -18,7 +19,7 @@ namespace pellorin::teamaccess::detail {
 
 // "Edit team member": company role, name, login e-mail, phone, project functions, job title and
 // the user-management switch of one member. Every change of its values redraws its controls.
-class MemberEditorDialog : public QDialog {
+class MemberEditorDialog : public DialogFrame {
     Q_OBJECT
 
 public:

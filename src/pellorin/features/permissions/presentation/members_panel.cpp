@@ -2,6 +2,7 @@
 
 #include "features/permissions/domain/team_rules.h"
 #include "features/permissions/presentation/team_panel_kit.h"
+#include "shared/kit/buttons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,21 +13,19 @@ namespace pellorin::teamaccess::detail {
 
 namespace {
 
-QString roleGlyph(const WorkspaceMember &member) {
+QString roleSymbol(const WorkspaceMember &member) {
     if (member.isCompanyAdmin()) {
-        return QStringLiteral("\u265B"); // crown
+        return QStringLiteral("admin_panel_settings");
     }
     if (member.companyRole == CompanyRole::manager) {
-        return QStringLiteral("\u2691"); // flag
+        return QStringLiteral("manage_accounts");
     }
-    return QStringLiteral("\u263A"); // person
+    return QStringLiteral("person");
 }
 
-QPushButton *rowButton(const QString &objectName, const QString &text, bool enabled) {
-    auto *button = new QPushButton(text);
+QPushButton *rowButton(const QString &objectName, const QString &text, const QString &symbol, bool enabled) {
+    auto *button = outlinedButton(text, symbol);
     button->setObjectName(objectName);
-    button->setProperty("variant", "outlined");
-    button->setCursor(Qt::PointingHandCursor);
     button->setEnabled(enabled);
     return button;
 }
@@ -40,42 +39,40 @@ MembersPanel::MembersPanel(const QList<WorkspaceMember> &members, const std::opt
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    m_header = new PanelHeader(QStringLiteral("\u2630"), QStringLiteral("Company team"),
+    m_header = new PanelHeader(QStringLiteral("group"), QStringLiteral("Company team"),
                                QString::number(members.size()) +
                                    QStringLiteral(" active or invited workspace members."));
     layout->addWidget(m_header);
     if (members.isEmpty()) {
         m_emptyText = QStringLiteral("No team members found yet.");
-        layout->addWidget(new EmptyState(m_emptyText));
+        layout->addWidget(emptyState(m_emptyText));
     }
     for (const WorkspaceMember &member : members) {
         auto *row = new QWidget;
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 6, 0, 6);
         rowLayout->setSpacing(12);
-        rowLayout->addWidget(new PanelIcon(roleGlyph(member)), 0, Qt::AlignTop);
+        rowLayout->addWidget(new IconTile(roleSymbol(member)), 0, Qt::AlignTop);
 
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *name = new QLabel(member.displayName());
+        auto *name = roleLabel(member.displayName(), QStringLiteral("title"));
         name->setObjectName(QStringLiteral("memberName"));
-        name->setStyleSheet(QStringLiteral("QLabel { font-weight: 700; color: #101828; }"));
         texts->addWidget(name);
         for (const QString &line : memberDetailLines(member)) {
-            auto *detail = new QLabel(line);
+            auto *detail = roleLabel(line, QStringLiteral("muted"));
             detail->setObjectName(QStringLiteral("memberDetail"));
-            detail->setStyleSheet(QStringLiteral("QLabel { color: #475467; }"));
             detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
             texts->addWidget(detail);
         }
         rowLayout->addLayout(texts, 1);
         rowLayout->addWidget(new Pill(member.status), 0, Qt::AlignTop);
 
-        auto *edit = rowButton(QStringLiteral("editMember"), QStringLiteral("\u270E  Edit"),
+        auto *edit = rowButton(QStringLiteral("editMember"), QStringLiteral("Edit"), QStringLiteral("edit"),
                                canEditMember(viewer, member));
         connect(edit, &QPushButton::clicked, this, [onEdit, member] { onEdit(member); });
         rowLayout->addWidget(edit, 0, Qt::AlignTop);
-        auto *remove = rowButton(QStringLiteral("removeMember"), QStringLiteral("\u2715  Remove"),
+        auto *remove = rowButton(QStringLiteral("removeMember"), QStringLiteral("Remove"), QStringLiteral("delete"),
                                  canRemoveMember(viewer, member));
         connect(remove, &QPushButton::clicked, this, [onRemove, member] { onRemove(member); });
         rowLayout->addWidget(remove, 0, Qt::AlignTop);
@@ -85,7 +82,7 @@ MembersPanel::MembersPanel(const QList<WorkspaceMember> &members, const std::opt
     }
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(teamLightPanel(content));
+    outer->addWidget(teamPanel(content));
 }
 
 QPushButton *MembersPanel::editButton(int index) const {

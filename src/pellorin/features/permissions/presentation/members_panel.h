@@ -10,9 +10,11 @@
 
 class QPushButton;
 
-namespace pellorin::teamaccess::detail {
-
+namespace pellorin {
 class PanelHeader;
+} // namespace pellorin
+
+namespace pellorin::teamaccess::detail {
 
 // The company team: one row per active or invited member, with Edit and Remove where the viewer
 // may use them.

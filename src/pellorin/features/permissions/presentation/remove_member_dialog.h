@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/permissions/domain/access_records.h"
+#include "shared/kit/dialog_frame.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -10,7 +11,7 @@ class QPushButton;
 namespace pellorin::teamaccess::detail {
 
 // "Remove team member?": names the member and says that their project access goes with them.
-class RemoveMemberDialog : public QDialog {
+class RemoveMemberDialog : public DialogFrame {
     Q_OBJECT
 
 public:

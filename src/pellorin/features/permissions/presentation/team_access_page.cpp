@@ -91,17 +91,18 @@ TeamAccessPage::TeamAccessPage(QWidget *parent) : QWidget(parent) {
     auto *overview = new QWidget;
     auto *overviewLayout = new QHBoxLayout(overview);
     overviewLayout->setContentsMargins(0, 0, 0, 0);
-    overviewLayout->addWidget(new PanelHeader(QStringLiteral("\u265C"), QStringLiteral("Contractor company admin area"),
+    overviewLayout->addWidget(new PanelHeader(QStringLiteral("admin_panel_settings"),
+                                              QStringLiteral("Contractor company admin area"),
                                               QStringLiteral("Use this for contractor users only. The private Pellorin "
                                                              "business admin portal stays separate.")),
                               1);
-    m_rolePill = new Pill(roles::label(CompanyRole::companyAdmin));
+    m_rolePill = new Pill(roles::label(CompanyRole::companyAdmin), QStringLiteral("accent"));
     overviewLayout->addWidget(m_rolePill, 0, Qt::AlignVCenter);
-    body->addWidget(teamLightPanel(overview));
+    body->addWidget(teamPanel(overview));
 
     m_invite = new InvitePanel;
     connect(m_invite, &InvitePanel::saveRequested, this, [this] { createInvite(); });
-    body->addWidget(teamLightPanel(m_invite));
+    body->addWidget(teamPanel(m_invite));
     m_membersHolder = holderWidget();
     body->addWidget(m_membersHolder);
     m_invitationsHolder = holderWidget();
@@ -220,24 +221,24 @@ void TeamAccessPage::render() {
     switch (loadOf(m_workspace)) {
     case Load::loading: gate = new LoadingPanel; break;
     case Load::failed:
-        gate = new MessagePanel(QStringLiteral("\u26A0"), QStringLiteral("Team access could not load"),
+        gate = new MessagePanel(QStringLiteral("error_outline"), QStringLiteral("Team access could not load"),
                                 m_workspace.errorMessage());
         break;
     case Load::data:
         if (!workspaceId()) {
-            gate = new MessagePanel(QStringLiteral("\u2302"), QStringLiteral("No company workspace found"),
+            gate = new MessagePanel(QStringLiteral("business"), QStringLiteral("No company workspace found"),
                                     QStringLiteral("Create or join a company workspace first."));
             break;
         }
         switch (loadOf(m_viewer)) {
         case Load::loading: gate = new LoadingPanel; break;
         case Load::failed:
-            gate = new MessagePanel(QStringLiteral("\u26A0"), QStringLiteral("Permissions could not load"),
+            gate = new MessagePanel(QStringLiteral("error_outline"), QStringLiteral("Permissions could not load"),
                                     m_viewer.errorMessage());
             break;
         case Load::data:
             if (!mayManageTeam(currentViewer())) {
-                gate = new MessagePanel(QStringLiteral("\u2715"), QStringLiteral("Company admin access required"),
+                gate = new MessagePanel(QStringLiteral("lock"), QStringLiteral("Company admin access required"),
                                         QStringLiteral("Only company admins and approved managers can manage team "
                                                        "members."));
             }
@@ -266,7 +267,7 @@ void TeamAccessPage::renderMembers() {
     switch (loadOf(m_members)) {
     case Load::loading: content = new LoadingPanel; break;
     case Load::failed:
-        content = new MessagePanel(QStringLiteral("\u26A0"), QStringLiteral("Members could not load"),
+        content = new MessagePanel(QStringLiteral("error_outline"), QStringLiteral("Members could not load"),
                                    m_members.errorMessage());
         break;
     case Load::data: {
@@ -294,7 +295,7 @@ void TeamAccessPage::renderInvitations() {
     switch (loadOf(m_invitations)) {
     case Load::loading: content = new LoadingPanel; break;
     case Load::failed:
-        content = new MessagePanel(QStringLiteral("\u26A0"), QStringLiteral("Invitations could not load"),
+        content = new MessagePanel(QStringLiteral("error_outline"), QStringLiteral("Invitations could not load"),
                                    m_invitations.errorMessage());
         break;
     case Load::data: {

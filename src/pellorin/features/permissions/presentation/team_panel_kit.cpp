@@ -1,6 +1,5 @@
 #include "features/permissions/presentation/team_panel_kit.h"
 
-#include "core/theme/pellorin_theme.h"
 #include "features/permissions/domain/roles.h"
 #include "shared/kit/dialog_result.h"
 #include "shared/kit/kit_views.h"
@@ -14,10 +13,8 @@
 
 namespace pellorin::teamaccess::detail {
 
-QWidget *teamLightPanel(QWidget *content) {
-    auto *panel = new PortalPanel(content, QMargins(20, 20, 20, 20), true);
-    PellorinTheme::applyTo(panel, PellorinTheme::light());
-    return panel;
+QWidget *teamPanel(QWidget *content) {
+    return new PortalPanel(content, QMargins(20, 20, 20, 20));
 }
 
 QComboBox *companyRolePicker() {
@@ -46,50 +43,16 @@ bool adminChoosable(const QComboBox *picker) {
     return item && item->isEnabled();
 }
 
-namespace {
-
-
-} // namespace
-
 QCoro::Task<int> dialogOutcome(QDialog *dialog) {
     DialogResult finished(dialog);
     dialog->open();
     co_return co_await finished;
 }
 
-PanelIcon::PanelIcon(const QString &glyph, QWidget *parent) : QLabel(glyph, parent) {
-    setAlignment(Qt::AlignCenter);
-    setFixedSize(40, 40);
-    setStyleSheet(QStringLiteral("QLabel { background: #EEF0FF; color: #4F46E5; border-radius: 12px; "
-                                 "font-size: 18px; font-weight: 600; }"));
-}
-
-PanelHeader::PanelHeader(const QString &glyph, const QString &title, const QString &subtitle, QWidget *parent)
-    : QWidget(parent), m_title(new QLabel(title)), m_subtitle(new QLabel(subtitle)) {
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    layout->addWidget(new PanelIcon(glyph), 0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    m_title->setStyleSheet(QStringLiteral("QLabel { font-size: 17px; font-weight: 700; color: #101828; }"));
-    m_subtitle->setStyleSheet(QStringLiteral("QLabel { color: #475467; }"));
-    m_subtitle->setWordWrap(true);
-    texts->addWidget(m_title);
-    texts->addWidget(m_subtitle);
-    layout->addLayout(texts, 1);
-}
-
-Pill::Pill(const QString &text, const QString &glyph, QWidget *parent)
-    : QLabel(glyph.isEmpty() ? text : glyph + QStringLiteral("  ") + text, parent), m_text(text) {
-    setStyleSheet(QStringLiteral("QLabel { background: #F2F4F7; color: #344054; border: 1px solid #E4E7EC; "
-                                 "border-radius: 10px; padding: 2px 9px; font-size: 12px; font-weight: 600; }"));
-    setTextInteractionFlags(Qt::TextSelectableByMouse);
-}
-
-EmptyState::EmptyState(const QString &text, QWidget *parent) : QLabel(text, parent) {
-    setStyleSheet(QStringLiteral("QLabel { color: #667085; padding: 12px 0; }"));
-    setWordWrap(true);
+QLabel *emptyState(const QString &text) {
+    auto *label = roleLabel(text, QStringLiteral("muted"));
+    label->setContentsMargins(0, 12, 0, 12);
+    return label;
 }
 
 LoadingPanel::LoadingPanel(QWidget *parent) : QWidget(parent) {
@@ -100,14 +63,14 @@ LoadingPanel::LoadingPanel(QWidget *parent) : QWidget(parent) {
     inner->addStretch();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(teamLightPanel(content));
+    layout->addWidget(teamPanel(content));
 }
 
-MessagePanel::MessagePanel(const QString &glyph, const QString &title, const QString &message, QWidget *parent)
+MessagePanel::MessagePanel(const QString &symbol, const QString &title, const QString &message, QWidget *parent)
     : QWidget(parent), m_title(title), m_message(message) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(teamLightPanel(new PanelHeader(glyph, title, message)));
+    layout->addWidget(teamPanel(new PanelHeader(symbol, title, message)));
 }
 
 } // namespace pellorin::teamaccess::detail

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "shared/kit/panel_header.h"
+#include "shared/kit/text_labels.h"
+
 #include <QCoroTask>
 #include <QLabel>
 #include <QString>
@@ -11,8 +14,8 @@ class QDialog;
 // The small presentation pieces the team access page and its panels share.
 namespace pellorin::teamaccess::detail {
 
-// `content` in a light portal panel, in the light theme whatever the frame around it.
-QWidget *teamLightPanel(QWidget *content);
+// `content` in the portal's panel, the same surface as every other desktop panel.
+QWidget *teamPanel(QWidget *content);
 
 // "Admin", "Manager" and "User" in that order, each carrying its CompanyRole as an int.
 QComboBox *companyRolePicker();
@@ -24,49 +27,10 @@ bool adminChoosable(const QComboBox *picker);
 // parent) counts as rejected.
 QCoro::Task<int> dialogOutcome(QDialog *dialog);
 
-// A glyph in a rounded tile.
-class PanelIcon : public QLabel {
-    Q_OBJECT
-
-public:
-    explicit PanelIcon(const QString &glyph, QWidget *parent = nullptr);
-};
-
-// An icon tile, a title and a subtitle.
-class PanelHeader : public QWidget {
-    Q_OBJECT
-
-public:
-    PanelHeader(const QString &glyph, const QString &title, const QString &subtitle, QWidget *parent = nullptr);
-    QString title() const { return m_title->text(); }
-    QString subtitle() const { return m_subtitle->text(); }
-
-private:
-    QLabel *m_title;
-    QLabel *m_subtitle;
-};
-
-// A small rounded label, with an optional leading glyph.
-class Pill : public QLabel {
-    Q_OBJECT
-
-public:
-    explicit Pill(const QString &text, const QString &glyph = {}, QWidget *parent = nullptr);
-    QString pillText() const { return m_text; }
-
-private:
-    QString m_text;
-};
-
 // One line of quiet text where a list has nothing to show.
-class EmptyState : public QLabel {
-    Q_OBJECT
+QLabel *emptyState(const QString &text);
 
-public:
-    explicit EmptyState(const QString &text, QWidget *parent = nullptr);
-};
-
-// A light panel with a centred progress indicator.
+// A panel with a centred progress indicator.
 class LoadingPanel : public QWidget {
     Q_OBJECT
 
@@ -74,12 +38,12 @@ public:
     explicit LoadingPanel(QWidget *parent = nullptr);
 };
 
-// A light panel with an icon tile, a title and a message.
+// A panel with an icon tile, a title and a message.
 class MessagePanel : public QWidget {
     Q_OBJECT
 
 public:
-    MessagePanel(const QString &glyph, const QString &title, const QString &message, QWidget *parent = nullptr);
+    MessagePanel(const QString &symbol, const QString &title, const QString &message, QWidget *parent = nullptr);
     QString title() const { return m_title; }
     QString message() const { return m_message; }
 

@@ -4,21 +4,15 @@
 #include "features/permissions/data/permissions_providers.h"
 #include "features/programme/data/programme_defaults_providers.h"
 #include "shared/kit/dialog_result.h"
+#include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -43,7 +37,7 @@ QWidget *labelled(const QString &label, QWidget *control) {
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    auto *caption = new QLabel(label);
+    auto *caption = roleLabel(label, QStringLiteral("caption"), false);
     caption->setBuddy(control);
     layout->addWidget(caption);
     layout->addWidget(control);
@@ -68,17 +62,13 @@ QString trimmedOr(const QLineEdit *input, const QString &fallback) {
 } // namespace
 
 ProgrammeDefaultsDialog::ProgrammeDefaultsDialog(state::ProviderContainer &container, QWidget *parent)
-    : QDialog(parent), m_container(&container) {
+    : DialogFrame(parent, QStringLiteral("Programme defaults"), 640), m_container(&container) {
     setObjectName(QStringLiteral("programmeDefaultsDialog"));
-    setWindowTitle(QStringLiteral("Programme defaults"));
     const ProgrammeTitleDefaults current = container.read(programmeTitleDefaultsProvider);
     m_pageSize = current.pageSize;
     m_orientation = current.orientation;
 
-    auto *content = new QWidget;
-    content->setFixedWidth(620);
-    auto *column = new QVBoxLayout(content);
-    column->setSpacing(12);
+    QVBoxLayout *column = content();
     m_companyName = textInput(QStringLiteral("companyName"), current.companyName);
     m_title = textInput(QStringLiteral("programmeTitle"), current.subtitle);
     m_note = textInput(QStringLiteral("titleNote"), current.defaultPageNote);
@@ -117,35 +107,10 @@ ProgrammeDefaultsDialog::ProgrammeDefaultsDialog(state::ProviderContainer &conta
     m_tradeKeySwitch->setChecked(current.showTradeKey);
     column->addWidget(m_focusSwitch);
     column->addWidget(m_tradeKeySwitch);
-    column->addStretch(1);
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(false);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-
-    auto *buttons = new QDialogButtonBox;
-    m_cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    m_save = buttons->addButton(QStringLiteral("Save defaults"), QDialogButtonBox::AcceptRole);
-    m_save->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    m_save->setDefault(true);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_cancel = addRejectButton(QStringLiteral("Cancel"));
+    m_save = addButton(PellorinButton::Kind::primary, QStringLiteral("Save defaults"), QStringLiteral("save"));
     connect(m_save, &QPushButton::clicked, this, [this] { save(); }); // never fails
-
-    auto *heading = new QLabel(QStringLiteral("Programme defaults"));
-    heading->setObjectName(QStringLiteral("dialogTitle"));
-    QFont headingFont = heading->font();
-    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.3);
-    headingFont.setBold(true);
-    heading->setFont(headingFont);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(heading);
-    layout->addWidget(scroll, 1);
-    layout->addWidget(buttons);
-    resize(620 + 2 * layout->contentsMargins().left() + scroll->verticalScrollBar()->sizeHint().width(),
-           qMin(content->sizeHint().height() + 120, 680));
 }
 
 QCoro::Task<> ProgrammeDefaultsDialog::save() {
@@ -215,15 +180,13 @@ QCoro::Task<std::optional<ProgrammeTitleDefaults>> showProgrammeDefaultsDialog(Q
     }
 
     if (!member || !member->isCompanyAdmin()) {
-        QPointer<QMessageBox> info = new QMessageBox(guard);
+        QPointer<DialogFrame> info = new DialogFrame(guard, QStringLiteral("Company defaults"), 440);
         info->setObjectName(QStringLiteral("companyDefaultsInfo"));
-        info->setWindowTitle(QStringLiteral("Company defaults"));
-        info->setText(QStringLiteral("Company defaults"));
-        info->setInformativeText(QStringLiteral("Your company administrator manages the company logo and report "
-                                                "defaults. They are applied automatically for every team member."));
-        info->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-        info->setStyleSheet(QStringLiteral("QLabel { min-width: 360px; }"));
-        info->setWindowModality(Qt::WindowModal);
+        auto *text = wrappedLabel(QStringLiteral("Your company administrator manages the company logo and report "
+                                                 "defaults. They are applied automatically for every team member."));
+        text->setObjectName(QStringLiteral("dialogText"));
+        info->content()->addWidget(text);
+        info->addAcceptButton(PellorinButton::Kind::primary, QStringLiteral("OK"));
         info->open();
         DialogResult closed(info);
         co_await closed;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/programme/domain/programme_title_defaults.h"
+#include "shared/kit/dialog_frame.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -28,7 +29,7 @@ QCoro::Task<std::optional<ProgrammeTitleDefaults>> showProgrammeDefaultsDialog(Q
 
 // The editor: filled from the current defaults when it opens; nothing is stored before
 // "Save defaults". A refused save leaves it open with what was entered.
-class ProgrammeDefaultsDialog : public QDialog {
+class ProgrammeDefaultsDialog : public DialogFrame {
     Q_OBJECT
 
 public:

@@ -3,6 +3,9 @@
 #include "shared/kit/dialog_result.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QStyle>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,6 +18,15 @@ namespace {
 LogoFileDialog &dialogOverride() {
     static LogoFileDialog dialog;
     return dialog;
+}
+
+// The user's pictures folder when there is one, else their home folder.
+QString startFolder() {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QDir(pictures).exists()) {
+        return pictures;
+    }
+    return QDir::homePath();
 }
 
 const QStringList logoExtensions{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg")};
@@ -30,13 +42,23 @@ QCoro::Task<std::optional<PickedLogoFile>> openLogoFileDialog(QStringList extens
     for (const QString &extension : extensions) {
         patterns << QStringLiteral("*.") + extension;
     }
-    QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), QStringLiteral("Choose logo"));
+    // The platform's own dialog where there is one, else Qt's: in the platform's plain look, not the
+    // app's (it has no parent, so the app's look never reaches it), blocking the app while open and
+    // starting in the user's pictures.
+    QWidget *over = QApplication::activeWindow();
+    QPointer<QFileDialog> dialog = new QFileDialog(nullptr, QStringLiteral("Choose logo"), startFolder());
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setPalette(QApplication::style()->standardPalette());
+    dialog->resize(880, 560);
+    if (over) {
+        dialog->move(over->geometry().center() - dialog->rect().center());
+    }
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setNameFilter(QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' '))));
     DialogResult finished(dialog);
-    dialog->open();
+    dialog->show(); // not open(): that would make it modal to no window at all
     const int result = co_await finished;
     if (!dialog) {
         co_return std::nullopt;

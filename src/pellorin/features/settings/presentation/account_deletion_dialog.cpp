@@ -1,16 +1,16 @@
 #include "features/settings/presentation/account_deletion_dialog.h"
 
+#include "shared/kit/dialog_frame.h"
 #include "shared/kit/dialog_result.h"
 #include "shared/kit/text_labels.h"
 
 #include <QCheckBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPointer>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace pellorin {
@@ -26,13 +26,9 @@ QString deletionReceivedText(const QString &supportEmail) {
 } // namespace detail
 
 QCoro::Task<std::optional<AccountDeletionChoice>> showAccountDeletionDialog(QWidget *parent, bool mayDeleteWorkspace) {
-    QPointer<QDialog> dialog = new QDialog(parent);
+    QPointer<DialogFrame> dialog = new DialogFrame(parent, QStringLiteral("Request account deletion?"), 500);
     dialog->setObjectName(QStringLiteral("accountDeletionDialog"));
-    dialog->setWindowTitle(QStringLiteral("Request account deletion?"));
-    dialog->setMinimumWidth(460);
-    auto *layout = new QVBoxLayout(dialog);
-    auto *title = headingLabel(QStringLiteral("Request account deletion?"));
-    layout->addWidget(title);
+    QVBoxLayout *layout = dialog->content();
     layout->addWidget(wrappedLabel(QStringLiteral(
         "Pellorin will verify the request and delete your personal account and associated personal data unless "
         "limited records must be retained by law.")));
@@ -42,32 +38,34 @@ QCoro::Task<std::optional<AccountDeletionChoice>> showAccountDeletionDialog(QWid
         workspace = new QCheckBox(QStringLiteral("Also request deletion of the company workspace"));
         workspace->setObjectName(QStringLiteral("deleteWorkspaceBox"));
         layout->addWidget(workspace);
-        auto *line = wrappedLabel(
-            QStringLiteral("Choose this only if you are authorised to close the company workspace for every user."));
-        line->setContentsMargins(24, 0, 0, 0);
+        auto *line = roleLabel(
+            QStringLiteral("Choose this only if you are authorised to close the company workspace for every user."),
+            QStringLiteral("note"));
+        line->setContentsMargins(28, 0, 0, 0);
         layout->addWidget(line);
     }
 
-    auto *noteLabel = new QLabel(QStringLiteral("Optional note"));
+    auto *noteLabel = roleLabel(QStringLiteral("Optional note"), QStringLiteral("caption"), false);
     auto *note = new QPlainTextEdit;
     note->setObjectName(QStringLiteral("deletionNote"));
     note->setPlaceholderText(QStringLiteral("Anything Pellorin should know when verifying the request"));
-    // Two lines high at first, growing to four.
+    noteLabel->setBuddy(note);
+    // Two lines high at first, growing with what is typed to four; the field's frame comes on top.
     const int lineHeight = QFontMetrics(note->font()).lineSpacing();
-    note->setMinimumHeight(lineHeight * 2 + 12);
-    note->setMaximumHeight(lineHeight * 4 + 12);
+    constexpr int kFieldFrame = 28; // padding and border of a text field
+    note->setFixedHeight(2 * lineHeight + kFieldFrame);
+    QObject::connect(note, &QPlainTextEdit::textChanged, dialog, [note, lineHeight, frame = dialog.data()] {
+        const int lines = qBound(2, int(note->document()->size().height()), 4);
+        note->setFixedHeight(lines * lineHeight + kFieldFrame);
+        frame->fitToContent();
+    });
     layout->addWidget(noteLabel);
     layout->addWidget(note);
 
-    auto *buttons = new QDialogButtonBox;
-    buttons->addButton(QStringLiteral("Keep account"), QDialogButtonBox::RejectRole);
-    auto *submit = buttons->addButton(QStringLiteral("Submit deletion request"), QDialogButtonBox::AcceptRole);
+    dialog->addRejectButton(QStringLiteral("Keep account"));
+    auto *submit = dialog->addAcceptButton(PellorinButton::Kind::destructive, QStringLiteral("Submit deletion request"),
+                                           QStringLiteral("delete"));
     submit->setObjectName(QStringLiteral("submitDeletion"));
-    submit->setStyleSheet(QStringLiteral("QPushButton { background: #8B1A1A; color: white; padding: 6px 14px; "
-                                         "border-radius: 6px; }"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(buttons);
 
     DialogResult finished(dialog);
     dialog->open();
@@ -84,23 +82,14 @@ QCoro::Task<std::optional<AccountDeletionChoice>> showAccountDeletionDialog(QWid
 }
 
 QCoro::Task<> showAccountDeletionReceivedDialog(QWidget *parent, bool alreadyPending, QString supportEmail) {
-    QPointer<QDialog> dialog = new QDialog(parent);
-    dialog->setObjectName(QStringLiteral("accountDeletionReceivedDialog"));
     const QString heading = alreadyPending ? QStringLiteral("Request already received") : QStringLiteral("Request received");
-    dialog->setWindowTitle(heading);
-    dialog->setMinimumWidth(420);
-    auto *layout = new QVBoxLayout(dialog);
-    auto *title = headingLabel(heading);
-    title->setObjectName(QStringLiteral("dialogTitle"));
-    layout->addWidget(title);
+    QPointer<DialogFrame> dialog = new DialogFrame(parent, heading, 460);
+    dialog->setObjectName(QStringLiteral("accountDeletionReceivedDialog"));
     auto *text = wrappedLabel(detail::deletionReceivedText(supportEmail));
     text->setObjectName(QStringLiteral("dialogText"));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(text);
-    auto *buttons = new QDialogButtonBox;
-    buttons->addButton(QStringLiteral("Done"), QDialogButtonBox::AcceptRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    layout->addWidget(buttons);
+    dialog->content()->addWidget(text);
+    dialog->addAcceptButton(PellorinButton::Kind::primary, QStringLiteral("Done"));
 
     DialogResult finished(dialog);
     dialog->open();

@@ -1,6 +1,7 @@
 #include "features/settings/presentation/account_legal_panel.h"
 
 #include "features/settings/presentation/settings_panel_header.h"
+#include "shared/kit/buttons.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -17,17 +18,12 @@ AccountLegalPanel::AccountLegalPanel(QWidget *parent) : QWidget(parent) {
     auto *row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch();
-    m_privacy = new QPushButton(QStringLiteral("Privacy Notice"));
+    m_privacy = outlinedButton(QStringLiteral("Privacy Notice"), QStringLiteral("policy"));
     // "&&" shows one ampersand (a single one would mark a shortcut letter).
-    m_terms = new QPushButton(QStringLiteral("Terms && Conditions"));
-    m_deletion = new QPushButton(deletionText);
+    m_terms = outlinedButton(QStringLiteral("Terms && Conditions"), QStringLiteral("gavel"));
+    m_deletion = destructiveButton(deletionText, QStringLiteral("delete"));
     m_deletion->setObjectName(QStringLiteral("requestDeletion"));
-    m_deletion->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #B42332; color: white; border: none; border-radius: 10px; padding: 6px 16px; "
-        "font-weight: 600; } QPushButton:hover { background: #9A1C2A; } "
-        "QPushButton:disabled { background: #B4233280; color: #FFFFFFB0; }"));
     for (QPushButton *button : {m_privacy, m_terms, m_deletion}) {
-        button->setCursor(Qt::PointingHandCursor);
         row->addWidget(button);
     }
     connect(m_privacy, &QPushButton::clicked, this, &AccountLegalPanel::privacyRequested);
@@ -37,7 +33,7 @@ AccountLegalPanel::AccountLegalPanel(QWidget *parent) : QWidget(parent) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(settingsPanel(
-        QString::fromUtf8("\u2696"), QStringLiteral("Account, Privacy And Legal"),
+        QStringLiteral("shield"), QStringLiteral("Account, Privacy And Legal"),
         QStringLiteral("Review Pellorin legal information or request deletion of your personal account and associated "
                        "personal data."),
         buttons));

@@ -1,36 +1,13 @@
 #include "features/settings/presentation/admin_managed_panel.h"
 
+#include "shared/kit/panel_header.h"
+
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPixmap>
 #include <QVBoxLayout>
 
 namespace pellorin {
-
-namespace {
-
-// A small padlock, drawn so that it shows whatever fonts the machine has.
-QPixmap lockIcon(const QColor &colour) {
-    const qreal ratio = 2.0;
-    QPixmap pixmap(QSize(16, 18) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(colour, 2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawArc(QRectF(4, 1.5, 8, 10), 0, 180 * 16);
-    painter.drawLine(QPointF(4, 6.5), QPointF(4, 8));
-    painter.drawLine(QPointF(12, 6.5), QPointF(12, 8));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    painter.drawRoundedRect(QRectF(2, 8, 12, 9), 2, 2);
-    return pixmap;
-}
-
-} // namespace
 
 AdminManagedPanel::AdminManagedPanel(QWidget *panel, QWidget *parent) : QWidget(parent), m_panel(panel) {
     auto *column = new QVBoxLayout(this);
@@ -39,9 +16,8 @@ AdminManagedPanel::AdminManagedPanel(QWidget *panel, QWidget *parent) : QWidget(
     m_notice = new QWidget;
     auto *noticeRow = new QHBoxLayout(m_notice);
     noticeRow->setContentsMargins(4, 0, 4, 0);
-    auto *lock = new QLabel;
+    auto *lock = new IconTile(QStringLiteral("lock"), QStringLiteral("warning"), 28);
     lock->setObjectName(QStringLiteral("lockIcon"));
-    lock->setPixmap(lockIcon(QColor(0xFF946000)));
     noticeRow->addWidget(lock, 0, Qt::AlignTop);
     auto *text = new QLabel(
         QStringLiteral("Managed by your company administrator and applied automatically to every team member."));

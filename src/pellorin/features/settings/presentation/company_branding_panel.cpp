@@ -4,6 +4,7 @@
 #include "features/settings/presentation/settings_field.h"
 #include "features/settings/presentation/settings_panel_header.h"
 #include "features/settings/presentation/tooltip_delay.h"
+#include "shared/kit/buttons.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -27,12 +28,11 @@ CompanyBrandingPanel::CompanyBrandingPanel(QWidget *parent) : QWidget(parent) {
     column->addWidget(settingsField(m_companyName, QStringLiteral("Company / contractor name"), QStringLiteral("Company name")));
     column->addWidget(settingsNote(QStringLiteral("Appears on programme PDFs, progress reports and future client documents.")));
     auto *buttons = new QHBoxLayout;
-    m_choose = new QPushButton(QStringLiteral("Choose company logo"));
+    m_choose = outlinedButton(QStringLiteral("Choose company logo"), QStringLiteral("upload"));
     m_choose->setToolTip(QStringLiteral("Upload your company logo for programmes, progress reports and future documents."));
-    m_remove = new QPushButton(QStringLiteral("Remove logo"));
+    m_remove = textButton(QStringLiteral("Remove logo"), QStringLiteral("delete"));
     m_remove->setToolTip(QStringLiteral("Remove the saved company logo from future outputs."));
     for (QPushButton *button : {m_choose, m_remove}) {
-        button->setCursor(Qt::PointingHandCursor);
         setToolTipDelay(button, settingsToolTipDelayMs);
         buttons->addWidget(button);
     }
@@ -48,7 +48,7 @@ CompanyBrandingPanel::CompanyBrandingPanel(QWidget *parent) : QWidget(parent) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(settingsPanel(
-        QString::fromUtf8("\u25A3"), QStringLiteral("Company Branding"),
+        QStringLiteral("image"), QStringLiteral("Company Branding"),
         QStringLiteral("This logo and company name will carry through to new programmes and progress reports."), content));
     setLogo(std::nullopt);
 }

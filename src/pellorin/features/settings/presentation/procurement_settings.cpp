@@ -2,6 +2,7 @@
 
 #include "features/design/data/design_providers.h"
 #include "features/permissions/data/permissions_providers.h"
+#include "shared/kit/buttons.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
@@ -46,11 +47,8 @@ ProcurementSettings::ProcurementSettings(QWidget *parent) : QWidget(parent) {
     m_loading = busyBar();
     column->addWidget(m_loading);
 
-    m_retry = new QPushButton(QString::fromUtf8("Could not load company preference \u2014 retry"));
-    m_retry->setFlat(true);
-    m_retry->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: #8B85FF; "
-                                          "padding: 4px 0; font-weight: 600; } QPushButton:hover { color: #A9A4FF; }"));
-    m_retry->setCursor(Qt::PointingHandCursor);
+    m_retry =
+        textButton(QString::fromUtf8("Could not load company preference \u2014 retry"), QStringLiteral("refresh"));
     connect(m_retry, &QPushButton::clicked, this, [this] {
         if (auto *container = state::providerContainerOf(this)) {
             container->invalidate(companyProcurementProvider);
@@ -62,7 +60,7 @@ ProcurementSettings::ProcurementSettings(QWidget *parent) : QWidget(parent) {
     auto *modeColumn = new QVBoxLayout(m_modeRow);
     modeColumn->setContentsMargins(0, 0, 0, 0);
     modeColumn->setSpacing(4);
-    auto *modeLabel = new QLabel(QStringLiteral("Default procurement route"));
+    auto *modeLabel = roleLabel(QStringLiteral("Default procurement route"), QStringLiteral("caption"), false);
     m_modeBox = new QComboBox;
     for (const CompanyProcurementMode mode : companyprocurement::allModes()) {
         m_modeBox->addItem(companyprocurement::label(mode), static_cast<int>(mode));
@@ -173,8 +171,9 @@ QCoro::Task<> ProcurementSettings::saveMode(CompanyProcurementMode mode) {
     if (!self) {
         co_return;
     }
-    showTransientMessage(this, saved ? QStringLiteral("Company preference saved. Existing projects are unchanged.")
-                                     : QStringLiteral("Could not save. Check your connection and company-admin access."));
+    showTransientMessage(this, saved
+                                   ? QStringLiteral("Company preference saved. Existing projects are unchanged.")
+                                   : QStringLiteral("Could not save. Check your connection and company-admin access."));
     setSaving(false);
 }
 

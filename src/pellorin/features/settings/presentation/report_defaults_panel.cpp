@@ -55,7 +55,7 @@ ReportDefaultsPanel::ReportDefaultsPanel(QWidget *parent) : QWidget(parent) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(settingsPanel(
-        QString::fromUtf8("\u2630"), QStringLiteral("Report And Programme Defaults"),
+        QStringLiteral("description"), QStringLiteral("Report And Programme Defaults"),
         QStringLiteral("These defaults are applied automatically when you issue a programme or progress report."), content));
 }
 

@@ -17,6 +17,7 @@
 #include "features/settings/presentation/team_prompt_dialog.h"
 #include "features/settings/presentation/tooltip_delay.h"
 #include "features/workspaces/data/workspace_providers.h"
+#include "shared/kit/outside_address.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/transient_message.h"
 #include "shared/portal/desktop_portal_shell.h"
@@ -191,14 +192,8 @@ void SettingsPage::openLegalPage(const QString &path) {
     }
     AccountSettings site;
     site.websiteAddress = m_services.websiteAddress.trimmed();
-    const QString address = site.websitePage(path);
-    // A failure to open is not reported: the platform shows nothing either way.
-    [](std::function<QCoro::Task<bool>(QString)> open, QString url) -> QCoro::Task<> {
-        try {
-            co_await open(url);
-        } catch (...) {
-        }
-    }(m_services.openUrl, address);
+    // A failure to open says so, with the address to copy.
+    openOutsideAddress(this, site.websitePage(path), m_services.openUrl);
 }
 
 QCoro::Task<> SettingsPage::pickLogo() {

@@ -1,0 +1,89 @@
+#include "shared/kit/dialog_frame.h"
+
+#include "core/theme/pellorin_theme.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace pellorin {
+
+namespace {
+constexpr int kButtonGap = 20; // between the content and the buttons
+constexpr int kWindowRoom = 48; // kept free of the window the dialog opens over
+} // namespace
+
+DialogFrame::DialogFrame(QWidget *parent, const QString &title, int width) : QDialog(parent), m_width(width) {
+    setWindowTitle(title);
+    setFixedWidth(width);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, margin);
+    outer->setSpacing(kButtonGap);
+    m_scroll = new QScrollArea;
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setStyleRole(m_scroll, "surface", QStringLiteral("clear"));
+    m_body = new QWidget;
+    m_content = new QVBoxLayout(m_body);
+    m_content->setContentsMargins(margin, margin, margin, 0);
+    m_content->setSpacing(12);
+    m_scroll->setWidget(m_body);
+    outer->addWidget(m_scroll, 1);
+    m_buttons = new QHBoxLayout;
+    m_buttons->setContentsMargins(margin, 0, margin, 0);
+    m_buttons->setSpacing(10);
+    m_buttons->addStretch();
+    outer->addLayout(m_buttons);
+}
+
+PellorinButton *DialogFrame::addButton(PellorinButton::Kind kind, const QString &text, const QString &symbol) {
+    auto *button = new PellorinButton(kind, text, symbol);
+    button->setAutoDefault(false);
+    if (kind == PellorinButton::Kind::primary || kind == PellorinButton::Kind::destructive) {
+        button->setDefault(true);
+    }
+    m_buttons->addWidget(button);
+    return button;
+}
+
+PellorinButton *DialogFrame::addAcceptButton(PellorinButton::Kind kind, const QString &text, const QString &symbol) {
+    auto *button = addButton(kind, text, symbol);
+    connect(button, &QPushButton::clicked, this, &QDialog::accept);
+    return button;
+}
+
+PellorinButton *DialogFrame::addRejectButton(const QString &text) {
+    auto *button = addButton(PellorinButton::Kind::text, text);
+    connect(button, &QPushButton::clicked, this, &QDialog::reject);
+    return button;
+}
+
+void DialogFrame::fitToContent() {
+    const int inner = m_width;
+    m_body->ensurePolished();
+    const int contentHeight = m_content->hasHeightForWidth() ? m_content->totalHeightForWidth(inner)
+                                                              : m_content->totalSizeHint().height();
+    const int chrome = kButtonGap + margin + m_buttons->totalSizeHint().height();
+    int room = QWIDGETSIZE_MAX;
+    if (const QWidget *over = parentWidget() ? parentWidget()->window() : nullptr) {
+        room = over->height() - kWindowRoom;
+    }
+    if (const QScreen *screen = this->screen()) {
+        room = qMin(room, screen->availableGeometry().height() - kWindowRoom);
+    }
+    const int height = qMax(qMin(contentHeight + chrome, room), chrome + 80);
+    setFixedHeight(height);
+    m_scroll->setVerticalScrollBarPolicy(contentHeight + chrome > height ? Qt::ScrollBarAsNeeded
+                                                                        : Qt::ScrollBarAlwaysOff);
+}
+
+void DialogFrame::showEvent(QShowEvent *event) {
+    fitToContent();
+    QDialog::showEvent(event);
+}
+
+} // namespace pellorin

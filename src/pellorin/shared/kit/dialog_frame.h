@@ -1,0 +1,47 @@
+#pragma once
+
+#include "shared/kit/buttons.h"
+
+#include <QDialog>
+#include <QString>
+
+class QHBoxLayout;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace pellorin {
+
+// The frame of every dialog of the app: its title in the window's title bar (not repeated inside),
+// 24 of margin around a content column and, at the foot, the buttons right-aligned with the
+// secondary ones before the primary one. The width is fixed; the height is what the content needs
+// at that width, and the content scrolls when that is more than the window it opens over allows.
+class DialogFrame : public QDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int margin = 24;
+
+    DialogFrame(QWidget *parent, const QString &title, int width = 480);
+
+    QVBoxLayout *content() const { return m_content; }
+    // A button at the foot, in the order added.
+    PellorinButton *addButton(PellorinButton::Kind kind, const QString &text, const QString &symbol = {});
+    // A button that closes the dialog as accepted (or rejected).
+    PellorinButton *addAcceptButton(PellorinButton::Kind kind, const QString &text, const QString &symbol = {});
+    PellorinButton *addRejectButton(const QString &text);
+
+    // Fits the height to the content (done when shown; call again after the content changed).
+    void fitToContent();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    int m_width;
+    QScrollArea *m_scroll;
+    QWidget *m_body;
+    QVBoxLayout *m_content;
+    QHBoxLayout *m_buttons;
+};
+
+} // namespace pellorin

@@ -1,0 +1,207 @@
+#include "shared/kit/material_symbols.h"
+
+#include "pellorin_build_config.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPainter>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+namespace pellorin {
+
+namespace {
+
+struct Symbol {
+    const char16_t *name;
+    char32_t codepoint;
+};
+
+// The symbols the screens use, with their code points in the icon font (from the font's own
+// code point list). A new screen adds the names it needs here.
+constexpr Symbol kSymbols[] = {
+    {u"mail", 0xe158},
+    {u"logout", 0xe9ba},
+    {u"save", 0xe161},
+    {u"architecture", 0xea3b},
+    {u"calculate", 0xea5f},
+    {u"request_quote", 0xf1b6},
+    {u"lock", 0xe897},
+    {u"lock_reset", 0xeade},
+    {u"visibility", 0xe8f4},
+    {u"visibility_off", 0xe8f5},
+    {u"close", 0xe5cd},
+    {u"check", 0xe5ca},
+    {u"delete", 0xe872},
+    {u"delete_outline", 0xe92e},
+    {u"alternate_email", 0xe0e6},
+    {u"open_in_new", 0xe89e},
+    {u"refresh", 0xe5d5},
+    {u"arrow_back", 0xe5c4},
+    {u"arrow_forward", 0xe5c8},
+    {u"person", 0xe7fd},
+    {u"admin_panel_settings", 0xef3d},
+    {u"manage_accounts", 0xf02e},
+    {u"supervisor_account", 0xe8d3},
+    {u"group", 0xe7ef},
+    {u"palette", 0xe40a},
+    {u"edit", 0xe3c9},
+    {u"functions", 0xe24a},
+    {u"link", 0xe157},
+    {u"priority_high", 0xe645},
+    {u"error_outline", 0xe001},
+    {u"warning", 0xe002},
+    {u"help_outline", 0xe8fd},
+    {u"dashboard", 0xe871},
+    {u"trending_up", 0xe8e5},
+    {u"currency_pound", 0xeaf1},
+    {u"add", 0xe145},
+    {u"person_add", 0xe7fe},
+    {u"badge", 0xea67},
+    {u"work", 0xe8f9},
+    {u"engineering", 0xea3d},
+    {u"construction", 0xea3c},
+    {u"storefront", 0xea12},
+    {u"local_hospital", 0xe548},
+    {u"hotel", 0xe53a},
+    {u"restaurant", 0xe56c},
+    {u"stadium", 0xeb90},
+    {u"attractions", 0xea52},
+    {u"school", 0xe80c},
+    {u"house", 0xea44},
+    {u"warehouse", 0xebb8},
+    {u"account_balance", 0xe84f},
+    {u"business", 0xe0af},
+    {u"send", 0xe163},
+    {u"cancel", 0xe5c9},
+    {u"check_circle", 0xe86c},
+    {u"info", 0xe88e},
+    {u"image", 0xe3f4},
+    {u"upload", 0xf09b},
+    {u"gavel", 0xe90e},
+    {u"policy", 0xea17},
+    {u"description", 0xe873},
+    {u"settings", 0xe8b8},
+    {u"expand_more", 0xe5cf},
+    {u"chevron_right", 0xe5cc},
+    {u"flag", 0xe153},
+    {u"shield", 0xe9e0},
+    {u"verified_user", 0xe8e8},
+    {u"view_timeline", 0xeb85},
+    {u"bar_chart", 0xe26b},
+    {u"insights", 0xf092},
+    {u"phone", 0xe0cd},
+    {u"email", 0xe0be},
+};
+
+struct LoadedFont {
+    std::optional<QString> family; // none when the font could not be loaded
+};
+
+LoadedFont &loadedFont() {
+    static LoadedFont font;
+    return font;
+}
+
+bool &loadAttempted() {
+    static bool attempted = false;
+    return attempted;
+}
+
+const LoadedFont &font() {
+    if (!loadAttempted()) {
+        detail::loadMaterialSymbolFont(detail::materialSymbolFontPath());
+    }
+    return loadedFont();
+}
+
+} // namespace
+
+namespace detail {
+
+QString materialSymbolFontPath() {
+    return QStringLiteral(PELLORIN_BUILD_MATERIAL_ICON_FONT);
+}
+
+bool loadMaterialSymbolFont(const QString &path) {
+    loadAttempted() = true;
+    loadedFont().family.reset();
+    const int id = QFontDatabase::addApplicationFont(path);
+    const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty()) {
+        qWarning("Pellorin: the Material Design icon font could not be loaded from %s (Debian package "
+                 "fonts-material-design-icons-iconfont); screens show their texts without icons.",
+                 qPrintable(path));
+        return false;
+    }
+    loadedFont().family = families.first();
+    return true;
+}
+
+} // namespace detail
+
+bool materialSymbolsAvailable() {
+    return font().family.has_value();
+}
+
+QFont materialSymbolFont(int pixelSize) {
+    QFont result = font().family ? QFont(*font().family) : QGuiApplication::font();
+    result.setPixelSize(qMax(1, pixelSize));
+    result.setStyleStrategy(QFont::NoFontMerging); // never a stand-in glyph from another font
+    return result;
+}
+
+QString materialSymbol(QStringView name) {
+    if (!materialSymbolsAvailable()) {
+        return {};
+    }
+    const auto *found = std::find_if(std::begin(kSymbols), std::end(kSymbols),
+                                     [name](const Symbol &symbol) { return name == QStringView(symbol.name); });
+    if (found == std::end(kSymbols)) {
+        qWarning("Pellorin: no material symbol named %s", qPrintable(name.toString()));
+        return {};
+    }
+    const char32_t codepoint = found->codepoint;
+    return QString::fromUcs4(&codepoint, 1);
+}
+
+QPixmap materialPixmap(QStringView name, const QColor &colour, int pixelSize, qreal devicePixelRatio) {
+    const QString glyph = materialSymbol(name);
+    if (glyph.isEmpty() || pixelSize <= 0) {
+        return {};
+    }
+    const int side = qRound(pixelSize * devicePixelRatio);
+    QPixmap pixmap(side, side);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(materialSymbolFont(pixelSize));
+    painter.setPen(colour);
+    painter.drawText(QRectF(0, 0, pixelSize, pixelSize), Qt::AlignCenter, glyph);
+    return pixmap;
+}
+
+QIcon materialIcon(QStringView name, const QColor &colour, int pixelSize) {
+    const QPixmap one = materialPixmap(name, colour, pixelSize, 1.0);
+    if (one.isNull()) {
+        return {};
+    }
+    QIcon icon(one);
+    icon.addPixmap(materialPixmap(name, colour, pixelSize, 2.0));
+    return icon;
+}
+
+QStringList materialSymbolNames() {
+    QStringList names;
+    for (const Symbol &symbol : kSymbols) {
+        names << QString::fromUtf16(symbol.name);
+    }
+    return names;
+}
+
+} // namespace pellorin

@@ -1,0 +1,570 @@
+// Every page the app registers, in each of its states listed below, and every dialog, rendered in a
+// window of each size the app is tried at: no label's text may need more room than the label has,
+// no field or button may be cut, no widget may stick out of its parent and no two siblings may
+// overlap. A page joins by being registered (registerAppPages); its extra states (messages, modes)
+// go in pageStates(), the data it shows in Sample; a dialog joins by a row in dialogCases().
+//
+// With PELLORIN_LAYOUT_SHOTS set to a folder, each rendering is also saved there as a PNG.
+
+#include "fake_accounts_backend.h"
+#include "fake_navigation.h"
+#include "../features/programme/fake_defaults_remote.h"
+
+#include "app/app_pages.h"
+#include "app/router/not_found_page.h"
+#include "app_entry.h"
+#include "core/navigation/launch_address.h"
+#include "core/navigation/page_registry.h"
+#include "core/platform/app_settings.h"
+#include "features/auth/data/account_providers.h"
+#include "features/design/data/design_providers.h"
+#include "features/permissions/data/permissions_providers.h"
+#include "features/permissions/presentation/member_editor_dialog.h"
+#include "features/permissions/presentation/remove_member_dialog.h"
+#include "features/programme/data/programme_defaults_providers.h"
+#include "features/programme/presentation/programme_defaults_dialog.h"
+#include "features/settings/presentation/account_deletion_dialog.h"
+#include "features/settings/presentation/team_prompt_dialog.h"
+#include "features/workspaces/data/workspace_providers.h"
+#include "shared/kit/dialogs.h"
+#include "shared/kit/kit_views.h"
+#include "state/provider_scope.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "test_registry.h"
+
+using namespace pellorin;
+using pellorin::testing::FakeAccountsBackend;
+
+namespace {
+
+const QList<QSize> kWindowSizes{{900, 640}, {1280, 800}, {1600, 1000}};
+
+// ---- what the pages show ----
+
+WorkspaceMember member(const QString &id, CompanyRole role, const QString &name, const QString &email,
+                       const QString &title) {
+    WorkspaceMember m;
+    m.id = id;
+    m.workspaceId = "w1";
+    m.userId = "user-" + id;
+    m.companyRole = role;
+    m.storedDisplayName = name;
+    m.invitedEmail = email;
+    m.contactPhone = "07700 900" + id;
+    m.jobTitle = title;
+    m.canAssignProjects = role != CompanyRole::user;
+    m.canManageUsers = role == CompanyRole::companyAdmin;
+    return m;
+}
+
+// A workspace with an administrator viewing it, members and invitations with long texts, stored
+// report defaults, and an accounts backend that answers the account pages.
+struct Sample {
+    QTemporaryDir folder;
+    state::ProviderContainer container;
+    std::shared_ptr<FakeAccountsBackend> accounts = std::make_shared<FakeAccountsBackend>();
+    std::shared_ptr<programme_testing::FakeDefaultsRemote> defaults =
+        std::make_shared<programme_testing::FakeDefaultsRemote>();
+    testing::FakeNavigation navigation;
+    CompanyRole viewerRole = CompanyRole::companyAdmin;
+    bool signedIn = false;
+    QString launchAddress;
+    QList<WorkspaceMember> members{
+        member("1", CompanyRole::companyAdmin, "Alexandra Montgomery-Whitfield", "alexandra.montgomery@quaybuild.co.uk",
+               "Managing Director"),
+        member("2", CompanyRole::manager, "Sam Lee", "sam.lee@quaybuild.co.uk",
+               "Senior • Project Manager • Site Manager"),
+        member("3", CompanyRole::user, "Priya Chandrasekaran", "priya@quaybuild.co.uk", "Quantity Surveyor")};
+    QList<WorkspaceInvitation> invitations;
+
+    Sample() {
+        WorkspaceInvitation invitation;
+        invitation.id = "i1";
+        invitation.invitedEmail = "new.colleague.with.a.long.address@subcontractor-partners.co.uk";
+        invitation.displayName = "Christopher Featherstonehaugh";
+        invitation.jobTitle = "Estimator";
+        invitation.contactPhone = "07700 900123";
+        invitation.createdAt = QDateTime(QDate(2026, 3, 2), QTime(9, 30), Qt::UTC);
+        invitations = {invitation};
+    }
+
+    // Puts the data in place; called once the test has adjusted the fields above.
+    void install() {
+        detail::resetAppPlatform(folder.path());
+        state::setState(container, accountsBackendProvider, std::shared_ptr<AccountsBackend>(accounts));
+        state::setState(container, launchAddressProvider, launchAddress);
+        const bool session = signedIn;
+        container.overrideProvider(authStateProvider,
+                                   state::StreamProvider<backend::AuthState>(
+                                       [session](state::Ref &, state::StreamSink<backend::AuthState> sink) {
+                                           backend::AuthState state{backend::AuthChangeEvent::SignedOut, {}};
+                                           if (session) {
+                                               backend::Session s;
+                                               s.user.id = "user-1";
+                                               s.user.email = "alexandra.montgomery@quaybuild.co.uk";
+                                               state = {backend::AuthChangeEvent::PasswordRecovery, s};
+                                           }
+                                           sink.add(state);
+                                       }));
+        container.overrideProvider(
+            activeWorkspaceProvider,
+            state::FutureProvider<std::optional<Workspace>>([](state::Ref &) -> QCoro::Task<std::optional<Workspace>> {
+                co_return Workspace{"w1", "Quay Build", {}, {}};
+            }));
+        WorkspaceMember viewer = members.first();
+        viewer.companyRole = viewerRole;
+        container.overrideProvider(
+            currentWorkspaceMemberProvider,
+            state::FutureProvider<std::optional<WorkspaceMember>>(
+                [viewer](state::Ref &) -> QCoro::Task<std::optional<WorkspaceMember>> { co_return viewer; }));
+        const QList<WorkspaceMember> listed = members;
+        container.overrideFamily(
+            workspaceMembersProvider,
+            state::FutureProviderFamily<QList<WorkspaceMember>, QString>(
+                [listed](state::Ref &, QString) -> QCoro::Task<QList<WorkspaceMember>> { co_return listed; }));
+        const QList<WorkspaceInvitation> invited = invitations;
+        container.overrideFamily(
+            workspaceInvitationsProvider,
+            state::FutureProviderFamily<QList<WorkspaceInvitation>, QString>(
+                [invited](state::Ref &, QString) -> QCoro::Task<QList<WorkspaceInvitation>> { co_return invited; }));
+        container.overrideProvider(
+            companyProcurementProvider,
+            state::FutureProvider<CompanyProcurementMode>(
+                [](state::Ref &) -> QCoro::Task<CompanyProcurementMode> { co_return CompanyProcurementMode::both; }));
+        auto storage = ProgrammeDefaultsStorage::create(defaults);
+        container.overrideProvider(
+            programmeDefaultsStorageProvider,
+            state::Provider<std::shared_ptr<ProgrammeDefaultsStorage>>([storage](state::Ref &) { return storage; }));
+        AppNavigation::setCurrent(&navigation);
+    }
+    ~Sample() { AppNavigation::setCurrent(nullptr); }
+};
+
+// ---- finding controls the way a user does ----
+
+QLineEdit *field(QWidget *root, const QString &hint) {
+    for (QLineEdit *edit : root->findChildren<QLineEdit *>()) {
+        if (edit->isVisible() && edit->placeholderText() == hint) {
+            return edit;
+        }
+    }
+    return nullptr;
+}
+
+QAbstractButton *button(QWidget *root, const QString &text) {
+    for (QAbstractButton *b : root->findChildren<QAbstractButton *>()) {
+        if (b->isVisible() && b->text().trimmed() == text) {
+            return b;
+        }
+    }
+    return nullptr;
+}
+
+template <typename T>
+bool anyVisible(QWidget *root) {
+    for (T *w : root->findChildren<T *>()) {
+        if (w->isVisible()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool showsNotice(QWidget *root) {
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        if (label->isVisible() && label->property("notice").isValid()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- the pages' states ----
+
+struct PageState {
+    QString page; // a registered page, or empty with `build`
+    QVariantMap args;
+    std::function<void(Sample &)> before;         // adjusts the data before the page is made
+    std::function<void(QWidget *, Sample &)> act; // what a user does once it shows
+    std::function<bool(QWidget *)> ready = [](QWidget *page) { return !anyVisible<PellorinSpinner>(page); };
+    std::function<QWidget *()> build; // a page the route table shows without registering it
+};
+
+void fill(QWidget *page, const QString &hint, const QString &text) {
+    if (QLineEdit *edit = field(page, hint)) {
+        edit->setText(text);
+    }
+}
+
+void press(QWidget *page, const QString &text) {
+    if (QAbstractButton *b = button(page, text)) {
+        b->click();
+    }
+}
+
+// States beyond a page's first, by the page's name. The first (no arguments, nothing done) is
+// rendered for every registered page.
+QMap<QString, PageState> extraStates() {
+    QMap<QString, PageState> states;
+    states.insert("LoginPage: site mode", {"LoginPage", {{"siteMode", true}}, {}, {}});
+    states.insert("LoginPage: wrong password", {"LoginPage",
+                                                {},
+                                                {},
+                                                [](QWidget *page, Sample &sample) {
+                                                    sample.accounts->failWith = "Invalid login credentials";
+                                                    fill(page, "Email address", "alexandra.montgomery@quaybuild.co.uk");
+                                                    fill(page, "Password", "nearly right");
+                                                    press(page, "Sign in");
+                                                },
+                                                showsNotice});
+    states.insert("SignUpPage: terms not accepted", {"SignUpPage",
+                                                     {},
+                                                     {},
+                                                     [](QWidget *page, Sample &) {
+                                                         fill(page, "Email address",
+                                                              "alexandra.montgomery@quaybuild.co.uk");
+                                                         fill(page, "Contact phone number", "07700 900111");
+                                                         fill(page, "Password", "correct horse");
+                                                         fill(page, "Confirm password", "correct horse");
+                                                         press(page, "Create Account");
+                                                     },
+                                                     showsNotice});
+    states.insert("ResetPasswordPage: reset sent", {"ResetPasswordPage",
+                                                    {},
+                                                    {},
+                                                    [](QWidget *page, Sample &) {
+                                                        fill(page, "Email address",
+                                                             "alexandra.montgomery@quaybuild.co.uk");
+                                                        press(page, "Send reset link");
+                                                    },
+                                                    showsNotice});
+    states.insert("ResetPasswordPage: new password too short", {"ResetPasswordPage",
+                                                                {},
+                                                                [](Sample &sample) { sample.signedIn = true; },
+                                                                [](QWidget *page, Sample &) {
+                                                                    fill(page, "New password", "short");
+                                                                    fill(page, "Confirm new password", "short");
+                                                                    press(page, "Update password");
+                                                                },
+                                                                showsNotice});
+    states.insert("ResetPasswordPage: expired link",
+                  {"ResetPasswordPage",
+                   {},
+                   [](Sample &sample) { sample.launchAddress = "pellorin://open?type=invite"; },
+                   {},
+                   showsNotice});
+    states.insert("SettingsPage: member",
+                  {"SettingsPage", {}, [](Sample &sample) { sample.viewerRole = CompanyRole::user; }, {}});
+    PageState notFound{{}, {}, {}, {}};
+    notFound.build = [] { return new NotFoundPage(QStringLiteral("/dashboard")); };
+    states.insert("Page not available", notFound);
+    states.insert("TeamAccessPage: manager",
+                  {"TeamAccessPage", {}, [](Sample &sample) { sample.viewerRole = CompanyRole::manager; }, {}});
+    return states;
+}
+
+QMap<QString, PageState> pageStates() {
+    QMap<QString, PageState> states;
+    for (const QString &page : registeredAppPages()) {
+        states.insert(page, PageState{page, {}, {}, {}});
+    }
+    const auto extra = extraStates();
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it) {
+        if (it.value().build || isAppPageRegistered(it.value().page)) {
+            states.insert(it.key(), it.value());
+        }
+    }
+    return states;
+}
+
+// ---- the dialogs ----
+
+struct DialogCase {
+    // Opens the dialog over `window` and answers it (the coroutine-opened ones are found by name).
+    std::function<QDialog *(QWidget *window, Sample &)> open;
+};
+
+template <typename Task>
+QDialog *started(QWidget *window, Task &&task, const QString &name) {
+    Q_UNUSED(task); // runs on; it ends when the dialog is closed
+    return window->findChild<QDialog *>(name);
+}
+
+QMap<QString, DialogCase> dialogCases() {
+    using namespace pellorin::teamaccess::detail;
+    QMap<QString, DialogCase> cases;
+    cases.insert("Edit team member", {[](QWidget *window, Sample &sample) -> QDialog * {
+                     return new MemberEditorDialog(sample.members.at(1), sample.members.first(), window);
+                 }});
+    cases.insert("Remove team member", {[](QWidget *window, Sample &sample) -> QDialog * {
+                     return new RemoveMemberDialog(sample.members.first(), window);
+                 }});
+    cases.insert("Add your team", {[](QWidget *window, Sample &) {
+                     return started(window, showTeamPromptDialog(window), "teamPromptDialog");
+                 }});
+    cases.insert("Request account deletion", {[](QWidget *window, Sample &) {
+                     return started(window, showAccountDeletionDialog(window, true), "accountDeletionDialog");
+                 }});
+    cases.insert("Request received", {[](QWidget *window, Sample &) {
+                     return started(window, showAccountDeletionReceivedDialog(window, true, "support@pellorin.app"),
+                                    "accountDeletionReceivedDialog");
+                 }});
+    cases.insert("Programme defaults", {[](QWidget *window, Sample &sample) -> QDialog * {
+                     return new ProgrammeDefaultsDialog(sample.container, window);
+                 }});
+    cases.insert("Date picker", {[](QWidget *window, Sample &) {
+                     return started(
+                         window,
+                         showPellorinDatePicker(window, QDate(2026, 3, 2), QDate(2020, 1, 1), QDate(2030, 12, 31)),
+                         "pellorinDatePicker");
+                 }});
+    cases.insert("Delete project records", {[](QWidget *window, Sample &) {
+                     return started(window,
+                                    confirmDeleteProjectRecords(window, 3, "Level 2 snag list",
+                                                                []() -> QCoro::Task<> { co_return; }),
+                                    "confirmDeleteRecords");
+                 }});
+    return cases;
+}
+
+// ---- the checks ----
+
+QString describe(const QWidget *w) {
+    QString text;
+    if (const auto *label = qobject_cast<const QLabel *>(w)) {
+        text = label->text();
+    } else if (const auto *b = qobject_cast<const QAbstractButton *>(w)) {
+        text = b->text();
+    } else if (const auto *edit = qobject_cast<const QLineEdit *>(w)) {
+        text = edit->placeholderText();
+    }
+    text = text.simplified();
+    if (text.size() > 48) {
+        text = text.left(45) + "...";
+    }
+    return QStringLiteral("%1%2 \"%3\"")
+        .arg(QString::fromLatin1(w->metaObject()->className()),
+             w->objectName().isEmpty() ? QString() : "#" + w->objectName(), text);
+}
+
+QString size(const QSize &s) {
+    return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
+}
+
+// Widgets whose insides are Qt's own business.
+bool opaque(const QWidget *w) {
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w) ||
+           qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QAbstractButton *>(w) ||
+           qobject_cast<const QScrollBar *>(w) || qobject_cast<const QAbstractItemView *>(w) ||
+           qobject_cast<const QCalendarWidget *>(w) ||
+           (qobject_cast<const QAbstractScrollArea *>(w) && !qobject_cast<const QScrollArea *>(w));
+}
+
+// The room each kind of widget needs for what it shows.
+void checkRoom(const QWidget *w, QStringList &problems) {
+    constexpr int slack = 1;
+    if (const auto *label = qobject_cast<const QLabel *>(w)) {
+        if (label->text().isEmpty() || label->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored) {
+            return; // no text, or text the label elides by design
+        }
+        if (label->wordWrap()) {
+            const int needed = label->heightForWidth(label->width());
+            if (needed > label->height() + slack) {
+                problems << QStringLiteral("%1 needs %2 high at %3 wide, has %4")
+                                .arg(describe(w))
+                                .arg(needed)
+                                .arg(label->width())
+                                .arg(label->height());
+            }
+        } else {
+            const QSize needed = label->sizeHint();
+            if (needed.width() > label->width() + slack || needed.height() > label->height() + slack) {
+                problems << QStringLiteral("%1 needs %2, has %3").arg(describe(w), size(needed), size(label->size()));
+            }
+        }
+        return;
+    }
+    if (qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w) ||
+        qobject_cast<const QComboBox *>(w)) {
+        const QSize hint = w->sizeHint();
+        // Fields may be narrower than they would like; their text must still have its height.
+        const int neededWidth = qobject_cast<const QLineEdit *>(w) ? 0 : w->minimumSizeHint().width();
+        if (hint.height() > w->height() + slack || neededWidth > w->width() + slack) {
+            problems << QStringLiteral("%1 needs %2, has %3")
+                            .arg(describe(w), size(QSize(neededWidth, hint.height())), size(w->size()));
+        }
+    }
+}
+
+bool isScrolledContent(const QWidget *w) {
+    const QWidget *viewport = w->parentWidget();
+    const auto *area = viewport ? qobject_cast<const QAbstractScrollArea *>(viewport->parentWidget()) : nullptr;
+    return area && area->viewport() == viewport;
+}
+
+void inspect(const QWidget *w, QStringList &problems) {
+    checkRoom(w, problems);
+    // Content that only scrolls up and down must fit across.
+    if (const auto *area = qobject_cast<const QScrollArea *>(w);
+        area && area->widget() && area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
+        area->widget()->width() > area->viewport()->width()) {
+        problems << QStringLiteral("%1 is %2 wide in a scroll area %3 wide that does not scroll across")
+                        .arg(describe(area->widget()))
+                        .arg(area->widget()->width())
+                        .arg(area->viewport()->width());
+    }
+    if (opaque(w)) {
+        return;
+    }
+    QList<const QWidget *> shown;
+    for (const QObject *object : w->children()) {
+        const auto *child = qobject_cast<const QWidget *>(object);
+        if (!child || child->isWindow() || !child->isVisible() || child->property("overlay").toBool()) {
+            continue;
+        }
+        shown << child;
+        if (!isScrolledContent(child) && !w->rect().contains(child->geometry())) {
+            problems << QStringLiteral("%1 at %2+%3+%4 lies outside its parent %5 (%6)")
+                            .arg(describe(child), size(child->size()))
+                            .arg(child->x())
+                            .arg(child->y())
+                            .arg(describe(w), size(w->size()));
+        }
+    }
+    for (int i = 0; i < shown.size(); ++i) {
+        for (int j = i + 1; j < shown.size(); ++j) {
+            if (shown[i]->geometry().intersects(shown[j]->geometry())) {
+                problems << QStringLiteral("%1 and %2 overlap in %3")
+                                .arg(describe(shown[i]), describe(shown[j]), describe(w));
+            }
+        }
+    }
+    for (const QWidget *child : shown) {
+        inspect(child, problems);
+    }
+}
+
+void saveShot(QWidget *window, const QString &name) {
+    const QString folder = qEnvironmentVariable("PELLORIN_LAYOUT_SHOTS");
+    if (folder.isEmpty()) {
+        return;
+    }
+    QDir().mkpath(folder);
+    QString file = name;
+    file.replace(QRegularExpression("[^A-Za-z0-9@-]+"), "_");
+    window->grab().save(QDir(folder).filePath(file + ".png"));
+}
+
+} // namespace
+
+class TestLayout : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        prepareApplication(); // the app's locale, look and pages
+        QVERIFY(!registeredAppPages().isEmpty());
+    }
+    // A symbol a screen names must be one the icon font has (else its place stays empty).
+    void init() { QTest::failOnWarning(QRegularExpression("no material symbol named")); }
+
+    void pages_data() {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QSize>("windowSize");
+        const auto states = pageStates();
+        for (auto it = states.cbegin(); it != states.cend(); ++it) {
+            for (const QSize &s : kWindowSizes) {
+                QTest::newRow(qPrintable(it.key() + " @" + size(s))) << it.key() << s;
+            }
+        }
+    }
+    void pages() {
+        QFETCH(QString, state);
+        QFETCH(QSize, windowSize);
+        const PageState page = pageStates().value(state);
+        Sample sample;
+        if (page.before) {
+            page.before(sample);
+        }
+        sample.install();
+        QWidget window;
+        state::attachProviderContainer(&window, &sample.container);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        QWidget *view = page.build ? page.build() : appPageFactory(page.page)(AppPageRequest{{}, page.page, page.args});
+        QVERIFY(view);
+        layout->addWidget(view);
+        window.resize(windowSize);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (page.act) {
+            page.act(view, sample);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(page.ready(view), 5000);
+        QTest::qWait(0); // layouts settle on posted events
+        QCoreApplication::processEvents();
+        QCOMPARE(window.size(), windowSize);
+        saveShot(&window, state + "@" + size(windowSize));
+        QStringList problems;
+        inspect(&window, problems);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join("\n  ").prepend("\n  ")));
+    }
+
+    void dialogs_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("windowSize");
+        const auto cases = dialogCases();
+        for (auto it = cases.cbegin(); it != cases.cend(); ++it) {
+            for (const QSize &s : kWindowSizes) {
+                QTest::newRow(qPrintable(it.key() + " @" + size(s))) << it.key() << s;
+            }
+        }
+    }
+    void dialogs() {
+        QFETCH(QString, name);
+        QFETCH(QSize, windowSize);
+        Sample sample;
+        sample.install();
+        QWidget window;
+        state::attachProviderContainer(&window, &sample.container);
+        window.resize(windowSize);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QPointer<QDialog> dialog = dialogCases().value(name).open(&window, sample);
+        QVERIFY(dialog);
+        if (!dialog->isVisible()) {
+            dialog->open();
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        saveShot(dialog, "dialog " + name + "@" + size(windowSize));
+        QStringList problems;
+        if (dialog->height() > windowSize.height() || dialog->width() > windowSize.width()) {
+            problems << QStringLiteral("the dialog (%1) is larger than the window").arg(size(dialog->size()));
+        }
+        inspect(dialog, problems);
+        dialog->reject();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join("\n  ").prepend("\n  ")));
+    }
+};
+
+PELLORIN_TEST_MAIN(TestLayout)
+#include "test_layout.moc"

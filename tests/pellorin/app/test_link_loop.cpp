@@ -1,0 +1,164 @@
+// The way through a mailed password link in the running app, with the backend's answers and its
+// sign-in events played by a stand-in: a link is acted on once, after which neither the password page
+// nor its "expired" notice comes back, and the way back to sign-in always arrives there.
+
+#include "fake_accounts_backend.h"
+
+#include "app/pellorin_app.h"
+#include "app/router/not_found_page.h"
+#include "app_entry.h"
+#include "core/navigation/launch_address.h"
+#include "features/auth/data/account_providers.h"
+#include "features/auth/presentation/login_page.h"
+#include "features/auth/presentation/password_reset_page.h"
+#include "routing/router.h"
+#include "routing/router_view.h"
+#include "state/provider_container.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "test_registry.h"
+
+using namespace pellorin;
+using Mode = ResetPasswordPage::Mode;
+
+namespace {
+
+const QString kInviteLink = "pellorin://open/reset-password?type=invite";
+
+// The accounts backend whose sign-in and sign-out announce themselves, as the backend client does.
+class SessionBackend : public testing::FakeAccountsBackend {
+public:
+    std::function<void(std::optional<QString> userId)> announce;
+
+    QCoro::Task<> signIn(QString email, QString password) override {
+        co_await FakeAccountsBackend::signIn(email, password);
+        announce(QStringLiteral("u-cal"));
+    }
+    QCoro::Task<> signOut() override {
+        co_await FakeAccountsBackend::signOut();
+        announce(std::nullopt);
+    }
+};
+
+backend::AuthState authState(const std::optional<QString> &userId) {
+    if (!userId) {
+        return {backend::AuthChangeEvent::SignedOut, std::nullopt};
+    }
+    backend::Session session;
+    session.accessToken = "access";
+    session.user.id = *userId;
+    session.user.email = "cal@quaybuild.co.uk";
+    return {backend::AuthChangeEvent::SignedIn, session};
+}
+
+// The app as it starts from a launch address, over the stand-in backend.
+struct RunningApp {
+    std::shared_ptr<SessionBackend> backend = std::make_shared<SessionBackend>();
+    std::optional<state::StreamSink<backend::AuthState>> events;
+    std::unique_ptr<PellorinApp> app;
+
+    // `linkSession`: the link opened a session (a fresh link) or not (a used or expired one).
+    RunningApp(const QString &launchAddress, bool linkSession) {
+        backend->announce = [this](std::optional<QString> userId) {
+            if (events) {
+                events->add(authState(userId));
+            }
+        };
+        app = std::make_unique<PellorinApp>(launchAddress, nullptr, [this, linkSession](state::ProviderContainer &c) {
+            state::setState(c, accountsBackendProvider, std::shared_ptr<AccountsBackend>(backend));
+            c.overrideProvider(authStateProvider,
+                               state::StreamProvider<backend::AuthState>(
+                                   [this, linkSession](state::Ref &, state::StreamSink<backend::AuthState> sink) {
+                                       events = sink;
+                                       sink.add(authState(linkSession ? std::optional<QString>("u-cal")
+                                                                      : std::nullopt));
+                                   }));
+        });
+        app->resize(1280, 800);
+        app->show();
+    }
+    QString location() const { return app->router()->currentLocation(); }
+    template<typename Page>
+    Page *page() const {
+        return qobject_cast<Page *>(app->routerView()->currentPage());
+    }
+    QString launchAddress() const { return app->container().read(launchAddressProvider); }
+};
+
+} // namespace
+
+class TestLinkLoop : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { prepareApplication(); }
+
+    // An invited colleague opens the link, sets a password, leaves the app's pages by signing out
+    // and signs in with the new password: no step leads back to the password page.
+    void invitationLinkIsSpentOnceThePasswordIsSet() {
+        RunningApp run(kInviteLink, true);
+        QTRY_COMPARE(run.location(), QString("/reset-password"));
+        QTRY_VERIFY(run.page<ResetPasswordPage>());
+        ResetPasswordPage *reset = run.page<ResetPasswordPage>();
+        QTRY_COMPARE(reset->mode(), Mode::NewPassword);
+        QTest::keyClicks(reset->newPasswordField(), "battery staple");
+        QTest::keyClicks(reset->confirmField(), "battery staple");
+        QTest::mouseClick(reset->updateButton(), Qt::LeftButton);
+
+        QTRY_COMPARE(run.location(), QString("/dashboard"));
+        QVERIFY(run.backend->last("password"));
+        QCOMPARE(run.backend->last("password")->values.value("$password").toString(), QString("battery staple"));
+        QCOMPARE(run.launchAddress(), QString()); // the link has done its work
+        // Until the dashboard exists its address shows a page with ways on, among them signing out.
+        QTRY_VERIFY(run.page<NotFoundPage>());
+        QPushButton *signOut = run.page<NotFoundPage>()->findChild<QPushButton *>("signOut");
+        QVERIFY(signOut);
+        QTest::mouseClick(signOut, Qt::LeftButton);
+
+        QTRY_COMPARE(run.location(), QString("/login"));
+        QTRY_VERIFY(run.page<LoginPage>());
+        LoginPage *login = run.page<LoginPage>();
+        QTest::keyClicks(login->emailField(), "cal@quaybuild.co.uk");
+        QTest::keyClicks(login->passwordField(), "battery staple");
+        QTest::keyClick(login->passwordField(), Qt::Key_Return);
+        QTRY_COMPARE(run.location(), QString("/dashboard"));
+        QVERIFY(run.backend->last("signIn cal@quaybuild.co.uk"));
+        QCOMPARE(run.backend->last("signIn cal@quaybuild.co.uk")->values.value("$password").toString(),
+                 QString("battery staple"));
+    }
+
+    // A used link shows the expired notice; its way back reaches the sign-in page at the first
+    // press and stays there, and signing in leads on into the app.
+    void usedLinkLeadsBackToSignIn() {
+        RunningApp run(kInviteLink, false);
+        QTRY_VERIFY(run.page<ResetPasswordPage>());
+        ResetPasswordPage *reset = run.page<ResetPasswordPage>();
+        QTRY_COMPARE(reset->mode(), Mode::ExpiredLink);
+        QTest::mouseClick(reset->backButton(), Qt::LeftButton);
+
+        QTRY_COMPARE(run.location(), QString("/login"));
+        QTRY_VERIFY(run.page<LoginPage>());
+        QCOMPARE(run.launchAddress(), QString());
+        LoginPage *login = run.page<LoginPage>();
+        QTest::keyClicks(login->emailField(), "cal@quaybuild.co.uk");
+        QTest::keyClicks(login->passwordField(), "correct horse");
+        QTest::keyClick(login->passwordField(), Qt::Key_Return);
+        QTRY_COMPARE(run.location(), QString("/dashboard"));
+    }
+
+    // A link opened while the app already runs is handed to it and leads to the password page.
+    void linkHandedToTheRunningAppOpensThePasswordPage() {
+        RunningApp run(QString(), false);
+        QTRY_VERIFY(run.page<LoginPage>());
+        run.app->openLaunchAddress("pellorin://open/reset-password?type=recovery");
+        QTRY_COMPARE(run.location(), QString("/reset-password"));
+        QTRY_VERIFY(run.page<ResetPasswordPage>());
+        QTRY_COMPARE(run.page<ResetPasswordPage>()->mode(), Mode::ExpiredLink);
+    }
+};
+
+PELLORIN_TEST_MAIN(TestLinkLoop)
+#include "test_link_loop.moc"
