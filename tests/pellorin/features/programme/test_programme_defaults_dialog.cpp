@@ -24,7 +24,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using programme_testing::FakeDefaultsRemote;
+using pellorin::testing::FakeDefaultsRemote;
 
 namespace {
 

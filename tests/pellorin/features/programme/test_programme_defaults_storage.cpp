@@ -18,10 +18,10 @@
 
 using namespace pellorin;
 using namespace std::chrono_literals;
-using programme_testing::FakeDefaultsRemote;
-using programme_testing::FakeRead;
+using pellorin::testing::FakeDefaultsRemote;
+using pellorin::testing::FakeRead;
 
-Q_DECLARE_METATYPE(programme_testing::FakeRead)
+Q_DECLARE_METATYPE(pellorin::testing::FakeRead)
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "core/platform/app_settings.h"
 #include "event_turns.h"
 #include "fake_accounts_backend.h"
+#include "fake_defaults_remote.h"
 #include "fake_navigation.h"
 #include "features/auth/data/account_providers.h"
 #include "features/permissions/data/permissions_providers.h"
@@ -41,36 +42,14 @@
 using namespace pellorin;
 using pellorin::testing::BackendCall;
 using pellorin::testing::FakeAccountsBackend;
+using pellorin::testing::FakeDefaultsRemote;
+using pellorin::testing::FakeRead;
 using pellorin::testing::FakeNavigation;
 using pellorin::testing::runQueuedWork;
 
 namespace {
 
 enum class Viewer { admin, manager, user };
-
-// The backend rows of the title-block defaults.
-class FakeDefaultsRemote : public ProgrammeDefaultsRemote {
-public:
-    QHash<QString, QJsonValue> stored; // "table:key" -> column value
-    QString failWrites;                // every write fails with this text while set
-    QList<QPair<QString, QJsonObject>> writes;
-
-    std::optional<QString> signedInUserId() const override { return QStringLiteral("u1"); }
-    QCoro::Task<std::optional<QJsonValue>> readColumn(QString table, QString, QString, QString key) override {
-        const QString id = table + ":" + key;
-        if (!stored.contains(id)) co_return std::nullopt;
-        co_return stored.value(id);
-    }
-    QCoro::Task<> upsert(QString table, QJsonObject row, QString) override {
-        co_await async::delay(std::chrono::milliseconds(2));
-        if (!failWrites.isEmpty()) throw std::runtime_error(failWrites.toStdString());
-        writes << qMakePair(table, row);
-    }
-    QJsonObject lastSettings() const {
-        return writes.isEmpty() ? QJsonObject() : writes.last().second.value("settings").toObject();
-    }
-};
-
 
 QByteArray imageBytes(int width, int height, const char *format) {
     QImage image(width, height, QImage::Format_RGB32);
@@ -122,7 +101,9 @@ struct PageFixture {
 
     explicit PageFixture(Viewer viewer, QJsonObject stored = {}) {
         detail::resetAppPlatform(dir.path());
-        if (!stored.isEmpty()) remote->stored.insert("workspace_branding:" + workspaceId, stored);
+        remote->userId = "u1";
+        remote->writeDelayMs = 2;
+        if (!stored.isEmpty()) remote->reads.insert("workspace_branding/" + workspaceId, FakeRead{QJsonValue(stored)});
         const QString id = workspaceId;
         container.overrideProvider(activeWorkspaceProvider,
                                    state::FutureProvider<std::optional<Workspace>>(
@@ -304,14 +285,14 @@ private Q_SLOTS:
         PageFixture f(viewer, storedDefaults("Acme Build", ""));
         QVERIFY(f.ready);
         QTRY_COMPARE(f.company()->text(), QString("Acme Build"));
-        f.remote->failWrites = backendFailure;
+        f.remote->failEveryWrite = backendFailure;
         // A locked form cannot be typed in; the value is set as a stale edit would leave it.
         f.company()->setText("Renamed Ltd");
         QVERIFY(f.save());
         QCOMPARE(f.message(), message);
         QCOMPARE(f.navigation.log, navigation);
         QCOMPARE(f.localCopy().contains("Renamed Ltd"), storedLocally);
-        QCOMPARE(f.remote->writes.size(), storedRemotely ? 1 : 0);
+        QCOMPARE(f.remote->accepted->size(), storedRemotely ? 1 : 0);
         QCOMPARE(f.current().companyName, storedLocally ? QString("Renamed Ltd") : QString("Acme Build"));
         QCOMPARE(f.prompts, storedRemotely ? 1 : 0);
     }
@@ -320,15 +301,15 @@ private Q_SLOTS:
         PageFixture f(Viewer::admin, storedDefaults("Acme Build", ""));
         QVERIFY(f.ready);
         QTRY_COMPARE(f.company()->text(), QString("Acme Build"));
-        f.remote->failWrites = "network unreachable";
+        f.remote->failEveryWrite = "network unreachable";
         f.replaceText(f.company(), "Acme Renamed");
         QVERIFY(f.save());
         QVERIFY(f.navigation.log.isEmpty());
-        QVERIFY(f.remote->writes.isEmpty());
-        f.remote->failWrites.clear();
+        QVERIFY(f.remote->accepted->isEmpty());
+        f.remote->failEveryWrite.clear();
         QVERIFY(f.save());
-        QCOMPARE(f.remote->writes.size(), 1);
-        QCOMPARE(f.remote->lastSettings().value("companyName").toString(), QString("Acme Renamed"));
+        QCOMPARE(f.remote->accepted->size(), 1);
+        QCOMPARE(f.remote->lastKeptSettings().value("companyName").toString(), QString("Acme Renamed"));
         QCOMPARE(f.navigation.log, QStringList{"go /dashboard"});
         QCOMPARE(f.message(), QString("Settings saved."));
     }
@@ -344,7 +325,7 @@ private Q_SLOTS:
         QVERIFY(!f.page->logo());
         QVERIFY(f.page->brandingPanel()->removeLogoButton()->isHidden());
         QVERIFY(f.save());
-        const QJsonObject settings = f.remote->lastSettings();
+        const QJsonObject settings = f.remote->lastKeptSettings();
         QCOMPARE(settings.value("companyName").toString(), QString("Pellorin"));
         QCOMPARE(settings.value("subtitle").toString(), QString("Programme of Works"));
         QCOMPARE(settings.value("projectManagerTitle").toString(), QString("Project Manager"));
@@ -394,7 +375,7 @@ private Q_SLOTS:
 
         QVERIFY(f.save());
         QVERIFY(!f.page->isChanged());
-        QCOMPARE(f.remote->lastSettings().value("companyName").toString(), QString("Typed Name"));
+        QCOMPARE(f.remote->lastKeptSettings().value("companyName").toString(), QString("Typed Name"));
         // Saved, the form follows fresh defaults again.
         ProgrammeTitleDefaults later = f.current();
         later.companyName = "Later Name";
@@ -410,7 +391,7 @@ private Q_SLOTS:
         QTest::mouseClick(f.page->defaultsPanel()->tradeKeySwitch(), Qt::LeftButton);
         QVERIFY(f.page->isChanged());
         QVERIFY(f.save());
-        QCOMPARE(f.remote->lastSettings().value("showTradeKey"), QJsonValue(false));
+        QCOMPARE(f.remote->lastKeptSettings().value("showTradeKey"), QJsonValue(false));
     }
 
     void pickingALogo_data() {
