@@ -8,7 +8,7 @@
 
 #include "fake_accounts_backend.h"
 #include "fake_navigation.h"
-#include "../features/programme/fake_defaults_remote.h"
+#include "fake_defaults_remote.h"
 
 #include "app/app_pages.h"
 #include "app/router/not_found_page.h"
@@ -80,8 +80,8 @@ struct Sample {
     QTemporaryDir folder;
     state::ProviderContainer container;
     std::shared_ptr<FakeAccountsBackend> accounts = std::make_shared<FakeAccountsBackend>();
-    std::shared_ptr<programme_testing::FakeDefaultsRemote> defaults =
-        std::make_shared<programme_testing::FakeDefaultsRemote>();
+    std::shared_ptr<testing::FakeDefaultsRemote> defaults =
+        std::make_shared<testing::FakeDefaultsRemote>();
     testing::FakeNavigation navigation;
     CompanyRole viewerRole = CompanyRole::companyAdmin;
     bool signedIn = false;
