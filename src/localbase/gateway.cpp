@@ -236,11 +236,24 @@ bool Gateway::sessionLive(const QByteArray &token, const VerifiedToken &verified
         QMutexLocker lock(&m_tokenCacheMutex);
         endingsBefore = m_sessionEndings;
     }
-    const bool live = isUuid(verified.sessionId) && isUuid(verified.userId) &&
-                      adminConnection()
-                              .exec("select 1 from auth.sessions where id = $1::uuid and user_id = $2::uuid",
-                                    {verified.sessionId, verified.userId})
-                              .rows() > 0;
+    auto sessionExists = [&] {
+        return adminConnection()
+                   .exec("select 1 from auth.sessions where id = $1::uuid and user_id = $2::uuid",
+                         {verified.sessionId, verified.userId})
+                   .rows() > 0;
+    };
+    bool live = false;
+    if (isUuid(verified.sessionId) && isUuid(verified.userId)) {
+        try {
+            live = sessionExists();
+        } catch (const PgError &e) {
+            if (!e.unsent) {
+                throw;
+            }
+            // The connection broke before the lookup ran (the database restarted): once more on a fresh one.
+            live = sessionExists();
+        }
+    }
     QMutexLocker lock(&m_tokenCacheMutex);
     auto it = m_tokenCache.find(token);
     if (it != m_tokenCache.end()) {
