@@ -14,31 +14,38 @@ using namespace pellorin::pdfkit;
 
 namespace {
 
-long peakResidentKilobytes()
-{
+long peakResidentKilobytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
 
-Document tableDocument(int rows)
-{
+Document tableDocument(int rows) {
     Table t;
-    t.columns = {TableColumn::fixed(24), TableColumn::flex(3), TableColumn::flex(1.5), TableColumn::flex(1.5), TableColumn::flex(1),
-                 TableColumn::flex(1), TableColumn::flex(1, TextAlign::Right), TableColumn::flex(1, TextAlign::Right),
-                 TableColumn::flex(1.2), TableColumn::flex(2.5)};
-    t.headerRows = {TableRow({"NO.", "ACTION / SECTION", "ASSIGNED TO", "REFERENCE", "DUE", "STATUS", "VALUE", "PAID", "TRADE", "CURRENT UPDATE"})};
+    t.columns = {TableColumn::fixed(24),
+                 TableColumn::flex(3),
+                 TableColumn::flex(1.5),
+                 TableColumn::flex(1.5),
+                 TableColumn::flex(1),
+                 TableColumn::flex(1),
+                 TableColumn::flex(1, TextAlign::Right),
+                 TableColumn::flex(1, TextAlign::Right),
+                 TableColumn::flex(1.2),
+                 TableColumn::flex(2.5)};
+    t.headerRows = {TableRow({"NO.", "ACTION / SECTION", "ASSIGNED TO", "REFERENCE", "DUE", "STATUS", "VALUE", "PAID",
+                              "TRADE", "CURRENT UPDATE"})};
     t.style = TableStyle::ruled();
     t.style.headerBackground = QColor(0x64, 0x74, 0x8B);
     t.style.headerText = TextStyle{7, true, Qt::white};
     t.style.text = TextStyle{7, false, QColor(0x17, 0x20, 0x33)};
     t.style.zebra = {Qt::white, QColor(0xF6, 0xF8, 0xFB)};
     for (int i = 0; i < rows; ++i) {
-        t.rows.append(TableRow({QString::number(i + 1), QStringLiteral("Structural steel package %1, second floor").arg(i),
-                                QStringLiteral("Site Manager"), QStringLiteral("DR-%1 rev C").arg(i), QStringLiteral("12/03/2026"),
-                                QStringLiteral("Approved"), QStringLiteral("£12,%1").arg(i % 1000, 3, 10, QLatin1Char('0')),
-                                QStringLiteral("£4,500"), QStringLiteral("Steel"),
-                                QStringLiteral("Awaiting comments from the engineer on connection details")}));
+        t.rows.append(TableRow(
+            {QString::number(i + 1), QStringLiteral("Structural steel package %1, second floor").arg(i),
+             QStringLiteral("Site Manager"), QStringLiteral("DR-%1 rev C").arg(i), QStringLiteral("12/03/2026"),
+             QStringLiteral("Approved"), QStringLiteral("£12,%1").arg(i % 1000, 3, 10, QLatin1Char('0')),
+             QStringLiteral("£4,500"), QStringLiteral("Steel"),
+             QStringLiteral("Awaiting comments from the engineer on connection details")}));
     }
     Document document;
     document.format = PageFormat::a4(Orientation::Landscape, 28);
@@ -58,8 +65,7 @@ Document tableDocument(int rows)
     return document;
 }
 
-Block ganttPage(int page)
-{
+Block ganttPage(int page) {
     return painter(520, [page](QPainter &p, const QRectF &box) {
         const int rows = 34;
         const qreal rowHeight = box.height() / rows;
@@ -71,7 +77,8 @@ Block ganttPage(int page)
             if (r % 2)
                 p.fillRect(QRectF(0, y, box.width(), rowHeight), QColor(0xF8, 0xFA, 0xFC));
             p.setPen(QColor(0x17, 0x20, 0x33));
-            p.drawText(QPointF(4, y + rowHeight - 4), QStringLiteral("Task %1.%2 groundworks and drainage").arg(page).arg(r));
+            p.drawText(QPointF(4, y + rowHeight - 4),
+                       QStringLiteral("Task %1.%2 groundworks and drainage").arg(page).arg(r));
             const qreal start = chartLeft + ((r * 7 + page) % 90) * dayWidth;
             const QRectF bar(start, y + (rowHeight - 11) / 2, 20 * dayWidth, 11);
             p.setPen(QPen(QColor(0x4B, 0x45, 0xB3), 0.7));
@@ -90,8 +97,7 @@ Block ganttPage(int page)
     });
 }
 
-void tableDocumentPages(benchmark::State &state)
-{
+void tableDocumentPages(benchmark::State &state) {
     const Document document = tableDocument(int(state.range(0)));
     int pages = 0;
     for (auto _ : state) {
@@ -100,16 +106,17 @@ void tableDocumentPages(benchmark::State &state)
         pages = int(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "));
     }
     state.counters["pages"] = pages;
-    state.counters["pages_per_second"] = benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["pages_per_second"] =
+        benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["peak_rss_mb"] = double(peakResidentKilobytes()) / 1024.0;
 }
 
-void ganttDocumentPages(benchmark::State &state)
-{
+void ganttDocumentPages(benchmark::State &state) {
     Document document;
     document.format = PageFormat::a4(Orientation::Landscape, 18);
     document.header = [](const PageInfo &page) {
-        return text(QStringLiteral("Programme of works  page %1 of %2").arg(page.pageNumber).arg(page.pageCount), TextStyle{10, true});
+        return text(QStringLiteral("Programme of works  page %1 of %2").arg(page.pageNumber).arg(page.pageCount),
+                    TextStyle{10, true});
     };
     for (int i = 0; i < state.range(0); ++i)
         document.body << ganttPage(i) << pageBreak();
@@ -117,7 +124,8 @@ void ganttDocumentPages(benchmark::State &state)
         const QByteArray bytes = renderPdf(document);
         benchmark::DoNotOptimize(bytes.data());
     }
-    state.counters["pages_per_second"] = benchmark::Counter(double(state.range(0)) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["pages_per_second"] =
+        benchmark::Counter(double(state.range(0)) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["peak_rss_mb"] = double(peakResidentKilobytes()) / 1024.0;
 }
 
@@ -127,9 +135,9 @@ void ganttDocumentPages(benchmark::State &state)
 BENCHMARK(tableDocumentPages)->Arg(3600)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ganttDocumentPages)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -18,16 +18,18 @@ constexpr int rowCount = 5000;
 const QDate today(2026, 6, 10);
 
 // The columns the register read asks for.
-const QStringList registerColumns = QStringLiteral(
-    "id workspace_id project_name job_number client_name client_contact_name client_phone client_email "
-    "client_address site_address project_start_date proposed_handover_date forecast_handover_date "
-    "defects_start_date defects_end_date defects_inspection_date defects_liability_months handover_status "
-    "delay_notes status created_at created_by contract_value original_tender_sum purchase_order_value "
-    "letter_of_intent_value purchase_order_reference current_valuation retention_percentage certified_percentage "
-    "project_manager_name project_manager_phone project_manager_email site_manager_name site_manager_phone "
-    "site_manager_email quantity_surveyor_name quantity_surveyor_phone quantity_surveyor_email archived_at "
-    "archived_by project_visibility status_changed_at procurement_route contractor_design design_stage "
-    "design_approach updated_at").split(QLatin1Char(' '));
+const QStringList registerColumns =
+    QStringLiteral(
+        "id workspace_id project_name job_number client_name client_contact_name client_phone client_email "
+        "client_address site_address project_start_date proposed_handover_date forecast_handover_date "
+        "defects_start_date defects_end_date defects_inspection_date defects_liability_months handover_status "
+        "delay_notes status created_at created_by contract_value original_tender_sum purchase_order_value "
+        "letter_of_intent_value purchase_order_reference current_valuation retention_percentage certified_percentage "
+        "project_manager_name project_manager_phone project_manager_email site_manager_name site_manager_phone "
+        "site_manager_email quantity_surveyor_name quantity_surveyor_phone quantity_surveyor_email archived_at "
+        "archived_by project_visibility status_changed_at procurement_route contractor_design design_stage "
+        "design_approach updated_at")
+        .split(QLatin1Char(' '));
 
 QJsonArray registerRows() {
     static const char *const statuses[] = {"Planned", "Active", "Defects Period", "On-Hold", "Completed", nullptr};
@@ -74,13 +76,12 @@ QHash<QString, QString> storedOverrides(const QJsonArray &rows) {
     QHash<QString, QString> stored;
     for (int i = 0; i < rows.size(); i += 10) {
         const QJsonObject row = rows[i].toObject();
-        const QJsonObject document{
-            {"client_phone", i % 20 == 0 ? "01234 567890" : "07000 000000"},
-            {"site_address", "2 Low Road"},
-            {"contract_value", "£1,300,000"},
-            {"saved_at", QJsonObject{{"client_phone", "2026-06-02T00:00:00.000Z"},
-                                     {"site_address", "2026-06-02T00:00:00.000Z"},
-                                     {"contract_value", "2026-05-02T00:00:00.000Z"}}}};
+        const QJsonObject document{{"client_phone", i % 20 == 0 ? "01234 567890" : "07000 000000"},
+                                   {"site_address", "2 Low Road"},
+                                   {"contract_value", "£1,300,000"},
+                                   {"saved_at", QJsonObject{{"client_phone", "2026-06-02T00:00:00.000Z"},
+                                                            {"site_address", "2026-06-02T00:00:00.000Z"},
+                                                            {"contract_value", "2026-05-02T00:00:00.000Z"}}}};
         stored.insert(row.value("id").toString(), QString::fromUtf8(QJsonDocument(document).toJson()));
     }
     return stored;

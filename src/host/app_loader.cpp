@@ -7,9 +7,7 @@
 
 namespace pellorin::host {
 
-QString AppLoader::defaultLibraryPath() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath("libApp.so");
-}
+QString AppLoader::defaultLibraryPath() { return QDir(QCoreApplication::applicationDirPath()).filePath("libApp.so"); }
 
 bool AppLoader::load(const QString &path, QString *error) {
     if (!QFileInfo::exists(path)) {

@@ -71,11 +71,8 @@ int main(int argc, char **argv) {
     case host::SingleInstance::Role::HandedOver:
         report(QStringLiteral("handed over to the running Pellorin"));
         return 0;
-    case host::SingleInstance::Role::Failed:
-        std::fprintf(stderr, "%s\n", qPrintable(instance.error()));
-        return 2;
-    case host::SingleInstance::Role::Primary:
-        break;
+    case host::SingleInstance::Role::Failed: std::fprintf(stderr, "%s\n", qPrintable(instance.error())); return 2;
+    case host::SingleInstance::Role::Primary: break;
     }
 
     host::AppLoader loader;

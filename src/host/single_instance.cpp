@@ -31,9 +31,7 @@ SingleInstance::SingleInstance(QString dataDirectory, QObject *parent)
     });
 }
 
-SingleInstance::~SingleInstance() {
-    m_server.close();
-}
+SingleInstance::~SingleInstance() { m_server.close(); }
 
 QString SingleInstance::serverName() const {
     // Keyed by the user and the installation's data folder; the socket lies in the user's private

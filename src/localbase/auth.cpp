@@ -30,7 +30,7 @@ namespace localbase {
 namespace {
 
 struct AuthError : std::exception {
-    AuthError(int s, QString c, QString m) : status(s), code(std::move(c)), msg(std::move(m)) {}
+    AuthError(int s, QString c, QString m) : status(s), code(std::move(c)), msg(std::move(m)) { }
     const char *what() const noexcept override { return "auth error"; }
     int status;
     QString code;
@@ -101,7 +101,8 @@ void checkEmail(const QString &email) {
 
 void checkPassword(const QString &password) {
     if (password.size() < minPasswordLength) {
-        throw AuthError(422, "weak_password", QStringLiteral("Password should be at least %1 characters.").arg(minPasswordLength));
+        throw AuthError(422, "weak_password",
+                        QStringLiteral("Password should be at least %1 characters.").arg(minPasswordLength));
     }
 }
 
@@ -172,7 +173,8 @@ UserRow userByEmail(PgConnection &c, const QString &email) {
 }
 
 // One transaction on the privileged connection.
-template <typename Fn> auto inTransaction(Gateway &gw, Fn &&fn) -> decltype(fn(gw.adminConnection())) {
+template<typename Fn>
+auto inTransaction(Gateway &gw, Fn &&fn) -> decltype(fn(gw.adminConnection())) {
     PgConnection &c = gw.adminConnection();
     c.exec("BEGIN");
     return commitOrRollBack(c, std::forward<Fn>(fn));
@@ -184,21 +186,20 @@ QJsonObject sessionReply(Gateway &gw, const UserRow &user, const QString &sessio
                          const QByteArray &refresh) {
     const qint64 now = nowSeconds();
     const qint64 lifetime = gw.settings().accessTokenLifetime;
-    const QJsonObject claims{
-        {"iss", gw.settings().publicUrl + "/auth/v1"},
-        {"sub", user.id},
-        {"aud", "authenticated"},
-        {"exp", now + lifetime},
-        {"iat", now},
-        {"email", user.json.value("email")},
-        {"phone", ""},
-        {"app_metadata", user.json.value("app_metadata")},
-        {"user_metadata", user.json.value("user_metadata")},
-        {"role", "authenticated"},
-        {"aal", "aal1"},
-        {"amr", QJsonArray{QJsonObject{{"method", method}, {"timestamp", now}}}},
-        {"session_id", sessionId},
-        {"is_anonymous", false}};
+    const QJsonObject claims{{"iss", gw.settings().publicUrl + "/auth/v1"},
+                             {"sub", user.id},
+                             {"aud", "authenticated"},
+                             {"exp", now + lifetime},
+                             {"iat", now},
+                             {"email", user.json.value("email")},
+                             {"phone", ""},
+                             {"app_metadata", user.json.value("app_metadata")},
+                             {"user_metadata", user.json.value("user_metadata")},
+                             {"role", "authenticated"},
+                             {"aal", "aal1"},
+                             {"amr", QJsonArray{QJsonObject{{"method", method}, {"timestamp", now}}}},
+                             {"session_id", sessionId},
+                             {"is_anonymous", false}};
     return QJsonObject{{"access_token", QString::fromLatin1(signJwt(claims, gw.secret()))},
                        {"token_type", "bearer"},
                        {"expires_in", lifetime},
@@ -209,8 +210,9 @@ QJsonObject sessionReply(Gateway &gw, const UserRow &user, const QString &sessio
 
 QJsonObject issueSession(Gateway &gw, PgConnection &c, const QString &userId, const QString &method) {
     c.exec("update auth.users set last_sign_in_at = now() where id = $1::uuid", {userId.toUtf8()});
-    const QString sessionId = c.exec("insert into auth.sessions (user_id) values ($1::uuid) returning id::text",
-                                     {userId.toUtf8()}).text(0, 0);
+    const QString sessionId =
+        c.exec("insert into auth.sessions (user_id) values ($1::uuid) returning id::text", {userId.toUtf8()})
+            .text(0, 0);
     const QByteArray refresh = randomToken();
     c.exec("insert into auth.refresh_tokens (token_hash, user_id, session_id) values ($1, $2::uuid, $3::uuid)",
            {sha256Hex(refresh), userId.toUtf8(), sessionId.toUtf8()});
@@ -293,9 +295,7 @@ RateLimiter &rateLimiter() {
     return limiter;
 }
 
-[[noreturn]] void tooManyRequests() {
-    throw AuthError(429, "over_request_rate_limit", "Request rate limit reached");
-}
+[[noreturn]] void tooManyRequests() { throw AuthError(429, "over_request_rate_limit", "Request rate limit reached"); }
 
 void limitPerClient(const HttpRequest &req, const QString &what, const RateLimit &limit) {
     if (!rateLimiter().take(what + QLatin1Char(':') + QString::fromUtf8(req.peer), limit)) {
@@ -450,9 +450,10 @@ Bearer requireUser(Gateway &gw, const HttpRequest &req, bool needSession = true)
         throw AuthError(401, "no_authorization", "Auth session missing!");
     }
     if (needSession) {
-        auto r = gw.adminConnection().exec("select 1 from auth.sessions where id = $1::uuid and user_id = $2::uuid",
-                                           {b.sessionId.isEmpty() ? QByteArray("00000000-0000-0000-0000-000000000000") : b.sessionId.toUtf8(),
-                                            b.userId.toUtf8()});
+        auto r = gw.adminConnection().exec(
+            "select 1 from auth.sessions where id = $1::uuid and user_id = $2::uuid",
+            {b.sessionId.isEmpty() ? QByteArray("00000000-0000-0000-0000-000000000000") : b.sessionId.toUtf8(),
+             b.userId.toUtf8()});
         if (r.rows() == 0) {
             throw AuthError(403, "session_not_found", "Session from session_id claim in JWT does not exist");
         }
@@ -495,16 +496,18 @@ HttpResponse signup(Gateway &gw, const HttpRequest &req) {
         if (userByEmail(c, email).found) {
             throw AuthError(422, "user_already_exists", "User already registered");
         }
-        const QString id = c.exec("insert into auth.users (email, encrypted_password, raw_user_meta_data, email_confirmed_at, "
-                                  "confirmation_sent_at) values ($1, $2, $3::jsonb, case when $4 then null else now() end, "
-                                  "case when $4 then now() end) returning id::text",
-                                  {email.toUtf8(), hash, jsonText(body.value("data")), confirm ? "true" : "false"})
-                               .text(0, 0);
+        const QString id =
+            c.exec("insert into auth.users (email, encrypted_password, raw_user_meta_data, email_confirmed_at, "
+                   "confirmation_sent_at) values ($1, $2, $3::jsonb, case when $4 then null else now() end, "
+                   "case when $4 then now() end) returning id::text",
+                   {email.toUtf8(), hash, jsonText(body.value("data")), confirm ? "true" : "false"})
+                .text(0, 0);
         if (!confirm) {
             return jsonReply(200, issueSession(gw, c, id, "password"));
         }
         const UserRow user = userById(c, id);
-        mailLink(gw, c, user, "signup", email, queryValue(req, "redirect_to"), body.value("code_challenge").toString(), 24);
+        mailLink(gw, c, user, "signup", email, queryValue(req, "redirect_to"), body.value("code_challenge").toString(),
+                 24);
         return jsonReply(200, userById(c, id).json);
     });
 }
@@ -547,7 +550,8 @@ HttpResponse refreshGrant(Gateway &gw, const QJsonObject &body) {
     std::optional<AuthError> failure;
     QString endedFor;
     auto reply = inTransaction(gw, [&](PgConnection &c) -> HttpResponse {
-        auto r = c.exec("select id, user_id::text, session_id::text, revoked from auth.refresh_tokens where token_hash = $1 for update",
+        auto r = c.exec("select id, user_id::text, session_id::text, revoked from auth.refresh_tokens where token_hash "
+                        "= $1 for update",
                         {sha256Hex(token)});
         if (r.rows() == 0) {
             failure = AuthError(400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found");
@@ -568,7 +572,8 @@ HttpResponse refreshGrant(Gateway &gw, const QJsonObject &body) {
         }
         c.exec("update auth.refresh_tokens set revoked = true, updated_at = now() where id = $1", {r.value(0, 0)});
         const QByteArray fresh = randomToken();
-        c.exec("insert into auth.refresh_tokens (token_hash, user_id, session_id, parent_hash) values ($1, $2::uuid, $3::uuid, $4)",
+        c.exec("insert into auth.refresh_tokens (token_hash, user_id, session_id, parent_hash) values ($1, $2::uuid, "
+               "$3::uuid, $4)",
                {sha256Hex(fresh), userId, sessionId, sha256Hex(token)});
         c.exec("update auth.sessions set updated_at = now() where id = $1::uuid", {sessionId});
         // Reissue the access token for the same session.
@@ -600,12 +605,14 @@ HttpResponse pkceGrant(Gateway &gw, const HttpRequest &req, const QJsonObject &b
     const QByteArray code = body.value("auth_code").toString().toUtf8();
     const QString verifier = body.value("code_verifier").toString();
     if (code.isEmpty() || verifier.isEmpty()) {
-        throw AuthError(400, "validation_failed", "invalid request: both auth code and code verifier should be non-empty");
+        throw AuthError(400, "validation_failed",
+                        "invalid request: both auth code and code verifier should be non-empty");
     }
     return inTransaction(gw, [&](PgConnection &c) {
-        auto r = c.exec("delete from auth.flow_state where auth_code_hash = $1 and created_at > now() - interval '5 minutes' "
-                        "returning user_id::text, code_challenge_method || ':' || code_challenge, authentication_method",
-                        {sha256Hex(code)});
+        auto r = c.exec(
+            "delete from auth.flow_state where auth_code_hash = $1 and created_at > now() - interval '5 minutes' "
+            "returning user_id::text, code_challenge_method || ':' || code_challenge, authentication_method",
+            {sha256Hex(code)});
         if (r.rows() == 0) {
             throw AuthError(404, "flow_state_not_found", "invalid flow state, no valid flow state found");
         }
@@ -623,9 +630,9 @@ HttpResponse logout(Gateway &gw, const HttpRequest &req) {
     if (scope == "local") {
         c.exec("delete from auth.sessions where id = $1::uuid", {b.sessionId.toUtf8()});
     } else if (scope == "others") {
-        c.exec("delete from auth.sessions where user_id = $1::uuid and id <> $2::uuid", {b.userId.toUtf8(), b.sessionId.toUtf8()});
-    }
-    else
+        c.exec("delete from auth.sessions where user_id = $1::uuid and id <> $2::uuid",
+               {b.userId.toUtf8(), b.sessionId.toUtf8()});
+    } else
         c.exec("delete from auth.sessions where user_id = $1::uuid", {b.userId.toUtf8()});
     gw.sessionsEnded(b.userId);
     HttpResponse r;
@@ -656,10 +663,12 @@ HttpResponse updateUser(Gateway &gw, const HttpRequest &req) {
             throw AuthError(403, "user_not_found", "User from sub claim in JWT does not exist");
         }
         if (!hash.isEmpty()) {
-            c.exec("update auth.users set encrypted_password = $2, updated_at = now() where id = $1::uuid", {u.id.toUtf8(), hash});
+            c.exec("update auth.users set encrypted_password = $2, updated_at = now() where id = $1::uuid",
+                   {u.id.toUtf8(), hash});
         }
         if (body.value("data").isObject())
-            c.exec("update auth.users set raw_user_meta_data = raw_user_meta_data || $2::jsonb, updated_at = now() where id = $1::uuid",
+            c.exec("update auth.users set raw_user_meta_data = raw_user_meta_data || $2::jsonb, updated_at = now() "
+                   "where id = $1::uuid",
                    {u.id.toUtf8(), jsonText(body.value("data"))});
         if (body.contains("email")) {
             const QString email = normaliseEmail(body.value("email").toString());
@@ -669,7 +678,8 @@ HttpResponse updateUser(Gateway &gw, const HttpRequest &req) {
                     throw AuthError(422, "email_exists", "A user with this email address has already been registered");
                 }
                 limitMail(gw, req, email);
-                c.exec("update auth.users set email_change = $2, email_change_sent_at = now(), updated_at = now() where id = $1::uuid",
+                c.exec("update auth.users set email_change = $2, email_change_sent_at = now(), updated_at = now() "
+                       "where id = $1::uuid",
                        {u.id.toUtf8(), email.toUtf8()});
                 mailLink(gw, c, u, "email_change", email, queryValue(req, "redirect_to"), {}, 24);
             }
@@ -695,7 +705,8 @@ HttpResponse recover(Gateway &gw, const HttpRequest &req) {
     limitMail(gw, req, email);
     inTransaction(gw, [&](PgConnection &c) {
         const UserRow u = userByEmail(c, email);
-        if (!u.found) return; // the reply never tells whether an address is known
+        if (!u.found)
+            return; // the reply never tells whether an address is known
         c.exec("update auth.users set recovery_sent_at = now() where id = $1::uuid", {u.id.toUtf8()});
         mailLink(gw, c, u, "recovery", email, queryValue(req, "redirect_to"), challengeFrom(body), 1);
     });
@@ -767,10 +778,11 @@ HttpResponse verify(Gateway &gw, const HttpRequest &req) {
                 if (!v.challenge.isEmpty()) {
                     const QByteArray code = randomToken();
                     const auto sep = v.challenge.indexOf(':');
-                    c.exec("insert into auth.flow_state (user_id, auth_code_hash, code_challenge, code_challenge_method, authentication_method) "
+                    c.exec("insert into auth.flow_state (user_id, auth_code_hash, code_challenge, "
+                           "code_challenge_method, authentication_method) "
                            "values ($1::uuid, $2, $3, $4, $5)",
-                           {v.userId.toUtf8(), sha256Hex(code), v.challenge.mid(sep + 1).toUtf8(), v.challenge.left(sep).toUtf8(),
-                            v.type.toUtf8()});
+                           {v.userId.toUtf8(), sha256Hex(code), v.challenge.mid(sep + 1).toUtf8(),
+                            v.challenge.left(sep).toUtf8(), v.type.toUtf8()});
                     QUrl u(redirect);
                     QUrlQuery q(u);
                     q.addQueryItem("code", QString::fromLatin1(code));
@@ -830,7 +842,8 @@ HttpResponse invite(Gateway &gw, const HttpRequest &req) {
         if (userByEmail(c, email).found) {
             throw AuthError(422, "email_exists", "A user with this email address has already been registered");
         }
-        const QString id = c.exec("insert into auth.users (email, invited_at, raw_user_meta_data) values ($1, now(), $2::jsonb) returning id::text",
+        const QString id = c.exec("insert into auth.users (email, invited_at, raw_user_meta_data) values ($1, now(), "
+                                  "$2::jsonb) returning id::text",
                                   {email.toUtf8(), jsonText(body.value("data"))})
                                .text(0, 0);
         mailLink(gw, c, userById(c, id), "invite", email, queryValue(req, "redirect_to"), {}, 24);
@@ -891,7 +904,8 @@ HttpResponse adminUsers(Gateway &gw, const HttpRequest &req, const QString &rest
             if (perPage <= 0 || perPage > 1000) {
                 perPage = 50;
             }
-            auto r = c.exec(QByteArray(userSql) + " where u.deleted_at is null order by u.created_at, u.id limit $1 offset $2",
+            auto r = c.exec(QByteArray(userSql) +
+                                " where u.deleted_at is null order by u.created_at, u.id limit $1 offset $2",
                             {QByteArray::number(perPage), QByteArray::number(qint64(page - 1) * perPage)});
             QJsonArray users;
             for (int i = 0; i < r.rows(); ++i) {
@@ -917,11 +931,13 @@ HttpResponse adminUsers(Gateway &gw, const HttpRequest &req, const QString &rest
                 for (auto it = extra.begin(); it != extra.end(); ++it) {
                     app.insert(it.key(), it.value());
                 }
-                const QString id = tx.exec("insert into auth.users (email, encrypted_password, raw_user_meta_data, raw_app_meta_data, "
-                                           "email_confirmed_at) values ($1, $2, $3::jsonb, $4::jsonb, case when $5 then now() end) returning id::text",
-                                           {email.toUtf8(), hash, jsonText(body.value("user_metadata")), jsonText(app),
-                                            body.value("email_confirm").toBool() ? "true" : "false"})
-                                        .text(0, 0);
+                const QString id =
+                    tx.exec("insert into auth.users (email, encrypted_password, raw_user_meta_data, raw_app_meta_data, "
+                            "email_confirmed_at) values ($1, $2, $3::jsonb, $4::jsonb, case when $5 then now() end) "
+                            "returning id::text",
+                            {email.toUtf8(), hash, jsonText(body.value("user_metadata")), jsonText(app),
+                             body.value("email_confirm").toBool() ? "true" : "false"})
+                        .text(0, 0);
                 return jsonReply(200, userById(tx, id).json);
             });
         }
@@ -969,20 +985,24 @@ HttpResponse adminUsers(Gateway &gw, const HttpRequest &req, const QString &rest
                         {id, email.toUtf8()});
             }
             if (body.value("user_metadata").isObject())
-                tx.exec("update auth.users set raw_user_meta_data = raw_user_meta_data || $2::jsonb where id = $1::uuid",
-                        {id, jsonText(body.value("user_metadata"))});
+                tx.exec(
+                    "update auth.users set raw_user_meta_data = raw_user_meta_data || $2::jsonb where id = $1::uuid",
+                    {id, jsonText(body.value("user_metadata"))});
             if (body.value("app_metadata").isObject())
                 tx.exec("update auth.users set raw_app_meta_data = raw_app_meta_data || $2::jsonb where id = $1::uuid",
                         {id, jsonText(body.value("app_metadata"))});
             if (body.value("email_confirm").toBool()) {
-                tx.exec("update auth.users set email_confirmed_at = coalesce(email_confirmed_at, now()) where id = $1::uuid", {id});
+                tx.exec("update auth.users set email_confirmed_at = coalesce(email_confirmed_at, now()) where id = "
+                        "$1::uuid",
+                        {id});
             }
             if (body.contains("ban_duration")) {
                 const QString d = body.value("ban_duration").toString();
                 if (d == "none") {
                     tx.exec("update auth.users set banned_until = null where id = $1::uuid", {id});
                 } else {
-                    tx.exec("update auth.users set banned_until = now() + $2::interval where id = $1::uuid", {id, d.toUtf8()});
+                    tx.exec("update auth.users set banned_until = now() + $2::interval where id = $1::uuid",
+                            {id, d.toUtf8()});
                 }
             }
             tx.exec("update auth.users set updated_at = now() where id = $1::uuid", {id});

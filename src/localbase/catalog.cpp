@@ -56,8 +56,8 @@ Catalog Catalog::load(PgConnection &c, const QString &schema) {
          order by con.conname)",
                       {s});
     for (int i = 0; i < fks.rows(); ++i) {
-        cat.foreignKeys.append({fks.text(i, 0), fks.text(i, 1), fks.text(i, 3).split(','), fks.text(i, 2),
-                                fks.text(i, 4).split(',')});
+        cat.foreignKeys.append(
+            {fks.text(i, 0), fks.text(i, 1), fks.text(i, 3).split(','), fks.text(i, 2), fks.text(i, 4).split(',')});
     }
     auto fns = c.exec(R"(
         select p.proname, p.proretset, rt.typtype = 'c' or p.prorettype = 'record'::regtype,

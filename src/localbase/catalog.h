@@ -13,7 +13,7 @@ class PgConnection;
 
 struct Column {
     QString name;
-    QString type;   // format_type text
+    QString type; // format_type text
     bool isArray = false;
 };
 

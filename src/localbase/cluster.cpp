@@ -93,7 +93,7 @@ bool makePrivatePath(const QString &root, const QString &path) {
         if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST) {
             return false;
         }
-        struct stat st {};
+        struct stat st { };
         if (::lstat(p.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
             return false;
         }
@@ -103,7 +103,7 @@ bool makePrivatePath(const QString &root, const QString &path) {
 
 void restrictTree(const QString &root) {
     const QByteArray p = QFile::encodeName(root);
-    struct stat st {};
+    struct stat st { };
     if (::lstat(p.constData(), &st) != 0) {
         return;
     }
@@ -118,7 +118,7 @@ void restrictTree(const QString &root) {
     }
 }
 
-Cluster::Cluster(QString dataDir) : m_dir(QDir(dataDir).absolutePath()) {}
+Cluster::Cluster(QString dataDir) : m_dir(QDir(dataDir).absolutePath()) { }
 
 QByteArray Cluster::conninfo(const QByteArray &user) const {
     // Values quoted as libpq expects; the socket folder is ours.
@@ -157,10 +157,11 @@ void Cluster::ensureCreated() {
         // The postgres user must reach the folder, not read it.
         ::chmod(QFile::encodeName(m_dir).constData(), 0711);
         for (QString d = QFileInfo(m_dir).absolutePath(); !d.isEmpty() && d != "/"; d = QFileInfo(d).absolutePath()) {
-            struct stat st {};
+            struct stat st { };
             if (::stat(QFile::encodeName(d).constData(), &st) == 0 && !(st.st_mode & S_IXOTH))
                 fail(QStringLiteral("localbase: the postgres user cannot reach %1 because %2 is closed to others "
-                                    "(chmod o+x %2, or choose another folder)").arg(m_dir, d));
+                                    "(chmod o+x %2, or choose another folder)")
+                         .arg(m_dir, d));
         }
     } else {
         ::chmod(QFile::encodeName(m_dir).constData(), 0700);
@@ -177,9 +178,9 @@ void Cluster::ensureCreated() {
         fail(QStringLiteral("localbase: %1 is not empty and holds no database cluster").arg(pgData()));
     }
     QString out;
-    const int rc = runTool("initdb", {"-D", pgData(), "-U", "postgres", "-E", "UTF8", "--locale=C",
-                                      "--auth=trust", "--no-instructions"},
-                           &out);
+    const int rc = runTool(
+        "initdb", {"-D", pgData(), "-U", "postgres", "-E", "UTF8", "--locale=C", "--auth=trust", "--no-instructions"},
+        &out);
     if (rc != 0) {
         fail(QStringLiteral("localbase: initdb failed:\n%1").arg(out.trimmed()));
     }
@@ -193,9 +194,7 @@ void Cluster::ensureCreated() {
                "shared_buffers = 64MB\ntimezone = 'UTC'\n");
 }
 
-bool Cluster::isRunning() const {
-    return runTool("pg_ctl", {"status", "-D", pgData()}) == 0;
-}
+bool Cluster::isRunning() const { return runTool("pg_ctl", {"status", "-D", pgData()}) == 0; }
 
 void Cluster::start() {
     if (isRunning()) {
@@ -203,9 +202,8 @@ void Cluster::start() {
         runTool("pg_ctl", {"stop", "-D", pgData(), "-m", "fast", "-w"});
     }
     QString out;
-    const int rc = runTool("pg_ctl", {"start", "-D", pgData(), "-l", socketDir() + "/postgres.log", "-w",
-                                      "-t", "60", "-s"},
-                           &out);
+    const int rc =
+        runTool("pg_ctl", {"start", "-D", pgData(), "-l", socketDir() + "/postgres.log", "-w", "-t", "60", "-s"}, &out);
     if (rc != 0) {
         QFile log(socketDir() + "/postgres.log");
         QString tail;

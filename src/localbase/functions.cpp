@@ -28,8 +28,7 @@ HttpResponse reply(int status, const QJsonValue &body) {
         text = QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
     } else if (body.isArray()) {
         text = QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
-    }
-    else if (!body.isUndefined()) {
+    } else if (!body.isUndefined()) {
         text = QJsonDocument(QJsonArray{body}).toJson(QJsonDocument::Compact);
         text = text.mid(1, text.size() - 2);
     }

@@ -27,8 +27,8 @@ namespace localbase {
 
 struct FunctionCall {
     Gateway &gateway;
-    const Caller &caller;   // verified; role "anon" when no user is signed in
-    QJsonValue body;        // undefined when the request had no body
+    const Caller &caller; // verified; role "anon" when no user is signed in
+    QJsonValue body;      // undefined when the request had no body
     const HttpRequest &request;
 };
 
@@ -52,8 +52,8 @@ private:
 
 #define LOCALBASE_FUNCTION_CAT2(a, b) a##b
 #define LOCALBASE_FUNCTION_CAT(a, b) LOCALBASE_FUNCTION_CAT2(a, b)
-#define LOCALBASE_FUNCTION(name, handler)                                                                    \
-    [[maybe_unused]] static const bool LOCALBASE_FUNCTION_CAT(localbaseFunctionRegistered, __LINE__) =      \
+#define LOCALBASE_FUNCTION(name, handler) \
+    [[maybe_unused]] static const bool LOCALBASE_FUNCTION_CAT(localbaseFunctionRegistered, __LINE__) = \
         ::localbase::FunctionRegistry::instance().add(QStringLiteral(name), handler)
 
 } // namespace localbase

@@ -40,7 +40,7 @@ bool isUuid(const QByteArray &text) { return !QUuid::fromString(QLatin1StringVie
 
 Gateway::Gateway(Settings settings, QByteArray jwtSecret, QByteArray conninfoRest, QByteArray conninfoAdmin)
     : m_settings(std::move(settings)), m_secret(std::move(jwtSecret)), m_restInfo(std::move(conninfoRest)),
-      m_adminInfo(std::move(conninfoAdmin)) {}
+      m_adminInfo(std::move(conninfoAdmin)) { }
 
 Gateway::~Gateway() = default;
 
@@ -135,19 +135,21 @@ int statusForSqlState(const QByteArray &s, bool anonymous) {
 }
 
 HttpResponse pgErrorResponse(const PgError &e, bool anonymous) {
-    return errorResponse(statusForSqlState(e.sqlState, anonymous), QString::fromLatin1(e.sqlState), e.message,
-                         e.detail, e.hint);
+    return errorResponse(statusForSqlState(e.sqlState, anonymous), QString::fromLatin1(e.sqlState), e.message, e.detail,
+                         e.hint);
 }
 
 namespace {
 // The caller's role and claims for the statements of one transaction. The subject is set on its own
 // as well, so that auth.uid() reads it without parsing the claims for every row a policy checks.
-const QByteArray callerSetup = "select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
-                               "set_config('request.jwt.claim.sub', $3, true), set_config('statement_timeout', $4, true)";
+const QByteArray callerSetup =
+    "select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+    "set_config('request.jwt.claim.sub', $3, true), set_config('statement_timeout', $4, true)";
 // The same for the session: a connection keeps them until the next caller who differs, so the
 // requests of one caller in a row run their statement alone.
-const QByteArray sessionSetup = "select set_config('role', $1, false), set_config('request.jwt.claims', $2, false), "
-                                "set_config('request.jwt.claim.sub', $3, false), set_config('statement_timeout', $4, false)";
+const QByteArray sessionSetup =
+    "select set_config('role', $1, false), set_config('request.jwt.claims', $2, false), "
+    "set_config('request.jwt.claim.sub', $3, false), set_config('statement_timeout', $4, false)";
 
 PgParams callerParams(const Caller &caller, int statementTimeoutMs) {
     const QString sub = caller.userId();
@@ -161,7 +163,8 @@ void beginAs(PgConnection &c, const Caller &caller, int statementTimeoutMs) {
     c.exec(callerSetup, callerParams(caller, statementTimeoutMs));
 }
 
-PgResult queryAs(PgConnection &c, const Caller &caller, int statementTimeoutMs, const QByteArray &sql, const PgParams &params) {
+PgResult queryAs(PgConnection &c, const Caller &caller, int statementTimeoutMs, const QByteArray &sql,
+                 const PgParams &params) {
     return c.transaction({{callerSetup, callerParams(caller, statementTimeoutMs)}, {sql, params}}, 1);
 }
 
@@ -295,7 +298,8 @@ bool Gateway::checkApiKey(const HttpRequest &req, HttpResponse &error) {
     const auto key = verifyCached(apikey).check;
     const QString keyRole = key.claims.value("role").toString();
     if (key.status != JwtStatus::Valid || (keyRole != "anon" && keyRole != "service_role")) {
-        error = HttpResponse::json(401, R"({"message":"Invalid API key","hint":"Double check your `anon` or `service_role` API key."})");
+        error = HttpResponse::json(
+            401, R"({"message":"Invalid API key","hint":"Double check your `anon` or `service_role` API key."})");
         return false;
     }
     return true;
@@ -337,11 +341,13 @@ bool Gateway::callerFromToken(const QByteArray &token, Caller &caller, HttpRespo
             return false;
         case JwtStatus::BadSignature:
             error = errorResponse(401, "PGRST301", "JWSError JWSInvalidSignature");
-            error.setHeader("WWW-Authenticate", R"(Bearer error="invalid_token", error_description="JWSError JWSInvalidSignature")");
+            error.setHeader("WWW-Authenticate",
+                            R"(Bearer error="invalid_token", error_description="JWSError JWSInvalidSignature")");
             return false;
         case JwtStatus::Malformed:
-            error = errorResponse(401, "PGRST301", "JWSError (CompactDecodeError Invalid number of parts: Expected 3 parts; got " +
-                                                       QString::number(token.count('.') + 1) + ")");
+            error = errorResponse(401, "PGRST301",
+                                  "JWSError (CompactDecodeError Invalid number of parts: Expected 3 parts; got " +
+                                      QString::number(token.count('.') + 1) + ")");
             return false;
         }
         caller.claims = check.claims;
@@ -370,12 +376,15 @@ bool Gateway::callerFromToken(const QByteArray &token, Caller &caller, HttpRespo
 BodyPlan Gateway::bodyPlan(const HttpRequest &head) const {
     // The refusals are written once: this runs for every request.
     static const HttpResponse uploadTooLarge = HttpResponse::json(
-        413, R"({"statusCode":"413","error":"Payload too large","message":"The object exceeded the maximum allowed size"})");
+        413,
+        R"({"statusCode":"413","error":"Payload too large","message":"The object exceeded the maximum allowed size"})");
     static const HttpResponse requestTooLarge =
         errorResponse(413, "PGRST413", "Payload too large", QStringLiteral("The request body is larger than allowed"));
     static const QList<QByteArray> jsonActions{"list", "sign", "move", "copy"};
-    const QByteArray action = head.path.startsWith("/storage/v1/object/") ? head.path.mid(19).split('/').value(0) : QByteArray();
-    const bool upload = !action.isEmpty() && !jsonActions.contains(action) && (head.method == "POST" || head.method == "PUT");
+    const QByteArray action =
+        head.path.startsWith("/storage/v1/object/") ? head.path.mid(19).split('/').value(0) : QByteArray();
+    const bool upload =
+        !action.isEmpty() && !jsonActions.contains(action) && (head.method == "POST" || head.method == "PUT");
     if (upload) {
         // Room for a multipart envelope around the largest file.
         return {m_settings.maxUploadBytes + 64 * 1024, true, uploadTooLarge};

@@ -105,7 +105,8 @@ public:
     // that only reads is sent again on a fresh connection when the first was found closed.
     PgResult queryAsCaller(const Caller &caller, const QByteArray &sql, const PgParams &params, bool readOnly);
     // Runs fn inside a transaction as the caller's role with its claims visible to SQL.
-    template <typename Fn> auto asCaller(const Caller &caller, Fn &&fn) -> decltype(fn(std::declval<PgConnection &>()));
+    template<typename Fn>
+    auto asCaller(const Caller &caller, Fn &&fn) -> decltype(fn(std::declval<PgConnection &>()));
 
     QString storageRoot() const { return m_settings.dataDir + "/storage"; }
     QString outboxPath() const { return m_settings.dataDir + "/outbox"; }
@@ -138,17 +139,19 @@ private:
 };
 
 // JSON error bodies in the shape clients expect.
-HttpResponse errorResponse(int status, const QString &code, const QString &message,
-                           const QString &details = {}, const QString &hint = {});
+HttpResponse errorResponse(int status, const QString &code, const QString &message, const QString &details = {},
+                           const QString &hint = {});
 HttpResponse pgErrorResponse(const PgError &e, bool anonymous);
 int statusForSqlState(const QByteArray &state, bool anonymous);
 
 void beginAs(PgConnection &c, const Caller &caller, int statementTimeoutMs);
 // Runs one statement as the caller in its own transaction on `c`, in a single round trip.
-PgResult queryAs(PgConnection &c, const Caller &caller, int statementTimeoutMs, const QByteArray &sql, const PgParams &params);
+PgResult queryAs(PgConnection &c, const Caller &caller, int statementTimeoutMs, const QByteArray &sql,
+                 const PgParams &params);
 
 // Runs fn inside the transaction already begun on c: commits after it, rolls back when it throws.
-template <typename Fn> auto commitOrRollBack(PgConnection &c, Fn &&fn) -> decltype(fn(c)) {
+template<typename Fn>
+auto commitOrRollBack(PgConnection &c, Fn &&fn) -> decltype(fn(c)) {
     try {
         if constexpr (std::is_void_v<decltype(fn(c))>) {
             fn(c);
@@ -164,7 +167,7 @@ template <typename Fn> auto commitOrRollBack(PgConnection &c, Fn &&fn) -> declty
     }
 }
 
-template <typename Fn>
+template<typename Fn>
 auto Gateway::asCaller(const Caller &caller, Fn &&fn) -> decltype(fn(std::declval<PgConnection &>())) {
     PgConnection *c = &restConnection();
     try {

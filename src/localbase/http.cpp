@@ -199,7 +199,8 @@ private:
         QTcpSocket *s = m_socket;
         s->moveToThread(qApp->thread());
         UpgradeHandler upgrade = *m_ctx.upgrade;
-        QMetaObject::invokeMethod(qApp, [s, upgrade, path] { upgrade(s, path); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [s, upgrade, path] { upgrade(s, path); }, Qt::QueuedConnection);
     }
 
     bool parseHead() {
@@ -248,7 +249,8 @@ private:
         }
         m_chunked = m_req.header("transfer-encoding").toLower().contains("chunked");
         bool okLen = true;
-        m_contentLength = m_req.headers.contains("content-length") ? m_req.header("content-length").toLongLong(&okLen) : 0;
+        m_contentLength =
+            m_req.headers.contains("content-length") ? m_req.header("content-length").toLongLong(&okLen) : 0;
         if (!okLen || m_contentLength < 0) {
             fail(400, "Bad Content-Length");
             return false;
@@ -419,7 +421,7 @@ private:
 
 class HttpServer::Listener : public QTcpServer {
 public:
-    explicit Listener(HttpServer *owner) : m_owner(owner) {}
+    explicit Listener(HttpServer *owner) : m_owner(owner) { }
 
 protected:
     void incomingConnection(qintptr fd) override { m_owner->onIncoming(fd); }

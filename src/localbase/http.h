@@ -25,13 +25,13 @@ namespace localbase {
 
 struct HttpRequest {
     QByteArray method;
-    QByteArray path;   // decoded path, without the query
-    QByteArray query;  // raw query text, still percent-encoded
-    QHash<QByteArray, QByteArray> headers; // names lower-cased
-    QByteArray body;       // empty when the body went to a file
+    QByteArray path;                          // decoded path, without the query
+    QByteArray query;                         // raw query text, still percent-encoded
+    QHash<QByteArray, QByteArray> headers;    // names lower-cased
+    QByteArray body;                          // empty when the body went to a file
     std::shared_ptr<QTemporaryFile> bodyFile; // the streamed body, removed with the last copy of the request
     qint64 bodySize = 0;
-    QByteArray peer;       // the client's address
+    QByteArray peer; // the client's address
     QByteArray header(const QByteArray &name) const { return headers.value(name); }
 };
 
@@ -50,16 +50,16 @@ using HttpHandler = std::function<HttpResponse(const HttpRequest &)>;
 // How the body of a request is taken, decided from its head alone.
 struct BodyPlan {
     qint64 maxBytes = 0;
-    bool toFile = false;     // streamed to a temporary file instead of memory
-    HttpResponse tooLarge;   // the answer when the body is larger than maxBytes
+    bool toFile = false;   // streamed to a temporary file instead of memory
+    HttpResponse tooLarge; // the answer when the body is larger than maxBytes
 };
 using BodyPolicy = std::function<BodyPlan(const HttpRequest &head)>;
 
 struct HttpLimits {
-    int headerTimeoutMs = 10000;  // from a request's first byte to the end of its head
-    int idleTimeoutMs = 60000;    // a kept-alive connection waiting for a request, or a body that stalls
-    int maxConnections = 1000;    // further connections are answered 503 and closed
-    QString spoolDir;             // where bodies planned to a file are written
+    int headerTimeoutMs = 10000; // from a request's first byte to the end of its head
+    int idleTimeoutMs = 60000;   // a kept-alive connection waiting for a request, or a body that stalls
+    int maxConnections = 1000;   // further connections are answered 503 and closed
+    QString spoolDir;            // where bodies planned to a file are written
 };
 // Takes over a socket whose buffered bytes still hold the upgrade request.
 using UpgradeHandler = std::function<void(QTcpSocket *, const QByteArray &target)>;

@@ -34,8 +34,8 @@ std::optional<QByteArray> decodeStrict(const QByteArray &text) {
         return std::nullopt;
     }
     for (const char ch : text) {
-        const bool ok = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-' ||
-                        ch == '_';
+        const bool ok =
+            (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-' || ch == '_';
         if (!ok) {
             return std::nullopt;
         }

@@ -92,9 +92,8 @@ QByteArray loadOrCreateKey(const QString &path, const QString &role, const QByte
         }
     }
     const qint64 now = nowSeconds();
-    const QByteArray key = signJwt(QJsonObject{{"iss", "localbase"}, {"role", role}, {"iat", now},
-                                               {"exp", now + 10LL * 365 * 24 * 3600}},
-                                   secret);
+    const QByteArray key = signJwt(
+        QJsonObject{{"iss", "localbase"}, {"role", role}, {"iat", now}, {"exp", now + 10LL * 365 * 24 * 3600}}, secret);
     writePrivateFile(path, key + "\n");
     return key;
 }
@@ -133,7 +132,8 @@ int serve(const QCommandLineParser &args) {
         die("localbase: --port must be a number");
     }
     s.accessTokenLifetime = int(positiveOption(args, "access-token-lifetime", "a positive number of seconds"));
-    s.sessionCheckMs = int(positiveOption(args, "session-check-interval", "a positive number of milliseconds", 3600 * 1000));
+    s.sessionCheckMs =
+        int(positiveOption(args, "session-check-interval", "a positive number of milliseconds", 3600 * 1000));
     s.confirmEmail = args.isSet("confirm-email");
     s.statementTimeoutMs = int(positiveOption(args, "statement-timeout", "a positive number of milliseconds"));
     constexpr qint64 anyBytes = std::numeric_limits<qint64>::max() / 2;
@@ -224,11 +224,13 @@ int serve(const QCommandLineParser &args) {
     httpLimits.idleTimeoutMs = s.idleTimeoutMs;
     httpLimits.maxConnections = s.maxConnections;
     httpLimits.spoolDir = gateway.spoolDir();
-    HttpServer server([&gateway](const HttpRequest &r) { return gateway.handle(r); },
-                      [&gateway](const HttpRequest &head) { return gateway.bodyPlan(head); }, httpLimits,
-                      std::clamp(QThread::idealThreadCount() * 2, 8, 32)); // two connections each, within max_connections
+    HttpServer server(
+        [&gateway](const HttpRequest &r) { return gateway.handle(r); },
+        [&gateway](const HttpRequest &head) { return gateway.bodyPlan(head); }, httpLimits,
+        std::clamp(QThread::idealThreadCount() * 2, 8, 32)); // two connections each, within max_connections
     Realtime realtime(gateway, adminInfo, restInfo);
-    server.setUpgradeHandler([&realtime](QTcpSocket *socket, const QByteArray &path) { realtime.accept(socket, path); });
+    server.setUpgradeHandler(
+        [&realtime](QTcpSocket *socket, const QByteArray &path) { realtime.accept(socket, path); });
     if (!server.listen(s.port)) {
         cluster.stop();
         die(QStringLiteral("localbase: cannot listen on 127.0.0.1:%1: %2").arg(s.port).arg(server.errorString()));
@@ -239,12 +241,13 @@ int serve(const QCommandLineParser &args) {
     }
     const QByteArray url = "http://127.0.0.1:" + QByteArray::number(server.port());
     gateway.setPublicUrl(QString::fromUtf8(url));
-    writePrivateFile(s.dataDir + "/env", "PELLORIN_BACKEND_URL=" + url + "\nPELLORIN_BACKEND_ANON_KEY=" + anonKey + "\n");
+    writePrivateFile(s.dataDir + "/env",
+                     "PELLORIN_BACKEND_URL=" + url + "\nPELLORIN_BACKEND_ANON_KEY=" + anonKey + "\n");
 
     if (::pipe(signalPipe) != 0) {
         die("localbase: cannot set up signal handling");
     }
-    struct sigaction sa {};
+    struct sigaction sa { };
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     ::sigaction(SIGINT, &sa, nullptr);

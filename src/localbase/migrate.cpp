@@ -22,7 +22,8 @@ QStringList applyMigrations(PgConnection &c, const QList<QPair<QString, QString>
             continue;
         }
         if (!dir.exists()) {
-            throw std::runtime_error(QStringLiteral("localbase: migrations folder %1 does not exist").arg(path).toStdString());
+            throw std::runtime_error(
+                QStringLiteral("localbase: migrations folder %1 does not exist").arg(path).toStdString());
         }
         const QStringList files = dir.entryList({"*.sql"}, QDir::Files, QDir::Name);
         for (const QString &file : files) {

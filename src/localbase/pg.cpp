@@ -10,9 +10,9 @@ namespace localbase {
 
 PgError::PgError(QByteArray state, QString msg, QString det, QString h)
     : std::runtime_error(msg.toStdString()), sqlState(std::move(state)), message(std::move(msg)),
-      detail(std::move(det)), hint(std::move(h)) {}
+      detail(std::move(det)), hint(std::move(h)) { }
 
-PgResult::PgResult(pg_result *r) : m_r(r) {}
+PgResult::PgResult(pg_result *r) : m_r(r) { }
 PgResult::PgResult(PgResult &&o) noexcept : m_r(o.m_r) { o.m_r = nullptr; }
 PgResult &PgResult::operator=(PgResult &&o) noexcept {
     if (this != &o) {
@@ -46,7 +46,7 @@ qint64 PgResult::affected() const {
 
 namespace {
 // Server notices (NOTICE, WARNING of migrations) are not for the terminal.
-void ignoreNotice(void *, const char *) {}
+void ignoreNotice(void *, const char *) { }
 } // namespace
 
 PgConnection::PgConnection(const QByteArray &conninfo) {
@@ -104,8 +104,8 @@ PgResult PgConnection::exec(const QByteArray &sql, const PgParams &params) {
         values.push_back(p.isNull() ? nullptr : p.constData());
         lengths.push_back(int(p.size()));
     }
-    pg_result *r = PQexecParams(m_c, sql.constData(), int(params.size()), nullptr, values.data(),
-                                lengths.data(), nullptr, 0);
+    pg_result *r =
+        PQexecParams(m_c, sql.constData(), int(params.size()), nullptr, values.data(), lengths.data(), nullptr, 0);
     throwIfFailed(m_c, r);
     return PgResult(r);
 }
@@ -140,7 +140,8 @@ PgResult PgConnection::transaction(const QList<QPair<QByteArray, PgParams>> &sta
             ++m_pendingExtra;
             it = m_prepared.insert(sql, name);
         }
-        return PQsendQueryPrepared(m_c, it->constData(), int(params.size()), values.data(), lengths.data(), nullptr, 0) == 1;
+        return PQsendQueryPrepared(m_c, it->constData(), int(params.size()), values.data(), lengths.data(), nullptr,
+                                   0) == 1;
     };
     m_pendingExtra = 0;
     QList<int> extraBefore; // results of prepare/deallocate steps sent before each statement
@@ -179,7 +180,8 @@ PgResult PgConnection::transaction(const QList<QPair<QByteArray, PgParams>> &sta
             PQclear(r);
             done = true;
         } else if (status == PGRES_FATAL_ERROR) {
-            if (order.value(command, -1) == -1) m_prepared.clear(); // a failed prepare must be sent again
+            if (order.value(command, -1) == -1)
+                m_prepared.clear(); // a failed prepare must be sent again
             if (!error) {
                 failedCommand = command;
                 try {

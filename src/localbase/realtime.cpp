@@ -176,8 +176,7 @@ void Realtime::accept(QTcpSocket *socket, const QByteArray &target) {
     QByteArray refusal;
     if (path != "/realtime/v1/websocket") {
         refusal = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-    }
-    else if (!m_gw.checkApiKey(probe, error))
+    } else if (!m_gw.checkApiKey(probe, error))
         refusal = "HTTP/1.1 401 Unauthorized\r\nContent-Type: application/json\r\nContent-Length: " +
                   QByteArray::number(error.body.size()) + "\r\nConnection: close\r\n\r\n" + error.body;
     if (!refusal.isEmpty()) {
@@ -269,7 +268,8 @@ void Realtime::onMessage(QWebSocket *ws, const QString &text) {
         send(ws, topic, "phx_reply", QJsonObject{{"status", "ok"}, {"response", response}}, ref, joinRef);
     };
     auto replyError = [&](const QString &reason) {
-        send(ws, topic, "phx_reply", QJsonObject{{"status", "error"}, {"response", QJsonObject{{"reason", reason}}}}, ref, joinRef);
+        send(ws, topic, "phx_reply", QJsonObject{{"status", "error"}, {"response", QJsonObject{{"reason", reason}}}},
+             ref, joinRef);
     };
     if (event == "heartbeat") {
         return replyOk({});
@@ -295,7 +295,9 @@ void Realtime::onMessage(QWebSocket *ws, const QString &text) {
                 return replyError("Invalid event: " + s.event);
             }
             if (s.schema != cat->schema || (!s.table.isEmpty() && s.table != "*" && !cat->table(s.table))) {
-                return replyError(QStringLiteral("Unable to subscribe to changes with given parameters: %1.%2 does not exist").arg(s.schema, s.table));
+                return replyError(
+                    QStringLiteral("Unable to subscribe to changes with given parameters: %1.%2 does not exist")
+                        .arg(s.schema, s.table));
             }
             const QString filter = wanted.value("filter").toString();
             if (!filter.isEmpty()) {
@@ -321,8 +323,10 @@ void Realtime::onMessage(QWebSocket *ws, const QString &text) {
         replyOk(QJsonObject{{"postgres_changes", accepted}});
         if (!ch.subs.isEmpty()) {
             send(ws, topic, "system",
-                 QJsonObject{{"channel", topic.section(':', 1)}, {"extension", "postgres_changes"},
-                             {"message", "Subscribed to PostgreSQL"}, {"status", "ok"}},
+                 QJsonObject{{"channel", topic.section(':', 1)},
+                             {"extension", "postgres_changes"},
+                             {"message", "Subscribed to PostgreSQL"},
+                             {"status", "ok"}},
                  QJsonValue());
         }
         return;
@@ -335,8 +339,10 @@ void Realtime::onMessage(QWebSocket *ws, const QString &text) {
         Caller c;
         if (!callerFromToken(payload.value("access_token").toString(), c)) {
             send(ws, topic, "system",
-                 QJsonObject{{"channel", topic.section(':', 1)}, {"extension", "system"},
-                             {"message", "Invalid JWT"}, {"status", "error"}},
+                 QJsonObject{{"channel", topic.section(':', 1)},
+                             {"extension", "system"},
+                             {"message", "Invalid JWT"},
+                             {"status", "error"}},
                  QJsonValue());
             return;
         }
@@ -357,7 +363,8 @@ void Realtime::onMessage(QWebSocket *ws, const QString &text) {
 
 std::optional<QJsonObject> Realtime::visibleRow(const Caller &caller, const QJsonObject &change) {
     const auto cat = m_gw.catalog();
-    const Table *table = change.value("schema").toString() == cat->schema ? cat->table(change.value("table").toString()) : nullptr;
+    const Table *table =
+        change.value("schema").toString() == cat->schema ? cat->table(change.value("table").toString()) : nullptr;
     if (!table) {
         return std::nullopt;
     }
@@ -380,8 +387,8 @@ std::optional<QJsonObject> Realtime::visibleRow(const Caller &caller, const QJso
             conds.append("_lbt." + QString::fromUtf8(quoteIdent(k)) + "::text = $" + QString::number(params.size()));
         }
     }
-    const QByteArray sql = "select to_jsonb(_lbt)::text from " + quoteIdent(table->schema) + "." + quoteIdent(table->name) +
-                           " _lbt where " + conds.join(" and ").toUtf8();
+    const QByteArray sql = "select to_jsonb(_lbt)::text from " + quoteIdent(table->schema) + "." +
+                           quoteIdent(table->name) + " _lbt where " + conds.join(" and ").toUtf8();
     try {
         if (!m_checker->aliveWhenIdle()) {
             m_checker = std::make_unique<PgConnection>(m_restInfo);

@@ -49,14 +49,15 @@ RenderedRead renderedRead(Gateway &gw, const HttpRequest &req, const QString &ta
         cache.catalog = cat;
     }
     // Everything the statement and the answer's shape depend on.
-    const QByteArray key = req.path + '?' + req.query + '\n' + req.header("prefer") + '\n' + req.header("range") + '\n' +
-                           req.header("accept");
+    const QByteArray key = req.path + '?' + req.query + '\n' + req.header("prefer") + '\n' + req.header("range") +
+                           '\n' + req.header("accept");
     if (const auto it = cache.reads.constFind(key); it != cache.reads.constEnd()) {
         return *it;
     }
     const ApiRequest api = parseApiRequest(req);
     const ReadPlan plan = plannerFor(gw, *cat).read(table, api);
-    RenderedRead out{renderRead(plan, api.prefer.countExact), {plan.offset.value_or(0), api.prefer.countExact, api.singleObject}};
+    RenderedRead out{renderRead(plan, api.prefer.countExact),
+                     {plan.offset.value_or(0), api.prefer.countExact, api.singleObject}};
     if (cache.reads.size() >= 2048) {
         cache.reads.clear();
     }

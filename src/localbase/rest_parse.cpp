@@ -27,8 +27,8 @@ QString unquote(const QString &v) {
 bool validName(const QString &n) { return !n.isEmpty() && !n.contains(QChar(0)); }
 
 const QStringList &operators() {
-    static const QStringList ops = {"eq", "neq", "gt", "gte", "lt", "lte", "like", "ilike", "match", "imatch",
-                                    "is", "in", "cs", "cd", "ov", "isdistinct"};
+    static const QStringList ops = {"eq",    "neq",    "gt", "gte", "lt", "lte", "like", "ilike",
+                                    "match", "imatch", "is", "in",  "cs", "cd",  "ov",   "isdistinct"};
     return ops;
 }
 } // namespace
@@ -197,7 +197,8 @@ LogicNode parseLogic(const QString &name, const QString &value) {
     for (const QString &rawItem : splitTopLevel(v.mid(1, v.size() - 2))) {
         const QString item = rawItem.trimmed();
         bool handled = false;
-        for (const QString &logic : {QStringLiteral("not.and"), QStringLiteral("not.or"), QStringLiteral("and"), QStringLiteral("or")}) {
+        for (const QString &logic :
+             {QStringLiteral("not.and"), QStringLiteral("not.or"), QStringLiteral("and"), QStringLiteral("or")}) {
             if (item.startsWith(logic + "(")) {
                 n.children.append(parseLogic(logic, item.mid(logic.size())));
                 handled = true;

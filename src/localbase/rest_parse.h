@@ -13,7 +13,7 @@ namespace localbase::rest {
 
 // A finished error reply thrown from deep inside request handling.
 struct RestError : std::exception {
-    explicit RestError(HttpResponse r) : response(std::move(r)) {}
+    explicit RestError(HttpResponse r) : response(std::move(r)) { }
     const char *what() const noexcept override { return "rest error"; }
     HttpResponse response;
 };

@@ -19,7 +19,9 @@ namespace {
     fail(400, "42703", QStringLiteral("column %1.%2 does not exist").arg(table, column));
 }
 
-[[noreturn]] void invalidBody(const QString &why = QStringLiteral("Empty or invalid json")) { fail(400, "PGRST102", why); }
+[[noreturn]] void invalidBody(const QString &why = QStringLiteral("Empty or invalid json")) {
+    fail(400, "PGRST102", why);
+}
 
 // Names that become quoted identifiers may hold anything but NUL, which would cut them short.
 QString identifier(const QString &name, const QString &what) {
@@ -30,14 +32,19 @@ QString identifier(const QString &name, const QString &what) {
 }
 
 Op operatorOf(const Filter &f) {
-    static const QHash<QString, Op> ops = {
-        {"eq", Op::Eq},         {"neq", Op::Neq},        {"gt", Op::Gt},         {"gte", Op::Gte},
-        {"lt", Op::Lt},         {"lte", Op::Lte},        {"like", Op::Like},     {"ilike", Op::Ilike},
-        {"match", Op::Match},   {"imatch", Op::Imatch},  {"cs", Op::Contains},   {"cd", Op::ContainedIn},
-        {"ov", Op::Overlaps},   {"isdistinct", Op::IsDistinct}, {"in", Op::In}};
+    static const QHash<QString, Op> ops = {{"eq", Op::Eq},       {"neq", Op::Neq},
+                                           {"gt", Op::Gt},       {"gte", Op::Gte},
+                                           {"lt", Op::Lt},       {"lte", Op::Lte},
+                                           {"like", Op::Like},   {"ilike", Op::Ilike},
+                                           {"match", Op::Match}, {"imatch", Op::Imatch},
+                                           {"cs", Op::Contains}, {"cd", Op::ContainedIn},
+                                           {"ov", Op::Overlaps}, {"isdistinct", Op::IsDistinct},
+                                           {"in", Op::In}};
     if (f.op == "is") {
-        static const QHash<QString, Op> tests = {{"null", Op::IsNull},   {"not_null", Op::IsNotNull},
-                                                 {"true", Op::IsTrue},   {"false", Op::IsFalse},
+        static const QHash<QString, Op> tests = {{"null", Op::IsNull},
+                                                 {"not_null", Op::IsNotNull},
+                                                 {"true", Op::IsTrue},
+                                                 {"false", Op::IsFalse},
                                                  {"unknown", Op::IsUnknown}};
         const auto it = tests.constFind(f.value.toLower());
         if (it == tests.constEnd()) {
@@ -81,7 +88,8 @@ void requireEmbeddedLevels(const ApiRequest &req, const QList<SelectItem> &rende
 const Table &Planner::requireTable(const QString &name) const {
     const Table *t = m_cat.table(name);
     if (!t) {
-        fail(404, "PGRST205", QStringLiteral("Could not find the table '%1.%2' in the schema cache").arg(m_cat.schema, name));
+        fail(404, "PGRST205",
+             QStringLiteral("Could not find the table '%1.%2' in the schema cache").arg(m_cat.schema, name));
     }
     return *t;
 }
@@ -122,8 +130,9 @@ Condition Planner::condition(const Table *table, const QString &name, const Filt
     case Op::Ilike: c.values = {QString(f.value).replace('*', '%')}; break;
     case Op::Overlaps:
         // Arrays overlap with a list written in parentheses.
-        c.values = {f.value.startsWith('(') && f.value.endsWith(')') && table ? "{" + f.value.mid(1, f.value.size() - 2) + "}"
-                                                                             : f.value};
+        c.values = {f.value.startsWith('(') && f.value.endsWith(')') && table
+                        ? "{" + f.value.mid(1, f.value.size() - 2) + "}"
+                        : f.value};
         break;
     default: c.values = {f.value}; break;
     }
@@ -198,7 +207,10 @@ ReadPlan Planner::level(const Table *table, const QString &name, const QList<Sel
             embed.child.limit = 1;
             embed.child.offset.reset();
         }
-        plan.outputs.append({identifier(it.alias.isEmpty() ? it.relation : it.alias, "select parameter"), true, {}, {},
+        plan.outputs.append({identifier(it.alias.isEmpty() ? it.relation : it.alias, "select parameter"),
+                             true,
+                             {},
+                             {},
                              int(plan.embeds.size())});
         plan.embeds.push_back(std::move(embed));
     }
@@ -209,9 +221,11 @@ Relationship Planner::relationship(const Table &parent, const SelectItem &it) co
     const QString childName = it.relation;
     auto notFound = [&] {
         fail(400, "PGRST200",
-             QStringLiteral("Could not find a relationship between '%1' and '%2' in the schema cache").arg(parent.name, childName),
-             QStringLiteral("Searched for a foreign key relationship between '%1' and '%2' in the schema '%3', but no matches "
-                            "were found.")
+             QStringLiteral("Could not find a relationship between '%1' and '%2' in the schema cache")
+                 .arg(parent.name, childName),
+             QStringLiteral(
+                 "Searched for a foreign key relationship between '%1' and '%2' in the schema '%3', but no matches "
+                 "were found.")
                  .arg(parent.name, childName, m_cat.schema));
     };
     if (!m_cat.table(childName)) {
@@ -222,7 +236,8 @@ Relationship Planner::relationship(const Table &parent, const SelectItem &it) co
         if (fk.fromTable == parent.name && fk.toTable == childName) {
             found.append({childName, true, fk.fromColumns, fk.toColumns, fk.name});
         }
-        if (fk.fromTable == childName && fk.toTable == parent.name && !(parent.name == childName && it.hint.isEmpty())) {
+        if (fk.fromTable == childName && fk.toTable == parent.name &&
+            !(parent.name == childName && it.hint.isEmpty())) {
             found.append({childName, false, fk.toColumns, fk.fromColumns, fk.name});
         }
     }
@@ -246,9 +261,11 @@ Relationship Planner::relationship(const Table &parent, const SelectItem &it) co
             options.append("'" + childName + "!" + r.constraintName + "'");
         }
         fail(300, "PGRST201",
-             QStringLiteral("Could not embed because more than one relationship was found for '%1' and '%2'").arg(parent.name, childName),
+             QStringLiteral("Could not embed because more than one relationship was found for '%1' and '%2'")
+                 .arg(parent.name, childName),
              QStringLiteral("%1 relationships found").arg(found.size()),
-             QStringLiteral("Try changing '%1' to one of the following: %2. Find the desired relationship in the 'details' key.")
+             QStringLiteral(
+                 "Try changing '%1' to one of the following: %2. Find the desired relationship in the 'details' key.")
                  .arg(childName, options.join(", ")));
     }
     return found.first();
@@ -282,7 +299,8 @@ QStringList Planner::bodyColumns(const Table &table, const QJsonValue &body, con
     }
     for (const QString &c : cols) {
         if (!table.column(c)) {
-            fail(400, "PGRST204", QStringLiteral("Could not find the '%1' column of '%2' in the schema cache").arg(c, table.name));
+            fail(400, "PGRST204",
+                 QStringLiteral("Could not find the '%1' column of '%2' in the schema cache").arg(c, table.name));
         }
     }
     return cols;
@@ -413,7 +431,8 @@ CallArgument argument(const FunctionArg &a, const QJsonValue &v) {
 }
 } // namespace
 
-CallPlan Planner::call(const QString &name, const QByteArray &method, const QByteArray &body, const ApiRequest &req) const {
+CallPlan Planner::call(const QString &name, const QByteArray &method, const QByteArray &body,
+                       const ApiRequest &req) const {
     requireEmbeddedLevels(req, req.select);
     QJsonObject args;
     const bool isGet = method == "GET" || method == "HEAD";

@@ -33,8 +33,26 @@ struct FieldRef {
 };
 
 enum class Op {
-    Eq, Neq, Gt, Gte, Lt, Lte, Like, Ilike, Match, Imatch, Contains, ContainedIn, Overlaps, IsDistinct,
-    In, IsNull, IsNotNull, IsTrue, IsFalse, IsUnknown
+    Eq,
+    Neq,
+    Gt,
+    Gte,
+    Lt,
+    Lte,
+    Like,
+    Ilike,
+    Match,
+    Imatch,
+    Contains,
+    ContainedIn,
+    Overlaps,
+    IsDistinct,
+    In,
+    IsNull,
+    IsNotNull,
+    IsTrue,
+    IsFalse,
+    IsUnknown
 };
 
 // A tree of conditions: a leaf compares a field with values, a branch joins its children.
@@ -119,9 +137,9 @@ struct MutatePlan {
 };
 
 struct CallArgument {
-    QString name;       // empty for a single unnamed json argument
-    QString type;       // as the catalog formats it
-    QByteArray value;   // text for the cast; null for SQL NULL
+    QString name;               // empty for a single unnamed json argument
+    QString type;               // as the catalog formats it
+    QByteArray value;           // text for the cast; null for SQL NULL
     bool arrayFromJson = false; // a JSON array given for an array argument
     bool variadic = false;      // passed as the function's variadic array
 };
@@ -140,12 +158,14 @@ using TypeResolver = std::function<QString(const QString &)>;
 
 class Planner {
 public:
-    Planner(const Catalog &catalog, TypeResolver types) : m_cat(catalog), m_types(std::move(types)) {}
+    Planner(const Catalog &catalog, TypeResolver types) : m_cat(catalog), m_types(std::move(types)) { }
 
     ReadPlan read(const QString &table, const ApiRequest &req) const;
-    MutatePlan mutate(const QString &table, const QByteArray &method, const QByteArray &body, const ApiRequest &req) const;
+    MutatePlan mutate(const QString &table, const QByteArray &method, const QByteArray &body,
+                      const ApiRequest &req) const;
     // `body` is the JSON object of a POST call; arguments of a GET call come from the query.
-    CallPlan call(const QString &function, const QByteArray &method, const QByteArray &body, const ApiRequest &req) const;
+    CallPlan call(const QString &function, const QByteArray &method, const QByteArray &body,
+                  const ApiRequest &req) const;
     // The names a function of that name takes, so a GET call's query can be split into them.
     QSet<QString> argumentNames(const QString &function) const;
 

@@ -117,8 +117,8 @@ ApiRequest parseApiRequest(const HttpRequest &req, const QSet<QString> &argument
             bool ok = false;
             const qint64 n = value.toLongLong(&ok);
             if (!ok || n < 0) {
-                throw RestError(errorResponse(400, "PGRST100",
-                                              QStringLiteral("\"failed to parse %1 parameter (%2)\"").arg(name, value)));
+                throw RestError(errorResponse(
+                    400, "PGRST100", QStringLiteral("\"failed to parse %1 parameter (%2)\"").arg(name, value)));
             }
             (name == "limit" ? lvl.limit : lvl.offset) = n;
         } else if (name == "or" || name == "and" || name == "not.or" || name == "not.and") {

@@ -53,7 +53,7 @@ struct ApiRequest {
     std::optional<QStringList> columns;       // columns=, which body keys an insert or update takes
     QStringList onConflict;
     Prefer prefer;
-    bool singleObject = false;                // Accept: application/vnd.pgrst.object+json
+    bool singleObject = false; // Accept: application/vnd.pgrst.object+json
     // The root level is always present.
     const Level &root() const { return *levels.constFind(QString()); }
 };

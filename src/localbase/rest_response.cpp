@@ -38,8 +38,9 @@ HttpResponse readResponse(const ReadShape &shape, const RowsResult &result) {
     const qint64 offset = shape.offset;
     const auto total = result.total;
     if (total && offset > 0 && offset >= *total && *total > 0) {
-        return errorResponse(416, "PGRST103", "Requested range not satisfiable",
-                             QStringLiteral("An offset of %1 was requested, but there are only %2 rows.").arg(offset).arg(*total));
+        return errorResponse(
+            416, "PGRST103", "Requested range not satisfiable",
+            QStringLiteral("An offset of %1 was requested, but there are only %2 rows.").arg(offset).arg(*total));
     }
     HttpResponse out = shape.singleObject ? singleObject(200, result) : HttpResponse::json(200, result.rowsJson);
     if (total && result.rows < *total && (offset > 0 || result.rows > 0) && !shape.singleObject) {

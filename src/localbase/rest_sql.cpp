@@ -37,7 +37,8 @@ public:
     QString field(const QString &alias, const FieldRef &f) {
         QString e = alias + "." + q(f.column);
         for (const PathStep &step : f.path) {
-            const QString key = step.index ? "(" + QString::number(*step.index) + ")" : "(" + bind(step.key) + "::text)";
+            const QString key =
+                step.index ? "(" + QString::number(*step.index) + ")" : "(" + bind(step.key) + "::text)";
             e = "(" + e + (step.asText ? "->>" : "->") + key + ")";
         }
         return e;
@@ -169,7 +170,8 @@ public:
             const QString x = this->alias();
             const QString e = this->alias();
             const QString agg = rel.toOne ? "row_to_json(" + x + ")" : "json_agg(" + x + ")";
-            laterals += " left join lateral (select " + agg + " as v from (" + childSql + ") " + x + ") " + e + " on true";
+            laterals +=
+                " left join lateral (select " + agg + " as v from (" + childSql + ") " + x + ") " + e + " on true";
             out.append(rel.toOne ? e + ".v as " + q(o.name) : "coalesce(" + e + ".v, '[]'::json) as " + q(o.name));
             if (embed.inner) {
                 conds.append(e + ".v is not null");
@@ -215,8 +217,8 @@ Statement renderRead(const ReadPlan &plan, bool countTotal) {
     QString text = aggregate(r.rows(plan, source, alias, true));
     if (countTotal) {
         const QString counted = r.alias();
-        text = "select _lbw.*, (select count(*) from " + source + " " + counted + r.where(counted, plan.where) + ") from (" +
-               text + ") _lbw";
+        text = "select _lbw.*, (select count(*) from " + source + " " + counted + r.where(counted, plan.where) +
+               ") from (" + text + ") _lbw";
     }
     return {text.toUtf8(), r.params};
 }
@@ -242,11 +244,12 @@ Statement renderMutation(const MutatePlan &plan) {
             // each cell read from the bound body by position so numbers keep their exact text.
             QStringList values;
             for (qsizetype i = 0; i < ins.present->size(); ++i) {
-                const QString record = "json_populate_record(null::" + target + ", (" + body + "::json)->" +
-                                       QString::number(i) + ")";
+                const QString record =
+                    "json_populate_record(null::" + target + ", (" + body + "::json)->" + QString::number(i) + ")";
                 QStringList cells;
                 for (qsizetype k = 0; k < cols.size(); ++k) {
-                    cells.append(ins.present->at(i).value(k) ? "(" + record + ")." + cols[k] : QStringLiteral("default"));
+                    cells.append(ins.present->at(i).value(k) ? "(" + record + ")." + cols[k]
+                                                             : QStringLiteral("default"));
                 }
                 values.append("(" + cells.join(", ") + ")");
             }
@@ -295,8 +298,8 @@ Statement renderMutation(const MutatePlan &plan) {
                 sets.append(q(c) + " = _lbp." + q(c));
             }
             const QString body = r.bindBytes(plan.patchJson);
-            mutation = "update " + target + " " + alias + " set " + sets.join(", ") + " from json_populate_record(null::" +
-                       target + ", " + body + "::json) _lbp" + whereSql;
+            mutation = "update " + target + " " + alias + " set " + sets.join(", ") +
+                       " from json_populate_record(null::" + target + ", " + body + "::json) _lbp" + whereSql;
             written = alias + ".*";
         }
     }

@@ -25,7 +25,7 @@ namespace localbase {
 namespace {
 
 struct StorageError : std::exception {
-    StorageError(int s, QString e, QString m) : status(s), error(std::move(e)), message(std::move(m)) {}
+    StorageError(int s, QString e, QString m) : status(s), error(std::move(e)), message(std::move(m)) { }
     const char *what() const noexcept override { return "storage error"; }
     int status;
     QString error;
@@ -120,7 +120,8 @@ Bucket loadBucket(Gateway &gw, const QString &id) {
 
 QString rlsMessage(const PgError &e) { return e.message; }
 
-HttpResponse fileResponse(Gateway &gw, const QString &bucket, const QString &name, const QByteArray &mime, bool download) {
+HttpResponse fileResponse(Gateway &gw, const QString &bucket, const QString &name, const QByteArray &mime,
+                          bool download) {
     QFile f(filePath(gw, bucket, name));
     if (!f.open(QIODevice::ReadOnly)) {
         notFound();
@@ -141,8 +142,9 @@ HttpResponse fileResponse(Gateway &gw, const QString &bucket, const QString &nam
 // Reads an object the caller may see (RLS decides) and returns its stored content type.
 std::optional<QByteArray> visibleObject(Gateway &gw, const Caller &caller, const QString &bucket, const QString &name) {
     auto res = gw.asCaller(caller, [&](PgConnection &c) {
-        return c.exec("select coalesce(metadata->>'mimetype', '') from storage.objects where bucket_id = $1 and name = $2",
-                      {bucket.toUtf8(), name.toUtf8()});
+        return c.exec(
+            "select coalesce(metadata->>'mimetype', '') from storage.objects where bucket_id = $1 and name = $2",
+            {bucket.toUtf8(), name.toUtf8()});
     });
     if (res.rows() == 0) {
         return std::nullopt;
@@ -164,7 +166,9 @@ QString cacheControlOf(const QByteArray &given) {
     if (v.isEmpty()) {
         v = "3600";
     }
-    return v.startsWith("max-age=") || !std::isdigit(static_cast<unsigned char>(v.front())) ? QString::fromUtf8(v) : "max-age=" + QString::fromUtf8(v);
+    return v.startsWith("max-age=") || !std::isdigit(static_cast<unsigned char>(v.front()))
+               ? QString::fromUtf8(v)
+               : "max-age=" + QString::fromUtf8(v);
 }
 
 // A parameter of a header value: boundary=x, name="x", filename="x".
@@ -263,7 +267,8 @@ UploadPart uploadPart(const HttpRequest &req) {
 }
 
 // Hands the part over in chunks of at most 1 MiB, from memory or from the body's file.
-template <typename Take> void readPart(const HttpRequest &req, const UploadPart &part, Take &&take) {
+template<typename Take>
+void readPart(const HttpRequest &req, const UploadPart &part, Take &&take) {
     if (!req.bodyFile) {
         take(QByteArrayView(req.body).sliced(part.offset, part.size));
         return;
@@ -282,11 +287,12 @@ template <typename Take> void readPart(const HttpRequest &req, const UploadPart 
     }
 }
 
-HttpResponse upload(Gateway &gw, const Caller &caller, const HttpRequest &req, const QString &bucketId, const QString &name,
-                    bool upsert) {
+HttpResponse upload(Gateway &gw, const Caller &caller, const HttpRequest &req, const QString &bucketId,
+                    const QString &name, bool upsert) {
     const Bucket bucket = loadBucket(gw, bucketId);
     const UploadPart part = uploadPart(req);
-    const qint64 limit = bucket.sizeLimit > 0 ? std::min(bucket.sizeLimit, gw.settings().maxUploadBytes) : gw.settings().maxUploadBytes;
+    const qint64 limit =
+        bucket.sizeLimit > 0 ? std::min(bucket.sizeLimit, gw.settings().maxUploadBytes) : gw.settings().maxUploadBytes;
     if (part.size > limit) {
         throw StorageError(413, "Payload too large", "The object exceeded the maximum allowed size");
     }
@@ -300,12 +306,14 @@ HttpResponse upload(Gateway &gw, const Caller &caller, const HttpRequest &req, c
     if (!bucket.mimeTypes.isEmpty()) {
         bool allowed = false;
         for (const QString &m : bucket.mimeTypes) {
-            if (m == QString::fromUtf8(bareMime) || (m.endsWith("/*") && QString::fromUtf8(bareMime).startsWith(m.chopped(1)))) {
+            if (m == QString::fromUtf8(bareMime) ||
+                (m.endsWith("/*") && QString::fromUtf8(bareMime).startsWith(m.chopped(1)))) {
                 allowed = true;
             }
         }
         if (!allowed) {
-            throw StorageError(415, "invalid_mime_type", QStringLiteral("mime type %1 is not supported").arg(QString::fromUtf8(bareMime)));
+            throw StorageError(415, "invalid_mime_type",
+                               QStringLiteral("mime type %1 is not supported").arg(QString::fromUtf8(bareMime)));
         }
     }
     const QString path = filePath(gw, bucket.id, name);
@@ -328,8 +336,9 @@ HttpResponse upload(Gateway &gw, const Caller &caller, const HttpRequest &req, c
             const QByteArray owner = caller.userId().isEmpty() ? QByteArray() : caller.userId().toUtf8();
             QByteArray sql = "insert into storage.objects (bucket_id, name, owner, owner_id, metadata) "
                              "values ($1, $2, $3::uuid, $3, $4::jsonb)";
-            if (upsert) sql += " on conflict (bucket_id, name) do update set metadata = excluded.metadata, updated_at = now(), "
-                               "last_accessed_at = now()";
+            if (upsert)
+                sql += " on conflict (bucket_id, name) do update set metadata = excluded.metadata, updated_at = now(), "
+                       "last_accessed_at = now()";
             sql += " returning id::text";
             const QString newId = c.exec(sql, {bucket.id.toUtf8(), name.toUtf8(), owner, metaText}).text(0, 0);
             if (!makePrivatePath(gw.storageRoot(), QFileInfo(path).absolutePath()) || !out.open(QIODevice::WriteOnly) ||
@@ -414,9 +423,10 @@ HttpResponse list(Gateway &gw, const Caller &caller, const QString &bucketId, co
     const bool desc = sortBy.value("order").toString() == "desc";
     const QString like = prefix.isEmpty() ? QString() : prefix + "/";
     auto res = gw.asCaller(caller, [&](PgConnection &c) {
-        return c.exec("select name, id::text, to_jsonb(updated_at), to_jsonb(created_at), to_jsonb(last_accessed_at), "
-                      "coalesce(metadata, '{}')::text from storage.objects where bucket_id = $1 and left(name, length($2)) = $2",
-                      {bucketId.toUtf8(), like.toUtf8()});
+        return c.exec(
+            "select name, id::text, to_jsonb(updated_at), to_jsonb(created_at), to_jsonb(last_accessed_at), "
+            "coalesce(metadata, '{}')::text from storage.objects where bucket_id = $1 and left(name, length($2)) = $2",
+            {bucketId.toUtf8(), like.toUtf8()});
     });
     QMap<QString, QJsonObject> entries;
     for (int i = 0; i < res.rows(); ++i) {
@@ -428,14 +438,20 @@ HttpResponse list(Gateway &gw, const Caller &caller, const QString &bucketId, co
         }
         if (slash >= 0) {
             if (!entries.contains(entry))
-                entries.insert(entry, QJsonObject{{"name", entry}, {"id", QJsonValue()}, {"updated_at", QJsonValue()},
-                                                  {"created_at", QJsonValue()}, {"last_accessed_at", QJsonValue()},
+                entries.insert(entry, QJsonObject{{"name", entry},
+                                                  {"id", QJsonValue()},
+                                                  {"updated_at", QJsonValue()},
+                                                  {"created_at", QJsonValue()},
+                                                  {"last_accessed_at", QJsonValue()},
                                                   {"metadata", QJsonValue()}});
             continue;
         }
         auto ts = [&](int col) { return QJsonDocument::fromJson("[" + res.value(i, col) + "]").array().first(); };
-        entries.insert(entry, QJsonObject{{"name", entry}, {"id", res.text(i, 1)}, {"updated_at", ts(2)},
-                                          {"created_at", ts(3)}, {"last_accessed_at", ts(4)},
+        entries.insert(entry, QJsonObject{{"name", entry},
+                                          {"id", res.text(i, 1)},
+                                          {"updated_at", ts(2)},
+                                          {"created_at", ts(3)},
+                                          {"last_accessed_at", ts(4)},
                                           {"metadata", QJsonDocument::fromJson(res.value(i, 5)).object()}});
     }
     QList<QJsonObject> rows = entries.values();
@@ -462,14 +478,17 @@ HttpResponse remove(Gateway &gw, const Caller &caller, const QString &bucketId, 
     }
     const QByteArray namesText = QJsonDocument(namesJson).toJson(QJsonDocument::Compact);
     auto res = gw.asCaller(caller, [&](PgConnection &c) {
-        return c.exec("delete from storage.objects where bucket_id = $1 and name in (select json_array_elements_text($2::json)) "
-                      "returning name, id::text, bucket_id, coalesce(metadata, '{}')::text",
-                      {bucketId.toUtf8(), namesText});
+        return c.exec(
+            "delete from storage.objects where bucket_id = $1 and name in (select json_array_elements_text($2::json)) "
+            "returning name, id::text, bucket_id, coalesce(metadata, '{}')::text",
+            {bucketId.toUtf8(), namesText});
     });
     QJsonArray out;
     for (int i = 0; i < res.rows(); ++i) {
         QFile::remove(filePath(gw, bucketId, res.text(i, 0)));
-        out.append(QJsonObject{{"name", res.text(i, 0)}, {"id", res.text(i, 1)}, {"bucket_id", res.text(i, 2)},
+        out.append(QJsonObject{{"name", res.text(i, 0)},
+                               {"id", res.text(i, 1)},
+                               {"bucket_id", res.text(i, 2)},
                                {"metadata", QJsonDocument::fromJson(res.value(i, 3)).object()}});
     }
     return jsonReply(out);
@@ -478,8 +497,8 @@ HttpResponse remove(Gateway &gw, const Caller &caller, const QString &bucketId, 
 // The settings of a bucket a create or update request gives; a size limit may be a number or its text.
 struct BucketSettings {
     std::optional<bool> isPublic;
-    std::optional<QByteArray> sizeLimit;  // null for no limit
-    std::optional<QByteArray> mimeTypes;  // JSON array text, or null for any
+    std::optional<QByteArray> sizeLimit; // null for no limit
+    std::optional<QByteArray> mimeTypes; // JSON array text, or null for any
 };
 
 BucketSettings bucketSettings(const QJsonObject &body) {
@@ -522,11 +541,12 @@ HttpResponse bucketRequest(Gateway &gw, const Caller &caller, const HttpRequest 
     const QString id = parts.value(0);
     if (req.method == "GET") {
         auto rows = gw.asCaller(caller, [&](PgConnection &c) {
-            return c.exec("select coalesce(json_agg(json_build_object('id', id, 'name', name, 'owner', owner, 'public', public, "
-                          "'file_size_limit', file_size_limit, 'allowed_mime_types', allowed_mime_types, "
-                          "'created_at', created_at, 'updated_at', updated_at) order by id), '[]')::text "
-                          "from storage.buckets where $1 = '' or id = $1",
-                          {id.isEmpty() ? QByteArray("") : id.toUtf8()}); // empty, not NULL: every bucket
+            return c.exec(
+                "select coalesce(json_agg(json_build_object('id', id, 'name', name, 'owner', owner, 'public', public, "
+                "'file_size_limit', file_size_limit, 'allowed_mime_types', allowed_mime_types, "
+                "'created_at', created_at, 'updated_at', updated_at) order by id), '[]')::text "
+                "from storage.buckets where $1 = '' or id = $1",
+                {id.isEmpty() ? QByteArray("") : id.toUtf8()}); // empty, not NULL: every bucket
         });
         const QJsonArray all = QJsonDocument::fromJson(rows.value(0, 0)).array();
         if (id.isEmpty()) {
@@ -551,7 +571,8 @@ HttpResponse bucketRequest(Gateway &gw, const Caller &caller, const HttpRequest 
                 c.exec("insert into storage.buckets (id, name, owner, public, file_size_limit, allowed_mime_types) "
                        "values ($1, $2, $3::uuid, $4::boolean, $5::bigint, "
                        "(select array_agg(t) from json_array_elements_text($6::json) t))",
-                       {newId.toUtf8(), name.toUtf8(), caller.userId().isEmpty() ? QByteArray() : caller.userId().toUtf8(),
+                       {newId.toUtf8(), name.toUtf8(),
+                        caller.userId().isEmpty() ? QByteArray() : caller.userId().toUtf8(),
                         set.isPublic.value_or(false) ? "true" : "false", set.sizeLimit.value_or(QByteArray()),
                         set.mimeTypes.value_or(QByteArray())});
             });
@@ -570,7 +591,8 @@ HttpResponse bucketRequest(Gateway &gw, const Caller &caller, const HttpRequest 
         const auto r = gw.asCaller(caller, [&](PgConnection &c) {
             return c.exec("update storage.buckets set public = coalesce($2::boolean, public), "
                           "file_size_limit = case when $3 then $4::bigint else file_size_limit end, "
-                          "allowed_mime_types = case when $5 then (select array_agg(t) from json_array_elements_text($6::json) t) "
+                          "allowed_mime_types = case when $5 then (select array_agg(t) from "
+                          "json_array_elements_text($6::json) t) "
                           "else allowed_mime_types end, updated_at = now() where id = $1 returning id",
                           {id.toUtf8(), set.isPublic ? QByteArray(*set.isPublic ? "true" : "false") : QByteArray(),
                            set.sizeLimit ? "true" : "false", set.sizeLimit.value_or(QByteArray()),
@@ -645,7 +667,8 @@ HttpResponse handleStorage(Gateway &gw, const HttpRequest &req) {
             if (r.rows() == 0) {
                 notFound();
             }
-            return fileResponse(gw, bucket, name, r.value(0, 0), !queryValue("download").isNull() && req.query.contains("download"));
+            return fileResponse(gw, bucket, name, r.value(0, 0),
+                                !queryValue("download").isNull() && req.query.contains("download"));
         }
         if (parts.value(0) == "object" && parts.value(1) == "sign" && (req.method == "GET" || req.method == "HEAD")) {
             const QString bucket = parts.value(2);
@@ -712,7 +735,8 @@ HttpResponse handleStorage(Gateway &gw, const HttpRequest &req) {
             if (!visibleObject(gw, caller, bucket, name)) {
                 notFound();
             }
-            return jsonReply(QJsonObject{{"signedURL", signedUrl(bucket, name, signToken(gw, bucket, name, expiresIn))}});
+            return jsonReply(
+                QJsonObject{{"signedURL", signedUrl(bucket, name, signToken(gw, bucket, name, expiresIn))}});
         }
         // object/<bucket>[/<name>] or object/authenticated/<bucket>/<name>
         int first = 1;

@@ -5,8 +5,7 @@
 
 #include <QWidget>
 
-extern "C" __attribute__((visibility("default"))) void *pellorin_app_create(const PellorinHostApi *hostApi,
-                                                                             const char *launchAddress,
-                                                                             PellorinMessengerApi *app) {
+extern "C" __attribute__((visibility("default"))) void *
+pellorin_app_create(const PellorinHostApi *hostApi, const char *launchAddress, PellorinMessengerApi *app) {
     return pellorin::createAppView(hostApi, QString::fromUtf8(launchAddress ? launchAddress : ""), app);
 }

@@ -58,8 +58,8 @@ private Q_SLOTS:
         QDir(m_home.path()).removeRecursively();
         QVERIFY(QDir().mkpath(m_home.filePath("data")));
         QVERIFY(QDir().mkpath(m_home.filePath("runtime")));
-        QFile::setPermissions(m_home.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                               QFileDevice::ExeOwner);
+        QFile::setPermissions(m_home.filePath("runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     void opensWindowWithAppView() {

@@ -17,9 +17,10 @@ const QString userC = QStringLiteral("cccccccc-0000-4000-8000-00000000000c");
 // A multipart/form-data body as standard clients build it: cacheControl first, then the file.
 QByteArray formBody(const QByteArray &boundary, const QByteArray &cacheControl, const QByteArray &type,
                     const QByteArray &content) {
-    return "--" + boundary + "\r\nContent-Disposition: form-data; name=\"cacheControl\"\r\n\r\n" + cacheControl + "\r\n--" +
-           boundary + "\r\nContent-Disposition: form-data; name=\"\"; filename=\"blob\"\r\nContent-Type: " + type +
-           "\r\n\r\n" + content + "\r\n--" + boundary + "--\r\n";
+    return "--" + boundary + "\r\nContent-Disposition: form-data; name=\"cacheControl\"\r\n\r\n" + cacheControl +
+           "\r\n--" + boundary +
+           "\r\nContent-Disposition: form-data; name=\"\"; filename=\"blob\"\r\nContent-Type: " + type + "\r\n\r\n" +
+           content + "\r\n--" + boundary + "--\r\n";
 }
 
 } // namespace
@@ -47,7 +48,8 @@ private Q_SLOTS:
         QCOMPARE(back.status, 200);
         QCOMPARE(back.body, first);
         QCOMPARE(back.header("content-type"), QByteArray("image/png"));
-        const Reply listed = c.post("/storage/v1/object/list/lb-private", QJsonObject{{"prefix", userC}, {"search", "form.png"}}, token);
+        const Reply listed =
+            c.post("/storage/v1/object/list/lb-private", QJsonObject{{"prefix", userC}, {"search", "form.png"}}, token);
         const QJsonObject meta = listed.array().first().toObject().value("metadata").toObject();
         QCOMPARE(meta.value("cacheControl").toString(), QString("max-age=120"));
         QCOMPARE(meta.value("mimetype").toString(), QString("image/png"));
@@ -79,10 +81,12 @@ private Q_SLOTS:
         QList<QJsonArray> frames;
         connect(&ws, &QWebSocket::textMessageReceived, this,
                 [&](const QString &t) { frames.append(QJsonDocument::fromJson(t.toUtf8()).array()); });
-        ws.open(QUrl(QString(c.url).replace("http://", "ws://") + "/realtime/v1/websocket?vsn=2.0.0&apikey=" +
-                     QString::fromLatin1(c.anonKey)));
+        ws.open(QUrl(QString(c.url).replace("http://", "ws://") +
+                     "/realtime/v1/websocket?vsn=2.0.0&apikey=" + QString::fromLatin1(c.anonKey)));
         QTRY_COMPARE_WITH_TIMEOUT(ws.state(), QAbstractSocket::ConnectedState, 5000);
-        auto sendFrame = [&](const QJsonArray &f) { ws.sendTextMessage(QString::fromUtf8(QJsonDocument(f).toJson(QJsonDocument::Compact))); };
+        auto sendFrame = [&](const QJsonArray &f) {
+            ws.sendTextMessage(QString::fromUtf8(QJsonDocument(f).toJson(QJsonDocument::Compact)));
+        };
         auto find = [&](const QString &event, const QString &topic) {
             for (const QJsonArray &f : frames) {
                 if (f.at(3).toString() == event && f.at(2).toString() == topic) {
@@ -91,18 +95,21 @@ private Q_SLOTS:
             }
             return QJsonArray();
         };
-        const QJsonObject binding{{"event", "INSERT"}, {"schema", "public"}, {"table", "lbq_events"}, {"filter", "k=eq.rt2"}};
+        const QJsonObject binding{
+            {"event", "INSERT"}, {"schema", "public"}, {"table", "lbq_events"}, {"filter", "k=eq.rt2"}};
         sendFrame({"4", "4", "realtime:v2", "phx_join",
                    QJsonObject{{"access_token", QString::fromLatin1(svc)},
                                {"config", QJsonObject{{"postgres_changes", QJsonArray{binding}}}}}});
         sendFrame({QJsonValue(), "5", "phoenix", "heartbeat", QJsonObject{}});
-        QTRY_VERIFY_WITH_TIMEOUT(!find("phx_reply", "realtime:v2").isEmpty() && !find("phx_reply", "phoenix").isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!find("phx_reply", "realtime:v2").isEmpty() && !find("phx_reply", "phoenix").isEmpty(),
+                                 5000);
         const QJsonArray reply = find("phx_reply", "realtime:v2");
         QCOMPARE(reply.at(0).toString(), QString("4"));
         QCOMPARE(reply.at(1).toString(), QString("4"));
         const QJsonObject payload = reply.at(4).toObject();
         QCOMPARE(payload.value("status").toString(), QString("ok"));
-        const QJsonObject server = payload.value("response").toObject().value("postgres_changes").toArray().first().toObject();
+        const QJsonObject server =
+            payload.value("response").toObject().value("postgres_changes").toArray().first().toObject();
         for (const QString &key : binding.keys()) {
             QCOMPARE(server.value(key), binding.value(key));
         }
@@ -151,7 +158,9 @@ private Q_SLOTS:
         const QString bucket = "lbq-managed";
         c.post("/storage/v1/bucket/" + bucket + "/empty", QJsonObject{}, svc);
         c.send("DELETE", "/storage/v1/bucket/" + bucket, {}, svc);
-        const QJsonObject create{{"name", bucket}, {"public", true}, {"file_size_limit", 1000},
+        const QJsonObject create{{"name", bucket},
+                                 {"public", true},
+                                 {"file_size_limit", 1000},
                                  {"allowed_mime_types", QJsonArray{"text/plain"}}};
         QCOMPARE(c.post("/storage/v1/bucket", create, c.userToken(userA)).status, 403);
         QCOMPARE(c.post("/storage/v1/bucket", create, {}).status, 403);
@@ -178,10 +187,13 @@ private Q_SLOTS:
         QCOMPARE(r.object().value("file_size_limit").toInteger(), qint64(1000)); // untouched
 
         // The bucket's own limits apply to uploads into it.
-        QCOMPARE(c.send("POST", "/storage/v1/object/" + bucket + "/a.txt", "hello", svc, {{"Content-Type", "text/plain"}}).status,
-                 200);
+        QCOMPARE(
+            c.send("POST", "/storage/v1/object/" + bucket + "/a.txt", "hello", svc, {{"Content-Type", "text/plain"}})
+                .status,
+            200);
         QCOMPARE(c.send("POST", "/storage/v1/object/" + bucket + "/b.bin", "hello", svc,
-                        {{"Content-Type", "application/octet-stream"}}).status,
+                        {{"Content-Type", "application/octet-stream"}})
+                     .status,
                  415);
         QCOMPARE(c.send("DELETE", "/storage/v1/bucket/" + bucket, {}, svc).status, 409);
         r = c.post("/storage/v1/bucket/" + bucket + "/empty", QJsonObject{}, svc);

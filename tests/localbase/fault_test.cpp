@@ -114,14 +114,15 @@ private Q_SLOTS:
         QTest::addColumn<QList<QByteArray>>("headers");
         QTest::addColumn<QList<QByteArray>>("bodyPieces");
         QTest::addColumn<bool>("expectContinue");
-        QTest::newRow("whole body after the head") << QList<QByteArray>{} << QList<QByteArray>{"{\"min_priority\":0}"} << false;
-        QTest::newRow("body in three reads") << QList<QByteArray>{}
-                                             << QList<QByteArray>{"{\"min_", "priority\"", ":0}"} << false;
-        QTest::newRow("Expect: 100-continue") << QList<QByteArray>{"Expect: 100-continue"}
-                                              << QList<QByteArray>{"{\"min_priority\":0}"} << true;
-        QTest::newRow("chunked, in pieces") << QList<QByteArray>{"Transfer-Encoding: chunked"}
-                                            << QList<QByteArray>{"5\r\n{\"min\r\n", "d\r\n_priority\":0}\r\n", "0\r\n\r\n"}
-                                            << false;
+        QTest::newRow("whole body after the head")
+            << QList<QByteArray>{} << QList<QByteArray>{"{\"min_priority\":0}"} << false;
+        QTest::newRow("body in three reads")
+            << QList<QByteArray>{} << QList<QByteArray>{"{\"min_", "priority\"", ":0}"} << false;
+        QTest::newRow("Expect: 100-continue")
+            << QList<QByteArray>{"Expect: 100-continue"} << QList<QByteArray>{"{\"min_priority\":0}"} << true;
+        QTest::newRow("chunked, in pieces")
+            << QList<QByteArray>{"Transfer-Encoding: chunked"}
+            << QList<QByteArray>{"5\r\n{\"min\r\n", "d\r\n_priority\":0}\r\n", "0\r\n\r\n"} << false;
     }
     void bodyArrivesInPieces() {
         QFETCH(QList<QByteArray>, headers);
@@ -149,10 +150,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("target");
         QTest::addColumn<qint64>("length");
         QTest::addColumn<QByteArray>("bodyField");
-        QTest::newRow("REST body over the request limit") << QByteArray("/rest/v1/lbq_items") << qint64(1 << 20)
-                                                          << QByteArray("code");
-        QTest::newRow("upload over the upload limit") << QByteArray("/storage/v1/object/lb-private/a/big.bin")
-                                                      << (qint64(9) << 20) << QByteArray("statusCode");
+        QTest::newRow("REST body over the request limit")
+            << QByteArray("/rest/v1/lbq_items") << qint64(1 << 20) << QByteArray("code");
+        QTest::newRow("upload over the upload limit")
+            << QByteArray("/storage/v1/object/lb-private/a/big.bin") << (qint64(9) << 20) << QByteArray("statusCode");
         QTest::newRow("ten gigabytes") << QByteArray("/storage/v1/object/lb-private/a/huge.bin") << (qint64(10) << 30)
                                        << QByteArray("statusCode");
     }
@@ -272,10 +273,14 @@ private Q_SLOTS:
         QList<QJsonObject> messages;
         connect(&ws, &QWebSocket::textMessageReceived, this,
                 [&](const QString &t) { messages.append(QJsonDocument::fromJson(t.toUtf8()).object()); });
-        ws.open(QUrl(QString(client.url).replace("http", "ws") + "/realtime/v1/websocket?vsn=1.0.0&apikey=" + client.anonKey));
+        ws.open(QUrl(QString(client.url).replace("http", "ws") +
+                     "/realtime/v1/websocket?vsn=1.0.0&apikey=" + client.anonKey));
         QTRY_VERIFY_WITH_TIMEOUT(ws.state() == QAbstractSocket::ConnectedState, 5000);
         const QJsonObject join{
-            {"topic", "realtime:restart"}, {"event", "phx_join"}, {"ref", "1"}, {"join_ref", "1"},
+            {"topic", "realtime:restart"},
+            {"event", "phx_join"},
+            {"ref", "1"},
+            {"join_ref", "1"},
             {"payload", QJsonObject{{"access_token", QString::fromUtf8(svc)},
                                     {"config", QJsonObject{{"postgres_changes",
                                                             QJsonArray{QJsonObject{{"event", "INSERT"},
@@ -317,8 +322,11 @@ private Q_SLOTS:
         // A table created after the restart is known through the schema notice.
         QProcess psql;
         const QString bin = localbase::pgBinDir() + "/psql";
-        const QStringList psqlArgs{"-h", m_backend.dataDir() + "/run", "-U", "postgres", "-d", "postgres", "-v",
-                                   "ON_ERROR_STOP=1", "-c", "create table public.lbq_late (id int primary key)"};
+        const QStringList psqlArgs{"-h", m_backend.dataDir() + "/run",
+                                   "-U", "postgres",
+                                   "-d", "postgres",
+                                   "-v", "ON_ERROR_STOP=1",
+                                   "-c", "create table public.lbq_late (id int primary key)"};
         if (localbase::runningAsRoot()) {
             psql.start("runuser", QStringList{"-u", "postgres", "--", bin} + psqlArgs);
         } else {

@@ -37,7 +37,10 @@ struct ChannelJoin {
             }
         });
         QObject::connect(&socket, &QWebSocket::connected, &socket, [this, token] {
-            const QJsonObject join{{"topic", "realtime:mine"}, {"event", "phx_join"}, {"ref", "join"}, {"join_ref", "join"},
+            const QJsonObject join{{"topic", "realtime:mine"},
+                                   {"event", "phx_join"},
+                                   {"ref", "join"},
+                                   {"join_ref", "join"},
                                    {"payload", QJsonObject{{"access_token", QString::fromLatin1(token)}}}};
             socket.sendTextMessage(QString::fromUtf8(QJsonDocument(join).toJson(QJsonDocument::Compact)));
         });
@@ -99,15 +102,24 @@ private Q_SLOTS:
         Reply r = c.post("/auth/v1/signup", signupBody);
         QVERIFY2(r.status == 200, r.body.constData());
         const QString userId = r.object().value("user").toObject().value("id").toString();
-        QCOMPARE(r.object().value("user").toObject().value("user_metadata").toObject().value("full_name").toString(), QString("Ann"));
+        QCOMPARE(r.object().value("user").toObject().value("user_metadata").toObject().value("full_name").toString(),
+                 QString("Ann"));
         QVERIFY(!r.object().value("access_token").toString().isEmpty());
 
-        struct Case { QJsonObject body; QString path; int status; QString msg; };
+        struct Case {
+            QJsonObject body;
+            QString path;
+            int status;
+            QString msg;
+        };
         const QList<Case> failures = {
             {signupBody, "/auth/v1/signup", 422, "User already registered"},
-            {QJsonObject{{"email", "short." + email}, {"password", "1234567"}}, "/auth/v1/signup", 422, "Password should be at least 8 characters."},
-            {QJsonObject{{"email", email}, {"password", "wrong horse"}}, "/auth/v1/token?grant_type=password", 400, "Invalid login credentials"},
-            {QJsonObject{{"email", "nobody@example.com"}, {"password", "correct horse"}}, "/auth/v1/token?grant_type=password", 400, "Invalid login credentials"},
+            {QJsonObject{{"email", "short." + email}, {"password", "1234567"}}, "/auth/v1/signup", 422,
+             "Password should be at least 8 characters."},
+            {QJsonObject{{"email", email}, {"password", "wrong horse"}}, "/auth/v1/token?grant_type=password", 400,
+             "Invalid login credentials"},
+            {QJsonObject{{"email", "nobody@example.com"}, {"password", "correct horse"}},
+             "/auth/v1/token?grant_type=password", 400, "Invalid login credentials"},
         };
         for (const Case &f : failures) {
             r = c.post(f.path, f.body);
@@ -139,7 +151,8 @@ private Q_SLOTS:
         const QByteArray token = r.object().value("access_token").toString().toUtf8();
         r = c.send("PUT", "/auth/v1/user", R"({"data":{"company":"Quarry Ltd"}})", token);
         QCOMPARE(r.status, 200);
-        QCOMPARE(r.object().value("user_metadata").toObject(), (QJsonObject{{"full_name", "Ann"}, {"company", "Quarry Ltd"}}));
+        QCOMPARE(r.object().value("user_metadata").toObject(),
+                 (QJsonObject{{"full_name", "Ann"}, {"company", "Quarry Ltd"}}));
         r = c.get("/auth/v1/user", token);
         QCOMPARE(r.object().value("email").toString(), email);
         QCOMPARE(c.send("POST", "/auth/v1/logout", {}, token).status, 204);
@@ -176,9 +189,10 @@ private Q_SLOTS:
         const QString userId = r.object().value("user").toObject().value("id").toString();
         const QByteArray first = r.object().value("access_token").toString().toUtf8();
         const QString firstRefresh = r.object().value("refresh_token").toString();
-        QVERIFY(QJsonDocument::fromJson(QByteArray::fromBase64(first.split('.').value(1), QByteArray::Base64UrlEncoding))
-                    .object()
-                    .contains("session_id"));
+        QVERIFY(
+            QJsonDocument::fromJson(QByteArray::fromBase64(first.split('.').value(1), QByteArray::Base64UrlEncoding))
+                .object()
+                .contains("session_id"));
         r = c.post("/auth/v1/token?grant_type=password", creds);
         QCOMPARE(r.status, 200);
         const QByteArray second = r.object().value("access_token").toString().toUtf8();
@@ -271,22 +285,33 @@ private Q_SLOTS:
         const QByteArray token = fragment.queryItemValue("access_token").toUtf8();
         QVERIFY(!token.isEmpty());
         QCOMPARE(c.send("PUT", "/auth/v1/user", R"({"password":"second password"})", token).status, 200);
-        QCOMPARE(c.post("/auth/v1/token?grant_type=password", QJsonObject{{"email", email}, {"password", "second password"}}).status, 200);
-        QCOMPARE(c.post("/auth/v1/token?grant_type=password", QJsonObject{{"email", email}, {"password", "first password"}}).status, 400);
+        QCOMPARE(
+            c.post("/auth/v1/token?grant_type=password", QJsonObject{{"email", email}, {"password", "second password"}})
+                .status,
+            200);
+        QCOMPARE(
+            c.post("/auth/v1/token?grant_type=password", QJsonObject{{"email", email}, {"password", "first password"}})
+                .status,
+            400);
         // A link works once.
         r = c.send("GET", path, {}, "-");
         QVERIFY(QString::fromUtf8(r.header("Location")).contains("error_code=otp_expired"));
 
         // With PKCE the link yields a code that only the verifier's holder can exchange.
         const QByteArray verifier = "a-long-random-verifier-of-enough-length-0123456789";
-        const QString challenge = QString::fromLatin1(QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
-                                                          .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-        QCOMPARE(c.post("/auth/v1/recover", QJsonObject{{"email", email}, {"code_challenge", challenge}, {"code_challenge_method", "s256"}}).status, 200);
+        const QString challenge =
+            QString::fromLatin1(QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
+                                    .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        QCOMPARE(c.post("/auth/v1/recover",
+                        QJsonObject{{"email", email}, {"code_challenge", challenge}, {"code_challenge_method", "s256"}})
+                     .status,
+                 200);
         const QString pkceLink = c.lastMailLink(email);
         r = c.send("GET", QUrl(pkceLink).path() + "?" + QUrl(pkceLink).query(QUrl::FullyEncoded), {}, "-");
         const QString code = QUrlQuery(QUrl(QString::fromUtf8(r.header("Location")))).queryItemValue("code");
         QVERIFY(!code.isEmpty());
-        r = c.post("/auth/v1/token?grant_type=pkce", QJsonObject{{"auth_code", code}, {"code_verifier", "wrong-verifier"}});
+        r = c.post("/auth/v1/token?grant_type=pkce",
+                   QJsonObject{{"auth_code", code}, {"code_verifier", "wrong-verifier"}});
         QCOMPARE(r.status, 403);
         const QJsonObject exchange{{"auth_code", code}, {"code_verifier", QString::fromLatin1(verifier)}};
         r = c.post("/auth/v1/token?grant_type=pkce", exchange);
@@ -303,19 +328,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("landing"); // what the landing address starts with
         const QString reset = site + "/reset-password?auth=reset-password";
         QTest::newRow("recovery to the site") << "recover" << reset << site + "/reset-password?auth=reset-password#";
-        QTest::newRow("recovery to the allow-list") << "recover" << "pellorin://app/reset-password"
+        QTest::newRow("recovery to the allow-list") << "recover"
+                                                    << "pellorin://app/reset-password"
                                                     << "pellorin://app/reset-password#";
-        QTest::newRow("recovery to a foreign site") << "recover" << "https://evil.example/steal" << site + "#";
-        QTest::newRow("recovery to another port") << "recover" << "http://localhost:3001/reset-password" << site + "#";
-        QTest::newRow("recovery to a lookalike host")
-            << "recover" << "http://localhost:3000.evil.example/x" << site + "#";
-        QTest::newRow("recovery with user info") << "recover" << "http://localhost:3000@evil.example/x" << site + "#";
-        QTest::newRow("recovery to another host of the scheme") << "recover" << "pellorin://evil/x" << site + "#";
-        QTest::newRow("recovery to a script") << "recover" << "javascript:alert(document.cookie)" << site + "#";
-        QTest::newRow("recovery to a relative host") << "recover" << "//evil.example/x" << site + "#";
-        QTest::newRow("link edited on its way") << "edited" << "https://evil.example/steal" << site + "#";
-        QTest::newRow("e-mail change to a foreign site")
-            << "email change" << "https://evil.example/steal" << site + "#";
+        QTest::newRow("recovery to a foreign site") << "recover"
+                                                    << "https://evil.example/steal" << site + "#";
+        QTest::newRow("recovery to another port") << "recover"
+                                                  << "http://localhost:3001/reset-password" << site + "#";
+        QTest::newRow("recovery to a lookalike host") << "recover"
+                                                      << "http://localhost:3000.evil.example/x" << site + "#";
+        QTest::newRow("recovery with user info") << "recover"
+                                                 << "http://localhost:3000@evil.example/x" << site + "#";
+        QTest::newRow("recovery to another host of the scheme") << "recover"
+                                                                << "pellorin://evil/x" << site + "#";
+        QTest::newRow("recovery to a script") << "recover"
+                                              << "javascript:alert(document.cookie)" << site + "#";
+        QTest::newRow("recovery to a relative host") << "recover"
+                                                     << "//evil.example/x" << site + "#";
+        QTest::newRow("link edited on its way") << "edited"
+                                                << "https://evil.example/steal" << site + "#";
+        QTest::newRow("e-mail change to a foreign site") << "email change"
+                                                         << "https://evil.example/steal" << site + "#";
         QTest::newRow("e-mail change to the site") << "email change" << site + "/account" << site + "/account#";
     }
     void mailedLinksLeadOnlyToAllowedAddresses() {
@@ -387,9 +420,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("errorCode");
         QTest::newRow("sign-ins") << QByteArray("/auth/v1/token?grant_type=password") << "sign-ins"
                                   << "over_request_rate_limit";
-        QTest::newRow("sign-ups") << QByteArray("/auth/v1/signup") << "sign-ins" << "over_request_rate_limit";
-        QTest::newRow("recovery mails") << QByteArray("/auth/v1/recover") << "mails" << "over_email_send_rate_limit";
-        QTest::newRow("verifications") << QByteArray("/auth/v1/verify") << "verifications" << "over_request_rate_limit";
+        QTest::newRow("sign-ups") << QByteArray("/auth/v1/signup") << "sign-ins"
+                                  << "over_request_rate_limit";
+        QTest::newRow("recovery mails") << QByteArray("/auth/v1/recover") << "mails"
+                                        << "over_email_send_rate_limit";
+        QTest::newRow("verifications") << QByteArray("/auth/v1/verify") << "verifications"
+                                       << "over_request_rate_limit";
     }
     void limitsPerClient() {
         QFETCH(QByteArray, path);
@@ -398,14 +434,19 @@ private Q_SLOTS:
         localbase::Settings settings;
         settings.dataDir = c.dataDir;
         const localbase::RateLimit three{3, 300};
-        if (limit == "sign-ins") settings.rateLimits.signInsPerClient = three;
-        if (limit == "mails") settings.rateLimits.mailsPerClient = three;
-        if (limit == "verifications") settings.rateLimits.verificationsPerClient = three;
+        if (limit == "sign-ins")
+            settings.rateLimits.signInsPerClient = three;
+        if (limit == "mails")
+            settings.rateLimits.mailsPerClient = three;
+        if (limit == "verifications")
+            settings.rateLimits.verificationsPerClient = three;
         const localbase::Cluster cluster(c.dataDir);
         localbase::Gateway gw(settings, c.secret, cluster.conninfo("authenticator"), cluster.conninfo("postgres"));
         const QByteArray peer = "198.51.100." + QByteArray::number(QRandomGenerator::global()->bounded(1, 250));
         auto attempt = [&](const QByteArray &from) {
-            const QJsonObject body{{"email", freshEmail("cli")}, {"password", "some password"}, {"type", "recovery"},
+            const QJsonObject body{{"email", freshEmail("cli")},
+                                   {"password", "some password"},
+                                   {"type", "recovery"},
                                    {"token_hash", "not-a-token"}};
             return callOwnGateway(gw, from, path, body);
         };
@@ -420,28 +461,33 @@ private Q_SLOTS:
 
     void authAdmin() {
         const QString email = "cat." + QUuid::createUuid().toString(QUuid::WithoutBraces) + "@example.com";
-        Reply r = c.post("/auth/v1/admin/users", QJsonObject{{"email", email}, {"password", "admin made"}, {"email_confirm", true}},
+        Reply r = c.post("/auth/v1/admin/users",
+                         QJsonObject{{"email", email}, {"password", "admin made"}, {"email_confirm", true}},
                          c.userToken(userA));
         QCOMPARE(r.status, 403);
         QCOMPARE(r.object().value("msg").toString(), QString("User not allowed"));
-        r = c.post("/auth/v1/admin/users", QJsonObject{{"email", email}, {"password", "admin made"}, {"email_confirm", true}},
-                   c.serviceKey);
+        r = c.post("/auth/v1/admin/users",
+                   QJsonObject{{"email", email}, {"password", "admin made"}, {"email_confirm", true}}, c.serviceKey);
         QCOMPARE(r.status, 200);
         const QString id = r.object().value("id").toString();
-        QCOMPARE(c.post("/auth/v1/token?grant_type=password", QJsonObject{{"email", email}, {"password", "admin made"}}).status, 200);
+        QCOMPARE(c.post("/auth/v1/token?grant_type=password", QJsonObject{{"email", email}, {"password", "admin made"}})
+                     .status,
+                 200);
         QCOMPARE(c.send("DELETE", "/auth/v1/admin/users/" + id, {}, c.serviceKey).status, 200);
-        QCOMPARE(c.post("/auth/v1/token?grant_type=password", QJsonObject{{"email", email}, {"password", "admin made"}}).status, 400);
+        QCOMPARE(c.post("/auth/v1/token?grant_type=password", QJsonObject{{"email", email}, {"password", "admin made"}})
+                     .status,
+                 400);
 
         const QString invited = "dan." + QUuid::createUuid().toString(QUuid::WithoutBraces) + "@example.com";
         QCOMPARE(c.post("/auth/v1/invite", QJsonObject{{"email", invited}}, c.userToken(userA)).status, 403);
         QCOMPARE(c.post("/auth/v1/invite", QJsonObject{{"email", invited}}, c.serviceKey).status, 200);
         const QString link = c.lastMailLink(invited);
         QVERIFY(link.contains("type=invite"));
-        r = c.post("/auth/v1/verify", QJsonObject{{"type", "invite"}, {"token_hash", QUrlQuery(QUrl(link)).queryItemValue("token")}});
+        r = c.post("/auth/v1/verify",
+                   QJsonObject{{"type", "invite"}, {"token_hash", QUrlQuery(QUrl(link)).queryItemValue("token")}});
         QCOMPARE(r.status, 200);
         QCOMPARE(r.object().value("user").toObject().value("email").toString(), invited);
     }
-
 };
 
 PELLORIN_TEST_GUILESS_MAIN(LocalbaseAuthTest)

@@ -18,14 +18,17 @@ inline QString enc(const QString &s) { return QString::fromUtf8(QUrl::toPercentE
 
 inline QList<qint64> ids(const QJsonArray &a) {
     QList<qint64> out;
-    for (const auto &v : a) out.append(v.toObject().value("id").toInteger());
+    for (const auto &v : a)
+        out.append(v.toObject().value("id").toInteger());
     return out;
 }
 
 // "anon": only the public key; "service": the service key; "A"/"B": a member's token.
 inline QByteArray tokenFor(const TestClient &c, const QString &who) {
-    if (who == "anon") return {};
-    if (who == "service") return c.serviceKey;
+    if (who == "anon")
+        return {};
+    if (who == "service")
+        return c.serviceKey;
     return c.userToken(who == "A" ? userA : userB);
 }
 

@@ -36,7 +36,8 @@ private Q_SLOTS:
             for (int i = 0; i < 600 && !out.contains("ready on"); ++i) {
                 p.waitForReadyRead(100);
                 out += p.readAllStandardOutput();
-                if (p.state() == QProcess::NotRunning) break;
+                if (p.state() == QProcess::NotRunning)
+                    break;
             }
             return out.contains("ready on");
         };
@@ -47,8 +48,10 @@ private Q_SLOTS:
         QVERIFY(env.open(QIODevice::ReadOnly));
         QCOMPARE(env.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
         for (const QByteArray &line : env.readAll().split('\n')) {
-            if (line.startsWith("PELLORIN_BACKEND_URL=")) priv.url = QString::fromUtf8(line.mid(21));
-            if (line.startsWith("PELLORIN_BACKEND_ANON_KEY=")) priv.anonKey = line.mid(26);
+            if (line.startsWith("PELLORIN_BACKEND_URL="))
+                priv.url = QString::fromUtf8(line.mid(21));
+            if (line.startsWith("PELLORIN_BACKEND_ANON_KEY="))
+                priv.anonKey = line.mid(26);
         }
         priv.dataDir = dir;
 
@@ -106,7 +109,6 @@ private Q_SLOTS:
         QVERIFY(third.waitForFinished(30000));
         QCOMPARE(third.exitCode(), 0);
     }
-
 };
 
 PELLORIN_TEST_GUILESS_MAIN(LocalbaseLifecycleTest)

@@ -27,7 +27,9 @@ class LocalbaseRestTest : public QObject {
           {"id":2,"name":"Beta","owner_id":"%1","is_public":false,"budget":null,"tags":["blue"],"meta":{"stage":"live"}},
           {"id":3,"name":"Gamma","owner_id":"%2","is_public":false,"budget":300,"tags":[],"meta":{}},
           {"id":4,"name":"%3","owner_id":"%2","is_public":true,"budget":50,"tags":["green"],"meta":{"stage":"live"}}
-        ])").arg(userA, userB, obrien).toUtf8();
+        ])")
+                                        .arg(userA, userB, obrien)
+                                        .toUtf8();
         QCOMPARE(c.send("POST", "/rest/v1/lb_projects", projects, svc).status, 201);
         const QByteArray tasks = R"([
           {"id":10,"project_id":1,"reviewer_project_id":3,"title":"Dig","done":true,"priority":1},
@@ -51,38 +53,70 @@ private Q_SLOTS:
         QTest::addColumn<QString>("query");
         QTest::addColumn<QList<qint64>>("expected");
         using L = QList<qint64>;
-        QTest::newRow("eq") << "service" << "name=eq.Alpha" << L{1};
-        QTest::newRow("neq") << "service" << "name=neq.Alpha" << L{2, 3, 4};
-        QTest::newRow("gt") << "service" << "budget=gt.100" << L{3};
-        QTest::newRow("gte") << "service" << "budget=gte.100" << L{1, 3};
-        QTest::newRow("lt") << "service" << "budget=lt.100" << L{4};
-        QTest::newRow("lte") << "service" << "budget=lte.100" << L{1, 4};
-        QTest::newRow("like") << "service" << "name=like.*eta" << L{2};
-        QTest::newRow("ilike") << "service" << "name=ilike.ALP*" << L{1};
-        QTest::newRow("is null") << "service" << "budget=is.null" << L{2};
-        QTest::newRow("not is null") << "service" << "budget=not.is.null" << L{1, 3, 4};
-        QTest::newRow("is true") << "service" << "is_public=is.true" << L{1, 4};
-        QTest::newRow("in") << "service" << "id=in.(1,3)" << L{1, 3};
-        QTest::newRow("in quoted") << "service" << "name=in.(\"O'Brien; drop\",Beta)" << L{2, 4};
-        QTest::newRow("not in") << "service" << "id=not.in.(1,3)" << L{2, 4};
-        QTest::newRow("cs array") << "service" << "tags=cs.{blue}" << L{1, 2};
-        QTest::newRow("cd array") << "service" << "tags=cd.{blue,red}" << L{1, 2, 3};
-        QTest::newRow("ov array") << "service" << "tags=ov.{green,red}" << L{1, 4};
-        QTest::newRow("cs json") << "service" << "meta=cs.{\"stage\":\"tender\"}" << L{1};
-        QTest::newRow("json text path") << "service" << "meta->>stage=eq.live" << L{2, 4};
-        QTest::newRow("json nested path") << "service" << "meta->site->>city=eq.Leeds" << L{1};
-        QTest::newRow("two filters") << "service" << "name=not.eq.Alpha&budget=not.is.null" << L{3, 4};
-        QTest::newRow("or") << "service" << "or=(budget.gt.200,name.eq.Beta)" << L{2, 3};
-        QTest::newRow("or with and") << "service" << "or=(and(is_public.is.true,budget.lt.80),id.eq.3)" << L{3, 4};
-        QTest::newRow("not or") << "service" << "not.or=(id.eq.1,id.eq.2)" << L{3, 4};
-        QTest::newRow("and with or") << "service" << "and=(id.gt.1,or(name.eq.Beta,name.eq.Gamma))" << L{2, 3};
-        QTest::newRow("or quoted value") << "service" << "or=(name.eq.\"O'Brien; drop\",id.eq.1)" << L{1, 4};
-        QTest::newRow("quote injection is data") << "service" << "name=eq.x' or '1'='1" << L{};
-        QTest::newRow("statement injection is data") << "service" << "name=eq.Alpha;delete from lb_projects--" << L{};
-        QTest::newRow("anon sees public rows") << "anon" << "" << L{1, 4};
-        QTest::newRow("owner A sees own and public") << "A" << "" << L{1, 2, 4};
-        QTest::newRow("owner B sees own and public") << "B" << "" << L{1, 3, 4};
-        QTest::newRow("service bypasses RLS") << "service" << "" << L{1, 2, 3, 4};
+        QTest::newRow("eq") << "service"
+                            << "name=eq.Alpha" << L{1};
+        QTest::newRow("neq") << "service"
+                             << "name=neq.Alpha" << L{2, 3, 4};
+        QTest::newRow("gt") << "service"
+                            << "budget=gt.100" << L{3};
+        QTest::newRow("gte") << "service"
+                             << "budget=gte.100" << L{1, 3};
+        QTest::newRow("lt") << "service"
+                            << "budget=lt.100" << L{4};
+        QTest::newRow("lte") << "service"
+                             << "budget=lte.100" << L{1, 4};
+        QTest::newRow("like") << "service"
+                              << "name=like.*eta" << L{2};
+        QTest::newRow("ilike") << "service"
+                               << "name=ilike.ALP*" << L{1};
+        QTest::newRow("is null") << "service"
+                                 << "budget=is.null" << L{2};
+        QTest::newRow("not is null") << "service"
+                                     << "budget=not.is.null" << L{1, 3, 4};
+        QTest::newRow("is true") << "service"
+                                 << "is_public=is.true" << L{1, 4};
+        QTest::newRow("in") << "service"
+                            << "id=in.(1,3)" << L{1, 3};
+        QTest::newRow("in quoted") << "service"
+                                   << "name=in.(\"O'Brien; drop\",Beta)" << L{2, 4};
+        QTest::newRow("not in") << "service"
+                                << "id=not.in.(1,3)" << L{2, 4};
+        QTest::newRow("cs array") << "service"
+                                  << "tags=cs.{blue}" << L{1, 2};
+        QTest::newRow("cd array") << "service"
+                                  << "tags=cd.{blue,red}" << L{1, 2, 3};
+        QTest::newRow("ov array") << "service"
+                                  << "tags=ov.{green,red}" << L{1, 4};
+        QTest::newRow("cs json") << "service"
+                                 << "meta=cs.{\"stage\":\"tender\"}" << L{1};
+        QTest::newRow("json text path") << "service"
+                                        << "meta->>stage=eq.live" << L{2, 4};
+        QTest::newRow("json nested path") << "service"
+                                          << "meta->site->>city=eq.Leeds" << L{1};
+        QTest::newRow("two filters") << "service"
+                                     << "name=not.eq.Alpha&budget=not.is.null" << L{3, 4};
+        QTest::newRow("or") << "service"
+                            << "or=(budget.gt.200,name.eq.Beta)" << L{2, 3};
+        QTest::newRow("or with and") << "service"
+                                     << "or=(and(is_public.is.true,budget.lt.80),id.eq.3)" << L{3, 4};
+        QTest::newRow("not or") << "service"
+                                << "not.or=(id.eq.1,id.eq.2)" << L{3, 4};
+        QTest::newRow("and with or") << "service"
+                                     << "and=(id.gt.1,or(name.eq.Beta,name.eq.Gamma))" << L{2, 3};
+        QTest::newRow("or quoted value") << "service"
+                                         << "or=(name.eq.\"O'Brien; drop\",id.eq.1)" << L{1, 4};
+        QTest::newRow("quote injection is data") << "service"
+                                                 << "name=eq.x' or '1'='1" << L{};
+        QTest::newRow("statement injection is data") << "service"
+                                                     << "name=eq.Alpha;delete from lb_projects--" << L{};
+        QTest::newRow("anon sees public rows") << "anon"
+                                               << "" << L{1, 4};
+        QTest::newRow("owner A sees own and public") << "A"
+                                                     << "" << L{1, 2, 4};
+        QTest::newRow("owner B sees own and public") << "B"
+                                                     << "" << L{1, 3, 4};
+        QTest::newRow("service bypasses RLS") << "service"
+                                              << "" << L{1, 2, 3, 4};
     }
     void filters() {
         QFETCH(QString, who);
@@ -103,35 +137,50 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("one-to-many with hint and order")
-            << "service" << "lb_projects?select=id,lb_tasks!lb_tasks_project_id_fkey(title)&id=eq.1&lb_tasks.order=title.desc"
+            << "service"
+            << "lb_projects?select=id,lb_tasks!lb_tasks_project_id_fkey(title)&id=eq.1&lb_tasks.order=title.desc"
             << QByteArray(R"([{"id":1,"lb_tasks":[{"title":"Pour"},{"title":"Dig"}]}])");
         QTest::newRow("many-to-one by column hint with alias")
-            << "service" << "lb_tasks?select=title,project:lb_projects!project_id(name)&id=eq.10"
+            << "service"
+            << "lb_tasks?select=title,project:lb_projects!project_id(name)&id=eq.10"
             << QByteArray(R"([{"title":"Dig","project":{"name":"Alpha"}}])");
         QTest::newRow("second relation by constraint name")
-            << "service" << "lb_tasks?select=title,reviewer:lb_projects!lb_tasks_reviewer_fkey(name)&id=in.(10,11)&order=id"
+            << "service"
+            << "lb_tasks?select=title,reviewer:lb_projects!lb_tasks_reviewer_fkey(name)&id=in.(10,11)&order=id"
             << QByteArray(R"([{"title":"Dig","reviewer":{"name":"Gamma"}},{"title":"Pour","reviewer":null}])");
         QTest::newRow("inner join filters parents")
-            << "service" << "lb_projects?select=id,t:lb_tasks!lb_tasks_project_id_fkey!inner(id)&t.done=is.true&order=id"
+            << "service"
+            << "lb_projects?select=id,t:lb_tasks!lb_tasks_project_id_fkey!inner(id)&t.done=is.true&order=id"
             << QByteArray(R"([{"id":1,"t":[{"id":10}]},{"id":4,"t":[{"id":14}]}])");
         QTest::newRow("left join keeps parents")
-            << "service" << "lb_projects?select=id,t:lb_tasks!lb_tasks_project_id_fkey(id)&t.done=is.true&order=id"
+            << "service"
+            << "lb_projects?select=id,t:lb_tasks!lb_tasks_project_id_fkey(id)&t.done=is.true&order=id"
             << QByteArray(R"([{"id":1,"t":[{"id":10}]},{"id":2,"t":[]},{"id":3,"t":[]},{"id":4,"t":[{"id":14}]}])");
         QTest::newRow("nested both directions")
-            << "service" << "lb_tasks?select=title,p:lb_projects!project_id(name,ts:lb_tasks!lb_tasks_project_id_fkey(title))&id=eq.12"
+            << "service"
+            << "lb_tasks?select=title,p:lb_projects!project_id(name,ts:lb_tasks!lb_tasks_project_id_fkey(title))&id=eq."
+               "12"
             << QByteArray(R"([{"title":"Frame","p":{"name":"Beta","ts":[{"title":"Frame"}]}}])");
         QTest::newRow("aliases and json paths")
-            << "service" << "lb_projects?select=n:name,meta->>stage,city:meta->site->>city,site:meta->site&id=eq.1"
+            << "service"
+            << "lb_projects?select=n:name,meta->>stage,city:meta->site->>city,site:meta->site&id=eq.1"
             << QByteArray(R"([{"n":"Alpha","stage":"tender","city":"Leeds","site":{"city":"Leeds"}}])");
         QTest::newRow("embedded rows obey RLS")
-            << "anon" << "lb_tasks?select=title,lb_projects!project_id(name)&order=id"
-            << QString::fromUtf8(R"([{"title":"Dig","lb_projects":{"name":"Alpha"}},{"title":"Pour","lb_projects":{"name":"Alpha"}},{"title":"Tile","lb_projects":{"name":"%1"}}])").arg(obrien).toUtf8();
-        QTest::newRow("ordering nulls last")
-            << "service" << "lb_projects?select=id&order=budget.desc.nullslast" << QByteArray(R"([{"id":3},{"id":1},{"id":4},{"id":2}])");
-        QTest::newRow("ordering nulls first")
-            << "service" << "lb_projects?select=id&order=budget.asc.nullsfirst" << QByteArray(R"([{"id":2},{"id":4},{"id":1},{"id":3}])");
-        QTest::newRow("ordering by two columns")
-            << "service" << "lb_projects?select=id&order=is_public.desc,id.desc" << QByteArray(R"([{"id":4},{"id":1},{"id":3},{"id":2}])");
+            << "anon"
+            << "lb_tasks?select=title,lb_projects!project_id(name)&order=id"
+            << QString::fromUtf8(
+                   R"([{"title":"Dig","lb_projects":{"name":"Alpha"}},{"title":"Pour","lb_projects":{"name":"Alpha"}},{"title":"Tile","lb_projects":{"name":"%1"}}])")
+                   .arg(obrien)
+                   .toUtf8();
+        QTest::newRow("ordering nulls last") << "service"
+                                             << "lb_projects?select=id&order=budget.desc.nullslast"
+                                             << QByteArray(R"([{"id":3},{"id":1},{"id":4},{"id":2}])");
+        QTest::newRow("ordering nulls first") << "service"
+                                              << "lb_projects?select=id&order=budget.asc.nullsfirst"
+                                              << QByteArray(R"([{"id":2},{"id":4},{"id":1},{"id":3}])");
+        QTest::newRow("ordering by two columns") << "service"
+                                                 << "lb_projects?select=id&order=is_public.desc,id.desc"
+                                                 << QByteArray(R"([{"id":4},{"id":1},{"id":3},{"id":2}])");
     }
     void embedding() {
         QFETCH(QString, who);
@@ -202,8 +251,9 @@ private Q_SLOTS:
         QCOMPARE(r.header("Location"), QByteArray("/lb_projects?id=eq.21"));
         QCOMPARE(c.send("DELETE", "/rest/v1/lb_projects?id=eq.21", {}, a).status, 204);
         // Minimal return: no body.
-        r = c.post("/rest/v1/lb_tasks", QJsonArray{QJsonObject{{"project_id", 20}, {"title", "A"}},
-                                                     QJsonObject{{"project_id", 20}, {"title", "B"}}},
+        r = c.post("/rest/v1/lb_tasks",
+                   QJsonArray{QJsonObject{{"project_id", 20}, {"title", "A"}},
+                              QJsonObject{{"project_id", 20}, {"title", "B"}}},
                    a);
         QCOMPARE(r.status, 201);
         QVERIFY(r.body.isEmpty());
@@ -237,7 +287,8 @@ private Q_SLOTS:
         QCOMPARE(r.status, 200);
         QCOMPARE(r.array(), (QJsonArray{QJsonObject{{"title", "B"}, {"done", true}}}));
         // Another member's rows are invisible to an update.
-        r = c.send("PATCH", "/rest/v1/lb_projects?id=eq.3", R"({"name":"Stolen"})", a, {{"Prefer", "return=representation"}});
+        r = c.send("PATCH", "/rest/v1/lb_projects?id=eq.3", R"({"name":"Stolen"})", a,
+                   {{"Prefer", "return=representation"}});
         QCOMPARE(r.status, 200);
         QCOMPARE(r.array(), QJsonArray{});
         // A single-object write that touches two rows is refused and undone.
@@ -262,45 +313,54 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing table") << QByteArray("GET") << "lb_nothing" << QByteArray() << "anon" << 404 << "PGRST205"
+        QTest::newRow("missing table") << QByteArray("GET") << "lb_nothing" << QByteArray() << "anon" << 404
+                                       << "PGRST205"
                                        << "Could not find the table 'public.lb_nothing' in the schema cache";
-        QTest::newRow("missing column in select") << QByteArray("GET") << "lb_projects?select=nope" << QByteArray() << "anon"
-                                                  << 400 << "42703" << "column lb_projects.nope does not exist";
-        QTest::newRow("missing column in body") << QByteArray("POST") << "lb_projects" << QByteArray(R"({"nope":1})")
-                                                << "service" << 400 << "PGRST204"
-                                                << "Could not find the 'nope' column of 'lb_projects' in the schema cache";
-        QTest::newRow("column name injection") << QByteArray("GET") << "lb_projects?select=" + enc("id,name;drop table lb_tasks--")
-                                               << QByteArray() << "anon" << 400 << "42703"
-                                               << "column lb_projects.name;drop table lb_tasks-- does not exist";
-        QTest::newRow("quote in column name") << QByteArray("GET") << "lb_projects?select=" + enc("na\"me") << QByteArray()
-                                              << "anon" << 400 << "PGRST100" << "\"failed to parse (na\"me)\"";
+        QTest::newRow("missing column in select")
+            << QByteArray("GET") << "lb_projects?select=nope" << QByteArray() << "anon" << 400 << "42703"
+            << "column lb_projects.nope does not exist";
+        QTest::newRow("missing column in body")
+            << QByteArray("POST") << "lb_projects" << QByteArray(R"({"nope":1})") << "service" << 400 << "PGRST204"
+            << "Could not find the 'nope' column of 'lb_projects' in the schema cache";
+        QTest::newRow("column name injection")
+            << QByteArray("GET") << "lb_projects?select=" + enc("id,name;drop table lb_tasks--") << QByteArray()
+            << "anon" << 400 << "42703"
+            << "column lb_projects.name;drop table lb_tasks-- does not exist";
+        QTest::newRow("quote in column name")
+            << QByteArray("GET") << "lb_projects?select=" + enc("na\"me") << QByteArray() << "anon" << 400 << "PGRST100"
+            << "\"failed to parse (na\"me)\"";
         QTest::newRow("order injection") << QByteArray("GET") << "lb_projects?order=" + enc("id;delete from lb_tasks")
                                          << QByteArray() << "anon" << 400 << "42703"
                                          << "column lb_projects.id;delete from lb_tasks does not exist";
-        QTest::newRow("unique violation") << QByteArray("POST") << "lb_projects" << QByteArray(R"({"id":1,"name":"Again"})")
-                                          << "service" << 409 << "23505"
+        QTest::newRow("unique violation") << QByteArray("POST") << "lb_projects"
+                                          << QByteArray(R"({"id":1,"name":"Again"})") << "service" << 409 << "23505"
                                           << "duplicate key value violates unique constraint \"lb_projects_pkey\"";
-        QTest::newRow("foreign key violation") << QByteArray("POST") << "lb_tasks" << QByteArray(R"({"project_id":999,"title":"x"})")
-                                               << "service" << 409 << "23503"
-                                               << "insert or update on table \"lb_tasks\" violates foreign key constraint \"lb_tasks_project_id_fkey\"";
-        QTest::newRow("check violation") << QByteArray("POST") << "lb_projects" << QByteArray(R"({"name":""})") << "service"
-                                         << 400 << "23514"
-                                         << "new row for relation \"lb_projects\" violates check constraint \"lb_projects_name_check\"";
+        QTest::newRow("foreign key violation")
+            << QByteArray("POST") << "lb_tasks" << QByteArray(R"({"project_id":999,"title":"x"})") << "service" << 409
+            << "23503"
+            << "insert or update on table \"lb_tasks\" violates foreign key constraint \"lb_tasks_project_id_fkey\"";
+        QTest::newRow("check violation")
+            << QByteArray("POST") << "lb_projects" << QByteArray(R"({"name":""})") << "service" << 400 << "23514"
+            << "new row for relation \"lb_projects\" violates check constraint \"lb_projects_name_check\"";
         QTest::newRow("RLS refuses insert")
-            << QByteArray("POST") << "lb_projects" << QString::fromUtf8(R"({"name":"Mine","owner_id":"%1"})").arg(userB).toUtf8()
-            << "A" << 403 << "42501" << "new row violates row-level security policy for table \"lb_projects\"";
-        QTest::newRow("anon may not insert") << QByteArray("POST") << "lb_projects" << QByteArray(R"({"name":"Anon"})")
-                                             << "anon" << 401 << "42501"
-                                             << "new row violates row-level security policy for table \"lb_projects\"";
-        QTest::newRow("missing function") << QByteArray("POST") << "rpc/lb_nothing" << QByteArray("{}") << "anon" << 404
-                                          << "PGRST202" << "Could not find the function public.lb_nothing without parameters in the schema cache";
+            << QByteArray("POST") << "lb_projects"
+            << QString::fromUtf8(R"({"name":"Mine","owner_id":"%1"})").arg(userB).toUtf8() << "A" << 403 << "42501"
+            << "new row violates row-level security policy for table \"lb_projects\"";
+        QTest::newRow("anon may not insert")
+            << QByteArray("POST") << "lb_projects" << QByteArray(R"({"name":"Anon"})") << "anon" << 401 << "42501"
+            << "new row violates row-level security policy for table \"lb_projects\"";
+        QTest::newRow("missing function")
+            << QByteArray("POST") << "rpc/lb_nothing" << QByteArray("{}") << "anon" << 404 << "PGRST202"
+            << "Could not find the function public.lb_nothing without parameters in the schema cache";
         QTest::newRow("raised error") << QByteArray("POST") << "rpc/lb_fail" << QByteArray(R"({"message":"Bad input"})")
-                                      << "anon" << 400 << "22023" << "Bad input";
-        QTest::newRow("ambiguous embedding") << QByteArray("GET") << "lb_projects?select=id,lb_tasks(id)" << QByteArray()
-                                             << "anon" << 300 << "PGRST201"
-                                             << "Could not embed because more than one relationship was found for 'lb_projects' and 'lb_tasks'";
+                                      << "anon" << 400 << "22023"
+                                      << "Bad input";
+        QTest::newRow("ambiguous embedding")
+            << QByteArray("GET") << "lb_projects?select=id,lb_tasks(id)" << QByteArray() << "anon" << 300 << "PGRST201"
+            << "Could not embed because more than one relationship was found for 'lb_projects' and 'lb_tasks'";
         QTest::newRow("bad operator") << QByteArray("GET") << "lb_projects?id=zz.1" << QByteArray() << "anon" << 400
-                                      << "PGRST100" << "\"failed to parse filter (zz.1)\" (line 1, column 1)";
+                                      << "PGRST100"
+                                      << "\"failed to parse filter (zz.1)\" (line 1, column 1)";
     }
     void errors() {
         QFETCH(QByteArray, method);
@@ -325,8 +385,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("code");
         const qint64 now = localbase::nowSeconds();
-        QTest::newRow("other secret") << localbase::signJwt(QJsonObject{{"role", "authenticated"}, {"sub", userA}, {"exp", now + 60}},
-                                                            QByteArray(64, 'x'))
+        QTest::newRow("other secret") << localbase::signJwt(
+                                             QJsonObject{{"role", "authenticated"}, {"sub", userA}, {"exp", now + 60}},
+                                             QByteArray(64, 'x'))
                                       << 401 << "PGRST301";
         QTest::newRow("expired") << c.userToken(userA, -10) << 401 << "PGRST303";
         QTest::newRow("garbage") << QByteArray("not-a-token") << 401 << "PGRST301";
@@ -359,23 +420,27 @@ private Q_SLOTS:
     void functions() {
         localbase::Settings settings;
         localbase::Gateway gw(settings, c.secret, {}, {});
-        static const bool registered = localbase::FunctionRegistry::instance().add("lb-echo", [](localbase::FunctionCall &call) {
-            if (call.caller.role == "anon") return localbase::FunctionReply{401, QJsonObject{{"error", "Sign in first"}}};
-            return localbase::FunctionReply{200, QJsonObject{{"user", call.caller.userId()}, {"got", call.body}}};
-        });
+        static const bool registered =
+            localbase::FunctionRegistry::instance().add("lb-echo", [](localbase::FunctionCall &call) {
+                if (call.caller.role == "anon")
+                    return localbase::FunctionReply{401, QJsonObject{{"error", "Sign in first"}}};
+                return localbase::FunctionReply{200, QJsonObject{{"user", call.caller.userId()}, {"got", call.body}}};
+            });
         QVERIFY(registered);
         auto call = [&](const QString &name, const QByteArray &token, const QByteArray &body) {
             localbase::HttpRequest req;
             req.method = "POST";
             req.path = "/functions/v1/" + name.toUtf8();
             req.headers.insert("apikey", c.anonKey);
-            if (!token.isEmpty()) req.headers.insert("authorization", "Bearer " + token);
+            if (!token.isEmpty())
+                req.headers.insert("authorization", "Bearer " + token);
             req.body = body;
             return gw.handle(req);
         };
         auto r = call("lb-echo", c.userToken(userA), R"({"n":1})");
         QCOMPARE(r.status, 200);
-        QCOMPARE(QJsonDocument::fromJson(r.body).object(), (QJsonObject{{"user", userA}, {"got", QJsonObject{{"n", 1}}}}));
+        QCOMPARE(QJsonDocument::fromJson(r.body).object(),
+                 (QJsonObject{{"user", userA}, {"got", QJsonObject{{"n", 1}}}}));
         QCOMPARE(call("lb-echo", {}, {}).status, 401);
         r = call("lb-missing", {}, {});
         QCOMPARE(r.status, 404);
@@ -450,22 +515,24 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("who");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("scalar, default argument") << QByteArray("POST") << "lb_task_count" << QByteArray("{}") << "service" << QByteArray("5");
-        QTest::newRow("scalar, named argument") << QByteArray("POST") << "lb_task_count" << QByteArray(R"({"min_priority":3})")
-                                                << "service" << QByteArray("2");
-        QTest::newRow("scalar by GET") << QByteArray("GET") << "lb_task_count?min_priority=2" << QByteArray() << "service"
-                                       << QByteArray("3");
+        QTest::newRow("scalar, default argument")
+            << QByteArray("POST") << "lb_task_count" << QByteArray("{}") << "service" << QByteArray("5");
+        QTest::newRow("scalar, named argument") << QByteArray("POST") << "lb_task_count"
+                                                << QByteArray(R"({"min_priority":3})") << "service" << QByteArray("2");
+        QTest::newRow("scalar by GET") << QByteArray("GET") << "lb_task_count?min_priority=2" << QByteArray()
+                                       << "service" << QByteArray("3");
         QTest::newRow("set of rows with select and order")
-            << QByteArray("POST") << "lb_projects_tagged?select=id,name&order=id.desc" << QByteArray(R"({"tag":"blue"})")
-            << "service" << QByteArray(R"([{"id":2,"name":"Beta"},{"id":1,"name":"Alpha"}])");
-        QTest::newRow("rows under RLS") << QByteArray("POST") << "lb_projects_tagged?select=id" << QByteArray(R"({"tag":"blue"})")
-                                        << "anon" << QByteArray(R"([{"id":1}])");
+            << QByteArray("POST") << "lb_projects_tagged?select=id,name&order=id.desc"
+            << QByteArray(R"({"tag":"blue"})") << "service"
+            << QByteArray(R"([{"id":2,"name":"Beta"},{"id":1,"name":"Alpha"}])");
+        QTest::newRow("rows under RLS") << QByteArray("POST") << "lb_projects_tagged?select=id"
+                                        << QByteArray(R"({"tag":"blue"})") << "anon" << QByteArray(R"([{"id":1}])");
         QTest::newRow("json result sees the caller")
             << QByteArray("POST") << "lb_whoami" << QByteArray() << "A"
             << QString::fromUtf8(R"({"role":"authenticated","uid":"%1"})").arg(userA).toUtf8();
         QTest::newRow("argument with quotes is data")
-            << QByteArray("POST") << "lb_projects_tagged?select=id" << QByteArray("{\"tag\":\"x'); drop table lb_tasks; --\"}")
-            << "service" << QByteArray("[]");
+            << QByteArray("POST") << "lb_projects_tagged?select=id"
+            << QByteArray("{\"tag\":\"x'); drop table lb_tasks; --\"}") << "service" << QByteArray("[]");
     }
     void rpc() {
         QFETCH(QByteArray, method);

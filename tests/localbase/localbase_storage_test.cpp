@@ -21,7 +21,7 @@ QString unique() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 // The permission bits of a file or folder.
 int modeOf(const QString &path) {
-    struct stat st {};
+    struct stat st { };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
@@ -41,10 +41,10 @@ class LocalbaseStorageTest : public QObject {
             return -1;
         }
         const QByteArray body = "hello";
-        socket.write("POST " + QUrl::toPercentEncoding(object, "/") + " HTTP/1.1\r\nHost: localhost\r\napikey: " +
-                     c.anonKey + "\r\nAuthorization: Bearer " + c.userToken(userA) + "\r\n" + headerName + ": " +
-                     headerValue + "\r\nContent-Length: " + QByteArray::number(body.size()) +
-                     "\r\nConnection: close\r\n\r\n" + body);
+        socket.write("POST " + QUrl::toPercentEncoding(object, "/") +
+                     " HTTP/1.1\r\nHost: localhost\r\napikey: " + c.anonKey + "\r\nAuthorization: Bearer " +
+                     c.userToken(userA) + "\r\n" + headerName + ": " + headerValue +
+                     "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
         QByteArray reply;
         while (!reply.contains("\r\n") && socket.waitForReadyRead(5000)) {
             reply += socket.readAll();
@@ -63,12 +63,15 @@ private Q_SLOTS:
         const QByteArray b = c.userToken(userB);
         const QString obj = "/storage/v1/object/lb-private/" + userA + "/reports/week 1.pdf";
         const QList<QPair<QByteArray, QByteArray>> pdf{{"Content-Type", "application/pdf"}};
-        c.send("DELETE", "/storage/v1/object/lb-private", QString::fromUtf8(R"({"prefixes":["%1/reports/week 1.pdf"]})").arg(userA).toUtf8(), a);
+        c.send("DELETE", "/storage/v1/object/lb-private",
+               QString::fromUtf8(R"({"prefixes":["%1/reports/week 1.pdf"]})").arg(userA).toUtf8(), a);
         Reply r = c.send("POST", obj, "%PDF-1 first", a, pdf);
         QVERIFY2(r.status == 200, r.body.constData());
         QCOMPARE(r.object().value("Key").toString(), "lb-private/" + userA + "/reports/week 1.pdf");
         QCOMPARE(c.send("POST", obj, "%PDF-1 again", a, pdf).status, 409);
-        QCOMPARE(c.send("POST", obj, "%PDF-1 second", a, {{"Content-Type", "application/pdf"}, {"x-upsert", "true"}}).status, 200);
+        QCOMPARE(
+            c.send("POST", obj, "%PDF-1 second", a, {{"Content-Type", "application/pdf"}, {"x-upsert", "true"}}).status,
+            200);
         r = c.get(obj, a);
         QCOMPARE(r.status, 200);
         QCOMPARE(r.body, QByteArray("%PDF-1 second"));
@@ -79,8 +82,12 @@ private Q_SLOTS:
         QCOMPARE(c.send("POST", "/storage/v1/object/lb-private/" + userB + "/x.txt", "x", a).status, 403);
 
         // Signed links work without keys, only for the object they were made for.
-        QCOMPARE(c.post("/storage/v1/object/sign/lb-private/" + userA + "/reports/week 1.pdf", QJsonObject{{"expiresIn", 60}}, b).status, 404);
-        r = c.post("/storage/v1/object/sign/lb-private/" + userA + "/reports/week 1.pdf", QJsonObject{{"expiresIn", 60}}, a);
+        QCOMPARE(c.post("/storage/v1/object/sign/lb-private/" + userA + "/reports/week 1.pdf",
+                        QJsonObject{{"expiresIn", 60}}, b)
+                     .status,
+                 404);
+        r = c.post("/storage/v1/object/sign/lb-private/" + userA + "/reports/week 1.pdf",
+                   QJsonObject{{"expiresIn", 60}}, a);
         QCOMPARE(r.status, 200);
         const QString signedUrl = r.object().value("signedURL").toString();
         r = c.send("GET", "/storage/v1" + signedUrl, {}, "-");
@@ -100,9 +107,13 @@ private Q_SLOTS:
         QCOMPARE(c.post("/storage/v1/object/list/lb-private", QJsonObject{{"prefix", userA}}, b).array().size(), 0);
 
         // Public buckets serve without keys; private ones never do.
-        QCOMPARE(c.send("POST", "/storage/v1/object/lb-public/pub.txt", "hello", a, {{"Content-Type", "text/plain"}, {"x-upsert", "true"}}).status, 200);
+        QCOMPARE(c.send("POST", "/storage/v1/object/lb-public/pub.txt", "hello", a,
+                        {{"Content-Type", "text/plain"}, {"x-upsert", "true"}})
+                     .status,
+                 200);
         QCOMPARE(c.send("GET", "/storage/v1/object/public/lb-public/pub.txt", {}, "-").body, QByteArray("hello"));
-        QCOMPARE(c.send("GET", "/storage/v1/object/public/lb-private/" + userA + "/reports/week 1.pdf", {}, "-").status, 404);
+        QCOMPARE(c.send("GET", "/storage/v1/object/public/lb-private/" + userA + "/reports/week 1.pdf", {}, "-").status,
+                 404);
 
         // Removal obeys RLS too.
         const QByteArray prefixes = QString::fromUtf8(R"({"prefixes":["%1/reports/week 1.pdf"]})").arg(userA).toUtf8();
@@ -119,8 +130,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("served"); // the Content-Type it is served with, when stored, when stored
         QTest::newRow("bare CR in the media type")
             << QByteArray("Content-Type") << QByteArray("text/plain\rSet-Cookie: a=b") << 400 << QByteArray();
-        QTest::newRow("NUL in the media type") << QByteArray("Content-Type") << QByteArray("text/plain\0x", 12) << 400
-                                               << QByteArray();
+        QTest::newRow("NUL in the media type")
+            << QByteArray("Content-Type") << QByteArray("text/plain\0x", 12) << 400 << QByteArray();
         QTest::newRow("bare CR in another header")
             << QByteArray("x-upsert") << QByteArray("true\rSet-Cookie: a=b") << 400 << QByteArray();
         QTest::newRow("no media type") << QByteArray("Content-Type") << QByteArray("text plain") << 400 << QByteArray();
@@ -157,10 +168,10 @@ private Q_SLOTS:
         QCOMPARE(c.send("POST", object, "x", c.userToken(userA), {{"Content-Type", "text/plain"}}).status, 200);
         const QString stored = c.dataDir + "/storage/lb-private/" + userA + "/" + folder + "/deep/x.txt";
         QCOMPARE(modeOf(stored), 0600);
-        for (const QString &dir : {c.dataDir + "/storage", c.dataDir + "/storage/lb-private",
-                                   c.dataDir + "/storage/lb-private/" + userA + "/" + folder,
-                                   c.dataDir + "/storage/lb-private/" + userA + "/" + folder + "/deep",
-                                   c.dataDir + "/outbox"}) {
+        for (const QString &dir :
+             {c.dataDir + "/storage", c.dataDir + "/storage/lb-private",
+              c.dataDir + "/storage/lb-private/" + userA + "/" + folder,
+              c.dataDir + "/storage/lb-private/" + userA + "/" + folder + "/deep", c.dataDir + "/outbox"}) {
             QCOMPARE(modeOf(dir), 0700);
         }
         // Replacing a file keeps it private.
@@ -183,7 +194,8 @@ private Q_SLOTS:
         QFETCH(int, status);
         const QString name = userA + "/signed-" + unique() + ".txt";
         QCOMPARE(c.send("POST", "/storage/v1/object/lb-private/" + name, "x", c.userToken(userA),
-                        {{"Content-Type", "text/plain"}}).status,
+                        {{"Content-Type", "text/plain"}})
+                     .status,
                  200);
         const Reply r = c.post("/storage/v1/object/sign/lb-private/" + name, QJsonObject{{"expiresIn", expiresIn}},
                                c.userToken(userA));
@@ -204,13 +216,13 @@ private Q_SLOTS:
     void storagePaths() {
         QFETCH(QString, name);
         const QString path = QString(name).replace("%1", userA);
-        const Reply r = c.send("POST", "/storage/v1/object/lb-private/" + path, "x", c.serviceKey, {{"Content-Type", "text/plain"}});
+        const Reply r = c.send("POST", "/storage/v1/object/lb-private/" + path, "x", c.serviceKey,
+                               {{"Content-Type", "text/plain"}});
         QVERIFY2(r.status == 400 || r.status == 404, r.body.constData());
         QVERIFY(!QFile::exists(c.dataDir + "/storage/escape.txt"));
         QVERIFY(!QFile::exists(c.dataDir + "/escape.txt"));
         QVERIFY(!QFile::exists(c.dataDir + "/storage/lb-private/escape.txt"));
     }
-
 };
 
 PELLORIN_TEST_GUILESS_MAIN(LocalbaseStorageTest)

@@ -11,8 +11,8 @@ bool PrivateBackend::start(const QStringList &options) {
     // The database runs as the postgres user when the tests run as root: it must reach the folder.
     QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                             QFileDevice::ExeGroup | QFileDevice::ExeOther);
-    QStringList args{"serve", "--data", dataDir(), "--port", "0", "--extra-migrations",
-                     QStringLiteral(LOCALBASE_TEST_SCHEMA_DIR)};
+    QStringList args{
+        "serve", "--data", dataDir(), "--port", "0", "--extra-migrations", QStringLiteral(LOCALBASE_TEST_SCHEMA_DIR)};
     args += options;
     m_process.start(program, args);
     QByteArray out;

@@ -22,7 +22,8 @@ class RequestPipelineTest : public QObject {
                         svc)
                      .status,
                  201);
-        QCOMPARE(c.send("POST", "/rest/v1/lbq_parts", R"([{"id":10,"item_id":1,"k":"p"},{"id":11,"item_id":2,"k":"q"}])", svc)
+        QCOMPARE(c.send("POST", "/rest/v1/lbq_parts",
+                        R"([{"id":10,"item_id":1,"k":"p"},{"id":11,"item_id":2,"k":"q"}])", svc)
                      .status,
                  201);
     }
@@ -46,33 +47,34 @@ private Q_SLOTS:
         QTest::addColumn<QList<qint64>>("left");
         using L = QList<qint64>;
         const L all{1, 2, 3, 4};
-        QTest::newRow("delete, filter on an unknown level") << QByteArray("DELETE") << "other.k=eq.zzz" << QByteArray()
-                                                           << 400 << "PGRST108" << all;
-        QTest::newRow("delete, nested unknown level") << QByteArray("DELETE") << "id=eq.1&a.b.k=eq.x" << QByteArray() << 400
-                                                      << "PGRST108" << all;
-        QTest::newRow("patch, filter on an unknown level") << QByteArray("PATCH") << "other.k=eq.zzz" << QByteArray()
-                                                          << 400 << "PGRST108" << all;
-        QTest::newRow("delete, order on an unknown level") << QByteArray("DELETE") << "other.order=k" << QByteArray()
-                                                          << 400 << "PGRST108" << all;
-        QTest::newRow("delete, limit on an unknown level") << QByteArray("DELETE") << "other.limit=1" << QByteArray()
-                                                          << 400 << "PGRST108" << all;
-        QTest::newRow("delete, logic on an unknown level") << QByteArray("DELETE") << "other.or=(k.eq.a,k.eq.b)"
-                                                          << QByteArray() << 400 << "PGRST108" << all;
+        QTest::newRow("delete, filter on an unknown level")
+            << QByteArray("DELETE") << "other.k=eq.zzz" << QByteArray() << 400 << "PGRST108" << all;
+        QTest::newRow("delete, nested unknown level")
+            << QByteArray("DELETE") << "id=eq.1&a.b.k=eq.x" << QByteArray() << 400 << "PGRST108" << all;
+        QTest::newRow("patch, filter on an unknown level")
+            << QByteArray("PATCH") << "other.k=eq.zzz" << QByteArray() << 400 << "PGRST108" << all;
+        QTest::newRow("delete, order on an unknown level")
+            << QByteArray("DELETE") << "other.order=k" << QByteArray() << 400 << "PGRST108" << all;
+        QTest::newRow("delete, limit on an unknown level")
+            << QByteArray("DELETE") << "other.limit=1" << QByteArray() << 400 << "PGRST108" << all;
+        QTest::newRow("delete, logic on an unknown level")
+            << QByteArray("DELETE") << "other.or=(k.eq.a,k.eq.b)" << QByteArray() << 400 << "PGRST108" << all;
         QTest::newRow("delete, embed filter without a representation")
-            << QByteArray("DELETE") << "select=id,lbq_parts(k)&lbq_parts.k=eq.p" << QByteArray() << 400 << "PGRST108" << all;
+            << QByteArray("DELETE") << "select=id,lbq_parts(k)&lbq_parts.k=eq.p" << QByteArray() << 400 << "PGRST108"
+            << all;
         QTest::newRow("delete, embed filter shapes the representation only")
             << QByteArray("DELETE") << "id=eq.1&select=id,lbq_parts(k)&lbq_parts.k=eq.zzz"
             << QByteArray("return=representation") << 200 << QString() << L{2, 3, 4};
-        QTest::newRow("delete, root filter") << QByteArray("DELETE") << "k=eq.b" << QByteArray() << 204 << QString()
-                                             << L{1, 3, 4};
-        QTest::newRow("delete, limited by order") << QByteArray("DELETE") << "order=id.desc&limit=2" << QByteArray() << 204
-                                                  << QString() << L{1, 2};
+        QTest::newRow("delete, root filter")
+            << QByteArray("DELETE") << "k=eq.b" << QByteArray() << 204 << QString() << L{1, 3, 4};
+        QTest::newRow("delete, limited by order")
+            << QByteArray("DELETE") << "order=id.desc&limit=2" << QByteArray() << 204 << QString() << L{1, 2};
         QTest::newRow("delete, limited with a filter") << QByteArray("DELETE") << "id=gt.1&order=id&limit=1&offset=1"
                                                        << QByteArray() << 204 << QString() << L{1, 2, 4};
-        QTest::newRow("patch, limited by order") << QByteArray("PATCH") << "order=id&limit=1" << QByteArray() << 204
-                                                 << QString() << all;
-        QTest::newRow("read, filter on an unknown level") << QByteArray("GET") << "other.k=eq.zzz" << QByteArray() << 400
-                                                         << "PGRST108" << all;
+        QTest::newRow("patch, limited by order")
+            << QByteArray("PATCH") << "order=id&limit=1" << QByteArray() << 204 << QString() << all;
+        QTest::newRow("read, filter on an unknown level")
+            << QByteArray("GET") << "other.k=eq.zzz" << QByteArray() << 400 << "PGRST108" << all;
     }
     void conditionsAreNeverDropped() {
         QFETCH(QByteArray, method);
@@ -106,13 +108,14 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("answer"); // the body, or the error code
-        QTest::newRow("variadic arguments") << "lb_count_all" << QByteArray(R"({"v":[4,5,6]})") << 200 << QByteArray("3");
-        QTest::newRow("status chosen by the procedure") << "lb_refuse" << QByteArray(R"({"reason":"pay first"})") << 402
-                                                        << QByteArray("PT402");
-        QTest::newRow("a procedure is not exposed") << "lb_procedure" << QByteArray(R"({"a":1})") << 404
-                                                    << QByteArray("PGRST202");
-        QTest::newRow("arguments it does not take") << "lb_count_all" << QByteArray(R"({"w":[1]})") << 404
-                                                    << QByteArray("PGRST202");
+        QTest::newRow("variadic arguments")
+            << "lb_count_all" << QByteArray(R"({"v":[4,5,6]})") << 200 << QByteArray("3");
+        QTest::newRow("status chosen by the procedure")
+            << "lb_refuse" << QByteArray(R"({"reason":"pay first"})") << 402 << QByteArray("PT402");
+        QTest::newRow("a procedure is not exposed")
+            << "lb_procedure" << QByteArray(R"({"a":1})") << 404 << QByteArray("PGRST202");
+        QTest::newRow("arguments it does not take")
+            << "lb_count_all" << QByteArray(R"({"w":[1]})") << 404 << QByteArray("PGRST202");
     }
     void calls() {
         QFETCH(QString, function);

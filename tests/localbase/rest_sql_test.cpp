@@ -19,7 +19,8 @@ namespace {
 Catalog fixtureCatalog() {
     Catalog cat;
     cat.schema = "public";
-    Table items{"public", "items", {{"id", "bigint"}, {"name", "text"}, {"meta", "jsonb"}, {"we\"ird", "text"}}, {"id"}};
+    Table items{
+        "public", "items", {{"id", "bigint"}, {"name", "text"}, {"meta", "jsonb"}, {"we\"ird", "text"}}, {"id"}};
     Table parts{"public", "parts", {{"id", "bigint"}, {"item_id", "bigint"}, {"k", "text"}}, {"id"}};
     cat.tables.insert("items", items);
     cat.tables.insert("parts", parts);
@@ -79,7 +80,8 @@ private Q_SLOTS:
             << R"(select '[' || coalesce(string_agg(row_to_json(_lbr)::text, ','), '') || ']', count(*) from (select (_lb0."id")::integer as "id", (_lb0."name")::text as "name" from "public"."items" _lb0) _lbr)"
             << P{};
         QTest::newRow("quotes in names are doubled, values bound")
-            << QByteArray("GET") << QByteArray("select=%22we%5C%22ird%22&%22we%5C%22ird%22=in.(a,%22b,c%22)") << QByteArray()
+            << QByteArray("GET") << QByteArray("select=%22we%5C%22ird%22&%22we%5C%22ird%22=in.(a,%22b,c%22)")
+            << QByteArray()
             << R"(select '[' || coalesce(string_agg(row_to_json(_lbr)::text, ','), '') || ']', count(*) from (select _lb0."we""ird" as "we""ird" from "public"."items" _lb0 where _lb0."we""ird" in ($1, $2)) _lbr)"
             << P{"a", "b,c"};
         QTest::newRow("embedded rows with their own filter and count")
@@ -114,12 +116,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::newRow("unknown column") << QByteArray("GET") << QByteArray("select=nope") << 400 << "42703";
         QTest::newRow("NUL in an alias") << QByteArray("GET") << QByteArray("select=a%00b:name") << 400 << "PGRST100";
-        QTest::newRow("NUL in a JSON key") << QByteArray("GET") << QByteArray("select=meta->a%00b") << 400 << "PGRST100";
-        QTest::newRow("type the database does not know") << QByteArray("GET") << QByteArray("select=id::nosuchtype") << 400
-                                                         << "42704";
-        QTest::newRow("filter on a level nothing embeds") << QByteArray("DELETE") << QByteArray("parts.k=eq.x") << 400
-                                                          << "PGRST108";
-        QTest::newRow("unknown relationship") << QByteArray("GET") << QByteArray("select=id,items(id)") << 400 << "PGRST200";
+        QTest::newRow("NUL in a JSON key")
+            << QByteArray("GET") << QByteArray("select=meta->a%00b") << 400 << "PGRST100";
+        QTest::newRow("type the database does not know")
+            << QByteArray("GET") << QByteArray("select=id::nosuchtype") << 400 << "42704";
+        QTest::newRow("filter on a level nothing embeds")
+            << QByteArray("DELETE") << QByteArray("parts.k=eq.x") << 400 << "PGRST108";
+        QTest::newRow("unknown relationship")
+            << QByteArray("GET") << QByteArray("select=id,items(id)") << 400 << "PGRST200";
     }
     void refused() {
         QFETCH(QByteArray, method);

@@ -20,16 +20,21 @@ TestClient::TestClient() {
     serviceKey = qgetenv("PELLORIN_BACKEND_SERVICE_KEY");
     dataDir = qEnvironmentVariable("PELLORIN_LOCALBASE_DATA");
     QFile f(dataDir + "/jwt_secret");
-    if (f.open(QIODevice::ReadOnly)) secret = f.readAll().trimmed();
+    if (f.open(QIODevice::ReadOnly))
+        secret = f.readAll().trimmed();
 }
 
 Reply TestClient::send(const QByteArray &method, const QString &path, const QByteArray &body, const QByteArray &token,
                        const QList<QPair<QByteArray, QByteArray>> &headers) {
     QNetworkRequest req(QUrl(url + path));
-    if (token != "-") req.setRawHeader("apikey", anonKey);
-    if (!token.isEmpty() && token != "-") req.setRawHeader("Authorization", "Bearer " + token);
-    if (!body.isEmpty()) req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    for (const auto &[k, v] : headers) req.setRawHeader(k, v);
+    if (token != "-")
+        req.setRawHeader("apikey", anonKey);
+    if (!token.isEmpty() && token != "-")
+        req.setRawHeader("Authorization", "Bearer " + token);
+    if (!body.isEmpty())
+        req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    for (const auto &[k, v] : headers)
+        req.setRawHeader(k, v);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // HEAD through its own call: as a custom verb the client would wait for a body.
     QNetworkReply *r = method == "HEAD" ? nam_.head(req) : nam_.sendCustomRequest(req, method, body);
@@ -40,7 +45,8 @@ Reply TestClient::send(const QByteArray &method, const QString &path, const QByt
     Reply out;
     out.status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     out.body = r->readAll();
-    for (const auto &[k, v] : r->rawHeaderPairs()) out.headers.insert(k.toLower(), v);
+    for (const auto &[k, v] : r->rawHeaderPairs())
+        out.headers.insert(k.toLower(), v);
     r->deleteLater();
     return out;
 }
@@ -57,9 +63,11 @@ QString TestClient::lastMailLink(const QString &to) const {
     const QStringList files = outbox.entryList({"*.eml"}, QDir::Files, QDir::Name | QDir::Reversed);
     for (const QString &f : files) {
         QFile file(outbox.filePath(f));
-        if (!file.open(QIODevice::ReadOnly)) continue;
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
         const QString text = QString::fromUtf8(file.readAll());
-        if (!text.startsWith("To: " + to + "\n")) continue;
+        if (!text.startsWith("To: " + to + "\n"))
+            continue;
         static const QRegularExpression link(QStringLiteral("https?://\\S+"));
         return link.match(text).captured(0);
     }
@@ -68,7 +76,10 @@ QString TestClient::lastMailLink(const QString &to) const {
 
 QByteArray TestClient::userToken(const QString &userId, qint64 lifetime) const {
     const qint64 now = localbase::nowSeconds();
-    return localbase::signJwt(QJsonObject{{"sub", userId}, {"role", "authenticated"}, {"aud", "authenticated"},
-                                          {"iat", now}, {"exp", now + lifetime}},
+    return localbase::signJwt(QJsonObject{{"sub", userId},
+                                          {"role", "authenticated"},
+                                          {"aud", "authenticated"},
+                                          {"iat", now},
+                                          {"exp", now + lifetime}},
                               secret);
 }

@@ -25,13 +25,14 @@ public:
     QString url;
     QByteArray anonKey;
     QByteArray serviceKey;
-    QByteArray secret;  // the instance's signing secret, read from its data folder
+    QByteArray secret; // the instance's signing secret, read from its data folder
     QString dataDir;
 
     // token empty: only the apikey; "-" sends no apikey at all.
-    Reply send(const QByteArray &method, const QString &path, const QByteArray &body = {},
-               const QByteArray &token = {}, const QList<QPair<QByteArray, QByteArray>> &headers = {});
-    Reply get(const QString &path, const QByteArray &token = {}, const QList<QPair<QByteArray, QByteArray>> &headers = {}) {
+    Reply send(const QByteArray &method, const QString &path, const QByteArray &body = {}, const QByteArray &token = {},
+               const QList<QPair<QByteArray, QByteArray>> &headers = {});
+    Reply get(const QString &path, const QByteArray &token = {},
+              const QList<QPair<QByteArray, QByteArray>> &headers = {}) {
         return send("GET", path, {}, token, headers);
     }
     Reply post(const QString &path, const QJsonValue &body, const QByteArray &token = {},

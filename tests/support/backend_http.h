@@ -41,8 +41,10 @@ public:
                const QByteArray &prefer = "return=representation") {
         QNetworkRequest req(QUrl(url + path));
         req.setRawHeader("apikey", anonKey);
-        if (!token.isEmpty()) req.setRawHeader("Authorization", "Bearer " + token);
-        if (!prefer.isEmpty()) req.setRawHeader("Prefer", prefer);
+        if (!token.isEmpty())
+            req.setRawHeader("Authorization", "Bearer " + token);
+        if (!prefer.isEmpty())
+            req.setRawHeader("Prefer", prefer);
         QByteArray data;
         if (!body.isUndefined()) {
             req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
@@ -67,7 +69,8 @@ public:
     QPair<QByteArray, QString> signUp(const QString &email, const QJsonObject &data) {
         const Reply r = send("POST", "/auth/v1/signup",
                              QJsonObject{{"email", email}, {"password", testPassword}, {"data", data}}, {}, {});
-        if (r.status != 200) qWarning() << "sign-up failed" << r.body;
+        if (r.status != 200)
+            qWarning() << "sign-up failed" << r.body;
         return {r.object().value("access_token").toString().toUtf8(),
                 r.object().value("user").toObject().value("id").toString()};
     }
@@ -88,17 +91,23 @@ public:
     // The id of the user's (first) membership row, read as the service.
     QString memberRowOf(const QString &userId) {
         return get("/rest/v1/workspace_members?select=id&user_id=eq." + userId, serviceKey)
-            .rows().first()["id"].toString();
+            .rows()
+            .first()["id"]
+            .toString();
     }
 
     // Invites `email` to the workspace on behalf of `callerId`, as the invitation function records
     // it; the invitation's reply.
-    Reply invite(const QString &callerId, const QString &workspaceId, const QString &email,
-                 const QString &companyRole, const QString &accessRole = QStringLiteral("site_manager")) {
+    Reply invite(const QString &callerId, const QString &workspaceId, const QString &email, const QString &companyRole,
+                 const QString &accessRole = QStringLiteral("site_manager")) {
         return rpc("app_send_user_invite",
-                   {{"p_caller", callerId}, {"p_workspace_id", workspaceId}, {"p_email", email},
-                    {"p_display_name", QJsonValue::Null}, {"p_job_title", QJsonValue::Null},
-                    {"p_contact_phone", QJsonValue::Null}, {"p_company_role", companyRole},
+                   {{"p_caller", callerId},
+                    {"p_workspace_id", workspaceId},
+                    {"p_email", email},
+                    {"p_display_name", QJsonValue::Null},
+                    {"p_job_title", QJsonValue::Null},
+                    {"p_contact_phone", QJsonValue::Null},
+                    {"p_company_role", companyRole},
                     {"p_access_role", accessRole}},
                    serviceKey);
     }
@@ -131,7 +140,8 @@ public:
                 break;
             }
         }
-        if (link.isEmpty() || (!type.isEmpty() && !link.contains("type=" + type))) return {};
+        if (link.isEmpty() || (!type.isEmpty() && !link.contains("type=" + type)))
+            return {};
         QNetworkRequest req{QUrl(link)};
         req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         QNetworkReply *r = nam.get(req);
@@ -152,7 +162,8 @@ public:
     // Shows that the owner of an account reads its mailbox, as invitations require: follows a
     // mailed recovery link and sets the password again. Answers the new session's access token.
     QByteArray proveMailbox(const QString &email, const QString &password = testPassword) {
-        if (send("POST", "/auth/v1/recover", QJsonObject{{"email", email}}, {}, {}).status != 200) return {};
+        if (send("POST", "/auth/v1/recover", QJsonObject{{"email", email}}, {}, {}).status != 200)
+            return {};
         const QByteArray token = tokenOf(followMailedLink(email.toLower()));
         const QJsonObject change{{"password", password}};
         return !token.isEmpty() && send("PUT", "/auth/v1/user", change, token, {}).status == 200 ? token : QByteArray();

@@ -16,7 +16,7 @@
 namespace pellorin::testing {
 
 struct BackendCall {
-    QString kind; // select, single, insert, update, rpc, invoke, signIn, signOut, signUp, reset, password
+    QString kind;   // select, single, insert, update, rpc, invoke, signIn, signOut, signUp, reset, password
     QString target; // the table, procedure, function or e-mail address
     RowQuery query;
     QJsonObject values; // row values, parameters, body; signIn and password carry "$password"

@@ -41,7 +41,7 @@ public:
     int writeDelayMs = 0;
 
     QStringList readLog;
-    QList<FakeWrite> writes;   // every write asked for
+    QList<FakeWrite> writes; // every write asked for
     // The writes the backend kept; shared, as a write may end after the fake has gone.
     std::shared_ptr<QList<FakeWrite>> accepted = std::make_shared<QList<FakeWrite>>();
     // Reads and writes that have reached the end of their delay.

@@ -18,7 +18,8 @@ inline backend::BackendClientOptions liveClientOptions() {
 
 // A client of its own; signed in as `email` (with the tests' password) when one is given.
 inline std::unique_ptr<backend::BackendClient> liveClient(const QString &email = {}) {
-    auto client = std::make_unique<backend::BackendClient>(TestBackend::url(), TestBackend::anonKey(), liveClientOptions());
+    auto client =
+        std::make_unique<backend::BackendClient>(TestBackend::url(), TestBackend::anonKey(), liveClientOptions());
     if (!email.isEmpty()) {
         async::waitForTask(client->auth().signInWithPassword(email, testPassword));
     }
@@ -28,8 +29,8 @@ inline std::unique_ptr<backend::BackendClient> liveClient(const QString &email =
 // The process's one client, which the app's providers reach; backend::BackendClient::resetInstance()
 // ends it.
 inline backend::BackendClient *liveProcessClient() {
-    return async::waitForTask(backend::BackendClient::initialize(TestBackend::url(), TestBackend::anonKey(),
-                                                                 liveClientOptions()));
+    return async::waitForTask(
+        backend::BackendClient::initialize(TestBackend::url(), TestBackend::anonKey(), liveClientOptions()));
 }
 
 } // namespace pellorin::testing

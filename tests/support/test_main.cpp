@@ -26,23 +26,20 @@ struct RegisteredClass {
     TestClassRunner run;
 };
 
-std::map<std::string, RegisteredClass> &registry()
-{
+std::map<std::string, RegisteredClass> &registry() {
     static std::map<std::string, RegisteredClass> classes;
     return classes;
 }
 
 // The application object a class runs under, set up as Qt Test's own main sets it up.
 template<typename Application>
-int runUnder(const RegisteredClass &entry, int argc, char **argv)
-{
+int runUnder(const RegisteredClass &entry, int argc, char **argv) {
     Application app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     return entry.run(argc, argv);
 }
 
-int runOne(const RegisteredClass &entry, int argc, char **argv)
-{
+int runOne(const RegisteredClass &entry, int argc, char **argv) {
     entry.initMain();
     if (entry.kind == TestApplicationKind::guiless) {
         return runUnder<QCoreApplication>(entry, argc, argv);
@@ -58,15 +55,13 @@ int runOne(const RegisteredClass &entry, int argc, char **argv)
 
 } // namespace
 
-int registerTestClass(const char *sourceFile, TestApplicationKind kind, void (*initMain)(), TestClassRunner run)
-{
+int registerTestClass(const char *sourceFile, TestApplicationKind kind, void (*initMain)(), TestClassRunner run) {
     const std::string name = QFileInfo(QString::fromUtf8(sourceFile)).completeBaseName().toStdString();
     registry().emplace(name, RegisteredClass{kind, initMain, std::move(run)});
     return 0;
 }
 
-int runTests(int argc, char **argv)
-{
+int runTests(int argc, char **argv) {
     const auto &classes = registry();
     if (argc > 1 && argv[1][0] != '-') {
         const auto found = classes.find(argv[1]);
@@ -90,7 +85,4 @@ int runTests(int argc, char **argv)
 
 } // namespace pellorin::testing
 
-int main(int argc, char **argv)
-{
-    return pellorin::testing::runTests(argc, argv);
-}
+int main(int argc, char **argv) { return pellorin::testing::runTests(argc, argv); }

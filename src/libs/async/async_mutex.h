@@ -11,8 +11,8 @@ class AsyncMutex;
 // Held while alive; releasing hands the lock to the next waiter in arrival order.
 class AsyncMutexLocker {
 public:
-    explicit AsyncMutexLocker(AsyncMutex *mutex) : m_mutex(mutex) {}
-    AsyncMutexLocker(AsyncMutexLocker &&other) noexcept : m_mutex(std::exchange(other.m_mutex, nullptr)) {}
+    explicit AsyncMutexLocker(AsyncMutex *mutex) : m_mutex(mutex) { }
+    AsyncMutexLocker(AsyncMutexLocker &&other) noexcept : m_mutex(std::exchange(other.m_mutex, nullptr)) { }
     AsyncMutexLocker &operator=(AsyncMutexLocker &&other) noexcept;
     AsyncMutexLocker(const AsyncMutexLocker &) = delete;
     AsyncMutexLocker &operator=(const AsyncMutexLocker &) = delete;

@@ -3,10 +3,8 @@
 namespace pellorin::async {
 
 TimeoutError::TimeoutError(const QString &message)
-    : std::runtime_error(("TimeoutException: timed out: " + message).toStdString()), m_message(message) {}
+    : std::runtime_error(("TimeoutException: timed out: " + message).toStdString()), m_message(message) { }
 
-QCoro::Task<> delay(std::chrono::milliseconds duration) {
-    co_await QCoro::sleepFor(duration);
-}
+QCoro::Task<> delay(std::chrono::milliseconds duration) { co_await QCoro::sleepFor(duration); }
 
 } // namespace pellorin::async

@@ -42,9 +42,7 @@ AuthError authErrorFromReply(int status, const QByteArray &body) {
     return AuthError(message, status, code);
 }
 
-AuthError sessionMissing() {
-    return AuthError("Auth session missing!", 401, "session_missing");
-}
+AuthError sessionMissing() { return AuthError("Auth session missing!", 401, "session_missing"); }
 
 QByteArray base64Url(const QByteArray &bytes) {
     return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
@@ -62,9 +60,7 @@ QUrlQuery linkParameters(const QUrl &url) {
     return merged;
 }
 
-QString linkValue(const QUrlQuery &query, const QString &key) {
-    return query.queryItemValue(key, QUrl::FullyDecoded);
-}
+QString linkValue(const QUrlQuery &query, const QString &key) { return query.queryItemValue(key, QUrl::FullyDecoded); }
 
 // The query that names where the mailed link leads (nothing when the backend's default is meant).
 QUrlQuery redirectQuery(const QString &redirectTo) {
@@ -79,18 +75,12 @@ QUrlQuery redirectQuery(const QString &redirectTo) {
 
 QString authChangeEventName(AuthChangeEvent event) {
     switch (event) {
-    case AuthChangeEvent::InitialSession:
-        return "initialSession";
-    case AuthChangeEvent::SignedIn:
-        return "signedIn";
-    case AuthChangeEvent::SignedOut:
-        return "signedOut";
-    case AuthChangeEvent::TokenRefreshed:
-        return "tokenRefreshed";
-    case AuthChangeEvent::UserUpdated:
-        return "userUpdated";
-    case AuthChangeEvent::PasswordRecovery:
-        return "passwordRecovery";
+    case AuthChangeEvent::InitialSession: return "initialSession";
+    case AuthChangeEvent::SignedIn: return "signedIn";
+    case AuthChangeEvent::SignedOut: return "signedOut";
+    case AuthChangeEvent::TokenRefreshed: return "tokenRefreshed";
+    case AuthChangeEvent::UserUpdated: return "userUpdated";
+    case AuthChangeEvent::PasswordRecovery: return "passwordRecovery";
     }
     return {};
 }
@@ -108,9 +98,7 @@ AuthClient::AuthClient(std::shared_ptr<detail::ClientCore> core, std::shared_ptr
     connect(&m_wakeTimer, &QTimer::timeout, this, [this] { handleWake(); });
 }
 
-AuthClient::~AuthClient() {
-    *m_alive = false;
-}
+AuthClient::~AuthClient() { *m_alive = false; }
 
 qint64 AuthClient::refreshMarginSeconds(qint64 lifetimeSeconds) {
     if (lifetimeSeconds <= 0) {
@@ -537,8 +525,8 @@ void AuthClient::scheduleRefresh() {
     if (!m_session || !m_options.autoRefreshToken || !m_wakeTimer.isActive()) {
         return;
     }
-    const qint64 due = m_session->expiresAt - refreshMarginSeconds(m_session->expiresIn) -
-                       QDateTime::currentSecsSinceEpoch();
+    const qint64 due =
+        m_session->expiresAt - refreshMarginSeconds(m_session->expiresIn) - QDateTime::currentSecsSinceEpoch();
     m_refreshTimer.start(std::chrono::milliseconds(std::clamp<qint64>(due * 1000, 0, 24LL * 3600 * 1000)));
 }
 

@@ -63,8 +63,8 @@ class AuthClient : public QObject {
     Q_OBJECT
 
 public:
-    AuthClient(std::shared_ptr<detail::ClientCore> core, std::shared_ptr<SessionStorage> storage,
-               AuthOptions options, QObject *parent = nullptr);
+    AuthClient(std::shared_ptr<detail::ClientCore> core, std::shared_ptr<SessionStorage> storage, AuthOptions options,
+               QObject *parent = nullptr);
     ~AuthClient() override;
 
     // Restores the stored session (refreshing it when it has expired) and then takes over a sign-in

@@ -39,9 +39,7 @@ BackendClient::~BackendClient() {
     }
 }
 
-QCoro::Task<> BackendClient::initializeSession() {
-    return m_auth->initialize(m_options.launchUrl);
-}
+QCoro::Task<> BackendClient::initializeSession() { return m_auth->initialize(m_options.launchUrl); }
 
 QCoro::Task<BackendClient *> BackendClient::initialize(QUrl url, QString publishableKey, BackendClientOptions options) {
     if (processClient) {
@@ -60,18 +58,14 @@ BackendClient &BackendClient::instance() {
     return *processClient;
 }
 
-bool BackendClient::hasInstance() {
-    return processClient != nullptr;
-}
+bool BackendClient::hasInstance() { return processClient != nullptr; }
 
 void BackendClient::resetInstance() {
     delete processClient;
     processClient = nullptr;
 }
 
-RestQuery BackendClient::from(const QString &table) const {
-    return RestQuery(m_core, table);
-}
+RestQuery BackendClient::from(const QString &table) const { return RestQuery(m_core, table); }
 
 RestQuery BackendClient::rpc(const QString &function, const QJsonObject &params) const {
     RestQuery query(m_core, "rpc/" + function);
@@ -86,20 +80,12 @@ RealtimeClient &BackendClient::realtime() {
     return *m_realtime;
 }
 
-RealtimeChannel *BackendClient::channel(const QString &name) {
-    return realtime().channel(name);
-}
+RealtimeChannel *BackendClient::channel(const QString &name) { return realtime().channel(name); }
 
-void BackendClient::removeChannel(RealtimeChannel *channel) {
-    realtime().removeChannel(channel);
-}
+void BackendClient::removeChannel(RealtimeChannel *channel) { realtime().removeChannel(channel); }
 
-QUrl BackendClient::url() const {
-    return m_core->baseUrl();
-}
+QUrl BackendClient::url() const { return m_core->baseUrl(); }
 
-QString BackendClient::publishableKey() const {
-    return m_core->publishableKey();
-}
+QString BackendClient::publishableKey() const { return m_core->publishableKey(); }
 
 } // namespace pellorin::backend

@@ -7,7 +7,7 @@
 namespace pellorin::backend {
 
 BackendError::BackendError(const QString &message, const QString &text)
-    : std::runtime_error(text.toStdString()), m_message(message) {}
+    : std::runtime_error(text.toStdString()), m_message(message) { }
 
 namespace {
 
@@ -51,46 +51,39 @@ QString functionMessage(int status, const QJsonValue &data) {
 
 PostgrestError::PostgrestError(QString code, const QString &message, QString details, QString hint, int httpStatus)
     : BackendError(message, postgrestText(code, message, details, hint, httpStatus)), m_code(std::move(code)),
-      m_details(std::move(details)), m_hint(std::move(hint)), m_httpStatus(httpStatus) {}
+      m_details(std::move(details)), m_hint(std::move(hint)), m_httpStatus(httpStatus) { }
 
 AuthError::AuthError(const QString &message, int status, QString code)
     : BackendError(message, "AuthException(message: " + message + ", statusCode: " + QString::number(status) +
                                 (code.isEmpty() ? QString() : ", code: " + code) + ")"),
-      m_status(status), m_code(std::move(code)) {}
+      m_status(status), m_code(std::move(code)) { }
 
 StorageError::StorageError(const QString &message, int statusCode, QString error)
     : BackendError(message, "StorageException(message: " + message + ", statusCode: " + QString::number(statusCode) +
                                 (error.isEmpty() ? QString() : ", error: " + error) + ")"),
-      m_statusCode(statusCode), m_error(std::move(error)) {}
+      m_statusCode(statusCode), m_error(std::move(error)) { }
 
 FunctionError::FunctionError(int status, QJsonValue data)
     : BackendError(functionMessage(status, data),
                    "FunctionException(status: " + QString::number(status) + ", details: " + dataText(data) + ")"),
-      m_status(status), m_data(std::move(data)) {}
+      m_status(status), m_data(std::move(data)) { }
 
 QString NetworkError::marker(Kind kind, int httpStatus) {
     switch (kind) {
-    case Kind::ConnectionRefused:
-        return "connection refused";
-    case Kind::HostLookup:
-        return "host lookup failed";
-    case Kind::NetworkUnreachable:
-        return "network is unreachable";
-    case Kind::ConnectionClosed:
-        return "connection closed";
-    case Kind::TimedOut:
-        return "timed out";
-    case Kind::ServiceUnavailable:
-        return "statuscode: " + QString::number(httpStatus);
-    case Kind::Other:
-        break;
+    case Kind::ConnectionRefused: return "connection refused";
+    case Kind::HostLookup: return "host lookup failed";
+    case Kind::NetworkUnreachable: return "network is unreachable";
+    case Kind::ConnectionClosed: return "connection closed";
+    case Kind::TimedOut: return "timed out";
+    case Kind::ServiceUnavailable: return "statuscode: " + QString::number(httpStatus);
+    case Kind::Other: break;
     }
     return "network failure";
 }
 
 NetworkError::NetworkError(Kind kind, const QString &detail, int httpStatus)
     : BackendError(detail, "NetworkException: " + detail + " (" + marker(kind, httpStatus) + ")"), m_kind(kind),
-      m_httpStatus(httpStatus) {}
+      m_httpStatus(httpStatus) { }
 
 bool isTransientFailureText(const QString &text) {
     static const char *const markers[] = {"timed out",       "timeoutexception",       "connection refused",

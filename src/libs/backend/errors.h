@@ -81,7 +81,15 @@ private:
 // layer's own words and one marker that transient-failure checks look for.
 class NetworkError : public BackendError {
 public:
-    enum class Kind { ConnectionRefused, HostLookup, NetworkUnreachable, ConnectionClosed, TimedOut, ServiceUnavailable, Other };
+    enum class Kind {
+        ConnectionRefused,
+        HostLookup,
+        NetworkUnreachable,
+        ConnectionClosed,
+        TimedOut,
+        ServiceUnavailable,
+        Other
+    };
 
     NetworkError(Kind kind, const QString &detail, int httpStatus = 0);
     Kind kind() const { return m_kind; }

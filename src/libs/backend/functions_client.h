@@ -35,7 +35,7 @@ struct FunctionHeaders {
 // function's own `error` text.
 class FunctionsClient {
 public:
-    explicit FunctionsClient(std::shared_ptr<detail::ClientCore> core) : m_core(std::move(core)) {}
+    explicit FunctionsClient(std::shared_ptr<detail::ClientCore> core) : m_core(std::move(core)) { }
 
     QCoro::Task<FunctionResponse> invoke(QString name, QJsonValue body = QJsonValue::Null, FunctionHeaders headers = {},
                                          std::optional<std::chrono::milliseconds> timeout = std::nullopt) const;

@@ -104,23 +104,17 @@ private:
 NetworkError::Kind kindOf(QNetworkReply::NetworkError error, const QString &text) {
     switch (error) {
     case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-        return NetworkError::Kind::ConnectionRefused;
+    case QNetworkReply::ProxyConnectionRefusedError: return NetworkError::Kind::ConnectionRefused;
     case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::ProxyNotFoundError:
-        return NetworkError::Kind::HostLookup;
+    case QNetworkReply::ProxyNotFoundError: return NetworkError::Kind::HostLookup;
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::OperationCanceledError:
-        return NetworkError::Kind::ConnectionClosed;
+    case QNetworkReply::OperationCanceledError: return NetworkError::Kind::ConnectionClosed;
     case QNetworkReply::TimeoutError:
-    case QNetworkReply::ProxyTimeoutError:
-        return NetworkError::Kind::TimedOut;
+    case QNetworkReply::ProxyTimeoutError: return NetworkError::Kind::TimedOut;
     case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-        return NetworkError::Kind::NetworkUnreachable;
-    default:
-        break;
+    case QNetworkReply::NetworkSessionFailedError: return NetworkError::Kind::NetworkUnreachable;
+    default: break;
     }
     if (text.contains("unreachable", Qt::CaseInsensitive)) {
         return NetworkError::Kind::NetworkUnreachable;

@@ -43,7 +43,7 @@ struct HttpResponse {
 // is returned for the caller to read.
 class HttpTransport {
 public:
-    explicit HttpTransport(QNetworkAccessManager *manager) : m_manager(manager) {}
+    explicit HttpTransport(QNetworkAccessManager *manager) : m_manager(manager) { }
     QCoro::Task<HttpResponse> send(HttpRequest request);
     QNetworkAccessManager *manager() const { return m_manager; }
 

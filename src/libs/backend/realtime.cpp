@@ -13,14 +13,10 @@ namespace {
 
 QString eventName(PostgresChangeEvent event) {
     switch (event) {
-    case PostgresChangeEvent::All:
-        return "*";
-    case PostgresChangeEvent::Insert:
-        return "INSERT";
-    case PostgresChangeEvent::Update:
-        return "UPDATE";
-    case PostgresChangeEvent::Delete:
-        return "DELETE";
+    case PostgresChangeEvent::All: return "*";
+    case PostgresChangeEvent::Insert: return "INSERT";
+    case PostgresChangeEvent::Update: return "UPDATE";
+    case PostgresChangeEvent::Delete: return "DELETE";
     }
     return "*";
 }
@@ -132,8 +128,8 @@ void RealtimeChannel::handleMessage(const QString &event, const QJsonObject &pay
             const QJsonArray ids = response.value("postgres_changes").toArray();
             for (qsizetype i = 0; i < m_bindings.size(); ++i) {
                 const QJsonObject entry = ids.at(i).toObject();
-                m_bindings[i].serverId = entry.contains("id") ? std::optional<qint64>(entry.value("id").toInteger())
-                                                              : std::nullopt;
+                m_bindings[i].serverId =
+                    entry.contains("id") ? std::optional<qint64>(entry.value("id").toInteger()) : std::nullopt;
             }
             m_state = State::Joined;
             m_rejoinAttempts = 0;
@@ -180,8 +176,7 @@ void RealtimeChannel::dispatch(const QJsonObject &payload) {
     change.table = data.value("table").toString();
     change.commitTimestamp = data.value("commit_timestamp").toString();
     change.newRecord = data.contains("record") ? data.value("record").toObject() : data.value("new").toObject();
-    change.oldRecord =
-        data.contains("old_record") ? data.value("old_record").toObject() : data.value("old").toObject();
+    change.oldRecord = data.contains("old_record") ? data.value("old_record").toObject() : data.value("old").toObject();
 
     QList<qint64> ids;
     for (const QJsonValue &id : payload.value("ids").toArray()) {
@@ -242,9 +237,7 @@ QUrl RealtimeClient::endpointUrl() const {
     return url;
 }
 
-bool RealtimeClient::isConnected() const {
-    return m_socket.state() == QAbstractSocket::ConnectedState;
-}
+bool RealtimeClient::isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
 
 void RealtimeClient::setHeartbeatInterval(std::chrono::milliseconds interval) {
     m_heartbeatTimer.setInterval(interval);
@@ -357,8 +350,8 @@ void RealtimeClient::join(RealtimeChannel *channel) {
     const QString ref = QString::number(++m_ref);
     channel->m_joinRef = ref;
     const QJsonObject payload = channel->joinPayload(currentToken());
-    const QJsonObject message{{"topic", channel->topic()}, {"event", "phx_join"}, {"payload", payload},
-                              {"ref", ref},                {"join_ref", ref}};
+    const QJsonObject message{
+        {"topic", channel->topic()}, {"event", "phx_join"}, {"payload", payload}, {"ref", ref}, {"join_ref", ref}};
     m_socket.sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
     channel->m_joinTimer.start(m_joinTimeout);
 }
@@ -411,7 +404,7 @@ void RealtimeClient::onTextMessage(const QString &text) {
     const QString topic = message.value("topic").toString();
     const QString event = message.value("event").toString();
     const QJsonValue refValue = message.value("ref");
-    const QString ref = refValue.isString() ? refValue.toString()
+    const QString ref = refValue.isString()   ? refValue.toString()
                         : refValue.isDouble() ? QString::number(refValue.toInteger())
                                               : QString();
     if (topic == phoenixTopic) {

@@ -12,14 +12,10 @@ namespace {
 
 QString countName(Count count) {
     switch (count) {
-    case Count::Exact:
-        return "exact";
-    case Count::Planned:
-        return "planned";
-    case Count::Estimated:
-        return "estimated";
-    case Count::None:
-        break;
+    case Count::Exact: return "exact";
+    case Count::Planned: return "planned";
+    case Count::Estimated: return "estimated";
+    case Count::None: break;
     }
     return {};
 }
@@ -81,8 +77,7 @@ QCoro::Task<QJsonObject> runSingle(std::shared_ptr<detail::ClientCore> core, Htt
     co_return response.data.toObject();
 }
 
-QCoro::Task<std::optional<QJsonObject>> runMaybeSingle(std::shared_ptr<detail::ClientCore> core,
-                                                       HttpRequest request) {
+QCoro::Task<std::optional<QJsonObject>> runMaybeSingle(std::shared_ptr<detail::ClientCore> core, HttpRequest request) {
     RestResponse response = co_await runRest(std::move(core), std::move(request));
     if (response.data.isObject()) {
         co_return response.data.toObject();
@@ -105,7 +100,7 @@ PostgrestError postgrestErrorFromReply(int status, const QByteArray &body) {
     if (parseError.error == QJsonParseError::NoError && document.isObject()) {
         const QJsonObject object = document.object();
         const QJsonValue codeValue = object.value("code");
-        const QString code = codeValue.isString() ? codeValue.toString()
+        const QString code = codeValue.isString()   ? codeValue.toString()
                              : codeValue.isDouble() ? QString::number(codeValue.toInteger())
                                                     : QString();
         QString message = object.value("message").toString();
@@ -118,29 +113,26 @@ PostgrestError postgrestErrorFromReply(int status, const QByteArray &body) {
         const QJsonValue details = object.value("details");
         const QJsonValue hint = object.value("hint");
         return PostgrestError(code, message,
-                              details.isString() ? details.toString()
+                              details.isString()                          ? details.toString()
                               : details.isNull() || details.isUndefined() ? QString()
                                                                           : compactJson(details),
                               hint.isString() ? hint.toString() : QString(), status);
     }
     const QString text = QString::fromUtf8(body).trimmed();
-    return PostgrestError(QString(), text.isEmpty() ? "The request failed (HTTP " + QString::number(status) + ")."
-                                                    : text,
+    return PostgrestError(QString(),
+                          text.isEmpty() ? "The request failed (HTTP " + QString::number(status) + ")." : text,
                           QString(), QString(), status);
 }
 
 RestQuery::RestQuery(std::shared_ptr<detail::ClientCore> core, QString relation)
-    : m_core(std::move(core)), m_relation(std::move(relation)) {}
+    : m_core(std::move(core)), m_relation(std::move(relation)) { }
 
 QString RestQuery::formatValue(const QJsonValue &value) {
     switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Bool:
-        return value.toBool() ? "true" : "false";
+    case QJsonValue::String: return value.toString();
+    case QJsonValue::Bool: return value.toBool() ? "true" : "false";
     case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        return "null";
+    case QJsonValue::Undefined: return "null";
     case QJsonValue::Double: {
         const double number = value.toDouble();
         if (std::trunc(number) == number && std::abs(number) < 9.0e15) {
@@ -148,10 +140,8 @@ QString RestQuery::formatValue(const QJsonValue &value) {
         }
         return QString::number(number, 'g', QLocale::FloatingPointShortest);
     }
-    case QJsonValue::Array:
-        return arrayLiteral(value.toArray());
-    case QJsonValue::Object:
-        return compactJson(value);
+    case QJsonValue::Array: return arrayLiteral(value.toArray());
+    case QJsonValue::Object: return compactJson(value);
     }
     return {};
 }
@@ -349,9 +339,7 @@ RestQuery &RestQuery::lt(const QString &column, const QJsonValue &value) {
 RestQuery &RestQuery::lte(const QString &column, const QJsonValue &value) {
     return addFilter(column, "lte", encodeOperand("lte", value));
 }
-RestQuery &RestQuery::like(const QString &column, const QString &pattern) {
-    return addFilter(column, "like", pattern);
-}
+RestQuery &RestQuery::like(const QString &column, const QString &pattern) { return addFilter(column, "like", pattern); }
 RestQuery &RestQuery::ilike(const QString &column, const QString &pattern) {
     return addFilter(column, "ilike", pattern);
 }
@@ -479,26 +467,17 @@ HttpRequest RestQuery::request(bool singleObject) const {
     }
     if (request.method != "HEAD" && !m_body.isUndefined()) {
         request.setHeader("Content-Type", "application/json");
-        request.body = m_body.isObject() || m_body.isArray() ? compactJson(m_body).toUtf8()
-                                                             : QByteArray("null");
+        request.body = m_body.isObject() || m_body.isArray() ? compactJson(m_body).toUtf8() : QByteArray("null");
     }
     return request;
 }
 
-QCoro::Task<RestResponse> RestQuery::execute() const {
-    return runRest(m_core, request());
-}
+QCoro::Task<RestResponse> RestQuery::execute() const { return runRest(m_core, request()); }
 
-QCoro::Task<QJsonArray> RestQuery::rows() const {
-    return runRows(m_core, request());
-}
+QCoro::Task<QJsonArray> RestQuery::rows() const { return runRows(m_core, request()); }
 
-QCoro::Task<QJsonObject> RestQuery::single() const {
-    return runSingle(m_core, request(true));
-}
+QCoro::Task<QJsonObject> RestQuery::single() const { return runSingle(m_core, request(true)); }
 
-QCoro::Task<std::optional<QJsonObject>> RestQuery::maybeSingle() const {
-    return runMaybeSingle(m_core, request());
-}
+QCoro::Task<std::optional<QJsonObject>> RestQuery::maybeSingle() const { return runMaybeSingle(m_core, request()); }
 
 } // namespace pellorin::backend

@@ -27,7 +27,7 @@ enum class Count { None, Exact, Planned, Estimated };
 struct OrderOptions {
     bool ascending = true;
     std::optional<bool> nullsFirst = std::nullopt; // unset: the database's default
-    QString referencedTable = {};        // orders the rows of an embedded table instead
+    QString referencedTable = {};                  // orders the rows of an embedded table instead
 };
 
 struct RangeOptions {
@@ -35,7 +35,7 @@ struct RangeOptions {
 };
 
 struct UpsertOptions {
-    QString onConflict = {};            // comma-separated columns of a unique constraint
+    QString onConflict = {};       // comma-separated columns of a unique constraint
     bool ignoreDuplicates = false; // keep the existing row instead of merging
 };
 

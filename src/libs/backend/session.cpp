@@ -57,15 +57,11 @@ std::optional<QString> MemorySessionStorage::read(const QString &key) {
     return m_values.value(key).toString();
 }
 
-void MemorySessionStorage::write(const QString &key, const QString &value) {
-    m_values.insert(key, value);
-}
+void MemorySessionStorage::write(const QString &key, const QString &value) { m_values.insert(key, value); }
 
-void MemorySessionStorage::remove(const QString &key) {
-    m_values.remove(key);
-}
+void MemorySessionStorage::remove(const QString &key) { m_values.remove(key); }
 
-FileSessionStorage::FileSessionStorage(QString path) : m_path(std::move(path)) {}
+FileSessionStorage::FileSessionStorage(QString path) : m_path(std::move(path)) { }
 
 QString FileSessionStorage::defaultPath() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/auth-session.json";
@@ -77,7 +73,7 @@ QJsonObject FileSessionStorage::load() const {
         return {};
     }
     // A file left readable by others (copied in, or from an older build) is narrowed before use.
-    struct stat info {};
+    struct stat info { };
     if (::stat(QFile::encodeName(m_path).constData(), &info) == 0 && (info.st_mode & 077) != 0) {
         ::chmod(QFile::encodeName(m_path).constData(), S_IRUSR | S_IWUSR);
     }

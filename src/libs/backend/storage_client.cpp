@@ -125,7 +125,7 @@ StorageError storageErrorFromReply(int status, const QByteArray &body) {
 }
 
 StorageBucket::StorageBucket(std::shared_ptr<detail::ClientCore> core, QString bucket)
-    : m_core(std::move(core)), m_bucket(std::move(bucket)) {}
+    : m_core(std::move(core)), m_bucket(std::move(bucket)) { }
 
 StorageBucket &StorageBucket::timeout(std::chrono::milliseconds limit) {
     m_timeout = limit;
@@ -134,8 +134,8 @@ StorageBucket &StorageBucket::timeout(std::chrono::milliseconds limit) {
 
 QCoro::Task<QString> StorageBucket::upload(QString path, QByteArray bytes, QString contentType, bool upsert) const {
     const QString objectPath = cleanPath(path);
-    HttpRequest request = storageRequest(*m_core, "POST", "object/" + encodePathSegments(m_bucket + '/' + objectPath),
-                                         m_timeout);
+    HttpRequest request =
+        storageRequest(*m_core, "POST", "object/" + encodePathSegments(m_bucket + '/' + objectPath), m_timeout);
     request.setHeader("Content-Type", contentType.toUtf8());
     request.setHeader("x-upsert", upsert ? "true" : "false");
     request.setHeader("cache-control", "max-age=3600");
@@ -144,8 +144,8 @@ QCoro::Task<QString> StorageBucket::upload(QString path, QByteArray bytes, QStri
 }
 
 QCoro::Task<QByteArray> StorageBucket::download(QString path) const {
-    HttpRequest request = storageRequest(*m_core, "GET",
-                                         "object/" + encodePathSegments(m_bucket + '/' + cleanPath(path)), m_timeout);
+    HttpRequest request =
+        storageRequest(*m_core, "GET", "object/" + encodePathSegments(m_bucket + '/' + cleanPath(path)), m_timeout);
     return runDownload(m_core, std::move(request));
 }
 

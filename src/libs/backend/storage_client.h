@@ -65,7 +65,7 @@ private:
 
 class StorageClient {
 public:
-    explicit StorageClient(std::shared_ptr<detail::ClientCore> core) : m_core(std::move(core)) {}
+    explicit StorageClient(std::shared_ptr<detail::ClientCore> core) : m_core(std::move(core)) { }
     StorageBucket from(const QString &bucket) const { return StorageBucket(m_core, bucket); }
 
 private:

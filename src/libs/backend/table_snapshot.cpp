@@ -38,7 +38,7 @@ qsizetype indexOfKey(const QJsonArray &rows, const QString &primaryKey, const QJ
 } // namespace
 
 TableSnapshot::TableSnapshot(BackendClient &client, TableSnapshotOptions options, QObject *parent)
-    : QObject(parent), m_client(&client), m_options(std::move(options)) {}
+    : QObject(parent), m_client(&client), m_options(std::move(options)) { }
 
 TableSnapshot::~TableSnapshot() {
     if (m_client && m_channel) {
@@ -66,8 +66,7 @@ void TableSnapshot::applyChange(QJsonArray &rows, const PostgresChange &change, 
         }
         break;
     }
-    case PostgresChangeEvent::All:
-        break;
+    case PostgresChangeEvent::All: break;
     }
 }
 
@@ -111,7 +110,8 @@ void TableSnapshot::start() {
         // column would drop every delete. Deletes are heard unfiltered and only remove rows held here.
         m_channel->onPostgresChanges(PostgresChangeEvent::Insert, m_options.schema, m_options.table, filter, onChange);
         m_channel->onPostgresChanges(PostgresChangeEvent::Update, m_options.schema, m_options.table, filter, onChange);
-        m_channel->onPostgresChanges(PostgresChangeEvent::Delete, m_options.schema, m_options.table, QString(), onChange);
+        m_channel->onPostgresChanges(PostgresChangeEvent::Delete, m_options.schema, m_options.table, QString(),
+                                     onChange);
     }
     m_channel->subscribe([self](ChannelStatus status, const QString &message) {
         if (!self) {

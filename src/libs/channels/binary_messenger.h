@@ -17,13 +17,13 @@ namespace pellorin::channels {
 class Reply {
 public:
     using Fn = std::function<void(const QByteArray &)>;
-    explicit Reply(Fn fn) : m_state(std::make_shared<State>(std::move(fn))) {}
+    explicit Reply(Fn fn) : m_state(std::make_shared<State>(std::move(fn))) { }
     void send(const QByteArray &bytes) const;
     bool answered() const { return m_state->answered; }
 
 private:
     struct State {
-        explicit State(Fn f) : fn(std::move(f)) {}
+        explicit State(Fn f) : fn(std::move(f)) { }
         ~State();
         Fn fn;
         bool answered = false;

@@ -3,7 +3,7 @@
 namespace pellorin::channels {
 
 MethodChannel::MethodChannel(QString name, BinaryMessenger *messenger)
-    : m_name(std::move(name)), m_messenger(messenger) {}
+    : m_name(std::move(name)), m_messenger(messenger) { }
 
 QCoro::Task<QVariant> MethodChannel::invokeMethod(QString method, QVariant arguments) {
     // Built before the co_await: g++ 12 destroys temporaries of a co_await expression twice.

@@ -62,12 +62,8 @@ public:
             return;
         }
         switch (v.typeId()) {
-        case QMetaType::Nullptr:
-            byte(Null);
-            return;
-        case QMetaType::Bool:
-            byte(v.toBool() ? True : False);
-            return;
+        case QMetaType::Nullptr: byte(Null); return;
+        case QMetaType::Bool: byte(v.toBool() ? True : False); return;
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::Long:
@@ -131,15 +127,14 @@ public:
             }
             return;
         }
-        default:
-            throw CodecError(std::string("unsupported value type: ") + v.typeName());
+        default: throw CodecError(std::string("unsupported value type: ") + v.typeName());
         }
     }
 };
 
 class Reader {
 public:
-    explicit Reader(const QByteArray &bytes) : m_data(bytes) {}
+    explicit Reader(const QByteArray &bytes) : m_data(bytes) { }
 
     bool atEnd() const { return m_pos == m_data.size(); }
 
@@ -185,31 +180,18 @@ public:
         }
         const quint8 type = byte();
         switch (type) {
-        case Null:
-            return QVariant();
-        case True:
-            return true;
-        case False:
-            return false;
-        case Int32:
-            return int(raw<qint32>());
-        case Int64:
-            return qint64(raw<qint64>());
-        case Float64:
-            align(8);
-            return raw<double>();
-        case String:
-            return QString::fromUtf8(take(size()));
-        case Uint8List:
-            return take(size());
-        case Int32List:
-            return numbers<qint32>(4);
-        case Int64List:
-            return numbers<qint64>(8);
-        case Float64List:
-            return numbers<double>(8);
-        case Float32List:
-            return numbers<float>(4);
+        case Null: return QVariant();
+        case True: return true;
+        case False: return false;
+        case Int32: return int(raw<qint32>());
+        case Int64: return qint64(raw<qint64>());
+        case Float64: align(8); return raw<double>();
+        case String: return QString::fromUtf8(take(size()));
+        case Uint8List: return take(size());
+        case Int32List: return numbers<qint32>(4);
+        case Int64List: return numbers<qint64>(8);
+        case Float64List: return numbers<double>(8);
+        case Float32List: return numbers<float>(4);
         case List: {
             const qsizetype n = size();
             need(n); // every element takes at least one byte
@@ -230,8 +212,7 @@ public:
             }
             return map;
         }
-        default:
-            throw CodecError("unknown value type " + std::to_string(type));
+        default: throw CodecError("unknown value type " + std::to_string(type));
         }
     }
 
@@ -277,13 +258,11 @@ QVariant StandardCodec::decode(const QByteArray &bytes) {
 }
 
 MethodCallError::MethodCallError(QString code_, QString message_, QVariant details_)
-    : std::runtime_error((code_ + ": " + message_).toStdString()),
-      code(std::move(code_)),
-      message(std::move(message_)),
-      details(std::move(details_)) {}
+    : std::runtime_error((code_ + ": " + message_).toStdString()), code(std::move(code_)), message(std::move(message_)),
+      details(std::move(details_)) { }
 
 MethodNotImplemented::MethodNotImplemented(const QString &method)
-    : std::runtime_error(("method not implemented: " + method).toStdString()) {}
+    : std::runtime_error(("method not implemented: " + method).toStdString()) { }
 
 QByteArray StandardMethodCodec::encodeMethodCall(const MethodCall &call) {
     Writer w;

@@ -23,7 +23,7 @@ struct Node;
 class Block {
 public:
     Block(); // an empty block: no size, draws nothing
-    explicit Block(std::shared_ptr<const detail::Node> node) : node_(std::move(node)) {}
+    explicit Block(std::shared_ptr<const detail::Node> node) : node_(std::move(node)) { }
     const detail::Node &node() const { return *node_; }
 
 private:
@@ -44,11 +44,31 @@ struct TextStyle {
     // 0: no limit; otherwise text past the last line is cut and the line ends with an ellipsis.
     int maxLines = 0;
 
-    TextStyle withSize(qreal value) const { auto s = *this; s.size = value; return s; }
-    TextStyle withBold(bool value = true) const { auto s = *this; s.bold = value; return s; }
-    TextStyle withColour(QColor value) const { auto s = *this; s.colour = value; return s; }
-    TextStyle withAlign(TextAlign value) const { auto s = *this; s.align = value; return s; }
-    TextStyle withMaxLines(int value) const { auto s = *this; s.maxLines = value; return s; }
+    TextStyle withSize(qreal value) const {
+        auto s = *this;
+        s.size = value;
+        return s;
+    }
+    TextStyle withBold(bool value = true) const {
+        auto s = *this;
+        s.bold = value;
+        return s;
+    }
+    TextStyle withColour(QColor value) const {
+        auto s = *this;
+        s.colour = value;
+        return s;
+    }
+    TextStyle withAlign(TextAlign value) const {
+        auto s = *this;
+        s.align = value;
+        return s;
+    }
+    TextStyle withMaxLines(int value) const {
+        auto s = *this;
+        s.maxLines = value;
+        return s;
+    }
 };
 
 // A run of rich text; the paragraph style gives the alignment, line height and line limit.
@@ -58,7 +78,9 @@ struct Span {
     bool bold = false;
     QColor colour = Qt::black;
 
-    static Span of(QString text, const TextStyle &style) { return Span{std::move(text), style.size, style.bold, style.colour}; }
+    static Span of(QString text, const TextStyle &style) {
+        return Span{std::move(text), style.size, style.bold, style.colour};
+    }
 };
 
 enum class MainAlign { Start, Center, End, SpaceBetween, SpaceAround, SpaceEvenly };
@@ -84,11 +106,31 @@ struct BoxStyle {
     std::optional<qreal> width;
     std::optional<qreal> height;
 
-    BoxStyle withBorder(Border all) const { auto s = *this; s.top = s.right = s.bottom = s.left = all; return s; }
-    BoxStyle withPadding(qreal all) const { auto s = *this; s.padding = QMarginsF(all, all, all, all); return s; }
-    BoxStyle withBackground(QColor value) const { auto s = *this; s.background = value; return s; }
-    BoxStyle withWidth(qreal value) const { auto s = *this; s.width = value; return s; }
-    BoxStyle withHeight(qreal value) const { auto s = *this; s.height = value; return s; }
+    BoxStyle withBorder(Border all) const {
+        auto s = *this;
+        s.top = s.right = s.bottom = s.left = all;
+        return s;
+    }
+    BoxStyle withPadding(qreal all) const {
+        auto s = *this;
+        s.padding = QMarginsF(all, all, all, all);
+        return s;
+    }
+    BoxStyle withBackground(QColor value) const {
+        auto s = *this;
+        s.background = value;
+        return s;
+    }
+    BoxStyle withWidth(qreal value) const {
+        auto s = *this;
+        s.width = value;
+        return s;
+    }
+    BoxStyle withHeight(qreal value) const {
+        auto s = *this;
+        s.height = value;
+        return s;
+    }
 };
 
 enum class ImageFit { Contain, Cover, Fill };

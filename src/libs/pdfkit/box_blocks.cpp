@@ -19,8 +19,7 @@ namespace {
 struct BoxNode : Node {
     Block child;
     BoxStyle style;
-    LaidPtr layout(LayoutContext &context, qreal maxWidth, bool tight) const override
-    {
+    LaidPtr layout(LayoutContext &context, qreal maxWidth, bool tight) const override {
         maxWidth = std::max<qreal>(maxWidth, 0);
         const qreal horizontal = style.left.width + style.right.width + style.padding.left() + style.padding.right();
         qreal outer = style.width ? std::min(*style.width, maxWidth) : maxWidth;
@@ -34,8 +33,7 @@ struct BoxNode : Node {
 
 } // namespace
 
-std::shared_ptr<BoxLaid> makeBox(const BoxStyle &style, LaidPtr child, qreal width, VAlign align)
-{
+std::shared_ptr<BoxLaid> makeBox(const BoxStyle &style, LaidPtr child, qreal width, VAlign align) {
     auto box = std::make_shared<BoxLaid>();
     box->style = style;
     box->child = std::move(child);
@@ -51,13 +49,12 @@ std::shared_ptr<BoxLaid> makeBox(const BoxStyle &style, LaidPtr child, qreal wid
     return box;
 }
 
-void BoxLaid::paint(QPainter &painter, QPointF topLeft) const
-{
+void BoxLaid::paint(QPainter &painter, QPointF topLeft) const {
     const QRectF rect(topLeft, QSizeF(width, height));
-    const bool uniformBorder = style.top.isVisible() && style.top.width == style.right.width
-                               && style.top.width == style.bottom.width && style.top.width == style.left.width
-                               && style.top.colour == style.right.colour && style.top.colour == style.bottom.colour
-                               && style.top.colour == style.left.colour;
+    const bool uniformBorder = style.top.isVisible() && style.top.width == style.right.width &&
+                               style.top.width == style.bottom.width && style.top.width == style.left.width &&
+                               style.top.colour == style.right.colour && style.top.colour == style.bottom.colour &&
+                               style.top.colour == style.left.colour;
     if (style.radius > 0) {
         QPainterPath path;
         const qreal inset = uniformBorder ? style.top.width / 2 : 0;
@@ -102,8 +99,7 @@ void BoxLaid::paint(QPainter &painter, QPointF topLeft) const
     }
 }
 
-Split BoxLaid::split(qreal available, bool fresh) const
-{
+Split BoxLaid::split(qreal available, bool fresh) const {
     if (fixedHeight)
         return {};
     const qreal room = available - insetTop() - insetBottom();
@@ -126,8 +122,7 @@ Split BoxLaid::split(qreal available, bool fresh) const
     return {head, tail};
 }
 
-std::optional<Split> BoxLaid::forcedSplit() const
-{
+std::optional<Split> BoxLaid::forcedSplit() const {
     if (!child || fixedHeight)
         return std::nullopt;
     auto inner = child->forcedSplit();
@@ -142,8 +137,7 @@ std::optional<Split> BoxLaid::forcedSplit() const
     return Split{head, tail};
 }
 
-void BoxLaid::stretchTo(qreal newHeight)
-{
+void BoxLaid::stretchTo(qreal newHeight) {
     if (!fixedHeight && newHeight > height)
         height = newHeight;
 }
@@ -152,20 +146,15 @@ void BoxLaid::stretchTo(qreal newHeight)
 
 using namespace detail;
 
-Block padding(Block child, QMarginsF insets)
-{
+Block padding(Block child, QMarginsF insets) {
     BoxStyle style;
     style.padding = insets;
     return box(std::move(child), style);
 }
 
-Block padding(Block child, qreal all)
-{
-    return padding(std::move(child), QMarginsF(all, all, all, all));
-}
+Block padding(Block child, qreal all) { return padding(std::move(child), QMarginsF(all, all, all, all)); }
 
-Block box(Block child, BoxStyle style)
-{
+Block box(Block child, BoxStyle style) {
     auto node = std::make_shared<BoxNode>();
     node->child = std::move(child);
     node->style = std::move(style);

@@ -36,11 +36,10 @@ struct Page {
 
 class Paginator {
 public:
-    Paginator(const Document &document, LayoutContext &context) : document_(document), context_(context) {}
+    Paginator(const Document &document, LayoutContext &context) : document_(document), context_(context) { }
 
     // Flows the body with headers and footers built for `pageCount` pages (0 while still unknown).
-    std::vector<Page> run(int pageCount)
-    {
+    std::vector<Page> run(int pageCount) {
         pageCount_ = pageCount;
         pages_.clear();
         openPage();
@@ -56,8 +55,7 @@ public:
         return std::move(pages_);
     }
 
-    LaidPtr decoration(int pageNumber, int pageCount, bool footer) const
-    {
+    LaidPtr decoration(int pageNumber, int pageCount, bool footer) const {
         const PageInfo info{pageNumber, std::max(pageCount, pageNumber)};
         const PageDecoration *builder = nullptr;
         if (footer)
@@ -73,8 +71,7 @@ public:
     }
 
 private:
-    void openPage()
-    {
+    void openPage() {
         Page page;
         const int number = int(pages_.size()) + 1;
         page.header = decoration(number, pageCount_, false);
@@ -91,14 +88,12 @@ private:
         pages_.push_back(std::move(page));
     }
 
-    void put(LaidPtr laid)
-    {
+    void put(LaidPtr laid) {
         pages_.back().body.push_back(Placed{laid, y_});
         y_ += laid->height;
     }
 
-    void place(LaidPtr laid)
-    {
+    void place(LaidPtr laid) {
         if (const auto forced = laid->forcedSplit()) {
             if (forced->head)
                 place(forced->head);
@@ -117,7 +112,8 @@ private:
             const bool fresh = pages_.back().body.empty();
             const detail::Split cut = laid->split(available, fresh);
             // A split that leaves as much behind as it started with would repeat on every page.
-            const bool progresses = cut.head && cut.head->height > 0 && (!cut.tail || cut.tail->height < laid->height - epsilon);
+            const bool progresses =
+                cut.head && cut.head->height > 0 && (!cut.tail || cut.tail->height < laid->height - epsilon);
             if (progresses) {
                 put(cut.head);
                 if (!cut.tail)
@@ -145,8 +141,7 @@ private:
     qreal y_ = 0;
 };
 
-bool sameHeight(const LaidPtr &a, const LaidPtr &b)
-{
+bool sameHeight(const LaidPtr &a, const LaidPtr &b) {
     if (!a || !b)
         return !a && !b;
     return std::abs(a->height - b->height) < epsilon;
@@ -154,8 +149,7 @@ bool sameHeight(const LaidPtr &a, const LaidPtr &b)
 
 } // namespace
 
-QByteArray renderPdf(const Document &document)
-{
+QByteArray renderPdf(const Document &document) {
     const PdfTheme &theme = pdfTheme();
     const PageFormat &format = document.format;
     if (!(format.size.width() > 0 && format.size.height() > 0))
@@ -185,8 +179,8 @@ QByteArray renderPdf(const Document &document)
         for (int i = 0; i < count; ++i) {
             rebuilt[std::size_t(i)].header = paginator.decoration(i + 1, count, false);
             rebuilt[std::size_t(i)].footer = paginator.decoration(i + 1, count, true);
-            stable = stable && sameHeight(rebuilt[std::size_t(i)].header, pages[std::size_t(i)].header)
-                     && sameHeight(rebuilt[std::size_t(i)].footer, pages[std::size_t(i)].footer);
+            stable = stable && sameHeight(rebuilt[std::size_t(i)].header, pages[std::size_t(i)].header) &&
+                     sameHeight(rebuilt[std::size_t(i)].footer, pages[std::size_t(i)].footer);
         }
         if (stable) {
             pages = std::move(rebuilt);
@@ -218,8 +212,7 @@ QByteArray renderPdf(const Document &document)
     return bytes;
 }
 
-QCoro::Task<QByteArray> buildPdf(Document document)
-{
+QCoro::Task<QByteArray> buildPdf(Document document) {
     // Fonts are registered on the calling thread; the worker only uses them.
     pdfTheme();
     using Outcome = std::variant<QByteArray, std::exception_ptr>;

@@ -19,8 +19,7 @@ struct FlexibleNode : Node {
     Block child;
     int factor = 1;
     bool tightFit = false;
-    LaidPtr layout(LayoutContext &context, qreal maxWidth, bool tight) const override
-    {
+    LaidPtr layout(LayoutContext &context, qreal maxWidth, bool tight) const override {
         return child.node().layout(context, maxWidth, tight || tightFit);
     }
     int flex() const override { return std::max(factor, 1); }
@@ -37,8 +36,7 @@ struct ColumnLaid : Laid {
     qreal spacing = 0;
     MainAlign main = MainAlign::Start;
 
-    void restack()
-    {
+    void restack() {
         qreal y = 0;
         for (std::size_t i = 0; i < children.size(); ++i) {
             if (i > 0)
@@ -49,14 +47,12 @@ struct ColumnLaid : Laid {
         height = y;
     }
 
-    void paint(QPainter &painter, QPointF topLeft) const override
-    {
+    void paint(QPainter &painter, QPointF topLeft) const override {
         for (const auto &child : children)
             child.laid->paint(painter, topLeft + QPointF(child.x, child.y));
     }
 
-    void stretchTo(qreal newHeight) override
-    {
+    void stretchTo(qreal newHeight) override {
         if (newHeight <= height + epsilon)
             return;
         const qreal free = newHeight - height;
@@ -67,16 +63,21 @@ struct ColumnLaid : Laid {
         case MainAlign::Center: offset = free / 2; break;
         case MainAlign::End: offset = free; break;
         case MainAlign::SpaceBetween: gap = n > 1 ? free / (n - 1) : 0; break;
-        case MainAlign::SpaceAround: gap = n > 0 ? free / n : 0; offset = gap / 2; break;
-        case MainAlign::SpaceEvenly: gap = free / (n + 1); offset = gap; break;
+        case MainAlign::SpaceAround:
+            gap = n > 0 ? free / n : 0;
+            offset = gap / 2;
+            break;
+        case MainAlign::SpaceEvenly:
+            gap = free / (n + 1);
+            offset = gap;
+            break;
         }
         for (std::size_t i = 0; i < children.size(); ++i)
             children[i].y += offset + gap * qreal(i);
         height = newHeight;
     }
 
-    std::optional<Split> forcedSplit() const override
-    {
+    std::optional<Split> forcedSplit() const override {
         for (std::size_t i = 0; i < children.size(); ++i) {
             std::optional<Split> inner;
             const bool isBreak = dynamic_cast<const BreakLaid *>(children[i].laid.get()) != nullptr;
@@ -100,8 +101,7 @@ struct ColumnLaid : Laid {
         return std::nullopt;
     }
 
-    Split split(qreal available, bool fresh) const override
-    {
+    Split split(qreal available, bool fresh) const override {
         for (std::size_t i = 0; i < children.size(); ++i) {
             const auto &child = children[i];
             if (child.y + child.laid->height <= available + epsilon)
@@ -134,14 +134,12 @@ struct FlexNode : Node {
     QList<Block> children;
     FlexOptions options;
 
-    LaidPtr layout(LayoutContext &context, qreal maxWidth, bool tight) const override
-    {
+    LaidPtr layout(LayoutContext &context, qreal maxWidth, bool tight) const override {
         maxWidth = std::max<qreal>(maxWidth, 0);
         return horizontal ? layoutRow(context, maxWidth, tight) : layoutColumn(context, maxWidth, tight);
     }
 
-    LaidPtr layoutColumn(LayoutContext &context, qreal maxWidth, bool tight) const
-    {
+    LaidPtr layoutColumn(LayoutContext &context, qreal maxWidth, bool tight) const {
         const CrossAlign cross = options.cross.value_or(CrossAlign::Stretch);
         auto laid = std::make_shared<ColumnLaid>();
         laid->spacing = options.spacing;
@@ -166,8 +164,7 @@ struct FlexNode : Node {
         return laid;
     }
 
-    LaidPtr layoutRow(LayoutContext &context, qreal maxWidth, bool tight) const
-    {
+    LaidPtr layoutRow(LayoutContext &context, qreal maxWidth, bool tight) const {
         auto laid = std::make_shared<RowLaid>();
         laid->cross = options.cross.value_or(CrossAlign::Start);
         const qsizetype n = children.size();
@@ -204,8 +201,14 @@ struct FlexNode : Node {
         case MainAlign::Center: offset = space / 2; break;
         case MainAlign::End: offset = space; break;
         case MainAlign::SpaceBetween: gap = n > 1 ? space / qreal(n - 1) : 0; break;
-        case MainAlign::SpaceAround: gap = n > 0 ? space / qreal(n) : 0; offset = gap / 2; break;
-        case MainAlign::SpaceEvenly: gap = space / qreal(n + 1); offset = gap; break;
+        case MainAlign::SpaceAround:
+            gap = n > 0 ? space / qreal(n) : 0;
+            offset = gap / 2;
+            break;
+        case MainAlign::SpaceEvenly:
+            gap = space / qreal(n + 1);
+            offset = gap;
+            break;
         }
         qreal x = offset;
         for (qsizetype i = 0; i < n; ++i) {
@@ -219,8 +222,7 @@ struct FlexNode : Node {
 
 } // namespace
 
-void RowLaid::settle()
-{
+void RowLaid::settle() {
     height = 0;
     for (const auto &child : children)
         height = std::max(height, child.laid->height);
@@ -229,8 +231,7 @@ void RowLaid::settle()
             child.laid->stretchTo(height);
 }
 
-void RowLaid::paint(QPainter &painter, QPointF topLeft) const
-{
+void RowLaid::paint(QPainter &painter, QPointF topLeft) const {
     for (const auto &child : children) {
         qreal y = 0;
         if (cross == CrossAlign::Center)
@@ -241,8 +242,7 @@ void RowLaid::paint(QPainter &painter, QPointF topLeft) const
     }
 }
 
-Split RowLaid::split(qreal available, bool fresh) const
-{
+Split RowLaid::split(qreal available, bool fresh) const {
     auto head = std::make_shared<RowLaid>();
     auto tail = std::make_shared<RowLaid>();
     head->width = tail->width = width;
@@ -274,8 +274,7 @@ Split RowLaid::split(qreal available, bool fresh) const
     return {head, tail};
 }
 
-void RowLaid::stretchTo(qreal newHeight)
-{
+void RowLaid::stretchTo(qreal newHeight) {
     if (newHeight <= height)
         return;
     height = newHeight;
@@ -288,8 +287,7 @@ void RowLaid::stretchTo(qreal newHeight)
 
 using namespace detail;
 
-Block row(QList<Block> children, FlexOptions options)
-{
+Block row(QList<Block> children, FlexOptions options) {
     auto node = std::make_shared<FlexNode>();
     node->horizontal = true;
     node->children = std::move(children);
@@ -297,24 +295,21 @@ Block row(QList<Block> children, FlexOptions options)
     return Block(std::move(node));
 }
 
-Block column(QList<Block> children, FlexOptions options)
-{
+Block column(QList<Block> children, FlexOptions options) {
     auto node = std::make_shared<FlexNode>();
     node->children = std::move(children);
     node->options = options;
     return Block(std::move(node));
 }
 
-Block flexible(Block child, int flex)
-{
+Block flexible(Block child, int flex) {
     auto node = std::make_shared<FlexibleNode>();
     node->child = std::move(child);
     node->factor = flex;
     return Block(std::move(node));
 }
 
-Block expanded(Block child, int flex)
-{
+Block expanded(Block child, int flex) {
     auto node = std::make_shared<FlexibleNode>();
     node->child = std::move(child);
     node->factor = flex;

@@ -11,8 +11,7 @@ namespace pellorin::pdfkit {
 
 namespace detail {
 
-const LayoutContext::Face &LayoutContext::face(qreal size, bool bold)
-{
+const LayoutContext::Face &LayoutContext::face(qreal size, bool bold) {
     const auto key = std::make_pair(size, bold);
     auto it = faces_.find(key);
     if (it == faces_.end()) {
@@ -25,20 +24,16 @@ const LayoutContext::Face &LayoutContext::face(qreal size, bool bold)
     return *it->second;
 }
 
-Split Laid::split(qreal, bool) const
-{
-    return {};
-}
+Split Laid::split(qreal, bool) const { return {}; }
 
-void Laid::stretchTo(qreal) {}
+void Laid::stretchTo(qreal) { }
 
 namespace {
 
 struct ScaledLaid : Laid {
     LaidPtr inner;
     qreal factor = 1;
-    void paint(QPainter &painter, QPointF topLeft) const override
-    {
+    void paint(QPainter &painter, QPointF topLeft) const override {
         painter.save();
         painter.translate(topLeft);
         painter.scale(factor, factor);
@@ -49,8 +44,7 @@ struct ScaledLaid : Laid {
 
 } // namespace
 
-LaidPtr Laid::fitTo(qreal maxHeight) const
-{
+LaidPtr Laid::fitTo(qreal maxHeight) const {
     auto scaled = std::make_shared<ScaledLaid>();
     scaled->inner = std::const_pointer_cast<Laid>(shared_from_this());
     scaled->factor = height > 0 ? std::min<qreal>(1, maxHeight / height) : 1;
@@ -61,6 +55,6 @@ LaidPtr Laid::fitTo(qreal maxHeight) const
 
 } // namespace detail
 
-Block::Block() : node_(std::make_shared<detail::EmptyNode>()) {}
+Block::Block() : node_(std::make_shared<detail::EmptyNode>()) { }
 
 } // namespace pellorin::pdfkit

@@ -25,7 +25,7 @@ inline constexpr qreal epsilon = 0.01;
 // Fonts and metrics of one build, measured on the PDF device itself.
 class LayoutContext {
 public:
-    LayoutContext(const PdfTheme &theme, QPaintDevice *device) : theme_(theme), device_(device) {}
+    LayoutContext(const PdfTheme &theme, QPaintDevice *device) : theme_(theme), device_(device) { }
 
     struct Face {
         QFont font;
@@ -69,12 +69,15 @@ struct Laid : std::enable_shared_from_this<Laid> {
 
 // An explicit page break inside a column.
 struct BreakLaid : Laid {
-    void paint(QPainter &, QPointF) const override {}
+    void paint(QPainter &, QPointF) const override { }
 };
 
 struct EmptyLaid : Laid {
-    EmptyLaid(qreal w, qreal h) { width = w; height = h; }
-    void paint(QPainter &, QPointF) const override {}
+    EmptyLaid(qreal w, qreal h) {
+        width = w;
+        height = h;
+    }
+    void paint(QPainter &, QPointF) const override { }
 };
 
 struct Node {

@@ -19,16 +19,13 @@ struct ImageLaid : Laid {
     QImage image;
     ImageFit fit = ImageFit::Contain;
     Qt::Alignment alignment = Qt::AlignCenter;
-    void paint(QPainter &painter, QPointF topLeft) const override
-    {
+    void paint(QPainter &painter, QPointF topLeft) const override {
         const QRectF box(topLeft, QSizeF(width, height));
         const QSizeF source = image.size();
         if (source.isEmpty() || box.isEmpty())
             return;
         switch (fit) {
-        case ImageFit::Fill:
-            painter.drawImage(box, image);
-            break;
+        case ImageFit::Fill: painter.drawImage(box, image); break;
         case ImageFit::Contain: {
             const QSizeF scaled = source.scaled(box.size(), Qt::KeepAspectRatio);
             QRectF target(QPointF(0, 0), scaled);
@@ -58,8 +55,7 @@ struct ImageLaid : Laid {
 struct ImageNode : Node {
     QByteArray bytes;
     ImageOptions options;
-    LaidPtr layout(LayoutContext &, qreal maxWidth, bool) const override
-    {
+    LaidPtr layout(LayoutContext &, qreal maxWidth, bool) const override {
         QImage image = QImage::fromData(bytes);
         if (image.isNull())
             throw PdfError(
@@ -94,8 +90,7 @@ struct PainterLaid : Laid {
     PaintCallback callback;
     PainterOverflow overflow = PainterOverflow::Scale;
     qreal drawnHeight = 0; // the callback's own height; larger than `height` when clipped
-    void paint(QPainter &painter, QPointF topLeft) const override
-    {
+    void paint(QPainter &painter, QPointF topLeft) const override {
         if (!callback)
             return;
         painter.save();
@@ -104,8 +99,7 @@ struct PainterLaid : Laid {
         callback(painter, QRectF(0, 0, width, drawnHeight));
         painter.restore();
     }
-    LaidPtr fitTo(qreal maxHeight) const override
-    {
+    LaidPtr fitTo(qreal maxHeight) const override {
         if (overflow == PainterOverflow::Scale)
             return Laid::fitTo(maxHeight);
         auto clipped = std::make_shared<PainterLaid>(*this);
@@ -118,8 +112,7 @@ struct PainterNode : Node {
     qreal height = 0;
     PaintCallback callback;
     PainterOptions options;
-    LaidPtr layout(LayoutContext &, qreal maxWidth, bool) const override
-    {
+    LaidPtr layout(LayoutContext &, qreal maxWidth, bool) const override {
         auto laid = std::make_shared<PainterLaid>();
         laid->callback = callback;
         laid->overflow = options.overflow;
@@ -132,8 +125,7 @@ struct PainterNode : Node {
 
 struct SpacerNode : Node {
     qreal width = 0, height = 0;
-    LaidPtr layout(LayoutContext &, qreal maxWidth, bool) const override
-    {
+    LaidPtr layout(LayoutContext &, qreal maxWidth, bool) const override {
         return std::make_shared<EmptyLaid>(std::clamp<qreal>(width, 0, std::max<qreal>(maxWidth, 0)),
                                            std::max<qreal>(height, 0));
     }
@@ -142,8 +134,7 @@ struct SpacerNode : Node {
 struct DividerLaid : Laid {
     qreal thickness = 0.5;
     QColor colour;
-    void paint(QPainter &painter, QPointF topLeft) const override
-    {
+    void paint(QPainter &painter, QPointF topLeft) const override {
         if (thickness <= 0)
             return;
         painter.fillRect(QRectF(topLeft.x(), topLeft.y() + (height - thickness) / 2, width, thickness), colour);
@@ -154,8 +145,7 @@ struct DividerNode : Node {
     qreal thickness = 0.5;
     QColor colour;
     qreal height = 0;
-    LaidPtr layout(LayoutContext &, qreal maxWidth, bool) const override
-    {
+    LaidPtr layout(LayoutContext &, qreal maxWidth, bool) const override {
         auto laid = std::make_shared<DividerLaid>();
         laid->thickness = thickness;
         laid->colour = colour;
@@ -171,8 +161,7 @@ struct DividerNode : Node {
 
 using namespace detail;
 
-Block divider(qreal thickness, QColor colour, qreal height)
-{
+Block divider(qreal thickness, QColor colour, qreal height) {
     auto node = std::make_shared<DividerNode>();
     node->thickness = std::max<qreal>(thickness, 0);
     node->colour = colour;
@@ -180,34 +169,25 @@ Block divider(qreal thickness, QColor colour, qreal height)
     return Block(std::move(node));
 }
 
-Block spacer(qreal width, qreal height)
-{
+Block spacer(qreal width, qreal height) {
     auto node = std::make_shared<SpacerNode>();
     node->width = width;
     node->height = height;
     return Block(std::move(node));
 }
 
-Block vspace(qreal height)
-{
-    return spacer(0, height);
-}
+Block vspace(qreal height) { return spacer(0, height); }
 
-Block hspace(qreal width)
-{
-    return spacer(width, 0);
-}
+Block hspace(qreal width) { return spacer(width, 0); }
 
-Block image(QByteArray bytes, ImageOptions options)
-{
+Block image(QByteArray bytes, ImageOptions options) {
     auto node = std::make_shared<ImageNode>();
     node->bytes = std::move(bytes);
     node->options = options;
     return Block(std::move(node));
 }
 
-Block painter(qreal height, PaintCallback paint, PainterOptions options)
-{
+Block painter(qreal height, PaintCallback paint, PainterOptions options) {
     auto node = std::make_shared<PainterNode>();
     node->height = height;
     node->callback = std::move(paint);

@@ -14,37 +14,32 @@ struct Measurer::Private {
     QPdfWriter writer{&buffer};
     std::unique_ptr<detail::LayoutContext> context;
 
-    Private()
-    {
+    Private() {
         writer.setResolution(72);
         context = std::make_unique<detail::LayoutContext>(pdfTheme(), &writer);
     }
 };
 
-Measurer::Measurer() : d(std::make_unique<Private>()) {}
+Measurer::Measurer() : d(std::make_unique<Private>()) { }
 
 Measurer::~Measurer() = default;
 
-qreal Measurer::textWidth(const QString &value, const TextStyle &style)
-{
+qreal Measurer::textWidth(const QString &value, const TextStyle &style) {
     return d->context->face(style.size, style.bold).metrics.horizontalAdvance(value);
 }
 
-QSizeF Measurer::blockSize(const Block &block, qreal maxWidth)
-{
+QSizeF Measurer::blockSize(const Block &block, qreal maxWidth) {
     const auto laid = block.node().layout(*d->context, maxWidth, false);
     return QSizeF(laid->width, laid->height);
 }
 
-int Measurer::lineCount(const QString &value, const TextStyle &style, qreal maxWidth)
-{
+int Measurer::lineCount(const QString &value, const TextStyle &style, qreal maxWidth) {
     const Block block = text(value, style);
     const auto laid = block.node().layout(*d->context, maxWidth, false);
     return detail::textLineCount(*laid);
 }
 
-void paintBlock(QPainter &painter, const Block &block, const QRectF &box)
-{
+void paintBlock(QPainter &painter, const Block &block, const QRectF &box) {
     detail::LayoutContext context(pdfTheme(), painter.device());
     const auto laid = block.node().layout(context, box.width(), true);
     painter.save();

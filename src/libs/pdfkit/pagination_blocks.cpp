@@ -14,14 +14,12 @@ namespace {
 struct KeepLaid : Laid {
     LaidPtr child;
     void paint(QPainter &painter, QPointF topLeft) const override { child->paint(painter, topLeft); }
-    Split split(qreal available, bool fresh) const override
-    {
+    Split split(qreal available, bool fresh) const override {
         if (!fresh)
             return {};
         return child->split(available, fresh);
     }
-    void stretchTo(qreal newHeight) override
-    {
+    void stretchTo(qreal newHeight) override {
         child->stretchTo(newHeight);
         height = child->height;
     }
@@ -31,8 +29,7 @@ struct KeepLaid : Laid {
 
 struct KeepNode : Node {
     Block child;
-    LaidPtr layout(LayoutContext &context, qreal maxWidth, bool tight) const override
-    {
+    LaidPtr layout(LayoutContext &context, qreal maxWidth, bool tight) const override {
         auto laid = std::make_shared<KeepLaid>();
         laid->child = child.node().layout(context, maxWidth, tight);
         laid->width = laid->child->width;
@@ -52,16 +49,12 @@ struct PageBreakNode : Node {
 
 using namespace detail;
 
-Block keepTogether(Block child)
-{
+Block keepTogether(Block child) {
     auto node = std::make_shared<KeepNode>();
     node->child = std::move(child);
     return Block(std::move(node));
 }
 
-Block pageBreak()
-{
-    return Block(std::make_shared<PageBreakNode>());
-}
+Block pageBreak() { return Block(std::make_shared<PageBreakNode>()); }
 
 } // namespace pellorin::pdfkit

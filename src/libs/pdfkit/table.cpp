@@ -19,8 +19,7 @@ struct TableLaid : Laid {
     Border horizontal;
     Border vertical;
 
-    void computeHeight()
-    {
+    void computeHeight() {
         height = 0;
         for (const auto &r : header)
             height += r->height;
@@ -28,16 +27,14 @@ struct TableLaid : Laid {
             height += r->height;
     }
 
-    qreal headerHeight() const
-    {
+    qreal headerHeight() const {
         qreal total = 0;
         for (const auto &r : header)
             total += r->height;
         return total;
     }
 
-    void paint(QPainter &painter, QPointF topLeft) const override
-    {
+    void paint(QPainter &painter, QPointF topLeft) const override {
         std::vector<const RowLaid *> all;
         for (const auto &r : header)
             all.push_back(r.get());
@@ -53,7 +50,8 @@ struct TableLaid : Laid {
         for (std::size_t i = 0; i < all.size(); ++i) {
             const RowLaid *r = all[i];
             if (i > 0 && horizontal.isVisible())
-                painter.fillRect(QRectF(topLeft.x(), y - horizontal.width / 2, width, horizontal.width), horizontal.colour);
+                painter.fillRect(QRectF(topLeft.x(), y - horizontal.width / 2, width, horizontal.width),
+                                 horizontal.colour);
             if (vertical.isVisible()) {
                 for (std::size_t c = 0; c + 1 < r->children.size(); ++c) {
                     const auto &cell = r->children[c];
@@ -73,8 +71,7 @@ struct TableLaid : Laid {
         }
     }
 
-    std::shared_ptr<TableLaid> withRows(std::vector<std::shared_ptr<RowLaid>> newRows) const
-    {
+    std::shared_ptr<TableLaid> withRows(std::vector<std::shared_ptr<RowLaid>> newRows) const {
         auto part = std::make_shared<TableLaid>();
         part->width = width;
         part->header = header;
@@ -86,8 +83,7 @@ struct TableLaid : Laid {
         return part;
     }
 
-    Split split(qreal available, bool fresh) const override
-    {
+    Split split(qreal available, bool fresh) const override {
         const qreal head = headerHeight();
         qreal y = head;
         std::size_t fitted = 0;
@@ -111,12 +107,12 @@ struct TableLaid : Laid {
         if (cut.tail)
             rest.push_back(std::static_pointer_cast<RowLaid>(cut.tail));
         rest.insert(rest.end(), rows.begin() + 1, rows.end());
-        return {withRows({std::static_pointer_cast<RowLaid>(cut.head)}), rest.empty() ? nullptr : withRows(std::move(rest))};
+        return {withRows({std::static_pointer_cast<RowLaid>(cut.head)}),
+                rest.empty() ? nullptr : withRows(std::move(rest))};
     }
 };
 
-std::vector<qreal> columnWidths(const QList<TableColumn> &columns, qreal total)
-{
+std::vector<qreal> columnWidths(const QList<TableColumn> &columns, qreal total) {
     std::vector<qreal> widths(std::size_t(columns.size()), 0);
     qreal taken = 0, flexTotal = 0;
     for (qsizetype i = 0; i < columns.size(); ++i) {
@@ -139,13 +135,12 @@ struct TableNode : Node {
     Table table;
 
     std::shared_ptr<RowLaid> layoutRow(LayoutContext &context, const TableRow &row, const std::vector<qreal> &widths,
-                                       qreal tableWidth, bool isHeader, std::optional<QColor> background) const
-    {
+                                       qreal tableWidth, bool isHeader, std::optional<QColor> background) const {
         const TableStyle &style = table.style;
         auto laid = std::make_shared<RowLaid>();
         laid->cross = CrossAlign::Stretch;
         laid->width = tableWidth;
-        const VAlign align = style.verticalAlign == VerticalAlign::Middle ? VAlign::Middle
+        const VAlign align = style.verticalAlign == VerticalAlign::Middle   ? VAlign::Middle
                              : style.verticalAlign == VerticalAlign::Bottom ? VAlign::Bottom
                                                                             : VAlign::Top;
         std::size_t column = 0;
@@ -156,7 +151,9 @@ struct TableNode : Node {
                 width += widths[k];
             BoxStyle boxStyle;
             boxStyle.padding = style.cellPadding;
-            boxStyle.background = cell && cell->background ? cell->background : row.background ? row.background : background;
+            boxStyle.background = cell && cell->background ? cell->background
+                                  : row.background         ? row.background
+                                                           : background;
             const qreal inner = std::max<qreal>(width - style.cellPadding.left() - style.cellPadding.right(), 0);
             LaidPtr content;
             if (cell && cell->block) {
@@ -177,7 +174,8 @@ struct TableNode : Node {
         for (const auto &cell : row.cells) {
             if (column >= widths.size())
                 throw PdfError(QStringLiteral("A table row has more cells than the table has columns."));
-            const std::size_t span = std::clamp<std::size_t>(std::size_t(std::max(cell.span, 1)), 1, widths.size() - column);
+            const std::size_t span =
+                std::clamp<std::size_t>(std::size_t(std::max(cell.span, 1)), 1, widths.size() - column);
             addCell(&cell, span);
         }
         while (column < widths.size()) // short rows are completed with empty cells
@@ -186,8 +184,7 @@ struct TableNode : Node {
         return laid;
     }
 
-    LaidPtr layout(LayoutContext &context, qreal maxWidth, bool) const override
-    {
+    LaidPtr layout(LayoutContext &context, qreal maxWidth, bool) const override {
         if (table.columns.isEmpty())
             throw PdfError(QStringLiteral("A table needs at least one column."));
         const auto widths = columnWidths(table.columns, std::max<qreal>(maxWidth, 0));
@@ -218,8 +215,7 @@ struct TableNode : Node {
 
 } // namespace detail
 
-Block table(Table value)
-{
+Block table(Table value) {
     auto node = std::make_shared<detail::TableNode>();
     node->table = std::move(value);
     return Block(std::shared_ptr<const detail::Node>(std::move(node)));

@@ -22,13 +22,21 @@ enum class VerticalAlign { Top, Middle, Bottom };
 
 struct TableCell {
     TableCell() = default;
-    TableCell(QString text) : text(std::move(text)) {}
-    TableCell(const char *text) : text(QString::fromUtf8(text)) {}
-    TableCell(QString text, TextStyle style) : text(std::move(text)), style(std::move(style)) {}
-    TableCell(Block block) : block(std::move(block)) {}
+    TableCell(QString text) : text(std::move(text)) { }
+    TableCell(const char *text) : text(QString::fromUtf8(text)) { }
+    TableCell(QString text, TextStyle style) : text(std::move(text)), style(std::move(style)) { }
+    TableCell(Block block) : block(std::move(block)) { }
 
-    TableCell withSpan(int columns) const { auto c = *this; c.span = columns; return c; }
-    TableCell withBackground(QColor colour) const { auto c = *this; c.background = colour; return c; }
+    TableCell withSpan(int columns) const {
+        auto c = *this;
+        c.span = columns;
+        return c;
+    }
+    TableCell withBackground(QColor colour) const {
+        auto c = *this;
+        c.background = colour;
+        return c;
+    }
 
     QString text;                   // used when there is no block
     std::optional<TextStyle> style; // default: the table's text style (alignment from the column)
@@ -39,8 +47,12 @@ struct TableCell {
 
 struct TableRow {
     TableRow() = default;
-    TableRow(QList<TableCell> cells) : cells(std::move(cells)) {}
-    TableRow withBackground(QColor colour) const { auto r = *this; r.background = colour; return r; }
+    TableRow(QList<TableCell> cells) : cells(std::move(cells)) { }
+    TableRow withBackground(QColor colour) const {
+        auto r = *this;
+        r.background = colour;
+        return r;
+    }
 
     QList<TableCell> cells;
     std::optional<QColor> background; // over the zebra background
@@ -58,8 +70,7 @@ struct TableStyle {
     Border horizontal; // between rows
     Border vertical;   // between cells
 
-    static TableStyle ruled(qreal width = 0.4, QColor colour = QColor(0xD7, 0xDE, 0xE9))
-    {
+    static TableStyle ruled(qreal width = 0.4, QColor colour = QColor(0xD7, 0xDE, 0xE9)) {
         TableStyle style;
         style.outer = style.horizontal = style.vertical = Border{width, colour};
         return style;

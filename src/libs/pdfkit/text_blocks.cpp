@@ -36,8 +36,7 @@ struct TextLaid : Laid {
     TextAlign align = TextAlign::Left;
     qreal lineSpacing = 0;
 
-    void computeHeight()
-    {
+    void computeHeight() {
         height = 0;
         for (const auto &line : lines)
             height += line.height;
@@ -45,8 +44,7 @@ struct TextLaid : Laid {
             height += lineSpacing * qreal(lines.size() - 1);
     }
 
-    void paint(QPainter &painter, QPointF topLeft) const override
-    {
+    void paint(QPainter &painter, QPointF topLeft) const override {
         qreal y = topLeft.y();
         const QFont *currentFont = nullptr;
         for (const auto &line : lines) {
@@ -67,8 +65,7 @@ struct TextLaid : Laid {
         }
     }
 
-    Split split(qreal available, bool) const override
-    {
+    Split split(qreal available, bool) const override {
         qreal used = 0;
         std::size_t count = 0;
         while (count < lines.size()) {
@@ -104,8 +101,7 @@ struct Unit {
     BreakKind breakAfter = BreakKind::End;
 };
 
-std::vector<Unit> tokenise(const QList<Span> &spans)
-{
+std::vector<Unit> tokenise(const QList<Span> &spans) {
     std::vector<Unit> units;
     Unit current;
     auto flush = [&](BreakKind kind) {
@@ -141,14 +137,12 @@ std::vector<Unit> tokenise(const QList<Span> &spans)
 class TextBuilder {
 public:
     TextBuilder(LayoutContext &context, const QList<Span> &spans, const TextStyle &paragraph, qreal maxWidth)
-        : context_(context), spans_(spans), paragraph_(paragraph), maxWidth_(std::max<qreal>(maxWidth, 0))
-    {
+        : context_(context), spans_(spans), paragraph_(paragraph), maxWidth_(std::max<qreal>(maxWidth, 0)) {
         for (const auto &span : spans)
             faces_.push_back(&context.face(span.size, span.bold));
     }
 
-    std::vector<TextLine> build()
-    {
+    std::vector<TextLine> build() {
         const auto units = tokenise(spans_);
         for (const auto &unit : units) {
             if (unit.pieces.empty()) { // a line break on its own
@@ -181,12 +175,11 @@ public:
     }
 
 private:
-    void addPiece(const Piece &piece, qreal spaceBefore)
-    {
+    void addPiece(const Piece &piece, qreal spaceBefore) {
         const auto *face = faces_[piece.span];
         const qreal width = face->metrics.horizontalAdvance(piece.text);
-        if (!line_.runs.empty() && line_.runs.back().face == face
-            && line_.runs.back().colour == spans_[piece.span].colour) {
+        if (!line_.runs.empty() && line_.runs.back().face == face &&
+            line_.runs.back().colour == spans_[piece.span].colour) {
             auto &run = line_.runs.back();
             if (spaceBefore > 0)
                 run.text.append(QLatin1Char(' '));
@@ -203,8 +196,7 @@ private:
     }
 
     // A word wider than the line: cut it at the last character that still fits, as often as needed.
-    void breakInsideWord(const Unit &unit)
-    {
+    void breakInsideWord(const Unit &unit) {
         for (const auto &piece : unit.pieces) {
             QString rest = piece.text;
             const auto &metrics = faces_[piece.span]->metrics;
@@ -235,8 +227,7 @@ private:
         }
     }
 
-    void finishLine(bool)
-    {
+    void finishLine(bool) {
         TextLine line = std::move(line_);
         line_ = TextLine{};
         qreal x = 0;
@@ -277,8 +268,7 @@ private:
 };
 
 // Cuts the last kept line so that it ends with an ellipsis and still fits.
-void elide(TextLine &line, qreal maxWidth, const LayoutContext::Face &fallback, QColor fallbackColour)
-{
+void elide(TextLine &line, qreal maxWidth, const LayoutContext::Face &fallback, QColor fallbackColour) {
     if (line.runs.empty()) {
         TextRun run;
         run.face = &fallback;
@@ -321,8 +311,7 @@ struct TextNode : Node {
     QList<Span> spans;
     TextStyle paragraph;
 
-    LaidPtr layout(LayoutContext &context, qreal maxWidth, bool tight) const override
-    {
+    LaidPtr layout(LayoutContext &context, qreal maxWidth, bool tight) const override {
         auto laid = std::make_shared<TextLaid>();
         TextBuilder builder(context, spans, paragraph, maxWidth);
         laid->lines = builder.build();
@@ -337,7 +326,7 @@ struct TextNode : Node {
         for (const auto &line : laid->lines)
             natural = std::max(natural, line.width);
         laid->width = tight || paragraph.align != TextAlign::Left ? std::max<qreal>(maxWidth, 0)
-                                                                   : std::min(natural, std::max<qreal>(maxWidth, 0));
+                                                                  : std::min(natural, std::max<qreal>(maxWidth, 0));
         laid->computeHeight();
         return laid;
     }
@@ -345,8 +334,7 @@ struct TextNode : Node {
 
 } // namespace
 
-int textLineCount(const Laid &laid)
-{
+int textLineCount(const Laid &laid) {
     const auto *text = dynamic_cast<const TextLaid *>(&laid);
     return text ? int(text->lines.size()) : 0;
 }
@@ -355,13 +343,9 @@ int textLineCount(const Laid &laid)
 
 using namespace detail;
 
-Block text(QString value, TextStyle style)
-{
-    return richText({Span::of(std::move(value), style)}, style);
-}
+Block text(QString value, TextStyle style) { return richText({Span::of(std::move(value), style)}, style); }
 
-Block richText(QList<Span> spans, TextStyle paragraph)
-{
+Block richText(QList<Span> spans, TextStyle paragraph) {
     auto node = std::make_shared<TextNode>();
     node->spans = std::move(spans);
     node->paragraph = paragraph;

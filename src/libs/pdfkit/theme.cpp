@@ -12,8 +12,7 @@ namespace pellorin::pdfkit {
 
 namespace {
 
-QString loadFace(const QString &path)
-{
+QString loadFace(const QString &path) {
     if (!QFile::exists(path))
         throw PdfError(QStringLiteral("The PDF font file %1 is missing. Install the fonts-roboto package.").arg(path));
     // The font database keeps one copy per file, so loading the same file again costs nothing.
@@ -32,8 +31,7 @@ QString loadFace(const QString &path)
 
 } // namespace
 
-QFont PdfTheme::font(qreal pointSize, bool bold) const
-{
+QFont PdfTheme::font(qreal pointSize, bool bold) const {
     QFont font(bold ? boldFamily : regularFamily);
     font.setPointSizeF(pointSize);
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
@@ -48,13 +46,9 @@ QFont PdfTheme::font(qreal pointSize, bool bold) const
 
 namespace detail {
 
-QString defaultFontDirectory()
-{
-    return QStringLiteral("/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF");
-}
+QString defaultFontDirectory() { return QStringLiteral("/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF"); }
 
-PdfTheme loadTheme(const QString &fontDirectory)
-{
+PdfTheme loadTheme(const QString &fontDirectory) {
     if (!QGuiApplication::instance() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         throw PdfError(QStringLiteral("PDF fonts can only be loaded once the application has started."));
     PdfTheme theme;
@@ -65,8 +59,7 @@ PdfTheme loadTheme(const QString &fontDirectory)
 
 } // namespace detail
 
-const PdfTheme &pdfTheme()
-{
+const PdfTheme &pdfTheme() {
     static std::mutex mutex;
     static std::optional<PdfTheme> theme;
     std::lock_guard lock(mutex);
@@ -75,9 +68,6 @@ const PdfTheme &pdfTheme()
     return *theme;
 }
 
-QFont pdfFont(qreal pointSize, bool bold)
-{
-    return pdfTheme().font(pointSize, bold);
-}
+QFont pdfFont(qreal pointSize, bool bold) { return pdfTheme().font(pointSize, bold); }
 
 } // namespace pellorin::pdfkit

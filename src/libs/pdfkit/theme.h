@@ -11,7 +11,7 @@ namespace pellorin::pdfkit {
 // Any failure while building a document (missing fonts, unreadable image, writer failure).
 class PdfError : public std::runtime_error {
 public:
-    explicit PdfError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit PdfError(const QString &message) : std::runtime_error(message.toStdString()) { }
     QString message() const { return QString::fromStdString(what()); }
 };
 

@@ -10,9 +10,7 @@ namespace pellorin::routing {
 
 namespace {
 
-QStringList splitSegments(const QString &path) {
-    return path.split(u'/', Qt::SkipEmptyParts);
-}
+QStringList splitSegments(const QString &path) { return path.split(u'/', Qt::SkipEmptyParts); }
 
 QWidget *messagePage(const QString &text) {
     auto *label = new QLabel(text);
@@ -74,8 +72,8 @@ Router::~Router() = default;
 
 void Router::compile(const std::vector<Route> &routes, const QStringList &prefix, int parent) {
     for (const Route &route : routes) {
-        QStringList segments = route.path.startsWith(u'/') ? splitSegments(route.path)
-                                                            : prefix + splitSegments(route.path);
+        QStringList segments =
+            route.path.startsWith(u'/') ? splitSegments(route.path) : prefix + splitSegments(route.path);
         CompiledRoute compiled;
         compiled.pattern = u'/' + segments.join(u'/');
         compiled.segments = segments;
@@ -161,7 +159,8 @@ Router::Resolution Router::resolve(const QString &location, const QVariant &extr
         } catch (const std::exception &error) {
             resolution.kind = RouteEntry::Kind::Error;
             resolution.state = state;
-            resolution.state.error = QStringLiteral("Could not open %1: %2").arg(state.location, QString::fromUtf8(error.what()));
+            resolution.state.error =
+                QStringLiteral("Could not open %1: %2").arg(state.location, QString::fromUtf8(error.what()));
             return resolution;
         }
         if (target) {
@@ -273,9 +272,7 @@ void Router::applyGo(const Resolution &resolution) {
     setStack(std::move(chain), std::move(removed));
 }
 
-void Router::go(const QString &location, const QVariant &extra) {
-    applyGo(resolve(location, extra));
-}
+void Router::go(const QString &location, const QVariant &extra) { applyGo(resolve(location, extra)); }
 
 void Router::push(const QString &location, const QVariant &extra, std::function<void(const QVariant &)> onResult) {
     const Resolution resolution = resolve(location, extra);
@@ -327,9 +324,7 @@ void Router::refresh() {
     applyGo(resolution);
 }
 
-QString Router::currentLocation() const {
-    return m_stack.empty() ? QString() : m_stack.back().state.location;
-}
+QString Router::currentLocation() const { return m_stack.empty() ? QString() : m_stack.back().state.location; }
 
 const RouteState &Router::currentState() const {
     static const RouteState empty;
@@ -348,13 +343,13 @@ QWidget *Router::buildPage(const RouteEntry &entry) const {
             return m_config.notFoundBuilder(entry.state);
         }
         return messagePage(QStringLiteral("Page not found: %1").arg(entry.state.location));
-    case RouteEntry::Kind::Error:
-        break;
+    case RouteEntry::Kind::Error: break;
     }
     if (m_config.errorBuilder) {
         return m_config.errorBuilder(entry.state);
     }
-    return messagePage(entry.state.error.isEmpty() ? QStringLiteral("This page could not be opened.") : entry.state.error);
+    return messagePage(entry.state.error.isEmpty() ? QStringLiteral("This page could not be opened.")
+                                                   : entry.state.error);
 }
 
 } // namespace pellorin::routing

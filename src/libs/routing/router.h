@@ -19,13 +19,13 @@ class Router;
 
 // What a page builder or a redirect receives about the address being opened.
 struct RouteState {
-    QString location;                      // normalised address: path plus encoded query
-    QString path;                          // path part, still percent-encoded
-    QString pattern;                       // full pattern of the matched route; empty when none matched
+    QString location;                       // normalised address: path plus encoded query
+    QString path;                           // path part, still percent-encoded
+    QString pattern;                        // full pattern of the matched route; empty when none matched
     QHash<QString, QString> pathParameters; // ":id" -> decoded segment
-    QueryItems queryItems;                 // decoded, in address order
-    QVariant extra;                        // the object the navigating screen passed along, if any
-    QString error;                         // set only for the error page
+    QueryItems queryItems;                  // decoded, in address order
+    QVariant extra;                         // the object the navigating screen passed along, if any
+    QString error;                          // set only for the error page
     Router *router = nullptr;
 
     // Path parameter `name`; empty when the pattern has none of that name.
@@ -111,8 +111,7 @@ public:
     void go(const QString &location, const QVariant &extra = {});
     // Puts the page of `location` on top. `onResult` receives what pop() passes, or a null
     // QVariant when the entry leaves the stack any other way.
-    void push(const QString &location, const QVariant &extra = {},
-              std::function<void(const QVariant &)> onResult = {});
+    void push(const QString &location, const QVariant &extra = {}, std::function<void(const QVariant &)> onResult = {});
     // Replaces the top page with the page of `location`.
     void replace(const QString &location, const QVariant &extra = {});
     // Removes the top page; false (and nothing happens) when it is the only one.

@@ -14,9 +14,7 @@ RouterView::RouterView(Router *router, QWidget *parent)
     sync();
 }
 
-QWidget *RouterView::currentPage() const {
-    return m_layout->currentWidget();
-}
+QWidget *RouterView::currentPage() const { return m_layout->currentWidget(); }
 
 QList<QWidget *> RouterView::pages() const {
     QList<QWidget *> result;

@@ -32,9 +32,7 @@ public:
     virtual QCoro::Task<T> build(Ref &ref) = 0;
 
     // The current state; loading before the provider was first built and after disposal.
-    AsyncValue<T> state() const {
-        return m_alive.expired() ? AsyncValue<T>() : m_element->state();
-    }
+    AsyncValue<T> state() const { return m_alive.expired() ? AsyncValue<T>() : m_element->state(); }
 
 protected:
     void setState(AsyncValue<T> value) {
@@ -62,7 +60,7 @@ public:
     using Factory = std::function<std::unique_ptr<N>()>;
     AsyncNotifierElement(ProviderContainer &c, ProviderKey key, Lifetime lifetime, QString name,
                          std::shared_ptr<const Factory> factory)
-        : AsyncNotifierElement(c, std::move(key), lifetime, std::move(name), std::shared_ptr<N>((*factory)())) {}
+        : AsyncNotifierElement(c, std::move(key), lifetime, std::move(name), std::shared_ptr<N>((*factory)())) { }
 
     N &notifier() {
         this->ensureFresh();
@@ -101,10 +99,10 @@ public:
     template<typename A>
     using FamilyCreate = std::function<std::unique_ptr<N>(A)>;
 
-    explicit AsyncNotifierProvider(Create create = [] { return std::make_unique<N>(); },
-                                   Lifetime lifetime = Lifetime::KeepAlive, QString name = {},
-                                   detail::ProviderKey key = {})
-        : Base(std::move(create), lifetime, std::move(name), std::move(key)) {}
+    explicit AsyncNotifierProvider(
+        Create create = [] { return std::make_unique<N>(); }, Lifetime lifetime = Lifetime::KeepAlive,
+        QString name = {}, detail::ProviderKey key = {})
+        : Base(std::move(create), lifetime, std::move(name), std::move(key)) { }
 
     template<typename A>
     static Create bind(FamilyCreate<A> create, A arg) {

@@ -7,7 +7,7 @@
 
 namespace pellorin::state {
 
-ProviderContainer::ProviderContainer(QObject *parent) : QObject(parent) {}
+ProviderContainer::ProviderContainer(QObject *parent) : QObject(parent) { }
 
 ProviderContainer::~ProviderContainer() {
     m_destroying = true;

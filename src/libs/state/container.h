@@ -193,18 +193,18 @@ QCoro::Task<typename P::Value::ValueType> ProviderContainer::future(P provider) 
 
 template<typename P>
 void ProviderContainer::overrideProvider(const P &provider, P replacement) {
-    addOverride(provider.key(), [replacement = std::move(replacement)](ProviderContainer &container,
-                                                                      const detail::ProviderKey &key) {
-        P copy = replacement;
-        copy.rekeyForOverride(key);
-        return std::unique_ptr<detail::ElementBase>(copy.createElement(container));
-    });
+    addOverride(provider.key(),
+                [replacement = std::move(replacement)](ProviderContainer &container, const detail::ProviderKey &key) {
+                    P copy = replacement;
+                    copy.rekeyForOverride(key);
+                    return std::unique_ptr<detail::ElementBase>(copy.createElement(container));
+                });
 }
 
 template<typename P, typename A>
 void ProviderContainer::overrideFamily(const Family<P, A> &family, Family<P, A> replacement) {
     addFamilyOverride(family.identity(), [replacement = std::move(replacement)](ProviderContainer &container,
-                                                                               const detail::ProviderKey &key) {
+                                                                                const detail::ProviderKey &key) {
         const A &arg = static_cast<const detail::Arg<A> &>(*key.arg).value;
         P member = replacement(arg);
         member.rekeyForOverride(key);

@@ -16,21 +16,18 @@ Q_LOGGING_CATEGORY(lcState, "pellorin.state")
 
 namespace detail {
 
-void logListenerError(const QString &message) {
-    qCWarning(lcState) << "A provider listener failed:" << message;
-}
+void logListenerError(const QString &message) { qCWarning(lcState) << "A provider listener failed:" << message; }
 
 ElementBase::ElementBase(ProviderContainer &container, ProviderKey key, Lifetime lifetime, QString name)
-    : m_container(container), m_key(std::move(key)), m_lifetime(lifetime), m_name(std::move(name)) {}
+    : m_container(container), m_key(std::move(key)), m_lifetime(lifetime), m_name(std::move(name)) { }
 
 ElementBase::~ElementBase() = default;
 
 void ElementBase::ensureFresh() {
     if (m_building) {
-        throw CircularDependencyError(
-            QStringLiteral("Provider %1 depends on itself.")
-                .arg(m_name.isEmpty() ? QStringLiteral("(unnamed)") : m_name)
-                .toStdString());
+        throw CircularDependencyError(QStringLiteral("Provider %1 depends on itself.")
+                                          .arg(m_name.isEmpty() ? QStringLiteral("(unnamed)") : m_name)
+                                          .toStdString());
     }
     if (m_disposed) {
         return;

@@ -151,8 +151,8 @@ protected:
             if (alive.expired()) {
                 return;
             }
-            const bool stillListening = std::any_of(m_listeners.begin(), m_listeners.end(),
-                                                    [id = id](const auto &l) { return l.first == id; });
+            const bool stillListening =
+                std::any_of(m_listeners.begin(), m_listeners.end(), [id = id](const auto &l) { return l.first == id; });
             if (!stillListening) {
                 continue;
             }
@@ -183,7 +183,7 @@ struct SettleAwaiter {
     ElementBase *element;
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle) { element->addWaiter(handle); }
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 };
 
 } // namespace detail

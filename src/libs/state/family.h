@@ -19,7 +19,7 @@ public:
 
     explicit Family(Create create, Lifetime lifetime = Lifetime::KeepAlive, QString name = {})
         : m_create(std::move(create)), m_lifetime(lifetime), m_name(std::move(name)),
-          m_identity(std::make_shared<const int>(0)) {}
+          m_identity(std::make_shared<const int>(0)) { }
 
     P operator()(A arg) const {
         detail::ProviderKey key{m_identity.get(), std::make_shared<const detail::Arg<A>>(arg)};

@@ -31,7 +31,7 @@ public:
     using Create = std::function<QCoro::Task<T>(Ref &)>;
     FutureElement(ProviderContainer &c, ProviderKey key, Lifetime lifetime, QString name,
                   std::shared_ptr<const Create> create)
-        : TypedElement<AsyncValue<T>>(c, std::move(key), lifetime, std::move(name)), m_create(std::move(create)) {}
+        : TypedElement<AsyncValue<T>>(c, std::move(key), lifetime, std::move(name)), m_create(std::move(create)) { }
 
     const AsyncValue<T> &state() const { return m_state; }
     bool isLoading() const override { return m_state.isLoading(); }
@@ -120,7 +120,7 @@ public:
 
     explicit FutureProvider(Create create, Lifetime lifetime = Lifetime::KeepAlive, QString name = {},
                             detail::ProviderKey key = {})
-        : Base(std::move(create), lifetime, std::move(name), std::move(key)) {}
+        : Base(std::move(create), lifetime, std::move(name), std::move(key)) { }
 
     template<typename A>
     static Create bind(FamilyCreate<A> create, A arg) {

@@ -82,9 +82,10 @@ public:
     template<typename A>
     using FamilyCreate = std::function<std::unique_ptr<N>(A)>;
 
-    explicit NotifierProvider(Create create = [] { return std::make_unique<N>(); },
-                              Lifetime lifetime = Lifetime::KeepAlive, QString name = {}, detail::ProviderKey key = {})
-        : Base(std::move(create), lifetime, std::move(name), std::move(key)) {}
+    explicit NotifierProvider(
+        Create create = [] { return std::make_unique<N>(); }, Lifetime lifetime = Lifetime::KeepAlive,
+        QString name = {}, detail::ProviderKey key = {})
+        : Base(std::move(create), lifetime, std::move(name), std::move(key)) { }
 
     template<typename A>
     static Create bind(FamilyCreate<A> create, A arg) {

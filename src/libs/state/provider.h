@@ -23,7 +23,7 @@ public:
     using Create = std::function<T(Ref &)>;
     ValueElement(ProviderContainer &c, ProviderKey key, Lifetime lifetime, QString name,
                  std::shared_ptr<const Create> create)
-        : TypedElement<T>(c, std::move(key), lifetime, std::move(name)), m_create(std::move(create)) {}
+        : TypedElement<T>(c, std::move(key), lifetime, std::move(name)), m_create(std::move(create)) { }
 
     // Sets the value from outside (state providers and notifiers); equal values change nothing.
     void setValue(T value) {
@@ -89,7 +89,7 @@ public:
 
     explicit Provider(Create create, Lifetime lifetime = Lifetime::KeepAlive, QString name = {},
                       detail::ProviderKey key = {})
-        : Base(std::move(create), lifetime, std::move(name), std::move(key)) {}
+        : Base(std::move(create), lifetime, std::move(name), std::move(key)) { }
 
     template<typename A>
     static Create bind(FamilyCreate<A> create, A arg) {

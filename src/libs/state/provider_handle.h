@@ -54,7 +54,7 @@ public:
 protected:
     ProviderHandle(Create create, Lifetime lifetime, QString name, ProviderKey key)
         : ProviderHandleBase(lifetime, std::move(name), std::move(key)),
-          m_create(std::make_shared<const Create>(std::move(create))) {}
+          m_create(std::make_shared<const Create>(std::move(create))) { }
 
 private:
     std::shared_ptr<const Create> m_create;

@@ -17,7 +17,7 @@ struct ArgBase {
 
 template<typename A>
 struct Arg final : ArgBase {
-    explicit Arg(A v) : value(std::move(v)) {}
+    explicit Arg(A v) : value(std::move(v)) { }
     bool equals(const ArgBase &other) const override {
         const auto *o = dynamic_cast<const Arg *>(&other);
         return o && o->value == value;

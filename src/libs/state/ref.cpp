@@ -8,16 +8,14 @@
 namespace pellorin::state {
 
 Ref::Ref(detail::ElementBase *element, quint64 generation)
-    : m_element(element), m_alive(element->aliveToken()), m_generation(generation),
-      m_container(&element->container()) {}
+    : m_element(element), m_alive(element->aliveToken()), m_generation(generation), m_container(&element->container()) {
+}
 
 bool Ref::mounted() const {
     return !m_alive.expired() && !m_element->disposed() && m_element->generation() == m_generation;
 }
 
-bool Ref::isLoading() const {
-    return mounted() && m_element->isLoading();
-}
+bool Ref::isLoading() const { return mounted() && m_element->isLoading(); }
 
 ProviderContainer &Ref::container() const {
     if (!m_container) {

@@ -30,7 +30,7 @@ public:
 private:
     friend class detail::StreamElement<T>;
     StreamSink(std::weak_ptr<void> alive, detail::StreamElement<T> *element, quint64 generation)
-        : m_alive(std::move(alive)), m_element(element), m_generation(generation) {}
+        : m_alive(std::move(alive)), m_element(element), m_generation(generation) { }
     std::weak_ptr<void> m_alive;
     detail::StreamElement<T> *m_element;
     quint64 m_generation;
@@ -44,7 +44,7 @@ public:
     using Create = std::function<void(Ref &, StreamSink<T>)>;
     StreamElement(ProviderContainer &c, ProviderKey key, Lifetime lifetime, QString name,
                   std::shared_ptr<const Create> create)
-        : TypedElement<AsyncValue<T>>(c, std::move(key), lifetime, std::move(name)), m_create(std::move(create)) {}
+        : TypedElement<AsyncValue<T>>(c, std::move(key), lifetime, std::move(name)), m_create(std::move(create)) { }
 
     void deliver(quint64 generation, AsyncValue<T> next) {
         if (generation != this->generation() || this->disposed()) {
@@ -115,7 +115,7 @@ public:
 
     explicit StreamProvider(Create create, Lifetime lifetime = Lifetime::KeepAlive, QString name = {},
                             detail::ProviderKey key = {})
-        : Base(std::move(create), lifetime, std::move(name), std::move(key)) {}
+        : Base(std::move(create), lifetime, std::move(name), std::move(key)) { }
 
     template<typename A>
     static Create bind(FamilyCreate<A> create, A arg) {

@@ -14,9 +14,7 @@ void Subscription::close() {
     }
 }
 
-bool Subscription::isActive() const {
-    return m_state && !m_state->closed && !m_state->alive.expired();
-}
+bool Subscription::isActive() const { return m_state && !m_state->closed && !m_state->alive.expired(); }
 
 void KeepAliveLink::close() {
     if (!m_state || m_state->closed) {

@@ -26,7 +26,7 @@ private:
     friend class ProviderContainer;
     friend class Ref;
     Subscription(std::weak_ptr<void> alive, detail::ElementBase *element, quint64 id)
-        : m_state(std::make_shared<State>(State{std::move(alive), element, id})) {}
+        : m_state(std::make_shared<State>(State{std::move(alive), element, id})) { }
     struct State {
         std::weak_ptr<void> alive;
         detail::ElementBase *element;
@@ -47,7 +47,7 @@ private:
     friend class Ref;
     friend class ProviderContainer;
     KeepAliveLink(std::weak_ptr<void> alive, detail::ElementBase *element, quint64 generation)
-        : m_state(std::make_shared<State>(State{std::move(alive), element, generation})) {}
+        : m_state(std::make_shared<State>(State{std::move(alive), element, generation})) { }
     struct State {
         std::weak_ptr<void> alive;
         detail::ElementBase *element;

@@ -127,13 +127,11 @@ void DocumentStore::clear() {
 // ---- DocumentDatabase ----
 
 DocumentDatabase::DocumentDatabase(std::unique_ptr<SqliteFile> file, QString name)
-    : m_file(std::move(file)), m_name(std::move(name)) {}
+    : m_file(std::move(file)), m_name(std::move(name)) { }
 
 DocumentDatabase::~DocumentDatabase() = default;
 
-QString DocumentDatabase::filePath() const {
-    return m_file->filePath();
-}
+QString DocumentDatabase::filePath() const { return m_file->filePath(); }
 
 QStringList DocumentDatabase::storeNames() const {
     auto query = m_file->exec(QStringLiteral("SELECT DISTINCT store FROM records ORDER BY store"), {},
@@ -183,9 +181,7 @@ QString DatabaseFactory::pathOf(const QString &name) const {
     return QDir(m_directory).filePath(name);
 }
 
-bool DatabaseFactory::exists(const QString &name) const {
-    return QFile::exists(pathOf(name));
-}
+bool DatabaseFactory::exists(const QString &name) const { return QFile::exists(pathOf(name)); }
 
 void DatabaseFactory::remove(const QString &name) {
     const QString path = pathOf(name);

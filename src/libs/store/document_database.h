@@ -19,7 +19,7 @@ class DocumentDatabase;
 // One named store of a document database: records of JSON values (or raw bytes) under text keys.
 class DocumentStore {
 public:
-    DocumentStore(DocumentDatabase *database, QString name) : m_database(database), m_name(std::move(name)) {}
+    DocumentStore(DocumentDatabase *database, QString name) : m_database(database), m_name(std::move(name)) { }
     QString name() const { return m_name; }
 
     void put(const QString &key, const QJsonValue &value);
@@ -28,8 +28,8 @@ public:
     std::optional<QByteArray> getBytes(const QString &key) const; // none when missing or when JSON is stored
     bool remove(const QString &key);                              // true when something was removed
     bool contains(const QString &key) const;
-    QStringList keys() const;                                     // in key order
-    std::vector<std::pair<QString, QJsonValue>> records() const;  // JSON records in key order
+    QStringList keys() const;                                    // in key order
+    std::vector<std::pair<QString, QJsonValue>> records() const; // JSON records in key order
     int count() const;
     void clear();
 
@@ -73,13 +73,14 @@ private:
 // Opens document databases as files named after them in one folder.
 class DatabaseFactory {
 public:
-    explicit DatabaseFactory(QString directory) : m_directory(std::move(directory)) {}
+    explicit DatabaseFactory(QString directory) : m_directory(std::move(directory)) { }
     QString directory() const { return m_directory; }
 
     // Opens (creating when missing) the database `name` at `version` (at least 1). When the file's
     // version is lower, `upgrade` runs inside the transaction that records the new version; a file of a
     // higher version than asked is refused. A name must be a plain file name.
-    std::shared_ptr<DocumentDatabase> open(const QString &name, int version = 1, DocumentDatabase::Upgrade upgrade = {});
+    std::shared_ptr<DocumentDatabase> open(const QString &name, int version = 1,
+                                           DocumentDatabase::Upgrade upgrade = {});
     bool exists(const QString &name) const;
     void remove(const QString &name); // deletes the database's files; the database must be closed
 

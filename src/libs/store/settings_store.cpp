@@ -35,16 +35,14 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const QString &filePath) {
     return store;
 }
 
-SettingsStore::SettingsStore(std::unique_ptr<SqliteFile> file) : m_file(std::move(file)) {}
+SettingsStore::SettingsStore(std::unique_ptr<SqliteFile> file) : m_file(std::move(file)) { }
 
 SettingsStore::~SettingsStore() {
     // Nothing acknowledged may be lost, and nothing started should be either.
     flush();
 }
 
-QString SettingsStore::filePath() const {
-    return m_file->filePath();
-}
+QString SettingsStore::filePath() const { return m_file->filePath(); }
 
 void SettingsStore::load() {
     auto query = m_file->exec(QStringLiteral("SELECT key, is_flag, value FROM settings"), {},
@@ -92,7 +90,8 @@ std::shared_ptr<detail::Completion> SettingsStore::enqueue(const QString &key, s
     m_pending.push_back(Op{key, std::move(value)});
     if (!m_batch) {
         m_batch = std::make_shared<detail::Completion>();
-        QMetaObject::invokeMethod(&m_context, [this] { flush(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_context, [this] { flush(); }, Qt::QueuedConnection);
     }
     return m_batch;
 }
@@ -109,8 +108,9 @@ void SettingsStore::flush() {
         try {
             for (const auto &op : ops) {
                 if (op.value) {
-                    const QString stored = op.value->isFlag ? (op.value->flag ? QStringLiteral("1") : QStringLiteral("0"))
-                                                            : op.value->text;
+                    const QString stored = op.value->isFlag
+                                               ? (op.value->flag ? QStringLiteral("1") : QStringLiteral("0"))
+                                               : op.value->text;
                     // A null text would bind as SQL NULL; an empty text is what was written.
                     const QString bound = stored.isNull() ? QStringLiteral("") : stored;
                     m_file->exec(QStringLiteral("INSERT INTO settings (key, is_flag, value) VALUES (?, ?, ?) "

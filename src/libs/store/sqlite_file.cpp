@@ -51,9 +51,7 @@ SqliteFile::~SqliteFile() {
     QSqlDatabase::removeDatabase(m_connection);
 }
 
-QSqlDatabase SqliteFile::database() const {
-    return QSqlDatabase::database(m_connection, false);
-}
+QSqlDatabase SqliteFile::database() const { return QSqlDatabase::database(m_connection, false); }
 
 QSqlQuery SqliteFile::exec(const QString &sql, const QVariantList &values, const QString &what) const {
     QSqlQuery query(database());
@@ -82,15 +80,13 @@ void SqliteFile::begin() {
 void SqliteFile::commit() {
     auto db = database();
     if (!db.commit()) {
-        const QString message = QStringLiteral("Could not save to %1: %2")
-                                    .arg(QFileInfo(m_filePath).fileName(), describe(db.lastError()));
+        const QString message =
+            QStringLiteral("Could not save to %1: %2").arg(QFileInfo(m_filePath).fileName(), describe(db.lastError()));
         db.rollback();
         throw StoreError(message);
     }
 }
 
-void SqliteFile::rollback() {
-    database().rollback();
-}
+void SqliteFile::rollback() { database().rollback(); }
 
 } // namespace pellorin::store

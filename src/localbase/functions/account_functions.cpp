@@ -50,9 +50,7 @@ std::optional<QByteArray> uuidParam(const QJsonValue &value) {
     return id.toByteArray(QUuid::WithoutBraces);
 }
 
-QByteArray textParam(const QJsonValue &value) {
-    return value.isString() ? value.toString().toUtf8() : QByteArray();
-}
+QByteArray textParam(const QJsonValue &value) { return value.isString() ? value.toString().toUtf8() : QByteArray(); }
 
 QJsonObject callJson(Gateway &gw, const QByteArray &sql, const PgParams &params) {
     PgConnection &c = gw.adminConnection();
@@ -68,10 +66,9 @@ QJsonObject callJson(Gateway &gw, const QByteArray &sql, const PgParams &params)
 // Calls an admin route of the gateway's own auth API as the service role.
 QJsonObject callAuthAdmin(Gateway &gw, const QByteArray &path, const QJsonObject &body, const QString &redirectTo,
                           int &status) {
-    const QByteArray serviceToken =
-        signJwt(QJsonObject{{QStringLiteral("role"), QStringLiteral("service_role")},
-                            {QStringLiteral("exp"), nowSeconds() + 60}},
-                gw.secret());
+    const QByteArray serviceToken = signJwt(QJsonObject{{QStringLiteral("role"), QStringLiteral("service_role")},
+                                                        {QStringLiteral("exp"), nowSeconds() + 60}},
+                                            gw.secret());
     HttpRequest req;
     req.method = "POST";
     req.path = "/auth/v1" + path;
@@ -226,7 +223,8 @@ FunctionReply sendUserInvite(Gateway &gw, const Caller &caller, const QJsonObjec
         }
         return refusal(500, QStringLiteral("The invitation email could not be sent."));
     }
-    return FunctionReply{200, QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("invitationId"), invitationId}}};
+    return FunctionReply{200,
+                         QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("invitationId"), invitationId}}};
 }
 
 QJsonObject bodyOf(const FunctionCall &call) { return call.body.toObject(); }

@@ -77,9 +77,7 @@ std::optional<QString> actionReviewTypeForLaunch(const std::optional<QString> &v
     return fallback;
 }
 
-bool isActionReviewLaunchPath(const QString &firstSegment) {
-    return actionReviewPaths().contains(firstSegment);
-}
+bool isActionReviewLaunchPath(const QString &firstSegment) { return actionReviewPaths().contains(firstSegment); }
 
 bool isActionReviewLaunchFragment(const QString &fragment) {
     for (const QString &path : actionReviewPaths()) {

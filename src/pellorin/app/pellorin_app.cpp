@@ -19,7 +19,7 @@ namespace pellorin {
 
 class PellorinApp::Navigation : public AppNavigation {
 public:
-    explicit Navigation(PellorinApp *app) : m_app(app) {}
+    explicit Navigation(PellorinApp *app) : m_app(app) { }
     QString location() const override { return m_app->m_router ? m_app->m_router->currentLocation() : QString(); }
     // Every move goes through the router of the current state: a sign-out or a spent link changes
     // the router only after this event-loop turn, and a move made meanwhile must already obey it.
@@ -97,8 +97,7 @@ void PellorinApp::followSignIn() {
     }
     // The administrator answer is fetched whenever the user changes and held beside the router.
     m_container->listen(
-        signedInUserIdProvider, this, [this](const std::optional<QString> &userId) { askPlatformAdmin(userId); },
-        true);
+        signedInUserIdProvider, this, [this](const std::optional<QString> &userId) { askPlatformAdmin(userId); }, true);
 }
 
 QCoro::Task<> PellorinApp::askPlatformAdmin(std::optional<QString> userId) {

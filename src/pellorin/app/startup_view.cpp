@@ -45,9 +45,7 @@ void registerClientView(LaunchMode mode, ClientViewFactory factory) {
     clientViews().insert(int(mode), std::move(factory));
 }
 
-void unregisterClientView(LaunchMode mode) {
-    clientViews().remove(int(mode));
-}
+void unregisterClientView(LaunchMode mode) { clientViews().remove(int(mode)); }
 
 namespace {
 constexpr auto kMissingConfig = "Missing Supabase URL or anon key.";
@@ -121,13 +119,9 @@ QCoro::Task<> StartupView::initialise(BackendInitialiser initialiser, std::chron
 
 void StartupView::openLaunchAddress(const QString &address) {
     switch (m_state) {
-    case State::Loading:
-        m_handedAddress = address;
-        return;
-    case State::Failed:
-        return; // the setup error stays until the app is restarted
-    case State::Initialised:
-        break;
+    case State::Loading: m_handedAddress = address; return;
+    case State::Failed: return; // the setup error stays until the app is restarted
+    case State::Initialised: break;
     }
     const LaunchChoice choice = chooseLaunchMode(address);
     m_choice = choice;
@@ -227,9 +221,7 @@ QWidget *StartupView::chosenView() {
 
 namespace pellorin {
 
-QString sessionFilePath() {
-    return QDir(appSupportDirectory()).filePath(QStringLiteral("auth-session.json"));
-}
+QString sessionFilePath() { return QDir(appSupportDirectory()).filePath(QStringLiteral("auth-session.json")); }
 
 BackendInitialiser backendInitialiser(QString launchAddress) {
     return [launchAddress](AppConfig config) -> QCoro::Task<> {

@@ -23,7 +23,7 @@
 
 struct PeerRequest {
     QByteArray method;
-    QByteArray target; // path and query exactly as sent
+    QByteArray target;                    // path and query exactly as sent
     QMap<QByteArray, QByteArray> headers; // lower-case names
     QByteArray body;
 
@@ -39,7 +39,9 @@ struct PeerReply {
     QList<QPair<QByteArray, QByteArray>> headers;
 
     static PeerReply json(int status, const QJsonObject &object) {
-        return {Kind::Answer, status, QJsonDocument(object).toJson(QJsonDocument::Compact),
+        return {Kind::Answer,
+                status,
+                QJsonDocument(object).toJson(QJsonDocument::Compact),
                 {{"Content-Type", "application/json"}}};
     }
     static PeerReply raw(int status, QByteArray body, QByteArray contentType = "application/json") {

@@ -81,16 +81,18 @@ void answerRealtime(FakePeer &peer, bool answerHeartbeats = true) {
                 entry.insert("id", id++);
                 ids.append(entry);
             }
-            FakePeer::send(socket, QJsonObject{{"topic", message.value("topic")},
-                                               {"event", "phx_reply"},
-                                               {"ref", message.value("ref")},
-                                               {"payload", QJsonObject{{"status", "ok"},
-                                                                       {"response", QJsonObject{{"postgres_changes", ids}}}}}});
+            FakePeer::send(socket,
+                           QJsonObject{{"topic", message.value("topic")},
+                                       {"event", "phx_reply"},
+                                       {"ref", message.value("ref")},
+                                       {"payload", QJsonObject{{"status", "ok"},
+                                                               {"response", QJsonObject{{"postgres_changes", ids}}}}}});
         } else if (event == "heartbeat" && answerHeartbeats) {
-            FakePeer::send(socket, QJsonObject{{"topic", "phoenix"},
-                                               {"event", "phx_reply"},
-                                               {"ref", message.value("ref")},
-                                               {"payload", QJsonObject{{"status", "ok"}, {"response", QJsonObject()}}}});
+            FakePeer::send(socket,
+                           QJsonObject{{"topic", "phoenix"},
+                                       {"event", "phx_reply"},
+                                       {"ref", message.value("ref")},
+                                       {"payload", QJsonObject{{"status", "ok"}, {"response", QJsonObject()}}}});
         }
     });
 }
@@ -125,72 +127,100 @@ private Q_SLOTS:
         QTest::newRow("eq text with reserved url characters")
             << Build([](RestQuery &q) { q.eq("name", "Smith & Sons = 100% + VAT #1"); }) << "name"
             << "eq.Smith & Sons = 100% + VAT #1";
-        QTest::newRow("eq whole number") << Build([](RestQuery &q) { q.eq("id", 42); }) << "id" << "eq.42";
+        QTest::newRow("eq whole number") << Build([](RestQuery &q) { q.eq("id", 42); }) << "id"
+                                         << "eq.42";
         QTest::newRow("eq large whole number stays exact")
-            << Build([](RestQuery &q) { q.eq("pence", 12345678901.0); }) << "pence" << "eq.12345678901";
-        QTest::newRow("gte fraction") << Build([](RestQuery &q) { q.gte("rate", 1.5); }) << "rate" << "gte.1.5";
-        QTest::newRow("neq boolean") << Build([](RestQuery &q) { q.neq("done", true); }) << "done" << "neq.true";
+            << Build([](RestQuery &q) { q.eq("pence", 12345678901.0); }) << "pence"
+            << "eq.12345678901";
+        QTest::newRow("gte fraction") << Build([](RestQuery &q) { q.gte("rate", 1.5); }) << "rate"
+                                      << "gte.1.5";
+        QTest::newRow("neq boolean") << Build([](RestQuery &q) { q.neq("done", true); }) << "done"
+                                     << "neq.true";
         QTest::newRow("lt and lte dates") << Build([](RestQuery &q) { q.lt("due", "2026-01-31"); }) << "due"
                                           << "lt.2026-01-31";
         QTest::newRow("is null") << Build([](RestQuery &q) { q.is("deleted_at", QJsonValue::Null); }) << "deleted_at"
                                  << "is.null";
         QTest::newRow("like keeps the pattern") << Build([](RestQuery &q) { q.ilike("name", "%north*"); }) << "name"
                                                 << "ilike.%north*";
-        QTest::newRow("in plain values") << Build([](RestQuery &q) { q.in("status", QStringList{"open", "closed"}); })
-                                         << "status" << "in.(open,closed)";
+        QTest::newRow("in plain values") << Build([](RestQuery &q) {
+            q.in("status", QStringList{"open", "closed"});
+        }) << "status"
+                                         << "in.(open,closed)";
         QTest::newRow("in values with commas quotes parentheses spaces")
             << Build([](RestQuery &q) {
                    q.in("name", QStringList{"a,b", "say \"hi\"", "f(x)", "two words", "back\\slash", ""});
                })
-            << "name" << "in.(\"a,b\",\"say \\\"hi\\\"\",\"f(x)\",\"two words\",\"back\\\\slash\",\"\")";
-        QTest::newRow("in numbers") << Build([](RestQuery &q) { q.in("id", QJsonArray{1, 2, 3}); }) << "id"
+            << "name"
+            << "in.(\"a,b\",\"say \\\"hi\\\"\",\"f(x)\",\"two words\",\"back\\\\slash\",\"\")";
+        QTest::newRow("in numbers") << Build([](RestQuery &q) {
+            q.in("id", QJsonArray{1, 2, 3});
+        }) << "id"
                                     << "in.(1,2,3)";
-        QTest::newRow("contains plain array") << Build([](RestQuery &q) { q.contains("tags", QJsonArray{"site-report"}); })
-                                              << "tags" << "cs.{site-report}";
-        QTest::newRow("contains items needing quotes")
-            << Build([](RestQuery &q) { q.contains("tags", QJsonArray{"a,b", "c d", "{x}", "q\"", "NULL", ""}); })
-            << "tags" << "cs.{\"a,b\",\"c d\",\"{x}\",\"q\\\"\",\"NULL\",\"\"}";
-        QTest::newRow("contains json object") << Build([](RestQuery &q) { q.contains("meta", QJsonObject{{"k", "v"}}); })
-                                              << "meta" << "cs.{\"k\":\"v\"}";
-        QTest::newRow("contained by") << Build([](RestQuery &q) { q.containedBy("ids", QJsonArray{1, 2}); }) << "ids"
+        QTest::newRow("contains plain array")
+            << Build([](RestQuery &q) { q.contains("tags", QJsonArray{"site-report"}); }) << "tags"
+            << "cs.{site-report}";
+        QTest::newRow("contains items needing quotes") << Build([](RestQuery &q) {
+            q.contains("tags", QJsonArray{"a,b", "c d", "{x}", "q\"", "NULL", ""});
+        }) << "tags"
+                                                       << "cs.{\"a,b\",\"c d\",\"{x}\",\"q\\\"\",\"NULL\",\"\"}";
+        QTest::newRow("contains json object") << Build([](RestQuery &q) {
+            q.contains("meta", QJsonObject{{"k", "v"}});
+        }) << "meta"
+                                              << "cs.{\"k\":\"v\"}";
+        QTest::newRow("contained by") << Build([](RestQuery &q) {
+            q.containedBy("ids", QJsonArray{1, 2});
+        }) << "ids"
                                       << "cd.{1,2}";
-        QTest::newRow("overlaps") << Build([](RestQuery &q) { q.overlaps("tags", QJsonArray{"a", "b c"}); }) << "tags"
+        QTest::newRow("overlaps") << Build([](RestQuery &q) {
+            q.overlaps("tags", QJsonArray{"a", "b c"});
+        }) << "tags"
                                   << "ov.{a,\"b c\"}";
-        QTest::newRow("not eq empty array") << Build([](RestQuery &q) { q.not_("photo_urls", "eq", QJsonArray{}); })
-                                            << "photo_urls" << "not.eq.{}";
-        QTest::newRow("not in list") << Build([](RestQuery &q) { q.not_("id", "in", QJsonArray{"x,y", "z"}); }) << "id"
+        QTest::newRow("not eq empty array")
+            << Build([](RestQuery &q) { q.not_("photo_urls", "eq", QJsonArray{}); }) << "photo_urls"
+            << "not.eq.{}";
+        QTest::newRow("not in list") << Build([](RestQuery &q) {
+            q.not_("id", "in", QJsonArray{"x,y", "z"});
+        }) << "id"
                                      << "not.in.(\"x,y\",z)";
         QTest::newRow("or as the protocol writes it")
             << Build([](RestQuery &q) { q.or_("photo_urls.not.eq.{},tags.cs.{site-report}"); }) << "or"
             << "(photo_urls.not.eq.{},tags.cs.{site-report})";
         QTest::newRow("or with a quoted value")
             << Build([](RestQuery &q) { q.or_("name.eq." + RestQuery::quoteListItem("Acme, (UK) Ltd") + ",id.eq.7"); })
-            << "or" << "(name.eq.\"Acme, (UK) Ltd\",id.eq.7)";
-        QTest::newRow("or on an embedded table") << Build([](RestQuery &q) { q.or_("a.eq.1,b.eq.2", "tasks"); })
-                                                 << "tasks.or" << "(a.eq.1,b.eq.2)";
-        QTest::newRow("filter on embedded column") << Build([](RestQuery &q) { q.eq("tasks.status", "open"); })
-                                                   << "tasks.status" << "eq.open";
+            << "or"
+            << "(name.eq.\"Acme, (UK) Ltd\",id.eq.7)";
+        QTest::newRow("or on an embedded table")
+            << Build([](RestQuery &q) { q.or_("a.eq.1,b.eq.2", "tasks"); }) << "tasks.or"
+            << "(a.eq.1,b.eq.2)";
+        QTest::newRow("filter on embedded column")
+            << Build([](RestQuery &q) { q.eq("tasks.status", "open"); }) << "tasks.status"
+            << "eq.open";
         QTest::newRow("select drops whitespace outside quotes")
             << Build([](RestQuery &q) { q.select(" id, \"full name\" , tasks ( id, title ) "); }) << "select"
             << "id,\"full name\",tasks(id,title)";
-        QTest::newRow("orders accumulate")
-            << Build([](RestQuery &q) {
-                   q.order("created_at", {.ascending = false}).order("name", {.nullsFirst = true});
-               })
-            << "order" << "created_at.desc,name.asc.nullsfirst";
+        QTest::newRow("orders accumulate") << Build([](RestQuery &q) {
+            q.order("created_at", {.ascending = false}).order("name", {.nullsFirst = true});
+        }) << "order"
+                                           << "created_at.desc,name.asc.nullsfirst";
         QTest::newRow("order of an embedded table")
             << Build([](RestQuery &q) { q.order("created_at", {.nullsFirst = false, .referencedTable = "tasks"}); })
-            << "tasks.order" << "created_at.asc.nullslast";
-        QTest::newRow("range sets offset") << Build([](RestQuery &q) { q.range(10, 19); }) << "offset" << "10";
-        QTest::newRow("range sets limit") << Build([](RestQuery &q) { q.range(10, 19); }) << "limit" << "10";
-        QTest::newRow("limit of an embedded table") << Build([](RestQuery &q) { q.limit(3, {.referencedTable = "tasks"}); })
-                                                    << "tasks.limit" << "3";
-        QTest::newRow("upsert conflict columns")
-            << Build([](RestQuery &q) { q.upsert(QJsonObject{{"id", 1}}, {.onConflict = "project_id, kind"}); })
-            << "on_conflict" << "project_id,kind";
-        QTest::newRow("insert of rows with differing keys names every column")
-            << Build([](RestQuery &q) { q.insert(QJsonArray{QJsonObject{{"a", 1}}, QJsonObject{{"b", 2}}}); })
-            << "columns" << "a,b";
+            << "tasks.order"
+            << "created_at.asc.nullslast";
+        QTest::newRow("range sets offset") << Build([](RestQuery &q) { q.range(10, 19); }) << "offset"
+                                           << "10";
+        QTest::newRow("range sets limit") << Build([](RestQuery &q) { q.range(10, 19); }) << "limit"
+                                          << "10";
+        QTest::newRow("limit of an embedded table")
+            << Build([](RestQuery &q) { q.limit(3, {.referencedTable = "tasks"}); }) << "tasks.limit"
+            << "3";
+        QTest::newRow("upsert conflict columns") << Build([](RestQuery &q) {
+            q.upsert(QJsonObject{{"id", 1}}, {.onConflict = "project_id, kind"});
+        }) << "on_conflict"
+                                                 << "project_id,kind";
+        QTest::newRow("insert of rows with differing keys names every column") << Build([](RestQuery &q) {
+            q.insert(QJsonArray{QJsonObject{{"a", 1}}, QJsonObject{{"b", 2}}});
+        }) << "columns"
+                                                                               << "a,b";
     }
 
     void filterEncoding() {
@@ -227,30 +257,35 @@ private Q_SLOTS:
         QTest::newRow("count only") << Build([](RestQuery &q) { q.select("id").count(Count::Exact).head(); })
                                     << QByteArray("HEAD") << QByteArray("count=exact") << "/rest/v1/projects"
                                     << QByteArray();
-        QTest::newRow("insert returns nothing by default")
-            << Build([](RestQuery &q) { q.insert(QJsonObject{{"name", "A"}}); }) << QByteArray("POST")
-            << QByteArray("return=minimal") << "/rest/v1/projects" << QByteArray("{\"name\":\"A\"}");
-        QTest::newRow("insert then select returns the rows")
-            << Build([](RestQuery &q) { q.insert(QJsonObject{{"name", "A"}}).select("id"); }) << QByteArray("POST")
-            << QByteArray("return=representation") << "/rest/v1/projects" << QByteArray("{\"name\":\"A\"}");
-        QTest::newRow("upsert ignoring duplicates")
-            << Build([](RestQuery &q) { q.upsert(QJsonObject{{"id", 1}}, {.onConflict = "id", .ignoreDuplicates = true}); })
-            << QByteArray("POST") << QByteArray("return=minimal,resolution=ignore-duplicates") << "/rest/v1/projects"
-            << QByteArray("{\"id\":1}");
-        QTest::newRow("upsert merging with count")
-            << Build([](RestQuery &q) { q.upsert(QJsonObject{{"id", 1}}).select().count(); }) << QByteArray("POST")
-            << QByteArray("return=representation,resolution=merge-duplicates,count=exact") << "/rest/v1/projects"
-            << QByteArray("{\"id\":1}");
-        QTest::newRow("rows with differing keys take column defaults")
-            << Build([](RestQuery &q) { q.insert(QJsonArray{QJsonObject{{"a", 1}}, QJsonObject{{"b", 2}}}); })
-            << QByteArray("POST") << QByteArray("return=minimal,missing=default") << "/rest/v1/projects"
-            << QByteArray("[{\"a\":1},{\"b\":2}]");
-        QTest::newRow("update") << Build([](RestQuery &q) { q.update(QJsonObject{{"status", "Active"}}).eq("id", 3); })
-                                << QByteArray("PATCH") << QByteArray("return=minimal") << "/rest/v1/projects"
+        QTest::newRow("insert returns nothing by default") << Build([](RestQuery &q) {
+            q.insert(QJsonObject{{"name", "A"}});
+        }) << QByteArray("POST") << QByteArray("return=minimal")
+                                                           << "/rest/v1/projects" << QByteArray("{\"name\":\"A\"}");
+        QTest::newRow("insert then select returns the rows") << Build([](RestQuery &q) {
+            q.insert(QJsonObject{{"name", "A"}}).select("id");
+        }) << QByteArray("POST") << QByteArray("return=representation")
+                                                             << "/rest/v1/projects" << QByteArray("{\"name\":\"A\"}");
+        QTest::newRow("upsert ignoring duplicates") << Build([](RestQuery &q) {
+            q.upsert(QJsonObject{{"id", 1}}, {.onConflict = "id", .ignoreDuplicates = true});
+        }) << QByteArray("POST") << QByteArray("return=minimal,resolution=ignore-duplicates")
+                                                    << "/rest/v1/projects" << QByteArray("{\"id\":1}");
+        QTest::newRow("upsert merging with count") << Build([](RestQuery &q) {
+            q.upsert(QJsonObject{{"id", 1}}).select().count();
+        }) << QByteArray("POST") << QByteArray("return=representation,resolution=merge-duplicates,count=exact")
+                                                   << "/rest/v1/projects" << QByteArray("{\"id\":1}");
+        QTest::newRow("rows with differing keys take column defaults") << Build([](RestQuery &q) {
+            q.insert(QJsonArray{QJsonObject{{"a", 1}}, QJsonObject{{"b", 2}}});
+        }) << QByteArray("POST") << QByteArray("return=minimal,missing=default")
+                                                                       << "/rest/v1/projects"
+                                                                       << QByteArray("[{\"a\":1},{\"b\":2}]");
+        QTest::newRow("update") << Build([](RestQuery &q) {
+            q.update(QJsonObject{{"status", "Active"}}).eq("id", 3);
+        }) << QByteArray("PATCH")
+                                << QByteArray("return=minimal") << "/rest/v1/projects"
                                 << QByteArray("{\"status\":\"Active\"}");
-        QTest::newRow("delete returning rows") << Build([](RestQuery &q) { q.remove().eq("id", 3).select("id"); })
-                                               << QByteArray("DELETE") << QByteArray("return=representation")
-                                               << "/rest/v1/projects" << QByteArray();
+        QTest::newRow("delete returning rows")
+            << Build([](RestQuery &q) { q.remove().eq("id", 3).select("id"); }) << QByteArray("DELETE")
+            << QByteArray("return=representation") << "/rest/v1/projects" << QByteArray();
     }
 
     void requestShape() {
@@ -293,16 +328,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("details");
         QTest::addColumn<QString>("hint");
 
-        QTest::newRow("all fields") << 409
-                                    << QByteArray("{\"code\":\"23505\",\"message\":\"duplicate key value violates unique constraint \\\"p_pkey\\\"\",\"details\":\"Key (id)=(1) already exists.\",\"hint\":null}")
-                                    << "23505" << "duplicate key value violates unique constraint \"p_pkey\""
-                                    << "Key (id)=(1) already exists." << "";
-        QTest::newRow("missing table") << 404
-                                       << QByteArray("{\"code\":\"PGRST205\",\"message\":\"Could not find the table 'public.x' in the schema cache\",\"details\":null,\"hint\":\"Perhaps you meant the table 'public.y'\"}")
-                                       << "PGRST205" << "Could not find the table 'public.x' in the schema cache" << ""
-                                       << "Perhaps you meant the table 'public.y'";
-        QTest::newRow("text body") << 500 << QByteArray("upstream exploded") << "" << "upstream exploded" << "" << "";
-        QTest::newRow("empty body") << 401 << QByteArray() << "" << "The request failed (HTTP 401)." << "" << "";
+        QTest::newRow("all fields")
+            << 409
+            << QByteArray("{\"code\":\"23505\",\"message\":\"duplicate key value violates unique constraint "
+                          "\\\"p_pkey\\\"\",\"details\":\"Key (id)=(1) already exists.\",\"hint\":null}")
+            << "23505"
+            << "duplicate key value violates unique constraint \"p_pkey\""
+            << "Key (id)=(1) already exists."
+            << "";
+        QTest::newRow("missing table")
+            << 404
+            << QByteArray("{\"code\":\"PGRST205\",\"message\":\"Could not find the table 'public.x' in the schema "
+                          "cache\",\"details\":null,\"hint\":\"Perhaps you meant the table 'public.y'\"}")
+            << "PGRST205"
+            << "Could not find the table 'public.x' in the schema cache"
+            << ""
+            << "Perhaps you meant the table 'public.y'";
+        QTest::newRow("text body") << 500 << QByteArray("upstream exploded") << ""
+                                   << "upstream exploded"
+                                   << ""
+                                   << "";
+        QTest::newRow("empty body") << 401 << QByteArray() << ""
+                                    << "The request failed (HTTP 401)."
+                                    << ""
+                                    << "";
     }
 
     void postgrestErrorFields() {
@@ -322,8 +371,8 @@ private Q_SLOTS:
     }
 
     void otherErrorShapes() {
-        const StorageError storage =
-            storageErrorFromReply(400, "{\"statusCode\":\"404\",\"error\":\"not_found\",\"message\":\"Object not found\"}");
+        const StorageError storage = storageErrorFromReply(
+            400, "{\"statusCode\":\"404\",\"error\":\"not_found\",\"message\":\"Object not found\"}");
         QCOMPARE(storage.statusCode(), 404);
         QCOMPARE(storage.error(), QString("not_found"));
         QCOMPARE(storage.message(), QString("Object not found"));
@@ -347,8 +396,8 @@ private Q_SLOTS:
                                  << true;
         QTest::newRow("refusal of the database")
             << QString(PostgrestError("42501", "permission denied", "", "", 403).what()) << false;
-        QTest::newRow("other network failure") << QString(NetworkError(NetworkError::Kind::Other, "TLS failed").what())
-                                               << false;
+        QTest::newRow("other network failure")
+            << QString(NetworkError(NetworkError::Kind::Other, "TLS failed").what()) << false;
     }
 
     void transientFailureText() {
@@ -537,10 +586,17 @@ private Q_SLOTS:
         const QJsonObject join = peer.realtimeMessages("phx_join").first();
         QCOMPARE(join.value("topic").toString(), QString("realtime:records"));
         QCOMPARE(join.value("payload").toObject().value("access_token").toString(), QString("access-1"));
-        const QJsonObject registered =
-            join.value("payload").toObject().value("config").toObject().value("postgres_changes").toArray().first().toObject();
-        QCOMPARE(registered, QJsonObject({{"event", "*"}, {"schema", "public"}, {"table", "bc_records"},
-                                          {"filter", "project_id=eq.7"}}));
+        const QJsonObject registered = join.value("payload")
+                                           .toObject()
+                                           .value("config")
+                                           .toObject()
+                                           .value("postgres_changes")
+                                           .toArray()
+                                           .first()
+                                           .toObject();
+        QCOMPARE(registered,
+                 QJsonObject(
+                     {{"event", "*"}, {"schema", "public"}, {"table", "bc_records"}, {"filter", "project_id=eq.7"}}));
 
         QWebSocket *socket = peer.realtimeSockets().first();
         FakePeer::send(socket, changeMessage("realtime:records", 99, "INSERT", QJsonObject{{"id", 0}})); // not ours
@@ -552,8 +608,9 @@ private Q_SLOTS:
         // A refreshed token reaches the joined channel.
         waitForTask(client->auth().refreshSession());
         QTRY_COMPARE(peer.realtimeMessages("access_token").size(), 1);
-        QCOMPARE(peer.realtimeMessages("access_token").first().value("payload").toObject().value("access_token").toString(),
-                 QString("access-2"));
+        QCOMPARE(
+            peer.realtimeMessages("access_token").first().value("payload").toObject().value("access_token").toString(),
+            QString("access-2"));
 
         // The service drops the connection: the client reconnects and joins again with the current token.
         socket->abort();
@@ -586,8 +643,8 @@ private Q_SLOTS:
     }
 
     void snapshotAppliesChangesAndReloadsAfterReconnect() {
-        auto serverRows = std::make_shared<QJsonArray>(QJsonArray{QJsonObject{{"id", 1}, {"title", "one"}},
-                                                                  QJsonObject{{"id", 2}, {"title", "two"}}});
+        auto serverRows = std::make_shared<QJsonArray>(
+            QJsonArray{QJsonObject{{"id", 1}, {"title", "one"}}, QJsonObject{{"id", 2}, {"title", "two"}}});
         FakePeer peer([serverRows](const PeerRequest &request) {
             if (request.path() == "/rest/v1/bc_records") {
                 return PeerReply::raw(200, QJsonDocument(*serverRows).toJson(QJsonDocument::Compact));
@@ -597,17 +654,26 @@ private Q_SLOTS:
         answerRealtime(peer);
         auto client = clientFor(peer.url());
         client->realtime().setReconnectDelays({50ms});
-        TableSnapshot snapshot(*client, {.table = "bc_records", .filterColumn = "project_id", .filterValue = 7,
-                                         .orderColumn = "id"});
+        TableSnapshot snapshot(
+            *client, {.table = "bc_records", .filterColumn = "project_id", .filterValue = 7, .orderColumn = "id"});
         QList<QJsonArray> published;
-        connect(&snapshot, &TableSnapshot::rowsChanged, this, [&published](const QJsonArray &rows) { published << rows; });
+        connect(&snapshot, &TableSnapshot::rowsChanged, this,
+                [&published](const QJsonArray &rows) { published << rows; });
         snapshot.start();
         QTRY_COMPARE(published.size(), 1);
         QCOMPARE(published.last().size(), 2);
         QCOMPARE(peer.requests().last().query().queryItemValue("project_id"), QString("eq.7"));
         const QJsonObject join = peer.realtimeMessages("phx_join").first();
-        QCOMPARE(join.value("payload").toObject().value("config").toObject().value("postgres_changes").toArray().first()
-                     .toObject().value("filter").toString(),
+        QCOMPARE(join.value("payload")
+                     .toObject()
+                     .value("config")
+                     .toObject()
+                     .value("postgres_changes")
+                     .toArray()
+                     .first()
+                     .toObject()
+                     .value("filter")
+                     .toString(),
                  QString("project_id=eq.7"));
 
         const QString topic = join.value("topic").toString();
@@ -712,7 +778,7 @@ private Q_SLOTS:
             FileSessionStorage storage(path);
             storage.write("k", "secret-token");
             QCOMPARE(storage.read("k"), std::optional<QString>("secret-token"));
-            struct stat info {};
+            struct stat info { };
             QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
             QCOMPARE(int(info.st_mode & 0777), 0600);
             storage.write("other", "x");
@@ -735,7 +801,7 @@ private Q_SLOTS:
         ::chmod(QFile::encodeName(path).constData(), 0644);
         FileSessionStorage storage(path);
         QCOMPARE(storage.read("k"), std::nullopt);
-        struct stat info {};
+        struct stat info { };
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
         QCOMPARE(int(info.st_mode & 0777), 0600);
     }

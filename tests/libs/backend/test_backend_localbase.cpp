@@ -50,9 +50,7 @@ std::unique_ptr<BackendClient> clientOf(const Service &service, std::shared_ptr<
     return std::make_unique<BackendClient>(service.url, service.anonKey, options);
 }
 
-QString freshEmail() {
-    return "bc-" + QUuid::createUuid().toString(QUuid::Id128).left(12) + "@example.test";
-}
+QString freshEmail() { return "bc-" + QUuid::createUuid().toString(QUuid::Id128).left(12) + "@example.test"; }
 
 Session signUp(BackendClient &client, const QString &email) {
     const AuthResponse response = waitForTask(client.auth().signUp(email, password));
@@ -140,10 +138,10 @@ class TestBackendLocalbase : public QObject {
         signUp(*m_owner, freshEmail());
         m_batch = QUuid::createUuid().toString(QUuid::WithoutBraces);
         // Every row names every column: rows with differing keys rely on the service's missing=default.
-        auto record = [this](const QString &title, const QJsonArray &tags, const QJsonArray &photos, const QJsonValue &amount,
-                             const QJsonObject &meta) {
-            return QJsonObject{{"batch", m_batch}, {"title", title}, {"tags", tags}, {"photo_urls", photos},
-                               {"amount", amount}, {"meta", meta}};
+        auto record = [this](const QString &title, const QJsonArray &tags, const QJsonArray &photos,
+                             const QJsonValue &amount, const QJsonObject &meta) {
+            return QJsonObject{{"batch", m_batch},     {"title", title},   {"tags", tags},
+                               {"photo_urls", photos}, {"amount", amount}, {"meta", meta}};
         };
         const QJsonArray rows{
             record("Alpha, Ltd", {"site-report", "a,b"}, {}, 100.5, {}),
@@ -177,29 +175,29 @@ private Q_SLOTS:
         QTest::newRow("eq with url-reserved characters")
             << Build([](RestQuery &q) { q.eq("title", "Delta Smith & Sons + 100% #1"); })
             << QStringList{"Delta Smith & Sons + 100% #1"};
-        QTest::newRow("in with commas quotes parentheses spaces backslash")
-            << Build([](RestQuery &q) {
-                   q.in("title", QStringList{"Alpha, Ltd", "Beta (North)", "Gamma \"Quoted\"", "Eps back\\slash"});
-               })
-            << QStringList{"Alpha, Ltd", "Beta (North)", "Eps back\\slash", "Gamma \"Quoted\""};
+        QTest::newRow("in with commas quotes parentheses spaces backslash") << Build([](RestQuery &q) {
+            q.in("title", QStringList{"Alpha, Ltd", "Beta (North)", "Gamma \"Quoted\"", "Eps back\\slash"});
+        }) << QStringList{"Alpha, Ltd", "Beta (North)", "Eps back\\slash", "Gamma \"Quoted\""};
         QTest::newRow("not in") << Build([](RestQuery &q) {
             q.not_("title", "in", QJsonArray{"Alpha, Ltd", "Beta (North)", "Gamma \"Quoted\""});
         }) << QStringList{"Delta Smith & Sons + 100% #1", "Eps back\\slash"};
-        QTest::newRow("contains item with comma") << Build([](RestQuery &q) { q.contains("tags", QJsonArray{"a,b"}); })
-                                                  << QStringList{"Alpha, Ltd"};
-        QTest::newRow("contains item with space") << Build([](RestQuery &q) {
-            q.contains("tags", QJsonArray{"two words"});
-        }) << QStringList{"Gamma \"Quoted\""};
-        QTest::newRow("contains item with braces") << Build([](RestQuery &q) {
-            q.contains("tags", QJsonArray{"{braced}"});
-        }) << QStringList{"Eps back\\slash"};
-        QTest::newRow("overlaps") << Build([](RestQuery &q) { q.overlaps("tags", QJsonArray{"two words", "a,b"}); })
-                                  << QStringList{"Alpha, Ltd", "Gamma \"Quoted\""};
+        QTest::newRow("contains item with comma")
+            << Build([](RestQuery &q) { q.contains("tags", QJsonArray{"a,b"}); }) << QStringList{"Alpha, Ltd"};
+        QTest::newRow("contains item with space")
+            << Build([](RestQuery &q) { q.contains("tags", QJsonArray{"two words"}); })
+            << QStringList{"Gamma \"Quoted\""};
+        QTest::newRow("contains item with braces")
+            << Build([](RestQuery &q) { q.contains("tags", QJsonArray{"{braced}"}); })
+            << QStringList{"Eps back\\slash"};
+        QTest::newRow("overlaps") << Build([](RestQuery &q) {
+            q.overlaps("tags", QJsonArray{"two words", "a,b"});
+        }) << QStringList{"Alpha, Ltd", "Gamma \"Quoted\""};
         QTest::newRow("contained by") << Build([](RestQuery &q) {
             q.containedBy("tags", QJsonArray{"two words", "x"}).neq("tags", QJsonArray{});
         }) << QStringList{"Gamma \"Quoted\""};
-        QTest::newRow("contains json") << Build([](RestQuery &q) { q.contains("meta", QJsonObject{{"kind", "snag"}}); })
-                                       << QStringList{"Delta Smith & Sons + 100% #1"};
+        QTest::newRow("contains json") << Build([](RestQuery &q) {
+            q.contains("meta", QJsonObject{{"kind", "snag"}});
+        }) << QStringList{"Delta Smith & Sons + 100% #1"};
         QTest::newRow("or with quoted value") << Build([](RestQuery &q) {
             q.or_("title.eq." + RestQuery::quoteListItem("Beta (North)") + ",amount.gt.200");
         }) << QStringList{"Beta (North)", "Delta Smith & Sons + 100% #1"};
@@ -207,8 +205,8 @@ private Q_SLOTS:
                                               << QStringList{"Delta Smith & Sons + 100% #1"};
         QTest::newRow("is null") << Build([](RestQuery &q) { q.is("amount", QJsonValue::Null); })
                                  << QStringList{"Beta (North)", "Eps back\\slash"};
-        QTest::newRow("gte fraction and lt") << Build([](RestQuery &q) { q.gte("amount", 100.5).lt("amount", 250); })
-                                             << QStringList{"Alpha, Ltd"};
+        QTest::newRow("gte fraction and lt")
+            << Build([](RestQuery &q) { q.gte("amount", 100.5).lt("amount", 250); }) << QStringList{"Alpha, Ltd"};
     }
 
     void filtersMatchTheRightRows() {
@@ -235,7 +233,8 @@ private Q_SLOTS:
             const RestResponse response = waitForTask(query.execute());
             QCOMPARE(response.count, std::optional<qint64>(5));
             QCOMPARE(response.rows().size(), 2);
-            QCOMPARE(response.rows().at(0).toObject().value("title").toString(), QString("Delta Smith & Sons + 100% #1"));
+            QCOMPARE(response.rows().at(0).toObject().value("title").toString(),
+                     QString("Delta Smith & Sons + 100% #1"));
 
             RestQuery head = m_owner->from("bc_records");
             head.select("id").eq("batch", m_batch).count().head();
@@ -252,12 +251,15 @@ private Q_SLOTS:
             parent.insert(QJsonObject{{"batch", "embedded-" + m_batch}, {"title", "Embedded"}}).select("id");
             const qint64 recordId = waitForTask(parent.single()).value("id").toInteger();
             RestQuery items = m_owner->from("bc_items");
-            items.insert(QJsonArray{QJsonObject{{"record_id", recordId}, {"title", "Pour slab"}, {"done", true}, {"position", 2}},
-                                    QJsonObject{{"record_id", recordId}, {"title", "Order steel"}, {"done", false}, {"position", 1}}});
+            items.insert(QJsonArray{
+                QJsonObject{{"record_id", recordId}, {"title", "Pour slab"}, {"done", true}, {"position", 2}},
+                QJsonObject{{"record_id", recordId}, {"title", "Order steel"}, {"done", false}, {"position", 1}}});
             waitForTask(items.execute());
 
             RestQuery query = m_owner->from("bc_records");
-            query.select("title, bc_items(title,position)").eq("id", recordId).order("position", {.referencedTable = "bc_items"});
+            query.select("title, bc_items(title,position)")
+                .eq("id", recordId)
+                .order("position", {.referencedTable = "bc_items"});
             const QJsonObject row = waitForTask(query.single());
             QCOMPARE(row.value("title").toString(), QString("Embedded"));
             const QJsonArray embedded = row.value("bc_items").toArray();
@@ -275,7 +277,8 @@ private Q_SLOTS:
             upward.select("title, record:bc_records(title)").eq("record_id", recordId).order("position");
             const QJsonArray withParent = waitForTask(upward.rows());
             QCOMPARE(withParent.size(), 2);
-            QCOMPARE(withParent.at(0).toObject().value("record").toObject().value("title").toString(), QString("Embedded"));
+            QCOMPARE(withParent.at(0).toObject().value("record").toObject().value("title").toString(),
+                     QString("Embedded"));
         } catch (const std::exception &e) {
             QFAIL(e.what()); // the backend's own words
         }
@@ -315,7 +318,9 @@ private Q_SLOTS:
             waitForTask(first.execute());
 
             RestQuery merge = m_owner->from("bc_records");
-            merge.upsert(QJsonObject{{"batch", batch}, {"title", "Key"}, {"amount", 2}}, {.onConflict = "owner_id,batch,title"})
+            merge
+                .upsert(QJsonObject{{"batch", batch}, {"title", "Key"}, {"amount", 2}},
+                        {.onConflict = "owner_id,batch,title"})
                 .select("amount");
             QCOMPARE(waitForTask(merge.single()).value("amount").toDouble(), 2.0);
 
@@ -519,7 +524,8 @@ private Q_SLOTS:
 
             // The same link cannot be used twice.
             auto again = clientOf(m_service, storage);
-            QVERIFY(!failureOf(again->auth().exchangeCodeForSession(QUrlQuery(landing).queryItemValue("code"))).isEmpty());
+            QVERIFY(
+                !failureOf(again->auth().exchangeCodeForSession(QUrlQuery(landing).queryItemValue("code"))).isEmpty());
         } catch (const std::exception &e) {
             QFAIL(e.what()); // the backend's own words
         }
@@ -532,8 +538,11 @@ private Q_SLOTS:
             seed.insert(QJsonObject{{"batch", batch}, {"title", "First"}, {"amount", 1}}).select("id");
             const qint64 firstId = waitForTask(seed.single()).value("id").toInteger();
 
-            TableSnapshot snapshot(*m_owner, {.table = "bc_records", .select = "id,title,amount", .filterColumn = "batch",
-                                              .filterValue = batch, .orderColumn = "id"});
+            TableSnapshot snapshot(*m_owner, {.table = "bc_records",
+                                              .select = "id,title,amount",
+                                              .filterColumn = "batch",
+                                              .filterValue = batch,
+                                              .orderColumn = "id"});
             QStringList errors;
             connect(&snapshot, &TableSnapshot::errorOccurred, this, [&errors](const QString &m) { errors << m; });
             snapshot.start();

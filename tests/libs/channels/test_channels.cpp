@@ -37,13 +37,22 @@ private Q_SLOTS:
         QTest::newRow("int64 that fits 32 bits") << QVariant(qint64(7)) << hex("0307000000");
         QTest::newRow("2^31") << QVariant(qint64(1) << 31) << hex("040000008000000000");
         QTest::newRow("2^40") << QVariant(qint64(1) << 40) << hex("040000000000010000");
-        QTest::newRow("1.5 aligned") << QVariant(1.5) << hex("06" "00000000000000" "000000000000f83f");
+        QTest::newRow("1.5 aligned") << QVariant(1.5)
+                                     << hex("06"
+                                            "00000000000000"
+                                            "000000000000f83f");
         QTest::newRow("empty string") << QVariant(QString("")) << hex("0700");
         QTest::newRow("non-ASCII string") << QVariant(QString::fromUtf8("£é")) << hex("0704c2a3c3a9");
-        QTest::newRow("list with aligned double")
-            << QVariant(QVariantList{true, 1.5}) << hex("0c0201" "06" "00000000" "000000000000f83f");
+        QTest::newRow("list with aligned double") << QVariant(QVariantList{true, 1.5})
+                                                  << hex("0c0201"
+                                                         "06"
+                                                         "00000000"
+                                                         "000000000000f83f");
         QTest::newRow("map") << QVariant(QVariantMap{{"a", QVariantList{1}}})
-                             << hex("0d01" "070161" "0c01" "0301000000");
+                             << hex("0d01"
+                                    "070161"
+                                    "0c01"
+                                    "0301000000");
         QByteArray big(300, 'x');
         QTest::newRow("300-byte buffer") << QVariant(big) << hex("08fe2c01") + big;
         QByteArray huge(70000, 'y');
@@ -60,10 +69,19 @@ private Q_SLOTS:
     void decodesTypedLists_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QVariant>("value");
-        QTest::newRow("int32 list") << hex("0902" "0000" "01000000" "feffffff") << QVariant(QVariantList{1, -2});
-        QTest::newRow("int64 list") << hex("0a01" "000000000000" "0500000000000000")
+        QTest::newRow("int32 list") << hex("0902"
+                                           "0000"
+                                           "01000000"
+                                           "feffffff")
+                                    << QVariant(QVariantList{1, -2});
+        QTest::newRow("int64 list") << hex("0a01"
+                                           "000000000000"
+                                           "0500000000000000")
                                     << QVariant(QVariantList{qint64(5)});
-        QTest::newRow("float64 list") << hex("0b01" "000000000000" "000000000000f83f") << QVariant(QVariantList{1.5});
+        QTest::newRow("float64 list") << hex("0b01"
+                                             "000000000000"
+                                             "000000000000f83f")
+                                      << QVariant(QVariantList{1.5});
     }
 
     void decodesTypedLists() {
@@ -82,8 +100,8 @@ private Q_SLOTS:
     }
 
     void rejectsEveryTruncation() {
-        const QByteArray whole = StandardCodec::encode(QVariantMap{
-            {"a", QVariantList{1, 2.5, QString("text"), QByteArray(300, 'z')}}, {"b", qint64(1) << 40}});
+        const QByteArray whole = StandardCodec::encode(
+            QVariantMap{{"a", QVariantList{1, 2.5, QString("text"), QByteArray(300, 'z')}}, {"b", qint64(1) << 40}});
         for (qsizetype n = 0; n < whole.size(); ++n) {
             QVERIFY_THROWS_EXCEPTION(CodecError, StandardCodec::decode(whole.left(n)));
         }
@@ -102,8 +120,7 @@ private Q_SLOTS:
             try {
                 StandardCodec::decode(bytes);
                 ++decoded;
-            } catch (const CodecError &) {
-            }
+            } catch (const CodecError &) { }
         }
         QVERIFY(decoded > 0);
     }
@@ -128,9 +145,8 @@ private Q_SLOTS:
             }
             throw MethodNotImplemented(call.method);
         });
-        appPdf.setMethodCallHandler([](MethodCall call) -> QCoro::Task<QVariant> {
-            co_return QString("app got " + call.method);
-        });
+        appPdf.setMethodCallHandler(
+            [](MethodCall call) -> QCoro::Task<QVariant> { co_return QString("app got " + call.method); });
 
         QCOMPARE(await(appPdf.invokeMethod("printPdf", QVariantMap{{"bytes", QByteArray(5, 'p')}})),
                  QVariant(QVariantMap{{"pages", 5}}));

@@ -20,29 +20,26 @@ namespace {
 struct ReadBack {
     std::unique_ptr<Poppler::Document> pdf;
 
-    explicit ReadBack(const QByteArray &bytes) : pdf(Poppler::Document::loadFromData(bytes)) {}
+    explicit ReadBack(const QByteArray &bytes) : pdf(Poppler::Document::loadFromData(bytes)) { }
     int pages() const { return pdf ? pdf->numPages() : 0; }
     std::unique_ptr<Poppler::Page> page(int index) const { return pdf->page(index); }
     QString text(int index) const { return page(index)->text(QRectF()); }
     // Every word on the page with its box, in reading order.
     std::vector<std::unique_ptr<Poppler::TextBox>> words(int index) const { return page(index)->textList(); }
-    QString allText() const
-    {
+    QString allText() const {
         QString all;
         for (int i = 0; i < pages(); ++i)
             all += text(i) + QLatin1Char('\n');
         return all;
     }
     // Index of the first page whose text contains `needle`, or -1.
-    int pageOf(const QString &needle) const
-    {
+    int pageOf(const QString &needle) const {
         for (int i = 0; i < pages(); ++i)
             if (text(i).contains(needle))
                 return i;
         return -1;
     }
-    std::optional<QRectF> boxOf(int index, const QString &word) const
-    {
+    std::optional<QRectF> boxOf(int index, const QString &word) const {
         for (const auto &box : words(index))
             if (box->text() == word)
                 return box->boundingBox();
@@ -50,13 +47,9 @@ struct ReadBack {
     }
 };
 
-QString squeezed(QString text)
-{
-    return text.remove(QRegularExpression(QStringLiteral("\\s+")));
-}
+QString squeezed(QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s+"))); }
 
-QByteArray imageBytes(QColor colour, QSize size, const char *format = "PNG")
-{
+QByteArray imageBytes(QColor colour, QSize size, const char *format = "PNG") {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
     QByteArray bytes;
@@ -66,22 +59,23 @@ QByteArray imageBytes(QColor colour, QSize size, const char *format = "PNG")
     return bytes;
 }
 
-QString numberedWords(int count, const QString &prefix)
-{
+QString numberedWords(int count, const QString &prefix) {
     QStringList words;
     for (int i = 0; i < count; ++i)
         words << QStringLiteral("%1%2").arg(prefix).arg(i);
     return words.join(QLatin1Char(' '));
 }
 
-Document pagedDocument(QList<Block> body)
-{
+Document pagedDocument(QList<Block> body) {
     Document document;
     document.format = PageFormat::a4(Orientation::Portrait, 40);
     document.header = [](const PageInfo &) { return text(QStringLiteral("Running header"), TextStyle{9}); };
-    document.firstPageHeader = [](const PageInfo &) { return text(QStringLiteral("Cover header"), TextStyle{14, true}); };
+    document.firstPageHeader = [](const PageInfo &) {
+        return text(QStringLiteral("Cover header"), TextStyle{14, true});
+    };
     document.footer = [](const PageInfo &page) {
-        return text(QStringLiteral("Page %1 of %2").arg(page.pageNumber).arg(page.pageCount), TextStyle{7}.withAlign(TextAlign::Right));
+        return text(QStringLiteral("Page %1 of %2").arg(page.pageNumber).arg(page.pageCount),
+                    TextStyle{7}.withAlign(TextAlign::Right));
     };
     document.headerSpacing = 10;
     document.footerSpacing = 6;
@@ -89,15 +83,15 @@ Document pagedDocument(QList<Block> body)
     return document;
 }
 
-Table numberedTable(int rows)
-{
+Table numberedTable(int rows) {
     Table t;
     t.columns = {TableColumn::fixed(30), TableColumn::flex(2), TableColumn::flex(1, TextAlign::Right)};
     t.headerRows = {TableRow({"NO.", "DESCRIPTION", "AMOUNT"})};
     t.style = TableStyle::ruled();
     t.style.zebra = {QColor(0xF6, 0xF8, 0xFB), Qt::white};
     for (int i = 0; i < rows; ++i)
-        t.rows.append(TableRow({QString::number(i + 1), QStringLiteral("row%1 item").arg(i + 1), QStringLiteral("amt%1").arg(i + 1)}));
+        t.rows.append(TableRow(
+            {QString::number(i + 1), QStringLiteral("row%1 item").arg(i + 1), QStringLiteral("amt%1").arg(i + 1)}));
     return t;
 }
 
@@ -107,8 +101,7 @@ class TestPdfKit : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void pageSizesInPoints_data()
-    {
+    void pageSizesInPoints_data() {
         QTest::addColumn<PageFormat>("format");
         QTest::addColumn<QSizeF>("expected");
         QTest::newRow("A4 portrait") << PageFormat::a4() << QSizeF(595.28, 841.89);
@@ -117,8 +110,7 @@ private Q_SLOTS:
         QTest::newRow("A3 turned") << PageFormat::a3().landscape() << QSizeF(1190.55, 841.89);
         QTest::newRow("custom") << PageFormat::custom(400, 300, 10) << QSizeF(400, 300);
     }
-    void pageSizesInPoints()
-    {
+    void pageSizesInPoints() {
         QFETCH(PageFormat, format);
         QFETCH(QSizeF, expected);
         Document document;
@@ -139,10 +131,10 @@ private Q_SLOTS:
         QVERIFY(box->top() >= format.margins.top() - 0.5 && box->top() < format.margins.top() + 4);
     }
 
-    void bothFontsAreEmbedded()
-    {
+    void bothFontsAreEmbedded() {
         Document document;
-        document.body = {text(QStringLiteral("Regular words")), text(QStringLiteral("Bold words"), TextStyle{12, true})};
+        document.body = {text(QStringLiteral("Regular words")),
+                         text(QStringLiteral("Bold words"), TextStyle{12, true})};
         ReadBack pdf(renderPdf(document));
         QStringList embedded;
         for (const auto &font : pdf.pdf->fonts())
@@ -152,8 +144,7 @@ private Q_SLOTS:
         QVERIFY2(!embedded.filter(QStringLiteral("Bold")).isEmpty(), qPrintable(embedded.join(u", ")));
     }
 
-    void missingFontFilesGiveAClearError()
-    {
+    void missingFontFilesGiveAClearError() {
         try {
             detail::loadTheme(QStringLiteral("/nonexistent/fonts"));
             QFAIL("loading fonts from a missing folder succeeded");
@@ -163,17 +154,18 @@ private Q_SLOTS:
         }
     }
 
-    void pageNumbersAndHeadersOnEveryPage()
-    {
+    void pageNumbersAndHeadersOnEveryPage() {
         QList<Block> body;
         for (int i = 0; i < 120; ++i)
-            body.append(text(QStringLiteral("para%1 %2").arg(i).arg(numberedWords(12, QStringLiteral("w"))), TextStyle{10}));
+            body.append(
+                text(QStringLiteral("para%1 %2").arg(i).arg(numberedWords(12, QStringLiteral("w"))), TextStyle{10}));
         ReadBack pdf(renderPdf(pagedDocument(body)));
         const int count = pdf.pages();
         QVERIFY(count >= 3);
         for (int i = 0; i < count; ++i) {
             const QString pageText = pdf.text(i);
-            QVERIFY2(pageText.contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(count)), qPrintable(pageText.right(80)));
+            QVERIFY2(pageText.contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(count)),
+                     qPrintable(pageText.right(80)));
             QCOMPARE(pageText.contains(QStringLiteral("Cover header")), i == 0);
             QCOMPARE(pageText.contains(QStringLiteral("Running header")), i > 0);
         }
@@ -195,14 +187,14 @@ private Q_SLOTS:
         }
     }
 
-    void tableHeaderRepeatsAndRowsStayWhole()
-    {
+    void tableHeaderRepeatsAndRowsStayWhole() {
         Document document = pagedDocument({text(QStringLiteral("Register")), table(numberedTable(150))});
         ReadBack pdf(renderPdf(document));
         QVERIFY(pdf.pages() >= 3);
         for (int i = 0; i < pdf.pages(); ++i) {
             const QString pageText = pdf.text(i);
-            QVERIFY2(pageText.contains(QStringLiteral("DESCRIPTION")), qPrintable(QStringLiteral("page %1").arg(i + 1)));
+            QVERIFY2(pageText.contains(QStringLiteral("DESCRIPTION")),
+                     qPrintable(QStringLiteral("page %1").arg(i + 1)));
         }
         // Each row's cells land on one page, rows in order, none lost or repeated.
         QMultiHash<QString, int> pagesOfWord;
@@ -226,11 +218,11 @@ private Q_SLOTS:
         QVERIFY2(std::abs(amount->right() - rightEdge) < 1.5, qPrintable(QString::number(amount->right())));
     }
 
-    void rowTallerThanAPageSplitsWithoutLoss()
-    {
+    void rowTallerThanAPageSplitsWithoutLoss() {
         Table t = numberedTable(0);
         const QString longText = numberedWords(1500, QStringLiteral("z"));
-        t.rows = {TableRow({"1", "first row", "a"}), TableRow({"2", longText, "tail-cell"}), TableRow({"3", "last row", "c"})};
+        t.rows = {TableRow({"1", "first row", "a"}), TableRow({"2", longText, "tail-cell"}),
+                  TableRow({"3", "last row", "c"})};
         ReadBack pdf(renderPdf(pagedDocument({table(t)})));
         QVERIFY(pdf.pages() >= 3);
         QString words;
@@ -246,8 +238,7 @@ private Q_SLOTS:
         QCOMPARE(pdf.pageOf(QStringLiteral("last row")), pdf.pages() - 1);
     }
 
-    void wrappingKeepsEveryCharacter_data()
-    {
+    void wrappingKeepsEveryCharacter_data() {
         QTest::addColumn<QString>("content");
         QTest::addColumn<qreal>("width");
         QTest::addColumn<int>("minLines");
@@ -256,8 +247,7 @@ private Q_SLOTS:
         QTest::newRow("hard breaks") << QStringLiteral("alpha\nbeta\ngamma delta") << 300.0 << 3;
         QTest::newRow("narrower than a letter") << QStringLiteral("abc") << 1.0 << 3;
     }
-    void wrappingKeepsEveryCharacter()
-    {
+    void wrappingKeepsEveryCharacter() {
         QFETCH(QString, content);
         QFETCH(qreal, width);
         QFETCH(int, minLines);
@@ -275,8 +265,7 @@ private Q_SLOTS:
         QVERIFY2(lineTops.size() >= minLines, qPrintable(QString::number(lineTops.size())));
     }
 
-    void lineHeightAndSpacingSetThePitch_data()
-    {
+    void lineHeightAndSpacingSetThePitch_data() {
         QTest::addColumn<qreal>("lineHeight");
         QTest::addColumn<qreal>("lineSpacing");
         QTest::addColumn<qreal>("factor");
@@ -285,8 +274,7 @@ private Q_SLOTS:
         QTest::newRow("double") << 2.0 << 0.0 << 2.0 << 0.0;
         QTest::newRow("two points more") << 1.0 << 2.0 << 1.0 << 2.0;
     }
-    void lineHeightAndSpacingSetThePitch()
-    {
+    void lineHeightAndSpacingSetThePitch() {
         QFETCH(qreal, lineHeight);
         QFETCH(qreal, lineSpacing);
         QFETCH(qreal, factor);
@@ -295,7 +283,8 @@ private Q_SLOTS:
         style.lineHeight = lineHeight;
         style.lineSpacing = lineSpacing;
         Document document;
-        document.body = {text(QStringLiteral("first\nsecond\nthird"), style), text(QStringLiteral("next"), TextStyle{10})};
+        document.body = {text(QStringLiteral("first\nsecond\nthird"), style),
+                         text(QStringLiteral("next"), TextStyle{10})};
         ReadBack pdf(renderPdf(document));
         const auto first = pdf.boxOf(0, QStringLiteral("first"));
         const auto second = pdf.boxOf(0, QStringLiteral("second"));
@@ -311,11 +300,11 @@ private Q_SLOTS:
         QVERIFY(std::abs(next->top() - first->top() - (blockHeight - (natural * factor - natural) / 2)) < 0.6);
     }
 
-    void maxLinesEndWithEllipsis()
-    {
+    void maxLinesEndWithEllipsis() {
         Document document;
-        document.body = {box(text(numberedWords(80, QStringLiteral("n")), TextStyle{}.withMaxLines(2)), BoxStyle{}.withWidth(200)),
-                         text(QStringLiteral("after"))};
+        document.body = {
+            box(text(numberedWords(80, QStringLiteral("n")), TextStyle{}.withMaxLines(2)), BoxStyle{}.withWidth(200)),
+            text(QStringLiteral("after"))};
         ReadBack pdf(renderPdf(document));
         QSet<int> lineTops;
         for (const auto &word : pdf.words(0))
@@ -327,10 +316,10 @@ private Q_SLOTS:
         QVERIFY(!pdf.text(0).contains(QStringLiteral("n79")));
     }
 
-    void richTextKeepsSpansOnOneLine()
-    {
+    void richTextKeepsSpansOnOneLine() {
         Document document;
-        document.body = {richText({Span{QStringLiteral("Total: "), 10, false, Qt::black}, Span{QStringLiteral("£1,250"), 10, true, Qt::red},
+        document.body = {richText({Span{QStringLiteral("Total: "), 10, false, Qt::black},
+                                   Span{QStringLiteral("£1,250"), 10, true, Qt::red},
                                    Span{QStringLiteral(" net"), 8, false, Qt::gray}})};
         ReadBack pdf(renderPdf(document));
         QCOMPARE(pdf.text(0).simplified(), QStringLiteral("Total: £1,250 net"));
@@ -341,8 +330,7 @@ private Q_SLOTS:
         QVERIFY(std::abs(amount->center().y() - total->center().y()) < 3);
     }
 
-    void rowAlignmentPlacesChildren_data()
-    {
+    void rowAlignmentPlacesChildren_data() {
         QTest::addColumn<int>("main");
         QTest::addColumn<qreal>("expectedLeft"); // of "B", relative to the content's left edge
         const qreal content = PageFormat::a4().contentWidth();
@@ -351,8 +339,7 @@ private Q_SLOTS:
         QTest::newRow("space between") << int(MainAlign::SpaceBetween) << content - 100.0;
         QTest::newRow("center") << int(MainAlign::Center) << content / 2;
     }
-    void rowAlignmentPlacesChildren()
-    {
+    void rowAlignmentPlacesChildren() {
         QFETCH(int, main);
         QFETCH(qreal, expectedLeft);
         BoxStyle fixed;
@@ -365,41 +352,43 @@ private Q_SLOTS:
         ReadBack pdf(renderPdf(document));
         const auto b = pdf.boxOf(0, QStringLiteral("B"));
         QVERIFY(b);
-        QVERIFY2(std::abs(b->left() - document.format.margins.left() - expectedLeft) < 1.5, qPrintable(QString::number(b->left())));
+        QVERIFY2(std::abs(b->left() - document.format.margins.left() - expectedLeft) < 1.5,
+                 qPrintable(QString::number(b->left())));
     }
 
-    void crossAlignmentInAFixedHeightBox_data()
-    {
+    void crossAlignmentInAFixedHeightBox_data() {
         QTest::addColumn<int>("cross");
         QTest::addColumn<qreal>("expectedCentre"); // of "small", below the box's top
         QTest::newRow("start") << int(CrossAlign::Start) << 5.0;
         QTest::newRow("center") << int(CrossAlign::Center) << 36.0;
         QTest::newRow("end") << int(CrossAlign::End) << 67.0;
     }
-    void crossAlignmentInAFixedHeightBox()
-    {
+    void crossAlignmentInAFixedHeightBox() {
         QFETCH(int, cross);
         QFETCH(qreal, expectedCentre);
         FlexOptions options;
         options.cross = CrossAlign(cross);
         TextStyle small{8};
-        small.lineHeight = 10.0 / Measurer().blockSize(text(QStringLiteral("x"), small), 100).height(); // a 10-point line
+        small.lineHeight =
+            10.0 / Measurer().blockSize(text(QStringLiteral("x"), small), 100).height(); // a 10-point line
         Document document;
-        document.body = {box(row({text(QStringLiteral("small"), small)}, options), BoxStyle{}.withHeight(72)), text(QStringLiteral("below"))};
+        document.body = {box(row({text(QStringLiteral("small"), small)}, options), BoxStyle{}.withHeight(72)),
+                         text(QStringLiteral("below"))};
         ReadBack pdf(renderPdf(document));
         const auto word = pdf.boxOf(0, QStringLiteral("small"));
         const auto below = pdf.boxOf(0, QStringLiteral("below"));
         QVERIFY(word && below);
         const qreal top = document.format.margins.top();
-        QVERIFY2(std::abs(word->center().y() - top - expectedCentre) < 2, qPrintable(QString::number(word->center().y() - top)));
+        QVERIFY2(std::abs(word->center().y() - top - expectedCentre) < 2,
+                 qPrintable(QString::number(word->center().y() - top)));
         QVERIFY(below->top() >= top + 72);
     }
 
-    void flexChildrenShareTheFreeWidth()
-    {
+    void flexChildrenShareTheFreeWidth() {
         Document document;
-        document.body = {row({hspace(100), expanded(text(QStringLiteral("Right"), TextStyle{}.withAlign(TextAlign::Right)), 1),
-                              expanded(text(QStringLiteral("Mid"), TextStyle{}.withAlign(TextAlign::Center)), 2)})};
+        document.body = {
+            row({hspace(100), expanded(text(QStringLiteral("Right"), TextStyle{}.withAlign(TextAlign::Right)), 1),
+                 expanded(text(QStringLiteral("Mid"), TextStyle{}.withAlign(TextAlign::Center)), 2)})};
         ReadBack pdf(renderPdf(document));
         const qreal left = document.format.margins.left();
         const qreal free = document.format.contentWidth() - 100;
@@ -407,11 +396,11 @@ private Q_SLOTS:
         const auto mid = pdf.boxOf(0, QStringLiteral("Mid"));
         QVERIFY(right && mid);
         QVERIFY2(std::abs(right->right() - (left + 100 + free / 3)) < 1.5, qPrintable(QString::number(right->right())));
-        QVERIFY2(std::abs(mid->center().x() - (left + 100 + free / 3 + free / 3)) < 1.5, qPrintable(QString::number(mid->center().x())));
+        QVERIFY2(std::abs(mid->center().x() - (left + 100 + free / 3 + free / 3)) < 1.5,
+                 qPrintable(QString::number(mid->center().x())));
     }
 
-    void imagesLandInTheirBox_data()
-    {
+    void imagesLandInTheirBox_data() {
         QTest::addColumn<int>("fit");
         QTest::addColumn<QSize>("pixels");
         QTest::addColumn<QRectF>("inked"); // relative to the box at (margin, margin + 50), 200 x 100
@@ -422,8 +411,7 @@ private Q_SLOTS:
         QTest::newRow("cover") << int(ImageFit::Cover) << QSize(50, 100) << QRectF(0, 0, 200, 100);
         QTest::newRow("fill") << int(ImageFit::Fill) << QSize(50, 100) << QRectF(0, 0, 200, 100);
     }
-    void imagesLandInTheirBox()
-    {
+    void imagesLandInTheirBox() {
         QFETCH(int, fit);
         QFETCH(QSize, pixels);
         QFETCH(QRectF, inked);
@@ -431,8 +419,10 @@ private Q_SLOTS:
         document.format = PageFormat::custom(400, 300, 20);
         const bool bottomLeft = QByteArray(QTest::currentDataTag()) == "contain bottom left";
         const char *format = QByteArray(QTest::currentDataTag()).startsWith("jpeg") ? "JPEG" : "PNG";
-        document.body = {vspace(50), image(imageBytes(Qt::red, pixels, format),
-                                           ImageOptions{200, 100, ImageFit(fit), bottomLeft ? Qt::AlignLeft | Qt::AlignBottom : Qt::AlignCenter})};
+        document.body = {vspace(50),
+                         image(imageBytes(Qt::red, pixels, format),
+                               ImageOptions{200, 100, ImageFit(fit),
+                                            bottomLeft ? Qt::AlignLeft | Qt::AlignBottom : Qt::AlignCenter})};
         ReadBack pdf(renderPdf(document));
         const QImage rendered = pdf.page(0)->renderToImage(72, 72);
         const QRectF area = inked.translated(20, 70);
@@ -447,12 +437,15 @@ private Q_SLOTS:
         QVERIFY(!isRed(area.bottomRight() + QPointF(2, 2)));
     }
 
-    void spannedCellsAndMalformedTables()
-    {
+    void spannedCellsAndMalformedTables() {
         Table t = numberedTable(2);
-        t.rows.insert(1, TableRow({TableCell(QString()), TableCell(QStringLiteral("STAGE HEADING THAT SPANS THE DESCRIPTION AND AMOUNT COLUMNS OF THE TABLE"), TextStyle{8, true, Qt::white})
-                                                              .withSpan(2)
-                                                              .withBackground(Qt::darkGray)}));
+        t.rows.insert(
+            1, TableRow({TableCell(QString()),
+                         TableCell(
+                             QStringLiteral("STAGE HEADING THAT SPANS THE DESCRIPTION AND AMOUNT COLUMNS OF THE TABLE"),
+                             TextStyle{8, true, Qt::white})
+                             .withSpan(2)
+                             .withBackground(Qt::darkGray)}));
         Document document;
         document.body = {table(t)};
         ReadBack pdf(renderPdf(document));
@@ -462,7 +455,8 @@ private Q_SLOTS:
             if (word->text() == QLatin1String("STAGE") || word->text() == QLatin1String("TABLE"))
                 tops.insert(qRound(word->boundingBox().top()));
         QCOMPARE(tops.size(), 1);
-        const qreal descriptionRight = document.format.margins.left() + 30 + (document.format.contentWidth() - 30) * 2 / 3;
+        const qreal descriptionRight =
+            document.format.margins.left() + 30 + (document.format.contentWidth() - 30) * 2 / 3;
         QVERIFY(pdf.boxOf(0, QStringLiteral("TABLE"))->right() > descriptionRight);
 
         Table tooWide = numberedTable(0);
@@ -473,22 +467,22 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(PdfError, renderPdf(document));
     }
 
-    void unreadableImageIsAnError()
-    {
+    void unreadableImageIsAnError() {
         Document document;
         document.body = {image(QByteArray("not an image"))};
         QVERIFY_THROWS_EXCEPTION(PdfError, renderPdf(document));
     }
 
-    void keepTogetherMovesAndPageBreakStarts()
-    {
+    void keepTogetherMovesAndPageBreakStarts() {
         QList<Block> body;
         for (int i = 0; i < 40; ++i)
             body.append(text(QStringLiteral("fill%1").arg(i), TextStyle{12}));
-        body.append(keepTogether(column({text(QStringLiteral("kept-title")), text(numberedWords(400, QStringLiteral("k")))})));
+        body.append(
+            keepTogether(column({text(QStringLiteral("kept-title")), text(numberedWords(400, QStringLiteral("k")))})));
         body.append(pageBreak());
-        body.append(box(column({text(QStringLiteral("after-break")), pageBreak(), text(QStringLiteral("nested-break"))}),
-                        BoxStyle{}.withPadding(4)));
+        body.append(
+            box(column({text(QStringLiteral("after-break")), pageBreak(), text(QStringLiteral("nested-break"))}),
+                BoxStyle{}.withPadding(4)));
         ReadBack pdf(renderPdf(pagedDocument(body)));
         const int title = pdf.pageOf(QStringLiteral("kept-title"));
         QCOMPARE(pdf.pageOf(QStringLiteral("fill39")), 0);
@@ -500,14 +494,12 @@ private Q_SLOTS:
         QVERIFY(!pdf.text(2).contains(QStringLiteral("k399")));
     }
 
-    void blocksTallerThanAPageNeverFail_data()
-    {
+    void blocksTallerThanAPageNeverFail_data() {
         QTest::addColumn<int>("overflow");
         QTest::newRow("scaled painter") << int(PainterOverflow::Scale);
         QTest::newRow("clipped painter") << int(PainterOverflow::Clip);
     }
-    void blocksTallerThanAPageNeverFail()
-    {
+    void blocksTallerThanAPageNeverFail() {
         QFETCH(int, overflow);
         std::atomic<int> calls = 0;
         QRectF seen;
@@ -537,8 +529,7 @@ private Q_SLOTS:
         QVERIFY(underFooter.blue() < 200 || underFooter.red() > 200);
     }
 
-    void measuredIsDrawn()
-    {
+    void measuredIsDrawn() {
         const QString sentence = numberedWords(40, QStringLiteral("m"));
         const TextStyle style{9, true};
         Measurer measurer;
@@ -547,11 +538,13 @@ private Q_SLOTS:
         QCOMPARE(measurer.blockSize(text(sentence, style), 150).width() <= 150, true);
 
         Document document;
-        document.body = {text(QStringLiteral("Measured"), style), box(text(sentence, style), BoxStyle{}.withWidth(150))};
+        document.body = {text(QStringLiteral("Measured"), style),
+                         box(text(sentence, style), BoxStyle{}.withWidth(150))};
         ReadBack pdf(renderPdf(document));
         const auto drawn = pdf.boxOf(0, QStringLiteral("Measured"));
         QVERIFY(drawn);
-        QVERIFY2(std::abs(drawn->width() - width) < 1, qPrintable(QStringLiteral("%1 vs %2").arg(drawn->width()).arg(width)));
+        QVERIFY2(std::abs(drawn->width() - width) < 1,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(drawn->width()).arg(width)));
         QSet<int> tops;
         for (const auto &word : pdf.words(0))
             if (word->text().startsWith(QLatin1Char('m')))
@@ -560,8 +553,7 @@ private Q_SLOTS:
         QVERIFY(lines > 3);
     }
 
-    void boxDecorationsAndSplitPanels()
-    {
+    void boxDecorationsAndSplitPanels() {
         BoxStyle panel;
         panel.background = QColor(0, 160, 0);
         panel.left = Border{6, Qt::red};
@@ -592,8 +584,7 @@ private Q_SLOTS:
         }
     }
 
-    void dividersAndRoundedBoxesDraw()
-    {
+    void dividersAndRoundedBoxesDraw() {
         BoxStyle rounded;
         rounded.background = Qt::blue;
         rounded.radius = 12;
@@ -605,8 +596,8 @@ private Q_SLOTS:
         ReadBack pdf(renderPdf(document));
         const QImage rendered = pdf.page(0)->renderToImage(72, 72);
         auto colourAt = [&](int x, int y) { return rendered.pixelColor(x, y); };
-        QVERIFY(colourAt(80, 50).blue() > 200 && colourAt(80, 50).red() < 60);  // inside
-        QVERIFY(colourAt(21, 50).blue() > 200 && colourAt(21, 50).red() < 60);  // left edge, mid-height
+        QVERIFY(colourAt(80, 50).blue() > 200 && colourAt(80, 50).red() < 60);   // inside
+        QVERIFY(colourAt(21, 50).blue() > 200 && colourAt(21, 50).red() < 60);   // left edge, mid-height
         QVERIFY(colourAt(21, 21).red() > 200 && colourAt(21, 21).green() > 200); // the rounded corner stays clear
         // The divider is centred in its 20 points below the box, across the full width.
         QVERIFY(colourAt(150, 90).red() > 200 && colourAt(150, 90).green() < 60);
@@ -615,12 +606,12 @@ private Q_SLOTS:
         QVERIFY(pdf.boxOf(0, QStringLiteral("under"))->top() >= 100);
     }
 
-    void painterBlocksCanPlaceKitText()
-    {
+    void painterBlocksCanPlaceKitText() {
         Document document;
         document.body = {painter(60, [](QPainter &p, const QRectF &box) {
-            paintBlock(p, text(QStringLiteral("label inside the bar that wraps"), TextStyle{8}.withAlign(TextAlign::Right)),
-                       QRectF(box.width() - 80, 10, 80, 40));
+            paintBlock(
+                p, text(QStringLiteral("label inside the bar that wraps"), TextStyle{8}.withAlign(TextAlign::Right)),
+                QRectF(box.width() - 80, 10, 80, 40));
         })};
         ReadBack pdf(renderPdf(document));
         QCOMPARE(pdf.text(0).simplified(), QStringLiteral("label inside the bar that wraps"));
@@ -633,12 +624,11 @@ private Q_SLOTS:
         QVERIFY(wraps && std::abs(wraps->right() - right) < 1);
     }
 
-    void buildRunsOnAWorkerAndReportsErrors()
-    {
+    void buildRunsOnAWorkerAndReportsErrors() {
         std::atomic<QThread *> paintedOn = nullptr;
-        Document document = pagedDocument({table(numberedTable(60)), painter(40, [&](QPainter &, const QRectF &) {
-                                               paintedOn = QThread::currentThread();
-                                           })});
+        Document document =
+            pagedDocument({table(numberedTable(60)),
+                           painter(40, [&](QPainter &, const QRectF &) { paintedOn = QThread::currentThread(); })});
         const QByteArray bytes = pellorin::async::waitForTask(buildPdf(document));
         QVERIFY(bytes.startsWith("%PDF-"));
         QVERIFY(paintedOn.load() != nullptr);

@@ -36,7 +36,10 @@ std::vector<Route> sampleRoutes() {
                      Route::page(QStringLiteral("programme/builder"), pageNamed(QStringLiteral("builder")))}),
         Route::page(QStringLiteral("/projects/:id/programme"), pageNamed(QStringLiteral("programme"))),
         Route::redirecting(QStringLiteral("/projects/:id/old-detail"),
-                           [](const RouteState &s) { return std::optional<QString>(QStringLiteral("/projects/") + s.param(QStringLiteral("id"))); }),
+                           [](const RouteState &s) {
+                               return std::optional<QString>(QStringLiteral("/projects/") +
+                                                             s.param(QStringLiteral("id")));
+                           }),
         Route::page(QStringLiteral("/mobile/projects/:id"), pageNamed(QStringLiteral("mobile"))),
     };
 }
@@ -69,12 +72,17 @@ private Q_SLOTS:
 void TestRouting::queryComponentRoundTrip_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("encoded");
-    QTest::newRow("root") << "/" << "%2F";
-    QTest::newRow("address with query") << "/projects/p1/cvr?x=1&y=a b" << "%2Fprojects%2Fp1%2Fcvr%3Fx%3D1%26y%3Da+b";
-    QTest::newRow("plus sign") << "a+b" << "a%2Bb";
+    QTest::newRow("root") << "/"
+                          << "%2F";
+    QTest::newRow("address with query") << "/projects/p1/cvr?x=1&y=a b"
+                                        << "%2Fprojects%2Fp1%2Fcvr%3Fx%3D1%26y%3Da+b";
+    QTest::newRow("plus sign") << "a+b"
+                               << "a%2Bb";
     QTest::newRow("unicode") << QStringLiteral("£5 café") << "%C2%A35+caf%C3%A9";
-    QTest::newRow("unreserved kept") << "Az09-._~" << "Az09-._~";
-    QTest::newRow("percent") << "100%" << "100%25";
+    QTest::newRow("unreserved kept") << "Az09-._~"
+                                     << "Az09-._~";
+    QTest::newRow("percent") << "100%"
+                             << "100%25";
 }
 
 void TestRouting::queryComponentRoundTrip() {
@@ -107,19 +115,61 @@ void TestRouting::matching_data() {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("queryName");
     QTest::addColumn<QString>("queryValue");
-    QTest::newRow("static") << "/dashboard" << "/dashboard" << "" << "" << "";
-    QTest::newRow("trailing slash") << "/dashboard/" << "/dashboard" << "" << "" << "";
-    QTest::newRow("param") << "/projects/p1" << "/projects/:id" << "p1" << "" << "";
-    QTest::newRow("nested child") << "/projects/p1/cvr" << "/projects/:id/cvr" << "p1" << "" << "";
-    QTest::newRow("nested deeper") << "/projects/p1/programme/builder?mode=blank" << "/projects/:id/programme/builder"
-                                   << "p1" << "mode" << "blank";
-    QTest::newRow("top-level sibling") << "/projects/p1/programme" << "/projects/:id/programme" << "p1" << "" << "";
-    QTest::newRow("encoded param decoded") << "/projects/a%20b%2Fc" << "/projects/:id" << "a b/c" << "" << "";
+    QTest::newRow("static") << "/dashboard"
+                            << "/dashboard"
+                            << ""
+                            << ""
+                            << "";
+    QTest::newRow("trailing slash") << "/dashboard/"
+                                    << "/dashboard"
+                                    << ""
+                                    << ""
+                                    << "";
+    QTest::newRow("param") << "/projects/p1"
+                           << "/projects/:id"
+                           << "p1"
+                           << ""
+                           << "";
+    QTest::newRow("nested child") << "/projects/p1/cvr"
+                                  << "/projects/:id/cvr"
+                                  << "p1"
+                                  << ""
+                                  << "";
+    QTest::newRow("nested deeper") << "/projects/p1/programme/builder?mode=blank"
+                                   << "/projects/:id/programme/builder"
+                                   << "p1"
+                                   << "mode"
+                                   << "blank";
+    QTest::newRow("top-level sibling") << "/projects/p1/programme"
+                                       << "/projects/:id/programme"
+                                       << "p1"
+                                       << ""
+                                       << "";
+    QTest::newRow("encoded param decoded") << "/projects/a%20b%2Fc"
+                                           << "/projects/:id"
+                                           << "a b/c"
+                                           << ""
+                                           << "";
     QTest::newRow("query decoded") << "/projects/p%201?from=%2Fdashboard%3Fbreakdown%3Dcost"
-                                   << "/projects/:id" << "p 1" << "from" << "/dashboard?breakdown=cost";
-    QTest::newRow("too many segments") << "/projects/p1/cvr/extra" << "" << "" << "" << "";
-    QTest::newRow("missing param") << "/projects" << "" << "" << "" << "";
-    QTest::newRow("case differs") << "/Dashboard" << "" << "" << "" << "";
+                                   << "/projects/:id"
+                                   << "p 1"
+                                   << "from"
+                                   << "/dashboard?breakdown=cost";
+    QTest::newRow("too many segments") << "/projects/p1/cvr/extra"
+                                       << ""
+                                       << ""
+                                       << ""
+                                       << "";
+    QTest::newRow("missing param") << "/projects"
+                                   << ""
+                                   << ""
+                                   << ""
+                                   << "";
+    QTest::newRow("case differs") << "/Dashboard"
+                                  << ""
+                                  << ""
+                                  << ""
+                                  << "";
 }
 
 void TestRouting::matching() {
@@ -180,7 +230,7 @@ void TestRouting::topLevelRedirectSeesAddressAndChains() {
         const bool onLogin = state.path == QStringLiteral("/login") || state.path == QStringLiteral("/site-login");
         if (!signedIn && !onLogin) {
             const QString target = state.path.startsWith(QStringLiteral("/mobile/")) ? QStringLiteral("/site-login")
-                                                                                      : QStringLiteral("/login");
+                                                                                     : QStringLiteral("/login");
             return buildLocation(target, {{QStringLiteral("from"), state.location}});
         }
         if (signedIn && onLogin) {
@@ -243,7 +293,8 @@ void TestRouting::redirectLimit() {
 
 void TestRouting::redirectLoopEndsOnErrorPage() {
     RouterConfig config;
-    config.routes = {Route::alias(QStringLiteral("/a"), QStringLiteral("/b")), Route::alias(QStringLiteral("/b"), QStringLiteral("/a")),
+    config.routes = {Route::alias(QStringLiteral("/a"), QStringLiteral("/b")),
+                     Route::alias(QStringLiteral("/b"), QStringLiteral("/a")),
                      Route::page(QStringLiteral("/"), pageNamed(QStringLiteral("home")))};
     config.errorBuilder = [](const RouteState &state) { return namedPage(QStringLiteral("error"), state); };
     Router router(config);
@@ -291,12 +342,13 @@ void TestRouting::pushPopLifecycleInView() {
     config.initialLocation = QStringLiteral("/dashboard");
     config.routes = {
         Route::page(QStringLiteral("/dashboard"), pageNamed(QStringLiteral("dashboard"))),
-        Route::page(QStringLiteral("/projects/:id"), [&](const RouteState &state) {
-            ++builds;
-            auto *page = namedPage(QStringLiteral("project"), state);
-            page->setProperty("extra", state.extra);
-            return page;
-        }),
+        Route::page(QStringLiteral("/projects/:id"),
+                    [&](const RouteState &state) {
+                        ++builds;
+                        auto *page = namedPage(QStringLiteral("project"), state);
+                        page->setProperty("extra", state.extra);
+                        return page;
+                    }),
     };
     Router router(config);
     RouterView view(&router);

@@ -118,13 +118,15 @@ void TestState::autoDisposeAfterLastListener() {
     int disposedUpstream = 0;
     int disposedDownstream = 0;
     const Provider<int> upstream{[&](Ref &ref) {
-        ref.onDispose([&] { ++disposedUpstream; });
-        return 5;
-    }, Lifetime::AutoDispose};
+                                     ref.onDispose([&] { ++disposedUpstream; });
+                                     return 5;
+                                 },
+                                 Lifetime::AutoDispose};
     const Provider<int> downstream{[&](Ref &ref) {
-        ref.onDispose([&] { ++disposedDownstream; });
-        return ref.watch(upstream) + 1;
-    }, Lifetime::AutoDispose};
+                                       ref.onDispose([&] { ++disposedDownstream; });
+                                       return ref.watch(upstream) + 1;
+                                   },
+                                   Lifetime::AutoDispose};
     ProviderContainer container;
     auto *first = new QObject;
     auto *second = new QObject;
@@ -153,9 +155,10 @@ void TestState::keepAliveLinkHoldsUntilClosed() {
     KeepAliveLink link;
     int builds = 0;
     const Provider<int> held{[&](Ref &ref) {
-        link = ref.keepAlive();
-        return ++builds;
-    }, Lifetime::AutoDispose};
+                                 link = ref.keepAlive();
+                                 return ++builds;
+                             },
+                             Lifetime::AutoDispose};
     ProviderContainer container;
     auto subscription = container.listen(held, [](const int &) {});
     subscription.close();
@@ -173,19 +176,21 @@ void TestState::cancelAndResumeDriveADelayedRelease() {
     // The cached-list rule: hold on to the value for a while after the last listener leaves.
     int disposals = 0;
     const FutureProvider<int> cached{[&](Ref &ref) -> QCoro::Task<int> {
-        auto link = ref.keepAlive();
-        auto timer = std::make_shared<QTimer>();
-        timer->setSingleShot(true);
-        timer->setInterval(100);
-        QObject::connect(timer.get(), &QTimer::timeout, [link]() mutable { link.close(); });
-        ref.onCancel([timer] { timer->start(); });
-        ref.onResume([timer] { timer->stop(); });
-        ref.onDispose([timer, &disposals] {
-            timer->stop();
-            ++disposals;
-        });
-        co_return 7;
-    }, Lifetime::AutoDispose};
+                                         auto link = ref.keepAlive();
+                                         auto timer = std::make_shared<QTimer>();
+                                         timer->setSingleShot(true);
+                                         timer->setInterval(100);
+                                         QObject::connect(timer.get(), &QTimer::timeout,
+                                                          [link]() mutable { link.close(); });
+                                         ref.onCancel([timer] { timer->start(); });
+                                         ref.onResume([timer] { timer->stop(); });
+                                         ref.onDispose([timer, &disposals] {
+                                             timer->stop();
+                                             ++disposals;
+                                         });
+                                         co_return 7;
+                                     },
+                                     Lifetime::AutoDispose};
     ProviderContainer container;
     auto subscription = container.listen(cached, [](const AsyncValue<int> &) {});
     subscription.close();
@@ -207,9 +212,8 @@ void TestState::familyMembersAreIndependent() {
         ++builds[name];
         return QStringLiteral("hello ") + name;
     }};
-    const FutureProviderFamily<int, QPair<int, QString>> pairs{[](Ref &, QPair<int, QString> key) -> QCoro::Task<int> {
-        co_return key.first * 2;
-    }};
+    const FutureProviderFamily<int, QPair<int, QString>> pairs{
+        [](Ref &, QPair<int, QString> key) -> QCoro::Task<int> { co_return key.first * 2; }};
     ProviderContainer container;
     container.listen(greeting(QStringLiteral("a")), [](const QString &) {});
     container.listen(greeting(QStringLiteral("b")), [](const QString &) {});
@@ -328,10 +332,11 @@ void TestState::futureChainsFollowTheirInputs() {
         co_return QStringLiteral("ws-of-") + user;
     }};
     const FutureProviderFamily<QString, QString> member{[&](Ref &ref, QString suffix) -> QCoro::Task<QString> {
-        const FutureProvider<QString> source = workspace;
-        const QString ws = co_await ref.watchFuture(source);
-        co_return ws + u'/' + suffix;
-    }, Lifetime::AutoDispose};
+                                                            const FutureProvider<QString> source = workspace;
+                                                            const QString ws = co_await ref.watchFuture(source);
+                                                            co_return ws + u'/' + suffix;
+                                                        },
+                                                        Lifetime::AutoDispose};
     ProviderContainer container;
     const auto me = member(QStringLiteral("me"));
     container.listen(me, [](const AsyncValue<QString> &) {});
@@ -446,10 +451,11 @@ void TestState::circularDependencyIsAnErrorNotACrash() {
 void TestState::containerDestructionDisposesAndEndsWaits() {
     int disposals = 0;
     const FutureProvider<int> never{[&](Ref &ref) -> QCoro::Task<int> {
-        ref.onDispose([&] { ++disposals; });
-        co_await delay(10s);
-        co_return 1;
-    }, Lifetime::AutoDispose};
+                                        ref.onDispose([&] { ++disposals; });
+                                        co_await delay(10s);
+                                        co_return 1;
+                                    },
+                                    Lifetime::AutoDispose};
     auto *container = new ProviderContainer;
     bool failed = false;
     auto waiting = [](ProviderContainer *c, const FutureProvider<int> provider, bool &failedFlag) -> QCoro::Task<> {
@@ -478,9 +484,8 @@ void TestState::overridesReplaceProvidersPerContainer() {
 
     ProviderContainer testing;
     testing.overrideProvider(backendUrl, Provider<QString>{[](Ref &) { return QStringLiteral("http://127.0.0.1:5"); }});
-    testing.overrideFamily(memberCount, FutureProviderFamily<int, QString>{[](Ref &, QString id) -> QCoro::Task<int> {
-        co_return int(id.size());
-    }});
+    testing.overrideFamily(memberCount, FutureProviderFamily<int, QString>{
+                                            [](Ref &, QString id) -> QCoro::Task<int> { co_return int(id.size()); }});
     QCOMPARE(testing.read(greeting), QStringLiteral("via http://127.0.0.1:5"));
     QCOMPARE(waitForTask(testing.future(memberCount(QStringLiteral("abc")))), 3);
     // The override stays in force when the provider is built again.

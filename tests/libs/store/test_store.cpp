@@ -55,7 +55,8 @@ private Q_SLOTS:
     void settingsKeepTextsExactly() {
         QTemporaryDir dir;
         const QString path = dir.filePath("settings.sqlite");
-        const QString awkward = QStringLiteral("{\"a\":\"it's \\\"quoted\\\"\"}\n\t\u00e9\u2013 ; DROP TABLE settings; --");
+        const QString awkward =
+            QStringLiteral("{\"a\":\"it's \\\"quoted\\\"\"}\n\t\u00e9\u2013 ; DROP TABLE settings; --");
         {
             auto store = SettingsStore::open(path);
             waitForTask(store->writeText("pellorin.k'ey", awkward));

@@ -80,8 +80,7 @@ struct Sample {
     QTemporaryDir folder;
     state::ProviderContainer container;
     std::shared_ptr<FakeAccountsBackend> accounts = std::make_shared<FakeAccountsBackend>();
-    std::shared_ptr<testing::FakeDefaultsRemote> defaults =
-        std::make_shared<testing::FakeDefaultsRemote>();
+    std::shared_ptr<testing::FakeDefaultsRemote> defaults = std::make_shared<testing::FakeDefaultsRemote>();
     testing::FakeNavigation navigation;
     CompanyRole viewerRole = CompanyRole::companyAdmin;
     bool signedIn = false;
@@ -177,7 +176,7 @@ QAbstractButton *button(QWidget *root, const QString &text) {
     return nullptr;
 }
 
-template <typename T>
+template<typename T>
 bool anyVisible(QWidget *root) {
     for (T *w : root->findChildren<T *>()) {
         if (w->isVisible()) {
@@ -301,7 +300,7 @@ struct DialogCase {
     std::function<QDialog *(QWidget *window, Sample &)> open;
 };
 
-template <typename Task>
+template<typename Task>
 QDialog *started(QWidget *window, Task &&task, const QString &name) {
     Q_UNUSED(task); // runs on; it ends when the dialog is closed
     return window->findChild<QDialog *>(name);
@@ -364,9 +363,7 @@ QString describe(const QWidget *w) {
              w->objectName().isEmpty() ? QString() : "#" + w->objectName(), text);
 }
 
-QString size(const QSize &s) {
-    return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
-}
+QString size(const QSize &s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); }
 
 // Widgets whose insides are Qt's own business.
 bool opaque(const QWidget *w) {

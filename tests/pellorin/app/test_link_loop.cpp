@@ -73,8 +73,8 @@ struct RunningApp {
                                state::StreamProvider<backend::AuthState>(
                                    [this, linkSession](state::Ref &, state::StreamSink<backend::AuthState> sink) {
                                        events = sink;
-                                       sink.add(authState(linkSession ? std::optional<QString>("u-cal")
-                                                                      : std::nullopt));
+                                       sink.add(
+                                           authState(linkSession ? std::optional<QString>("u-cal") : std::nullopt));
                                    }));
         });
         app->resize(1280, 800);

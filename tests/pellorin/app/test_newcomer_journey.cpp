@@ -208,7 +208,8 @@ private Q_SLOTS:
             QTRY_VERIFY(installation.page<LoginPage>());
             QPushButton *forgot = nullptr;
             for (QPushButton *button : installation.page<LoginPage>()->findChildren<QPushButton *>()) {
-                if (button->text() == "Forgot Password?") forgot = button;
+                if (button->text() == "Forgot Password?")
+                    forgot = button;
             }
             QVERIFY(forgot);
             QTest::mouseClick(forgot, Qt::LeftButton);

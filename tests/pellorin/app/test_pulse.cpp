@@ -185,21 +185,20 @@ private Q_SLOTS:
         QStringList steps;
         bool flushFails = false;
         bool release = false;
-        setProjectUploadSteps(ProjectUploadSteps{
-            [&](state::ProviderContainer &) { return workspace; },
-            [&](QString id) -> QCoro::Task<> {
-                steps << "flush " + id;
-                while (!release) {
-                    co_await async::delay(std::chrono::milliseconds(5));
-                }
-                if (flushFails) {
-                    throw std::runtime_error("offline");
-                }
-            },
-            [&](QString id) -> QCoro::Task<> {
-                steps << "states " + id;
-                co_return;
-            }});
+        setProjectUploadSteps(ProjectUploadSteps{[&](state::ProviderContainer &) { return workspace; },
+                                                 [&](QString id) -> QCoro::Task<> {
+                                                     steps << "flush " + id;
+                                                     while (!release) {
+                                                         co_await async::delay(std::chrono::milliseconds(5));
+                                                     }
+                                                     if (flushFails) {
+                                                         throw std::runtime_error("offline");
+                                                     }
+                                                 },
+                                                 [&](QString id) -> QCoro::Task<> {
+                                                     steps << "states " + id;
+                                                     co_return;
+                                                 }});
 
         waitForTask(BackgroundSync::refresh());
         QVERIFY(steps.isEmpty()); // no active workspace

@@ -53,43 +53,71 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("argValue");
         QTest::newRow("actions, snags type wins") << "/projects/p1/actions?type=snags&section=Drawings"
                                                   << "/projects/p1/actions?type=snags&section=Drawings"
-                                                  << "ProjectActionsPage" << "initialSection" << QVariant("Snag List");
-        QTest::newRow("actions, section") << "/projects/p1/actions?section=Drawings" << "/projects/p1/actions?section=Drawings"
-                                          << "ProjectActionsPage" << "initialSection" << QVariant("Drawings");
-        QTest::newRow("photo log section") << "/projects/p1/photo-log" << "/projects/p1/photo-log"
-                                           << "ProjectActionsPage" << "initialSection" << QVariant("Photo Evidence");
+                                                  << "ProjectActionsPage"
+                                                  << "initialSection" << QVariant("Snag List");
+        QTest::newRow("actions, section") << "/projects/p1/actions?section=Drawings"
+                                          << "/projects/p1/actions?section=Drawings"
+                                          << "ProjectActionsPage"
+                                          << "initialSection" << QVariant("Drawings");
+        QTest::newRow("photo log section") << "/projects/p1/photo-log"
+                                           << "/projects/p1/photo-log"
+                                           << "ProjectActionsPage"
+                                           << "initialSection" << QVariant("Photo Evidence");
         QTest::newRow("back action from notifications") << "/projects/p1/snag-list?from=notifications"
                                                         << "/projects/p1/snag-list?from=notifications"
-                                                        << "ProjectActionsPage" << "hasBackAction" << QVariant(true);
+                                                        << "ProjectActionsPage"
+                                                        << "hasBackAction" << QVariant(true);
         QTest::newRow("breakdown return with type") << "/projects/p1/commercial?from=dashboard-breakdown&type=cost"
                                                     << "/projects/p1/commercial?from=dashboard-breakdown&type=cost"
-                                                    << "CommercialPage" << "returnPath" << QVariant("/dashboard?breakdown=cost");
+                                                    << "CommercialPage"
+                                                    << "returnPath" << QVariant("/dashboard?breakdown=cost");
         QTest::newRow("breakdown return without type") << "/projects/p1/commercial?from=dashboard-breakdown"
                                                        << "/projects/p1/commercial?from=dashboard-breakdown"
-                                                       << "CommercialPage" << "returnPath" << QVariant("/dashboard");
-        QTest::newRow("no return path") << "/projects/p1/commercial" << "/projects/p1/commercial" << "CommercialPage"
+                                                       << "CommercialPage"
+                                                       << "returnPath" << QVariant("/dashboard");
+        QTest::newRow("no return path") << "/projects/p1/commercial"
+                                        << "/projects/p1/commercial"
+                                        << "CommercialPage"
                                         << "returnPath" << QVariant();
-        QTest::newRow("health check alias") << "/projects/p1/health-check" << "/project-action-log?project=p1"
-                                            << "GlobalDesignActionLogPage" << "project" << QVariant("p1");
-        QTest::newRow("old detail alias") << "/projects/p1/old-detail" << "/projects/p1" << "ProjectWorkspacePage"
+        QTest::newRow("health check alias") << "/projects/p1/health-check"
+                                            << "/project-action-log?project=p1"
+                                            << "GlobalDesignActionLogPage"
+                                            << "project" << QVariant("p1");
+        QTest::newRow("old detail alias") << "/projects/p1/old-detail"
+                                          << "/projects/p1"
+                                          << "ProjectWorkspacePage"
                                           << "id" << QVariant("p1");
-        QTest::newRow("snag list review") << "/client-snag-list/p1?token=t" << "/client-snag-list/p1?token=t"
-                                          << "ProjectActionsClientReviewPage" << "type" << QVariant("snag");
+        QTest::newRow("snag list review") << "/client-snag-list/p1?token=t"
+                                          << "/client-snag-list/p1?token=t"
+                                          << "ProjectActionsClientReviewPage"
+                                          << "type" << QVariant("snag");
         QTest::newRow("generic review keeps type") << "/client-actions-review/p1?token=t&type=RFI"
                                                    << "/client-actions-review/p1?token=t&type=RFI"
-                                                   << "ProjectActionsClientReviewPage" << "type" << QVariant("RFI");
-        QTest::newRow("client review without project") << "/client-review?token=t" << "/client-review?token=t"
-                                                       << "CommercialClientReviewPage" << "id" << QVariant("");
+                                                   << "ProjectActionsClientReviewPage"
+                                                   << "type" << QVariant("RFI");
+        QTest::newRow("client review without project") << "/client-review?token=t"
+                                                       << "/client-review?token=t"
+                                                       << "CommercialClientReviewPage"
+                                                       << "id" << QVariant("");
         QTest::newRow("blank programme start") << "/projects/p1/programme/builder?mode=blank"
                                                << "/projects/p1/programme/builder?mode=blank"
-                                               << "ProjectProgrammeBuilderPage" << "blankStart" << QVariant(true);
+                                               << "ProjectProgrammeBuilderPage"
+                                               << "blankStart" << QVariant(true);
         QTest::newRow("unreadable return date") << "/projects/p1/procurement-schedule?returnAt=soon"
                                                 << "/projects/p1/procurement-schedule?returnAt=soon"
-                                                << "ProcurementSchedulePage" << "returnAt" << QVariant();
-        QTest::newRow("root") << "/" << "/dashboard" << "DashboardPage" << "" << QVariant();
-        QTest::newRow("signed in at login from root") << "/login?from=%2F" << "/dashboard" << "DashboardPage" << ""
-                                                      << QVariant();
-        QTest::newRow("intelligence alias") << "/intelligence" << "/pre-construction?section=leads" << "IntelligencePage"
+                                                << "ProcurementSchedulePage"
+                                                << "returnAt" << QVariant();
+        QTest::newRow("root") << "/"
+                              << "/dashboard"
+                              << "DashboardPage"
+                              << "" << QVariant();
+        QTest::newRow("signed in at login from root") << "/login?from=%2F"
+                                                      << "/dashboard"
+                                                      << "DashboardPage"
+                                                      << "" << QVariant();
+        QTest::newRow("intelligence alias") << "/intelligence"
+                                            << "/pre-construction?section=leads"
+                                            << "IntelligencePage"
                                             << "persistence" << QVariant(true);
     }
     void routeArguments() {
@@ -148,56 +176,153 @@ private Q_SLOTS:
         QTest::addColumn<QString>("who");
         QTest::addColumn<QString>("location");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("out root") << "out" << "/" << "/login?from=%2F";
-        QTest::newRow("out deep with query") << "out" << "/projects/p1/cvr?x=1"
+        QTest::newRow("out root") << "out"
+                                  << "/"
+                                  << "/login?from=%2F";
+        QTest::newRow("out deep with query") << "out"
+                                             << "/projects/p1/cvr?x=1"
                                              << "/login?from=%2Fprojects%2Fp1%2Fcvr%3Fx%3D1";
-        QTest::newRow("out site project") << "out" << "/mobile/projects/p1" << "/site-login?from=%2Fmobile%2Fprojects%2Fp1";
-        QTest::newRow("out site") << "out" << "/site" << "/site-login?from=%2Fsite";
-        QTest::newRow("out mobile lookalike") << "out" << "/mobiles" << "/login?from=%2Fmobiles";
-        QTest::newRow("out login") << "out" << "/login?from=/x" << "-";
-        QTest::newRow("out site login") << "out" << "/site-login" << "-";
-        QTest::newRow("out sign up") << "out" << "/sign-up" << "-";
-        QTest::newRow("out reset") << "out" << "/reset-password" << "-";
-        QTest::newRow("out preview") << "out" << "/pre-construction-preview" << "-";
-        QTest::newRow("out intelligence preview") << "out" << "/intelligence-preview" << "-";
-        QTest::newRow("out client review") << "out" << "/client-review?clientReview=p&token=t" << "-";
-        QTest::newRow("out snag list review") << "out" << "/client-snag-list/p1?token=t" << "-";
-        QTest::newRow("out trade snag review") << "out" << "/trade-snag-list/p1?token=t" << "-";
-        QTest::newRow("out rfi review") << "out" << "/client-rfi-schedule/p1?token=t" << "-";
-        QTest::newRow("out tracker review") << "out" << "/client-action-tracker/p1?token=t" << "-";
-        QTest::newRow("out actions review") << "out" << "/client-actions-review/p1?token=t" << "-";
-        QTest::newRow("out commercial review") << "out" << "/client-commercial-review/p1?token=t" << "-";
-        QTest::newRow("in login from team access") << "in" << "/login?from=/team-access" << "/team-access";
-        QTest::newRow("in login from with query") << "in" << "/login?from=%2Fprojects%2Fp1%3Fa%3D1" << "/projects/p1?a=1";
-        QTest::newRow("in login from root") << "in" << "/login?from=%2F" << "/";
-        QTest::newRow("in login from without slash") << "in" << "/login?from=team-access" << "/dashboard";
-        QTest::newRow("in login from login") << "in" << "/login?from=/login" << "/dashboard";
-        QTest::newRow("in login from sign up") << "in" << "/login?from=/sign-up" << "/dashboard";
-        QTest::newRow("in login without from") << "in" << "/login" << "/dashboard";
-        QTest::newRow("in sign up") << "in" << "/sign-up" << "/dashboard";
-        QTest::newRow("in login from other host") << "in" << "/login?from=//evil.example/x" << "/dashboard";
-        QTest::newRow("in login from backslash host") << "in" << "/login?from=/%5Cevil.example" << "/dashboard";
-        QTest::newRow("in login from encoded slashes") << "in" << "/login?from=/%252F%252Fevil.example" << "/dashboard";
-        QTest::newRow("in login from scheme") << "in" << "/login?from=https://evil.example" << "/dashboard";
-        QTest::newRow("in login, last from counts") << "in" << "/login?from=/team-access&from=//evil.example" << "/dashboard";
-        QTest::newRow("in login from control char") << "in" << "/login?from=/a%0Ab" << "/dashboard";
-        QTest::newRow("in site login mobile") << "in" << "/site-login?from=/mobile?project=p1" << "/mobile?project=p1";
-        QTest::newRow("in site login dashboard") << "in" << "/site-login?from=/dashboard" << "/site";
-        QTest::newRow("in site login project") << "in" << "/site-login?from=/mobile/projects/p1" << "/mobile/projects/p1";
-        QTest::newRow("in reset stays") << "in" << "/reset-password" << "-";
-        QTest::newRow("in page") << "in" << "/projects/p1" << "-";
-        QTest::newRow("in admin page") << "in" << "/admin" << "-";
-        QTest::newRow("admin at login") << "admin" << "/login?from=/team-access" << "/admin";
-        QTest::newRow("admin at site login") << "admin" << "/site-login?from=/mobile" << "/mobile";
-        QTest::newRow("admin held on portal") << "admin" << "/team-access" << "/admin";
-        QTest::newRow("admin on portal") << "admin" << "/admin" << "-";
-        QTest::newRow("admin public route") << "admin" << "/client-snag-list/p1?token=t" << "-";
-        QTest::newRow("support moves freely") << "support" << "/team-access" << "-";
-        QTest::newRow("recovery signed out") << "out+recovery" << "/dashboard" << "/reset-password";
-        QTest::newRow("recovery at login") << "out+recovery" << "/login" << "/reset-password";
-        QTest::newRow("recovery signed in") << "in+recovery" << "/projects/p1" << "/reset-password";
-        QTest::newRow("recovery on reset") << "in+recovery" << "/reset-password" << "-";
-        QTest::newRow("recovery on reset signed out") << "out+recovery" << "/reset-password" << "-";
+        QTest::newRow("out site project") << "out"
+                                          << "/mobile/projects/p1"
+                                          << "/site-login?from=%2Fmobile%2Fprojects%2Fp1";
+        QTest::newRow("out site") << "out"
+                                  << "/site"
+                                  << "/site-login?from=%2Fsite";
+        QTest::newRow("out mobile lookalike") << "out"
+                                              << "/mobiles"
+                                              << "/login?from=%2Fmobiles";
+        QTest::newRow("out login") << "out"
+                                   << "/login?from=/x"
+                                   << "-";
+        QTest::newRow("out site login") << "out"
+                                        << "/site-login"
+                                        << "-";
+        QTest::newRow("out sign up") << "out"
+                                     << "/sign-up"
+                                     << "-";
+        QTest::newRow("out reset") << "out"
+                                   << "/reset-password"
+                                   << "-";
+        QTest::newRow("out preview") << "out"
+                                     << "/pre-construction-preview"
+                                     << "-";
+        QTest::newRow("out intelligence preview") << "out"
+                                                  << "/intelligence-preview"
+                                                  << "-";
+        QTest::newRow("out client review") << "out"
+                                           << "/client-review?clientReview=p&token=t"
+                                           << "-";
+        QTest::newRow("out snag list review") << "out"
+                                              << "/client-snag-list/p1?token=t"
+                                              << "-";
+        QTest::newRow("out trade snag review") << "out"
+                                               << "/trade-snag-list/p1?token=t"
+                                               << "-";
+        QTest::newRow("out rfi review") << "out"
+                                        << "/client-rfi-schedule/p1?token=t"
+                                        << "-";
+        QTest::newRow("out tracker review") << "out"
+                                            << "/client-action-tracker/p1?token=t"
+                                            << "-";
+        QTest::newRow("out actions review") << "out"
+                                            << "/client-actions-review/p1?token=t"
+                                            << "-";
+        QTest::newRow("out commercial review") << "out"
+                                               << "/client-commercial-review/p1?token=t"
+                                               << "-";
+        QTest::newRow("in login from team access") << "in"
+                                                   << "/login?from=/team-access"
+                                                   << "/team-access";
+        QTest::newRow("in login from with query") << "in"
+                                                  << "/login?from=%2Fprojects%2Fp1%3Fa%3D1"
+                                                  << "/projects/p1?a=1";
+        QTest::newRow("in login from root") << "in"
+                                            << "/login?from=%2F"
+                                            << "/";
+        QTest::newRow("in login from without slash") << "in"
+                                                     << "/login?from=team-access"
+                                                     << "/dashboard";
+        QTest::newRow("in login from login") << "in"
+                                             << "/login?from=/login"
+                                             << "/dashboard";
+        QTest::newRow("in login from sign up") << "in"
+                                               << "/login?from=/sign-up"
+                                               << "/dashboard";
+        QTest::newRow("in login without from") << "in"
+                                               << "/login"
+                                               << "/dashboard";
+        QTest::newRow("in sign up") << "in"
+                                    << "/sign-up"
+                                    << "/dashboard";
+        QTest::newRow("in login from other host") << "in"
+                                                  << "/login?from=//evil.example/x"
+                                                  << "/dashboard";
+        QTest::newRow("in login from backslash host") << "in"
+                                                      << "/login?from=/%5Cevil.example"
+                                                      << "/dashboard";
+        QTest::newRow("in login from encoded slashes") << "in"
+                                                       << "/login?from=/%252F%252Fevil.example"
+                                                       << "/dashboard";
+        QTest::newRow("in login from scheme") << "in"
+                                              << "/login?from=https://evil.example"
+                                              << "/dashboard";
+        QTest::newRow("in login, last from counts") << "in"
+                                                    << "/login?from=/team-access&from=//evil.example"
+                                                    << "/dashboard";
+        QTest::newRow("in login from control char") << "in"
+                                                    << "/login?from=/a%0Ab"
+                                                    << "/dashboard";
+        QTest::newRow("in site login mobile") << "in"
+                                              << "/site-login?from=/mobile?project=p1"
+                                              << "/mobile?project=p1";
+        QTest::newRow("in site login dashboard") << "in"
+                                                 << "/site-login?from=/dashboard"
+                                                 << "/site";
+        QTest::newRow("in site login project") << "in"
+                                               << "/site-login?from=/mobile/projects/p1"
+                                               << "/mobile/projects/p1";
+        QTest::newRow("in reset stays") << "in"
+                                        << "/reset-password"
+                                        << "-";
+        QTest::newRow("in page") << "in"
+                                 << "/projects/p1"
+                                 << "-";
+        QTest::newRow("in admin page") << "in"
+                                       << "/admin"
+                                       << "-";
+        QTest::newRow("admin at login") << "admin"
+                                        << "/login?from=/team-access"
+                                        << "/admin";
+        QTest::newRow("admin at site login") << "admin"
+                                             << "/site-login?from=/mobile"
+                                             << "/mobile";
+        QTest::newRow("admin held on portal") << "admin"
+                                              << "/team-access"
+                                              << "/admin";
+        QTest::newRow("admin on portal") << "admin"
+                                         << "/admin"
+                                         << "-";
+        QTest::newRow("admin public route") << "admin"
+                                            << "/client-snag-list/p1?token=t"
+                                            << "-";
+        QTest::newRow("support moves freely") << "support"
+                                              << "/team-access"
+                                              << "-";
+        QTest::newRow("recovery signed out") << "out+recovery"
+                                             << "/dashboard"
+                                             << "/reset-password";
+        QTest::newRow("recovery at login") << "out+recovery"
+                                           << "/login"
+                                           << "/reset-password";
+        QTest::newRow("recovery signed in") << "in+recovery"
+                                            << "/projects/p1"
+                                            << "/reset-password";
+        QTest::newRow("recovery on reset") << "in+recovery"
+                                           << "/reset-password"
+                                           << "-";
+        QTest::newRow("recovery on reset signed out") << "out+recovery"
+                                                      << "/reset-password"
+                                                      << "-";
     }
     void redirect() {
         QFETCH(QString, who);

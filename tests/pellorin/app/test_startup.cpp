@@ -27,9 +27,7 @@ QCoro::Task<> never(AppConfig) {
     }
 }
 
-QCoro::Task<> succeed(AppConfig) {
-    co_await async::delay(std::chrono::milliseconds(5));
-}
+QCoro::Task<> succeed(AppConfig) { co_await async::delay(std::chrono::milliseconds(5)); }
 
 int failures = 0; // initialisations failWith has ended
 
@@ -105,15 +103,13 @@ private Q_SLOTS:
         QCOMPARE(unregistered.launchChoice()->review->type, std::optional<QString>("snag"));
         QVERIFY(!errorText(unregistered).isEmpty());
 
-        registerClientView(LaunchMode::ClientActionReview, [](const LaunchChoice &choice) {
-            return new QLabel("review " + choice.review->projectId);
-        });
+        registerClientView(LaunchMode::ClientActionReview,
+                           [](const LaunchChoice &choice) { return new QLabel("review " + choice.review->projectId); });
         StartupView registered(kConfig, link, succeed);
         QTRY_COMPARE(registered.state(), StartupView::State::Initialised);
         QCOMPARE(qobject_cast<QLabel *>(registered.content())->text(), QString("review P1"));
         unregisterClientView(LaunchMode::ClientActionReview);
     }
-
 };
 
 PELLORIN_TEST_MAIN(TestStartup)

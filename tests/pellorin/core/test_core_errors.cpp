@@ -3,7 +3,6 @@
 #include "core/errors/app_error.h"
 #include "state/async_value.h"
 
-
 #include "test_registry.h"
 
 #include <functional>
@@ -21,16 +20,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("app error") << std::function<void()>([] { throw AppError("Only administrators may do that."); })
                                    << "Only administrators may do that.";
-        QTest::newRow("backend refusal: its message, not its text form")
-            << std::function<void()>([] {
-                   throw backend::PostgrestError("23505", "duplicate key value", "Key (email)", "", 409);
-               })
-            << "duplicate key value";
+        QTest::newRow("backend refusal: its message, not its text form") << std::function<void()>([] {
+            throw backend::PostgrestError("23505", "duplicate key value", "Key (email)", "", 409);
+        }) << "duplicate key value";
         QTest::newRow("auth refusal") << std::function<void()>([] {
             throw backend::AuthError("Invalid login credentials", 400, "invalid_credentials");
         }) << "Invalid login credentials";
         QTest::newRow("time limit: its message")
-            << std::function<void()>([] { throw async::TimeoutError("Saving took too long."); }) << "Saving took too long.";
+            << std::function<void()>([] { throw async::TimeoutError("Saving took too long."); })
+            << "Saving took too long.";
         QTest::newRow("any other exception: its text")
             << std::function<void()>([] { throw std::runtime_error("disk full"); }) << "disk full";
         QTest::newRow("not an exception") << std::function<void()>([] { throw 42; }) << "Unknown error";

@@ -57,27 +57,48 @@ void TestCoreValues::isoParsing_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("utc"); // empty: not readable
     QTest::addColumn<bool>("hadZone");
-    QTest::newRow("date only is local midnight (BST)") << "2024-06-05" << "2024-06-04T23:00:00.000000Z" << false;
-    QTest::newRow("date only in winter") << "2024-01-05" << "2024-01-05T00:00:00.000000Z" << false;
-    QTest::newRow("T and Z") << "2024-06-05T10:20:30Z" << "2024-06-05T10:20:30.000000Z" << true;
-    QTest::newRow("space and micro fraction") << "2024-06-05 10:20:30.123456+00:00" << "2024-06-05T10:20:30.123456Z" << true;
-    QTest::newRow("seven digits cut to six") << "2024-06-05T10:20:30.1234567Z" << "2024-06-05T10:20:30.123456Z" << true;
-    QTest::newRow("short fraction, positive offset") << "2024-06-05T10:20:30.5+02:00" << "2024-06-05T08:20:30.500000Z" << true;
-    QTest::newRow("negative offset without colon") << "2024-06-05T23:30:00-0230" << "2024-06-06T02:00:00.000000Z" << true;
-    QTest::newRow("offset hours only") << "2024-06-05T10:00+01" << "2024-06-05T09:00:00.000000Z" << true;
-    QTest::newRow("basic form") << "20240605T102030Z" << "2024-06-05T10:20:30.000000Z" << true;
-    QTest::newRow("hour only") << "2024-06-05T10Z" << "2024-06-05T10:00:00.000000Z" << true;
-    QTest::newRow("lower-case z, surrounding spaces") << " 2024-06-05t10:20z " << "2024-06-05T10:20:00.000000Z" << true;
-    QTest::newRow("local time") << "2024-06-05T10:20:30" << "2024-06-05T09:20:30.000000Z" << false;
-    QTest::newRow("local time skipped by the clocks") << "2026-03-29T01:30:00" << "2026-03-29T01:30:00.000000Z" << false;
-    QTest::newRow("local time repeated by the clocks") << "2026-10-25T01:30:00" << "2026-10-25T00:30:00.000000Z" << false;
-    QTest::newRow("month 13") << "2024-13-01" << "" << false;
-    QTest::newRow("30 February") << "2024-02-30" << "" << false;
-    QTest::newRow("hour 25") << "2024-06-05T25:00" << "" << false;
-    QTest::newRow("offset out of range") << "2024-06-05T10:20:30+25:00" << "" << false;
-    QTest::newRow("words") << "yesterday" << "" << false;
-    QTest::newRow("empty") << "" << "" << false;
-    QTest::newRow("trailing junk") << "2024-06-05T10:20:30Zjunk" << "" << false;
+    QTest::newRow("date only is local midnight (BST)") << "2024-06-05"
+                                                       << "2024-06-04T23:00:00.000000Z" << false;
+    QTest::newRow("date only in winter") << "2024-01-05"
+                                         << "2024-01-05T00:00:00.000000Z" << false;
+    QTest::newRow("T and Z") << "2024-06-05T10:20:30Z"
+                             << "2024-06-05T10:20:30.000000Z" << true;
+    QTest::newRow("space and micro fraction") << "2024-06-05 10:20:30.123456+00:00"
+                                              << "2024-06-05T10:20:30.123456Z" << true;
+    QTest::newRow("seven digits cut to six") << "2024-06-05T10:20:30.1234567Z"
+                                             << "2024-06-05T10:20:30.123456Z" << true;
+    QTest::newRow("short fraction, positive offset") << "2024-06-05T10:20:30.5+02:00"
+                                                     << "2024-06-05T08:20:30.500000Z" << true;
+    QTest::newRow("negative offset without colon") << "2024-06-05T23:30:00-0230"
+                                                   << "2024-06-06T02:00:00.000000Z" << true;
+    QTest::newRow("offset hours only") << "2024-06-05T10:00+01"
+                                       << "2024-06-05T09:00:00.000000Z" << true;
+    QTest::newRow("basic form") << "20240605T102030Z"
+                                << "2024-06-05T10:20:30.000000Z" << true;
+    QTest::newRow("hour only") << "2024-06-05T10Z"
+                               << "2024-06-05T10:00:00.000000Z" << true;
+    QTest::newRow("lower-case z, surrounding spaces") << " 2024-06-05t10:20z "
+                                                      << "2024-06-05T10:20:00.000000Z" << true;
+    QTest::newRow("local time") << "2024-06-05T10:20:30"
+                                << "2024-06-05T09:20:30.000000Z" << false;
+    QTest::newRow("local time skipped by the clocks") << "2026-03-29T01:30:00"
+                                                      << "2026-03-29T01:30:00.000000Z" << false;
+    QTest::newRow("local time repeated by the clocks") << "2026-10-25T01:30:00"
+                                                       << "2026-10-25T00:30:00.000000Z" << false;
+    QTest::newRow("month 13") << "2024-13-01"
+                              << "" << false;
+    QTest::newRow("30 February") << "2024-02-30"
+                                 << "" << false;
+    QTest::newRow("hour 25") << "2024-06-05T25:00"
+                             << "" << false;
+    QTest::newRow("offset out of range") << "2024-06-05T10:20:30+25:00"
+                                         << "" << false;
+    QTest::newRow("words") << "yesterday"
+                           << "" << false;
+    QTest::newRow("empty") << ""
+                           << "" << false;
+    QTest::newRow("trailing junk") << "2024-06-05T10:20:30Zjunk"
+                                   << "" << false;
 }
 
 void TestCoreValues::isoParsing() {
@@ -115,27 +136,39 @@ void TestCoreValues::rawTextKeepsMicroseconds() {
     // Before 1970 too.
     const auto old = Instant::parse(QStringLiteral("1969-12-31T23:59:59.999999Z"));
     QCOMPARE(old->toIsoUtc(), QStringLiteral("1969-12-31T23:59:59.999999Z"));
-    QCOMPARE(formatUtcIso(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 678), Qt::UTC)), QStringLiteral("2024-01-02T03:04:05.678000Z"));
+    QCOMPARE(formatUtcIso(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 678), Qt::UTC)),
+             QStringLiteral("2024-01-02T03:04:05.678000Z"));
     // Text in the zone it was read in: milliseconds, microseconds only when there are any.
     QCOMPARE(a->toIsoText(), QStringLiteral("2024-06-05T10:20:30.123456Z"));
-    QCOMPARE(Instant::parse(QStringLiteral("2024-06-05T10:20:30.12+01:00"))->toIsoText(), QStringLiteral("2024-06-05T09:20:30.120Z"));
-    QCOMPARE(Instant::parse(QStringLiteral("2024-06-05 10:20"))->toIsoText(), QStringLiteral("2024-06-05T10:20:00.000"));
-    QCOMPARE(formatIsoText(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 6), Qt::UTC)), QStringLiteral("2024-01-02T03:04:05.006Z"));
-    QCOMPARE(formatIsoText(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 6), Qt::LocalTime)), QStringLiteral("2024-01-02T03:04:05.006"));
+    QCOMPARE(Instant::parse(QStringLiteral("2024-06-05T10:20:30.12+01:00"))->toIsoText(),
+             QStringLiteral("2024-06-05T09:20:30.120Z"));
+    QCOMPARE(Instant::parse(QStringLiteral("2024-06-05 10:20"))->toIsoText(),
+             QStringLiteral("2024-06-05T10:20:00.000"));
+    QCOMPARE(formatIsoText(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 6), Qt::UTC)),
+             QStringLiteral("2024-01-02T03:04:05.006Z"));
+    QCOMPARE(formatIsoText(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 6), Qt::LocalTime)),
+             QStringLiteral("2024-01-02T03:04:05.006"));
     // A local time is converted to UTC.
-    QCOMPARE(formatUtcIso(QDateTime(QDate(2024, 6, 5), QTime(10, 0), Qt::LocalTime)), QStringLiteral("2024-06-05T09:00:00.000000Z"));
+    QCOMPARE(formatUtcIso(QDateTime(QDate(2024, 6, 5), QTime(10, 0), Qt::LocalTime)),
+             QStringLiteral("2024-06-05T09:00:00.000000Z"));
 }
 
 void TestCoreValues::dateOnlyReading_data() {
     QTest::addColumn<QJsonValue>("value");
     QTest::addColumn<QDate>("date"); // invalid: none
     QTest::newRow("plain date") << QJsonValue(QStringLiteral("2024-06-05")) << QDate(2024, 6, 5);
-    QTest::newRow("Z late evening gives the UTC day") << QJsonValue(QStringLiteral("2024-06-05T23:30:00Z")) << QDate(2024, 6, 5);
-    QTest::newRow("offset crossing midnight gives the UTC day") << QJsonValue(QStringLiteral("2024-06-05T23:30:00-02:00")) << QDate(2024, 6, 6);
-    QTest::newRow("offset before midnight UTC") << QJsonValue(QStringLiteral("2024-06-06T00:30:00+02:00")) << QDate(2024, 6, 5);
-    QTest::newRow("no zone gives the day as written") << QJsonValue(QStringLiteral("2024-06-05T23:30:00")) << QDate(2024, 6, 5);
-    QTest::newRow("no zone just after midnight (BST)") << QJsonValue(QStringLiteral("2024-06-05T00:30:00")) << QDate(2024, 6, 5);
-    QTest::newRow("no zone inside the spring gap") << QJsonValue(QStringLiteral("2026-03-29T01:15:00")) << QDate(2026, 3, 29);
+    QTest::newRow("Z late evening gives the UTC day")
+        << QJsonValue(QStringLiteral("2024-06-05T23:30:00Z")) << QDate(2024, 6, 5);
+    QTest::newRow("offset crossing midnight gives the UTC day")
+        << QJsonValue(QStringLiteral("2024-06-05T23:30:00-02:00")) << QDate(2024, 6, 6);
+    QTest::newRow("offset before midnight UTC")
+        << QJsonValue(QStringLiteral("2024-06-06T00:30:00+02:00")) << QDate(2024, 6, 5);
+    QTest::newRow("no zone gives the day as written")
+        << QJsonValue(QStringLiteral("2024-06-05T23:30:00")) << QDate(2024, 6, 5);
+    QTest::newRow("no zone just after midnight (BST)")
+        << QJsonValue(QStringLiteral("2024-06-05T00:30:00")) << QDate(2024, 6, 5);
+    QTest::newRow("no zone inside the spring gap")
+        << QJsonValue(QStringLiteral("2026-03-29T01:15:00")) << QDate(2026, 3, 29);
     QTest::newRow("integer as text") << QJsonValue(20240605) << QDate(2024, 6, 5);
     QTest::newRow("not a date") << QJsonValue(QStringLiteral("soon")) << QDate();
     QTest::newRow("boolean") << QJsonValue(true) << QDate();
@@ -211,13 +244,16 @@ void TestCoreValues::monthAddition() {
 
 void TestCoreValues::canonicalJsonIgnoresKeyOrder() {
     const QJsonObject first = QJsonDocument::fromJson(R"({"b":[1,2.5,"x\n"],"a":{"z":null,"y":true}})").object();
-    const QJsonObject second = QJsonDocument::fromJson(R"({ "a" : { "y" : true, "z" : null }, "b" : [1, 2.5, "x\n"] })").object();
+    const QJsonObject second =
+        QJsonDocument::fromJson(R"({ "a" : { "y" : true, "z" : null }, "b" : [1, 2.5, "x\n"] })").object();
     const QByteArray expected = R"({"a":{"y":true,"z":null},"b":[1,2.5,"x\n"]})";
     QCOMPARE(canonicalJson(first), expected);
     QCOMPARE(canonicalJson(second), expected);
     QVERIFY(jsonEquals(first, second));
-    QCOMPARE(jsonFingerprint(first), QStringLiteral("d75172a8c639fc473287595aa04c786273ed0eae67a7972854a5e597e68f3070"));
-    QCOMPARE(sha256Hex(QByteArray("abc")), QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+    QCOMPARE(jsonFingerprint(first),
+             QStringLiteral("d75172a8c639fc473287595aa04c786273ed0eae67a7972854a5e597e68f3070"));
+    QCOMPARE(sha256Hex(QByteArray("abc")),
+             QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
     // Keys sort by UTF-16 code units: a surrogate pair (U+1F600) before U+FF01.
     QJsonObject unicodeKeys;
     unicodeKeys.insert(QString::fromUtf8("\xEF\xBC\x81"), 1);
@@ -240,13 +276,17 @@ void TestCoreValues::canonicalJsonKeepsIntegersAndRealsApart_data() {
     QTest::newRow("shortest real") << QByteArray("[0.10]") << QByteArray("[0.1]");
     QTest::newRow("large real") << QByteArray("[1e21]") << QByteArray("[1e+21]");
     QTest::newRow("negative real") << QByteArray("[-2.50]") << QByteArray("[-2.5]");
-    QTest::newRow("integer beyond double precision") << QByteArray("[9007199254740993]") << QByteArray("[9007199254740993]");
-    QTest::newRow("integer beyond 64 bits is a real") << QByteArray("[18446744073709551616]") << QByteArray("[18446744073709552000.0]");
+    QTest::newRow("integer beyond double precision")
+        << QByteArray("[9007199254740993]") << QByteArray("[9007199254740993]");
+    QTest::newRow("integer beyond 64 bits is a real")
+        << QByteArray("[18446744073709551616]") << QByteArray("[18446744073709552000.0]");
     QTest::newRow("small real") << QByteArray("[0.000001234]") << QByteArray("[0.000001234]");
     QTest::newRow("tiny real") << QByteArray("[-1.5e-7]") << QByteArray("[-1.5e-7]");
     QTest::newRow("negative zero real") << QByteArray("[-0.0]") << QByteArray("[-0.0]");
-    QTest::newRow("nested, keys sorted") << QByteArray(R"({"cost":{"b":100.0,"a":100}})") << QByteArray(R"({"cost":{"a":100,"b":100.0}})");
-    QTest::newRow("escapes and unicode") << QByteArray(R"(["a\"b\\c\/\u00e9\ud83d\ude00\n"])") << QByteArray("[\"a\\\"b\\\\c/\xC3\xA9\xF0\x9F\x98\x80\\n\"]");
+    QTest::newRow("nested, keys sorted") << QByteArray(R"({"cost":{"b":100.0,"a":100}})")
+                                         << QByteArray(R"({"cost":{"a":100,"b":100.0}})");
+    QTest::newRow("escapes and unicode") << QByteArray(R"(["a\"b\\c\/\u00e9\ud83d\ude00\n"])")
+                                         << QByteArray("[\"a\\\"b\\\\c/\xC3\xA9\xF0\x9F\x98\x80\\n\"]");
 }
 
 void TestCoreValues::canonicalJsonKeepsIntegersAndRealsApart() {
@@ -300,8 +340,10 @@ void TestCoreValues::kindedParserRefusesMalformedText() {
 
 void TestCoreValues::uuidsAndRecordIds() {
     // Reference values of the URL namespace (as produced by other UUID libraries).
-    QCOMPARE(uuidV5Url(QStringLiteral("https://www.python.org/")), QStringLiteral("5406f80d-92e9-51cd-a176-77445955e733"));
-    QCOMPARE(uuidV5Url(QStringLiteral("pellorin:p1:checklist:fire-safety")), QStringLiteral("cb683d69-04e1-57dc-9fc3-00622c8c7fd3"));
+    QCOMPARE(uuidV5Url(QStringLiteral("https://www.python.org/")),
+             QStringLiteral("5406f80d-92e9-51cd-a176-77445955e733"));
+    QCOMPARE(uuidV5Url(QStringLiteral("pellorin:p1:checklist:fire-safety")),
+             QStringLiteral("cb683d69-04e1-57dc-9fc3-00622c8c7fd3"));
     const QString v4 = newUuidV4();
     QCOMPARE(QUuid::fromString(v4).version(), QUuid::Random);
     QVERIFY(v4 != newUuidV4());
@@ -328,10 +370,18 @@ void TestCoreValues::base64Forms_data() {
     QTest::addColumn<QString>("base64");
     QTest::addColumn<QString>("base64url");
     QTest::addColumn<QString>("base64urlBare");
-    QTest::newRow("url-unsafe bytes") << QByteArray("\xfb\xff\xfe", 3) << "+//+" << "-__-" << "-__-";
-    QTest::newRow("one pad") << QByteArray("ab") << "YWI=" << "YWI=" << "YWI";
-    QTest::newRow("two pads") << QByteArray("a") << "YQ==" << "YQ==" << "YQ";
-    QTest::newRow("empty") << QByteArray() << "" << "" << "";
+    QTest::newRow("url-unsafe bytes") << QByteArray("\xfb\xff\xfe", 3) << "+//+"
+                                      << "-__-"
+                                      << "-__-";
+    QTest::newRow("one pad") << QByteArray("ab") << "YWI="
+                             << "YWI="
+                             << "YWI";
+    QTest::newRow("two pads") << QByteArray("a") << "YQ=="
+                              << "YQ=="
+                              << "YQ";
+    QTest::newRow("empty") << QByteArray() << ""
+                           << ""
+                           << "";
 }
 
 void TestCoreValues::base64Forms() {
@@ -358,17 +408,28 @@ void TestCoreValues::datePatterns_data() {
     QTest::addColumn<QString>("text");
     const QDateTime june(QDate(2026, 6, 5), QTime(14, 7, 9), Qt::UTC);
     const QDateTime september(QDate(2026, 9, 12), QTime(0, 30), Qt::UTC);
-    QTest::newRow("d MMM yyyy") << june << "d MMM yyyy" << "5 Jun 2026";
-    QTest::newRow("dd/MM/yyyy") << june << "dd/MM/yyyy" << "05/06/2026";
-    QTest::newRow("dd/MM/yy") << june << "dd/MM/yy" << "05/06/26";
-    QTest::newRow("dd MMM") << june << "dd MMM" << "05 Jun";
-    QTest::newRow("weekdays") << june << "EEE, EEEE" << "Fri, Friday";
-    QTest::newRow("MMMM yyyy") << june << "MMMM yyyy" << "June 2026";
-    QTest::newRow("September short") << september << "d MMM" << "12 Sep";
-    QTest::newRow("24-hour time") << june << "d MMM yyyy HH:mm:ss" << "5 Jun 2026 14:07:09";
-    QTest::newRow("12-hour time") << september << "h:mm a" << "12:30 am";
-    QTest::newRow("quoted literal") << june << "d 'of' MMMM" << "5 of June";
-    QTest::newRow("quote escape") << june << "''yy" << "'26";
+    QTest::newRow("d MMM yyyy") << june << "d MMM yyyy"
+                                << "5 Jun 2026";
+    QTest::newRow("dd/MM/yyyy") << june << "dd/MM/yyyy"
+                                << "05/06/2026";
+    QTest::newRow("dd/MM/yy") << june << "dd/MM/yy"
+                              << "05/06/26";
+    QTest::newRow("dd MMM") << june << "dd MMM"
+                            << "05 Jun";
+    QTest::newRow("weekdays") << june << "EEE, EEEE"
+                              << "Fri, Friday";
+    QTest::newRow("MMMM yyyy") << june << "MMMM yyyy"
+                               << "June 2026";
+    QTest::newRow("September short") << september << "d MMM"
+                                     << "12 Sep";
+    QTest::newRow("24-hour time") << june << "d MMM yyyy HH:mm:ss"
+                                  << "5 Jun 2026 14:07:09";
+    QTest::newRow("12-hour time") << september << "h:mm a"
+                                  << "12:30 am";
+    QTest::newRow("quoted literal") << june << "d 'of' MMMM"
+                                    << "5 of June";
+    QTest::newRow("quote escape") << june << "''yy"
+                                  << "'26";
 }
 
 void TestCoreValues::datePatterns() {
@@ -397,7 +458,8 @@ void TestCoreValues::numbers_data() {
     QTest::newRow("percent") << formatDecimal(45.6, 0) << "46";
     QTest::newRow("grouped") << formatGrouped(1250000) << "1,250,000";
     QTest::newRow("grouped small negative") << formatGrouped(-950) << "-950";
-    QTest::newRow("grouped minimum") << formatGrouped(std::numeric_limits<qint64>::min()) << "-9,223,372,036,854,775,808";
+    QTest::newRow("grouped minimum") << formatGrouped(std::numeric_limits<qint64>::min())
+                                     << "-9,223,372,036,854,775,808";
     QTest::newRow("pence") << formatPence(125050) << "£1,250.50";
     QTest::newRow("negative pence") << formatPence(-5) << "-£0.05";
 }

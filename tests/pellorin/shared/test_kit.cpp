@@ -39,7 +39,8 @@ class TestKit : public QObject {
     static void whenOpen(const QString &name, std::function<void(QDialog *)> act) {
         QTimer::singleShot(0, [name, act] {
             for (auto *w : QApplication::topLevelWidgets()) {
-                if (auto *dialog = qobject_cast<QDialog *>(w); dialog && dialog->objectName() == name && dialog->isVisible()) {
+                if (auto *dialog = qobject_cast<QDialog *>(w);
+                    dialog && dialog->objectName() == name && dialog->isVisible()) {
                     act(dialog);
                     return;
                 }
@@ -57,12 +58,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("text");
         QTest::newRow("one record in a list") << "list" << 1
-            << "Delete \u201CLevel 2 snags\u201D and its 1 record? This cannot be undone. Other lists and project drawings will remain.";
+                                              << "Delete \u201CLevel 2 snags\u201D and its 1 record? This cannot be "
+                                                 "undone. Other lists and project drawings will remain.";
         QTest::newRow("three records") << "list" << 3
-            << "Delete \u201CLevel 2 snags\u201D and its 3 records? This cannot be undone. Other lists and project drawings will remain.";
+                                       << "Delete \u201CLevel 2 snags\u201D and its 3 records? This cannot be undone. "
+                                          "Other lists and project drawings will remain.";
         QTest::newRow("report") << "report" << 0
-            << "Delete \u201CLevel 2 snags\u201D and its 0 records? This cannot be undone. Other lists and project drawings will remain.";
-        QTest::newRow("record") << "record" << 1
+                                << "Delete \u201CLevel 2 snags\u201D and its 0 records? This cannot be undone. Other "
+                                   "lists and project drawings will remain.";
+        QTest::newRow("record")
+            << "record" << 1
             << "Delete \u201CLevel 2 snags\u201D? This cannot be undone. Other project records will remain.";
     }
     void deleteDialogText() {
@@ -95,8 +100,8 @@ private Q_SLOTS:
             QCOMPARE(dialog->findChild<QPushButton *>("confirmDelete")->text(), QString("Delete list"));
             confirm ? dialog->accept() : dialog->reject();
         });
-        const bool deleted = async::waitForTask(confirmDeleteProjectRecords(
-            &screen, 2, "Snags", [&]() -> QCoro::Task<> {
+        const bool deleted =
+            async::waitForTask(confirmDeleteProjectRecords(&screen, 2, "Snags", [&]() -> QCoro::Task<> {
                 ++called;
                 co_await async::delay(std::chrono::milliseconds(1));
                 if (deletionFails) {
@@ -137,7 +142,7 @@ private Q_SLOTS:
             found = &c;
         });
         panel->show();
-        QCOMPARE(attached, 0); // shown outside any scope: nothing to attach to yet
+        QCOMPARE(attached, 0);     // shown outside any scope: nothing to attach to yet
         panel->setParent(&window); // which hides it
         window.show();
         panel->show();
@@ -183,21 +188,71 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("client");
         QTest::addColumn<QString>("label");
-        QTest::newRow("hospital as a word") << "" << "" << "St Mary's Hospital" << "" << "Healthcare";
-        QTest::newRow("hospitality is not hospital") << "" << "" << "Riverside Hospitality Suite" << ""
+        QTest::newRow("hospital as a word") << ""
+                                            << ""
+                                            << "St Mary's Hospital"
+                                            << ""
+                                            << "Healthcare";
+        QTest::newRow("hospitality is not hospital") << ""
+                                                     << ""
+                                                     << "Riverside Hospitality Suite"
+                                                     << ""
                                                      << "Restaurant and hospitality";
-        QTest::newRow("fc as a word") << "" << "" << "Hillcrest FC training ground" << "" << "Sports venue";
-        QTest::newRow("spa inside space") << "" << "" << "Space Park" << "" << "Leisure";
-        QTest::newRow("nothing matches") << "" << "" << "Unit 4 refit" << "" << "Construction project";
-        QTest::newRow("name ending in bar, client follows") << "" << "" << "The Oak Bar" << "Acme Ltd"
+        QTest::newRow("fc as a word") << ""
+                                      << ""
+                                      << "Hillcrest FC training ground"
+                                      << ""
+                                      << "Sports venue";
+        QTest::newRow("spa inside space") << ""
+                                          << ""
+                                          << "Space Park"
+                                          << ""
+                                          << "Leisure";
+        QTest::newRow("nothing matches") << ""
+                                         << ""
+                                         << "Unit 4 refit"
+                                         << ""
+                                         << "Construction project";
+        QTest::newRow("name ending in bar, client follows") << ""
+                                                            << ""
+                                                            << "The Oak Bar"
+                                                            << "Acme Ltd"
                                                             << "Restaurant and hospitality";
-        QTest::newRow("name ending in bar alone") << "" << "" << "The Oak Bar" << "" << "Construction project";
-        QTest::newRow("client ending in bar") << "" << "" << "Unit 4" << "Crowbar" << "Construction project";
-        QTest::newRow("sector comes first") << "Education" << "" << "Hotel annex" << "" << "Hotel";
-        QTest::newRow("earlier rule wins") << "" << "Office" << "Care home extension" << "" << "Healthcare";
-        QTest::newRow("cafe with accent") << "" << "" << "Caf\u00e9 Nero fit-out" << "" << "Restaurant and hospitality";
-        QTest::newRow("flat needs its space") << "" << "" << "Flatford mill" << "" << "Construction project";
-        QTest::newRow("commercial office") << "" << "Commercial" << "Block B" << "" << "Office and workplace";
+        QTest::newRow("name ending in bar alone") << ""
+                                                  << ""
+                                                  << "The Oak Bar"
+                                                  << ""
+                                                  << "Construction project";
+        QTest::newRow("client ending in bar") << ""
+                                              << ""
+                                              << "Unit 4"
+                                              << "Crowbar"
+                                              << "Construction project";
+        QTest::newRow("sector comes first") << "Education"
+                                            << ""
+                                            << "Hotel annex"
+                                            << ""
+                                            << "Hotel";
+        QTest::newRow("earlier rule wins") << ""
+                                           << "Office"
+                                           << "Care home extension"
+                                           << ""
+                                           << "Healthcare";
+        QTest::newRow("cafe with accent") << ""
+                                          << ""
+                                          << "Caf\u00e9 Nero fit-out"
+                                          << ""
+                                          << "Restaurant and hospitality";
+        QTest::newRow("flat needs its space") << ""
+                                              << ""
+                                              << "Flatford mill"
+                                              << ""
+                                              << "Construction project";
+        QTest::newRow("commercial office") << ""
+                                           << "Commercial"
+                                           << "Block B"
+                                           << ""
+                                           << "Office and workplace";
     }
     void sectorClassification() {
         QFETCH(QString, sector);
@@ -266,9 +321,12 @@ private Q_SLOTS:
     void calculationTooltip_data() {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("tooltip");
-        QTest::newRow("with source") << "  Valuation 3 " << "Margin\nValue - cost\nSource: Valuation 3";
-        QTest::newRow("blank source") << "   " << "Margin\nValue - cost";
-        QTest::newRow("no source") << "" << "Margin\nValue - cost";
+        QTest::newRow("with source") << "  Valuation 3 "
+                                     << "Margin\nValue - cost\nSource: Valuation 3";
+        QTest::newRow("blank source") << "   "
+                                      << "Margin\nValue - cost";
+        QTest::newRow("no source") << ""
+                                   << "Margin\nValue - cost";
     }
     void calculationTooltip() {
         QFETCH(QString, source);
@@ -282,11 +340,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("notRequired");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("status");
-        QTest::newRow("to complete") << false << false << "" << "To complete";
-        QTest::newRow("ready") << true << false << "" << "Ready";
-        QTest::newRow("not required") << false << true << "" << "Not required";
-        QTest::newRow("not required beats ready") << true << true << "" << "Not required";
-        QTest::newRow("own label") << true << false << "Approved" << "Approved";
+        QTest::newRow("to complete") << false << false << ""
+                                     << "To complete";
+        QTest::newRow("ready") << true << false << ""
+                               << "Ready";
+        QTest::newRow("not required") << false << true << ""
+                                      << "Not required";
+        QTest::newRow("not required beats ready") << true << true << ""
+                                                  << "Not required";
+        QTest::newRow("own label") << true << false << "Approved"
+                                   << "Approved";
     }
     void workflowRowStatus() {
         QFETCH(bool, ready);

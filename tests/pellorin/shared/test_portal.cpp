@@ -37,15 +37,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("projectId");
         QTest::addColumn<QString>("backRoute");
         QTest::addColumn<QString>("tooltip");
-        QTest::newRow("project sub page") << "/projects/p1/programme" << "p1" << "/projects/p1" << "Back to project overview";
-        QTest::newRow("project sub page with query") << "/projects/p1/reports?section=commercial" << "p1" << "/projects/p1"
+        QTest::newRow("project sub page") << "/projects/p1/programme"
+                                          << "p1"
+                                          << "/projects/p1"
+                                          << "Back to project overview";
+        QTest::newRow("project sub page with query") << "/projects/p1/reports?section=commercial"
+                                                     << "p1"
+                                                     << "/projects/p1"
                                                      << "Back to project overview";
-        QTest::newRow("project overview") << "/projects/p1" << "p1" << "/projects" << "Back to project register";
-        QTest::newRow("other project's prefix") << "/projects/p10/cvr" << "p1" << "/dashboard" << "Back";
-        QTest::newRow("register") << "/projects" << "" << "/dashboard" << "Back to dashboard";
-        QTest::newRow("settings") << "/settings" << "" << "/dashboard" << "Back";
-        QTest::newRow("dashboard") << "/dashboard" << "" << "<none>" << "Back";
-        QTest::newRow("project route without id") << "/projects/p1/cvr" << "" << "/dashboard" << "Back";
+        QTest::newRow("project overview") << "/projects/p1"
+                                          << "p1"
+                                          << "/projects"
+                                          << "Back to project register";
+        QTest::newRow("other project's prefix") << "/projects/p10/cvr"
+                                                << "p1"
+                                                << "/dashboard"
+                                                << "Back";
+        QTest::newRow("register") << "/projects"
+                                  << ""
+                                  << "/dashboard"
+                                  << "Back to dashboard";
+        QTest::newRow("settings") << "/settings"
+                                  << ""
+                                  << "/dashboard"
+                                  << "Back";
+        QTest::newRow("dashboard") << "/dashboard"
+                                   << ""
+                                   << "<none>"
+                                   << "Back";
+        QTest::newRow("project route without id") << "/projects/p1/cvr"
+                                                  << ""
+                                                  << "/dashboard"
+                                                  << "Back";
     }
     void backRouteAndTooltip() {
         QFETCH(QString, route);
@@ -159,9 +182,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("actions");
         QTest::addColumn<QStringList>("order");
-        QTest::newRow("page") << "/settings" << "Settings" << 2 << QStringList({"refresh", "help", "a0", "a1"});
-        QTest::newRow("dashboard") << "/dashboard" << "Dashboard" << 2 << QStringList({"a0", "refresh", "help", "a1"});
-        QTest::newRow("bare dashboard") << "/dashboard" << "Dashboard" << 0 << QStringList();
+        QTest::newRow("page") << "/settings"
+                              << "Settings" << 2 << QStringList({"refresh", "help", "a0", "a1"});
+        QTest::newRow("dashboard") << "/dashboard"
+                                   << "Dashboard" << 2 << QStringList({"a0", "refresh", "help", "a1"});
+        QTest::newRow("bare dashboard") << "/dashboard"
+                                        << "Dashboard" << 0 << QStringList();
     }
     void actionOrder() {
         QFETCH(QString, route);

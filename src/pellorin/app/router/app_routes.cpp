@@ -14,36 +14,29 @@ namespace {
 
 using routing::RouteState;
 
-QVariant optionalText(const std::optional<QString> &value) {
-    return value ? QVariant(*value) : QVariant();
-}
+QVariant optionalText(const std::optional<QString> &value) { return value ? QVariant(*value) : QVariant(); }
 
-QVariant queryArg(const RouteState &s, const QString &name) {
-    return optionalText(s.query(name));
-}
+QVariant queryArg(const RouteState &s, const QString &name) { return optionalText(s.query(name)); }
 
 QVariant returnPathOf(const RouteState &s) {
     return optionalText(dashboardBreakdownReturn(s.query(QStringLiteral("from")), s.query(QStringLiteral("type"))));
 }
 
 // The project a navigating screen passed along, when it passed one.
-QVariant passedProject(const RouteState &s) {
-    return s.extra;
-}
+QVariant passedProject(const RouteState &s) { return s.extra; }
 
 AppRouteEntry page(QString path, QString name, std::function<QVariantMap(const RouteState &)> args = {}) {
     return AppRouteEntry{std::move(path), std::move(name), std::move(args), {}};
 }
 
 AppRouteEntry alias(QString path, QString target) {
-    return AppRouteEntry{std::move(path), {}, {}, [target](const RouteState &) { return std::optional<QString>(target); }};
+    return AppRouteEntry{
+        std::move(path), {}, {}, [target](const RouteState &) { return std::optional<QString>(target); }};
 }
 
 QVariantMap reviewArgs(const RouteState &s, const QVariant &type) {
-    return {{"id", s.param("id")},
-            {"token", queryArg(s, "token")},
-            {"type", type},
-            {"snagList", queryArg(s, "snagList")}};
+    return {
+        {"id", s.param("id")}, {"token", queryArg(s, "token")}, {"type", type}, {"snagList", queryArg(s, "snagList")}};
 }
 
 QVariantMap actionsArgs(const RouteState &s, const std::optional<QString> &section) {
@@ -74,24 +67,28 @@ std::vector<AppRouteEntry> buildTable() {
     t.push_back(alias("/signup", "/sign-up"));
     t.push_back(page("/dashboard", "DashboardPage"));
     t.push_back(page("/portfolio-performance", "PortfolioPerformancePage"));
-    t.push_back(page("/pre-construction", "IntelligencePage",
-                     [](const RouteState &) { return QVariantMap{{"persistence", true}}; }));
-    t.push_back(page("/pre-construction-preview", "IntelligencePage",
-                     [](const RouteState &) { return QVariantMap{{"persistence", false}}; }));
+    t.push_back(page("/pre-construction", "IntelligencePage", [](const RouteState &) {
+        return QVariantMap{{"persistence", true}};
+    }));
+    t.push_back(page("/pre-construction-preview", "IntelligencePage", [](const RouteState &) {
+        return QVariantMap{{"persistence", false}};
+    }));
     t.push_back(page("/pre-construction/master-programme", "PreconstructionMasterProgrammePage"));
     t.push_back(alias("/intelligence-preview", "/pre-construction-preview"));
     t.push_back(alias("/intelligence", "/pre-construction?section=leads"));
     t.push_back(alias("/design-actions", "/project-action-log"));
-    t.push_back(page("/project-action-log", "GlobalDesignActionLogPage",
-                     [](const RouteState &s) { return QVariantMap{{"project", queryArg(s, "project")}}; }));
+    t.push_back(page("/project-action-log", "GlobalDesignActionLogPage", [](const RouteState &s) {
+        return QVariantMap{{"project", queryArg(s, "project")}};
+    }));
     t.push_back(page("/master-programme", "MasterProgrammePage"));
     t.push_back(page("/master-programme/resources", "MasterResourcePlanPage"));
     t.push_back(page("/master-programme/site-deployment-plan", "TeamSheetPage"));
     t.push_back(alias("/master-programme/team-sheet", "/master-programme/site-deployment-plan"));
     t.push_back(page("/site", "MobileSiteAppPage"));
     t.push_back(page("/mobile", "MobileSiteAppPage"));
-    t.push_back(page("/mobile/projects/:id", "MobileSiteAppPage",
-                     [](const RouteState &s) { return QVariantMap{{"id", s.param("id")}}; }));
+    t.push_back(page("/mobile/projects/:id", "MobileSiteAppPage", [](const RouteState &s) {
+        return QVariantMap{{"id", s.param("id")}};
+    }));
     t.push_back(page("/admin", "AdminDashboardPage"));
     t.push_back(alias("/programme-demo", "/dashboard"));
     t.push_back(alias("/programme", "/dashboard"));
@@ -124,11 +121,13 @@ std::vector<AppRouteEntry> buildTable() {
     t.push_back(page("/projects/:id", "ProjectWorkspacePage", [](const RouteState &s) {
         return QVariantMap{{"id", s.param("id")}, {"project", passedProject(s)}};
     }));
-    t.push_back(page("/projects/:id/pre-construction-record", "RetainedPreconstructionRecordPage",
-                     [](const RouteState &s) { return QVariantMap{{"id", s.param("id")}}; }));
+    t.push_back(
+        page("/projects/:id/pre-construction-record", "RetainedPreconstructionRecordPage", [](const RouteState &s) {
+            return QVariantMap{{"id", s.param("id")}};
+        }));
     t.push_back(AppRouteEntry{"/projects/:id/old-detail", {}, {}, [](const RouteState &s) {
-                                 return std::optional<QString>(QStringLiteral("/projects/") + s.param("id"));
-                             }});
+                                  return std::optional<QString>(QStringLiteral("/projects/") + s.param("id"));
+                              }});
     t.push_back(page("/projects/:id/programme/builder", "ProjectProgrammeBuilderPage", [](const RouteState &s) {
         return QVariantMap{{"id", s.param("id")},
                            {"blankStart", s.query("mode") == QLatin1String("blank")},
@@ -154,7 +153,9 @@ std::vector<AppRouteEntry> buildTable() {
         }
         return QVariantMap{{"id", s.param("id")}, {"tender", queryArg(s, "tender")}, {"returnAt", returnAt}};
     }));
-    t.push_back(page("/projects/:id/cvr", "CvrPage", [](const RouteState &s) { return QVariantMap{{"id", s.param("id")}}; }));
+    t.push_back(page("/projects/:id/cvr", "CvrPage", [](const RouteState &s) {
+        return QVariantMap{{"id", s.param("id")}};
+    }));
     t.push_back(page("/projects/:id/labour-model", "ProjectLabourModelPage", [](const RouteState &s) {
         return QVariantMap{{"id", s.param("id")}, {"view", "siteTeamAllowance"}};
     }));
@@ -162,9 +163,10 @@ std::vector<AppRouteEntry> buildTable() {
         return QVariantMap{{"id", s.param("id")}, {"view", "commercialPricing"}};
     }));
     t.push_back(AppRouteEntry{"/projects/:id/health-check", {}, {}, [](const RouteState &s) {
-                                 return std::optional<QString>(routing::buildLocation(
-                                     QStringLiteral("/project-action-log"), {{QStringLiteral("project"), s.param("id")}}));
-                             }});
+                                  return std::optional<QString>(
+                                      routing::buildLocation(QStringLiteral("/project-action-log"),
+                                                             {{QStringLiteral("project"), s.param("id")}}));
+                              }});
     t.push_back(page("/projects/:id/actions", "ProjectActionsPage",
                      [](const RouteState &s) { return actionsArgs(s, std::nullopt); }));
     t.push_back(page("/projects/:id/snag-list", "ProjectActionsPage",
@@ -174,8 +176,8 @@ std::vector<AppRouteEntry> buildTable() {
     t.push_back(page("/projects/:id/photo-log", "ProjectActionsPage",
                      [](const RouteState &s) { return actionsArgs(s, QStringLiteral("Photo Evidence")); }));
     t.push_back(page("/projects/:id/variations", "ProjectModuleSetupPage", [](const RouteState &s) {
-        return QVariantMap{{"id", s.param("id")}, {"module", "variations"}, {"returnPath", QVariant()},
-                           {"openedFromTender", false}};
+        return QVariantMap{
+            {"id", s.param("id")}, {"module", "variations"}, {"returnPath", QVariant()}, {"openedFromTender", false}};
     }));
     t.push_back(page("/projects/:id/delay-log", "ProjectDelayLogPage", [](const RouteState &s) {
         return QVariantMap{{"id", s.param("id")}, {"project", passedProject(s)}, {"returnPath", returnPathOf(s)}};

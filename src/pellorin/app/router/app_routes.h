@@ -43,9 +43,8 @@ struct AppAccess {
 
 // Whether the signed-in user administers the platform, as last answered for that user; false until
 // the answer arrives (the router is then rebuilt). The app view keeps it beside the router.
-inline const state::StateProvider<bool> platformAdminAnswerProvider{[](state::Ref &) { return false; },
-                                                                    state::Lifetime::KeepAlive,
-                                                                    QStringLiteral("platformAdminAnswer")};
+inline const state::StateProvider<bool> platformAdminAnswerProvider{
+    [](state::Ref &) { return false; }, state::Lifetime::KeepAlive, QStringLiteral("platformAdminAnswer")};
 
 // A router over appRoutes() with the access redirect, starting at `initialLocation`.
 std::shared_ptr<routing::Router> createAppRouter(const AppAccess &access, const QString &launchAddress,

@@ -47,7 +47,7 @@ class FunctionInvokeError : public std::runtime_error {
 public:
     FunctionInvokeError(const QString &text, QJsonValue details, bool clientFailure)
         : std::runtime_error(text.toStdString()), m_text(text), m_details(std::move(details)),
-          m_clientFailure(clientFailure) {}
+          m_clientFailure(clientFailure) { }
     QString text() const { return m_text; }
     QJsonValue details() const { return m_details; }
     bool clientFailure() const { return m_clientFailure; }

@@ -16,7 +16,7 @@ void applyFilters(backend::RestQuery &query, const QList<RowFilter> &filters) {
 
 } // namespace
 
-ClientAccountsBackend::ClientAccountsBackend(backend::BackendClient &client) : m_client(client) {}
+ClientAccountsBackend::ClientAccountsBackend(backend::BackendClient &client) : m_client(client) { }
 
 std::optional<SignedInUser> ClientAccountsBackend::currentUser() const {
     const auto user = m_client.auth().currentUser();
@@ -51,7 +51,8 @@ QCoro::Task<QJsonObject> ClientAccountsBackend::selectSingle(RowQuery q) {
     co_return co_await query.single();
 }
 
-QCoro::Task<QJsonValue> ClientAccountsBackend::insert(QString table, QJsonObject row, std::optional<QString> returning) {
+QCoro::Task<QJsonValue> ClientAccountsBackend::insert(QString table, QJsonObject row,
+                                                      std::optional<QString> returning) {
     backend::RestQuery query = m_client.from(table);
     query.insert(row);
     if (!returning) {

@@ -33,7 +33,8 @@ QString failureMessage(std::exception_ptr error) {
 }
 
 void useFailureMessageForProviders() {
-    state::setErrorMessageResolver([](std::exception_ptr error) { return std::optional<QString>(failureMessage(error)); });
+    state::setErrorMessageResolver(
+        [](std::exception_ptr error) { return std::optional<QString>(failureMessage(error)); });
 }
 
 } // namespace pellorin

@@ -12,8 +12,7 @@ namespace pellorin {
 // time limits throw async::TimeoutError.
 class AppError : public std::runtime_error {
 public:
-    explicit AppError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit AppError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) { }
     QString message() const { return m_message; }
 
 private:
@@ -23,8 +22,7 @@ private:
 // A backend row that lacks a required column or holds a value of the wrong type.
 class RowTypeError : public std::runtime_error {
 public:
-    explicit RowTypeError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit RowTypeError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) { }
     QString message() const { return m_message; }
 
 private:

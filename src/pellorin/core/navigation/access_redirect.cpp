@@ -38,9 +38,10 @@ bool isInternalRoutePath(const QString &from) {
 bool isPublicRoute(const QString &path) {
     static const QStringList exact{QStringLiteral("/intelligence-preview"), QStringLiteral("/pre-construction-preview"),
                                    QStringLiteral("/client-review")};
-    static const QStringList prefixes{QStringLiteral("/client-commercial-review"), QStringLiteral("/client-rfi-schedule"),
-                                      QStringLiteral("/client-action-tracker"), QStringLiteral("/client-snag-list"),
-                                      QStringLiteral("/trade-snag-list"), QStringLiteral("/client-actions-review")};
+    static const QStringList prefixes{
+        QStringLiteral("/client-commercial-review"), QStringLiteral("/client-rfi-schedule"),
+        QStringLiteral("/client-action-tracker"),    QStringLiteral("/client-snag-list"),
+        QStringLiteral("/trade-snag-list"),          QStringLiteral("/client-actions-review")};
     if (exact.contains(path)) {
         return true;
     }
@@ -53,8 +54,8 @@ bool isPublicRoute(const QString &path) {
 }
 
 bool isSignInPage(const QString &path) {
-    return path == QLatin1String("/login") || path == QLatin1String("/site-login") || path == QLatin1String("/sign-up") ||
-           path == QLatin1String("/reset-password");
+    return path == QLatin1String("/login") || path == QLatin1String("/site-login") ||
+           path == QLatin1String("/sign-up") || path == QLatin1String("/reset-password");
 }
 
 bool isRecoveryLaunch(const QString &launchAddress) {
@@ -82,7 +83,8 @@ QString mobileReturnPath(const std::optional<QString> &from) {
     return QStringLiteral("/site");
 }
 
-std::optional<QString> dashboardBreakdownReturn(const std::optional<QString> &from, const std::optional<QString> &type) {
+std::optional<QString> dashboardBreakdownReturn(const std::optional<QString> &from,
+                                                const std::optional<QString> &type) {
     if (from != QLatin1String("dashboard-breakdown")) {
         return std::nullopt;
     }

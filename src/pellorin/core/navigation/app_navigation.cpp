@@ -6,12 +6,8 @@ namespace {
 AppNavigation *installed = nullptr;
 }
 
-AppNavigation *AppNavigation::current() {
-    return installed;
-}
+AppNavigation *AppNavigation::current() { return installed; }
 
-void AppNavigation::setCurrent(AppNavigation *navigation) {
-    installed = navigation;
-}
+void AppNavigation::setCurrent(AppNavigation *navigation) { installed = navigation; }
 
 } // namespace pellorin

@@ -19,9 +19,7 @@ bool escapesAreValid(const QString &text) {
     return true;
 }
 
-QString decode(const QString &text) {
-    return QUrl::fromPercentEncoding(text.toUtf8());
-}
+QString decode(const QString &text) { return QUrl::fromPercentEncoding(text.toUtf8()); }
 
 QString decodeQueryPart(QString text) {
     text.replace(QLatin1Char('+'), QLatin1Char(' '));

@@ -33,8 +33,7 @@ private:
 };
 
 // The address the app was launched with (its query decides the recovery redirect).
-inline const state::StateProvider<QString> launchAddressProvider{[](state::Ref &) { return QString(); },
-                                                                 state::Lifetime::KeepAlive,
-                                                                 QStringLiteral("launchAddress")};
+inline const state::StateProvider<QString> launchAddressProvider{
+    [](state::Ref &) { return QString(); }, state::Lifetime::KeepAlive, QStringLiteral("launchAddress")};
 
 } // namespace pellorin

@@ -13,21 +13,13 @@ QHash<QString, AppPageFactory> &pages() {
 
 } // namespace
 
-void registerAppPage(const QString &page, AppPageFactory factory) {
-    pages().insert(page, std::move(factory));
-}
+void registerAppPage(const QString &page, AppPageFactory factory) { pages().insert(page, std::move(factory)); }
 
-void unregisterAppPage(const QString &page) {
-    pages().remove(page);
-}
+void unregisterAppPage(const QString &page) { pages().remove(page); }
 
-bool isAppPageRegistered(const QString &page) {
-    return pages().contains(page);
-}
+bool isAppPageRegistered(const QString &page) { return pages().contains(page); }
 
-AppPageFactory appPageFactory(const QString &page) {
-    return pages().value(page);
-}
+AppPageFactory appPageFactory(const QString &page) { return pages().value(page); }
 
 QStringList registeredAppPages() {
     QStringList names = pages().keys();

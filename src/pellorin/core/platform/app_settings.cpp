@@ -120,9 +120,7 @@ void resetAppPlatform(const QString &directory) {
     p.directoryOverride = directory;
 }
 
-bool appPlatformIsOpen() {
-    return platform().settings != nullptr;
-}
+bool appPlatformIsOpen() { return platform().settings != nullptr; }
 
 } // namespace detail
 

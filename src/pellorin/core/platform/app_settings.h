@@ -38,7 +38,7 @@ QCoro::Task<> writeAppFlag(QString key);
 // A text that is not an absolute address.
 class InvalidUrlError : public std::invalid_argument {
 public:
-    explicit InvalidUrlError(const QString &message) : std::invalid_argument(message.toStdString()) {}
+    explicit InvalidUrlError(const QString &message) : std::invalid_argument(message.toStdString()) { }
 };
 
 // Opens the address in the application the platform chooses for it (never inside the app); the

@@ -59,7 +59,7 @@ Tokens tokens(bool dark) {
 // Writes rules whose every selector is scoped to the subtrees marked with one look.
 class SheetWriter {
 public:
-    explicit SheetWriter(QString scope) : m_scope(std::move(scope)) {}
+    explicit SheetWriter(QString scope) : m_scope(std::move(scope)) { }
     void rule(const QString &selectors, const QString &body) {
         QStringList scoped;
         for (const QString &selector : selectors.split(QLatin1Char(','), Qt::SkipEmptyParts)) {

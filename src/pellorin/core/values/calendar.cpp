@@ -35,9 +35,7 @@ QString dateOnlyText(const QDate &date) {
         .arg(date.day(), 2, 10, QLatin1Char('0'));
 }
 
-qint64 calendarDaysBetween(const QDateTime &from, const QDateTime &to) {
-    return dateOf(from).daysTo(dateOf(to));
-}
+qint64 calendarDaysBetween(const QDateTime &from, const QDateTime &to) { return dateOf(from).daysTo(dateOf(to)); }
 
 QDate addMonthsOverflowing(const QDate &date, int months) {
     if (!date.isValid()) {
@@ -53,12 +51,8 @@ QDate addMonthsOverflowing(const QDate &date, int months) {
     return QDate(int(year), int(month0) + 1, 1).addDays(date.day() - 1);
 }
 
-QDate addMonthsClamped(const QDate &date, int months) {
-    return date.addMonths(months);
-}
+QDate addMonthsClamped(const QDate &date, int months) { return date.addMonths(months); }
 
-QDate startOfWeek(const QDate &date) {
-    return date.addDays(1 - date.dayOfWeek());
-}
+QDate startOfWeek(const QDate &date) { return date.addDays(1 - date.dayOfWeek()); }
 
 } // namespace pellorin

@@ -22,14 +22,10 @@ std::optional<QDate> dateOnlyFromJson(const QJsonValue &value);
 QString dateOnlyText(const QDate &date);
 
 // The calendar day a time carries in its own time zone (a UTC time gives its UTC day).
-inline QDate dateOf(const QDateTime &dateTime) {
-    return dateTime.date();
-}
+inline QDate dateOf(const QDateTime &dateTime) { return dateTime.date(); }
 
 // Whole days from `from` to `to` (positive when `to` is later).
-inline qint64 calendarDaysBetween(const QDate &from, const QDate &to) {
-    return from.daysTo(to);
-}
+inline qint64 calendarDaysBetween(const QDate &from, const QDate &to) { return from.daysTo(to); }
 // Whole calendar days between the days two times carry, whatever their times of day.
 qint64 calendarDaysBetween(const QDateTime &from, const QDateTime &to);
 

@@ -21,27 +21,13 @@ void appendString(QByteArray &out, const QString &text) {
     for (const char c : utf8) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
-        case '"':
-            out.append("\\\"");
-            break;
-        case '\\':
-            out.append("\\\\");
-            break;
-        case '\n':
-            out.append("\\n");
-            break;
-        case '\r':
-            out.append("\\r");
-            break;
-        case '\t':
-            out.append("\\t");
-            break;
-        case '\b':
-            out.append("\\b");
-            break;
-        case '\f':
-            out.append("\\f");
-            break;
+        case '"': out.append("\\\""); break;
+        case '\\': out.append("\\\\"); break;
+        case '\n': out.append("\\n"); break;
+        case '\r': out.append("\\r"); break;
+        case '\t': out.append("\\t"); break;
+        case '\b': out.append("\\b"); break;
+        case '\f': out.append("\\f"); break;
         default:
             if (byte < 0x20) {
                 out.append("\\u00");
@@ -114,21 +100,11 @@ QString keyText(const QCborValue &key) {
 
 void append(QByteArray &out, const QCborValue &value, bool sortKeys) {
     switch (value.type()) {
-    case QCborValue::Integer:
-        out.append(QByteArray::number(value.toInteger()));
-        break;
-    case QCborValue::Double:
-        appendReal(out, value.toDouble());
-        break;
-    case QCborValue::String:
-        appendString(out, value.toString());
-        break;
-    case QCborValue::True:
-        out.append("true");
-        break;
-    case QCborValue::False:
-        out.append("false");
-        break;
+    case QCborValue::Integer: out.append(QByteArray::number(value.toInteger())); break;
+    case QCborValue::Double: appendReal(out, value.toDouble()); break;
+    case QCborValue::String: appendString(out, value.toString()); break;
+    case QCborValue::True: out.append("true"); break;
+    case QCborValue::False: out.append("false"); break;
     case QCborValue::Array: {
         out.append('[');
         const QCborArray array = value.toArray();
@@ -150,7 +126,8 @@ void append(QByteArray &out, const QCborValue &value, bool sortKeys) {
         }
         if (sortKeys) {
             // QString's operator< compares UTF-16 code units.
-            std::stable_sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+            std::stable_sort(entries.begin(), entries.end(),
+                             [](const auto &a, const auto &b) { return a.first < b.first; });
         }
         out.append('{');
         bool first = true;
@@ -176,7 +153,7 @@ void append(QByteArray &out, const QCborValue &value, bool sortKeys) {
 // A small strict JSON reader that keeps each number's kind.
 class KindedParser {
 public:
-    explicit KindedParser(QByteArrayView text) : m_text(text) {}
+    explicit KindedParser(QByteArrayView text) : m_text(text) { }
 
     std::optional<QCborValue> parseDocument(QString *error) {
         skipSpace();
@@ -394,9 +371,7 @@ private:
                 out.append(QChar(char16_t(*unit)));
                 break;
             }
-            default:
-                fail("bad escape");
-                return std::nullopt;
+            default: fail("bad escape"); return std::nullopt;
             }
         }
         fail("unterminated string");
@@ -471,25 +446,15 @@ QByteArray canonicalJson(const QCborValue &value) {
     return out;
 }
 
-QByteArray canonicalJson(const QJsonValue &value) {
-    return canonicalJson(QCborValue::fromJsonValue(value));
-}
+QByteArray canonicalJson(const QJsonValue &value) { return canonicalJson(QCborValue::fromJsonValue(value)); }
 
-bool jsonEquals(const QCborValue &a, const QCborValue &b) {
-    return canonicalJson(a) == canonicalJson(b);
-}
+bool jsonEquals(const QCborValue &a, const QCborValue &b) { return canonicalJson(a) == canonicalJson(b); }
 
-bool jsonEquals(const QJsonValue &a, const QJsonValue &b) {
-    return canonicalJson(a) == canonicalJson(b);
-}
+bool jsonEquals(const QJsonValue &a, const QJsonValue &b) { return canonicalJson(a) == canonicalJson(b); }
 
-QString jsonFingerprint(const QCborValue &value) {
-    return sha256Hex(canonicalJson(value));
-}
+QString jsonFingerprint(const QCborValue &value) { return sha256Hex(canonicalJson(value)); }
 
-QString jsonFingerprint(const QJsonValue &value) {
-    return sha256Hex(canonicalJson(value));
-}
+QString jsonFingerprint(const QJsonValue &value) { return sha256Hex(canonicalJson(value)); }
 
 std::optional<QCborValue> parseKindedJson(QByteArrayView text, QString *error) {
     KindedParser parser(text);

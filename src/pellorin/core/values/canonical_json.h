@@ -25,12 +25,8 @@ namespace pellorin {
 
 QByteArray canonicalJson(const QCborValue &value);
 QByteArray canonicalJson(const QJsonValue &value);
-inline QByteArray canonicalJson(const QJsonObject &object) {
-    return canonicalJson(QJsonValue(object));
-}
-inline QByteArray canonicalJson(const QJsonArray &array) {
-    return canonicalJson(QJsonValue(array));
-}
+inline QByteArray canonicalJson(const QJsonObject &object) { return canonicalJson(QJsonValue(object)); }
+inline QByteArray canonicalJson(const QJsonArray &array) { return canonicalJson(QJsonValue(array)); }
 
 // Equal by the canonical encoding (key order does not matter; an integer and a real differ).
 bool jsonEquals(const QCborValue &a, const QCborValue &b);

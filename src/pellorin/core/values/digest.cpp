@@ -8,13 +8,9 @@ QString sha256Hex(const QByteArray &bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-QString sha256Hex(const QString &text) {
-    return sha256Hex(text.toUtf8());
-}
+QString sha256Hex(const QString &text) { return sha256Hex(text.toUtf8()); }
 
-QString toBase64(const QByteArray &bytes) {
-    return QString::fromLatin1(bytes.toBase64());
-}
+QString toBase64(const QByteArray &bytes) { return QString::fromLatin1(bytes.toBase64()); }
 
 std::optional<QByteArray> fromBase64(const QString &text) {
     const auto result = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -40,8 +36,8 @@ std::optional<QByteArray> fromBase64Url(const QString &text) {
     while (data.size() % 4 != 0) {
         data.append('=');
     }
-    const auto result = QByteArray::fromBase64Encoding(
-        data, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    const auto result =
+        QByteArray::fromBase64Encoding(data, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!result) {
         return std::nullopt;
     }

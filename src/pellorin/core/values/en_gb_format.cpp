@@ -9,14 +9,12 @@ namespace pellorin {
 
 namespace {
 
-constexpr std::array<const char *, 7> weekdays = {"Monday", "Tuesday", "Wednesday", "Thursday",
+constexpr std::array<const char *, 7> weekdays = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                                   "Friday", "Saturday", "Sunday"};
 constexpr std::array<const char *, 12> months = {"January", "February", "March",     "April",   "May",      "June",
                                                  "July",    "August",   "September", "October", "November", "December"};
 
-QString pad(int value, int width) {
-    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
-}
+QString pad(int value, int width) { return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')); }
 
 QString group(const QString &digits) {
     QString out;
@@ -97,9 +95,7 @@ QString formatPatternImpl(const QDate &date, const QTime &time, QStringView patt
             ++run;
         }
         switch (c.unicode()) {
-        case 'd':
-            out.append(run == 1 ? QString::number(date.day()) : pad(date.day(), 2));
-            break;
+        case 'd': out.append(run == 1 ? QString::number(date.day()) : pad(date.day(), 2)); break;
         case 'M':
             if (run >= 4) {
                 out.append(monthName(date.month()));
@@ -109,31 +105,18 @@ QString formatPatternImpl(const QDate &date, const QTime &time, QStringView patt
                 out.append(run == 1 ? QString::number(date.month()) : pad(date.month(), 2));
             }
             break;
-        case 'y':
-            out.append(run == 2 ? pad(date.year() % 100, 2) : pad(date.year(), run == 1 ? 1 : run));
-            break;
-        case 'E':
-            out.append(run >= 4 ? weekdayName(date.dayOfWeek()) : shortWeekdayName(date.dayOfWeek()));
-            break;
-        case 'H':
-            out.append(run == 1 ? QString::number(time.hour()) : pad(time.hour(), 2));
-            break;
+        case 'y': out.append(run == 2 ? pad(date.year() % 100, 2) : pad(date.year(), run == 1 ? 1 : run)); break;
+        case 'E': out.append(run >= 4 ? weekdayName(date.dayOfWeek()) : shortWeekdayName(date.dayOfWeek())); break;
+        case 'H': out.append(run == 1 ? QString::number(time.hour()) : pad(time.hour(), 2)); break;
         case 'h': {
             const int h12 = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
             out.append(run == 1 ? QString::number(h12) : pad(h12, 2));
             break;
         }
-        case 'm':
-            out.append(run == 1 ? QString::number(time.minute()) : pad(time.minute(), 2));
-            break;
-        case 's':
-            out.append(run == 1 ? QString::number(time.second()) : pad(time.second(), 2));
-            break;
-        case 'a':
-            out.append(time.hour() < 12 ? QStringLiteral("am") : QStringLiteral("pm"));
-            break;
-        default:
-            out.append(pattern.mid(i, run).toString());
+        case 'm': out.append(run == 1 ? QString::number(time.minute()) : pad(time.minute(), 2)); break;
+        case 's': out.append(run == 1 ? QString::number(time.second()) : pad(time.second(), 2)); break;
+        case 'a': out.append(time.hour() < 12 ? QStringLiteral("am") : QStringLiteral("pm")); break;
+        default: out.append(pattern.mid(i, run).toString());
         }
         i += run;
     }
@@ -146,17 +129,11 @@ QString weekdayName(int dayOfWeek) {
     return dayOfWeek >= 1 && dayOfWeek <= 7 ? QString::fromLatin1(weekdays[dayOfWeek - 1]) : QString();
 }
 
-QString shortWeekdayName(int dayOfWeek) {
-    return weekdayName(dayOfWeek).left(3);
-}
+QString shortWeekdayName(int dayOfWeek) { return weekdayName(dayOfWeek).left(3); }
 
-QString monthName(int month) {
-    return month >= 1 && month <= 12 ? QString::fromLatin1(months[month - 1]) : QString();
-}
+QString monthName(int month) { return month >= 1 && month <= 12 ? QString::fromLatin1(months[month - 1]) : QString(); }
 
-QString shortMonthName(int month) {
-    return monthName(month).left(3);
-}
+QString shortMonthName(int month) { return monthName(month).left(3); }
 
 QString formatDatePattern(const QDate &date, QStringView pattern) {
     if (!date.isValid()) {
@@ -172,17 +149,11 @@ QString formatDateTimePattern(const QDateTime &dateTime, QStringView pattern) {
     return formatPatternImpl(dateTime.date(), dateTime.time(), pattern);
 }
 
-QString formatDateNumeric(const QDate &date) {
-    return formatDatePattern(date, u"dd/MM/yyyy");
-}
+QString formatDateNumeric(const QDate &date) { return formatDatePattern(date, u"dd/MM/yyyy"); }
 
-QString formatDateShort(const QDate &date) {
-    return formatDatePattern(date, u"d MMM yyyy");
-}
+QString formatDateShort(const QDate &date) { return formatDatePattern(date, u"d MMM yyyy"); }
 
-QString formatDateLong(const QDate &date) {
-    return formatDatePattern(date, u"d MMMM yyyy");
-}
+QString formatDateLong(const QDate &date) { return formatDatePattern(date, u"d MMMM yyyy"); }
 
 QString formatGrouped(qint64 value) {
     const QString digits = QString::number(value < 0 ? -(value + 1) + 1ull : quint64(value));

@@ -16,9 +16,7 @@ const QUuid &urlNamespace() {
 
 } // namespace
 
-QString newUuidV4() {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
+QString newUuidV4() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 QString uuidV5Url(const QString &name) {
     return QUuid::createUuidV5(urlNamespace(), name).toString(QUuid::WithoutBraces);
@@ -36,8 +34,6 @@ qint64 uniqueMicrosecondStamp() {
     return next;
 }
 
-QString newRecordId(const QString &prefix) {
-    return prefix + u'-' + QString::number(uniqueMicrosecondStamp());
-}
+QString newRecordId(const QString &prefix) { return prefix + u'-' + QString::number(uniqueMicrosecondStamp()); }
 
 } // namespace pellorin

@@ -127,7 +127,8 @@ QString Instant::toIsoUtc() const {
     }
     const QDateTime utc = toUtc();
     const qint64 micros = m_micros - floorDiv(m_micros, 1000000) * 1000000;
-    return utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.")) + QStringLiteral("%1Z").arg(micros, 6, 10, QLatin1Char('0'));
+    return utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.")) +
+           QStringLiteral("%1Z").arg(micros, 6, 10, QLatin1Char('0'));
 }
 
 QDate Instant::calendarDate() const {
@@ -164,12 +165,8 @@ std::optional<QDateTime> parseDateTime(const QString &text) {
     return instant->toDateTime();
 }
 
-QString formatUtcIso(const QDateTime &dateTime) {
-    return Instant::fromDateTime(dateTime).toIsoUtc();
-}
+QString formatUtcIso(const QDateTime &dateTime) { return Instant::fromDateTime(dateTime).toIsoUtc(); }
 
-QString formatIsoText(const QDateTime &dateTime) {
-    return Instant::fromDateTime(dateTime).toIsoText();
-}
+QString formatIsoText(const QDateTime &dateTime) { return Instant::fromDateTime(dateTime).toIsoText(); }
 
 } // namespace pellorin

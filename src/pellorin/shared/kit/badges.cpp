@@ -36,9 +36,7 @@ QString HeaderCountBadge::countText() const {
     return m_count > 99 ? QStringLiteral("99+") : QString::number(m_count);
 }
 
-bool HeaderCountBadge::badgeShown() const {
-    return !m_badge->isHidden();
-}
+bool HeaderCountBadge::badgeShown() const { return !m_badge->isHidden(); }
 
 void HeaderCountBadge::setCount(int count) {
     m_count = count;
@@ -82,9 +80,7 @@ QColor StatusBadge::labelColourFor(const QColor &background) {
     return light ? QColor(0xFF111827) : QColor(Qt::white);
 }
 
-QColor StatusBadge::labelColour() const {
-    return labelColourFor(m_colour);
-}
+QColor StatusBadge::labelColour() const { return labelColourFor(m_colour); }
 
 QSize StatusBadge::sizeHint() const {
     const QFontMetrics metrics(font());

@@ -11,16 +11,11 @@ namespace {
 
 QString variantOf(PellorinButton::Kind kind) {
     switch (kind) {
-    case PellorinButton::Kind::primary:
-        return QStringLiteral("filled");
-    case PellorinButton::Kind::wide:
-        return QStringLiteral("elevated");
-    case PellorinButton::Kind::outlined:
-        return QStringLiteral("outlined");
-    case PellorinButton::Kind::text:
-        return QStringLiteral("text");
-    case PellorinButton::Kind::destructive:
-        return QStringLiteral("danger");
+    case PellorinButton::Kind::primary: return QStringLiteral("filled");
+    case PellorinButton::Kind::wide: return QStringLiteral("elevated");
+    case PellorinButton::Kind::outlined: return QStringLiteral("outlined");
+    case PellorinButton::Kind::text: return QStringLiteral("text");
+    case PellorinButton::Kind::destructive: return QStringLiteral("danger");
     }
     return QStringLiteral("filled");
 }

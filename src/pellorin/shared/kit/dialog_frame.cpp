@@ -12,7 +12,7 @@
 namespace pellorin {
 
 namespace {
-constexpr int kButtonGap = 20; // between the content and the buttons
+constexpr int kButtonGap = 20;  // between the content and the buttons
 constexpr int kWindowRoom = 48; // kept free of the window the dialog opens over
 } // namespace
 
@@ -65,8 +65,8 @@ PellorinButton *DialogFrame::addRejectButton(const QString &text) {
 void DialogFrame::fitToContent() {
     const int inner = m_width;
     m_body->ensurePolished();
-    const int contentHeight = m_content->hasHeightForWidth() ? m_content->totalHeightForWidth(inner)
-                                                              : m_content->totalSizeHint().height();
+    const int contentHeight =
+        m_content->hasHeightForWidth() ? m_content->totalHeightForWidth(inner) : m_content->totalSizeHint().height();
     const int chrome = kButtonGap + margin + m_buttons->totalSizeHint().height();
     int room = QWIDGETSIZE_MAX;
     if (const QWidget *over = parentWidget() ? parentWidget()->window() : nullptr) {
@@ -78,7 +78,7 @@ void DialogFrame::fitToContent() {
     const int height = qMax(qMin(contentHeight + chrome, room), chrome + 80);
     setFixedHeight(height);
     m_scroll->setVerticalScrollBarPolicy(contentHeight + chrome > height ? Qt::ScrollBarAsNeeded
-                                                                        : Qt::ScrollBarAlwaysOff);
+                                                                         : Qt::ScrollBarAlwaysOff);
 }
 
 void DialogFrame::showEvent(QShowEvent *event) {

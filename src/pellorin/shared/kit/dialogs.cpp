@@ -22,9 +22,7 @@ namespace pellorin {
 
 namespace detail {
 
-QString deleteRecordsTitle(const QString &kind) {
-    return QStringLiteral("Delete this ") + kind + QStringLiteral("?");
-}
+QString deleteRecordsTitle(const QString &kind) { return QStringLiteral("Delete this ") + kind + QStringLiteral("?"); }
 
 QString deleteRecordsText(const QString &kind, const QString &name, int recordCount) {
     if (kind == QLatin1String("record")) {
@@ -144,8 +142,9 @@ QCoro::Task<bool> confirmDeleteProjectRecords(QWidget *context, int recordCount,
         co_await std::move(work);
     } catch (...) {
         if (guard) {
-            showTransientMessage(guard, QStringLiteral("The list could not be deleted. Sync any pending edits, check "
-                                                       "your connection and permissions, then try again."),
+            showTransientMessage(guard,
+                                 QStringLiteral("The list could not be deleted. Sync any pending edits, check "
+                                                "your connection and permissions, then try again."),
                                  std::chrono::seconds(4));
         }
         co_return false;

@@ -20,9 +20,7 @@ void FlowLayout::setRowAlignment(Qt::Alignment alignment) {
     invalidate();
 }
 
-void FlowLayout::addItem(QLayoutItem *item) {
-    m_items.append(item);
-}
+void FlowLayout::addItem(QLayoutItem *item) { m_items.append(item); }
 
 QLayoutItem *FlowLayout::takeAt(int index) {
     return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;

@@ -147,7 +147,8 @@ PellorinCalculationTooltip::PellorinCalculationTooltip(QString label, QString fo
 
 // ---- spinner and loading state ----
 
-PellorinSpinner::PellorinSpinner(int size, qreal stroke, QWidget *parent) : QWidget(parent), m_size(size), m_stroke(stroke) {
+PellorinSpinner::PellorinSpinner(int size, qreal stroke, QWidget *parent)
+    : QWidget(parent), m_size(size), m_stroke(stroke) {
     setFixedSize(size, size);
 }
 

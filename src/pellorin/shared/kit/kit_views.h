@@ -39,7 +39,8 @@ class PellorinCalculationTooltip : public QWidget {
     Q_OBJECT
 
 public:
-    PellorinCalculationTooltip(QString label, QString formula, QString source, QWidget *child, QWidget *parent = nullptr);
+    PellorinCalculationTooltip(QString label, QString formula, QString source, QWidget *child,
+                               QWidget *parent = nullptr);
     static QString tooltipText(const QString &label, const QString &formula, const QString &source);
 };
 
@@ -48,7 +49,8 @@ class PellorinLoadingState : public QWidget {
     Q_OBJECT
 
 public:
-    explicit PellorinLoadingState(QString title, std::optional<QString> detail = std::nullopt, QWidget *parent = nullptr);
+    explicit PellorinLoadingState(QString title, std::optional<QString> detail = std::nullopt,
+                                  QWidget *parent = nullptr);
     QLabel *titleLabel() const { return m_title; }
     QLabel *detailLabel() const { return m_detail; } // null when there is no detail
 

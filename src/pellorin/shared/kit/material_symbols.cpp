@@ -123,9 +123,7 @@ const LoadedFont &font() {
 
 namespace detail {
 
-QString materialSymbolFontPath() {
-    return QStringLiteral(PELLORIN_BUILD_MATERIAL_ICON_FONT);
-}
+QString materialSymbolFontPath() { return QStringLiteral(PELLORIN_BUILD_MATERIAL_ICON_FONT); }
 
 bool loadMaterialSymbolFont(const QString &path) {
     loadAttempted() = true;
@@ -144,9 +142,7 @@ bool loadMaterialSymbolFont(const QString &path) {
 
 } // namespace detail
 
-bool materialSymbolsAvailable() {
-    return font().family.has_value();
-}
+bool materialSymbolsAvailable() { return font().family.has_value(); }
 
 QFont materialSymbolFont(int pixelSize) {
     QFont result = font().family ? QFont(*font().family) : QGuiApplication::font();

@@ -13,7 +13,7 @@ namespace {
 class ScopeWatcher : public QObject {
 public:
     ScopeWatcher(QWidget *widget, std::function<void(state::ProviderContainer &)> attach)
-        : QObject(widget), m_widget(widget), m_attach(std::move(attach)) {}
+        : QObject(widget), m_widget(widget), m_attach(std::move(attach)) { }
 
     // Attaches when the container is there; the watcher then goes.
     bool tryAttach() {

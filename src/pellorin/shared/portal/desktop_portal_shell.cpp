@@ -25,9 +25,7 @@ DesktopPortalShell::HelpButtonFactory &helpButtonFactory() {
 
 } // namespace
 
-void DesktopPortalShell::setHelpButtonFactory(HelpButtonFactory factory) {
-    helpButtonFactory() = std::move(factory);
-}
+void DesktopPortalShell::setHelpButtonFactory(HelpButtonFactory factory) { helpButtonFactory() = std::move(factory); }
 
 DesktopPortalShell::DesktopPortalShell(Options options, QWidget *child, QWidget *parent)
     : QWidget(parent), m_options(std::move(options)), m_child(child) {
@@ -170,9 +168,7 @@ QMargins DesktopPortalShell::responsivePadding(int bodyWidth) {
     return QMargins(side, 24, side, 32);
 }
 
-QMargins DesktopPortalShell::bodyPadding() const {
-    return m_bodyInner->layout()->contentsMargins();
-}
+QMargins DesktopPortalShell::bodyPadding() const { return m_bodyInner->layout()->contentsMargins(); }
 
 void DesktopPortalShell::applyPadding() {
     const int width = m_bodyHost->width();
@@ -188,37 +184,21 @@ void DesktopPortalShell::setActionLogAccess(std::optional<bool> access) {
     }
 }
 
-QStringList DesktopPortalShell::activeEntries() const {
-    return m_sidebar ? m_sidebar->activeEntries() : QStringList();
-}
+QStringList DesktopPortalShell::activeEntries() const { return m_sidebar ? m_sidebar->activeEntries() : QStringList(); }
 
-QStringList DesktopPortalShell::sidebarEntries() const {
-    return m_sidebar ? m_sidebar->entries() : QStringList();
-}
+QStringList DesktopPortalShell::sidebarEntries() const { return m_sidebar ? m_sidebar->entries() : QStringList(); }
 
-QString DesktopPortalShell::projectCardName() const {
-    return m_sidebar ? m_sidebar->projectCardName() : QString();
-}
+QString DesktopPortalShell::projectCardName() const { return m_sidebar ? m_sidebar->projectCardName() : QString(); }
 
-QWidget *DesktopPortalShell::topBar() const {
-    return m_topBar;
-}
+QWidget *DesktopPortalShell::topBar() const { return m_topBar; }
 
-bool DesktopPortalShell::backButtonShown() const {
-    return m_topBar->backButtonShown();
-}
+bool DesktopPortalShell::backButtonShown() const { return m_topBar->backButtonShown(); }
 
-QString DesktopPortalShell::backButtonTooltip() const {
-    return m_topBar->backButtonTooltip();
-}
+QString DesktopPortalShell::backButtonTooltip() const { return m_topBar->backButtonTooltip(); }
 
-bool DesktopPortalShell::subtitleShown() const {
-    return m_topBar->subtitleShown();
-}
+bool DesktopPortalShell::subtitleShown() const { return m_topBar->subtitleShown(); }
 
-bool DesktopPortalShell::actionsWrapped() const {
-    return m_topBar->actionsWrapped();
-}
+bool DesktopPortalShell::actionsWrapped() const { return m_topBar->actionsWrapped(); }
 
 QWidget *DesktopPortalShell::buildTopBar() {
     const bool dashboard = dashboardMode();

@@ -39,7 +39,8 @@ void PortalPanel::paintEvent(QPaintEvent *) {
         ring.setAlphaF(shadow.alphaF() * (1.0 - double(i) / (rings + 1)) / 2.5);
         QPainterPath path;
         const double spread = i * 0.7;
-        path.addRoundedRect(panel.translated(0, 6).adjusted(-spread, -spread, spread, spread), 14 + spread, 14 + spread);
+        path.addRoundedRect(panel.translated(0, 6).adjusted(-spread, -spread, spread, spread), 14 + spread,
+                            14 + spread);
         painter.fillPath(path, ring);
     }
     QPainterPath body;

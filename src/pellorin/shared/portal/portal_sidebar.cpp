@@ -121,10 +121,13 @@ void PortalSidebar::rebuildEntries() {
 
     const QString project = QStringLiteral("/projects/") + m_projectId;
     addCaption(QStringLiteral("Operations"));
-    const QList<QPair<QString, QString>> operations{
-        {"Overview", ""}, {"Initial Site Survey", "/site-survey"}, {"Programme", "/programme"},
-        {"Site Notes", "/actions"}, {"Photo Log", "/photo-log"}, {"Progress Report", "/reports?section=operations"},
-        {"Snag List", "/snag-list"}};
+    const QList<QPair<QString, QString>> operations{{"Overview", ""},
+                                                    {"Initial Site Survey", "/site-survey"},
+                                                    {"Programme", "/programme"},
+                                                    {"Site Notes", "/actions"},
+                                                    {"Photo Log", "/photo-log"},
+                                                    {"Progress Report", "/reports?section=operations"},
+                                                    {"Snag List", "/snag-list"}};
     for (const auto &[label, suffix] : operations) {
         addEntry(label, project + suffix);
     }

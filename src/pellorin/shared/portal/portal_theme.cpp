@@ -4,9 +4,7 @@
 
 namespace pellorin {
 
-bool PortalTheme::isDark(const QWidget *context) {
-    return PellorinTheme::of(context).isDark;
-}
+bool PortalTheme::isDark(const QWidget *context) { return PellorinTheme::of(context).isDark; }
 
 QColor PortalTheme::pageBackground(const QWidget *context) {
     return isDark(context) ? QColor(0xFF070B1F) : QColor(0xFFF4F6FA);
@@ -28,9 +26,7 @@ QColor PortalTheme::bodyText(const QWidget *context, bool forceLight) {
     return !forceLight && isDark(context) ? QColor(Qt::white) : QColor(Qt::black);
 }
 
-QColor PortalTheme::mutedText(const QWidget *context) {
-    return bodyText(context);
-}
+QColor PortalTheme::mutedText(const QWidget *context) { return bodyText(context); }
 
 QColor PortalTheme::softSurface(const QWidget *context) {
     return isDark(context) ? QColor(0xFF151D37) : QColor(0xFFF8FAFC);

@@ -131,9 +131,7 @@ PortalTopBar::PortalTopBar(Setup setup, QWidget *parent) : QWidget(parent), m_se
     placeActions();
 }
 
-QString PortalTopBar::backButtonTooltip() const {
-    return m_back ? m_back->toolTip() : QString();
-}
+QString PortalTopBar::backButtonTooltip() const { return m_back ? m_back->toolTip() : QString(); }
 
 void PortalTopBar::placeActions() {
     if (!m_topGrid || !m_actionsBox) {

@@ -30,7 +30,7 @@ public:
         bool compact = false;
         bool showLogo = true;
         bool logoLeadsHome = true;
-        std::optional<QString> backTooltip; // none: no back button
+        std::optional<QString> backTooltip;        // none: no back button
         std::function<QWidget *()> makeHelpButton; // the training help button, or null
         QList<QWidget *> actions;
         double actionsWidthFactor = 0.48;

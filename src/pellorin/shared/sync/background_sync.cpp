@@ -115,8 +115,8 @@ BackgroundSyncScope::BackgroundSyncScope(QWidget *child, QWidget *parent) : QWid
             [this](Qt::ApplicationState state) { setForeground(state == Qt::ApplicationActive); });
 #if !defined(Q_OS_ANDROID) && !defined(Q_OS_IOS)
     // Qt's Ctrl is the Command key on macOS and Meta its Control key: both refresh there.
-    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_R), QKeySequence(Qt::META | Qt::Key_R),
-                                     QKeySequence(Qt::Key_F5)}) {
+    for (const QKeySequence &keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_R), QKeySequence(Qt::META | Qt::Key_R), QKeySequence(Qt::Key_F5)}) {
         auto *shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         shortcut->setAutoRepeat(true);

@@ -33,12 +33,10 @@ public:
 
 // The refresh pulse counters that data providers watch: every refresh that runs advances the
 // background pulse; a manual refresh also advances the manual one.
-inline const state::StateProvider<int> backgroundSyncPulseProvider{[](state::Ref &) { return 0; },
-                                                                   state::Lifetime::KeepAlive,
-                                                                   QStringLiteral("backgroundSyncPulse")};
-inline const state::StateProvider<int> manualRefreshPulseProvider{[](state::Ref &) { return 0; },
-                                                                  state::Lifetime::KeepAlive,
-                                                                  QStringLiteral("manualRefreshPulse")};
+inline const state::StateProvider<int> backgroundSyncPulseProvider{
+    [](state::Ref &) { return 0; }, state::Lifetime::KeepAlive, QStringLiteral("backgroundSyncPulse")};
+inline const state::StateProvider<int> manualRefreshPulseProvider{
+    [](state::Ref &) { return 0; }, state::Lifetime::KeepAlive, QStringLiteral("manualRefreshPulse")};
 
 // The outermost scope around every routed page: a periodic pulse (every minute on desktops, every half
 // minute on phones and tablets), a pulse on return to the foreground, and the manual refresh on

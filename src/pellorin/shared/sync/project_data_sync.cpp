@@ -17,9 +17,7 @@ ProjectUploadSteps &uploadSteps() {
 
 } // namespace
 
-void setProjectUploadSteps(ProjectUploadSteps steps) {
-    uploadSteps() = std::move(steps);
-}
+void setProjectUploadSteps(ProjectUploadSteps steps) { uploadSteps() = std::move(steps); }
 
 ProjectDataSyncScope::ProjectDataSyncScope(QWidget *child, QWidget *parent) : QWidget(parent) {
     auto *layout = new QVBoxLayout(this);
@@ -28,9 +26,7 @@ ProjectDataSyncScope::ProjectDataSyncScope(QWidget *child, QWidget *parent) : QW
     BackgroundSync::registerRefresher(this, [this] { return refresh(); });
 }
 
-ProjectDataSyncScope::~ProjectDataSyncScope() {
-    BackgroundSync::remove(this);
-}
+ProjectDataSyncScope::~ProjectDataSyncScope() { BackgroundSync::remove(this); }
 
 void ProjectDataSyncScope::setChild(QWidget *child) {
     if (m_child == child) {

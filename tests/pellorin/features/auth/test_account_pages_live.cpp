@@ -31,7 +31,8 @@ class TestAccountPagesLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) QSKIP("no test backend");
+        if (!TestBackend::running())
+            QSKIP("no test backend");
         client = liveClient();
         accounts = std::make_shared<ClientAccountsBackend>(*client);
         state::setState(container, accountsBackendProvider, std::shared_ptr<AccountsBackend>(accounts));
@@ -73,8 +74,9 @@ private Q_SLOTS:
         QTest::keyClicks(login->passwordField(), "wrong password");
         QTest::mouseClick(login->signInButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!login->isBusy(), 15000);
-        QCOMPARE(login->errorText(),
-                 std::optional<QString>("Email or password is incorrect. If this is a new email, create an account first."));
+        QCOMPARE(
+            login->errorText(),
+            std::optional<QString>("Email or password is incorrect. If this is a new email, create an account first."));
         QVERIFY(navigation.log.isEmpty());
 
         login->passwordField()->setText("correct horse");

@@ -18,12 +18,14 @@ private Q_SLOTS:
         try {
             accounts::requireLegalAcceptance(false);
         } catch (const AppError &e) {
-            QCOMPARE(e.message(), QStringLiteral("Accept the Pellorin Terms and Conditions before creating an account."));
+            QCOMPARE(e.message(),
+                     QStringLiteral("Accept the Pellorin Terms and Conditions before creating an account."));
         }
         const QDateTime local(QDate(2026, 8, 20), QTime(10, 30), QTimeZone(3600));
         const auto meta = accounts::signUpMetadata({"Ann Lee", "Acme", "0700"},
                                                    {"https://t.example", QString(64, 'a'), "https://p.example"}, local);
-        QCOMPARE(meta.value("legal_acceptance_client_recorded_at").toString(), QStringLiteral("2026-08-20T09:30:00.000Z"));
+        QCOMPARE(meta.value("legal_acceptance_client_recorded_at").toString(),
+                 QStringLiteral("2026-08-20T09:30:00.000Z"));
         QCOMPARE(meta.value("terms_version").toString(), QStringLiteral("2026-08-17"));
         QCOMPARE(meta.value("privacy_version").toString(), QStringLiteral("2026-08-17"));
         QCOMPARE(meta.size(), 9);
@@ -73,9 +75,10 @@ private Q_SLOTS:
         const QJsonValue value = data.isEmpty() ? QJsonValue() : QJsonValue(QJsonDocument::fromJson(data).object());
         QString actual;
         try {
-            actual = accounts::deletionReplyAlreadyPending(status < 0 ? std::nullopt : std::optional<int>(status), value)
-                         ? "pending"
-                         : "new";
+            actual =
+                accounts::deletionReplyAlreadyPending(status < 0 ? std::nullopt : std::optional<int>(status), value)
+                    ? "pending"
+                    : "new";
         } catch (const AppError &e) {
             actual = e.message();
         }
@@ -86,9 +89,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("site");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("page");
-        QTest::newRow("plain") << "https://maker.example" << "/privacy/" << "https://maker.example/privacy/";
-        QTest::newRow("site with slash") << "https://maker.example/" << "/terms/" << "https://maker.example/terms/";
-        QTest::newRow("path without slash") << "https://maker.example" << "terms/" << "https://maker.example/terms/";
+        QTest::newRow("plain") << "https://maker.example"
+                               << "/privacy/"
+                               << "https://maker.example/privacy/";
+        QTest::newRow("site with slash") << "https://maker.example/"
+                                         << "/terms/"
+                                         << "https://maker.example/terms/";
+        QTest::newRow("path without slash") << "https://maker.example"
+                                            << "terms/"
+                                            << "https://maker.example/terms/";
     }
     void websitePage() {
         QFETCH(QString, site);
@@ -102,8 +111,8 @@ private Q_SLOTS:
     // The build settings the pages open and send must be real addresses, never blank.
     void builtSettingsAreAddresses() {
         const AccountSettings built = AccountSettings::built();
-        for (const QString &address : {built.websiteAddress, built.legal.termsUrl, built.legal.privacyUrl,
-                                       built.webAppAddress}) {
+        for (const QString &address :
+             {built.websiteAddress, built.legal.termsUrl, built.legal.privacyUrl, built.webAppAddress}) {
             const QUrl url(address);
             QVERIFY2(url.isValid() && url.scheme().startsWith(QLatin1String("http")) && !url.host().isEmpty(),
                      qPrintable(address));

@@ -34,15 +34,15 @@ private Q_SLOTS:
     void signUpNeedsAcceptance() {
         auto backend = std::make_shared<FakeAccountsBackend>();
         AuthRepository repo(backend, legal, "https://app.example/");
-        QVERIFY_THROWS_EXCEPTION(AppError,
-                                 waitForTask(repo.signUp(false, "Acme", "a@x.com", "Ann", "pw", "0700")));
+        QVERIFY_THROWS_EXCEPTION(AppError, waitForTask(repo.signUp(false, "Acme", "a@x.com", "Ann", "pw", "0700")));
         QVERIFY(backend->calls.isEmpty());
 
         waitForTask(repo.signUp(true, "Acme ", "a@x.com", "Ann", " pass word ", "0700"));
         const BackendCall call = onlyCall(*backend);
         QCOMPARE(call.kind, QStringLiteral("signUp"));
         QCOMPARE(call.values.value("$password").toString(), QStringLiteral(" pass word "));
-        QCOMPARE(call.values.value("business_name").toString(), QStringLiteral("Acme ")); // trimmed by the page, not here
+        QCOMPARE(call.values.value("business_name").toString(),
+                 QStringLiteral("Acme ")); // trimmed by the page, not here
         QCOMPARE(call.values.value("terms_url").toString(), QStringLiteral("https://t.example/terms"));
         const auto recorded = QDateTime::fromString(call.values.value("legal_acceptance_client_recorded_at").toString(),
                                                     Qt::ISODateWithMs);
@@ -63,9 +63,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("outcome");
         QTest::newRow("recorded") << false << QByteArray(R"({"status":200,"data":{"ok":true}})") << "new";
         QTest::newRow("pending") << false << QByteArray(R"({"data":{"ok":true,"alreadyPending":true}})") << "pending";
-        QTest::newRow("refused") << false
-                                 << QByteArray(R"({"status":403,"data":{"error":"Only a company admin can request deletion of the company workspace."}})")
-                                 << "Only a company admin can request deletion of the company workspace.";
+        QTest::newRow("refused")
+            << false
+            << QByteArray(
+                   R"({"status":403,"data":{"error":"Only a company admin can request deletion of the company workspace."}})")
+            << "Only a company admin can request deletion of the company workspace.";
         QTest::newRow("client threw") << true << QByteArray() << "The account deletion request could not be saved.";
     }
     void deletionRequest() {
@@ -74,21 +76,22 @@ private Q_SLOTS:
         QFETCH(QString, outcome);
         auto backend = std::make_shared<FakeAccountsBackend>();
         backend->answer = [&](const BackendCall &) -> QJsonValue {
-            if (throws) throw FunctionInvokeError("FunctionsFetchError", QJsonValue(), true);
+            if (throws)
+                throw FunctionInvokeError("FunctionsFetchError", QJsonValue(), true);
             return QJsonDocument::fromJson(reply).object();
         };
         AuthRepository repo(backend, legal, "https://app.example");
         QString actual;
         try {
-            actual = waitForTask(repo.requestAccountDeletion(QString("w1"), true, QString("  ")))
-                         ? "pending" : "new";
+            actual = waitForTask(repo.requestAccountDeletion(QString("w1"), true, QString("  "))) ? "pending" : "new";
         } catch (const AppError &e) {
             actual = e.message();
         }
         QCOMPARE(actual, outcome);
         const BackendCall call = onlyCall(*backend);
         QCOMPARE(call.target, QStringLiteral("account-deletion"));
-        QCOMPARE(call.values, (QJsonObject{{"action", "request"}, {"scope", "company_workspace"}, {"workspaceId", "w1"}}));
+        QCOMPARE(call.values,
+                 (QJsonObject{{"action", "request"}, {"scope", "company_workspace"}, {"workspaceId", "w1"}}));
     }
 };
 

@@ -20,8 +20,8 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using pellorin::testing::FakeAccountsBackend;
 using pellorin::testing::BackendCall;
+using pellorin::testing::FakeAccountsBackend;
 using pellorin::testing::FakeNavigation;
 
 namespace {
@@ -143,16 +143,20 @@ private Q_SLOTS:
     void friendlyError_data() {
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("credentials") << "AuthApiException: Invalid login credentials (400)"
-                                     << "Email or password is incorrect. If this is a new email, create an account first.";
+        QTest::newRow("credentials")
+            << "AuthApiException: Invalid login credentials (400)"
+            << "Email or password is incorrect. If this is a new email, create an account first.";
         QTest::newRow("unconfirmed") << "Email not confirmed"
                                      << "Please confirm your email address first, then log in again.";
-        QTest::newRow("api key") << "Invalid API key"
-                                 << "Pellorin is using an invalid Supabase anon key. Please restart the desktop preview "
-                                    "with the latest anon/public key from Supabase.";
-        QTest::newRow("first phrase wins") << "Invalid API key; Invalid login credentials"
-                                           << "Email or password is incorrect. If this is a new email, create an account first.";
-        QTest::newRow("other text unchanged") << "Network is unreachable" << "Network is unreachable";
+        QTest::newRow("api key")
+            << "Invalid API key"
+            << "Pellorin is using an invalid Supabase anon key. Please restart the desktop preview "
+               "with the latest anon/public key from Supabase.";
+        QTest::newRow("first phrase wins")
+            << "Invalid API key; Invalid login credentials"
+            << "Email or password is incorrect. If this is a new email, create an account first.";
+        QTest::newRow("other text unchanged") << "Network is unreachable"
+                                              << "Network is unreachable";
     }
     void friendlyError() {
         QFETCH(QString, error);
@@ -164,11 +168,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("call"); // empty when nothing may be sent
-        QTest::newRow("empty email") << "" << "secret12" << "";
-        QTest::newRow("spaces-only email") << "   " << "secret12" << "";
-        QTest::newRow("empty password") << "a@b.co" << "" << "";
-        QTest::newRow("spaces-only password is sent as typed") << " a@b.co " << "   " << "signIn a@b.co|   ";
-        QTest::newRow("email trimmed, password as typed") << "  a@b.co\t" << " pw " << "signIn a@b.co| pw ";
+        QTest::newRow("empty email") << ""
+                                     << "secret12"
+                                     << "";
+        QTest::newRow("spaces-only email") << "   "
+                                           << "secret12"
+                                           << "";
+        QTest::newRow("empty password") << "a@b.co"
+                                        << ""
+                                        << "";
+        QTest::newRow("spaces-only password is sent as typed") << " a@b.co "
+                                                               << "   "
+                                                               << "signIn a@b.co|   ";
+        QTest::newRow("email trimmed, password as typed") << "  a@b.co\t"
+                                                          << " pw "
+                                                          << "signIn a@b.co| pw ";
     }
     void validation() {
         QFETCH(QString, email);
@@ -215,8 +229,9 @@ private Q_SLOTS:
         f.backend->failWith = "Invalid login credentials";
         f.fill("me@firm.co", "wrong");
         QVERIFY(f.signIn());
-        QCOMPARE(f.page->errorText(),
-                 std::optional<QString>("Email or password is incorrect. If this is a new email, create an account first."));
+        QCOMPARE(
+            f.page->errorText(),
+            std::optional<QString>("Email or password is incorrect. If this is a new email, create an account first."));
         QVERIFY(f.navigation.log.isEmpty());
         QCOMPARE(f.page->signInButton()->text(), QString("Sign in"));
         QVERIFY(f.page->signInButton()->isEnabled());

@@ -37,9 +37,7 @@ backend::AuthState signedInState() {
     return backend::AuthState{backend::AuthChangeEvent::PasswordRecovery, session};
 }
 
-backend::AuthState signedOutState() {
-    return backend::AuthState{backend::AuthChangeEvent::SignedOut, std::nullopt};
-}
+backend::AuthState signedOutState() { return backend::AuthState{backend::AuthChangeEvent::SignedOut, std::nullopt}; }
 
 // A page over the fake backend, with the authentication events in the test's hands.
 struct ResetFixture {
@@ -57,11 +55,10 @@ struct ResetFixture {
         }
         state::setState(container, accountsBackendProvider, std::shared_ptr<AccountsBackend>(backend));
         state::setState(container, launchAddressProvider, launchAddress);
-        container.overrideProvider(authStateProvider,
-                                   state::StreamProvider<backend::AuthState>(
-                                       [this](state::Ref &, state::StreamSink<backend::AuthState> sink) {
-                                           events = sink;
-                                       }));
+        container.overrideProvider(
+            authStateProvider,
+            state::StreamProvider<backend::AuthState>(
+                [this](state::Ref &, state::StreamSink<backend::AuthState> sink) { events = sink; }));
         state::attachProviderContainer(&host, &container);
         AppNavigation::setCurrent(&navigation);
         page = new ResetPasswordPage(&host);
@@ -112,19 +109,19 @@ private Q_SLOTS:
                                             << "Password link expired" << expiredSub;
         QTest::newRow("used invitation link") << "https://app.example/reset-password?type=invite" << false << "out"
                                               << Mode::ExpiredLink << "Password link expired" << expiredSub;
-        QTest::newRow("auth=reset-password") << "pellorin://open?auth=reset-password" << false << "" << Mode::ExpiredLink
-                                             << "Password link expired" << expiredSub;
+        QTest::newRow("auth=reset-password") << "pellorin://open?auth=reset-password" << false << ""
+                                             << Mode::ExpiredLink << "Password link expired" << expiredSub;
         QTest::newRow("auth=invite") << "pellorin://open?auth=invite" << false << "out" << Mode::ExpiredLink
                                      << "Password link expired" << expiredSub;
-        QTest::newRow("recovery link opened a session") << "pellorin://open?type=recovery" << false << "in"
-                                                        << Mode::NewPassword << "Create new password" << newSub;
-        QTest::newRow("invitation link opened a session") << "pellorin://open?auth=invite" << false << "in"
-                                                          << Mode::NewPassword << "Create new password" << newSub;
-        QTest::newRow("no event yet, repository user") << "" << true << "" << Mode::NewPassword
-                                                       << "Create new password" << newSub;
-        QTest::newRow("sign-out event outranks the repository") << "pellorin://open?type=recovery" << true << "out"
-                                                                << Mode::ExpiredLink << "Password link expired"
-                                                                << expiredSub;
+        QTest::newRow("recovery link opened a session")
+            << "pellorin://open?type=recovery" << false << "in" << Mode::NewPassword << "Create new password" << newSub;
+        QTest::newRow("invitation link opened a session")
+            << "pellorin://open?auth=invite" << false << "in" << Mode::NewPassword << "Create new password" << newSub;
+        QTest::newRow("no event yet, repository user")
+            << "" << true << "" << Mode::NewPassword << "Create new password" << newSub;
+        QTest::newRow("sign-out event outranks the repository")
+            << "pellorin://open?type=recovery" << true << "out" << Mode::ExpiredLink << "Password link expired"
+            << expiredSub;
     }
     void modes() {
         QFETCH(QString, launch);
@@ -134,8 +131,10 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QString, subtitle);
         ResetFixture f(launch, repositoryUser);
-        if (event == "in") f.deliver(signedInState());
-        if (event == "out") f.deliver(signedOutState());
+        if (event == "in")
+            f.deliver(signedInState());
+        if (event == "out")
+            f.deliver(signedOutState());
         QCOMPARE(f.page->mode(), mode);
         QCOMPARE(f.page->frame()->titleLabel()->text(), title);
         QCOMPARE(f.page->frame()->subtitleLabel()->text(), subtitle);
@@ -179,16 +178,19 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("calls");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("isError");
-        QTest::newRow("trimmed address") << "  ann@lee.co " << "" << QStringList{"reset ann@lee.co"}
+        QTest::newRow("trimmed address") << "  ann@lee.co "
+                                         << "" << QStringList{"reset ann@lee.co"}
                                          << "Password reset email sent. Open the link to finish inside Pellorin."
                                          << false;
-        QTest::newRow("spaces only") << "    " << "" << QStringList{} << "Enter your email address first." << true;
-        QTest::newRow("empty") << "" << "" << QStringList{} << "Enter your email address first." << true;
-        QTest::newRow("rate limit shown as is") << "ann@lee.co" << "Email rate limit exceeded"
-                                                << QStringList{"reset ann@lee.co"} << "Email rate limit exceeded"
-                                                << true;
-        QTest::newRow("bad key") << "ann@lee.co" << "Invalid API key" << QStringList{"reset ann@lee.co"} << apiKeyText
-                                 << true;
+        QTest::newRow("spaces only") << "    "
+                                     << "" << QStringList{} << "Enter your email address first." << true;
+        QTest::newRow("empty") << ""
+                               << "" << QStringList{} << "Enter your email address first." << true;
+        QTest::newRow("rate limit shown as is")
+            << "ann@lee.co"
+            << "Email rate limit exceeded" << QStringList{"reset ann@lee.co"} << "Email rate limit exceeded" << true;
+        QTest::newRow("bad key") << "ann@lee.co"
+                                 << "Invalid API key" << QStringList{"reset ann@lee.co"} << apiKeyText << true;
     }
     void sendsResetEmail() {
         QFETCH(QString, typed);
@@ -218,12 +220,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         const QString tooShort = "Use at least 8 characters for the new password.";
         const QString mismatch = "The two passwords do not match.";
-        QTest::newRow("7 characters, confirmation differs") << "abcdefg" << "zzz" << tooShort;
-        QTest::newRow("both empty") << "" << "" << tooShort;
-        QTest::newRow("leading space counts toward 8") << " abcdefg" << " abcdefg" << QString();
-        QTest::newRow("7 characters matching") << "abcdefg" << "abcdefg" << tooShort;
-        QTest::newRow("8 characters, confirmation differs") << "abcdefgh" << "abcdefgx" << mismatch;
-        QTest::newRow("trailing space in confirmation") << "abcdefgh" << "abcdefgh " << mismatch;
+        QTest::newRow("7 characters, confirmation differs") << "abcdefg"
+                                                            << "zzz" << tooShort;
+        QTest::newRow("both empty") << ""
+                                    << "" << tooShort;
+        QTest::newRow("leading space counts toward 8") << " abcdefg"
+                                                       << " abcdefg" << QString();
+        QTest::newRow("7 characters matching") << "abcdefg"
+                                               << "abcdefg" << tooShort;
+        QTest::newRow("8 characters, confirmation differs") << "abcdefgh"
+                                                            << "abcdefgx" << mismatch;
+        QTest::newRow("trailing space in confirmation") << "abcdefgh"
+                                                        << "abcdefgh " << mismatch;
     }
     void newPasswordRules() {
         QFETCH(QString, password);
@@ -269,7 +277,8 @@ private Q_SLOTS:
         QTest::newRow("missing session before invalid") << "Auth session missing: token invalid" << sessionMissingText;
         QTest::newRow("expired") << "Token has expired" << linkInvalidText;
         QTest::newRow("invalid lower case") << "refresh token invalid" << linkInvalidText;
-        QTest::newRow("Invalid capitalised is not matched") << "Invalid claim" << "Invalid claim";
+        QTest::newRow("Invalid capitalised is not matched") << "Invalid claim"
+                                                            << "Invalid claim";
         QTest::newRow("other unchanged") << "New password should be different from the old password."
                                          << "New password should be different from the old password.";
     }

@@ -21,8 +21,7 @@ using pellorin::testing::FakeNavigation;
 
 namespace {
 
-const QString acceptMessage =
-    "Accept the Pellorin Terms and Conditions and the Privacy Notice to create your account.";
+const QString acceptMessage = "Accept the Pellorin Terms and Conditions and the Privacy Notice to create your account.";
 
 struct SignUpFixture {
     state::ProviderContainer container;
@@ -112,13 +111,18 @@ private Q_SLOTS:
     void validationOrder_data() {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("message");
-        QTest::newRow("confirmation differs by a trailing space") << "confirm=password1 " << "Passwords do not match.";
-        QTest::newRow("mismatch before empty email") << "email=|confirm=x" << "Passwords do not match.";
-        QTest::newRow("spaces-only email") << "email=   " << "Enter an email address and password.";
-        QTest::newRow("both passwords empty") << "password=|confirm=" << "Enter an email address and password.";
+        QTest::newRow("confirmation differs by a trailing space") << "confirm=password1 "
+                                                                  << "Passwords do not match.";
+        QTest::newRow("mismatch before empty email") << "email=|confirm=x"
+                                                     << "Passwords do not match.";
+        QTest::newRow("spaces-only email") << "email=   "
+                                           << "Enter an email address and password.";
+        QTest::newRow("both passwords empty") << "password=|confirm="
+                                              << "Enter an email address and password.";
         QTest::newRow("7-character password") << "password=pass123|confirm=pass123"
                                               << "Use at least 8 characters for the password.";
-        QTest::newRow("spaces-only phone before the box") << "phone=   |accepted=0" << "Enter a contact phone number.";
+        QTest::newRow("spaces-only phone before the box") << "phone=   |accepted=0"
+                                                          << "Enter a contact phone number.";
         QTest::newRow("box unticked") << "accepted=0" << acceptMessage;
     }
     void validationOrder() {
@@ -128,11 +132,16 @@ private Q_SLOTS:
         for (const QString &part : change.split('|')) {
             const QString key = part.section('=', 0, 0);
             const QString value = part.section('=', 1);
-            if (key == "email") form.email = value;
-            if (key == "password") form.password = value;
-            if (key == "confirm") form.confirmation = value;
-            if (key == "phone") form.phone = value;
-            if (key == "accepted") form.accepted = value == "1";
+            if (key == "email")
+                form.email = value;
+            if (key == "password")
+                form.password = value;
+            if (key == "confirm")
+                form.confirmation = value;
+            if (key == "phone")
+                form.phone = value;
+            if (key == "accepted")
+                form.accepted = value == "1";
         }
         SignUpFixture f;
         f.fill(form);
@@ -175,9 +184,10 @@ private Q_SLOTS:
                                              << "That email is already registered. Please log in instead.";
         QTest::newRow("already registered") << "This address is already registered"
                                             << "That email is already registered. Please log in instead.";
-        QTest::newRow("api key") << "Invalid API key"
-                                 << "Pellorin is using an invalid Supabase anon key. Please restart the desktop preview "
-                                    "with the latest anon/public key from Supabase.";
+        QTest::newRow("api key")
+            << "Invalid API key"
+            << "Pellorin is using an invalid Supabase anon key. Please restart the desktop preview "
+               "with the latest anon/public key from Supabase.";
         QTest::newRow("other unchanged") << "Signups not allowed for this instance"
                                          << "Signups not allowed for this instance";
     }

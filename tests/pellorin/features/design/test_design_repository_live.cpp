@@ -33,13 +33,15 @@ class TestDesignRepositoryLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) QSKIP("no test backend");
+        if (!TestBackend::running())
+            QSKIP("no test backend");
         adminEmail = uniqueEmail("design.admin");
         memberEmail = uniqueEmail("design.member");
         outsiderEmail = uniqueEmail("design.outsider");
         QString adminId;
         QByteArray adminToken;
-        std::tie(adminToken, adminId) = b.signUp(adminEmail, {{"full_name", "Ada Admin"}, {"business_name", "Mode Build"}});
+        std::tie(adminToken, adminId) =
+            b.signUp(adminEmail, {{"full_name", "Ada Admin"}, {"business_name", "Mode Build"}});
         b.signUp(outsiderEmail, {{"full_name", "Olly Outsider"}, {"business_name", "Elsewhere Ltd"}});
         workspaceId = b.workspaceOf(adminToken);
         QVERIFY(!workspaceId.isEmpty());
@@ -59,8 +61,8 @@ private Q_SLOTS:
         // A second save replaces the one row.
         async::waitForTask(repository.saveCompanyMode(workspaceId, CompanyProcurementMode::designBuild));
         QCOMPARE(modeFor(*memberClient), CompanyProcurementMode::designBuild);
-        const Reply rows = b.get("/rest/v1/workspace_procurement_preferences?select=mode&workspace_id=eq." + workspaceId,
-                                 b.serviceKey);
+        const Reply rows = b.get(
+            "/rest/v1/workspace_procurement_preferences?select=mode&workspace_id=eq." + workspaceId, b.serviceKey);
         QCOMPARE(rows.rows().size(), 1);
         QCOMPARE(rows.rows().first()["mode"].toString(), QString("designBuild"));
     }
@@ -75,8 +77,8 @@ private Q_SLOTS:
         storeDirectly("traditional");
         backend::BackendClient &client = who == "member" ? *memberClient : *outsiderClient;
         DesignRepository repository(&client);
-        QVERIFY_THROWS_EXCEPTION(std::exception,
-                                 async::waitForTask(repository.saveCompanyMode(workspaceId, CompanyProcurementMode::designBuild)));
+        QVERIFY_THROWS_EXCEPTION(std::exception, async::waitForTask(repository.saveCompanyMode(
+                                                     workspaceId, CompanyProcurementMode::designBuild)));
         QCOMPARE(modeFor(*adminClient), CompanyProcurementMode::traditional);
     }
 

@@ -30,19 +30,24 @@ class TestAccessPolicies : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) QSKIP("no test backend");
-        std::tie(admin, adminId) = b.signUp(uniqueEmail("admin"), {{"full_name", "Ann Admin"}, {"business_name", "Acme Build"},
-                                                                   {"terms_version", "2026-08-17"}});
-        std::tie(outsider, outsiderId) = b.signUp(uniqueEmail("other"), {{"full_name", "Otto"}, {"business_name", "Other Co"}});
+        if (!TestBackend::running())
+            QSKIP("no test backend");
+        std::tie(admin, adminId) =
+            b.signUp(uniqueEmail("admin"),
+                     {{"full_name", "Ann Admin"}, {"business_name", "Acme Build"}, {"terms_version", "2026-08-17"}});
+        std::tie(outsider, outsiderId) =
+            b.signUp(uniqueEmail("other"), {{"full_name", "Otto"}, {"business_name", "Other Co"}});
         std::tie(platform, platformId) = b.signUp(uniqueEmail("staff"), {});
         QVERIFY(!admin.isEmpty() && !outsider.isEmpty() && !platform.isEmpty());
-        QCOMPARE(b.send("POST", "/rest/v1/platform_admins", QJsonObject{{"user_id", platformId}}, b.serviceKey).status, 201);
+        QCOMPARE(b.send("POST", "/rest/v1/platform_admins", QJsonObject{{"user_id", platformId}}, b.serviceKey).status,
+                 201);
 
         const Reply ws = b.get("/rest/v1/workspace_members?select=workspace_id,company_role,status", admin);
         QCOMPARE(ws.rows().size(), 1);
         QCOMPARE(ws.rows().first()["company_role"].toString(), QStringLiteral("company_admin"));
         workspaceId = ws.rows().first()["workspace_id"].toString();
-        outsiderWorkspaceId = b.get("/rest/v1/workspace_members?select=workspace_id", outsider).rows().first()["workspace_id"].toString();
+        outsiderWorkspaceId =
+            b.get("/rest/v1/workspace_members?select=workspace_id", outsider).rows().first()["workspace_id"].toString();
 
         // Invited people get no company of their own on sign-up; they join the inviting one once
         // they show that they read the invited mailbox, and not before.
@@ -61,18 +66,24 @@ private Q_SLOTS:
         adminRowId = b.memberRowOf(adminId);
         QVERIFY(!memberRowId.isEmpty() && !managerRowId.isEmpty());
         // The manager is trusted with users.
-        QCOMPARE(b.send("PATCH", "/rest/v1/workspace_members?id=eq." + managerRowId, QJsonObject{{"can_manage_users", true}},
-                        admin).rows().size(), 1);
+        QCOMPARE(b.send("PATCH", "/rest/v1/workspace_members?id=eq." + managerRowId,
+                        QJsonObject{{"can_manage_users", true}}, admin)
+                     .rows()
+                     .size(),
+                 1);
 
         const Reply p = b.send("POST", "/rest/v1/projects",
-                               QJsonObject{{"workspace_id", workspaceId}, {"project_name", "Riverside"},
-                                           {"project_manager_name", "Pat Same"}, {"status", "Planned"}},
+                               QJsonObject{{"workspace_id", workspaceId},
+                                           {"project_name", "Riverside"},
+                                           {"project_manager_name", "Pat Same"},
+                                           {"status", "Planned"}},
                                admin, "return=representation");
         QVERIFY2(p.status == 201, p.body.constData());
         projectId = p.rows().first()["id"].toString();
         QCOMPARE(p.rows().first()["created_by"].toString(), adminId);
         const Reply op = b.send("POST", "/rest/v1/projects",
-                                QJsonObject{{"workspace_id", outsiderWorkspaceId}, {"project_name", "Elsewhere"},
+                                QJsonObject{{"workspace_id", outsiderWorkspaceId},
+                                            {"project_name", "Elsewhere"},
                                             {"project_manager_name", "Pat Same"}},
                                 outsider);
         QCOMPARE(op.status, 201);
@@ -80,7 +91,8 @@ private Q_SLOTS:
     }
 
     void signUpMadeProfileAndStampedAcceptance() {
-        const Reply r = b.get("/rest/v1/profiles?select=full_name,business_name,legal_accepted_at&id=eq." + adminId, admin);
+        const Reply r =
+            b.get("/rest/v1/profiles?select=full_name,business_name,legal_accepted_at&id=eq." + adminId, admin);
         QCOMPARE(r.rows().size(), 1);
         QCOMPARE(r.rows().first()["business_name"].toString(), QStringLiteral("Acme Build"));
         QVERIFY(!r.rows().first()["legal_accepted_at"].toString().isEmpty());
@@ -105,15 +117,17 @@ private Q_SLOTS:
             QTest::newRow(qPrintable("anonymous " + t)) << "anon" << t << -1;
         }
         // A plain member sees the team and the company, but not an unassigned project.
-        QTest::newRow("member workspaces") << "member" << "workspaces" << 1;
-        QTest::newRow("member projects") << "member" << "projects" << 0;
+        QTest::newRow("member workspaces") << "member"
+                                           << "workspaces" << 1;
+        QTest::newRow("member projects") << "member"
+                                         << "projects" << 0;
     }
     void readsByRole() {
         QFETCH(QString, who);
         QFETCH(QString, table);
         QFETCH(int, expected);
-        const QHash<QString, QByteArray> tokens{{"admin", admin}, {"manager", manager}, {"outsider", outsider},
-                                                {"platform", platform}, {"member", member}, {"anon", {}}};
+        const QHash<QString, QByteArray> tokens{{"admin", admin},       {"manager", manager}, {"outsider", outsider},
+                                                {"platform", platform}, {"member", member},   {"anon", {}}};
         const QString column = table == "workspaces" ? "id" : "workspace_id";
         const Reply r = b.get("/rest/v1/" + table + "?select=*&" + column + "=eq." + workspaceId, tokens[who]);
         if (expected < 0) {
@@ -129,7 +143,8 @@ private Q_SLOTS:
         QCOMPARE(b.rpc("is_platform_admin", {}, admin).json(), QJsonValue(false));
         QCOMPARE(b.rpc("is_platform_admin", {}, {}).json(), QJsonValue(false));
         // Support view reads, but does not write.
-        const Reply w = b.send("PATCH", "/rest/v1/projects?id=eq." + projectId, QJsonObject{{"delay_notes", "x"}}, platform);
+        const Reply w =
+            b.send("PATCH", "/rest/v1/projects?id=eq." + projectId, QJsonObject{{"delay_notes", "x"}}, platform);
         QCOMPARE(w.rows().size(), 0);
     }
 
@@ -138,25 +153,35 @@ private Q_SLOTS:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QJsonObject>("change");
         QTest::addColumn<QString>("message"); // empty: allowed
-        QTest::newRow("member makes self admin") << "member" << "member" << QJsonObject{{"company_role", "company_admin"}}
+        QTest::newRow("member makes self admin") << "member"
+                                                 << "member" << QJsonObject{{"company_role", "company_admin"}}
                                                  << "You do not have permission to change your own role or access.";
-        QTest::newRow("member legacy owner") << "member" << "member" << QJsonObject{{"role", "owner"}}
+        QTest::newRow("member legacy owner") << "member"
+                                             << "member" << QJsonObject{{"role", "owner"}}
                                              << "You do not have permission to change your own role or access.";
-        QTest::newRow("member grants a flag") << "member" << "member" << QJsonObject{{"can_assign_projects", true}}
+        QTest::newRow("member grants a flag") << "member"
+                                              << "member" << QJsonObject{{"can_assign_projects", true}}
                                               << "You do not have permission to change your own role or access.";
-        QTest::newRow("member own job title") << "member" << "member" << QJsonObject{{"job_title", "Director"}}
+        QTest::newRow("member own job title") << "member"
+                                              << "member" << QJsonObject{{"job_title", "Director"}}
                                               << "You do not have permission to change your own role or access.";
-        QTest::newRow("member own phone") << "member" << "member" << QJsonObject{{"contact_phone", "0700 1"}} << "";
-        QTest::newRow("manager edits an admin") << "manager" << "admin" << QJsonObject{{"job_title", "x"}}
-                                                << "Managers cannot edit contractor admin users.";
-        QTest::newRow("manager makes an admin") << "manager" << "member" << QJsonObject{{"company_role", "company_admin"}}
+        QTest::newRow("member own phone") << "member"
+                                          << "member" << QJsonObject{{"contact_phone", "0700 1"}} << "";
+        QTest::newRow("manager edits an admin")
+            << "manager"
+            << "admin" << QJsonObject{{"job_title", "x"}} << "Managers cannot edit contractor admin users.";
+        QTest::newRow("manager makes an admin") << "manager"
+                                                << "member" << QJsonObject{{"company_role", "company_admin"}}
                                                 << "Only contractor admins can create another admin.";
-        QTest::newRow("manager edits a member") << "manager" << "member" << QJsonObject{{"job_title", "Site Lead"}} << "";
-        QTest::newRow("manager removes self") << "manager" << "manager" << QJsonObject{{"status", "removed"}}
-                                              << "You cannot remove your own access.";
-        QTest::newRow("last admin demotes self") << "admin" << "admin"
-                                                 << QJsonObject{{"company_role", "manager"}, {"role", "member"}}
-                                                 << "Add another company admin before removing the last admin.";
+        QTest::newRow("manager edits a member") << "manager"
+                                                << "member" << QJsonObject{{"job_title", "Site Lead"}} << "";
+        QTest::newRow("manager removes self")
+            << "manager"
+            << "manager" << QJsonObject{{"status", "removed"}} << "You cannot remove your own access.";
+        QTest::newRow("last admin demotes self")
+            << "admin"
+            << "admin" << QJsonObject{{"company_role", "manager"}, {"role", "member"}}
+            << "Add another company admin before removing the last admin.";
     }
     void selfEscalationRefused() {
         QFETCH(QString, who);
@@ -175,58 +200,73 @@ private Q_SLOTS:
     }
 
     void membershipsAreNeverDeleted() {
-        const Reply r = b.send("DELETE", "/rest/v1/workspace_members?id=eq." + memberRowId, QJsonValue::Undefined, admin);
+        const Reply r =
+            b.send("DELETE", "/rest/v1/workspace_members?id=eq." + memberRowId, QJsonValue::Undefined, admin);
         QVERIFY2(r.status >= 400, r.body.constData());
         QCOMPARE(b.get("/rest/v1/workspace_members?id=eq." + memberRowId, admin).rows().size(), 1);
     }
 
     void outsiderCannotTouchAnotherCompany() {
-        const Reply r = b.send("PATCH", "/rest/v1/projects?id=eq." + projectId, QJsonObject{{"project_name", "x"}}, outsider);
+        const Reply r =
+            b.send("PATCH", "/rest/v1/projects?id=eq." + projectId, QJsonObject{{"project_name", "x"}}, outsider);
         QCOMPARE(r.rows().size(), 0);
-        const Reply m = b.send("PATCH", "/rest/v1/workspace_members?id=eq." + memberRowId, QJsonObject{{"job_title", "x"}},
-                               outsider);
+        const Reply m = b.send("PATCH", "/rest/v1/workspace_members?id=eq." + memberRowId,
+                               QJsonObject{{"job_title", "x"}}, outsider);
         QCOMPARE(m.rows().size(), 0);
         // Nobody joins a company by writing a membership row of their own.
-        const Reply join = b.send("POST", "/rest/v1/workspace_members",
-                                  QJsonObject{{"workspace_id", workspaceId}, {"user_id", outsiderId},
-                                              {"company_role", "company_admin"}},
-                                  outsider);
+        const Reply join = b.send(
+            "POST", "/rest/v1/workspace_members",
+            QJsonObject{{"workspace_id", workspaceId}, {"user_id", outsiderId}, {"company_role", "company_admin"}},
+            outsider);
         QVERIFY2(join.status >= 400, join.body.constData());
-        const Reply usage = b.rpc("record_subscriber_usage_day", {{"p_workspace_id", workspaceId}, {"p_device_group", "desktop"}},
-                                  outsider);
+        const Reply usage = b.rpc("record_subscriber_usage_day",
+                                  {{"p_workspace_id", workspaceId}, {"p_device_group", "desktop"}}, outsider);
         QCOMPARE(usage.status, 403);
         QVERIFY(b.rpc("record_subscriber_usage_day", {{"p_workspace_id", workspaceId}, {"p_device_group", "desktop"}},
-                      member).status < 300);
+                      member)
+                    .status < 300);
     }
 
     void creatorAssignmentAndSelfAssignment() {
         // The database assigned the creator; the client's own upsert of that row is refused harmlessly.
-        const Reply own = b.get("/rest/v1/project_assignments?select=assignment_scope,user_id&project_id=eq." + projectId, admin);
+        const Reply own =
+            b.get("/rest/v1/project_assignments?select=assignment_scope,user_id&project_id=eq." + projectId, admin);
         QCOMPARE(own.rows().size(), 1);
         QCOMPARE(own.rows().first()["assignment_scope"].toString(), QStringLiteral("primary_manager"));
         const Reply upsert = b.send("POST", "/rest/v1/project_assignments?on_conflict=project_id,user_id",
-                                    QJsonObject{{"project_id", projectId}, {"workspace_id", workspaceId}, {"user_id", adminId},
-                                                {"assignment_scope", "primary_manager"}, {"can_view", true}},
+                                    QJsonObject{{"project_id", projectId},
+                                                {"workspace_id", workspaceId},
+                                                {"user_id", adminId},
+                                                {"assignment_scope", "primary_manager"},
+                                                {"can_view", true}},
                                     admin, "resolution=merge-duplicates,return=representation");
         QCOMPARE(upsert.status, 403);
 
         // An administrator assigns the member, read-only; the member sees the project but cannot widen it.
         const Reply assign = b.send("POST", "/rest/v1/project_assignments",
-                                    QJsonObject{{"project_id", projectId}, {"workspace_id", workspaceId},
-                                                {"member_id", memberRowId}, {"user_id", memberId}, {"can_view", true},
+                                    QJsonObject{{"project_id", projectId},
+                                                {"workspace_id", workspaceId},
+                                                {"member_id", memberRowId},
+                                                {"user_id", memberId},
+                                                {"can_view", true},
                                                 {"can_edit", false}},
                                     admin);
         QVERIFY2(assign.status == 201, assign.body.constData());
         const QString assignmentId = assign.rows().first()["id"].toString();
         QCOMPARE(b.get("/rest/v1/projects?select=id&id=eq." + projectId, member).rows().size(), 1);
-        QCOMPARE(b.send("PATCH", "/rest/v1/project_assignments?id=eq." + assignmentId, QJsonObject{{"can_edit", true}}, member)
-                     .rows().size(), 0);
+        QCOMPARE(b.send("PATCH", "/rest/v1/project_assignments?id=eq." + assignmentId, QJsonObject{{"can_edit", true}},
+                        member)
+                     .rows()
+                     .size(),
+                 0);
         QCOMPARE(b.send("PATCH", "/rest/v1/projects?id=eq." + projectId, QJsonObject{{"project_name", "Mine"}}, member)
-                     .rows().size(), 0);
+                     .rows()
+                     .size(),
+                 0);
         // A member cannot assign themselves to a project of the company.
-        const Reply self = b.send("POST", "/rest/v1/project_assignments",
-                                  QJsonObject{{"project_id", projectId}, {"workspace_id", workspaceId}, {"user_id", memberId}},
-                                  member);
+        const Reply self = b.send(
+            "POST", "/rest/v1/project_assignments",
+            QJsonObject{{"project_id", projectId}, {"workspace_id", workspaceId}, {"user_id", memberId}}, member);
         QVERIFY(self.status >= 400);
     }
 
@@ -246,9 +286,12 @@ private Q_SLOTS:
         QCOMPARE(p.status, 201);
         const QString project = p.rows().first()["id"].toString();
         QJsonObject row{{"project_id", project}, {"workspace_id", workspaceId}, {"can_view", true}};
-        if (assignee == "outsider by user") row.insert("user_id", outsiderId);
-        if (assignee == "outsider by row") row.insert("member_id", b.memberRowOf(outsiderId));
-        if (assignee == "member") row.insert("user_id", memberId);
+        if (assignee == "outsider by user")
+            row.insert("user_id", outsiderId);
+        if (assignee == "outsider by row")
+            row.insert("member_id", b.memberRowOf(outsiderId));
+        if (assignee == "member")
+            row.insert("user_id", memberId);
         const Reply r = b.send("POST", "/rest/v1/project_assignments", row, admin);
         if (allowed) {
             QCOMPARE(r.status, 201);
@@ -268,14 +311,16 @@ private Q_SLOTS:
             << "app_assignment_consistent"
             << QJsonObject{{"p_project_id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
                            {"p_workspace_id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                           {"p_member_id", QJsonValue::Null}, {"p_user_id", QJsonValue::Null}};
+                           {"p_member_id", QJsonValue::Null},
+                           {"p_user_id", QJsonValue::Null}};
         QTest::newRow("completion problem") << "project_completion_problem" << QJsonObject();
         QTest::newRow("e-mail check") << "app_valid_email" << QJsonObject{{"p_email", "a@b.c"}};
     }
     void internalChecksAreNotCallable() {
         QFETCH(QString, procedure);
         QFETCH(QJsonObject, args);
-        if (procedure == "project_completion_problem") args.insert("p_project_id", outsiderProjectId);
+        if (procedure == "project_completion_problem")
+            args.insert("p_project_id", outsiderProjectId);
         const Reply r = b.rpc(procedure, args, admin);
         QVERIFY2(r.status == 401 || r.status == 403, r.body.constData());
         QCOMPARE(r.code(), QStringLiteral("42501"));
@@ -283,14 +328,20 @@ private Q_SLOTS:
 
     // The application's readers accept the rows exactly as the database serves them.
     void rowsReadByTheApp() {
-        for (const QJsonValue &row : b.get("/rest/v1/workspace_members?select=*&workspace_id=eq." + workspaceId, admin).rows())
+        for (const QJsonValue &row :
+             b.get("/rest/v1/workspace_members?select=*&workspace_id=eq." + workspaceId, admin).rows())
             QVERIFY(!pellorin::WorkspaceMember::fromJson(row.toObject()).id.isEmpty());
-        for (const QJsonValue &row : b.get("/rest/v1/project_assignments?select=*&workspace_id=eq." + workspaceId, admin).rows())
+        for (const QJsonValue &row :
+             b.get("/rest/v1/project_assignments?select=*&workspace_id=eq." + workspaceId, admin).rows())
             QVERIFY(pellorin::ProjectAssignment::fromJson(row.toObject()).isVisible());
-        for (const QJsonValue &row : b.get("/rest/v1/workspace_invitations?select=*&workspace_id=eq." + workspaceId, admin).rows())
+        for (const QJsonValue &row :
+             b.get("/rest/v1/workspace_invitations?select=*&workspace_id=eq." + workspaceId, admin).rows())
             QVERIFY(!pellorin::WorkspaceInvitation::fromJson(row.toObject()).invitedEmail.isEmpty());
-        const Reply joined = b.get("/rest/v1/workspace_members?select=workspace_id,status,workspaces(id,name,created_by,created_at)"
-                                   "&user_id=eq." + adminId, admin);
+        const Reply joined =
+            b.get("/rest/v1/workspace_members?select=workspace_id,status,workspaces(id,name,created_by,created_at)"
+                  "&user_id=eq." +
+                      adminId,
+                  admin);
         const auto embedded = pellorin::workspaces::embeddedWorkspaceRow(joined.rows(), workspaceId);
         QVERIFY(embedded);
         QCOMPARE(pellorin::Workspace::fromJson(*embedded).name, QStringLiteral("Acme Build"));
@@ -298,30 +349,38 @@ private Q_SLOTS:
     }
 
     void assignmentAuditTrail() {
-        const QJsonObject entry{{"project_id", projectId}, {"workspace_id", workspaceId}, {"member_id", memberRowId},
-                                {"action", "created"}, {"assignment_scope", "assigned_user"}, {"changed_by_member_id", adminRowId}};
+        const QJsonObject entry{
+            {"project_id", projectId}, {"workspace_id", workspaceId},         {"member_id", memberRowId},
+            {"action", "created"},     {"assignment_scope", "assigned_user"}, {"changed_by_member_id", adminRowId}};
         QCOMPARE(b.send("POST", "/rest/v1/project_assignment_audit", entry, admin, "return=minimal").status, 201);
         QVERIFY(b.send("POST", "/rest/v1/project_assignment_audit", entry, member, "return=minimal").status >= 400);
         QCOMPARE(b.get("/rest/v1/project_assignment_audit?select=changed_by_user_id&project_id=eq." + projectId, admin)
-                     .rows().first()["changed_by_user_id"].toString(),
+                     .rows()
+                     .first()["changed_by_user_id"]
+                     .toString(),
                  adminId);
         QCOMPARE(b.get("/rest/v1/project_assignment_audit?project_id=eq." + projectId, member).rows().size(), 0);
-        QVERIFY(b.send("DELETE", "/rest/v1/project_assignment_audit?project_id=eq." + projectId, QJsonValue::Undefined, admin)
+        QVERIFY(b.send("DELETE", "/rest/v1/project_assignment_audit?project_id=eq." + projectId, QJsonValue::Undefined,
+                       admin)
                     .status >= 400);
     }
 
     void completionOnlyThroughItsProcedure() {
         const QString expected =
             "Complete the defects workflow and record the hand-over documents before completing this project.";
-        const Reply direct = b.send("PATCH", "/rest/v1/projects?id=eq." + projectId, QJsonObject{{"status", "Completed"}}, admin);
+        const Reply direct =
+            b.send("PATCH", "/rest/v1/projects?id=eq." + projectId, QJsonObject{{"status", "Completed"}}, admin);
         QCOMPARE(direct.code(), QStringLiteral("23514"));
         QCOMPARE(direct.message(), expected);
-        const Reply viaProcedure = b.rpc("update_project_status", {{"p_project_id", projectId}, {"p_status", "Completed"}}, admin);
+        const Reply viaProcedure =
+            b.rpc("update_project_status", {{"p_project_id", projectId}, {"p_status", "Completed"}}, admin);
         QCOMPARE(viaProcedure.code(), QStringLiteral("23514"));
         QCOMPARE(viaProcedure.message(), expected);
-        const Reply active = b.rpc("update_project_status", {{"p_project_id", projectId}, {"p_status", "Active"}}, admin);
+        const Reply active =
+            b.rpc("update_project_status", {{"p_project_id", projectId}, {"p_status", "Active"}}, admin);
         QCOMPARE(active.object(), (QJsonObject{{"id", projectId}, {"status", "Active"}}));
-        const Reply unknown = b.send("PATCH", "/rest/v1/projects?id=eq." + projectId, QJsonObject{{"status", "Finished"}}, admin);
+        const Reply unknown =
+            b.send("PATCH", "/rest/v1/projects?id=eq." + projectId, QJsonObject{{"status", "Finished"}}, admin);
         QVERIFY(unknown.message().contains("projects_status_check"));
     }
 
@@ -330,7 +389,8 @@ private Q_SLOTS:
         const Reply r = b.send("PATCH", "/rest/v1/projects?project_manager_name=eq." + q("Pat Same"),
                                QJsonObject{{"project_manager_name", "Pat New"}}, admin);
         QCOMPARE(r.rows().size(), 1);
-        const Reply theirs = b.get("/rest/v1/projects?select=project_manager_name&id=eq." + outsiderProjectId, outsider);
+        const Reply theirs =
+            b.get("/rest/v1/projects?select=project_manager_name&id=eq." + outsiderProjectId, outsider);
         QCOMPARE(theirs.rows().first()["project_manager_name"].toString(), QStringLiteral("Pat Same"));
     }
 
@@ -352,17 +412,24 @@ private Q_SLOTS:
         // The member does not see the company's invitations; cancelling is all a manager may do.
         QCOMPARE(b.get("/rest/v1/workspace_invitations?invited_email=eq." + q(email), member).rows().size(), 0);
         const QString id = listed.rows().first()["id"].toString();
-        QVERIFY(b.send("PATCH", "/rest/v1/workspace_invitations?id=eq." + id, QJsonObject{{"company_role", "company_admin"}},
-                       manager).status >= 400);
-        QCOMPARE(b.send("PATCH", "/rest/v1/workspace_invitations?id=eq." + id, QJsonObject{{"status", "cancelled"}}, manager)
-                     .rows().size(), 1);
+        QVERIFY(b.send("PATCH", "/rest/v1/workspace_invitations?id=eq." + id,
+                       QJsonObject{{"company_role", "company_admin"}}, manager)
+                    .status >= 400);
+        QCOMPARE(
+            b.send("PATCH", "/rest/v1/workspace_invitations?id=eq." + id, QJsonObject{{"status", "cancelled"}}, manager)
+                .rows()
+                .size(),
+            1);
     }
 
     void selfServeRepairNeverGrantsOthers() {
         const QJsonObject args{{"p_workspace_id", workspaceId}};
         QCOMPARE(b.rpc("ensure_self_serve_company_admin_access", args, member).json(), QJsonValue(false));
-        QCOMPARE(b.rpc("ensure_self_serve_company_admin_access", args, admin).json(), QJsonValue(false)); // has an admin
-        QCOMPARE(b.get("/rest/v1/workspace_members?select=company_role&id=eq." + memberRowId, admin).rows().first()["company_role"]
+        QCOMPARE(b.rpc("ensure_self_serve_company_admin_access", args, admin).json(),
+                 QJsonValue(false)); // has an admin
+        QCOMPARE(b.get("/rest/v1/workspace_members?select=company_role&id=eq." + memberRowId, admin)
+                     .rows()
+                     .first()["company_role"]
                      .toString(),
                  QStringLiteral("user"));
     }
@@ -370,14 +437,15 @@ private Q_SLOTS:
     // Runs last: removal takes the manager's access away, but keeps the row.
     void removedMemberLosesAccess() {
         const Reply assigned = b.send("POST", "/rest/v1/project_assignments",
-                                      QJsonObject{{"project_id", projectId}, {"workspace_id", workspaceId},
-                                                  {"member_id", managerRowId}, {"user_id", managerId}},
+                                      QJsonObject{{"project_id", projectId},
+                                                  {"workspace_id", workspaceId},
+                                                  {"member_id", managerRowId},
+                                                  {"user_id", managerId}},
                                       admin);
         QCOMPARE(assigned.status, 201);
-        const Reply removed = b.send("PATCH", "/rest/v1/workspace_members?id=eq." + managerRowId,
-                                     QJsonObject{{"status", "removed"}, {"can_manage_users", false},
-                                                 {"can_assign_projects", false}},
-                                     admin);
+        const Reply removed = b.send(
+            "PATCH", "/rest/v1/workspace_members?id=eq." + managerRowId,
+            QJsonObject{{"status", "removed"}, {"can_manage_users", false}, {"can_assign_projects", false}}, admin);
         QCOMPARE(removed.rows().size(), 1);
         const Reply revoked = b.get("/rest/v1/project_assignments?select=revoked_at&user_id=eq." + managerId, admin);
         QCOMPARE(revoked.rows().size(), 1);
@@ -386,7 +454,8 @@ private Q_SLOTS:
         QCOMPARE(b.get("/rest/v1/workspaces?select=id&id=eq." + workspaceId, manager).rows().size(), 0);
         // The manager still reads their own (removed) membership, and cannot restore it.
         QCOMPARE(b.get("/rest/v1/workspace_members?select=status&id=eq." + managerRowId, manager).rows().size(), 1);
-        QVERIFY(b.send("PATCH", "/rest/v1/workspace_members?id=eq." + managerRowId, QJsonObject{{"status", "active"}}, manager)
+        QVERIFY(b.send("PATCH", "/rest/v1/workspace_members?id=eq." + managerRowId, QJsonObject{{"status", "active"}},
+                       manager)
                     .status >= 400);
     }
 
@@ -394,12 +463,17 @@ private Q_SLOTS:
         // The other company's creator has lost administrator rights (an older account, say).
         const QString row = b.memberRowOf(outsiderId);
         QCOMPARE(b.send("PATCH", "/rest/v1/workspace_members?id=eq." + row,
-                        QJsonObject{{"company_role", "user"}, {"role", "member"}}, b.serviceKey).rows().size(), 1);
+                        QJsonObject{{"company_role", "user"}, {"role", "member"}}, b.serviceKey)
+                     .rows()
+                     .size(),
+                 1);
         const QJsonObject args{{"p_workspace_id", outsiderWorkspaceId}};
-        QCOMPARE(b.rpc("ensure_self_serve_company_admin_access", args, admin).json(), QJsonValue(false)); // not the creator
+        QCOMPARE(b.rpc("ensure_self_serve_company_admin_access", args, admin).json(),
+                 QJsonValue(false)); // not the creator
         QCOMPARE(b.rpc("ensure_self_serve_company_admin_access", args, outsider).json(), QJsonValue(true));
         QCOMPARE(b.rpc("ensure_self_serve_company_admin_access", args, outsider).json(), QJsonValue(false)); // once
-        const Reply repaired = b.get("/rest/v1/workspace_members?select=company_role,status&user_id=eq." + outsiderId, outsider);
+        const Reply repaired =
+            b.get("/rest/v1/workspace_members?select=company_role,status&user_id=eq." + outsiderId, outsider);
         QCOMPARE(repaired.rows().size(), 1);
         QCOMPARE(repaired.rows().first()["company_role"].toString(), QStringLiteral("company_admin"));
     }
@@ -416,9 +490,12 @@ private Q_SLOTS:
         QCOMPARE(request(adminId, "company_workspace").object()["alreadyPending"], QJsonValue(true));
         // Clients cannot call the function rules themselves.
         QVERIFY(b.rpc("app_request_account_deletion",
-                      {{"p_caller", adminId}, {"p_scope", "personal_account"}, {"p_workspace_id", QJsonValue::Null},
+                      {{"p_caller", adminId},
+                       {"p_scope", "personal_account"},
+                       {"p_workspace_id", QJsonValue::Null},
                        {"p_note", QJsonValue::Null}},
-                      member).status >= 400);
+                      member)
+                    .status >= 400);
     }
 };
 

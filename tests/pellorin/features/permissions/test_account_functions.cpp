@@ -57,18 +57,22 @@ class TestAccountFunctions : public QObject {
     }
 
     QJsonObject inviteBody(const QString &email, const QString &companyRole, const QString &redirect) {
-        return {{"workspaceId", workspaceId}, {"email", email}, {"displayName", "New Person"}, {"jobTitle", QJsonValue::Null},
-                {"contactPhone", "0700"}, {"companyRole", companyRole}, {"accessRole", "qs"}, {"redirectTo", redirect}};
+        return {{"workspaceId", workspaceId},   {"email", email},         {"displayName", "New Person"},
+                {"jobTitle", QJsonValue::Null}, {"contactPhone", "0700"}, {"companyRole", companyRole},
+                {"accessRole", "qs"},           {"redirectTo", redirect}};
     }
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) QSKIP("no test backend");
+        if (!TestBackend::running())
+            QSKIP("no test backend");
         adminEmail = uniqueEmail("boss");
         adminId = signUp(adminEmail, {{"full_name", "Bea Boss"}, {"business_name", "Function Co"}});
         outsiderId = signUp(uniqueEmail("elsewhere"), {{"full_name", "Eli"}, {"business_name", "Elsewhere"}});
         workspaceId = b.get("/rest/v1/workspace_members?select=workspace_id&user_id=eq." + adminId, b.serviceKey)
-                          .rows().first()["workspace_id"].toString();
+                          .rows()
+                          .first()["workspace_id"]
+                          .toString();
         adminRowId = rowOf(adminId);
         outsiderRowId = rowOf(outsiderId);
         memberEmail = uniqueEmail("member");
@@ -84,8 +88,8 @@ private Q_SLOTS:
         memberId = signUp(memberEmail, {{"full_name", "Mo"}});
         managerId = signUp(managerEmail, {{"full_name", "Meg"}});
         // Proving a mailbox ends the sessions begun before it: from here on each acts with the new one.
-        for (const auto &[email, id] : {std::pair{memberEmail, memberId}, std::pair{managerEmail, managerId},
-                                        std::pair{dualEmail, dualId}}) {
+        for (const auto &[email, id] :
+             {std::pair{memberEmail, memberId}, std::pair{managerEmail, managerId}, std::pair{dualEmail, dualId}}) {
             const QByteArray token = b.proveMailbox(email);
             QVERIFY(!token.isEmpty());
             tokens.insert(id, token);
@@ -102,17 +106,25 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("error");
         const QString site = "http://localhost:3000/reset-password?auth=reset-password";
-        QTest::newRow("foreign redirect") << "admin" << "user" << "https://evil.example/reset-password" << 400
+        QTest::newRow("foreign redirect") << "admin"
+                                          << "user"
+                                          << "https://evil.example/reset-password" << 400
                                           << "The invitation link must lead to the Pellorin web application.";
-        QTest::newRow("file redirect") << "admin" << "user" << "file:///tmp/x.html" << 400
+        QTest::newRow("file redirect") << "admin"
+                                       << "user"
+                                       << "file:///tmp/x.html" << 400
                                        << "The invitation link must lead to the Pellorin web application.";
-        QTest::newRow("member invites") << "member" << "user" << site << 403
+        QTest::newRow("member invites") << "member"
+                                        << "user" << site << 403
                                         << "Only company admins and approved managers can invite team members.";
-        QTest::newRow("manager invites an admin") << "manager" << "company_admin" << site << 403
-                                                  << "Only contractor admins can invite another admin.";
-        QTest::newRow("outsider invites") << "outsider" << "user" << site << 403
-                                          << "Only company admins and approved managers can invite team members.";
-        QTest::newRow("existing member") << "admin" << "user" << site << 409
+        QTest::newRow("manager invites an admin")
+            << "manager"
+            << "company_admin" << site << 403 << "Only contractor admins can invite another admin.";
+        QTest::newRow("outsider invites")
+            << "outsider"
+            << "user" << site << 403 << "Only company admins and approved managers can invite team members.";
+        QTest::newRow("existing member") << "admin"
+                                         << "user" << site << 409
                                          << "That person is already a member of this company team.";
     }
     void inviteRefusals() {
@@ -121,8 +133,8 @@ private Q_SLOTS:
         QFETCH(QString, redirect);
         QFETCH(int, status);
         QFETCH(QString, error);
-        const QHash<QString, QString> ids{{"admin", adminId}, {"member", memberId}, {"manager", managerId},
-                                          {"outsider", outsiderId}};
+        const QHash<QString, QString> ids{
+            {"admin", adminId}, {"member", memberId}, {"manager", managerId}, {"outsider", outsiderId}};
         const QString email = caller == "admin" && status == 409 ? memberEmail : uniqueEmail("refused");
         const FunctionReply r = call("send-user-invite", ids[caller], inviteBody(email, role, redirect));
         QCOMPARE(r.status, status);
@@ -133,7 +145,8 @@ private Q_SLOTS:
     void inviteNewPersonJoinsThroughTheLink() {
         const QString email = uniqueEmail("new_person");
         const QString redirect = "http://localhost:3000/reset-password?auth=reset-password";
-        const FunctionReply sent = call("send-user-invite", managerId, inviteBody(" " + email.toUpper(), "user", redirect));
+        const FunctionReply sent =
+            call("send-user-invite", managerId, inviteBody(" " + email.toUpper(), "user", redirect));
         QVERIFY2(sent.status == 200, QJsonDocument(sent.body).toJson().constData());
         const FunctionReply again = call("send-user-invite", adminId, inviteBody(email, "user", redirect));
         QCOMPARE(again.status, 409);
@@ -145,16 +158,21 @@ private Q_SLOTS:
         const auto link = QRegularExpression("(http\\S+/auth/v1/verify\\S+)").match(mail).captured(1);
         QVERIFY(link.contains("type=invite"));
         // Not a member before the link is followed; a member of the inviting company after.
-        QCOMPARE(b.get("/rest/v1/workspace_members?select=id&invited_email=eq." + email, b.serviceKey).rows().size(), 0);
+        QCOMPARE(b.get("/rest/v1/workspace_members?select=id&invited_email=eq." + email, b.serviceKey).rows().size(),
+                 0);
         const Reply verified = b.send("GET", link.mid(b.url.size()), QJsonValue::Undefined, {}, {});
         QVERIFY2(verified.status == 303, verified.body.constData());
-        const Reply joined = b.get("/rest/v1/workspace_members?select=workspace_id,company_role,access_role,display_name&invited_email=eq." + email,
-                                   b.serviceKey);
+        const Reply joined = b.get(
+            "/rest/v1/workspace_members?select=workspace_id,company_role,access_role,display_name&invited_email=eq." +
+                email,
+            b.serviceKey);
         QCOMPARE(joined.rows().size(), 1);
         QCOMPARE(joined.rows().first()["workspace_id"].toString(), workspaceId);
         QCOMPARE(joined.rows().first()["access_role"].toString(), QStringLiteral("qs"));
         QCOMPARE(b.get("/rest/v1/workspace_invitations?select=status&invited_email=eq." + email, b.serviceKey)
-                     .rows().first()["status"].toString(),
+                     .rows()
+                     .first()["status"]
+                     .toString(),
                  QStringLiteral("accepted"));
     }
 
@@ -163,29 +181,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("target");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("error");
-        QTest::newRow("member edits admin") << "member" << "admin" << 403
-                                            << "Only company admins and approved managers can update team member logins.";
-        QTest::newRow("manager without user rights") << "manager" << "member" << 403
-                                                     << "Only company admins and approved managers can update team member logins.";
-        QTest::newRow("admin, member of another company") << "admin" << "outsider" << 403
-                                                          << "That team member is not part of this company workspace.";
-        QTest::newRow("outsider edits member") << "outsider" << "member" << 403
-                                               << "Only company admins and approved managers can update team member logins.";
+        QTest::newRow("member edits admin")
+            << "member"
+            << "admin" << 403 << "Only company admins and approved managers can update team member logins.";
+        QTest::newRow("manager without user rights")
+            << "manager"
+            << "member" << 403 << "Only company admins and approved managers can update team member logins.";
+        QTest::newRow("admin, member of another company")
+            << "admin"
+            << "outsider" << 403 << "That team member is not part of this company workspace.";
+        QTest::newRow("outsider edits member")
+            << "outsider"
+            << "member" << 403 << "Only company admins and approved managers can update team member logins.";
         QTest::newRow("admin changes their own login")
-            << "admin" << "admin" << 403
-            << "Change your own login email from your account, where the new address is confirmed.";
+            << "admin"
+            << "admin" << 403 << "Change your own login email from your account, where the new address is confirmed.";
         QTest::newRow("admin, member of this and another company")
-            << "admin" << "dual" << 403
-            << "That login also belongs to another company, so only its owner can change it.";
+            << "admin"
+            << "dual" << 403 << "That login also belongs to another company, so only its owner can change it.";
     }
     void memberLogin() {
         QFETCH(QString, caller);
         QFETCH(QString, target);
         QFETCH(int, status);
         QFETCH(QString, error);
-        const QHash<QString, QString> ids{{"admin", adminId}, {"member", memberId}, {"manager", managerId}, {"outsider", outsiderId}};
-        const QHash<QString, QString> rows{{"admin", adminRowId}, {"member", memberRowId}, {"outsider", outsiderRowId},
-                                           {"dual", dualRowId}};
+        const QHash<QString, QString> ids{
+            {"admin", adminId}, {"member", memberId}, {"manager", managerId}, {"outsider", outsiderId}};
+        const QHash<QString, QString> rows{
+            {"admin", adminRowId}, {"member", memberRowId}, {"outsider", outsiderRowId}, {"dual", dualRowId}};
         const QString email = uniqueEmail("changed");
         const FunctionReply r = changeLogin(ids[caller], rows[target], email);
         QCOMPARE(r.status, status);
@@ -211,7 +234,8 @@ private Q_SLOTS:
         const QJsonObject unchanged{{"ok", true}, {"emailChanged", false}};
         QCOMPARE(changeLogin(adminId, memberRowId, newEmail).body, unchanged);
         QCOMPARE(changeLogin(adminId, memberRowId, adminEmail).status, 409);
-        QCOMPARE(call("update-team-member-login", adminId, {{"workspaceId", "not-a-uuid"}, {"memberId", memberRowId}}).status,
+        QCOMPARE(call("update-team-member-login", adminId, {{"workspaceId", "not-a-uuid"}, {"memberId", memberRowId}})
+                     .status,
                  400);
     }
 
@@ -265,20 +289,25 @@ private Q_SLOTS:
     }
 
     void accountDeletion() {
-        QCOMPARE(call("account-deletion", QString(), {{"action", "request"}, {"scope", "personal_account"}}).status, 401);
-        const FunctionReply byMember = call("account-deletion", memberId, {{"action", "request"}, {"scope", "company_workspace"}, {"workspaceId", workspaceId}});
+        QCOMPARE(call("account-deletion", QString(), {{"action", "request"}, {"scope", "personal_account"}}).status,
+                 401);
+        const FunctionReply byMember =
+            call("account-deletion", memberId,
+                 {{"action", "request"}, {"scope", "company_workspace"}, {"workspaceId", workspaceId}});
         QCOMPARE(byMember.status, 403);
         QCOMPARE(byMember.body.value("error").toString(),
                  QStringLiteral("Only a company admin can request deletion of the company workspace."));
-        const QJsonObject request{{"action", "request"}, {"scope", "company_workspace"}, {"workspaceId", workspaceId},
-                                  {"note", "closing"}};
+        const QJsonObject request{
+            {"action", "request"}, {"scope", "company_workspace"}, {"workspaceId", workspaceId}, {"note", "closing"}};
         QCOMPARE(call("account-deletion", adminId, request).body,
                  (QJsonObject{{"ok", true}, {"alreadyPending", false}}));
         QCOMPARE(call("account-deletion", adminId, request).body,
                  (QJsonObject{{"ok", true}, {"alreadyPending", true}}));
-        const Reply row = b.get("/rest/v1/account_deletion_requests?select=requested_at,note&user_id=eq." + adminId, b.serviceKey);
+        const Reply row =
+            b.get("/rest/v1/account_deletion_requests?select=requested_at,note&user_id=eq." + adminId, b.serviceKey);
         QCOMPARE(row.rows().size(), 1);
-        const QDateTime stamped = QDateTime::fromString(row.rows().first()["requested_at"].toString().left(19), Qt::ISODate);
+        const QDateTime stamped =
+            QDateTime::fromString(row.rows().first()["requested_at"].toString().left(19), Qt::ISODate);
         QVERIFY(qAbs(stamped.secsTo(QDateTime::currentDateTimeUtc().toLocalTime())) < 3600 * 24);
         QCOMPARE(call("account-deletion", adminId, {{"action", "delete-now"}}).status, 400);
     }

@@ -98,8 +98,7 @@ private Q_SLOTS:
         QTest::newRow("plain user") << obj(R"({})") << "00000";
         QTest::newRow("manager") << obj(R"({"company_role":"manager"})") << "01001";
         QTest::newRow("assigner") << obj(R"({"can_assign_projects":true})") << "00110";
-        QTest::newRow("contracts manager")
-            << obj(R"({"access_role":"contracts_manager"})") << "00010";
+        QTest::newRow("contracts manager") << obj(R"({"access_role":"contracts_manager"})") << "00010";
         QTest::newRow("estimator") << obj(R"({"job_title":"Senior Estimator"})") << "00001";
         QTest::newRow("precon lead") << obj(R"({"job_title":"Pre-Construction Lead"})") << "00001";
     }
@@ -117,12 +116,18 @@ private Q_SLOTS:
     void jobTitleGetters_data() {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("expected"); // estimator, projectManager, accountManager, preconstruction
-        QTest::newRow("Senior Estimator") << "Senior Estimator" << "1000";
-        QTest::newRow("Assistant Project Manager") << "Assistant Project Manager" << "0100";
-        QTest::newRow("Business Development Manager") << "Business Development Manager" << "0010";
-        QTest::newRow("pre construction") << "pre construction" << "0001";
-        QTest::newRow("Pre-Construction Lead") << "Pre-Construction Lead" << "0001";
-        QTest::newRow("Preconstructor") << "Site Lead" << "0000";
+        QTest::newRow("Senior Estimator") << "Senior Estimator"
+                                          << "1000";
+        QTest::newRow("Assistant Project Manager") << "Assistant Project Manager"
+                                                   << "0100";
+        QTest::newRow("Business Development Manager") << "Business Development Manager"
+                                                      << "0010";
+        QTest::newRow("pre construction") << "pre construction"
+                                          << "0001";
+        QTest::newRow("Pre-Construction Lead") << "Pre-Construction Lead"
+                                               << "0001";
+        QTest::newRow("Preconstructor") << "Site Lead"
+                                        << "0000";
     }
     void jobTitleGetters() {
         QFETCH(QString, title);
@@ -201,10 +206,9 @@ private Q_SLOTS:
             << arr(R"([{"id":"new","workspace_id":"w","user_id":"u","company_role":"user"},
                        {"id":"old","workspace_id":"w","user_id":"u","company_role":"company_admin"}])")
             << "old";
-        QTest::newRow("active user beats inactive admin")
-            << arr(R"([{"id":"user","workspace_id":"w","user_id":"u"},
+        QTest::newRow("active user beats inactive admin") << arr(R"([{"id":"user","workspace_id":"w","user_id":"u"},
                        {"id":"adm","workspace_id":"w","user_id":"u","company_role":"company_admin","status":"suspended"}])")
-            << "user";
+                                                          << "user";
         QTest::newRow("removed skipped")
             << arr(R"([{"id":"gone","workspace_id":"w","user_id":"u","company_role":"company_admin","status":" Removed "},
                        {"id":"kept","workspace_id":"w","user_id":"u"}])")
@@ -312,8 +316,10 @@ private Q_SLOTS:
         QFETCH(QString, newName);
         QFETCH(QStringList, names);
         members::MemberEdit edit;
-        if (previous.isString()) edit.previousDisplayName = previous.toString();
-        if (display.isString()) edit.displayName = display.toString();
+        if (previous.isString())
+            edit.previousDisplayName = previous.toString();
+        if (display.isString())
+            edit.displayName = display.toString();
         edit.email = " Ann@X.com ";
         edit.contactPhone = " ";
         const auto copy = members::contactCopyFor(edit);
@@ -339,8 +345,8 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QJsonValue, data);
         QFETCH(QString, expected);
-        const auto failure = members::functionReplyFailure(status < 0 ? std::nullopt : std::optional<int>(status),
-                                                           data, "The invitation email could not be sent.");
+        const auto failure = members::functionReplyFailure(status < 0 ? std::nullopt : std::optional<int>(status), data,
+                                                           "The invitation email could not be sent.");
         QCOMPARE(failure.value_or(QString()), expected);
     }
 
@@ -360,7 +366,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("configured");
         QTest::addColumn<QUrl>("base");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("configured wins") << " https://app.example/join " << QUrl("https://x.y/") << "https://app.example/join";
+        QTest::newRow("configured wins") << " https://app.example/join " << QUrl("https://x.y/")
+                                         << "https://app.example/join";
         QTest::newRow("web origin") << "" << QUrl("https://app.example:8443/some/page?q=1")
                                     << "https://app.example:8443/reset-password?auth=reset-password";
         QTest::newRow("file address") << "  " << QUrl("file:///opt/pellorin/index.html")

@@ -89,14 +89,16 @@ private Q_SLOTS:
         auto backend = std::make_shared<FakeAccountsBackend>();
         backend->answer = [&](const BackendCall &c) -> QJsonValue {
             if (c.target == "profiles") {
-                if (profilesFail) throw std::runtime_error("relation profiles does not exist");
+                if (profilesFail)
+                    throw std::runtime_error("relation profiles does not exist");
                 return arr(R"([{"id":"u1","full_name":"Ann"},{"id":"u2","full_name":"Gone"}])");
             }
             return members;
         };
         PermissionsRepository repo(backend);
         QStringList actual;
-        for (const auto &m : waitForTask(repo.listWorkspaceMembers("w"))) actual.append(m.displayName());
+        for (const auto &m : waitForTask(repo.listWorkspaceMembers("w")))
+            actual.append(m.displayName());
         QCOMPARE(actual, names);
         QCOMPARE(backend->log().contains("select profiles"), profileQuery);
     }
@@ -106,7 +108,8 @@ private Q_SLOTS:
         backend->answer = [](const BackendCall &c) -> QJsonValue {
             if (FakeAccountsBackend::filterValue(c, "member_id").isString())
                 return arr(R"([{"id":"x","project_id":"p1","workspace_id":"w"}])");
-            return arr(R"([{"id":"x","project_id":"p1","workspace_id":"w"},{"id":"y","project_id":"p2","workspace_id":"w"}])");
+            return arr(
+                R"([{"id":"x","project_id":"p1","workspace_id":"w"},{"id":"y","project_id":"p2","workspace_id":"w"}])");
         };
         PermissionsRepository repo(backend);
         const auto both = waitForTask(repo.listVisibleProjectAssignmentsForMember("m1", "u1", "w"));
@@ -151,16 +154,15 @@ private Q_SLOTS:
         QTest::newRow("function refuses with text")
             << obj(R"({"status":403,"data":{"error":"Managers cannot edit contractor admin users."}})") << stored
             << "Managers cannot edit contractor admin users." << 0;
-        QTest::newRow("function fails bare") << obj(R"({"status":500})") << stored
-                                             << "The Pellorin login email could not be updated." << 0;
+        QTest::newRow("function fails bare")
+            << obj(R"({"status":500})") << stored << "The Pellorin login email could not be updated." << 0;
         QTest::newRow("phone column missing")
             << ok << QJsonValue(obj(R"({"id":"m1","invited_email":"ann@x.com"})"))
             << "The contact phone number was not saved. Apply the latest team contact database update before "
                "continuing."
             << 1;
-        QTest::newRow("row not returned") << ok << QJsonValue()
-                                          << "Team member update was not saved. Check your company admin permissions."
-                                          << 1;
+        QTest::newRow("row not returned")
+            << ok << QJsonValue() << "Team member update was not saved. Check your company admin permissions." << 1;
     }
     void memberEditFailures() {
         QFETCH(QJsonObject, functionReply);
@@ -169,8 +171,10 @@ private Q_SLOTS:
         QFETCH(int, procedureCalls);
         auto backend = std::make_shared<FakeAccountsBackend>();
         backend->answer = [&](const BackendCall &c) -> QJsonValue {
-            if (c.kind == "invoke") return functionReply;
-            if (c.target == "app_update_team_member") return rowAnswer;
+            if (c.kind == "invoke")
+                return functionReply;
+            if (c.target == "app_update_team_member")
+                return rowAnswer;
             return QJsonValue();
         };
         PermissionsRepository repo(backend);
@@ -209,15 +213,15 @@ private Q_SLOTS:
         const QString duplicate = QStringLiteral(
             "duplicate key value violates unique constraint \"workspace_invitations_pending_email_idx\"");
         QTest::newRow("sent with id") << 0 << obj(R"({"data":{"emailId":"e-9"}})") << QJsonValue() << row << "id:e-9";
-        QTest::newRow("sent without id") << 0 << obj(R"({"status":200,"data":{"emailId":"  "}})") << QJsonValue()
-                                         << row << "id:";
+        QTest::newRow("sent without id") << 0 << obj(R"({"status":200,"data":{"emailId":"  "}})") << QJsonValue() << row
+                                         << "id:";
         QTest::newRow("duplicate refused")
             << 0 << QJsonObject{{"status", 409}, {"data", QJsonObject{{"error", duplicate}}}} << QJsonValue() << row
             << duplicate;
         QTest::newRow("bare failure") << 0 << obj(R"({"status":500})") << QJsonValue() << row
                                       << "The invitation email could not be sent.";
-        QTest::newRow("client exception") << 1 << QJsonObject() << QJsonValue() << row
-                                          << "The invitation email could not be sent. Please try again.";
+        QTest::newRow("client exception")
+            << 1 << QJsonObject() << QJsonValue() << row << "The invitation email could not be sent. Please try again.";
         QTest::newRow("client exception with error")
             << 1 << QJsonObject() << QJsonValue(obj(R"({"error":"Only contractor admins can invite another admin."})"))
             << row << "Only contractor admins can invite another admin.";
@@ -233,7 +237,8 @@ private Q_SLOTS:
         auto backend = std::make_shared<FakeAccountsBackend>();
         backend->answer = [&](const BackendCall &c) -> QJsonValue {
             if (c.kind == "invoke") {
-                if (mode == 1) throw FunctionInvokeError("FunctionsFetchError: failed", details, true);
+                if (mode == 1)
+                    throw FunctionInvokeError("FunctionsFetchError: failed", details, true);
                 return reply;
             }
             return readBack;

@@ -36,7 +36,8 @@ namespace {
 
 int rowOf(MembersPanel *panel, const QString &name) {
     for (int i = 0; panel && i < panel->rowCount(); ++i) {
-        if (panel->rowName(i) == name) return i;
+        if (panel->rowName(i) == name)
+            return i;
     }
     return -1;
 }
@@ -51,16 +52,19 @@ class TestTeamAccessLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) QSKIP("no test backend");
+        if (!TestBackend::running())
+            QSKIP("no test backend");
         client = liveProcessClient(); // the page's providers reach the backend through it
         accounts = std::make_shared<ClientAccountsBackend>(*client);
     }
     void cleanupTestCase() {
-        if (client) backend::BackendClient::resetInstance();
+        if (client)
+            backend::BackendClient::resetInstance();
     }
 
     void inviteJoinAndEdit() {
-        AuthRepository auth(accounts, {"http://localhost:3000/terms", QString(64, 'a'), "http://localhost:3000/privacy"},
+        AuthRepository auth(accounts,
+                            {"http://localhost:3000/terms", QString(64, 'a'), "http://localhost:3000/privacy"},
                             "http://localhost:3000");
         waitForTask(auth.signUp(true, "Team Co", uniqueEmail("boss"), "Bea Boss", testPassword, "0700 1"));
 
@@ -140,10 +144,10 @@ private Q_SLOTS:
         QCOMPARE(cal->companyRole, CompanyRole::manager);
         QCOMPARE(cal->accessRole, AccessRole::qs);
         QVERIFY(cal->canAssignProjects);
-        QTRY_VERIFY_WITH_TIMEOUT(page->membersPanel() &&
-                                     page->membersPanel()->rowDetails(rowOf(page->membersPanel(), "Cal Colleague"))
-                                         .contains("0799 333"),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            page->membersPanel() &&
+                page->membersPanel()->rowDetails(rowOf(page->membersPanel(), "Cal Colleague")).contains("0799 333"),
+            10000);
         delete page;
         waitForTask(auth.signOut());
     }

@@ -77,50 +77,58 @@ struct PageFixture {
                     return QJsonObject{{"status", status}, {"data", QJsonObject{{"error", error}}}};
                 }
                 QJsonObject data{{"ok", true}};
-                if (emailId) data.insert("emailId", *emailId);
+                if (emailId)
+                    data.insert("emailId", *emailId);
                 return QJsonObject{{"status", 200}, {"data", data}};
             }
             if (c.kind == "select") {
                 QJsonObject row{{"id", "i-new"}, {"workspace_id", "w1"}};
-                for (const RowFilter &f : c.query.filters) row.insert(f.column, f.value);
+                for (const RowFilter &f : c.query.filters)
+                    row.insert(f.column, f.value);
                 return QJsonArray{row};
             }
             if (c.target == "app_update_team_member") {
-                return QJsonObject{{"id", c.values["p_member_id"]}, {"contact_phone", c.values["p_member_phone"]},
+                return QJsonObject{{"id", c.values["p_member_id"]},
+                                   {"contact_phone", c.values["p_member_phone"]},
                                    {"invited_email", c.values["p_invited_email"]},
                                    {"display_name", c.values["p_display_name"]}};
             }
             return QJsonValue();
         };
         state::setState(container, accountsBackendProvider, std::shared_ptr<AccountsBackend>(backend));
-        container.overrideProvider(activeWorkspaceProvider, state::FutureProvider<std::optional<Workspace>>(
-                                                                [this](state::Ref &) -> QCoro::Task<std::optional<Workspace>> {
-                                                                    const std::optional<Workspace> copy = workspace; // g++ 12 would move the member away
-                    co_return copy;
-                                                                }));
-        container.overrideProvider(
-            currentWorkspaceMemberProvider,
-            state::FutureProvider<std::optional<WorkspaceMember>>(
-                [this](state::Ref &) -> QCoro::Task<std::optional<WorkspaceMember>> {
-                    if (!viewerError.isEmpty()) throw std::runtime_error(viewerError.toStdString());
-                    const std::optional<WorkspaceMember> copy = viewer; // g++ 12 would move the member away
-                    co_return copy;
-                },
-                state::Lifetime::AutoDispose));
+        container.overrideProvider(activeWorkspaceProvider,
+                                   state::FutureProvider<std::optional<Workspace>>(
+                                       [this](state::Ref &) -> QCoro::Task<std::optional<Workspace>> {
+                                           const std::optional<Workspace> copy =
+                                               workspace; // g++ 12 would move the member away
+                                           co_return copy;
+                                       }));
+        container.overrideProvider(currentWorkspaceMemberProvider,
+                                   state::FutureProvider<std::optional<WorkspaceMember>>(
+                                       [this](state::Ref &) -> QCoro::Task<std::optional<WorkspaceMember>> {
+                                           if (!viewerError.isEmpty())
+                                               throw std::runtime_error(viewerError.toStdString());
+                                           const std::optional<WorkspaceMember> copy =
+                                               viewer; // g++ 12 would move the member away
+                                           co_return copy;
+                                       },
+                                       state::Lifetime::AutoDispose));
         container.overrideFamily(workspaceMembersProvider,
                                  state::FutureProviderFamily<QList<WorkspaceMember>, QString>(
                                      [this](state::Ref &, QString) -> QCoro::Task<QList<WorkspaceMember>> {
                                          ++memberLoads;
-                                         const QList<WorkspaceMember> copy = members; // g++ 12 would move the member away
-                    co_return copy;
+                                         const QList<WorkspaceMember> copy =
+                                             members; // g++ 12 would move the member away
+                                         co_return copy;
                                      },
                                      state::Lifetime::AutoDispose));
         container.overrideFamily(workspaceInvitationsProvider,
                                  state::FutureProviderFamily<QList<WorkspaceInvitation>, QString>(
                                      [this](state::Ref &, QString) -> QCoro::Task<QList<WorkspaceInvitation>> {
                                          ++invitationLoads;
-                                         const QList<WorkspaceInvitation> copy = invitations; // g++ 12 would move the member away
-                    co_return copy;
+                                         const QList<WorkspaceInvitation> copy =
+                                             invitations; // g++ 12 would move the member away
+                                         co_return copy;
                                      },
                                      state::Lifetime::AutoDispose));
         state::attachProviderContainer(&host, &container);
@@ -147,7 +155,8 @@ struct PageFixture {
         invite()->emailField()->setText(email);
         invite()->phoneField()->setText(phone);
         invite()->nameField()->setText("Ann Lee");
-        for (TeamSpecialism f : functions) invite()->functionBox(f)->setChecked(true);
+        for (TeamSpecialism f : functions)
+            invite()->functionBox(f)->setChecked(true);
     }
     template<typename Dialog>
     Dialog *dialog() const {
@@ -169,14 +178,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pill");
         const QString required = "Company admin access required";
         const QString requiredText = "Only company admins and approved managers can manage team members.";
-        QTest::newRow("admin") << 1 << true << "" << "" << "Admin";
-        QTest::newRow("manager") << 2 << true << "" << "" << "Manager";
-        QTest::newRow("legacy owner with user role") << 4 << true << "" << "" << "User";
+        QTest::newRow("admin") << 1 << true << ""
+                               << ""
+                               << "Admin";
+        QTest::newRow("manager") << 2 << true << ""
+                                 << ""
+                                 << "Manager";
+        QTest::newRow("legacy owner with user role") << 4 << true << ""
+                                                     << ""
+                                                     << "User";
         QTest::newRow("user") << 3 << true << required << requiredText << "";
         QTest::newRow("no membership") << 0 << true << required << requiredText << "";
-        QTest::newRow("viewer failed") << 5 << true << "Permissions could not load" << "offline" << "";
+        QTest::newRow("viewer failed") << 5 << true << "Permissions could not load"
+                                       << "offline"
+                                       << "";
         QTest::newRow("no workspace") << 1 << false << "No company workspace found"
-                                      << "Create or join a company workspace first." << "";
+                                      << "Create or join a company workspace first."
+                                      << "";
     }
     void gate() {
         QFETCH(int, viewerKind);
@@ -185,7 +203,8 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(QString, pill);
         PageFixture f;
-        if (!workspace) f.workspace.reset();
+        if (!workspace)
+            f.workspace.reset();
         switch (viewerKind) {
         case 1: f.viewer = person("A", CompanyRole::companyAdmin, "Ann"); break;
         case 2: f.viewer = person("M", CompanyRole::manager, "Meg"); break;
@@ -254,7 +273,8 @@ private Q_SLOTS:
 
     void draftGuard_data() {
         QTest::addColumn<int>("field"); // 0 name, 1 email, 2 phone, 3 job title, 4 a ticked function
-        for (int i = 0; i < 5; ++i) QTest::newRow(QByteArray::number(i)) << i;
+        for (int i = 0; i < 5; ++i)
+            QTest::newRow(QByteArray::number(i)) << i;
     }
     // Any input in the form holds refreshes back until it is cleared; without it, a manual
     // refresh reloads the team.
@@ -309,9 +329,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("failStatus"); // 0: the send succeeds
         QTest::addColumn<QString>("emailId");
         QTest::addColumn<QString>("message");
-        QTest::newRow("sent") << 0 << ""
-                              << "Invitation email sent. Allocate their projects from the Master Programme after they join.";
-        QTest::newRow("sent with id") << 0 << "re_9" << "Invitation email sent. Resend ID: re_9";
+        QTest::newRow("sent")
+            << 0 << ""
+            << "Invitation email sent. Allocate their projects from the Master Programme after they join.";
+        QTest::newRow("sent with id") << 0 << "re_9"
+                                      << "Invitation email sent. Resend ID: re_9";
         QTest::newRow("already pending") << 409 << ""
                                          << "That email already has a pending invitation for this company team.";
     }
@@ -325,7 +347,8 @@ private Q_SLOTS:
             f.functionFailure =
                 std::pair{failStatus, QString("That email already has a pending invitation for this company team.")};
         }
-        if (!emailId.isEmpty()) f.emailId = emailId;
+        if (!emailId.isEmpty())
+            f.emailId = emailId;
         TeamAccessPage *page = f.open();
         QTRY_VERIFY_WITH_TIMEOUT(f.shown(), 2000);
         f.invite()->roleBox()->setCurrentIndex(1); // Manager
@@ -373,8 +396,8 @@ private Q_SLOTS:
     void invitationsList() {
         PageFixture f;
         f.viewer = person("A", CompanyRole::companyAdmin, "Ann");
-        WorkspaceInvitation pending{"i1", "ann@site.co", CompanyRole::user, AccessRole::qs, "pending",
-                                    QString("Ann"), std::nullopt, std::nullopt, std::nullopt};
+        WorkspaceInvitation pending{"i1",           "ann@site.co", CompanyRole::user, AccessRole::qs, "pending",
+                                    QString("Ann"), std::nullopt,  std::nullopt,      std::nullopt};
         WorkspaceInvitation cancelled = pending;
         cancelled.id = "i2";
         cancelled.status = "cancelled";
@@ -454,8 +477,9 @@ private Q_SLOTS:
         editor->functionChip(TeamSpecialism::projectManager)->click();
         QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
 
-        QTRY_COMPARE(page->lastMessage(),
-                     std::optional<QString>("Job title updated. Kept as Admin because every company needs at least one admin."));
+        QTRY_COMPARE(
+            page->lastMessage(),
+            std::optional<QString>("Job title updated. Kept as Admin because every company needs at least one admin."));
         const auto *row = f.backend->last("rpc app_update_team_member");
         QVERIFY(row);
         QCOMPARE(row->values["p_company_role"].toString(), QStringLiteral("company_admin"));
@@ -474,9 +498,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("jobTitle"); // "-" for none
         QTest::addColumn<QString>("listLine");
         QTest::addColumn<QString>("editorTitle");
-        QTest::newRow("no job title") << "-" << "Admin \u00B7 Director" << "";
-        QTest::newRow("blank job title") << "  " << "Admin \u00B7 Director" << "  ";
-        QTest::newRow("job title") << "Contracts Manager" << "Admin \u00B7 Contracts Manager" << "Contracts Manager";
+        QTest::newRow("no job title") << "-"
+                                      << "Admin \u00B7 Director"
+                                      << "";
+        QTest::newRow("blank job title") << "  "
+                                         << "Admin \u00B7 Director"
+                                         << "  ";
+        QTest::newRow("job title") << "Contracts Manager"
+                                   << "Admin \u00B7 Contracts Manager"
+                                   << "Contracts Manager";
     }
     void jobTitleInTheListAndTheEditor() {
         QFETCH(QString, jobTitle);

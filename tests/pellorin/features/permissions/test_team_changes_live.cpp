@@ -36,56 +36,75 @@ class TestTeamChangesLive : public QObject {
     // An edit of `rowId` that copies the contact named `from` onto the projects as `to`.
     QJsonObject edit(const QString &workspace, const QString &rowId, const QString &companyRole, const QString &from,
                      const QString &to) {
-        return QJsonObject{{"p_workspace_id", workspace},      {"p_member_id", rowId},
-                           {"p_company_role", companyRole},    {"p_access_role", "project_manager"},
+        return QJsonObject{{"p_workspace_id", workspace},
+                           {"p_member_id", rowId},
+                           {"p_company_role", companyRole},
+                           {"p_access_role", "project_manager"},
                            {"p_role", companyRole == "company_admin" ? "owner" : "member"},
-                           {"p_display_name", to},             {"p_job_title", "Project Manager"},
-                           {"p_member_phone", "0711"},         {"p_invited_email", "moved@team.example"},
-                           {"p_can_assign_projects", false},   {"p_can_manage_users", false},
-                           {"p_contact_names", QJsonArray{from, to}}, {"p_contact_name", to},
-                           {"p_contact_phone", "0711"},        {"p_contact_email", "moved@team.example"}};
+                           {"p_display_name", to},
+                           {"p_job_title", "Project Manager"},
+                           {"p_member_phone", "0711"},
+                           {"p_invited_email", "moved@team.example"},
+                           {"p_can_assign_projects", false},
+                           {"p_can_manage_users", false},
+                           {"p_contact_names", QJsonArray{from, to}},
+                           {"p_contact_name", to},
+                           {"p_contact_phone", "0711"},
+                           {"p_contact_email", "moved@team.example"}};
     }
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) QSKIP("no test backend");
-        std::tie(admin, adminId) = b.signUp(uniqueEmail("admin"), {{"full_name", "Ann Admin"}, {"business_name", "Acme Build"}});
-        std::tie(outsider, outsiderId) = b.signUp(uniqueEmail("other"), {{"full_name", "Otto"}, {"business_name", "Other Co"}});
+        if (!TestBackend::running())
+            QSKIP("no test backend");
+        std::tie(admin, adminId) =
+            b.signUp(uniqueEmail("admin"), {{"full_name", "Ann Admin"}, {"business_name", "Acme Build"}});
+        std::tie(outsider, outsiderId) =
+            b.signUp(uniqueEmail("other"), {{"full_name", "Otto"}, {"business_name", "Other Co"}});
         // An account of its own, made a member of the company by the service (as an accepted
         // invitation would).
         std::tie(member, memberId) = b.signUp(uniqueEmail("member"), {});
         QVERIFY(!admin.isEmpty() && !outsider.isEmpty() && !member.isEmpty());
-        const QJsonObject mine = b.get("/rest/v1/workspace_members?select=id,workspace_id", admin).rows().first().toObject();
+        const QJsonObject mine =
+            b.get("/rest/v1/workspace_members?select=id,workspace_id", admin).rows().first().toObject();
         workspaceId = mine["workspace_id"].toString();
         adminRowId = mine["id"].toString();
         outsiderWorkspaceId =
             b.get("/rest/v1/workspace_members?select=workspace_id", outsider).rows().first()["workspace_id"].toString();
         const Reply joined = b.send("POST", "/rest/v1/workspace_members",
-                                    QJsonObject{{"workspace_id", workspaceId}, {"user_id", memberId},
-                                                {"company_role", "user"}, {"role", "member"},
-                                                {"access_role", "site_manager"}, {"status", "active"},
+                                    QJsonObject{{"workspace_id", workspaceId},
+                                                {"user_id", memberId},
+                                                {"company_role", "user"},
+                                                {"role", "member"},
+                                                {"access_role", "site_manager"},
+                                                {"status", "active"},
                                                 {"display_name", "Mo Member"}},
                                     b.serviceKey);
         QVERIFY2(joined.status == 201, joined.body.constData());
         memberRowId = joined.rows().first()["id"].toString();
 
         const Reply p = b.send("POST", "/rest/v1/projects",
-                               QJsonObject{{"workspace_id", workspaceId}, {"project_name", "Riverside"},
-                                           {"project_manager_name", "Pat Same"}, {"site_manager_name", "Mo Member"}},
+                               QJsonObject{{"workspace_id", workspaceId},
+                                           {"project_name", "Riverside"},
+                                           {"project_manager_name", "Pat Same"},
+                                           {"site_manager_name", "Mo Member"}},
                                admin);
         QCOMPARE(p.status, 201);
         projectId = p.rows().first()["id"].toString();
         const Reply op = b.send("POST", "/rest/v1/projects",
-                                QJsonObject{{"workspace_id", outsiderWorkspaceId}, {"project_name", "Elsewhere"},
-                                            {"project_manager_name", "Pat Same"}, {"site_manager_name", "Mo Member"}},
+                                QJsonObject{{"workspace_id", outsiderWorkspaceId},
+                                            {"project_name", "Elsewhere"},
+                                            {"project_manager_name", "Pat Same"},
+                                            {"site_manager_name", "Mo Member"}},
                                 outsider);
         QCOMPARE(op.status, 201);
         outsiderProjectId = op.rows().first()["id"].toString();
         // The member holds the project twice over: by membership and by account.
-        for (const QJsonObject &holder : {QJsonObject{{"member_id", memberRowId}},
-                                          QJsonObject{{"user_id", memberId}}}) {
+        for (const QJsonObject &holder :
+             {QJsonObject{{"member_id", memberRowId}}, QJsonObject{{"user_id", memberId}}}) {
             QJsonObject row{{"project_id", projectId}, {"workspace_id", workspaceId}};
-            for (auto it = holder.begin(); it != holder.end(); ++it) row.insert(it.key(), it.value());
+            for (auto it = holder.begin(); it != holder.end(); ++it)
+                row.insert(it.key(), it.value());
             const Reply assigned = b.send("POST", "/rest/v1/project_assignments", row, admin);
             QVERIFY2(assigned.status == 201, assigned.body.constData());
         }
@@ -135,8 +154,8 @@ private Q_SLOTS:
     // The contact copies are written first; the last administrator's demotion is refused after
     // them, and they are undone.
     void refusedEditCopiesNothing() {
-        const Reply refused = b.rpc("app_update_team_member",
-                                    edit(workspaceId, adminRowId, "user", "Pat Same", "Pat Demoted"), admin);
+        const Reply refused =
+            b.rpc("app_update_team_member", edit(workspaceId, adminRowId, "user", "Pat Same", "Pat Demoted"), admin);
         QCOMPARE(refused.code(), QStringLiteral("23514"));
         QCOMPARE(refused.message(), QStringLiteral("Add another company admin before removing the last admin."));
         QCOMPARE(project(projectId)["project_manager_name"].toString(), QStringLiteral("Pat Same"));
@@ -146,11 +165,13 @@ private Q_SLOTS:
     }
 
     void editSavesRowAndCopiesInTheCompany() {
-        const Reply saved = b.rpc("app_update_team_member",
-                                  edit(workspaceId, memberRowId, "user", "Mo Member", "Mo Moved"), admin);
+        const Reply saved =
+            b.rpc("app_update_team_member", edit(workspaceId, memberRowId, "user", "Mo Member", "Mo Moved"), admin);
         QVERIFY2(saved.status == 200, saved.body.constData());
-        QCOMPARE(saved.object(), (QJsonObject{{"id", memberRowId}, {"contact_phone", "0711"},
-                                              {"invited_email", "moved@team.example"}, {"display_name", "Mo Moved"}}));
+        QCOMPARE(saved.object(), (QJsonObject{{"id", memberRowId},
+                                              {"contact_phone", "0711"},
+                                              {"invited_email", "moved@team.example"},
+                                              {"display_name", "Mo Moved"}}));
         const QJsonObject row = memberRow(memberRowId);
         QCOMPARE(row["access_role"].toString(), QStringLiteral("project_manager"));
         QCOMPARE(row["job_title"].toString(), QStringLiteral("Project Manager"));

@@ -57,14 +57,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("functions");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("title kept before labels") << "Senior Project Manager" << "MS"
+        QTest::newRow("title kept before labels") << "Senior Project Manager"
+                                                  << "MS"
                                                   << "Senior \u2022 Project Manager \u2022 Site Manager";
-        QTest::newRow("labels removed inside words") << "Estimators Lead" << "E" << "s Lead \u2022 Estimator";
-        QTest::newRow("separators collapse") << "PM / QS, Site" << "Q" << "PM QS Site \u2022 Quantity Surveyor";
-        QTest::newRow("nothing ticked, only labels typed") << "Site Manager" << "" << "";
-        QTest::newRow("repeated label, any case") << "  project MANAGER  " << "M" << "Project Manager";
-        QTest::newRow("bullets and bars") << "Contracts \u2022 Manager |  Lead" << "" << "Contracts Manager Lead";
-        QTest::newRow("labels in enumeration order") << "" << "SAP"
+        QTest::newRow("labels removed inside words") << "Estimators Lead"
+                                                     << "E"
+                                                     << "s Lead \u2022 Estimator";
+        QTest::newRow("separators collapse") << "PM / QS, Site"
+                                             << "Q"
+                                             << "PM QS Site \u2022 Quantity Surveyor";
+        QTest::newRow("nothing ticked, only labels typed") << "Site Manager"
+                                                           << ""
+                                                           << "";
+        QTest::newRow("repeated label, any case") << "  project MANAGER  "
+                                                  << "M"
+                                                  << "Project Manager";
+        QTest::newRow("bullets and bars") << "Contracts \u2022 Manager |  Lead"
+                                          << ""
+                                          << "Contracts Manager Lead";
+        QTest::newRow("labels in enumeration order") << ""
+                                                     << "SAP"
                                                      << "Preconstruction \u2022 Account Manager \u2022 Site Manager";
     }
     void jobTitle() {
@@ -82,8 +94,8 @@ private Q_SLOTS:
         QTest::newRow("manager, none") << CompanyRole::manager << "" << AccessRole::projectManager;
         QTest::newRow("user, none") << CompanyRole::user << "" << AccessRole::siteOperative;
         QTest::newRow("estimator alone decides nothing") << CompanyRole::user << "E" << AccessRole::siteOperative;
-        QTest::newRow("preconstruction alone decides nothing") << CompanyRole::manager << "PE"
-                                                               << AccessRole::projectManager;
+        QTest::newRow("preconstruction alone decides nothing")
+            << CompanyRole::manager << "PE" << AccessRole::projectManager;
         QTest::newRow("account manager first") << CompanyRole::user << "AMQS" << AccessRole::seniorManager;
         QTest::newRow("project manager before qs") << CompanyRole::user << "MQS" << AccessRole::projectManager;
         QTest::newRow("qs before site") << CompanyRole::manager << "QS" << AccessRole::qs;
@@ -100,18 +112,30 @@ private Q_SLOTS:
         QTest::addColumn<AccessRole>("accessRole");
         QTest::addColumn<QString>("jobTitle");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("unknown role reads as site manager") << AccessRole::siteManager << "" << "S";
-        QTest::newRow("qs as a word") << AccessRole::siteOperative << "PM / QS" << "Q";
-        QTest::newRow("qs at the end") << AccessRole::siteOperative << "Senior QS" << "Q";
-        QTest::newRow("qs inside a word") << AccessRole::siteOperative << "Requests Lead" << "";
-        QTest::newRow("qs joined by underscore") << AccessRole::siteOperative << "qs_lead" << "";
-        QTest::newRow("commercial manager") << AccessRole::commercialManager << "" << "Q";
-        QTest::newRow("quantity surveyor title") << AccessRole::director << "Quantity Surveyor" << "Q";
-        QTest::newRow("account manager role") << AccessRole::accountManager << "" << "A";
-        QTest::newRow("senior manager title") << AccessRole::siteOperative << "Senior Manager" << "A";
-        QTest::newRow("project manager role") << AccessRole::projectManager << "" << "M";
-        QTest::newRow("site lead title") << AccessRole::siteOperative << "Site Lead" << "S";
-        QTest::newRow("preconstruction estimator") << AccessRole::siteOperative << "Pre-construction Estimator" << "PE";
+        QTest::newRow("unknown role reads as site manager") << AccessRole::siteManager << ""
+                                                            << "S";
+        QTest::newRow("qs as a word") << AccessRole::siteOperative << "PM / QS"
+                                      << "Q";
+        QTest::newRow("qs at the end") << AccessRole::siteOperative << "Senior QS"
+                                       << "Q";
+        QTest::newRow("qs inside a word") << AccessRole::siteOperative << "Requests Lead"
+                                          << "";
+        QTest::newRow("qs joined by underscore") << AccessRole::siteOperative << "qs_lead"
+                                                 << "";
+        QTest::newRow("commercial manager") << AccessRole::commercialManager << ""
+                                            << "Q";
+        QTest::newRow("quantity surveyor title") << AccessRole::director << "Quantity Surveyor"
+                                                 << "Q";
+        QTest::newRow("account manager role") << AccessRole::accountManager << ""
+                                              << "A";
+        QTest::newRow("senior manager title") << AccessRole::siteOperative << "Senior Manager"
+                                              << "A";
+        QTest::newRow("project manager role") << AccessRole::projectManager << ""
+                                              << "M";
+        QTest::newRow("site lead title") << AccessRole::siteOperative << "Site Lead"
+                                         << "S";
+        QTest::newRow("preconstruction estimator") << AccessRole::siteOperative << "Pre-construction Estimator"
+                                                   << "PE";
         QTest::newRow("every function") << AccessRole::qs
                                         << "Preconstruction Account Manager, Project Manager, Estimator, Site Manager"
                                         << "PAMQES";
@@ -122,7 +146,8 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         WorkspaceMember m = person("m", CompanyRole::user);
         m.accessRole = accessRole;
-        if (!jobTitle.isEmpty()) m.jobTitle = jobTitle;
+        if (!jobTitle.isEmpty())
+            m.jobTitle = jobTitle;
         QCOMPARE(letters(memberSpecialisms(m)), expected);
     }
 
@@ -138,8 +163,8 @@ private Q_SLOTS:
         QTest::newRow("duplicate login on an edit is no invitation")
             << TeamChange::editMember << "23505" << duplicate
             << "That email address is already used by another Pellorin login.";
-        QTest::newRow("duplicate elsewhere keeps its words") << TeamChange::removeMember << "23505" << duplicate
-                                                             << duplicate;
+        QTest::newRow("duplicate elsewhere keeps its words")
+            << TeamChange::removeMember << "23505" << duplicate << duplicate;
         QTest::newRow("policy on a removal") << TeamChange::removeMember << "42501"
                                              << "new row violates row-level security policy" << permission;
         QTest::newRow("guard on an edit") << TeamChange::editMember << "42501"
@@ -147,11 +172,14 @@ private Q_SLOTS:
         QTest::newRow("cancel refused") << TeamChange::cancelInvitation << "42501"
                                         << "Only a pending invitation can be cancelled." << permission;
         QTest::newRow("missing name column on an edit")
-            << TeamChange::editMember << "42703" << "column \"display_name\" does not exist"
+            << TeamChange::editMember << "42703"
+            << "column \"display_name\" does not exist"
             << "The team member name field needs the small Supabase update before it can save.";
-        QTest::newRow("missing column elsewhere keeps its words")
-            << TeamChange::cancelInvitation << "42703" << "column \"x\" does not exist" << "column \"x\" does not exist";
-        QTest::newRow("raised by a procedure") << TeamChange::removeMember << "P0001" << "Refused for a reason."
+        QTest::newRow("missing column elsewhere keeps its words") << TeamChange::cancelInvitation << "42703"
+                                                                  << "column \"x\" does not exist"
+                                                                  << "column \"x\" does not exist";
+        QTest::newRow("raised by a procedure") << TeamChange::removeMember << "P0001"
+                                               << "Refused for a reason."
                                                << "Refused for a reason.";
         QTest::newRow("last administrator") << TeamChange::editMember << "23514"
                                             << "Add another company admin before removing the last admin."
@@ -180,19 +208,26 @@ private Q_SLOTS:
         const QString adminOnly = "Only contractor admins can invite another admin.";
         const QString noFunction = "Select at least one project function, such as Estimator, Project Manager, "
                                    "Quantity Surveyor or Site Manager.";
-        QTest::newRow("no dot") << "ann@site" << "07" << CompanyRole::user << "E" << true << badEmail;
-        QTest::newRow("no at") << "ann.site.com" << "07" << CompanyRole::user << "E" << true << badEmail;
-        QTest::newRow("e-mail before phone") << "" << "" << CompanyRole::user << "" << true << badEmail;
-        QTest::newRow("blank phone") << " Ann@Site.CO " << "   " << CompanyRole::user << "E" << true << noPhone;
-        QTest::newRow("phone before role") << "a@b.co" << "" << CompanyRole::companyAdmin << "" << false << noPhone;
-        QTest::newRow("manager invites admin") << "a@b.co" << "07" << CompanyRole::companyAdmin << "M" << false
-                                               << adminOnly;
-        QTest::newRow("admin invites admin without functions") << "a@b.co" << "07" << CompanyRole::companyAdmin << ""
-                                                               << true << "";
-        QTest::newRow("user without functions") << "a@b.co" << "07" << CompanyRole::user << "" << true << noFunction;
-        QTest::newRow("manager without functions") << "a@b.co" << "07" << CompanyRole::manager << "" << false
-                                                   << noFunction;
-        QTest::newRow("user with a function") << "a@b.co" << "07" << CompanyRole::user << "E" << false << "";
+        QTest::newRow("no dot") << "ann@site"
+                                << "07" << CompanyRole::user << "E" << true << badEmail;
+        QTest::newRow("no at") << "ann.site.com"
+                               << "07" << CompanyRole::user << "E" << true << badEmail;
+        QTest::newRow("e-mail before phone") << ""
+                                             << "" << CompanyRole::user << "" << true << badEmail;
+        QTest::newRow("blank phone") << " Ann@Site.CO "
+                                     << "   " << CompanyRole::user << "E" << true << noPhone;
+        QTest::newRow("phone before role") << "a@b.co"
+                                           << "" << CompanyRole::companyAdmin << "" << false << noPhone;
+        QTest::newRow("manager invites admin") << "a@b.co"
+                                               << "07" << CompanyRole::companyAdmin << "M" << false << adminOnly;
+        QTest::newRow("admin invites admin without functions") << "a@b.co"
+                                                               << "07" << CompanyRole::companyAdmin << "" << true << "";
+        QTest::newRow("user without functions") << "a@b.co"
+                                                << "07" << CompanyRole::user << "" << true << noFunction;
+        QTest::newRow("manager without functions") << "a@b.co"
+                                                   << "07" << CompanyRole::manager << "" << false << noFunction;
+        QTest::newRow("user with a function") << "a@b.co"
+                                              << "07" << CompanyRole::user << "E" << false << "";
     }
     void inviteChecks() {
         QFETCH(QString, email);
@@ -211,12 +246,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("functions");
         QTest::addColumn<AccessRole>("accessRole");
         QTest::addColumn<QString>("jobTitle");
-        QTest::newRow("user, estimator only") << CompanyRole::user << "Lead" << "E" << AccessRole::siteOperative
-                                              << "Lead \u2022 Estimator";
-        QTest::newRow("admin, no function") << CompanyRole::companyAdmin << "Director / Site Manager" << ""
-                                            << AccessRole::director << "Director";
-        QTest::newRow("admin titled with a label only") << CompanyRole::companyAdmin << "Site Manager" << ""
-                                                        << AccessRole::director << "";
+        QTest::newRow("user, estimator only") << CompanyRole::user << "Lead"
+                                              << "E" << AccessRole::siteOperative << "Lead \u2022 Estimator";
+        QTest::newRow("admin, no function") << CompanyRole::companyAdmin << "Director / Site Manager"
+                                            << "" << AccessRole::director << "Director";
+        QTest::newRow("admin titled with a label only") << CompanyRole::companyAdmin << "Site Manager"
+                                                        << "" << AccessRole::director << "";
     }
     void invitationSent() {
         QFETCH(CompanyRole, role);
@@ -237,7 +272,8 @@ private Q_SLOTS:
 
     void sentMessage() {
         QCOMPARE(invitationSentMessage(std::nullopt),
-                 QStringLiteral("Invitation email sent. Allocate their projects from the Master Programme after they join."));
+                 QStringLiteral(
+                     "Invitation email sent. Allocate their projects from the Master Programme after they join."));
         QCOMPARE(invitationSentMessage(QString("re_123")), QStringLiteral("Invitation email sent. Resend ID: re_123"));
     }
 
@@ -252,16 +288,40 @@ private Q_SLOTS:
         const QString own = "You cannot remove your own access.";
         const QString managers = "Managers cannot remove contractor admin users.";
         const QString last = "Add another company admin before removing the last admin.";
-        QTest::newRow("own row") << "A" << "A" << "ABU" << own << false;
-        QTest::newRow("own row of a manager") << "M" << "M" << "AMU" << own << false;
-        QTest::newRow("manager removes admin") << "M" << "A" << "ABM" << managers << false;
-        QTest::newRow("manager removes legacy owner") << "M" << "O" << "AOM" << managers << false;
-        QTest::newRow("no viewer removes admin") << "" << "A" << "AB" << managers << false;
-        QTest::newRow("admin removes one of two") << "A" << "B" << "AB" << "" << true;
-        QTest::newRow("invited admin does not count") << "A" << "B" << "BCU" << last << true;
-        QTest::newRow("legacy owner counts") << "A" << "B" << "BO" << "" << true;
-        QTest::newRow("manager removes user") << "M" << "U" << "AMU" << "" << true;
-        QTest::newRow("no viewer removes user") << "" << "U" << "AU" << "" << true;
+        QTest::newRow("own row") << "A"
+                                 << "A"
+                                 << "ABU" << own << false;
+        QTest::newRow("own row of a manager") << "M"
+                                              << "M"
+                                              << "AMU" << own << false;
+        QTest::newRow("manager removes admin") << "M"
+                                               << "A"
+                                               << "ABM" << managers << false;
+        QTest::newRow("manager removes legacy owner") << "M"
+                                                      << "O"
+                                                      << "AOM" << managers << false;
+        QTest::newRow("no viewer removes admin") << ""
+                                                 << "A"
+                                                 << "AB" << managers << false;
+        QTest::newRow("admin removes one of two") << "A"
+                                                  << "B"
+                                                  << "AB"
+                                                  << "" << true;
+        QTest::newRow("invited admin does not count") << "A"
+                                                      << "B"
+                                                      << "BCU" << last << true;
+        QTest::newRow("legacy owner counts") << "A"
+                                             << "B"
+                                             << "BO"
+                                             << "" << true;
+        QTest::newRow("manager removes user") << "M"
+                                              << "U"
+                                              << "AMU"
+                                              << "" << true;
+        QTest::newRow("no viewer removes user") << ""
+                                                << "U"
+                                                << "AU"
+                                                << "" << true;
     }
     void removal() {
         QFETCH(QString, viewer);
@@ -278,7 +338,8 @@ private Q_SLOTS:
             {"U", person("U", CompanyRole::user)},
         };
         QList<WorkspaceMember> members;
-        for (QChar c : listed) members << all[c];
+        for (QChar c : listed)
+            members << all[c];
         const auto who = viewer.isEmpty() ? std::nullopt : std::optional<WorkspaceMember>(all[viewer]);
         QCOMPARE(removalRefusal(who, all[target], members).value_or(QString()), refusal);
         QCOMPARE(canRemoveMember(who, all[target]), buttonEnabled);
@@ -294,7 +355,8 @@ private Q_SLOTS:
         QVERIFY(canEditMember(manager, user));
         QVERIFY(canEditMember(admin, admin));
         QVERIFY(!canEditMember(std::nullopt, admin));
-        QCOMPARE(editRefusalBeforeEditor(manager, admin), std::optional<QString>("Managers cannot edit contractor admin users."));
+        QCOMPARE(editRefusalBeforeEditor(manager, admin),
+                 std::optional<QString>("Managers cannot edit contractor admin users."));
         QCOMPARE(editRefusalBeforeEditor(std::nullopt, legacyAdmin),
                  std::optional<QString>("Managers cannot edit contractor admin users."));
         QCOMPARE(editRefusalBeforeEditor(admin, admin), std::nullopt);
@@ -318,17 +380,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("assignProjects");
         QTest::addColumn<bool>("kept");
         QTest::addColumn<QString>("savedLegacy");
-        QTest::newRow("last admin made manager") << CompanyRole::companyAdmin << "member" << CompanyRole::manager << false
-                                                 << "" << CompanyRole::companyAdmin << true << true << true << "member";
-        QTest::newRow("invited admin does not count") << CompanyRole::companyAdmin << "member" << CompanyRole::user
-                                                      << false << "invited" << CompanyRole::companyAdmin << true
-                                                      << true << true << "member";
-        QTest::newRow("one of two made manager") << CompanyRole::companyAdmin << "member" << CompanyRole::manager
-                                                 << false << "active" << CompanyRole::manager << false << true
-                                                 << false << "member";
-        QTest::newRow("legacy admin stays user") << CompanyRole::user << "admin" << CompanyRole::user << false
-                                                 << "active" << CompanyRole::user << false << false << false
-                                                 << "member";
+        QTest::newRow("last admin made manager")
+            << CompanyRole::companyAdmin << "member" << CompanyRole::manager << false << "" << CompanyRole::companyAdmin
+            << true << true << true << "member";
+        QTest::newRow("invited admin does not count")
+            << CompanyRole::companyAdmin << "member" << CompanyRole::user << false << "invited"
+            << CompanyRole::companyAdmin << true << true << true << "member";
+        QTest::newRow("one of two made manager")
+            << CompanyRole::companyAdmin << "member" << CompanyRole::manager << false << "active"
+            << CompanyRole::manager << false << true << false << "member";
+        QTest::newRow("legacy admin stays user")
+            << CompanyRole::user << "admin" << CompanyRole::user << false << "active" << CompanyRole::user << false
+            << false << false << "member";
         QTest::newRow("legacy admin, last one") << CompanyRole::user << "admin" << CompanyRole::user << false << ""
                                                 << CompanyRole::companyAdmin << true << true << true << "member";
         QTest::newRow("owner stays owner") << CompanyRole::companyAdmin << "owner" << CompanyRole::companyAdmin << true
@@ -351,7 +414,8 @@ private Q_SLOTS:
         WorkspaceMember member = person("X", memberRole, "active", legacyRole);
         member.storedDisplayName = "Old Name";
         QList<WorkspaceMember> members{member};
-        if (!others.isEmpty()) members << person("Y", CompanyRole::companyAdmin, others);
+        if (!others.isEmpty())
+            members << person("Y", CompanyRole::companyAdmin, others);
 
         MemberEditorValues values = MemberEditorValues::startFor(member, person("A", CompanyRole::companyAdmin));
         values.chooseCompanyRole(chosen);
@@ -377,9 +441,10 @@ private Q_SLOTS:
         QCOMPARE(plan.edit.previousDisplayName, std::optional<QString>("Old Name"));
         QCOMPARE(plan.edit.memberId, QStringLiteral("X"));
         QCOMPARE(plan.edit.workspaceId, QStringLiteral("w1"));
-        QCOMPARE(memberUpdatedMessage(plan.keptAdmin),
-                 kept ? QStringLiteral("Job title updated. Kept as Admin because every company needs at least one admin.")
-                      : QStringLiteral("Team member updated."));
+        QCOMPARE(
+            memberUpdatedMessage(plan.keptAdmin),
+            kept ? QStringLiteral("Job title updated. Kept as Admin because every company needs at least one admin.")
+                 : QStringLiteral("Team member updated."));
     }
 
     void editorStartValues() {
@@ -424,12 +489,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("email");
         QTest::addColumn<bool>("canSave");
-        QTest::newRow("complete") << CompanyRole::user << "E" << "07" << "a@b.co" << true;
-        QTest::newRow("no phone") << CompanyRole::user << "E" << " " << "a@b.co" << false;
-        QTest::newRow("no function") << CompanyRole::manager << "" << "07" << "a@b.co" << false;
-        QTest::newRow("admin needs no function") << CompanyRole::companyAdmin << "" << "07" << "a@b.co" << true;
-        QTest::newRow("no dot") << CompanyRole::user << "S" << "07" << "a@bco" << false;
-        QTest::newRow("no at") << CompanyRole::user << "S" << "07" << "ab.co" << false;
+        QTest::newRow("complete") << CompanyRole::user << "E"
+                                  << "07"
+                                  << "a@b.co" << true;
+        QTest::newRow("no phone") << CompanyRole::user << "E"
+                                  << " "
+                                  << "a@b.co" << false;
+        QTest::newRow("no function") << CompanyRole::manager << ""
+                                     << "07"
+                                     << "a@b.co" << false;
+        QTest::newRow("admin needs no function") << CompanyRole::companyAdmin << ""
+                                                 << "07"
+                                                 << "a@b.co" << true;
+        QTest::newRow("no dot") << CompanyRole::user << "S"
+                                << "07"
+                                << "a@bco" << false;
+        QTest::newRow("no at") << CompanyRole::user << "S"
+                               << "07"
+                               << "ab.co" << false;
     }
     void editorSave() {
         QFETCH(CompanyRole, role);
@@ -446,11 +523,18 @@ private Q_SLOTS:
     }
 
     void invitationsListed() {
-        WorkspaceInvitation pending{"1", "ann@site.co", CompanyRole::manager, AccessRole::qs, "pending",
-                                    QString("Ann"), QString("  "), QString(" 0700 "),
+        WorkspaceInvitation pending{"1",
+                                    "ann@site.co",
+                                    CompanyRole::manager,
+                                    AccessRole::qs,
+                                    "pending",
+                                    QString("Ann"),
+                                    QString("  "),
+                                    QString(" 0700 "),
                                     QDateTime(QDate(2026, 3, 4), QTime(9, 5), Qt::LocalTime).toUTC()};
-        WorkspaceInvitation accepted{"2", "bo@site.co", CompanyRole::user, AccessRole::siteManager, "accepted",
-                                     std::nullopt, QString("Foreman"), std::nullopt, std::nullopt};
+        WorkspaceInvitation accepted{"2",         "bo@site.co", CompanyRole::user,  AccessRole::siteManager,
+                                     "accepted",  std::nullopt, QString("Foreman"), std::nullopt,
+                                     std::nullopt};
         WorkspaceInvitation cancelled = pending;
         cancelled.id = "3";
         cancelled.status = "cancelled";
@@ -470,8 +554,8 @@ private Q_SLOTS:
         m.accessRole = AccessRole::projectManager;
         m.canAssignProjects = true;
         m.canManageUsers = true;
-        QCOMPARE(memberDetailLines(m),
-                 (QStringList{"meg@site.co", "Manager \u00B7 Project Manager", "Can allocate projects \u00B7 Can manage users"}));
+        QCOMPARE(memberDetailLines(m), (QStringList{"meg@site.co", "Manager \u00B7 Project Manager",
+                                                    "Can allocate projects \u00B7 Can manage users"}));
         m.jobTitle = " Site Lead ";
         m.canAssignProjects = false;
         m.invitedEmail.reset();

@@ -14,12 +14,8 @@
 using namespace pellorin;
 
 namespace {
-QJsonObject parse(const char *json) {
-    return QJsonDocument::fromJson(json).object();
-}
-QDate day(int y, int m, int d) {
-    return QDate(y, m, d);
-}
+QJsonObject parse(const char *json) { return QJsonDocument::fromJson(json).object(); }
+QDate day(int y, int m, int d) { return QDate(y, m, d); }
 QJsonObject row(QJsonObject extra = {}) {
     QJsonObject base{{"id", "t1"}, {"project_id", "p1"}, {"task_name", "Groundworks"}};
     for (auto it = extra.begin(); it != extra.end(); ++it) {
@@ -58,8 +54,7 @@ private Q_SLOTS:
         QTest::newRow("same day") << day(2024, 6, 5) << day(2024, 6, 5) << qint64(0) << qint64(1);
         QTest::newRow("leap February") << day(2024, 3, 1) << day(2024, 1, 31) << qint64(30) << qint64(31);
         QTest::newRow("across spring clock change") << day(2026, 3, 30) << day(2026, 3, 28) << qint64(2) << qint64(3);
-        QTest::newRow("across autumn clock change") << day(2026, 10, 26) << day(2026, 10, 24) << qint64(2)
-                                                   << qint64(3);
+        QTest::newRow("across autumn clock change") << day(2026, 10, 26) << day(2026, 10, 24) << qint64(2) << qint64(3);
         QTest::newRow("end before start") << day(2024, 6, 4) << day(2024, 6, 5) << qint64(-1) << qint64(0);
         QTest::newRow("further back") << day(2024, 6, 1) << day(2024, 6, 5) << qint64(-4) << qint64(-3);
     }
@@ -126,10 +121,10 @@ private Q_SLOTS:
         QCOMPARE(task.endDate, std::nullopt);
         QCOMPARE(task.updatedAt->raw(), QStringLiteral("2026-03-02T10:00:00.123456+00:00"));
 
-        const auto segmented = ProgrammeTask::fromJson(row({{"segments", QJsonArray{
-            QJsonObject{{"start_date", "2026-03-02"}, {"end_date", "2026-03-04"}, {"label", "A"}},
-            QJsonObject{{"start_date", "2026-03-06"}, {"end_date", "soon"}},
-            "not a map"}}}));
+        const auto segmented = ProgrammeTask::fromJson(
+            row({{"segments",
+                  QJsonArray{QJsonObject{{"start_date", "2026-03-02"}, {"end_date", "2026-03-04"}, {"label", "A"}},
+                             QJsonObject{{"start_date", "2026-03-06"}, {"end_date", "soon"}}, "not a map"}}}));
         QCOMPARE(segmented.segments.size(), 1);
         QCOMPARE(segmented.segments.first().label, std::optional<QString>("A"));
     }

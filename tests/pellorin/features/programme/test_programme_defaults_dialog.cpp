@@ -95,20 +95,19 @@ private Q_SLOTS:
 
         container = std::make_unique<state::ProviderContainer>();
         auto storage = ProgrammeDefaultsStorage::create(remote);
-        container->overrideProvider(programmeDefaultsStorageProvider,
-                                    state::Provider<std::shared_ptr<ProgrammeDefaultsStorage>>(
-                                        [storage](state::Ref &) { return storage; }));
-        container->overrideProvider(activeWorkspaceProvider,
-                                    state::FutureProvider<std::optional<Workspace>>(
-                                        [](state::Ref &) -> QCoro::Task<std::optional<Workspace>> {
-                                            co_return Workspace{"w1", "Acme", {}, {}};
-                                        }));
-        container->overrideProvider(currentWorkspaceMemberProvider,
-                                    state::FutureProvider<std::optional<WorkspaceMember>>(
-                                        [](state::Ref &) -> QCoro::Task<std::optional<WorkspaceMember>> {
-                                            co_return g_member;
-                                        },
-                                        state::Lifetime::AutoDispose));
+        container->overrideProvider(
+            programmeDefaultsStorageProvider,
+            state::Provider<std::shared_ptr<ProgrammeDefaultsStorage>>([storage](state::Ref &) { return storage; }));
+        container->overrideProvider(
+            activeWorkspaceProvider,
+            state::FutureProvider<std::optional<Workspace>>([](state::Ref &) -> QCoro::Task<std::optional<Workspace>> {
+                co_return Workspace{"w1", "Acme", {}, {}};
+            }));
+        container->overrideProvider(
+            currentWorkspaceMemberProvider,
+            state::FutureProvider<std::optional<WorkspaceMember>>(
+                [](state::Ref &) -> QCoro::Task<std::optional<WorkspaceMember>> { co_return g_member; },
+                state::Lifetime::AutoDispose));
         host = std::make_unique<QWidget>();
         host->resize(800, 600);
         state::attachProviderContainer(host.get(), container.get());
@@ -252,7 +251,8 @@ private Q_SLOTS:
         QCOMPARE(storedDefaults(), saved);
         auto *message = TransientMessage::current(host.get());
         QVERIFY(message);
-        QVERIFY2(message->text().contains("permission denied for table workspace_branding"), qPrintable(message->text()));
+        QVERIFY2(message->text().contains("permission denied for table workspace_branding"),
+                 qPrintable(message->text()));
     }
 };
 

@@ -30,9 +30,9 @@ struct App {
         container = std::make_unique<state::ProviderContainer>();
         auto remote = std::make_shared<ClientProgrammeDefaultsRemote>(*client);
         auto storage = ProgrammeDefaultsStorage::create(remote);
-        container->overrideProvider(programmeDefaultsStorageProvider,
-                                    state::Provider<std::shared_ptr<ProgrammeDefaultsStorage>>(
-                                        [storage](state::Ref &) { return storage; }));
+        container->overrideProvider(
+            programmeDefaultsStorageProvider,
+            state::Provider<std::shared_ptr<ProgrammeDefaultsStorage>>([storage](state::Ref &) { return storage; }));
         state::setState(*container, accountsBackendProvider, std::shared_ptr<AccountsBackend>(accounts));
         state::setState(*container, signedInUserIdProvider, std::optional<QString>(userId));
     }
@@ -62,7 +62,8 @@ class TestProgrammeDefaultsLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) QSKIP("no test backend");
+        if (!TestBackend::running())
+            QSKIP("no test backend");
         detail::resetAppPlatform(dir.path());
         adminEmail = uniqueEmail("brand.admin");
         memberEmail = uniqueEmail("brand.member");
@@ -73,14 +74,19 @@ private Q_SLOTS:
         std::tie(member, memberId) = b.join(adminId, workspaceId, memberEmail, "Mo Member", "user", "project_manager");
         QVERIFY(!member.isEmpty());
         const Reply p = b.send("POST", "/rest/v1/projects",
-                               QJsonObject{{"workspace_id", workspaceId}, {"project_name", "Brand Yard"},
-                                           {"project_manager_name", "Pat"}, {"status", "Planned"}},
+                               QJsonObject{{"workspace_id", workspaceId},
+                                           {"project_name", "Brand Yard"},
+                                           {"project_manager_name", "Pat"},
+                                           {"status", "Planned"}},
                                admin);
         QVERIFY2(p.status == 201, p.body.constData());
         projectId = p.rows().first()["id"].toString();
         // A global row, as the service writes them.
-        QCOMPARE(upsert("app_settings", {{"id", "programme_title_defaults"}, {"value", QJsonObject{{"companyName", "Global"}}}},
-                        "id", b.serviceKey).status, 201);
+        QCOMPARE(upsert("app_settings",
+                        {{"id", "programme_title_defaults"}, {"value", QJsonObject{{"companyName", "Global"}}}}, "id",
+                        b.serviceKey)
+                     .status,
+                 201);
     }
     void cleanupTestCase() { detail::resetAppPlatform({}); }
 
@@ -88,12 +94,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("who");
         QTest::addColumn<QString>("updatedBy"); // "self", "other" or "none"
         QTest::addColumn<bool>("writes");
-        QTest::newRow("admin writes as self") << "admin" << "self" << true;
-        QTest::newRow("admin writes without a writer") << "admin" << "none" << true;
-        QTest::newRow("admin names someone else") << "admin" << "other" << false;
-        QTest::newRow("member") << "member" << "self" << false;
-        QTest::newRow("other company's admin") << "outsider" << "self" << false;
-        QTest::newRow("anonymous") << "anon" << "none" << false;
+        QTest::newRow("admin writes as self") << "admin"
+                                              << "self" << true;
+        QTest::newRow("admin writes without a writer") << "admin"
+                                                       << "none" << true;
+        QTest::newRow("admin names someone else") << "admin"
+                                                  << "other" << false;
+        QTest::newRow("member") << "member"
+                                << "self" << false;
+        QTest::newRow("other company's admin") << "outsider"
+                                               << "self" << false;
+        QTest::newRow("anonymous") << "anon"
+                                   << "none" << false;
     }
     void brandingRows() {
         QFETCH(QString, who);
@@ -104,12 +116,13 @@ private Q_SLOTS:
                                   : updatedBy == "other" ? QJsonValue(memberId)
                                                          : QJsonValue();
         const QString marker = QTest::currentDataTag();
-        const Reply w = upsert("workspace_branding",
-                               {{"workspace_id", workspaceId}, {"settings", QJsonObject{{"companyName", marker}}},
-                                {"updated_by", writer}},
-                               "workspace_id", tokenOf(who));
+        const Reply w = upsert(
+            "workspace_branding",
+            {{"workspace_id", workspaceId}, {"settings", QJsonObject{{"companyName", marker}}}, {"updated_by", writer}},
+            "workspace_id", tokenOf(who));
         QVERIFY2(writes ? w.status < 300 : w.status >= 400, w.body.constData());
-        const Reply stored = b.get("/rest/v1/workspace_branding?select=settings&workspace_id=eq." + workspaceId, b.serviceKey);
+        const Reply stored =
+            b.get("/rest/v1/workspace_branding?select=settings&workspace_id=eq." + workspaceId, b.serviceKey);
         QCOMPARE(stored.rows().first()["settings"]["companyName"].toString() == marker, writes);
 
         // Members of the company read the row; nobody else does.
@@ -121,19 +134,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("id"); // WS, PROJECT, ME (the writer) stand for ids
         QTest::addColumn<QString>("who");
         QTest::addColumn<bool>("writes");
-        QTest::addColumn<QStringList>("readers");    // who may read the row afterwards
-        QTest::newRow("workspace row by admin") << "workspace:WS:programme_title_defaults" << "admin" << true
-                                                << QStringList{"admin", "member"};
-        QTest::newRow("workspace row by member") << "workspace:WS:programme_title_defaults" << "member" << false
-                                                 << QStringList{"admin", "member"};
-        QTest::newRow("workspace row by outsider") << "workspace:WS:x" << "outsider" << false << QStringList{};
-        QTest::newRow("project row by allocator") << "project:PROJECT:defects_workflow" << "admin" << true
-                                                  << QStringList{"admin"};
-        QTest::newRow("project row by unassigned member") << "project:PROJECT:y" << "member" << false << QStringList{};
-        QTest::newRow("own user row") << "user:ME:standard_trade_template" << "member" << true << QStringList{"member"};
-        QTest::newRow("global row") << "programme_title_defaults" << "admin" << false
-                                    << QStringList{"admin", "member", "outsider"};
-        QTest::newRow("malformed workspace id") << "workspace:not-a-uuid:x" << "admin" << false << QStringList{};
+        QTest::addColumn<QStringList>("readers"); // who may read the row afterwards
+        QTest::newRow("workspace row by admin") << "workspace:WS:programme_title_defaults"
+                                                << "admin" << true << QStringList{"admin", "member"};
+        QTest::newRow("workspace row by member") << "workspace:WS:programme_title_defaults"
+                                                 << "member" << false << QStringList{"admin", "member"};
+        QTest::newRow("workspace row by outsider") << "workspace:WS:x"
+                                                   << "outsider" << false << QStringList{};
+        QTest::newRow("project row by allocator") << "project:PROJECT:defects_workflow"
+                                                  << "admin" << true << QStringList{"admin"};
+        QTest::newRow("project row by unassigned member") << "project:PROJECT:y"
+                                                          << "member" << false << QStringList{};
+        QTest::newRow("own user row") << "user:ME:standard_trade_template"
+                                      << "member" << true << QStringList{"member"};
+        QTest::newRow("global row") << "programme_title_defaults"
+                                    << "admin" << false << QStringList{"admin", "member", "outsider"};
+        QTest::newRow("malformed workspace id") << "workspace:not-a-uuid:x"
+                                                << "admin" << false << QStringList{};
     }
     void settingsRows() {
         QFETCH(QString, id);
@@ -143,14 +160,17 @@ private Q_SLOTS:
         const QHash<QString, QString> ids{{"admin", adminId}, {"member", memberId}, {"outsider", outsiderId}};
         id.replace("WS", workspaceId).replace("PROJECT", projectId).replace("ME", ids.value(who));
         const QString marker = QTest::currentDataTag();
-        const Reply w = upsert("app_settings", {{"id", id}, {"value", QJsonObject{{"note", marker}}}}, "id", tokenOf(who));
+        const Reply w =
+            upsert("app_settings", {{"id", id}, {"value", QJsonObject{{"note", marker}}}}, "id", tokenOf(who));
         QVERIFY2(writes ? w.status < 300 : (w.status == 401 || w.status == 403), w.body.constData());
         for (const char *reader : {"admin", "member", "outsider"}) {
-            const Reply r = b.get("/rest/v1/app_settings?id=eq." + QString::fromLatin1(QUrl::toPercentEncoding(id)), tokenOf(reader));
+            const Reply r = b.get("/rest/v1/app_settings?id=eq." + QString::fromLatin1(QUrl::toPercentEncoding(id)),
+                                  tokenOf(reader));
             QVERIFY2(r.status == 200, r.body.constData());
-            const bool exists = !b.get("/rest/v1/app_settings?id=eq." + QString::fromLatin1(QUrl::toPercentEncoding(id)), b.serviceKey)
-                                     .rows()
-                                     .isEmpty();
+            const bool exists =
+                !b.get("/rest/v1/app_settings?id=eq." + QString::fromLatin1(QUrl::toPercentEncoding(id)), b.serviceKey)
+                     .rows()
+                     .isEmpty();
             QCOMPARE(r.rows().size(), exists && readers.contains(reader) ? 1 : 0);
         }
     }

@@ -72,7 +72,8 @@ class TestProgrammeDefaultsStorage : public QObject {
         limits.read = 100ms;
         limits.refresh = 400ms;
         limits.write = 400ms;
-        return ProgrammeDefaultsStorage::create(remote, [this] { return now; }, limits);
+        return ProgrammeDefaultsStorage::create(
+            remote, [this] { return now; }, limits);
     }
 
     std::optional<QString> load(const QString &workspaceId) {
@@ -82,21 +83,20 @@ class TestProgrammeDefaultsStorage : public QObject {
     // A container whose signed-in user works in the workspace of testWorkspaceIdProvider as g_member.
     void makeContainer() {
         container = std::make_unique<state::ProviderContainer>();
-        container->overrideProvider(programmeDefaultsStorageProvider,
-                                    state::Provider<std::shared_ptr<ProgrammeDefaultsStorage>>(
-                                        [s = storage](state::Ref &) { return s; }));
+        container->overrideProvider(
+            programmeDefaultsStorageProvider,
+            state::Provider<std::shared_ptr<ProgrammeDefaultsStorage>>([s = storage](state::Ref &) { return s; }));
         container->overrideProvider(activeWorkspaceProvider,
                                     state::FutureProvider<std::optional<Workspace>>(
                                         [](state::Ref &ref) -> QCoro::Task<std::optional<Workspace>> {
                                             const QString id = ref.watch(testWorkspaceIdProvider);
                                             co_return Workspace{id, "Acme", {}, {}};
                                         }));
-        container->overrideProvider(currentWorkspaceMemberProvider,
-                                    state::FutureProvider<std::optional<WorkspaceMember>>(
-                                        [](state::Ref &) -> QCoro::Task<std::optional<WorkspaceMember>> {
-                                            co_return g_member;
-                                        },
-                                        state::Lifetime::AutoDispose));
+        container->overrideProvider(
+            currentWorkspaceMemberProvider,
+            state::FutureProvider<std::optional<WorkspaceMember>>(
+                [](state::Ref &) -> QCoro::Task<std::optional<WorkspaceMember>> { co_return g_member; },
+                state::Lifetime::AutoDispose));
     }
     ProgrammeTitleDefaults current() { return container->read(programmeTitleDefaultsProvider); }
     ProgrammeTitleDefaultsController &controller() {
@@ -192,16 +192,17 @@ private Q_SLOTS:
         const FakeRead refused{std::nullopt, true, 0};
         const FakeRead nullSettings{QJsonValue(), false, 0};
         QTest::newRow("branding row") << found << none << none << QStringList{brandingW1} << docText;
-        QTest::newRow("branding times out, scoped row") << slow << found << none << QStringList{brandingW1, scopedW1}
-                                                        << docText;
-        QTest::newRow("branding times out, global row") << slow << none << found
-                                                        << QStringList{brandingW1, scopedW1, global} << docText;
-        QTest::newRow("branding refused, global row") << refused << none << found
-                                                      << QStringList{brandingW1, scopedW1, global} << docText;
-        QTest::newRow("branding settings null") << nullSettings << found << none << QStringList{brandingW1, scopedW1}
-                                                << docText;
+        QTest::newRow("branding times out, scoped row")
+            << slow << found << none << QStringList{brandingW1, scopedW1} << docText;
+        QTest::newRow("branding times out, global row")
+            << slow << none << found << QStringList{brandingW1, scopedW1, global} << docText;
+        QTest::newRow("branding refused, global row")
+            << refused << none << found << QStringList{brandingW1, scopedW1, global} << docText;
+        QTest::newRow("branding settings null")
+            << nullSettings << found << none << QStringList{brandingW1, scopedW1} << docText;
         QTest::newRow("scoped read refused") << none << refused << found << QStringList{brandingW1, scopedW1} << "";
-        QTest::newRow("global read times out") << none << none << slow << QStringList{brandingW1, scopedW1, global} << "";
+        QTest::newRow("global read times out")
+            << none << none << slow << QStringList{brandingW1, scopedW1, global} << "";
         QTest::newRow("settings not an object") << FakeRead{QJsonValue("plain text"), false, 0} << none << none
                                                 << QStringList{brandingW1} << "\"plain text\"";
     }
@@ -227,7 +228,8 @@ private Q_SLOTS:
         ProgrammeDefaultsLimits limits;
         limits.read = 150ms;
         limits.refresh = 200ms;
-        storage = ProgrammeDefaultsStorage::create(remote, [this] { return now; }, limits);
+        storage = ProgrammeDefaultsStorage::create(
+            remote, [this] { return now; }, limits);
         remote->reads[global] = FakeRead{doc("Late"), false, 90};
         QCOMPARE(load("w1"), std::nullopt);
         QTRY_COMPARE(*remote->finishedReads, int(remote->readLog.size())); // the abandoned reads end here
@@ -257,11 +259,13 @@ private Q_SLOTS:
         QTest::newRow("branding refused, settings row stored")
             << "w1" << true << QStringList{"workspace_branding"} << QStringList{brandingRow, scopedRow} << true << "";
         QTest::newRow("both refused") << "w1" << true << QStringList{"workspace_branding", "app_settings"}
-                                      << QStringList{brandingRow, scopedRow} << false << "refused by workspace_branding";
+                                      << QStringList{brandingRow, scopedRow} << false
+                                      << "refused by workspace_branding";
         QTest::newRow("no workspace") << "" << true << QStringList{"app_settings"}
                                       << QStringList{"app_settings:programme_title_defaults"} << false
                                       << "refused by app_settings";
-        QTest::newRow("signed out") << "w1" << false << QStringList{} << QStringList{} << false << "You are not signed in.";
+        QTest::newRow("signed out") << "w1" << false << QStringList{} << QStringList{} << false
+                                    << "You are not signed in.";
     }
     void saveOutcomes() {
         QFETCH(QString, workspaceId);
@@ -335,10 +339,14 @@ private Q_SLOTS:
         QTest::newRow("another document") << text("Second") << "Second";
         QTest::newRow("wrong types fall back to built-in defaults")
             << QString(R"({"companyName":"Typo","showTradeKey":"no"})") << "Pellorin";
-        QTest::newRow("unreadable text falls back to built-in defaults") << "{not json" << "Pellorin";
-        QTest::newRow("a list leaves the state") << "[1,2]" << "First";
-        QTest::newRow("a text value leaves the state") << "\"First?\"" << "First";
-        QTest::newRow("blank leaves the state") << "   " << "First";
+        QTest::newRow("unreadable text falls back to built-in defaults") << "{not json"
+                                                                         << "Pellorin";
+        QTest::newRow("a list leaves the state") << "[1,2]"
+                                                 << "First";
+        QTest::newRow("a text value leaves the state") << "\"First?\""
+                                                       << "First";
+        QTest::newRow("blank leaves the state") << "   "
+                                                << "First";
     }
     void loadReplacesTheState() {
         QFETCH(QString, stored);
@@ -361,8 +369,8 @@ private Q_SLOTS:
         ProgrammeTitleDefaults changed = current();
         changed.companyName = "Hijack";
 
-        for (const auto &member : {std::optional<WorkspaceMember>(memberWithRole(CompanyRole::manager)),
-                                   std::optional<WorkspaceMember>()}) {
+        for (const auto &member :
+             {std::optional<WorkspaceMember>(memberWithRole(CompanyRole::manager)), std::optional<WorkspaceMember>()}) {
             g_member = member;
             try {
                 async::waitForTask(controller().save(changed));

@@ -46,12 +46,12 @@ private Q_SLOTS:
         QTest::newRow("shift from the dates") << QJsonObject{} << true << qint64(17) << qint64(7);
         QTest::newRow("task id as text") << QJsonObject{{"taskId", " 17 "}} << true << qint64(17) << qint64(7);
         QTest::newRow("task id rounded") << QJsonObject{{"taskId", 17.5}} << true << qint64(18) << qint64(7);
-        QTest::newRow("task id as fractional text") << QJsonObject{{"taskId", "17.5"}} << false << qint64(0)
-                                                    << qint64(0);
+        QTest::newRow("task id as fractional text")
+            << QJsonObject{{"taskId", "17.5"}} << false << qint64(0) << qint64(0);
         QTest::newRow("stored shift wins") << QJsonObject{{"startDeltaDays", "3"}} << true << qint64(17) << qint64(3);
         QTest::newRow("empty task name") << QJsonObject{{"taskName", "  "}} << false << qint64(0) << qint64(0);
-        QTest::newRow("no time of change") << QJsonObject{{"changedAt", QJsonValue()}} << false << qint64(0)
-                                           << qint64(0);
+        QTest::newRow("no time of change")
+            << QJsonObject{{"changedAt", QJsonValue()}} << false << qint64(0) << qint64(0);
         QTest::newRow("unreadable date") << QJsonObject{{"newEndDate", "later"}} << false << qint64(0) << qint64(0);
     }
     void readingMovements() {
@@ -74,11 +74,16 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("finish");
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("label");
-        QTest::newRow("none") << qint64(0) << qint64(0) << "Date adjusted" << "Date adjusted";
-        QTest::newRow("start later") << qint64(3) << qint64(0) << "Delayed" << "Delayed by 3 days";
-        QTest::newRow("both later") << qint64(2) << qint64(5) << "Delayed" << "Delayed by 5 days";
-        QTest::newRow("finish earlier") << qint64(0) << qint64(-1) << "Brought forward" << "Brought forward by 1 day";
-        QTest::newRow("opposite ways") << qint64(2) << qint64(-1) << "Date adjusted" << "Date adjusted by 1 day";
+        QTest::newRow("none") << qint64(0) << qint64(0) << "Date adjusted"
+                              << "Date adjusted";
+        QTest::newRow("start later") << qint64(3) << qint64(0) << "Delayed"
+                                     << "Delayed by 3 days";
+        QTest::newRow("both later") << qint64(2) << qint64(5) << "Delayed"
+                                    << "Delayed by 5 days";
+        QTest::newRow("finish earlier") << qint64(0) << qint64(-1) << "Brought forward"
+                                        << "Brought forward by 1 day";
+        QTest::newRow("opposite ways") << qint64(2) << qint64(-1) << "Date adjusted"
+                                       << "Date adjusted by 1 day";
         QTest::newRow("opposite the other way") << qint64(-2) << qint64(3) << "Date adjusted"
                                                 << "Date adjusted by 3 days";
     }
@@ -119,8 +124,9 @@ private Q_SLOTS:
         QTest::newRow("broken") << std::optional<QString>("{\"programmeMovements\": [") << 0;
         QTest::newRow("a list") << std::optional<QString>("[]") << 0;
         QTest::newRow("movements as a map") << std::optional<QString>(R"({"programmeMovements":{}})") << 0;
-        QTest::newRow("mixed entries")
-            << std::optional<QString>(QString(R"({"programmeMovements":[%1, 3, {"id":"x"}, %1]})").arg(good)) << 2;
+        QTest::newRow("mixed entries") << std::optional<QString>(
+                                              QString(R"({"programmeMovements":[%1, 3, {"id":"x"}, %1]})").arg(good))
+                                       << 2;
     }
     void movementsOfDocuments() {
         QFETCH(std::optional<QString>, document);
@@ -133,8 +139,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("nested map") << QJsonValue(QJsonObject{{"name", ""}, {"title", "  Level 2   slab \n"}})
                                     << "Level 2 slab";
-        QTest::newRow("map inside a map") << QJsonValue(QJsonObject{{"label", QJsonObject{{"text", "Deep"}}}})
-                                          << "Deep";
+        QTest::newRow("map inside a map")
+            << QJsonValue(QJsonObject{{"label", QJsonObject{{"text", "Deep"}}}}) << "Deep";
         QTest::newRow("JSON inside text") << QJsonValue(R"( {"taskName": "Roof"} )") << "Roof";
         QTest::newRow("list inside text") << QJsonValue("[1, 2]") << "fallback";
         QTest::newRow("broken JSON text") << QJsonValue("{oops  now") << "{oops now";

@@ -11,19 +11,11 @@
 using namespace pellorin;
 
 namespace {
-QDate day(int y, int m, int d) {
-    return QDate(y, m, d);
-}
+QDate day(int y, int m, int d) { return QDate(y, m, d); }
 // A five-day working week.
-bool weekday(const QDate &date) {
-    return date.dayOfWeek() <= 5;
-}
-bool everyDay(const QDate &) {
-    return true;
-}
-bool neverWorks(const QDate &) {
-    return false;
-}
+bool weekday(const QDate &date) { return date.dayOfWeek() <= 5; }
+bool everyDay(const QDate &) { return true; }
+bool neverWorks(const QDate &) { return false; }
 using Ranges = QList<ProgrammeDateRange>;
 } // namespace
 
@@ -45,28 +37,28 @@ private Q_SLOTS:
         const std::optional<QDate> mon = day(2026, 6, 1);
         const std::optional<QDate> fri = day(2026, 6, 5);
         const std::optional<int> none;
-        QTest::newRow("Wednesday of a working week") << day(2026, 6, 3) << mon << fri << Ranges{} << false << true
-                                                     << none << 60;
+        QTest::newRow("Wednesday of a working week")
+            << day(2026, 6, 3) << mon << fri << Ranges{} << false << true << none << 60;
         QTest::newRow("Saturday before") << day(2026, 5, 30) << mon << fri << Ranges{} << false << true << none << 0;
         QTest::newRow("Saturday after") << day(2026, 6, 6) << mon << fri << Ranges{} << false << true << none << 100;
         const std::optional<QDate> sat = day(2026, 5, 30);
-        QTest::newRow("calendar days over a weekend") << day(2026, 6, 3) << sat << fri << Ranges{}
-                                                      << false << false << none << 71;
-        QTest::newRow("working days over a weekend") << day(2026, 6, 3) << sat << fri << Ranges{}
-                                                     << false << true << none << 60;
+        QTest::newRow("calendar days over a weekend")
+            << day(2026, 6, 3) << sat << fri << Ranges{} << false << false << none << 71;
+        QTest::newRow("working days over a weekend")
+            << day(2026, 6, 3) << sat << fri << Ranges{} << false << true << none << 60;
         QTest::newRow("two segments") << day(2026, 6, 3) << mon << fri
                                       << Ranges{{*mon, day(2026, 6, 2)}, {day(2026, 6, 4), *fri}} << false << true
                                       << none << 50;
-        QTest::newRow("milestone once started") << day(2026, 6, 2) << mon << fri << Ranges{} << true << true << none
-                                                << 100;
-        QTest::newRow("milestone before its start") << day(2026, 5, 31) << mon << fri << Ranges{} << true << true
-                                                    << none << 0;
-        QTest::newRow("override clamped high") << day(2026, 6, 3) << mon << fri << Ranges{} << false << true
-                                               << std::optional<int>(140) << 100;
-        QTest::newRow("override clamped low") << day(2026, 6, 3) << mon << fri << Ranges{} << false << true
-                                              << std::optional<int>(-5) << 0;
+        QTest::newRow("milestone once started")
+            << day(2026, 6, 2) << mon << fri << Ranges{} << true << true << none << 100;
+        QTest::newRow("milestone before its start")
+            << day(2026, 5, 31) << mon << fri << Ranges{} << true << true << none << 0;
+        QTest::newRow("override clamped high")
+            << day(2026, 6, 3) << mon << fri << Ranges{} << false << true << std::optional<int>(140) << 100;
+        QTest::newRow("override clamped low")
+            << day(2026, 6, 3) << mon << fri << Ranges{} << false << true << std::optional<int>(-5) << 0;
         QTest::newRow("override without a start") << day(2026, 6, 3) << std::optional<QDate>() << fri << Ranges{}
-                                                   << false << true << std::optional<int>(45) << 45;
+                                                  << false << true << std::optional<int>(45) << 45;
         QTest::newRow("no start") << day(2026, 6, 3) << std::optional<QDate>() << fri << Ranges{} << false << true
                                   << none << 0;
     }
@@ -80,14 +72,13 @@ private Q_SLOTS:
         QFETCH(std::optional<int>, override);
         QFETCH(int, expected);
         const ProgrammeWorkingDayTest test = workingWeek ? ProgrammeWorkingDayTest(weekday) : everyDay;
-        QCOMPARE(calculateProgrammePlannedProgress(asOf, start, finish, segments, milestone, test, override),
-                 expected);
+        QCOMPARE(calculateProgrammePlannedProgress(asOf, start, finish, segments, milestone, test, override), expected);
     }
 
     void everyDayNonWorkingGivesNothing() {
-        QCOMPARE(calculateProgrammePlannedProgress(day(2026, 6, 3), day(2026, 6, 1), day(2026, 6, 5), {}, false,
-                                                   neverWorks),
-                 0);
+        QCOMPARE(
+            calculateProgrammePlannedProgress(day(2026, 6, 3), day(2026, 6, 1), day(2026, 6, 5), {}, false, neverWorks),
+            0);
         QCOMPARE(programmeWorkingDuration(weekday, day(2026, 6, 6), day(2026, 6, 7), {}), 1);
         QCOMPARE(programmeWorkingDuration(weekday, day(2026, 6, 1), day(2026, 6, 14), {}), 10);
     }
@@ -152,11 +143,10 @@ private Q_SLOTS:
         QTest::newRow("override fraction ignored") << QString(R"({%1,"plannedOverride":"40.5"})").arg(dates) << 60;
         QTest::newRow("override number ignored") << QString(R"({%1,"plannedOverride":45.0})").arg(dates) << 60;
         QTest::newRow("milestone by trade") << QString(R"({%1,"trade":"MILESTONE"})").arg(dates) << 100;
-        QTest::newRow("segments")
-            << QString(R"({%1,"segments":[{"startDate":"2026-06-01","endDate":"2026-06-02"},7,
+        QTest::newRow("segments") << QString(R"({%1,"segments":[{"startDate":"2026-06-01","endDate":"2026-06-02"},7,
                           {"startDate":"2026-06-04","endDate":"2026-06-05"},{"startDate":"x","endDate":"y"}]})")
-                   .arg(dates)
-            << 50;
+                                         .arg(dates)
+                                  << 50;
         QTest::newRow("no dates") << QString("{}") << 0;
     }
     void stateRowProgress() {
@@ -174,8 +164,7 @@ private Q_SLOTS:
             {"startDate":"2026-03-08T00:00:00.000","endDate":"never"}]})")
                               .object();
         const QJsonObject before = row;
-        QVERIFY_THROWS_EXCEPTION(AppError, moveProgrammeStateRowDates(row, day(2026, 3, 4),
-                                                                                   day(2026, 3, 13)));
+        QVERIFY_THROWS_EXCEPTION(AppError, moveProgrammeStateRowDates(row, day(2026, 3, 4), day(2026, 3, 13)));
         QCOMPARE(row, before);
         try {
             moveProgrammeStateRowDates(row, day(2026, 3, 4), day(2026, 3, 13));

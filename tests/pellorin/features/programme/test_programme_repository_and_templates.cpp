@@ -37,9 +37,7 @@ QString templateText(const QString &updatedAt, const QString &marker) {
     }
     return QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact));
 }
-void write(const QString &key, const QString &value) {
-    async::waitForTask(writeAppSetting(key, value));
-}
+void write(const QString &key, const QString &value) { async::waitForTask(writeAppSetting(key, value)); }
 
 } // namespace
 
@@ -142,12 +140,15 @@ private Q_SLOTS:
                                                                     [repository](state::Ref &) { return repository; }));
         int loads = 0;
         const auto tasks = programmeTasksProvider("p1");
-        auto subscription = container.listen(tasks, this, [&loads](const state::AsyncValue<QList<ProgrammeTask>> &v) {
-            if (v.hasValue() && !v.isLoading()) {
-                ++loads;
-                QCOMPARE(v.value().size(), 1);
-            }
-        }, true);
+        auto subscription = container.listen(
+            tasks, this,
+            [&loads](const state::AsyncValue<QList<ProgrammeTask>> &v) {
+                if (v.hasValue() && !v.isLoading()) {
+                    ++loads;
+                    QCOMPARE(v.value().size(), 1);
+                }
+            },
+            true);
         QTRY_COMPARE(loads, 1);
         state::setState(container, backgroundSyncPulseProvider, 1);
         QTRY_COMPARE(loads, 2);
@@ -164,9 +165,12 @@ private Q_SLOTS:
         QTest::newRow("same time") << ten << templateText("2026-12-16T10:00:00Z", "remote") << "remote";
         QTest::newRow("local without a time") << templateText("", "local") << nine << "remote";
         QTest::newRow("remote without a time") << ten << templateText("", "remote") << "remote";
-        QTest::newRow("no remote row") << ten << "" << "local";
+        QTest::newRow("no remote row") << ten << ""
+                                       << "local";
         QTest::newRow("only remote") << "" << nine << "remote";
-        QTest::newRow("neither") << "" << "" << "";
+        QTest::newRow("neither") << ""
+                                 << ""
+                                 << "";
     }
     void newestTemplateWins() {
         QFETCH(QString, local);
@@ -184,9 +188,9 @@ private Q_SLOTS:
         };
         write("pellorin.standardTradeTemplate.v1", templateText("", "bare")); // never read with a workspace
         const auto loaded = async::waitForTask(TradeTemplateStorage(remote).loadTradeTemplateJson(" w1 "));
-        const std::optional<QString> wanted =
-            expected == "local" ? std::optional<QString>(local)
-                                : expected == "remote" ? std::optional<QString>(remoteCopy) : std::nullopt;
+        const std::optional<QString> wanted = expected == "local"    ? std::optional<QString>(local)
+                                              : expected == "remote" ? std::optional<QString>(remoteCopy)
+                                                                     : std::nullopt;
         QCOMPARE(loaded.has_value(), wanted.has_value());
         if (wanted) {
             QCOMPARE(QJsonDocument::fromJson(loaded->toUtf8()), QJsonDocument::fromJson(wanted->toUtf8()));

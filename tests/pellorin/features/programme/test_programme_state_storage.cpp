@@ -21,15 +21,10 @@ namespace {
 QString compact(const QJsonObject &object) {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
-QJsonObject parse(const QString &text) {
-    return QJsonDocument::fromJson(text.toUtf8()).object();
-}
-void write(const QString &key, const QString &value) {
-    async::waitForTask(writeAppSetting(key, value));
-}
+QJsonObject parse(const QString &text) { return QJsonDocument::fromJson(text.toUtf8()).object(); }
+void write(const QString &key, const QString &value) { async::waitForTask(writeAppSetting(key, value)); }
 void writePending(const QString &projectId, const QString &value, const QString &base, const QString &user) {
-    write(ProgrammeStateStorage::pendingKey(projectId),
-          compact({{"value", value}, {"base", base}, {"user", user}}));
+    write(ProgrammeStateStorage::pendingKey(projectId), compact({{"value", value}, {"base", base}, {"user", user}}));
 }
 
 } // namespace
@@ -42,9 +37,7 @@ class TestProgrammeStateStorage : public QObject {
     std::shared_ptr<ProgrammeStateStorage> storage;
 
 private Q_SLOTS:
-    void initTestCase() {
-        QVERIFY(m_dir.isValid());
-    }
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
 
     void init() {
         detail::resetAppPlatform(m_dir.path() + "/" + QTest::currentTestFunction() + QTest::currentDataTag());
@@ -61,12 +54,16 @@ private Q_SLOTS:
         const std::optional<QString> cached = QStringLiteral(R"({"v":"cached"})");
         const std::optional<QString> pending = QStringLiteral(R"({"v":"pending"})");
         const std::optional<QString> row = QStringLiteral(R"({"v":"row"})");
-        QTest::newRow("own pending edit wins when its upload fails") << "user-1" << "fail" << pending << pending;
-        QTest::newRow("another user's pending edit is not shown") << "user-2" << "row" << row << row;
-        QTest::newRow("row refreshes the cache") << "" << "row" << row << row;
+        QTest::newRow("own pending edit wins when its upload fails") << "user-1"
+                                                                     << "fail" << pending << pending;
+        QTest::newRow("another user's pending edit is not shown") << "user-2"
+                                                                  << "row" << row << row;
+        QTest::newRow("row refreshes the cache") << ""
+                                                 << "row" << row << row;
         QTest::newRow("no row removes the cache") << ""
                                                   << "none" << std::optional<QString>() << std::optional<QString>();
-        QTest::newRow("failed read gives the cache") << "" << "fail" << cached << cached;
+        QTest::newRow("failed read gives the cache") << ""
+                                                     << "fail" << cached << cached;
     }
     void singleLoad() {
         QFETCH(QString, pendingUser);
@@ -129,16 +126,14 @@ private Q_SLOTS:
                  (QJsonObject{{"project_id", "p1"}, {"state_json", QJsonObject{{"tasks", QJsonArray()}}}}));
         QCOMPARE(readAppSetting(ProgrammeStateStorage::pendingKey("p1")), std::nullopt);
 
-        QVERIFY_THROWS_EXCEPTION(AppError,
-                                 async::waitForTask(storage->saveProgrammeStateJson("p2", "{\"tasks\": [")));
+        QVERIFY_THROWS_EXCEPTION(AppError, async::waitForTask(storage->saveProgrammeStateJson("p2", "{\"tasks\": [")));
         QCOMPARE(ProgrammeStateStorage::readCachedProgrammeStateJson("p2"), std::nullopt);
     }
 
     void clearingKeepsLocalCopiesWhenTheDeleteFails() {
         write(ProgrammeStateStorage::cacheKey("p1"), "{}");
         remote->writeErrorCode = "42501";
-        QVERIFY_THROWS_EXCEPTION(backend::PostgrestError,
-                                 async::waitForTask(storage->clearProgrammeStateJson("p1")));
+        QVERIFY_THROWS_EXCEPTION(backend::PostgrestError, async::waitForTask(storage->clearProgrammeStateJson("p1")));
         QCOMPARE(ProgrammeStateStorage::readCachedProgrammeStateJson("p1"), std::optional<QString>("{}"));
         remote->writeErrorCode.reset();
         writePending("p1", "{}", "{}", "user-2"); // another user's edit: not uploaded, still removed
@@ -218,8 +213,8 @@ private Q_SLOTS:
         QTest::newRow("cache equal to the server") << a << a << QList<std::optional<QString>>{a};
         QTest::newRow("cache older than the server") << a << b << QList<std::optional<QString>>{a, b};
         QTest::newRow("no cache, no row") << none << none << QList<std::optional<QString>>{none};
-        QTest::newRow("blank cache, no row") << std::optional<QString>("   ") << none
-                                             << QList<std::optional<QString>>{none};
+        QTest::newRow("blank cache, no row")
+            << std::optional<QString>("   ") << none << QList<std::optional<QString>>{none};
     }
     void stateProviderShowsTheCacheThenTheLoadedText() {
         QFETCH(std::optional<QString>, cached);
@@ -236,9 +231,9 @@ private Q_SLOTS:
         };
         state::ProviderContainer container;
         const auto shared = storage;
-        container.overrideProvider(programmeStateStorageProvider,
-                                   state::Provider<std::shared_ptr<ProgrammeStateStorage>>(
-                                       [shared](state::Ref &) { return shared; }));
+        container.overrideProvider(
+            programmeStateStorageProvider,
+            state::Provider<std::shared_ptr<ProgrammeStateStorage>>([shared](state::Ref &) { return shared; }));
         QList<std::optional<QString>> values;
         const auto provider = programmeStateJsonProvider("p1");
         auto subscription = container.listen(
@@ -251,11 +246,14 @@ private Q_SLOTS:
             true);
         std::optional<bool> exists;
         const auto existence = programmeStateExistsProvider("p1");
-        auto existenceSubscription = container.listen(existence, this, [&exists](const state::AsyncValue<bool> &v) {
-            if (v.hasValue() && !v.isLoading()) {
-                exists = v.value();
-            }
-        }, true);
+        auto existenceSubscription = container.listen(
+            existence, this,
+            [&exists](const state::AsyncValue<bool> &v) {
+                if (v.hasValue() && !v.isLoading()) {
+                    exists = v.value();
+                }
+            },
+            true);
         QTRY_COMPARE(remote->reads.size(), 1);
         QTRY_COMPARE(values, seen);
         QCOMPARE(ProgrammeStateStorage::readCachedProgrammeStateJson("p1"), server);

@@ -55,7 +55,8 @@ class TestProgrammeStorageLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) QSKIP("no test backend");
+        if (!TestBackend::running())
+            QSKIP("no test backend");
         detail::resetAppPlatform(dir.path());
         adminEmail = uniqueEmail("prog.admin");
         memberEmail = uniqueEmail("prog.member");
@@ -67,8 +68,10 @@ private Q_SLOTS:
         memberRowId =
             b.get("/rest/v1/workspace_members?select=id&user_id=eq." + memberId, admin).rows().first()["id"].toString();
         const Reply p = b.send("POST", "/rest/v1/projects",
-                               QJsonObject{{"workspace_id", workspaceId}, {"project_name", "Prog Yard"},
-                                           {"project_manager_name", "Pat"}, {"status", "Planned"}},
+                               QJsonObject{{"workspace_id", workspaceId},
+                                           {"project_name", "Prog Yard"},
+                                           {"project_manager_name", "Pat"},
+                                           {"status", "Planned"}},
                                admin);
         QVERIFY2(p.status == 201, p.body.constData());
         projectId = p.rows().first()["id"].toString();
@@ -76,12 +79,16 @@ private Q_SLOTS:
     void cleanupTestCase() { detail::resetAppPlatform({}); }
 
     void shiftMovesEveryRowOnceWithTheServersStamp() {
-        const QString dated = addTask({{"start_date", "2026-03-10"}, {"end_date", "2026-03-14"},
-                                       {"baseline_start_date", "2026-03-10"}, {"baseline_end_date", "2026-03-14"}});
+        const QString dated = addTask({{"start_date", "2026-03-10"},
+                                       {"end_date", "2026-03-14"},
+                                       {"baseline_start_date", "2026-03-10"},
+                                       {"baseline_end_date", "2026-03-14"}});
         const QString undated = addTask({{"start_date", "2026-03-31"}, {"end_date", "2026-04-01"}});
         QVERIFY(!dated.isEmpty() && !undated.isEmpty());
         const QString before = b.get("/rest/v1/programme_tasks?select=updated_at&id=eq." + dated, admin)
-                                   .rows().first()["updated_at"].toString();
+                                   .rows()
+                                   .first()["updated_at"]
+                                   .toString();
 
         // A colleague without the project may neither read the rows nor move them.
         QCOMPARE(b.get("/rest/v1/programme_tasks?select=id&project_id=eq." + projectId, member).rows().size(), 0);
@@ -161,10 +168,10 @@ private Q_SLOTS:
         QCOMPARE(save(member).status, 201);
         QVERIFY(save(admin).status < 300);
         // Other workspace rows stay with administrators.
-        const Reply other = b.send("POST", "/rest/v1/app_settings",
-                                   QJsonObject{{"id", "workspace:" + workspaceId + ":programme_title_defaults"},
-                                               {"value", QJsonObject()}},
-                                   member);
+        const Reply other = b.send(
+            "POST", "/rest/v1/app_settings",
+            QJsonObject{{"id", "workspace:" + workspaceId + ":programme_title_defaults"}, {"value", QJsonObject()}},
+            member);
         QVERIFY(other.status >= 400);
     }
 };

@@ -133,10 +133,11 @@ private Q_SLOTS:
     void defectsFieldsImplyStatus_data() {
         QTest::addColumn<QJsonObject>("fields");
         QTest::addColumn<ProjectStatus>("expected");
-        QTest::newRow("no status, months") << QJsonObject{{"status", QJsonValue::Null}, {"defects_liability_months", 12}}
-                                           << ProjectStatus::defectsPeriod;
-        QTest::newRow("blank status, end date") << QJsonObject{{"status", "  "}, {"defects_end_date", "2027-01-01"}}
-                                                << ProjectStatus::defectsPeriod;
+        QTest::newRow("no status, months")
+            << QJsonObject{{"status", QJsonValue::Null}, {"defects_liability_months", 12}}
+            << ProjectStatus::defectsPeriod;
+        QTest::newRow("blank status, end date")
+            << QJsonObject{{"status", "  "}, {"defects_end_date", "2027-01-01"}} << ProjectStatus::defectsPeriod;
         QTest::newRow("no status, nothing") << QJsonObject{{"status", ""}} << ProjectStatus::planned;
         QTest::newRow("active keeps") << QJsonObject{{"status", "Active"}, {"defects_start_date", "2026-01-01"}}
                                       << ProjectStatus::active;
@@ -208,10 +209,10 @@ private Q_SLOTS:
         QTest::newRow("starts today") << ProjectStatus::planned << today << QDateTime() << ProjectStatus::active;
         QTest::newRow("starts tomorrow") << ProjectStatus::planned << today.addDays(1) << QDateTime()
                                          << ProjectStatus::planned;
-        QTest::newRow("set by hand this morning") << ProjectStatus::planned << yesterday << local(today, 9)
-                                                  << ProjectStatus::planned;
-        QTest::newRow("set by hand before the start") << ProjectStatus::planned << yesterday
-                                                      << local(today.addDays(-2), 23) << ProjectStatus::active;
+        QTest::newRow("set by hand this morning")
+            << ProjectStatus::planned << yesterday << local(today, 9) << ProjectStatus::planned;
+        QTest::newRow("set by hand before the start")
+            << ProjectStatus::planned << yesterday << local(today.addDays(-2), 23) << ProjectStatus::active;
         QTest::newRow("set at exactly midnight of the start day")
             << ProjectStatus::planned << today << local(today, 0) << ProjectStatus::planned;
         QTest::newRow("set a minute before midnight")
@@ -219,8 +220,8 @@ private Q_SLOTS:
         QTest::newRow("set by hand, UTC time converted")
             << ProjectStatus::planned << today << local(today, 12).toUTC() << ProjectStatus::planned;
         QTest::newRow("no start date") << ProjectStatus::planned << QDate() << QDateTime() << ProjectStatus::planned;
-        for (const ProjectStatus s : {ProjectStatus::active, ProjectStatus::onHold, ProjectStatus::completed,
-                                      ProjectStatus::defectsPeriod}) {
+        for (const ProjectStatus s :
+             {ProjectStatus::active, ProjectStatus::onHold, ProjectStatus::completed, ProjectStatus::defectsPeriod}) {
             QTest::newRow(qPrintable("never moves: " + projectstatus::valueName(s)))
                 << s << today.addDays(30) << QDateTime() << s;
         }
@@ -273,9 +274,8 @@ private Q_SLOTS:
         QTest::newRow("row lacks the column")
             << QJsonObject{{"updated_at", "2026-06-05T08:00:00+00:00"}}
             << QJsonObject{{"client_phone", "0200"}, {"saved_at", older}} << "0200" << false;
-        QTest::newRow("saved after the row's update") << updated
-                                                      << QJsonObject{{"client_phone", "0200"}, {"saved_at", newer}}
-                                                      << "0200" << false;
+        QTest::newRow("saved after the row's update")
+            << updated << QJsonObject{{"client_phone", "0200"}, {"saved_at", newer}} << "0200" << false;
         QTest::newRow("row changed since: override expires")
             << updated << QJsonObject{{"client_phone", "0200"}, {"saved_at", older}} << "0100" << true;
         QTest::newRow("row holds the same value: expires")
@@ -332,8 +332,8 @@ private Q_SLOTS:
         QCOMPARE(saved.value("status").toString(), QStringLiteral("Pre-start"));
         QCOMPARE(saved.value("saved_at").toObject().value("client_name").toString(),
                  QStringLiteral("2026-06-01T09:00:00.000Z"));
-        const QJsonObject patched = detailoverrides::patched(
-            saved, {{"forecast_handover_date", "2027-01-01"}}, at.addDays(1));
+        const QJsonObject patched =
+            detailoverrides::patched(saved, {{"forecast_handover_date", "2027-01-01"}}, at.addDays(1));
         QCOMPARE(patched.value("forecast_handover_date").toString(), QStringLiteral("2027-01-01"));
         QCOMPARE(patched.value("client_name").toString(), QStringLiteral("Acme"));
         QCOMPARE(patched.value("saved_at").toObject().value("forecast_handover_date").toString(),
@@ -350,10 +350,12 @@ private Q_SLOTS:
             row("a-active2", {{"client_name", "Alpha"}, {"status", "Active"}, {"project_name", "Alpha works"}}),
             row("hold", {{"client_name", "Alpha"}, {"status", "On-Hold"}}),
             row("future", {{"client_name", "Zeta"}, {"status", "Planned"}, {"project_start_date", "2030-01-01"}}),
-            row("by-hand", {{"status", "Planned"}, {"project_start_date", past},
+            row("by-hand", {{"status", "Planned"},
+                            {"project_start_date", past},
                             {"status_changed_at", QDateTime(today, QTime(8, 0)).toUTC().toString(Qt::ISODate)}}),
         };
-        const auto shaped = projectregister::shape(rows, [](const QString &) { return std::nullopt; }, today);
+        const auto shaped = projectregister::shape(
+            rows, [](const QString &) { return std::nullopt; }, today);
         QStringList order;
         for (const Project &p : shaped.projects) {
             order.append(p.id + "=" + projectstatus::valueName(p.status));
@@ -374,9 +376,10 @@ private Q_SLOTS:
         const QDate none;
         QTest::newRow("twelve months from the forecast")
             << "Active" << QDate(2026, 1, 31) << 12 << false << none << QDate(2027, 1, 31);
-        QTest::newRow("one month overflows") << "Active" << QDate(2026, 1, 31) << 1 << false << none << QDate(2026, 3, 3);
-        QTest::newRow("one month, leap year") << "Active" << QDate(2028, 1, 31) << 1 << false << none
-                                              << QDate(2028, 3, 2);
+        QTest::newRow("one month overflows")
+            << "Active" << QDate(2026, 1, 31) << 1 << false << none << QDate(2026, 3, 3);
+        QTest::newRow("one month, leap year")
+            << "Active" << QDate(2028, 1, 31) << 1 << false << none << QDate(2028, 3, 2);
         QTest::newRow("defects period starts at the forecast")
             << "Defects Period" << QDate(2026, 1, 31) << 12 << false << QDate(2026, 1, 31) << QDate(2027, 1, 31);
         QTest::newRow("cleared") << "Defects Period" << QDate(2026, 1, 31) << 12 << true << none << none;
@@ -394,7 +397,9 @@ private Q_SLOTS:
         update.defectsLiabilityMonths = months;
         update.clearDefectsPeriod = clear;
         const QJsonObject payload = projectupdate::payload(projectupdate::effectiveValues(project, update), update);
-        const auto dateOf = [&](const char *key) { return QDate::fromString(payload.value(key).toString(), Qt::ISODate); };
+        const auto dateOf = [&](const char *key) {
+            return QDate::fromString(payload.value(key).toString(), Qt::ISODate);
+        };
         QCOMPARE(dateOf("defects_start_date"), start);
         QCOMPARE(dateOf("defects_end_date"), end);
         QCOMPARE(dateOf("defects_inspection_date"), end);

@@ -53,17 +53,26 @@ class TestProjectsLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (b.url.isEmpty()) QSKIP("no test backend");
+        if (b.url.isEmpty())
+            QSKIP("no test backend");
         const QString adminEmail = uniqueEmail("projects.admin");
         const QString memberEmail = uniqueEmail("projects.member");
         QByteArray adminToken;
-        std::tie(adminToken, adminId) = b.signUp(adminEmail, {{"full_name", "Ada Admin"}, {"business_name", "Yard Co"}});
-        workspaceId = b.get("/rest/v1/workspace_members?select=workspace_id", adminToken).rows().first()["workspace_id"].toString();
+        std::tie(adminToken, adminId) =
+            b.signUp(adminEmail, {{"full_name", "Ada Admin"}, {"business_name", "Yard Co"}});
+        workspaceId = b.get("/rest/v1/workspace_members?select=workspace_id", adminToken)
+                          .rows()
+                          .first()["workspace_id"]
+                          .toString();
         QVERIFY(!workspaceId.isEmpty());
         const Reply invite = b.rpc("app_send_user_invite",
-                                   {{"p_caller", adminId}, {"p_workspace_id", workspaceId}, {"p_email", memberEmail},
-                                    {"p_display_name", QJsonValue::Null}, {"p_job_title", QJsonValue::Null},
-                                    {"p_contact_phone", QJsonValue::Null}, {"p_company_role", "manager"},
+                                   {{"p_caller", adminId},
+                                    {"p_workspace_id", workspaceId},
+                                    {"p_email", memberEmail},
+                                    {"p_display_name", QJsonValue::Null},
+                                    {"p_job_title", QJsonValue::Null},
+                                    {"p_contact_phone", QJsonValue::Null},
+                                    {"p_company_role", "manager"},
                                     {"p_access_role", "site_manager"}},
                                    b.serviceKey);
         QCOMPARE(invite.status, 200);
@@ -82,8 +91,8 @@ private Q_SLOTS:
         const Project again = waitForTask(repository.createProject(d));
         QCOMPARE(again.id, created.id);
         QCOMPARE(serviceRows("/rest/v1/projects?select=id&creation_request_id=eq." + d.requestId).size(), 1);
-        const QJsonArray assignments =
-            serviceRows("/rest/v1/project_assignments?select=user_id,assignment_scope,can_edit&project_id=eq." + created.id);
+        const QJsonArray assignments = serviceRows(
+            "/rest/v1/project_assignments?select=user_id,assignment_scope,can_edit&project_id=eq." + created.id);
         QCOMPARE(assignments.size(), 1);
         QCOMPARE(assignments.first()["user_id"].toString(), memberId);
         QCOMPARE(assignments.first()["assignment_scope"].toString(), QStringLiteral("primary_manager"));
@@ -95,7 +104,8 @@ private Q_SLOTS:
         const Project created = waitForTask(repository.createProject(draft("Started Already")));
         QCOMPARE(created.status, ProjectStatus::planned);
         const QList<Project> listed = waitForTask(repository.listProjects(workspaceId));
-        const auto found = std::find_if(listed.begin(), listed.end(), [&](const Project &p) { return p.id == created.id; });
+        const auto found =
+            std::find_if(listed.begin(), listed.end(), [&](const Project &p) { return p.id == created.id; });
         QVERIFY(found != listed.end());
         QCOMPARE(found->status, ProjectStatus::active);
         QTRY_COMPARE(serviceRows("/rest/v1/projects?select=status&id=eq." + created.id).first()["status"].toString(),
@@ -115,9 +125,10 @@ private Q_SLOTS:
         ProjectsRepository repository = repositoryFor(*memberClient);
         const Project created = waitForTask(repository.createProject(draft("Signed Off")));
         const QString request = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        QVERIFY_THROWS_EXCEPTION(ProjectCompletionException,
-                                 waitForTask(repository.completeWithVerbalClientSignoff(" A ", "fine", created.id, request)));
-        waitForTask(repository.completeWithVerbalClientSignoff(" Ann Client ", " All snags closed ", created.id, request));
+        QVERIFY_THROWS_EXCEPTION(ProjectCompletionException, waitForTask(repository.completeWithVerbalClientSignoff(
+                                                                 " A ", "fine", created.id, request)));
+        waitForTask(
+            repository.completeWithVerbalClientSignoff(" Ann Client ", " All snags closed ", created.id, request));
         waitForTask(repository.completeWithVerbalClientSignoff("Ann Client", "All snags closed", created.id, request));
         const QList<QJsonObject> history = waitForTask(repository.listCompletionSignoffs(created.id));
         QCOMPARE(history.size(), 1);

@@ -34,17 +34,16 @@ QJsonObject row(const QString &id, QJsonObject extra = {}) {
 struct Fixture {
     std::shared_ptr<FakeAccountsBackend> fake = std::make_shared<FakeAccountsBackend>();
     std::shared_ptr<QHash<QString, QString>> stored = std::make_shared<QHash<QString, QString>>();
-    ProjectsRepository repository{fake,
-                                  DetailOverrideStore{[s = stored](const QString &key) -> std::optional<QString> {
-                                                          if (!s->contains(key)) {
-                                                              return std::nullopt;
-                                                          }
-                                                          return s->value(key);
-                                                      },
-                                                      [s = stored](const QString &key, const QString &text) {
-                                                          s->insert(key, text);
-                                                      }},
-                                  [] { return QDate(2026, 6, 10); }};
+    ProjectsRepository repository{
+        fake,
+        DetailOverrideStore{[s = stored](const QString &key) -> std::optional<QString> {
+                                if (!s->contains(key)) {
+                                    return std::nullopt;
+                                }
+                                return s->value(key);
+                            },
+                            [s = stored](const QString &key, const QString &text) { s->insert(key, text); }},
+        [] { return QDate(2026, 6, 10); }};
 
     int count(const QString &kind, const QString &target) const {
         return static_cast<int>(fake->log().count(kind + " " + target));
@@ -124,7 +123,9 @@ private Q_SLOTS:
 
     void unreadableRowFailsTheRead() {
         Fixture f;
-        f.fake->answer = [](const BackendCall &) -> QJsonValue { return QJsonArray{row("p1"), QJsonObject{{"id", 3}}}; };
+        f.fake->answer = [](const BackendCall &) -> QJsonValue {
+            return QJsonArray{row("p1"), QJsonObject{{"id", 3}}};
+        };
         QVERIFY_THROWS_EXCEPTION(RowTypeError, waitForTask(f.repository.listProjects("w1")));
     }
 
@@ -142,19 +143,33 @@ private Q_SLOTS:
 
     void updateStatus_data() {
         QTest::addColumn<int>("target");
-        QTest::addColumn<QString>("procedureFails");  // code, or "" for an answer
-        QTest::addColumn<QString>("answeredStatus");  // what the procedure or the row answers
-        QTest::addColumn<QString>("outcome");         // ok, completion, backend, notSaved
+        QTest::addColumn<QString>("procedureFails"); // code, or "" for an answer
+        QTest::addColumn<QString>("answeredStatus"); // what the procedure or the row answers
+        QTest::addColumn<QString>("outcome");        // ok, completion, backend, notSaved
         QTest::addColumn<bool>("directUpdate");
         const int completed = static_cast<int>(ProjectStatus::completed);
         const int active = static_cast<int>(ProjectStatus::active);
-        QTest::newRow("procedure") << active << "" << "Active" << "ok" << false;
-        QTest::newRow("completion refused") << completed << "23514" << "" << "completion" << false;
-        QTest::newRow("same code, another status") << active << "23514" << "" << "backend" << false;
-        QTest::newRow("no procedure: direct update") << active << "PGRST202" << "Active" << "ok" << true;
-        QTest::newRow("no procedure, row disagrees") << active << "PGRST202" << "Planned" << "notSaved" << true;
-        QTest::newRow("procedure answers another status") << active << "" << "On-Hold" << "notSaved" << false;
-        QTest::newRow("access refused") << active << "42501" << "" << "backend" << false;
+        QTest::newRow("procedure") << active << ""
+                                   << "Active"
+                                   << "ok" << false;
+        QTest::newRow("completion refused") << completed << "23514"
+                                            << ""
+                                            << "completion" << false;
+        QTest::newRow("same code, another status") << active << "23514"
+                                                   << ""
+                                                   << "backend" << false;
+        QTest::newRow("no procedure: direct update") << active << "PGRST202"
+                                                     << "Active"
+                                                     << "ok" << true;
+        QTest::newRow("no procedure, row disagrees") << active << "PGRST202"
+                                                     << "Planned"
+                                                     << "notSaved" << true;
+        QTest::newRow("procedure answers another status") << active << ""
+                                                          << "On-Hold"
+                                                          << "notSaved" << false;
+        QTest::newRow("access refused") << active << "42501"
+                                        << ""
+                                        << "backend" << false;
     }
     void updateStatus() {
         QFETCH(int, target);
@@ -327,10 +342,14 @@ private Q_SLOTS:
     void verbalSignoff_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("outcome");
-        QTest::newRow("completed") << "" << "ok";
-        QTest::newRow("invalid value") << "22023" << "completion";
-        QTest::newRow("refused") << "42501" << "completion";
-        QTest::newRow("other") << "08006" << "backend";
+        QTest::newRow("completed") << ""
+                                   << "ok";
+        QTest::newRow("invalid value") << "22023"
+                                       << "completion";
+        QTest::newRow("refused") << "42501"
+                                 << "completion";
+        QTest::newRow("other") << "08006"
+                               << "backend";
     }
     void verbalSignoff() {
         QFETCH(QString, code);

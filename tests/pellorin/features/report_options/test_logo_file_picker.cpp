@@ -42,19 +42,22 @@ private Q_SLOTS:
         QTest::newRow("content not loaded")
             << std::optional<PickedLogoFile>(PickedLogoFile{"/tmp/logo.jpg", std::nullopt}) << true << QByteArray();
         QTest::newRow("svg typed past the filter")
-            << std::optional<PickedLogoFile>(PickedLogoFile{"/tmp/logo.svg", QByteArray("<svg/>")}) << true << QByteArray();
+            << std::optional<PickedLogoFile>(PickedLogoFile{"/tmp/logo.svg", QByteArray("<svg/>")}) << true
+            << QByteArray();
         QTest::newRow("webp typed past the filter")
-            << std::optional<PickedLogoFile>(PickedLogoFile{"/tmp/logo.webp", QByteArray("RIFF")}) << true << QByteArray();
+            << std::optional<PickedLogoFile>(PickedLogoFile{"/tmp/logo.webp", QByteArray("RIFF")}) << true
+            << QByteArray();
     }
     void outcomes() {
         QFETCH(std::optional<PickedLogoFile>, picked);
         QFETCH(bool, fails);
         QFETCH(QByteArray, bytes);
         QStringList offered;
-        detail::setLogoFileDialog([picked, &offered](QStringList extensions) -> QCoro::Task<std::optional<PickedLogoFile>> {
-            offered = extensions;
-            co_return picked;
-        });
+        detail::setLogoFileDialog(
+            [picked, &offered](QStringList extensions) -> QCoro::Task<std::optional<PickedLogoFile>> {
+                offered = extensions;
+                co_return picked;
+            });
         if (fails) {
             try {
                 async::waitForTask(pickLogoBytes());

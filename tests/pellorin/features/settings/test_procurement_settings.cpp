@@ -23,7 +23,7 @@ namespace {
 
 class FakeDesignRepository : public DesignRepository {
 public:
-    FakeDesignRepository() : DesignRepository(nullptr) {}
+    FakeDesignRepository() : DesignRepository(nullptr) { }
     CompanyProcurementMode stored = CompanyProcurementMode::both;
     bool failLoad = false;
     bool failSave = false;
@@ -58,19 +58,24 @@ struct PanelFixture {
     ProcurementSettings *panel = nullptr;
 
     explicit PanelFixture(Viewer viewer, bool hasWorkspace = true) {
-        container.overrideProvider(designRepositoryProvider,
-                                   state::Provider<std::shared_ptr<DesignRepository>>(
-                                       [repo = repository](state::Ref &) { return std::shared_ptr<DesignRepository>(repo); }));
-        container.overrideProvider(activeWorkspaceProvider, state::FutureProvider<std::optional<Workspace>>(
-                                                                [hasWorkspace](state::Ref &) -> QCoro::Task<std::optional<Workspace>> {
-                                                                    if (!hasWorkspace) co_return std::nullopt;
-                                                                    co_return Workspace{"ws1", "Acme Build", {}, {}};
-                                                                }));
+        container.overrideProvider(designRepositoryProvider, state::Provider<std::shared_ptr<DesignRepository>>(
+                                                                 [repo = repository](state::Ref &) {
+                                                                     return std::shared_ptr<DesignRepository>(repo);
+                                                                 }));
+        container.overrideProvider(activeWorkspaceProvider,
+                                   state::FutureProvider<std::optional<Workspace>>(
+                                       [hasWorkspace](state::Ref &) -> QCoro::Task<std::optional<Workspace>> {
+                                           if (!hasWorkspace)
+                                               co_return std::nullopt;
+                                           co_return Workspace{"ws1", "Acme Build", {}, {}};
+                                       }));
         container.overrideProvider(currentWorkspaceMemberProvider,
                                    state::FutureProvider<std::optional<WorkspaceMember>>(
                                        [viewer](state::Ref &) -> QCoro::Task<std::optional<WorkspaceMember>> {
-                                           if (viewer == Viewer::unreadable) throw std::runtime_error("timed out");
-                                           if (viewer == Viewer::noMembership) co_return std::nullopt;
+                                           if (viewer == Viewer::unreadable)
+                                               throw std::runtime_error("timed out");
+                                           if (viewer == Viewer::noMembership)
+                                               co_return std::nullopt;
                                            WorkspaceMember member;
                                            member.id = "m1";
                                            member.workspaceId = "ws1";
@@ -129,7 +134,8 @@ private Q_SLOTS:
         QTest::addColumn<CompanyProcurementMode>("mode");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("text");
-        QTest::newRow("both") << CompanyProcurementMode::both << QString::fromUtf8("Both \u2014 choose for each project")
+        QTest::newRow("both") << CompanyProcurementMode::both
+                              << QString::fromUtf8("Both \u2014 choose for each project")
                               << "CompanyProcurementMode.both";
         QTest::newRow("traditional") << CompanyProcurementMode::traditional << "Traditional only"
                                      << "CompanyProcurementMode.traditional";

@@ -63,8 +63,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("press");
         QTest::addColumn<bool>("answered");
         QTest::addColumn<bool>("deleteWorkspace");
-        QTest::newRow("administrator asks for the workspace too") << true << true << "Submit deletion request" << true << true;
-        QTest::newRow("administrator, personal account only") << true << false << "Submit deletion request" << true << false;
+        QTest::newRow("administrator asks for the workspace too")
+            << true << true << "Submit deletion request" << true << true;
+        QTest::newRow("administrator, personal account only")
+            << true << false << "Submit deletion request" << true << false;
         QTest::newRow("member: no workspace choice") << false << false << "Submit deletion request" << true << false;
         QTest::newRow("keep account") << true << true << "Keep account" << false << false;
     }
@@ -93,8 +95,9 @@ private Q_SLOTS:
         const auto choice = async::waitForTask(showAccountDeletionDialog(&window, mayDeleteWorkspace));
         QCOMPARE(offeredWorkspace, mayDeleteWorkspace);
         QVERIFY(shown.contains("Request account deletion?"));
-        QCOMPARE(shown.contains("Choose this only if you are authorised to close the company workspace for every user."),
-                 mayDeleteWorkspace);
+        QCOMPARE(
+            shown.contains("Choose this only if you are authorised to close the company workspace for every user."),
+            mayDeleteWorkspace);
         QCOMPARE(choice.has_value(), answered);
         if (choice) {
             QCOMPARE(choice->deleteWorkspace, deleteWorkspace);

@@ -26,8 +26,9 @@ QImage noise(int width, int height, bool transparent) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
             const quint32 value = random.generate();
-            line[x] = transparent ? qRgba(value & 0xff, (value >> 8) & 0xff, (value >> 16) & 0xff, x < width / 2 ? 0 : 255)
-                                  : (value | 0xff000000u);
+            line[x] = transparent
+                          ? qRgba(value & 0xff, (value >> 8) & 0xff, (value >> 16) & 0xff, x < width / 2 ? 0 : 255)
+                          : (value | 0xff000000u);
         }
     }
     return image;
@@ -50,13 +51,20 @@ private Q_SLOTS:
     void legacyCompanyNames_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("placeholder of the app") << "Pellorin" << "";
-        QTest::newRow("placeholder padded") << "  Pellorin \n" << "";
-        QTest::newRow("old demo company") << "Ostrey Projects" << "";
-        QTest::newRow("other letter case is a real name") << "pellorin" << "pellorin";
-        QTest::newRow("longer name containing it") << "Pellorin Builders" << "Pellorin Builders";
-        QTest::newRow("real name trimmed") << "  Acme Build Ltd " << "Acme Build Ltd";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("placeholder of the app") << "Pellorin"
+                                                << "";
+        QTest::newRow("placeholder padded") << "  Pellorin \n"
+                                            << "";
+        QTest::newRow("old demo company") << "Ostrey Projects"
+                                          << "";
+        QTest::newRow("other letter case is a real name") << "pellorin"
+                                                          << "pellorin";
+        QTest::newRow("longer name containing it") << "Pellorin Builders"
+                                                   << "Pellorin Builders";
+        QTest::newRow("real name trimmed") << "  Acme Build Ltd "
+                                           << "Acme Build Ltd";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void legacyCompanyNames() {
         QFETCH(QString, stored);
@@ -68,11 +76,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("fallback");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("blank company") << "" << "Pellorin" << "Pellorin";
-        QTest::newRow("spaces only title") << "   \t" << "Programme of Works" << "Programme of Works";
-        QTest::newRow("blank first contact") << "" << "Project Manager" << "Project Manager";
-        QTest::newRow("blank second contact") << "\n" << "Site Manager" << "Site Manager";
-        QTest::newRow("typed text trimmed") << "  Contracts Lead " << "Project Manager" << "Contracts Lead";
+        QTest::newRow("blank company") << ""
+                                       << "Pellorin"
+                                       << "Pellorin";
+        QTest::newRow("spaces only title") << "   \t"
+                                           << "Programme of Works"
+                                           << "Programme of Works";
+        QTest::newRow("blank first contact") << ""
+                                             << "Project Manager"
+                                             << "Project Manager";
+        QTest::newRow("blank second contact") << "\n"
+                                              << "Site Manager"
+                                              << "Site Manager";
+        QTest::newRow("typed text trimmed") << "  Contracts Lead "
+                                            << "Project Manager"
+                                            << "Contracts Lead";
     }
     void blankFieldsTakeFallbacks() {
         QFETCH(QString, typed);
@@ -112,19 +130,20 @@ private Q_SLOTS:
         const QImage photo = noise(3000, 1500, false);
         const QImage transparent = noise(2048, 1024, true);
         const QImage small = noise(200, 100, false);
-        QTest::newRow("large JPEG") << encoded(photo, "jpeg", 95) << true << QByteArray("jpeg") << QSize(1024, 512) << false;
+        QTest::newRow("large JPEG") << encoded(photo, "jpeg", 95) << true << QByteArray("jpeg") << QSize(1024, 512)
+                                    << false;
         QTest::newRow("large opaque PNG becomes JPEG")
             << encoded(photo, "png") << true << QByteArray("jpeg") << QSize(1024, 512) << false;
         QTest::newRow("large transparent PNG stays PNG")
             << encoded(transparent, "png") << true << QByteArray("png") << QSize() << false;
         QTest::newRow("tall image keeps aspect")
             << encoded(noise(500, 2000, false), "jpeg", 90) << true << QByteArray("jpeg") << QSize(256, 1024) << false;
-        QTest::newRow("small PNG kept as it is") << encoded(small, "png") << true << QByteArray("png") << QSize(200, 100)
-                                                 << true;
+        QTest::newRow("small PNG kept as it is")
+            << encoded(small, "png") << true << QByteArray("png") << QSize(200, 100) << true;
         QTest::newRow("small JPEG kept as it is")
             << encoded(small, "jpeg", 80) << true << QByteArray("jpeg") << QSize(200, 100) << true;
-        QTest::newRow("small BMP converted") << encoded(small, "bmp") << true << QByteArray("jpeg") << QSize(200, 100)
-                                             << false;
+        QTest::newRow("small BMP converted")
+            << encoded(small, "bmp") << true << QByteArray("jpeg") << QSize(200, 100) << false;
         QTest::newRow("garbage bytes") << QByteArray("this is not an image at all") << false << QByteArray() << QSize()
                                        << false;
         QTest::newRow("empty") << QByteArray() << false << QByteArray() << QSize() << false;

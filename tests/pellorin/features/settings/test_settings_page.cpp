@@ -43,8 +43,8 @@ using namespace pellorin;
 using pellorin::testing::BackendCall;
 using pellorin::testing::FakeAccountsBackend;
 using pellorin::testing::FakeDefaultsRemote;
-using pellorin::testing::FakeRead;
 using pellorin::testing::FakeNavigation;
+using pellorin::testing::FakeRead;
 using pellorin::testing::runQueuedWork;
 
 namespace {
@@ -56,7 +56,8 @@ QByteArray imageBytes(int width, int height, const char *format) {
     QRandomGenerator random(7);
     for (int y = 0; y < height; ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) line[x] = random.generate() | 0xff000000u;
+        for (int x = 0; x < width; ++x)
+            line[x] = random.generate() | 0xff000000u;
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -66,15 +67,10 @@ QByteArray imageBytes(int width, int height, const char *format) {
 }
 
 QJsonObject storedDefaults(const QString &company, const QString &logoText) {
-    return {{"companyName", company},
-            {"subtitle", "Works Programme"},
-            {"projectManagerTitle", "Contracts Manager"},
-            {"siteManagerTitle", "Foreman"},
-            {"showProgrammeFocus", false},
-            {"showTradeKey", true},
-            {"companyLogoBase64", logoText},
-            {"revisionReference", "Rev C"},
-            {"pageSize", "A1"}};
+    return {
+        {"companyName", company},        {"subtitle", "Works Programme"}, {"projectManagerTitle", "Contracts Manager"},
+        {"siteManagerTitle", "Foreman"}, {"showProgrammeFocus", false},   {"showTradeKey", true},
+        {"companyLogoBase64", logoText}, {"revisionReference", "Rev C"},  {"pageSize", "A1"}};
 }
 
 // The page in a shown window over stand-ins; the app settings live in a fresh folder.
@@ -103,7 +99,8 @@ struct PageFixture {
         detail::resetAppPlatform(dir.path());
         remote->userId = "u1";
         remote->writeDelayMs = 2;
-        if (!stored.isEmpty()) remote->reads.insert("workspace_branding/" + workspaceId, FakeRead{QJsonValue(stored)});
+        if (!stored.isEmpty())
+            remote->reads.insert("workspace_branding/" + workspaceId, FakeRead{QJsonValue(stored)});
         const QString id = workspaceId;
         container.overrideProvider(activeWorkspaceProvider,
                                    state::FutureProvider<std::optional<Workspace>>(
@@ -123,9 +120,9 @@ struct PageFixture {
                                            co_return member;
                                        }));
         auto storage = ProgrammeDefaultsStorage::create(remote);
-        container.overrideProvider(programmeDefaultsStorageProvider,
-                                   state::Provider<std::shared_ptr<ProgrammeDefaultsStorage>>(
-                                       [storage](state::Ref &) { return storage; }));
+        container.overrideProvider(
+            programmeDefaultsStorageProvider,
+            state::Provider<std::shared_ptr<ProgrammeDefaultsStorage>>([storage](state::Ref &) { return storage; }));
         accounts->user = SignedInUser{"u1", "ann@acme.example"};
         accounts->delays["invoke"] = 20;
         accounts->answer = [this](const BackendCall &c) {
@@ -138,7 +135,8 @@ struct PageFixture {
 
         SettingsPage::Services services;
         services.pickLogo = [this]() { return picker(); };
-        services.confirmDeletion = [this](QWidget *, bool mayDelete) -> QCoro::Task<std::optional<AccountDeletionChoice>> {
+        services.confirmDeletion = [this](QWidget *,
+                                          bool mayDelete) -> QCoro::Task<std::optional<AccountDeletionChoice>> {
             deletionOffers << mayDelete;
             co_return deletionChoice;
         };
@@ -185,7 +183,8 @@ struct PageFixture {
     void replaceText(QLineEdit *edit, const QString &text) {
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Delete);
-        if (!text.isEmpty()) QTest::keyClicks(edit, text);
+        if (!text.isEmpty())
+            QTest::keyClicks(edit, text);
     }
     QString localCopy() const {
         return readAppSetting("pellorin.programmeTitleDefaults.v1." + workspaceId).value_or(QString());
@@ -204,9 +203,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("storedName");
         QTest::addColumn<QString>("shownName");
         QTest::addColumn<bool>("validLogo");
-        QTest::newRow("company and logo") << "  Acme Build Ltd " << "Acme Build Ltd" << true;
-        QTest::newRow("placeholder name shows empty") << "Pellorin" << "" << true;
-        QTest::newRow("old demo name shows empty") << "Ostrey Projects" << "" << false;
+        QTest::newRow("company and logo") << "  Acme Build Ltd "
+                                          << "Acme Build Ltd" << true;
+        QTest::newRow("placeholder name shows empty") << "Pellorin"
+                                                      << "" << true;
+        QTest::newRow("old demo name shows empty") << "Ostrey Projects"
+                                                   << "" << false;
     }
     void fillsFromStoredDefaults() {
         QFETCH(QString, storedName);
@@ -260,20 +262,19 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("navigation");
         QTest::addColumn<bool>("storedLocally");
         QTest::addColumn<bool>("storedRemotely");
-        QTest::newRow("user")
-            << Viewer::user << QString() << "Only a company administrator can change company branding and report defaults."
-            << QStringList() << false << false;
-        QTest::newRow("manager")
-            << Viewer::manager << QString()
-            << "Only a company administrator can change company branding and report defaults." << QStringList() << false
-            << false;
+        QTest::newRow("user") << Viewer::user << QString()
+                              << "Only a company administrator can change company branding and report defaults."
+                              << QStringList() << false << false;
+        QTest::newRow("manager") << Viewer::manager << QString()
+                                 << "Only a company administrator can change company branding and report defaults."
+                                 << QStringList() << false << false;
         QTest::newRow("administrator, backend refuses")
             << Viewer::admin << "permission denied for table workspace_branding"
             << "Settings were kept on this computer, but the company copy could not be saved: permission denied for "
                "table workspace_branding. They will be sent again when you next save."
             << QStringList() << true << false;
-        QTest::newRow("administrator") << Viewer::admin << QString() << "Settings saved." << QStringList{"go /dashboard"}
-                                       << true << true;
+        QTest::newRow("administrator") << Viewer::admin << QString() << "Settings saved."
+                                       << QStringList{"go /dashboard"} << true << true;
     }
     void saveOutcomes() {
         QFETCH(Viewer, viewer);
@@ -415,8 +416,10 @@ private Q_SLOTS:
         QVERIFY(f.ready);
         QTRY_VERIFY(f.page->logo().has_value());
         f.picker = [answer, bytes]() -> QCoro::Task<std::optional<QByteArray>> {
-            if (answer == 2) throw LogoFileError();
-            if (answer == 0) co_return std::nullopt;
+            if (answer == 2)
+                throw LogoFileError();
+            if (answer == 0)
+                co_return std::nullopt;
             co_return bytes;
         };
         QTest::mouseClick(f.page->brandingPanel()->chooseLogoButton(), Qt::LeftButton);
@@ -443,8 +446,8 @@ private Q_SLOTS:
                                   << QString();
         QTest::newRow("already pending") << QJsonValue(QJsonObject{{"ok", true}, {"alreadyPending", true}}) << 200
                                          << "pending" << QString();
-        QTest::newRow("refused") << QJsonValue(QJsonObject{{"error", "Deletion requests are paused."}}) << 400 << QString()
-                                 << "Deletion requests are paused.";
+        QTest::newRow("refused") << QJsonValue(QJsonObject{{"error", "Deletion requests are paused."}}) << 400
+                                 << QString() << "Deletion requests are paused.";
     }
     void deletionRequest() {
         QFETCH(QJsonValue, reply);
@@ -499,7 +502,8 @@ private Q_SLOTS:
         QCoreApplication::sendEvent(save, &ask);
         QVERIFY(!QToolTip::isVisible()); // held back, not shown at the platform's own moment
         QTRY_VERIFY(QToolTip::isVisible());
-        QCOMPARE(QToolTip::text(), QString("Save company branding and programme defaults, then return to the dashboard."));
+        QCOMPARE(QToolTip::text(),
+                 QString("Save company branding and programme defaults, then return to the dashboard."));
         QToolTip::hideText();
     }
 

@@ -45,11 +45,12 @@ struct Installation {
         state::setState(container, accountsBackendProvider,
                         std::shared_ptr<AccountsBackend>(std::make_shared<ClientAccountsBackend>(*raw)));
         auto storage = ProgrammeDefaultsStorage::create(std::make_shared<ClientProgrammeDefaultsRemote>(*raw));
-        container.overrideProvider(programmeDefaultsStorageProvider,
-                                   state::Provider<std::shared_ptr<ProgrammeDefaultsStorage>>(
-                                       [storage](state::Ref &) { return storage; }));
-        container.overrideProvider(designRepositoryProvider, state::Provider<std::shared_ptr<DesignRepository>>(
-                                                                 [raw](state::Ref &) { return std::make_shared<DesignRepository>(raw); }));
+        container.overrideProvider(
+            programmeDefaultsStorageProvider,
+            state::Provider<std::shared_ptr<ProgrammeDefaultsStorage>>([storage](state::Ref &) { return storage; }));
+        container.overrideProvider(designRepositoryProvider,
+                                   state::Provider<std::shared_ptr<DesignRepository>>(
+                                       [raw](state::Ref &) { return std::make_shared<DesignRepository>(raw); }));
         state::attachProviderContainer(&window, &container);
         AppNavigation::setCurrent(&navigation);
         SettingsPage::Services services = SettingsPage::Services::standard();
@@ -94,12 +95,14 @@ class TestSettingsPageLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) QSKIP("no test backend");
+        if (!TestBackend::running())
+            QSKIP("no test backend");
         adminEmail = uniqueEmail("settings.admin");
         memberEmail = uniqueEmail("settings.member");
         QByteArray adminToken;
         QString adminId;
-        std::tie(adminToken, adminId) = b.signUp(adminEmail, {{"full_name", "Sam Admin"}, {"business_name", "Live Build"}});
+        std::tie(adminToken, adminId) =
+            b.signUp(adminEmail, {{"full_name", "Sam Admin"}, {"business_name", "Live Build"}});
         workspaceId = b.workspaceOf(adminToken);
         QVERIFY(!b.join(adminId, workspaceId, memberEmail, "Max Member", "user").first.isEmpty());
     }
@@ -123,12 +126,14 @@ private Q_SLOTS:
 
         // Another member on another computer gets the company's defaults, locked.
         Installation member(memberEmail);
-        QTRY_COMPARE_WITH_TIMEOUT(member.page->brandingPanel()->companyNameField()->text(), QString("Live Build Ltd"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(member.page->brandingPanel()->companyNameField()->text(), QString("Live Build Ltd"),
+                                  15000);
         QCOMPARE(member.page->defaultsPanel()->programmeTitleField()->text(), QString("Live Programme"));
         QVERIFY(!member.page->viewerIsAdmin());
         member.page->brandingPanel()->companyNameField()->setText("Member Was Here");
         QVERIFY(member.save());
-        QCOMPARE(member.message(), QString("Only a company administrator can change company branding and report defaults."));
+        QCOMPARE(member.message(),
+                 QString("Only a company administrator can change company branding and report defaults."));
         QVERIFY(member.navigation.log.isEmpty());
         const QJsonObject after = storedSettings();
         QCOMPARE(after.value("settings").toObject().value("companyName").toString(), QString("Live Build Ltd"));

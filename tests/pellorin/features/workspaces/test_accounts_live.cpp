@@ -37,14 +37,16 @@ class TestAccountsLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) QSKIP("no test backend");
+        if (!TestBackend::running())
+            QSKIP("no test backend");
         client = liveClient();
         accounts = std::make_shared<ClientAccountsBackend>(*client);
         email = uniqueEmail("lee");
     }
 
     void signUpGivesWorkspaceAndMembership() {
-        AuthRepository auth(accounts, {"http://localhost:3000/terms", QString(64, 'a'), "http://localhost:3000/privacy"},
+        AuthRepository auth(accounts,
+                            {"http://localhost:3000/terms", QString(64, 'a'), "http://localhost:3000/privacy"},
                             "http://localhost:3000");
         QVERIFY_THROWS_EXCEPTION(AppError,
                                  waitForTask(auth.signUp(false, "Live Co", email, "Lee Live", testPassword, "0700")));
@@ -98,7 +100,8 @@ private Q_SLOTS:
         PermissionsRepository permissions(accounts);
         const auto me = *waitForTask(permissions.currentMember(workspace->id));
         auto insert = client->from("projects");
-        insert.insert(QJsonObject{{"workspace_id", workspace->id}, {"project_name", "Quay"}, {"project_manager_name", "Lee Live"}});
+        insert.insert(QJsonObject{
+            {"workspace_id", workspace->id}, {"project_name", "Quay"}, {"project_manager_name", "Lee Live"}});
         waitForTask(insert.execute());
 
         members::MemberEdit edit;

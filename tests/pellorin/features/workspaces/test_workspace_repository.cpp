@@ -54,8 +54,10 @@ private Q_SLOTS:
         QFETCH(bool, projectQuery);
         auto backend = std::make_shared<FakeAccountsBackend>();
         backend->answer = [&](const BackendCall &c) -> QJsonValue {
-            if (c.kind == "select" && c.target == "workspace_members") return memberships(memberIds);
-            if (c.kind == "select" && c.target == "projects") return projects;
+            if (c.kind == "select" && c.target == "workspace_members")
+                return memberships(memberIds);
+            if (c.kind == "select" && c.target == "projects")
+                return projects;
             return QJsonValue();
         };
         WorkspaceRepository repo(backend);
@@ -75,7 +77,8 @@ private Q_SLOTS:
     void noWorkspace() {
         auto backend = std::make_shared<FakeAccountsBackend>();
         backend->answer = [](const BackendCall &) {
-            return QJsonValue(arr(R"([{"workspace_id":"A","status":"Removed "},{"workspace_id":"B","status":" REMOVED"}])"));
+            return QJsonValue(
+                arr(R"([{"workspace_id":"A","status":"Removed "},{"workspace_id":"B","status":" REMOVED"}])"));
         };
         WorkspaceRepository repo(backend);
         QVERIFY(!waitForTask(repo.activeWorkspace()));
@@ -90,8 +93,10 @@ private Q_SLOTS:
     void hiddenEmbeddedWorkspaceReadById() {
         auto backend = std::make_shared<FakeAccountsBackend>();
         backend->answer = [](const BackendCall &c) -> QJsonValue {
-            if (c.kind == "select") return memberships({"A"}, false);
-            if (c.kind == "single") return QJsonObject{{"id", "A"}, {"name", "Read by id"}};
+            if (c.kind == "select")
+                return memberships({"A"}, false);
+            if (c.kind == "single")
+                return QJsonObject{{"id", "A"}, {"name", "Read by id"}};
             return QJsonValue();
         };
         WorkspaceRepository repo(backend);
@@ -102,7 +107,8 @@ private Q_SLOTS:
     void repairFailureIsSwallowed() {
         auto backend = std::make_shared<FakeAccountsBackend>();
         backend->answer = [](const BackendCall &c) -> QJsonValue {
-            if (c.kind == "rpc") throw std::runtime_error("permission denied");
+            if (c.kind == "rpc")
+                throw std::runtime_error("permission denied");
             return memberships({"A"});
         };
         WorkspaceRepository repo(backend);
@@ -138,12 +144,15 @@ private Q_SLOTS:
         QFETCH(QJsonValue, reply);
         QFETCH(bool, expected);
         auto backend = std::make_shared<FakeAccountsBackend>();
-        if (!signedIn) backend->user.reset();
+        if (!signedIn)
+            backend->user.reset();
         backend->answer = [&](const BackendCall &) -> QJsonValue {
-            if (behaviour == 1) throw std::runtime_error("boom");
+            if (behaviour == 1)
+                throw std::runtime_error("boom");
             return reply;
         };
-        if (behaviour == 2) backend->delays.insert("rpc is_platform_admin", 1000);
+        if (behaviour == 2)
+            backend->delays.insert("rpc is_platform_admin", 1000);
         WorkspaceRepository repo(backend, std::chrono::milliseconds(100));
         QCOMPARE(waitForTask(repo.isPlatformAdmin()), expected);
         QCOMPARE(backend->calls.isEmpty(), !signedIn);
@@ -163,9 +172,12 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         auto backend = std::make_shared<FakeAccountsBackend>();
         backend->answer = [&](const BackendCall &c) -> QJsonValue {
-            if (c.target == "is_platform_admin") return admin;
-            if (c.kind == "single") return QJsonObject{{"id", c.query.filters.first().value}, {"name", "x"}};
-            if (c.kind == "select") return memberships({"A"});
+            if (c.target == "is_platform_admin")
+                return admin;
+            if (c.kind == "single")
+                return QJsonObject{{"id", c.query.filters.first().value}, {"name", "x"}};
+            if (c.kind == "select")
+                return memberships({"A"});
             return QJsonValue();
         };
         WorkspaceRepository repo(backend);
@@ -176,9 +188,12 @@ private Q_SLOTS:
     void activeWorkspaceProviderFollowsState() {
         auto backend = std::make_shared<FakeAccountsBackend>();
         backend->answer = [&](const BackendCall &c) -> QJsonValue {
-            if (c.target == "is_platform_admin") return true;
-            if (c.kind == "single") return QJsonObject{{"id", c.query.filters.first().value}, {"name", "Customer"}};
-            if (c.kind == "select") return memberships({"A"});
+            if (c.target == "is_platform_admin")
+                return true;
+            if (c.kind == "single")
+                return QJsonObject{{"id", c.query.filters.first().value}, {"name", "Customer"}};
+            if (c.kind == "select")
+                return memberships({"A"});
             return QJsonValue();
         };
         state::ProviderContainer container;
@@ -201,8 +216,7 @@ private Q_SLOTS:
         recorder.setActiveWorkspaceId(QString("w2"));
         QVERIFY(recorder.record());
         QCOMPARE(backend->log(), (QStringList{"rpc record_subscriber_usage_day", "rpc record_subscriber_usage_day"}));
-        QCOMPARE(backend->calls.last().values,
-                 (QJsonObject{{"p_workspace_id", "w2"}, {"p_device_group", "desktop"}}));
+        QCOMPARE(backend->calls.last().values, (QJsonObject{{"p_workspace_id", "w2"}, {"p_device_group", "desktop"}}));
         recorder.setSupportWorkspaceSet(true);
         recorder.setActiveWorkspaceId(QString("w3"));
         QVERIFY(!recorder.record());

@@ -31,7 +31,8 @@ private Q_SLOTS:
         const auto w = Workspace::fromJson(obj(R"({"id":"w","name":"Acme","created_at":"yesterday"})"));
         QCOMPARE(w.name, QStringLiteral("Acme"));
         QVERIFY(!w.createdAt);
-        const auto dated = Workspace::fromJson(obj(R"({"id":"w","name":"A","created_at":"2026-03-01T10:00:00.123456+00:00"})"));
+        const auto dated =
+            Workspace::fromJson(obj(R"({"id":"w","name":"A","created_at":"2026-03-01T10:00:00.123456+00:00"})"));
         QVERIFY(dated.createdAt);
         QCOMPARE(dated.createdAt->toUTC(), QDateTime(QDate(2026, 3, 1), QTime(10, 0, 0, 123), Qt::UTC));
         QVERIFY_THROWS_EXCEPTION(RowTypeError, Workspace::fromJson(obj(R"({"name":"A"})")));
@@ -117,8 +118,8 @@ private Q_SLOTS:
         QFETCH(bool, hasWorkspace);
         QFETCH(bool, expected);
         UsageDayThrottle throttle("owner@pellorin.example");
-        UsageDaySituation s{true, true, support, QString("u1"), email,
-                            hasWorkspace ? std::optional<QString>("w1") : std::nullopt};
+        UsageDaySituation s{true,          true,  support,
+                            QString("u1"), email, hasWorkspace ? std::optional<QString>("w1") : std::nullopt};
         QCOMPARE(throttle.isReportable(s), expected);
         QCOMPARE(throttle.attempt(s, QDateTime::currentDateTime()).has_value(), expected);
     }

@@ -6,13 +6,11 @@ namespace pellorin {
 
 AuthRepository::AuthRepository(std::shared_ptr<AccountsBackend> backend, accounts::LegalSettings legal,
                                QString webAppAddress)
-    : m_backend(std::move(backend)), m_legal(std::move(legal)), m_webAppAddress(std::move(webAppAddress)) {}
+    : m_backend(std::move(backend)), m_legal(std::move(legal)), m_webAppAddress(std::move(webAppAddress)) { }
 
 std::optional<SignedInUser> AuthRepository::currentUser() const { return m_backend->currentUser(); }
 
-QCoro::Task<> AuthRepository::signIn(QString email, QString password) {
-    co_await m_backend->signIn(email, password);
-}
+QCoro::Task<> AuthRepository::signIn(QString email, QString password) { co_await m_backend->signIn(email, password); }
 
 QCoro::Task<> AuthRepository::signOut() { co_await m_backend->signOut(); }
 

@@ -30,8 +30,8 @@ QJsonObject accountDeletionBody(const std::optional<QString> &workspaceId, bool 
                                 const std::optional<QString> &note) {
     QJsonObject body{
         {QStringLiteral("action"), QStringLiteral("request")},
-        {QStringLiteral("scope"), deleteWorkspace ? QStringLiteral("company_workspace")
-                                                  : QStringLiteral("personal_account")},
+        {QStringLiteral("scope"),
+         deleteWorkspace ? QStringLiteral("company_workspace") : QStringLiteral("personal_account")},
     };
     if (workspaceId) {
         body.insert(QStringLiteral("workspaceId"), *workspaceId);

@@ -30,8 +30,7 @@ QString routeAfterAuth(bool platformAdmin, const std::optional<QString> &from) {
         return QStringLiteral("/admin");
     }
     // Only an address inside the app is followed: "//host" or "/\\host" would leave it.
-    if (from && isInternalRoutePath(*from) && *from != QLatin1String("/login") &&
-        *from != QLatin1String("/sign-up")) {
+    if (from && isInternalRoutePath(*from) && *from != QLatin1String("/login") && *from != QLatin1String("/sign-up")) {
         return *from;
     }
     return QStringLiteral("/dashboard");

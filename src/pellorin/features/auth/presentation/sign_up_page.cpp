@@ -39,7 +39,8 @@ std::optional<QString> signUpValidationError(const SignUpForm &form) {
         return QStringLiteral("Enter a contact phone number.");
     }
     if (!form.accepted) {
-        return QStringLiteral("Accept the Pellorin Terms and Conditions and the Privacy Notice to create your account.");
+        return QStringLiteral(
+            "Accept the Pellorin Terms and Conditions and the Privacy Notice to create your account.");
     }
     return std::nullopt;
 }
@@ -202,7 +203,7 @@ QCoro::Task<> SignUpPage::create() {
     if (m_busy) {
         co_return;
     }
-    const detail::SignUpForm form{m_fullName->text(), m_company->text(), m_email->text(), m_phone->text(),
+    const detail::SignUpForm form{m_fullName->text(), m_company->text(), m_email->text(),      m_phone->text(),
                                   m_password->text(), m_confirm->text(), m_accept->isChecked()};
     if (const auto refusal = detail::signUpValidationError(form)) {
         setError(refusal);

@@ -20,7 +20,7 @@ backend::BackendClient &requireClient(backend::BackendClient *client) {
 
 } // namespace
 
-DesignRepository::DesignRepository(backend::BackendClient *client) : m_client(client) {}
+DesignRepository::DesignRepository(backend::BackendClient *client) : m_client(client) { }
 
 QCoro::Task<CompanyProcurementMode> DesignRepository::companyMode(QString workspaceId) {
     auto query = requireClient(m_client).from(preferencesTable).select(QStringLiteral("mode"));

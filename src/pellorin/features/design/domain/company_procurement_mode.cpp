@@ -8,24 +8,18 @@ QList<CompanyProcurementMode> allModes() {
 
 QString name(CompanyProcurementMode mode) {
     switch (mode) {
-    case CompanyProcurementMode::traditional:
-        return QStringLiteral("traditional");
-    case CompanyProcurementMode::designBuild:
-        return QStringLiteral("designBuild");
-    case CompanyProcurementMode::both:
-        break;
+    case CompanyProcurementMode::traditional: return QStringLiteral("traditional");
+    case CompanyProcurementMode::designBuild: return QStringLiteral("designBuild");
+    case CompanyProcurementMode::both: break;
     }
     return QStringLiteral("both");
 }
 
 QString label(CompanyProcurementMode mode) {
     switch (mode) {
-    case CompanyProcurementMode::traditional:
-        return QStringLiteral("Traditional only");
-    case CompanyProcurementMode::designBuild:
-        return QStringLiteral("Design & Build only");
-    case CompanyProcurementMode::both:
-        break;
+    case CompanyProcurementMode::traditional: return QStringLiteral("Traditional only");
+    case CompanyProcurementMode::designBuild: return QStringLiteral("Design & Build only");
+    case CompanyProcurementMode::both: break;
     }
     return QString::fromUtf8("Both \u2014 choose for each project");
 }

@@ -28,7 +28,7 @@ QList<ProjectAssignment> assignmentsOf(const QJsonArray &rows) {
 PermissionsRepository::PermissionsRepository(std::shared_ptr<AccountsBackend> backend, QString inviteRedirectSetting,
                                              QUrl baseAddress, std::chrono::milliseconds limit)
     : m_backend(std::move(backend)), m_inviteRedirectSetting(std::move(inviteRedirectSetting)),
-      m_baseAddress(std::move(baseAddress)), m_limit(limit) {}
+      m_baseAddress(std::move(baseAddress)), m_limit(limit) { }
 
 QCoro::Task<std::optional<WorkspaceMember>> PermissionsRepository::currentMember(QString workspaceId) {
     QString message = QStringLiteral("Loading your team membership timed out.");
@@ -106,8 +106,8 @@ QCoro::Task<QList<ProjectAssignment>> PermissionsRepository::listProjectAssignme
     co_return assignmentsOf(rows);
 }
 
-QCoro::Task<QList<ProjectAssignment>> PermissionsRepository::listVisibleProjectAssignmentsForMember(
-    QString memberId, QString userId, QString workspaceId) {
+QCoro::Task<QList<ProjectAssignment>>
+PermissionsRepository::listVisibleProjectAssignmentsForMember(QString memberId, QString userId, QString workspaceId) {
     RowQuery byMember;
     byMember.table = accessTables::assignments;
     byMember.filters = {eqFilter("workspace_id", workspaceId), eqFilter("member_id", memberId),
@@ -127,7 +127,8 @@ QCoro::Task<ProjectAssignment> PermissionsRepository::saveProjectAssignment(memb
     QString table = accessTables::assignments;
     std::optional<QString> returning = QStringLiteral("*");
     QList<RowFilter> filters{eqFilter("id", draft.id.value_or(QString()))};
-    auto write = draft.id ? m_backend->update(table, filters, row, returning) : m_backend->insert(table, row, returning);
+    auto write =
+        draft.id ? m_backend->update(table, filters, row, returning) : m_backend->insert(table, row, returning);
     const QJsonValue stored = co_await async::withTimeout(std::move(write), writeLimit,
                                                           QStringLiteral("Saving the project assignment timed out."));
     co_return ProjectAssignment::fromJson(stored.toObject());
@@ -138,14 +139,16 @@ QCoro::Task<> PermissionsRepository::revokeProjectAssignment(QString assignmentI
     QList<RowFilter> filters{eqFilter("id", assignmentId)};
     QJsonObject values{{QStringLiteral("revoked_at"), nowUtcText()}};
     auto write = m_backend->update(table, filters, values, std::nullopt);
-    co_await async::withTimeout(std::move(write), writeLimit, QStringLiteral("Revoking the project assignment timed out."));
+    co_await async::withTimeout(std::move(write), writeLimit,
+                                QStringLiteral("Revoking the project assignment timed out."));
 }
 
 QCoro::Task<> PermissionsRepository::recordProjectAssignmentAudit(members::AssignmentAudit audit) {
     QString table = QStringLiteral("project_assignment_audit");
     QJsonObject row = members::auditRow(audit);
     auto write = m_backend->insert(table, row, std::nullopt);
-    co_await async::withTimeout(std::move(write), writeLimit, QStringLiteral("Recording the assignment change timed out."));
+    co_await async::withTimeout(std::move(write), writeLimit,
+                                QStringLiteral("Recording the assignment change timed out."));
 }
 
 QCoro::Task<> PermissionsRepository::updateWorkspaceMember(members::MemberEdit edit) {
@@ -202,7 +205,8 @@ QString PermissionsRepository::inviteRedirectUrl() const {
 
 QCoro::Task<InvitationSendResult> PermissionsRepository::createWorkspaceInvitation(members::InvitationDraft draft) {
     auto send = sendInvitation(std::move(draft));
-    co_return co_await async::withTimeout(std::move(send), writeLimit, QStringLiteral("Sending the invitation timed out."));
+    co_return co_await async::withTimeout(std::move(send), writeLimit,
+                                          QStringLiteral("Sending the invitation timed out."));
 }
 
 QCoro::Task<InvitationSendResult> PermissionsRepository::sendInvitation(members::InvitationDraft draft) {

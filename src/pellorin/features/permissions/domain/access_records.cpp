@@ -46,9 +46,7 @@ bool normalisedTitleContains(const std::optional<QString> &jobTitle, std::initia
     return false;
 }
 
-bool hasText(const std::optional<QString> &text) {
-    return text && !text->trimmed().isEmpty();
-}
+bool hasText(const std::optional<QString> &text) { return text && !text->trimmed().isEmpty(); }
 
 } // namespace
 
@@ -128,8 +126,8 @@ bool WorkspaceMember::isPreconstruction() const {
 }
 
 bool WorkspaceMember::canManagePreconstruction() const {
-    return isActive() && (companyRole == CompanyRole::manager || isCompanyAdmin() || isPreconstruction() ||
-                          isEstimator());
+    return isActive() &&
+           (companyRole == CompanyRole::manager || isCompanyAdmin() || isPreconstruction() || isEstimator());
 }
 
 QString WorkspaceMember::displayName() const {
@@ -152,14 +150,15 @@ ProjectAssignment ProjectAssignment::fromJson(const QJsonObject &row) {
     rows::requiredText(row, "workspace_id", accessTables::assignments);
     a.memberId = rows::optionalText(row, "member_id", accessTables::assignments);
     a.userId = rows::optionalText(row, "user_id", accessTables::assignments);
-    a.assignmentRole = roles::accessRoleFromDatabase(rows::optionalText(row, "assignment_role", accessTables::assignments));
+    a.assignmentRole =
+        roles::accessRoleFromDatabase(rows::optionalText(row, "assignment_role", accessTables::assignments));
     rows::optionalText(row, "assignment_company_role", accessTables::assignments);
     a.assignmentScope =
         roles::assignmentScopeFromDatabase(rows::optionalText(row, "assignment_scope", accessTables::assignments));
     a.canView = rows::optionalBool(row, "can_view", accessTables::assignments).value_or(true);
-    for (const char *flag : {"can_edit", "can_view_commercial", "can_update_programme", "can_manage_variations",
-                             "can_manage_delays", "can_assign_users", "can_generate_reports",
-                             "can_send_client_links"}) {
+    for (const char *flag :
+         {"can_edit", "can_view_commercial", "can_update_programme", "can_manage_variations", "can_manage_delays",
+          "can_assign_users", "can_generate_reports", "can_send_client_links"}) {
         rows::optionalBool(row, flag, accessTables::assignments);
     }
     rows::optionalText(row, "assigned_by_member_id", accessTables::assignments);
@@ -179,7 +178,8 @@ WorkspaceInvitation WorkspaceInvitation::fromJson(const QJsonObject &row) {
     rows::requiredText(row, "workspace_id", accessTables::invitations);
     rows::optionalText(row, "invited_by_member_id", accessTables::invitations);
     inv.invitedEmail = rows::optionalText(row, "invited_email", accessTables::invitations).value_or(QString());
-    inv.companyRole = roles::companyRoleFromDatabase(rows::optionalText(row, "company_role", accessTables::invitations));
+    inv.companyRole =
+        roles::companyRoleFromDatabase(rows::optionalText(row, "company_role", accessTables::invitations));
     inv.accessRole = roles::accessRoleFromDatabase(rows::optionalText(row, "access_role", accessTables::invitations));
     inv.status = rows::optionalText(row, "status", accessTables::invitations).value_or(QStringLiteral("pending"));
     inv.displayName = rows::optionalText(row, "display_name", accessTables::invitations);

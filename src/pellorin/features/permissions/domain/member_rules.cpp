@@ -188,7 +188,7 @@ void verifyMemberUpdate(const QJsonValue &answer, const MemberEdit &edit) {
     }
     if (cleanText(rows::textForm(row.value(QLatin1String("contact_phone")))) != cleanText(edit.contactPhone)) {
         throw AppError(QStringLiteral("The contact phone number was not saved. Apply the latest team contact "
-                                          "database update before continuing."));
+                                      "database update before continuing."));
     }
     if (lowerCleanText(rows::textForm(row.value(QLatin1String("invited_email")))) != lowerCleanText(edit.email)) {
         throw AppError(QStringLiteral("The contact email address was not saved."));

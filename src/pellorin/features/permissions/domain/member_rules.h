@@ -102,8 +102,7 @@ QJsonObject memberUpdateParams(const MemberEdit &edit);
 
 // The outcome of a server-side function reply: none when it succeeded, else the message to show
 // (the data's `error` text when it carries one, else `fallback`).
-std::optional<QString> functionReplyFailure(std::optional<int> status, const QJsonValue &data,
-                                            const QString &fallback);
+std::optional<QString> functionReplyFailure(std::optional<int> status, const QJsonValue &data, const QString &fallback);
 
 struct InvitationDraft {
     AccessRole accessRole = AccessRole::siteManager;

@@ -44,13 +44,9 @@ constexpr std::array<ScopeInfo, 4> scopes{{
     {ProjectAssignmentScope::clientViewer, "clientViewer", "client_viewer", "Client Viewer"},
 }};
 
-const AccessRoleInfo &infoOf(AccessRole role) {
-    return accessRoles[static_cast<std::size_t>(role)];
-}
+const AccessRoleInfo &infoOf(AccessRole role) { return accessRoles[static_cast<std::size_t>(role)]; }
 
-const ScopeInfo &infoOf(ProjectAssignmentScope scope) {
-    return scopes[static_cast<std::size_t>(scope)];
-}
+const ScopeInfo &infoOf(ProjectAssignmentScope scope) { return scopes[static_cast<std::size_t>(scope)]; }
 
 } // namespace
 
@@ -66,13 +62,18 @@ CompanyRole companyRoleFromDatabase(const std::optional<QString> &text) {
     static const QSet<QString> admins{QStringLiteral("company_admin"), QStringLiteral("admin"),
                                       QStringLiteral("administrator"), QStringLiteral("owner"),
                                       QStringLiteral("director")};
-    static const QSet<QString> managers{
-        QStringLiteral("manager"), QStringLiteral("project_manager"), QStringLiteral("senior_manager"),
-        QStringLiteral("contracts_manager"), QStringLiteral("account_manager"),
-        QStringLiteral("commercial_manager"), QStringLiteral("operations_manager"),
-        QStringLiteral("head_of_operations"), QStringLiteral("preconstruction_manager"),
-        QStringLiteral("preconstruction"), QStringLiteral("head_of_preconstruction"),
-        QStringLiteral("head_of_commercial")};
+    static const QSet<QString> managers{QStringLiteral("manager"),
+                                        QStringLiteral("project_manager"),
+                                        QStringLiteral("senior_manager"),
+                                        QStringLiteral("contracts_manager"),
+                                        QStringLiteral("account_manager"),
+                                        QStringLiteral("commercial_manager"),
+                                        QStringLiteral("operations_manager"),
+                                        QStringLiteral("head_of_operations"),
+                                        QStringLiteral("preconstruction_manager"),
+                                        QStringLiteral("preconstruction"),
+                                        QStringLiteral("head_of_preconstruction"),
+                                        QStringLiteral("head_of_commercial")};
     const QString key = normalise(text.value_or(QString()));
     if (admins.contains(key)) {
         return CompanyRole::companyAdmin;
@@ -123,9 +124,7 @@ AccessRole accessRoleFromDatabase(const std::optional<QString> &text) {
 
 QString databaseValue(AccessRole role) { return QString::fromLatin1(infoOf(role).written); }
 QString label(AccessRole role) { return QString::fromLatin1(infoOf(role).label); }
-QString toString(AccessRole role) {
-    return QStringLiteral("AccessRole.") + QString::fromLatin1(infoOf(role).name);
-}
+QString toString(AccessRole role) { return QStringLiteral("AccessRole.") + QString::fromLatin1(infoOf(role).name); }
 
 ProjectAssignmentScope assignmentScopeFromDatabase(const std::optional<QString> &text) {
     if (text) {

@@ -8,9 +8,7 @@ namespace pellorin::teamaccess::detail {
 
 namespace {
 
-QString trimmedOr(const std::optional<QString> &text) {
-    return text ? text->trimmed() : QString();
-}
+QString trimmedOr(const std::optional<QString> &text) { return text ? text->trimmed() : QString(); }
 
 } // namespace
 
@@ -129,8 +127,7 @@ QString teamChangeRefusal(TeamChange change, const QString &code, const QString 
         case TeamChange::editMember:
             return QStringLiteral("That email address is already used by another Pellorin login.");
         case TeamChange::cancelInvitation:
-        case TeamChange::removeMember:
-            break;
+        case TeamChange::removeMember: break;
         }
     }
     if (code == QLatin1String("42703") && change == TeamChange::editMember) { // undefined column
@@ -139,9 +136,7 @@ QString teamChangeRefusal(TeamChange change, const QString &code, const QString 
     return message;
 }
 
-bool viewerIsAdmin(const std::optional<WorkspaceMember> &viewer) {
-    return viewer && viewer->isCompanyAdmin();
-}
+bool viewerIsAdmin(const std::optional<WorkspaceMember> &viewer) { return viewer && viewer->isCompanyAdmin(); }
 
 bool mayManageTeam(const std::optional<WorkspaceMember> &viewer) {
     return viewer && (viewer->companyRole == CompanyRole::manager || viewer->isCompanyAdmin());
@@ -214,7 +209,8 @@ members::InvitationDraft invitationDraft(const InviteForm &form, const QString &
 
 QString invitationSentMessage(const std::optional<QString> &emailId) {
     if (!emailId) {
-        return QStringLiteral("Invitation email sent. Allocate their projects from the Master Programme after they join.");
+        return QStringLiteral(
+            "Invitation email sent. Allocate their projects from the Master Programme after they join.");
     }
     return QStringLiteral("Invitation email sent. Resend ID: ") + *emailId;
 }
@@ -297,9 +293,7 @@ void MemberEditorValues::chooseCompanyRole(CompanyRole role) {
         canManageUsers = true;
         canAssignProjects = true;
         break;
-    case CompanyRole::manager:
-        canAssignProjects = true;
-        break;
+    case CompanyRole::manager: canAssignProjects = true; break;
     case CompanyRole::user:
         canManageUsers = false;
         canAssignProjects = false;
@@ -341,12 +335,12 @@ std::optional<QString> editRefusalAfterEditor(const std::optional<WorkspaceMembe
     return std::nullopt;
 }
 
-MemberEditPlan memberEditPlan(const QString &workspaceId, const WorkspaceMember &member,
-                              const MemberEditResult &result, const QList<WorkspaceMember> &members) {
+MemberEditPlan memberEditPlan(const QString &workspaceId, const WorkspaceMember &member, const MemberEditResult &result,
+                              const QList<WorkspaceMember> &members) {
     MemberEditPlan plan;
     // Every company keeps at least one administrator: the last one stays one whatever the editor says.
-    plan.keptAdmin = member.isCompanyAdmin() && result.companyRole != CompanyRole::companyAdmin &&
-                     activeAdminCount(members) < 2;
+    plan.keptAdmin =
+        member.isCompanyAdmin() && result.companyRole != CompanyRole::companyAdmin && activeAdminCount(members) < 2;
     members::MemberEdit &edit = plan.edit;
     edit.accessRole = result.accessRole;
     edit.companyRole = plan.keptAdmin ? CompanyRole::companyAdmin : result.companyRole;

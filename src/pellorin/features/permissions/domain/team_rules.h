@@ -121,8 +121,8 @@ struct MemberEditPlan {
     members::MemberEdit edit;
     bool keptAdmin = false;
 };
-MemberEditPlan memberEditPlan(const QString &workspaceId, const WorkspaceMember &member,
-                              const MemberEditResult &result, const QList<WorkspaceMember> &members);
+MemberEditPlan memberEditPlan(const QString &workspaceId, const WorkspaceMember &member, const MemberEditResult &result,
+                              const QList<WorkspaceMember> &members);
 QString memberUpdatedMessage(bool keptAdmin);
 
 } // namespace pellorin::teamaccess::detail

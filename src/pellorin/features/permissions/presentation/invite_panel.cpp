@@ -30,9 +30,7 @@ QLineEdit *textField(const QString &hint, Qt::InputMethodHints hints = {}) {
     return edit;
 }
 
-QLabel *sectionTitle(const QString &text) {
-    return roleLabel(text, QStringLiteral("section"), false);
-}
+QLabel *sectionTitle(const QString &text) { return roleLabel(text, QStringLiteral("section"), false); }
 
 } // namespace
 
@@ -64,8 +62,7 @@ InvitePanel::InvitePanel(QWidget *parent) : QWidget(parent) {
     m_controlGrid->setVerticalSpacing(10);
     person->addLayout(m_controlGrid);
     person->addStretch();
-    m_controlBlocks = {fieldBlock(QStringLiteral("Name"), m_name),
-                       fieldBlock(QStringLiteral("Email address"), m_email),
+    m_controlBlocks = {fieldBlock(QStringLiteral("Name"), m_name), fieldBlock(QStringLiteral("Email address"), m_email),
                        fieldBlock(QStringLiteral("Contact phone number"), m_phone),
                        fieldBlock(QStringLiteral("Job title"), m_jobTitle),
                        fieldBlock(QStringLiteral("Company role"), m_role)};
@@ -94,9 +91,8 @@ InvitePanel::InvitePanel(QWidget *parent) : QWidget(parent) {
     layout->addLayout(m_sections);
 
     auto *footer = new QHBoxLayout;
-    footer->addWidget(roleLabel(QStringLiteral("Project allocations are managed in Master Programme."),
-                                QStringLiteral("muted")),
-                      1);
+    footer->addWidget(
+        roleLabel(QStringLiteral("Project allocations are managed in Master Programme."), QStringLiteral("muted")), 1);
     m_save = primaryButton(QStringLiteral("Save invitation"), QStringLiteral("send"));
     // While sending, a small progress indicator stands where the icon was.
     auto *saveLayout = new QHBoxLayout(m_save);
@@ -148,9 +144,7 @@ void InvitePanel::clearForm() {
     }
 }
 
-void InvitePanel::setViewerIsAdmin(bool admin) {
-    setAdminChoosable(m_role, admin);
-}
+void InvitePanel::setViewerIsAdmin(bool admin) { setAdminChoosable(m_role, admin); }
 
 void InvitePanel::setSending(bool sending) {
     if (m_sending == sending) {

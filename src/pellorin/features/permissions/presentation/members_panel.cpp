@@ -39,9 +39,9 @@ MembersPanel::MembersPanel(const QList<WorkspaceMember> &members, const std::opt
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    m_header = new PanelHeader(QStringLiteral("group"), QStringLiteral("Company team"),
-                               QString::number(members.size()) +
-                                   QStringLiteral(" active or invited workspace members."));
+    m_header =
+        new PanelHeader(QStringLiteral("group"), QStringLiteral("Company team"),
+                        QString::number(members.size()) + QStringLiteral(" active or invited workspace members."));
     layout->addWidget(m_header);
     if (members.isEmpty()) {
         m_emptyText = QStringLiteral("No team members found yet.");
@@ -111,8 +111,6 @@ QStringList MembersPanel::rowDetails(int index) const {
     return lines;
 }
 
-QString MembersPanel::emptyText() const {
-    return m_emptyText;
-}
+QString MembersPanel::emptyText() const { return m_emptyText; }
 
 } // namespace pellorin::teamaccess::detail

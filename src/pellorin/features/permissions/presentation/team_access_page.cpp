@@ -131,9 +131,7 @@ TeamAccessPage::TeamAccessPage(QWidget *parent) : QWidget(parent) {
     render();
 }
 
-TeamAccessPage::~TeamAccessPage() {
-    BackgroundSync::remove(this);
-}
+TeamAccessPage::~TeamAccessPage() { BackgroundSync::remove(this); }
 
 void TeamAccessPage::attach(state::ProviderContainer &container) {
     m_container = &container;
@@ -212,9 +210,7 @@ std::optional<WorkspaceMember> TeamAccessPage::currentViewer() const {
     return viewer ? *viewer : std::nullopt;
 }
 
-QList<WorkspaceMember> TeamAccessPage::shownMembers() const {
-    return m_members.valueOr({});
-}
+QList<WorkspaceMember> TeamAccessPage::shownMembers() const { return m_members.valueOr({}); }
 
 void TeamAccessPage::render() {
     QWidget *gate = nullptr;
@@ -311,9 +307,7 @@ void TeamAccessPage::renderInvitations() {
     replaceContent(m_invitationsHolder, content);
 }
 
-bool TeamAccessPage::showsBody() const {
-    return !m_body->isHidden();
-}
+bool TeamAccessPage::showsBody() const { return !m_body->isHidden(); }
 
 bool TeamAccessPage::showsGateLoading() const {
     return !m_gate->isHidden() && m_gate->findChild<LoadingPanel *>(QString(), Qt::FindDirectChildrenOnly);
@@ -339,13 +333,9 @@ MessagePanel *TeamAccessPage::invitationsMessage() const {
     return m_invitationsHolder->findChild<MessagePanel *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-QString TeamAccessPage::overviewRoleLabel() const {
-    return m_rolePill->text();
-}
+QString TeamAccessPage::overviewRoleLabel() const { return m_rolePill->text(); }
 
-bool TeamAccessPage::hasDraft() const {
-    return m_sending || m_invite->form().holdsDraft();
-}
+bool TeamAccessPage::hasDraft() const { return m_sending || m_invite->form().holdsDraft(); }
 
 void TeamAccessPage::setSending(bool sending) {
     m_sending = sending;

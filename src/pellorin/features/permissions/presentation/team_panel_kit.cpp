@@ -13,9 +13,7 @@
 
 namespace pellorin::teamaccess::detail {
 
-QWidget *teamPanel(QWidget *content) {
-    return new PortalPanel(content, QMargins(20, 20, 20, 20));
-}
+QWidget *teamPanel(QWidget *content) { return new PortalPanel(content, QMargins(20, 20, 20, 20)); }
 
 QComboBox *companyRolePicker() {
     auto *box = new QComboBox;

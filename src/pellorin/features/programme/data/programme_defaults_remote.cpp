@@ -13,7 +13,7 @@ std::optional<QString> ClientProgrammeDefaultsRemote::signedInUserId() const {
 }
 
 QCoro::Task<std::optional<QJsonValue>> ClientProgrammeDefaultsRemote::readColumn(QString table, QString column,
-                                                                               QString keyColumn, QString key) {
+                                                                                 QString keyColumn, QString key) {
     backend::RestQuery query = m_client.from(table);
     query.select(column).eq(keyColumn, key).limit(1);
     const std::optional<QJsonObject> row = co_await query.maybeSingle();

@@ -31,7 +31,7 @@ public:
 // Through the application's backend client, which must outlive this object.
 class ClientProgrammeDefaultsRemote : public ProgrammeDefaultsRemote {
 public:
-    explicit ClientProgrammeDefaultsRemote(backend::BackendClient &client) : m_client(client) {}
+    explicit ClientProgrammeDefaultsRemote(backend::BackendClient &client) : m_client(client) { }
 
     std::optional<QString> signedInUserId() const override;
     QCoro::Task<std::optional<QJsonValue>> readColumn(QString table, QString column, QString keyColumn,

@@ -80,10 +80,11 @@ struct ProgrammeDefaultsStorage::PendingRefresh {
 ProgrammeDefaultsStorage::ProgrammeDefaultsStorage(std::shared_ptr<ProgrammeDefaultsRemote> remote, Clock clock,
                                                    ProgrammeDefaultsLimits limits)
     : m_remote(remote ? std::move(remote) : std::make_shared<NoRemote>()),
-      m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); })), m_limits(limits) {}
+      m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); })), m_limits(limits) { }
 
-std::shared_ptr<ProgrammeDefaultsStorage> ProgrammeDefaultsStorage::create(std::shared_ptr<ProgrammeDefaultsRemote> remote,
-                                                                           Clock clock, ProgrammeDefaultsLimits limits) {
+std::shared_ptr<ProgrammeDefaultsStorage>
+ProgrammeDefaultsStorage::create(std::shared_ptr<ProgrammeDefaultsRemote> remote, Clock clock,
+                                 ProgrammeDefaultsLimits limits) {
     return std::shared_ptr<ProgrammeDefaultsStorage>(
         new ProgrammeDefaultsStorage(std::move(remote), std::move(clock), limits));
 }
@@ -115,8 +116,8 @@ QCoro::Task<std::optional<QString>> ProgrammeDefaultsStorage::loadProgrammeDefau
         co_return co_await refresh;
     }
     const auto last = m_lastRefreshStart.constFind(key);
-    const bool recent = last != m_lastRefreshStart.constEnd() &&
-                        last.value().msecsTo(m_clock()) <= qint64(m_limits.throttle.count());
+    const bool recent =
+        last != m_lastRefreshStart.constEnd() && last.value().msecsTo(m_clock()) <= qint64(m_limits.throttle.count());
     if (!recent) {
         startOrJoinRefresh(key, workspaceId);
     }
@@ -211,7 +212,7 @@ QCoro::Task<std::optional<QString>> ProgrammeDefaultsStorage::loadRemoteDefaults
 }
 
 QCoro::Task<ProgrammeDefaultsSaveOutcome> ProgrammeDefaultsStorage::saveProgrammeDefaultsJson(QString json,
-                                                                                            QString workspaceId) {
+                                                                                              QString workspaceId) {
     auto self = shared_from_this();
     const QString key = localKey(workspaceId);
     co_await writeAppSetting(key, json);

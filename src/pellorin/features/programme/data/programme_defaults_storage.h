@@ -27,9 +27,9 @@ struct ProgrammeDefaultsSaveOutcome {
 
 // The time limits of the storage (the defaults are the app's; tests shorten them).
 struct ProgrammeDefaultsLimits {
-    std::chrono::milliseconds read{2000};     // each backend read
-    std::chrono::milliseconds refresh{3000};  // a whole refresh of the local copy
-    std::chrono::milliseconds write{12000};   // each backend write
+    std::chrono::milliseconds read{2000};       // each backend read
+    std::chrono::milliseconds refresh{3000};    // a whole refresh of the local copy
+    std::chrono::milliseconds write{12000};     // each backend write
     std::chrono::milliseconds throttle{120000}; // between refreshes of one local copy
 };
 
@@ -66,7 +66,8 @@ public:
 
 private:
     struct PendingRefresh;
-    ProgrammeDefaultsStorage(std::shared_ptr<ProgrammeDefaultsRemote> remote, Clock clock, ProgrammeDefaultsLimits limits);
+    ProgrammeDefaultsStorage(std::shared_ptr<ProgrammeDefaultsRemote> remote, Clock clock,
+                             ProgrammeDefaultsLimits limits);
 
     std::shared_ptr<PendingRefresh> startOrJoinRefresh(const QString &key, const QString &workspaceId);
     QCoro::Task<> runRefresh(QString key, QString workspaceId, std::shared_ptr<PendingRefresh> pending);

@@ -62,7 +62,7 @@ public:
 // Through the application's backend client, which must outlive this object.
 class ClientProgrammeRemote : public ProgrammeRemote {
 public:
-    explicit ClientProgrammeRemote(backend::BackendClient &client) : m_client(client) {}
+    explicit ClientProgrammeRemote(backend::BackendClient &client) : m_client(client) { }
 
     std::optional<QString> signedInUserId() const override;
     QCoro::Task<QJsonArray> select(ProgrammeRowRead read) override;

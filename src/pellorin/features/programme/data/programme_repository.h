@@ -22,7 +22,7 @@ public:
 
     explicit ProgrammeRepository(std::shared_ptr<ProgrammeRemote> remote,
                                  std::chrono::milliseconds pageLimit = std::chrono::seconds(8))
-        : m_remote(std::move(remote)), m_pageLimit(pageLimit) {}
+        : m_remote(std::move(remote)), m_pageLimit(pageLimit) { }
 
     // A project's rows, newest section and start first. A missing table, or one the member may not
     // read, gives no rows; other failures reach the caller.

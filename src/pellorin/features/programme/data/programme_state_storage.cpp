@@ -16,12 +16,12 @@ namespace pellorin {
 namespace {
 
 const QString statesTable = QStringLiteral("programme_states");
-const QString taskStateColumns = QStringLiteral(
-    "project_id,tasks:state_json->tasks,workingWeekDays:state_json->workingWeekDays,"
-    "workBankHolidays:state_json->workBankHolidays,extraWorkingDates:state_json->extraWorkingDates,"
-    "nonWorkingPeriods:state_json->nonWorkingPeriods");
+const QString taskStateColumns =
+    QStringLiteral("project_id,tasks:state_json->tasks,workingWeekDays:state_json->workingWeekDays,"
+                   "workBankHolidays:state_json->workBankHolidays,extraWorkingDates:state_json->extraWorkingDates,"
+                   "nonWorkingPeriods:state_json->nonWorkingPeriods");
 const QStringList taskStateCalendarKeys = {QStringLiteral("workingWeekDays"), QStringLiteral("workBankHolidays"),
-                                  QStringLiteral("extraWorkingDates"), QStringLiteral("nonWorkingPeriods")};
+                                           QStringLiteral("extraWorkingDates"), QStringLiteral("nonWorkingPeriods")};
 
 struct PendingProgrammeCopy {
     QString raw; // the stored text, to tell whether it changed during an upload
@@ -41,7 +41,7 @@ std::optional<PendingProgrammeCopy> readPendingProgramme(const QString &projectI
     }
     const QJsonObject copy = document.object();
     PendingProgrammeCopy pending{*raw, copy.value(QStringLiteral("value")).toString(), std::nullopt,
-                        copy.value(QStringLiteral("user")).toString()};
+                                 copy.value(QStringLiteral("user")).toString()};
     if (copy.value(QStringLiteral("base")).isString()) {
         pending.base = copy.value(QStringLiteral("base")).toString();
     }
@@ -78,9 +78,7 @@ QJsonObject newStateRow(const QString &projectId, const QJsonValue &state) {
 QJsonObject sameRevision(const QString &projectId, const QJsonValue &updatedAt) {
     return QJsonObject{{QStringLiteral("project_id"), projectId}, {QStringLiteral("updated_at"), updatedAt}};
 }
-QJsonObject stateValues(const QJsonValue &state) {
-    return QJsonObject{{QStringLiteral("state_json"), state}};
-}
+QJsonObject stateValues(const QJsonValue &state) { return QJsonObject{{QStringLiteral("state_json"), state}}; }
 QString pendingCopyText(const QString &value, const std::optional<QString> &base, const QString &user) {
     const QJsonObject copy{{QStringLiteral("value"), value},
                            {QStringLiteral("base"), base ? QJsonValue(*base) : QJsonValue()},
@@ -245,9 +243,8 @@ QCoro::Task<> ProgrammeStateStorage::uploadPending(QString projectId) {
         const QJsonValue edited = decodeStateText(pending->value);
         QJsonValue merged = edited;
         if (rows.isEmpty()) {
-            co_await async::withTimeout(
-                m_remote->insert(statesTable, newStateRow(projectId, edited)),
-                m_limits.write, QStringLiteral("The programme took too long to save."));
+            co_await async::withTimeout(m_remote->insert(statesTable, newStateRow(projectId, edited)), m_limits.write,
+                                        QStringLiteral("The programme took too long to save."));
         } else {
             const QJsonObject row = rows.at(0).toObject();
             const QJsonValue server = row.value(QStringLiteral("state_json"));
@@ -369,8 +366,7 @@ QCoro::Task<QMap<QString, QString>> ProgrammeStateStorage::loadProgrammeTaskStat
             result.insert(id, reduced + QLatin1Char('}'));
         }
         co_await finishBulkLoad(ids, result, rows.has_value());
-    } catch (...) {
-    }
+    } catch (...) { }
     co_return result;
 }
 

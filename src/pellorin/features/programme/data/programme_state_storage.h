@@ -60,7 +60,7 @@ public:
 
 private:
     ProgrammeStateStorage(std::shared_ptr<ProgrammeRemote> remote, ProgrammeStateLimits limits)
-        : m_remote(std::move(remote)), m_limits(limits) {}
+        : m_remote(std::move(remote)), m_limits(limits) { }
     QCoro::Task<> uploadPending(QString projectId);
     // The rows of the projects, none when the query failed or timed out.
     QCoro::Task<std::optional<QJsonArray>> queryProjects(QString columns, QStringList ids);

@@ -23,8 +23,7 @@ QCoro::Task<std::optional<QString>> readActiveWorkspaceId(QPointer<state::Provid
         if (workspace) {
             co_return workspace->id;
         }
-    } catch (...) {
-    }
+    } catch (...) { }
     co_return std::nullopt;
 }
 

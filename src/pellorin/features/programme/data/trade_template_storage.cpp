@@ -24,9 +24,7 @@ std::optional<Instant> tradeTemplateTime(const QString &json) {
     return Instant::parse(document.object().value(QStringLiteral("updatedAt")).toString());
 }
 
-bool blankTemplate(const std::optional<QString> &text) {
-    return !text || text->trimmed().isEmpty();
-}
+bool blankTemplate(const std::optional<QString> &text) { return !text || text->trimmed().isEmpty(); }
 
 // The document without its own time stamp, for telling a real change from a re-save.
 std::optional<QJsonObject> tradeTemplateContent(const std::optional<QString> &json) {

@@ -18,7 +18,7 @@ class TradeTemplateStorage {
 public:
     explicit TradeTemplateStorage(std::shared_ptr<ProgrammeRemote> remote,
                                   std::chrono::milliseconds readLimit = std::chrono::seconds(4))
-        : m_remote(std::move(remote)), m_readLimit(readLimit) {}
+        : m_remote(std::move(remote)), m_readLimit(readLimit) { }
 
     // The local key of a workspace (or of the signed-in user, or the oldest bare key).
     QString localKey(const QString &workspaceId) const;

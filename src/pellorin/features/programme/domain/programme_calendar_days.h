@@ -10,9 +10,7 @@ namespace pellorin {
 // Days are counted between civil dates, so clock changes never add or lose a day.
 
 // Whole days from `b` to `a`: positive when `a` is the later date.
-inline qint64 programmeCalendarDayDifference(const QDate &a, const QDate &b) {
-    return b.daysTo(a);
-}
+inline qint64 programmeCalendarDayDifference(const QDate &a, const QDate &b) { return b.daysTo(a); }
 
 // Calendar days from `start` to `end`, both included: 1 for one day, 0 when `end` is the day before.
 inline qint64 programmeCalendarDaySpan(const QDate &start, const QDate &end) {
@@ -20,9 +18,7 @@ inline qint64 programmeCalendarDaySpan(const QDate &start, const QDate &end) {
 }
 
 // The day overflows into the following or preceding months as the civil calendar counts.
-inline QDate addProgrammeCalendarDays(const QDate &date, qint64 days) {
-    return date.addDays(days);
-}
+inline QDate addProgrammeCalendarDays(const QDate &date, qint64 days) { return date.addDays(days); }
 
 // Every date from `start` to `end`, both included, produced as it is walked; empty when `end` is
 // before `start`.
@@ -37,7 +33,7 @@ public:
         using reference = const QDate &;
 
         iterator() = default;
-        explicit iterator(QDate current) : m_current(current) {}
+        explicit iterator(QDate current) : m_current(current) { }
         const QDate &operator*() const { return m_current; }
         iterator &operator++() {
             m_current = addProgrammeCalendarDays(m_current, 1);
@@ -55,7 +51,7 @@ public:
     };
 
     ProgrammeCalendarDates(const QDate &start, const QDate &end)
-        : m_start(start), m_end(start.isValid() && end.isValid() && end >= start ? end : QDate()) {}
+        : m_start(start), m_end(start.isValid() && end.isValid() && end >= start ? end : QDate()) { }
     iterator begin() const { return m_end.isValid() ? iterator(m_start) : iterator(); }
     iterator end() const { return m_end.isValid() ? iterator(addProgrammeCalendarDays(m_end, 1)) : iterator(); }
 

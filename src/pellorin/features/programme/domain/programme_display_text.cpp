@@ -120,8 +120,8 @@ std::optional<QList<ProgrammeTask>> programmeActionLinkTasks(const std::optional
 }
 
 std::optional<QString> programmeDatabaseTaskId(const std::optional<QString> &id) {
-    static const QRegularExpression uuid(QStringLiteral(
-        "^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$"));
+    static const QRegularExpression uuid(
+        QStringLiteral("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$"));
     if (!id || !uuid.match(*id).hasMatch()) {
         return std::nullopt;
     }

@@ -30,19 +30,15 @@ qint64 rangeWorkingDays(const ProgrammeDateRange &range, const ProgrammeWorkingD
 
 QString programmeProgressBandText(ProgrammeProgressBand band) {
     switch (band) {
-    case ProgrammeProgressBand::onOrAhead:
-        return QStringLiteral("ProgrammeProgressBand.onOrAhead");
+    case ProgrammeProgressBand::onOrAhead: return QStringLiteral("ProgrammeProgressBand.onOrAhead");
     case ProgrammeProgressBand::withinFivePointsBehind:
         return QStringLiteral("ProgrammeProgressBand.withinFivePointsBehind");
-    case ProgrammeProgressBand::behind:
-        return QStringLiteral("ProgrammeProgressBand.behind");
+    case ProgrammeProgressBand::behind: return QStringLiteral("ProgrammeProgressBand.behind");
     }
     return {};
 }
 
-int roundedPercentage(double value) {
-    return static_cast<int>(std::clamp(std::round(value), 0.0, 100.0));
-}
+int roundedPercentage(double value) { return static_cast<int>(std::clamp(std::round(value), 0.0, 100.0)); }
 
 int calculateProgrammePlannedProgress(const QDate &asOf, const std::optional<QDate> &start,
                                       const std::optional<QDate> &finish, const QList<ProgrammeDateRange> &segments,
@@ -106,9 +102,8 @@ int programmePlannedProgressFromStateRow(const QJsonObject &row, const QDate &as
     const auto finish = stateRowDate(row.value(QStringLiteral("endDate")));
     std::optional<int> override;
     bool whole = false;
-    const int parsed = detail::programmeJsonText(row.value(QStringLiteral("plannedOverride")))
-                           .value_or(QString())
-                           .toInt(&whole);
+    const int parsed =
+        detail::programmeJsonText(row.value(QStringLiteral("plannedOverride"))).value_or(QString()).toInt(&whole);
     // A stored number is ignored: only a whole number written as text overrides.
     if (whole && row.value(QStringLiteral("plannedOverride")).isString()) {
         override = parsed;
@@ -155,7 +150,7 @@ void moveProgrammeStateRowDates(QJsonObject &row, const QDate &newStart, const Q
         const qint64 finishShift = programmeCalendarDayDifference(newEnd, *currentEnd);
         if (startShift != finishShift) {
             throw AppError(QStringLiteral("Move split bars together using the same start and finish "
-                                                       "shift. Edit individual bar lengths on desktop."));
+                                          "shift. Edit individual bar lengths on desktop."));
         }
         for (qsizetype i = 0; i < segments.size(); ++i) {
             if (!segments.at(i).isObject()) {

@@ -16,12 +16,9 @@ namespace detail {
 
 std::optional<QString> programmeJsonText(const QJsonValue &value) {
     switch (value.type()) {
-    case QJsonValue::Undefined:
-        return std::nullopt;
-    case QJsonValue::Null:
-        return QStringLiteral("null");
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Undefined: return std::nullopt;
+    case QJsonValue::Null: return QStringLiteral("null");
+    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Double: {
         const double number = value.toDouble();
         if (std::isfinite(number) && number == std::trunc(number) && std::abs(number) < 9.0e15) {
@@ -29,12 +26,9 @@ std::optional<QString> programmeJsonText(const QJsonValue &value) {
         }
         return QString::number(number, 'g', QLocale::FloatingPointShortest);
     }
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    case QJsonValue::String: return value.toString();
+    case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
     }
     return std::nullopt;
 }
@@ -54,9 +48,7 @@ std::optional<qint64> wholeNumber(const QJsonValue &value) {
 
 namespace {
 
-bool absentValue(const QJsonValue &value) {
-    return value.isUndefined() || value.isNull();
-}
+bool absentValue(const QJsonValue &value) { return value.isUndefined() || value.isNull(); }
 
 [[noreturn]] void wrongTaskType(const QString &key, const char *expected) {
     throw RowTypeError(QStringLiteral("Programme task field \"%1\" must be %2.").arg(key, expected));

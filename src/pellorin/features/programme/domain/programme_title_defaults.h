@@ -32,8 +32,8 @@ struct ProgrammeTitleDefaults {
     QString subtitle = QStringLiteral("Programme of Works"); // the document title
     QString revisionReference = QStringLiteral("Draft 1");
     QString defaultPageNote = QStringLiteral("Current programme position"); // the title note
-    QString projectManagerTitle = QStringLiteral("Project Manager");       // first contact role title
-    QString siteManagerTitle = QStringLiteral("Site Manager");             // second contact role title
+    QString projectManagerTitle = QStringLiteral("Project Manager");        // first contact role title
+    QString siteManagerTitle = QStringLiteral("Site Manager");              // second contact role title
     bool showProgrammeFocus = true;
     bool showTradeKey = true;
     QString pageSize = QStringLiteral("A3");           // "A4", "A3" or "A1" as offered; others are kept

@@ -24,7 +24,6 @@ namespace {
 const QStringList pageSizes{QStringLiteral("A4"), QStringLiteral("A3"), QStringLiteral("A1")};
 const QStringList orientations{QStringLiteral("Landscape"), QStringLiteral("Portrait")};
 
-
 QLineEdit *textInput(const QString &objectName, const QString &value) {
     auto *input = new QLineEdit(value);
     input->setObjectName(objectName);

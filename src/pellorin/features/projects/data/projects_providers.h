@@ -58,8 +58,8 @@ inline const state::FutureProvider<QList<Project>> projectsProvider{
         if (!permissions) {
             co_return QList<Project>();
         }
-        auto visible = permissions->listVisibleProjectAssignmentsForMember(member->id, userId.value_or(QString()),
-                                                                           workspace->id);
+        auto visible =
+            permissions->listVisibleProjectAssignmentsForMember(member->id, userId.value_or(QString()), workspace->id);
         const QList<ProjectAssignment> assignments = co_await std::move(visible);
         co_return projectregister::visibleThrough(projects, assignments);
     },

@@ -21,9 +21,7 @@ Q_LOGGING_CATEGORY(lcProjects, "pellorin.projects")
 
 const QString projectsTable = QStringLiteral("projects");
 
-QString utcNowIso() {
-    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-}
+QString utcNowIso() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
 // The backend's refusal code of a failure, when it is a refusal of the table interface.
 struct Refusal {
@@ -91,7 +89,8 @@ QCoro::Task<> updateStatusOn(std::shared_ptr<AccountsBackend> backend, QString p
     }
     if (directUpdate) {
         // A backend without the procedure: the row is written directly.
-        const QJsonObject values{{QStringLiteral("status"), stored}, {QStringLiteral("status_changed_at"), utcNowIso()}};
+        const QJsonObject values{{QStringLiteral("status"), stored},
+                                 {QStringLiteral("status_changed_at"), utcNowIso()}};
         const QList<RowFilter> filters{eqFilter("id", projectId)};
         const std::optional<QString> returning = QStringLiteral("id, status");
         const QJsonValue answer = co_await backend->update(projectsTable, filters, values, returning);
@@ -181,7 +180,8 @@ QJsonObject projectPayload(const ProjectDraft &draft, bool full) {
     if (full) {
         p.insert(QStringLiteral("defects_start_date"), projectrows::dateColumn(draft.values.defectsStartDate));
         p.insert(QStringLiteral("defects_end_date"), projectrows::dateColumn(draft.values.defectsEndDate));
-        p.insert(QStringLiteral("defects_inspection_date"), projectrows::dateColumn(draft.values.defectsInspectionDate));
+        p.insert(QStringLiteral("defects_inspection_date"),
+                 projectrows::dateColumn(draft.values.defectsInspectionDate));
         p.insert(QStringLiteral("defects_liability_months"), draft.values.defectsLiabilityMonths
                                                                  ? QJsonValue(*draft.values.defectsLiabilityMonths)
                                                                  : QJsonValue(QJsonValue::Null));
@@ -194,7 +194,8 @@ QJsonObject projectPayload(const ProjectDraft &draft, bool full) {
         p.insert(QStringLiteral("purchase_order_value"), projectrows::numberColumn(draft.values.purchaseOrderValue));
         p.insert(QStringLiteral("letter_of_intent_value"), projectrows::numberColumn(draft.values.letterOfIntentValue));
         p.insert(QStringLiteral("retention_percentage"), projectrows::numberColumn(draft.values.retentionPercentage));
-        p.insert(QStringLiteral("purchase_order_reference"), projectrows::trimmedTextColumn(draft.values.purchaseOrderReference));
+        p.insert(QStringLiteral("purchase_order_reference"),
+                 projectrows::trimmedTextColumn(draft.values.purchaseOrderReference));
         for (const char *column : {"project_manager_name", "project_manager_phone", "project_manager_email",
                                    "site_manager_name", "site_manager_phone", "site_manager_email",
                                    "quantity_surveyor_name", "quantity_surveyor_phone", "quantity_surveyor_email"}) {
@@ -215,7 +216,7 @@ QSet<QString> &automaticStatusUpdatesInFlight() {
 
 ProjectsRepository::ProjectsRepository(std::shared_ptr<AccountsBackend> backend, DetailOverrideStore overrides,
                                        std::function<QDate()> today)
-    : m_backend(std::move(backend)), m_overrides(std::move(overrides)), m_today(std::move(today)) {}
+    : m_backend(std::move(backend)), m_overrides(std::move(overrides)), m_today(std::move(today)) { }
 
 QCoro::Task<QList<Project>> ProjectsRepository::listProjects(QString workspaceId) {
     RowQuery query;
@@ -225,8 +226,8 @@ QCoro::Task<QList<Project>> ProjectsRepository::listProjects(QString workspaceId
     query.orderBy = QStringLiteral("created_at");
     const QJsonArray rows = co_await m_backend->select(query);
     const DetailOverrideStore store = m_overrides;
-    projectregister::Shaped shaped =
-        projectregister::shape(rows, [&store](const QString &id) { return readOverrides(store, id); }, m_today());
+    projectregister::Shaped shaped = projectregister::shape(
+        rows, [&store](const QString &id) { return readOverrides(store, id); }, m_today());
     for (auto it = shaped.keptOverrides.constBegin(); it != shaped.keptOverrides.constEnd(); ++it) {
         storeOverrides(m_overrides, it.key(), it.value());
     }
@@ -250,8 +251,8 @@ QCoro::Task<Project> ProjectsRepository::getProject(QString projectId) {
     const QJsonObject row =
         co_await async::withTimeout(std::move(read), readLimit, QStringLiteral("Loading the project timed out."));
     const DetailOverrideStore store = m_overrides;
-    projectregister::ReadProject project =
-        projectregister::readProject(row, [&store](const QString &id) { return readOverrides(store, id); }, m_today());
+    projectregister::ReadProject project = projectregister::readProject(
+        row, [&store](const QString &id) { return readOverrides(store, id); }, m_today());
     if (project.keptOverride) {
         storeOverrides(m_overrides, project.project.id, *project.keptOverride);
     }
@@ -335,8 +336,8 @@ QCoro::Task<> ProjectsRepository::updateCurrentValuation(QString projectId, std:
 QCoro::Task<QList<Project>> ProjectsRepository::listPreconstructionProjects(QString workspaceId) {
     RowQuery query;
     query.table = projectsTable;
-    query.filters = {eqFilter("workspace_id", workspaceId), eqFilter("project_visibility", QStringLiteral("tender_workspace")),
-                     isNullFilter("archived_at")};
+    query.filters = {eqFilter("workspace_id", workspaceId),
+                     eqFilter("project_visibility", QStringLiteral("tender_workspace")), isNullFilter("archived_at")};
     query.orderBy = QStringLiteral("created_at");
     const QJsonArray rows = co_await m_backend->select(query);
     QList<Project> projects;
@@ -404,13 +405,13 @@ QCoro::Task<Project> ProjectsRepository::createProject(ProjectDraft draft) {
         // An earlier attempt of this creation landed: its row is the project.
         RowQuery query;
         query.table = projectsTable;
-        query.filters = {eqFilter("creation_request_id", draft.requestId), eqFilter("workspace_id", draft.values.workspaceId.value_or(QString()))};
+        query.filters = {eqFilter("creation_request_id", draft.requestId),
+                         eqFilter("workspace_id", draft.values.workspaceId.value_or(QString()))};
         row = co_await m_backend->selectSingle(query);
     }
     const Project project = Project::fromJson(row);
     // The creator's assignment is made by the database with the row.
-    const QJsonObject document = detailoverrides::fullSave(draft.values,
-                                                           QDateTime::currentDateTimeUtc());
+    const QJsonObject document = detailoverrides::fullSave(draft.values, QDateTime::currentDateTimeUtc());
     const QString documentText = QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact));
     detailoverrides::Applied applied = detailoverrides::apply(project, row, documentText);
     storeOverrides(m_overrides, project.id, applied.keptDocument.value_or(document));

@@ -44,9 +44,9 @@ class ProjectsRepository {
 public:
     static constexpr std::chrono::milliseconds readLimit{12000};
 
-    explicit ProjectsRepository(std::shared_ptr<AccountsBackend> backend,
-                                DetailOverrideStore overrides = DetailOverrideStore::appSettings(),
-                                std::function<QDate()> today = [] { return QDate::currentDate(); });
+    explicit ProjectsRepository(
+        std::shared_ptr<AccountsBackend> backend, DetailOverrideStore overrides = DetailOverrideStore::appSettings(),
+        std::function<QDate()> today = [] { return QDate::currentDate(); });
 
     // The workspace's register: no tender planning or archived projects, aligned statuses (each
     // project and status written back at most once per run), register order.

@@ -11,12 +11,9 @@ namespace procurementroute {
 
 inline QString name(ProcurementRoute route) {
     switch (route) {
-    case ProcurementRoute::traditional:
-        return QStringLiteral("traditional");
-    case ProcurementRoute::designBuild:
-        return QStringLiteral("designBuild");
-    case ProcurementRoute::unconfirmed:
-        break;
+    case ProcurementRoute::traditional: return QStringLiteral("traditional");
+    case ProcurementRoute::designBuild: return QStringLiteral("designBuild");
+    case ProcurementRoute::unconfirmed: break;
     }
     return QStringLiteral("unconfirmed");
 }

@@ -25,30 +25,32 @@ struct AppliedKey {
     void (*set)(Project &, const Value &);
 };
 
-template <typename T> Value wrap(const std::optional<T> &value) {
+template<typename T>
+Value wrap(const std::optional<T> &value) {
     return value ? Value(*value) : Value();
 }
-template <typename T> std::optional<T> unwrap(const Value &value) {
+template<typename T>
+std::optional<T> unwrap(const Value &value) {
     if (const T *held = std::get_if<T>(&value)) {
         return *held;
     }
     return std::nullopt;
 }
 
-#define TEXT_KEY(column, field)                                                                                    \
-    AppliedKey {                                                                                                   \
-        column, Kind::text, [](const Project &p) { return wrap(p.field); },                                         \
-            [](Project &p, const Value &v) { p.field = unwrap<QString>(v); }                                        \
+#define TEXT_KEY(column, field) \
+    AppliedKey { \
+        column, Kind::text, [](const Project &p) { return wrap(p.field); }, \
+            [](Project &p, const Value &v) { p.field = unwrap<QString>(v); } \
     }
-#define DATE_KEY(column, field)                                                                                    \
-    AppliedKey {                                                                                                   \
-        column, Kind::date, [](const Project &p) { return wrap(p.field); },                                         \
-            [](Project &p, const Value &v) { p.field = unwrap<QDate>(v); }                                          \
+#define DATE_KEY(column, field) \
+    AppliedKey { \
+        column, Kind::date, [](const Project &p) { return wrap(p.field); }, \
+            [](Project &p, const Value &v) { p.field = unwrap<QDate>(v); } \
     }
-#define NUMBER_KEY(column, field)                                                                                  \
-    AppliedKey {                                                                                                   \
-        column, Kind::number, [](const Project &p) { return wrap(p.field); },                                       \
-            [](Project &p, const Value &v) { p.field = unwrap<double>(v); }                                         \
+#define NUMBER_KEY(column, field) \
+    AppliedKey { \
+        column, Kind::number, [](const Project &p) { return wrap(p.field); }, \
+            [](Project &p, const Value &v) { p.field = unwrap<double>(v); } \
     }
 
 const AppliedKey appliedKeys[] = {
@@ -63,7 +65,8 @@ const AppliedKey appliedKeys[] = {
     DATE_KEY("defects_start_date", defectsStartDate),
     DATE_KEY("defects_end_date", defectsEndDate),
     DATE_KEY("defects_inspection_date", defectsInspectionDate),
-    AppliedKey{"defects_liability_months", Kind::months, [](const Project &p) { return wrap(p.defectsLiabilityMonths); },
+    AppliedKey{"defects_liability_months", Kind::months,
+               [](const Project &p) { return wrap(p.defectsLiabilityMonths); },
                [](Project &p, const Value &v) { p.defectsLiabilityMonths = unwrap<int>(v); }},
     NUMBER_KEY("contract_value", contractValue),
     NUMBER_KEY("original_tender_sum", originalTenderSum),
@@ -77,9 +80,7 @@ const AppliedKey appliedKeys[] = {
 #undef DATE_KEY
 #undef NUMBER_KEY
 
-bool isBlankText(const QJsonValue &value) {
-    return value.isString() && value.toString().trimmed().isEmpty();
-}
+bool isBlankText(const QJsonValue &value) { return value.isString() && value.toString().trimmed().isEmpty(); }
 
 // The stored value of one key as the record holds it; throws when a text key holds no text.
 Value read(const AppliedKey &key, const QJsonValue &value) {
@@ -87,27 +88,19 @@ Value read(const AppliedKey &key, const QJsonValue &value) {
         return Value();
     }
     switch (key.kind) {
-    case Kind::text:
-        return wrap(projectrows::text(value, key.column));
-    case Kind::date:
-        return wrap(projectrows::date(value));
-    case Kind::months:
-        return wrap(projectrows::integer(value));
-    case Kind::number:
-        return wrap(projectrows::number(value));
+    case Kind::text: return wrap(projectrows::text(value, key.column));
+    case Kind::date: return wrap(projectrows::date(value));
+    case Kind::months: return wrap(projectrows::integer(value));
+    case Kind::number: return wrap(projectrows::number(value));
     }
     return Value();
 }
 
-QString stamp(const QDateTime &savedAt) {
-    return savedAt.toUTC().toString(Qt::ISODateWithMs);
-}
+QString stamp(const QDateTime &savedAt) { return savedAt.toUTC().toString(Qt::ISODateWithMs); }
 
 } // namespace
 
-QString settingKey(const QString &projectId) {
-    return QStringLiteral("pellorin.projectDetails.v1.") + projectId;
-}
+QString settingKey(const QString &projectId) { return QStringLiteral("pellorin.projectDetails.v1.") + projectId; }
 
 Applied apply(Project project, const QJsonObject &row, const std::optional<QString> &storedText) {
     Applied result{std::move(project), std::nullopt};
@@ -121,8 +114,7 @@ Applied apply(Project project, const QJsonObject &row, const std::optional<QStri
     QJsonObject document = decoded.object();
     QJsonObject savedAt = document.value(savedAtKey).toObject();
     const Project &held = result.project;
-    const std::optional<QDateTime> rowUpdated = held.updatedAt ? projectrows::dateTime(*held.updatedAt)
-                                                               : std::nullopt;
+    const std::optional<QDateTime> rowUpdated = held.updatedAt ? projectrows::dateTime(*held.updatedAt) : std::nullopt;
     Project overridden = held;
     bool expired = false;
     try {
@@ -162,7 +154,8 @@ Applied apply(Project project, const QJsonObject &row, const std::optional<QStri
 
 QJsonObject fullSave(const Project &values, const QDateTime &savedAt) {
     QJsonObject o;
-    o.insert(QStringLiteral("project_name"), projectrows::trimmedTextColumn(std::optional<QString>(values.projectName)));
+    o.insert(QStringLiteral("project_name"),
+             projectrows::trimmedTextColumn(std::optional<QString>(values.projectName)));
     o.insert(QStringLiteral("job_number"), projectrows::trimmedTextColumn(values.jobNumber));
     o.insert(QStringLiteral("client_name"), projectrows::trimmedTextColumn(values.clientName));
     o.insert(QStringLiteral("client_contact_name"), projectrows::trimmedTextColumn(values.clientContactName));
@@ -175,9 +168,8 @@ QJsonObject fullSave(const Project &values, const QDateTime &savedAt) {
     o.insert(QStringLiteral("defects_start_date"), projectrows::dateColumn(values.defectsStartDate));
     o.insert(QStringLiteral("defects_end_date"), projectrows::dateColumn(values.defectsEndDate));
     o.insert(QStringLiteral("defects_inspection_date"), projectrows::dateColumn(values.defectsInspectionDate));
-    o.insert(QStringLiteral("defects_liability_months"), values.defectsLiabilityMonths
-                                                             ? QJsonValue(*values.defectsLiabilityMonths)
-                                                             : QJsonValue(QJsonValue::Null));
+    o.insert(QStringLiteral("defects_liability_months"),
+             values.defectsLiabilityMonths ? QJsonValue(*values.defectsLiabilityMonths) : QJsonValue(QJsonValue::Null));
     o.insert(QStringLiteral("status"), projectstatus::label(values.status));
     o.insert(QStringLiteral("contract_value"), projectrows::numberColumn(values.contractValue));
     o.insert(QStringLiteral("original_tender_sum"), projectrows::numberColumn(values.originalTenderSum));

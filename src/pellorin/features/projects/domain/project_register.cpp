@@ -8,9 +8,7 @@
 
 namespace pellorin::projectregister {
 
-QString StatusWriteBack::key() const {
-    return projectId + QLatin1Char(':') + projectstatus::valueName(status);
-}
+QString StatusWriteBack::key() const { return projectId + QLatin1Char(':') + projectstatus::valueName(status); }
 
 ReadProject readProject(const QJsonObject &row, const StoredOverrides &overrides, const QDate &today) {
     Project fromRow = Project::fromJson(row);
@@ -88,9 +86,7 @@ QList<Project> sortedForRegister(QList<Project> projects) {
     return sorted;
 }
 
-bool registerLess(const Project &a, const Project &b) {
-    return keyLess(keyOf(a, 0), keyOf(b, 0));
-}
+bool registerLess(const Project &a, const Project &b) { return keyLess(keyOf(a, 0), keyOf(b, 0)); }
 
 bool seesWholeRegister(const std::optional<WorkspaceMember> &member) {
     return !member || member->isCompanyAdmin() || member->canSeeCompanyPortfolio() ||

@@ -20,16 +20,11 @@ QString normalised(const QString &text) {
 
 QString label(ProjectStatus status) {
     switch (status) {
-    case ProjectStatus::planned:
-        return QStringLiteral("Pre-start");
-    case ProjectStatus::active:
-        return QStringLiteral("Active");
-    case ProjectStatus::defectsPeriod:
-        return QStringLiteral("Defects Period");
-    case ProjectStatus::onHold:
-        return QStringLiteral("On-Hold");
-    case ProjectStatus::completed:
-        return QStringLiteral("Completed");
+    case ProjectStatus::planned: return QStringLiteral("Pre-start");
+    case ProjectStatus::active: return QStringLiteral("Active");
+    case ProjectStatus::defectsPeriod: return QStringLiteral("Defects Period");
+    case ProjectStatus::onHold: return QStringLiteral("On-Hold");
+    case ProjectStatus::completed: return QStringLiteral("Completed");
     }
     return QStringLiteral("Pre-start");
 }
@@ -40,16 +35,11 @@ QString storedText(ProjectStatus status) {
 
 QString valueName(ProjectStatus status) {
     switch (status) {
-    case ProjectStatus::planned:
-        return QStringLiteral("planned");
-    case ProjectStatus::active:
-        return QStringLiteral("active");
-    case ProjectStatus::defectsPeriod:
-        return QStringLiteral("defectsPeriod");
-    case ProjectStatus::onHold:
-        return QStringLiteral("onHold");
-    case ProjectStatus::completed:
-        return QStringLiteral("completed");
+    case ProjectStatus::planned: return QStringLiteral("planned");
+    case ProjectStatus::active: return QStringLiteral("active");
+    case ProjectStatus::defectsPeriod: return QStringLiteral("defectsPeriod");
+    case ProjectStatus::onHold: return QStringLiteral("onHold");
+    case ProjectStatus::completed: return QStringLiteral("completed");
     }
     return QStringLiteral("planned");
 }

@@ -19,7 +19,8 @@ std::optional<QString> givenOr(const std::optional<QString> &given, const std::o
     return clean ? clean : old;
 }
 
-template <typename T> std::optional<T> givenOrOld(const std::optional<T> &given, const std::optional<T> &old) {
+template<typename T>
+std::optional<T> givenOrOld(const std::optional<T> &given, const std::optional<T> &old) {
     return given ? given : old;
 }
 
@@ -54,7 +55,8 @@ Project effectiveValues(const Project &project, const ProjectUpdate &u) {
     e.forecastHandoverDate = givenOrOld(u.forecastHandoverDate, project.forecastHandoverDate);
     e.proposedHandoverDate = givenOrOld(u.proposedHandoverDate, project.proposedHandoverDate);
 
-    const auto months = u.clearDefectsPeriod ? std::nullopt : givenOrOld(u.defectsLiabilityMonths, project.defectsLiabilityMonths);
+    const auto months =
+        u.clearDefectsPeriod ? std::nullopt : givenOrOld(u.defectsLiabilityMonths, project.defectsLiabilityMonths);
     std::optional<QDate> start;
     if (!u.clearDefectsPeriod) {
         start = givenOrOld(u.defectsStartDate, project.defectsStartDate);
@@ -67,9 +69,9 @@ Project effectiveValues(const Project &project, const ProjectUpdate &u) {
     if (base && months) {
         computed = addMonthsOverflowing(*base, *months);
     }
-    const bool useComputed = !u.defectsEndDate && computed &&
-                             (u.defectsLiabilityMonths || u.forecastHandoverDate || u.proposedHandoverDate ||
-                              !project.defectsEndDate);
+    const bool useComputed =
+        !u.defectsEndDate && computed &&
+        (u.defectsLiabilityMonths || u.forecastHandoverDate || u.proposedHandoverDate || !project.defectsEndDate);
     e.defectsLiabilityMonths = months;
     e.defectsStartDate = start;
     if (u.clearDefectsPeriod) {
@@ -77,13 +79,13 @@ Project effectiveValues(const Project &project, const ProjectUpdate &u) {
         e.defectsInspectionDate = std::nullopt;
     } else {
         e.defectsEndDate = u.defectsEndDate ? u.defectsEndDate : (useComputed ? computed : project.defectsEndDate);
-        e.defectsInspectionDate = u.defectsInspectionDate
-                                      ? u.defectsInspectionDate
-                                      : (useComputed ? computed : project.defectsInspectionDate);
+        e.defectsInspectionDate = u.defectsInspectionDate ? u.defectsInspectionDate
+                                                          : (useComputed ? computed : project.defectsInspectionDate);
     }
     e.contractValue = givenOrOld(u.contractValue, project.contractValue);
     e.originalTenderSum = givenOrOld(u.originalTenderSum, project.originalTenderSum);
-    e.purchaseOrderValue = u.clearPurchaseOrderValue ? std::nullopt : givenOrOld(u.purchaseOrderValue, project.purchaseOrderValue);
+    e.purchaseOrderValue =
+        u.clearPurchaseOrderValue ? std::nullopt : givenOrOld(u.purchaseOrderValue, project.purchaseOrderValue);
     e.letterOfIntentValue =
         u.clearLetterOfIntentValue ? std::nullopt : givenOrOld(u.letterOfIntentValue, project.letterOfIntentValue);
     e.retentionPercentage = givenOrOld(u.retentionPercentage, project.retentionPercentage);

@@ -15,7 +15,7 @@ inline constexpr const char *unreadableLogoMessage = "The selected logo could no
 // Thrown when a chosen logo file has no content that could be loaded.
 class LogoFileError : public std::runtime_error {
 public:
-    LogoFileError() : std::runtime_error(unreadableLogoMessage) {}
+    LogoFileError() : std::runtime_error(unreadableLogoMessage) { }
 };
 
 // Lets the user choose one PNG or JPEG file and answers its bytes exactly as stored on disk (not

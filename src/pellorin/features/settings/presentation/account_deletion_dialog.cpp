@@ -82,7 +82,8 @@ QCoro::Task<std::optional<AccountDeletionChoice>> showAccountDeletionDialog(QWid
 }
 
 QCoro::Task<> showAccountDeletionReceivedDialog(QWidget *parent, bool alreadyPending, QString supportEmail) {
-    const QString heading = alreadyPending ? QStringLiteral("Request already received") : QStringLiteral("Request received");
+    const QString heading =
+        alreadyPending ? QStringLiteral("Request already received") : QStringLiteral("Request received");
     QPointer<DialogFrame> dialog = new DialogFrame(parent, heading, 460);
     dialog->setObjectName(QStringLiteral("accountDeletionReceivedDialog"));
     auto *text = wrappedLabel(detail::deletionReceivedText(supportEmail));

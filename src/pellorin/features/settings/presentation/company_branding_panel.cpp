@@ -25,11 +25,14 @@ CompanyBrandingPanel::CompanyBrandingPanel(QWidget *parent) : QWidget(parent) {
     column->setSpacing(8);
     m_companyName = new QLineEdit;
     m_companyName->setObjectName(QStringLiteral("companyName"));
-    column->addWidget(settingsField(m_companyName, QStringLiteral("Company / contractor name"), QStringLiteral("Company name")));
-    column->addWidget(settingsNote(QStringLiteral("Appears on programme PDFs, progress reports and future client documents.")));
+    column->addWidget(
+        settingsField(m_companyName, QStringLiteral("Company / contractor name"), QStringLiteral("Company name")));
+    column->addWidget(
+        settingsNote(QStringLiteral("Appears on programme PDFs, progress reports and future client documents.")));
     auto *buttons = new QHBoxLayout;
     m_choose = outlinedButton(QStringLiteral("Choose company logo"), QStringLiteral("upload"));
-    m_choose->setToolTip(QStringLiteral("Upload your company logo for programmes, progress reports and future documents."));
+    m_choose->setToolTip(
+        QStringLiteral("Upload your company logo for programmes, progress reports and future documents."));
     m_remove = textButton(QStringLiteral("Remove logo"), QStringLiteral("delete"));
     m_remove->setToolTip(QStringLiteral("Remove the saved company logo from future outputs."));
     for (QPushButton *button : {m_choose, m_remove}) {
@@ -38,7 +41,8 @@ CompanyBrandingPanel::CompanyBrandingPanel(QWidget *parent) : QWidget(parent) {
     }
     buttons->addStretch();
     column->addLayout(buttons);
-    column->addWidget(settingsNote(QStringLiteral("If no company logo is saved, document and shared-link headers are left blank.")));
+    column->addWidget(
+        settingsNote(QStringLiteral("If no company logo is saved, document and shared-link headers are left blank.")));
     row->addLayout(column, 1);
 
     connect(m_companyName, &QLineEdit::textEdited, this, &CompanyBrandingPanel::edited);
@@ -49,7 +53,8 @@ CompanyBrandingPanel::CompanyBrandingPanel(QWidget *parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(settingsPanel(
         QStringLiteral("image"), QStringLiteral("Company Branding"),
-        QStringLiteral("This logo and company name will carry through to new programmes and progress reports."), content));
+        QStringLiteral("This logo and company name will carry through to new programmes and progress reports."),
+        content));
     setLogo(std::nullopt);
 }
 

@@ -19,8 +19,8 @@ ReportDefaultsPanel::ReportDefaultsPanel(QWidget *parent) : QWidget(parent) {
     m_programmeTitle->setObjectName(QStringLiteral("programmeTitle"));
     column->addWidget(settingsField(m_programmeTitle, QStringLiteral("Default programme PDF title"),
                                     QStringLiteral("Programme of Works")));
-    column->addWidget(settingsNote(QStringLiteral(
-        "Used as the main title on new programme PDFs. Revision references are set on the individual project programme.")));
+    column->addWidget(settingsNote(QStringLiteral("Used as the main title on new programme PDFs. Revision references "
+                                                  "are set on the individual project programme.")));
 
     auto *contacts = new QHBoxLayout;
     contacts->setSpacing(16);
@@ -29,9 +29,11 @@ ReportDefaultsPanel::ReportDefaultsPanel(QWidget *parent) : QWidget(parent) {
     m_siteManagerTitle = new QLineEdit;
     m_siteManagerTitle->setObjectName(QStringLiteral("siteManagerTitle"));
     contacts->addWidget(settingsField(m_projectManagerTitle, QStringLiteral("First project contact title"),
-                                      QStringLiteral("Project Manager")), 1);
+                                      QStringLiteral("Project Manager")),
+                        1);
     contacts->addWidget(settingsField(m_siteManagerTitle, QStringLiteral("Second project contact title"),
-                                      QStringLiteral("Site Manager")), 1);
+                                      QStringLiteral("Site Manager")),
+                        1);
     column->addSpacing(6);
     column->addLayout(contacts);
     column->addWidget(settingsNote(QStringLiteral(
@@ -56,7 +58,8 @@ ReportDefaultsPanel::ReportDefaultsPanel(QWidget *parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(settingsPanel(
         QStringLiteral("description"), QStringLiteral("Report And Programme Defaults"),
-        QStringLiteral("These defaults are applied automatically when you issue a programme or progress report."), content));
+        QStringLiteral("These defaults are applied automatically when you issue a programme or progress report."),
+        content));
 }
 
 } // namespace pellorin

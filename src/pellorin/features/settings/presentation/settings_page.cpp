@@ -65,7 +65,7 @@ QString SettingsPage::companyCopyFailedMessage(const QString &failure) {
            QStringLiteral(" They will be sent again when you next save.");
 }
 
-SettingsPage::SettingsPage(QWidget *parent) : SettingsPage(Services::standard(), parent) {}
+SettingsPage::SettingsPage(QWidget *parent) : SettingsPage(Services::standard(), parent) { }
 
 SettingsPage::SettingsPage(Services services, QWidget *parent) : QWidget(parent), m_services(std::move(services)) {
     auto *body = new QWidget;
@@ -77,7 +77,8 @@ SettingsPage::SettingsPage(Services services, QWidget *parent) : QWidget(parent)
     column->addWidget(m_procurement);
 
     m_account = new AccountLegalPanel;
-    connect(m_account, &AccountLegalPanel::privacyRequested, this, [this] { openLegalPage(QStringLiteral("/privacy/")); });
+    connect(m_account, &AccountLegalPanel::privacyRequested, this,
+            [this] { openLegalPage(QStringLiteral("/privacy/")); });
     connect(m_account, &AccountLegalPanel::termsRequested, this, [this] { openLegalPage(QStringLiteral("/terms/")); });
     connect(m_account, &AccountLegalPanel::deletionRequested, this, [this] { requestAccountDeletion(m_isAdmin); });
     column->addWidget(m_account);
@@ -164,10 +165,12 @@ void SettingsPage::fill(const ProgrammeTitleDefaults &defaults) {
 ProgrammeTitleDefaults SettingsPage::formDefaults(const ProgrammeTitleDefaults &current) const {
     ProgrammeTitleDefaults next = current; // every field the page does not edit rides along
     next.companyName = settingsrules::clean(m_branding->companyNameField()->text(), QStringLiteral("Pellorin"));
-    next.subtitle = settingsrules::clean(m_defaults->programmeTitleField()->text(), QStringLiteral("Programme of Works"));
+    next.subtitle =
+        settingsrules::clean(m_defaults->programmeTitleField()->text(), QStringLiteral("Programme of Works"));
     next.projectManagerTitle =
         settingsrules::clean(m_defaults->projectManagerTitleField()->text(), QStringLiteral("Project Manager"));
-    next.siteManagerTitle = settingsrules::clean(m_defaults->siteManagerTitleField()->text(), QStringLiteral("Site Manager"));
+    next.siteManagerTitle =
+        settingsrules::clean(m_defaults->siteManagerTitleField()->text(), QStringLiteral("Site Manager"));
     next.showProgrammeFocus = m_defaults->programmeFocusSwitch()->isChecked();
     next.showTradeKey = m_defaults->tradeKeySwitch()->isChecked();
     next.companyLogoBase64 = m_logo ? QString::fromLatin1(m_logo->toBase64()) : QString();
@@ -242,8 +245,7 @@ QCoro::Task<bool> SettingsPage::offerTeamAccess() {
     try {
         const state::FutureProvider<std::optional<Workspace>> active = activeWorkspaceProvider;
         workspace = co_await container->future(active);
-    } catch (...) {
-    }
+    } catch (...) { }
     if (!guard || !workspace) {
         co_return false;
     }
@@ -255,8 +257,7 @@ QCoro::Task<bool> SettingsPage::offerTeamAccess() {
     // Shown once per workspace on this installation, whatever the answer.
     try {
         co_await writeAppFlag(key);
-    } catch (...) {
-    }
+    } catch (...) { }
     co_return open;
 }
 
@@ -350,8 +351,7 @@ QCoro::Task<> SettingsPage::requestAccountDeletion(bool mayDeleteWorkspace) {
             if (workspace) {
                 workspaceId = workspace->id;
             }
-        } catch (...) {
-        }
+        } catch (...) { }
         const auto repository = container ? container->read(authRepositoryProvider) : nullptr;
         if (!repository) {
             throw AppError(QString::fromLatin1(noBackendMessage));

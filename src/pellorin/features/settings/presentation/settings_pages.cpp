@@ -6,7 +6,8 @@
 namespace pellorin {
 
 void registerSettingsPages() {
-    registerAppPage(QStringLiteral("SettingsPage"), [](const AppPageRequest &) -> QWidget * { return new SettingsPage; });
+    registerAppPage(QStringLiteral("SettingsPage"),
+                    [](const AppPageRequest &) -> QWidget * { return new SettingsPage; });
 }
 
 } // namespace pellorin

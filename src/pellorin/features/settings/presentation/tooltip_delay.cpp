@@ -42,11 +42,8 @@ bool ToolTipDelay::eventFilter(QObject *watched, QEvent *event) {
     }
     case QEvent::Leave:
     case QEvent::MouseButtonPress:
-    case QEvent::Hide:
-        m_timer->stop();
-        return false;
-    default:
-        return false;
+    case QEvent::Hide: m_timer->stop(); return false;
+    default: return false;
     }
 }
 

@@ -17,7 +17,7 @@ Q_LOGGING_CATEGORY(lcUsage, "pellorin.usage")
 }
 
 UsageDayRecorder::UsageDayRecorder(std::shared_ptr<AccountsBackend> backend, QString ownerEmail, QObject *parent)
-    : QObject(parent), m_backend(std::move(backend)), m_throttle(std::move(ownerEmail)) {}
+    : QObject(parent), m_backend(std::move(backend)), m_throttle(std::move(ownerEmail)) { }
 
 UsageDayRecorder::~UsageDayRecorder() {
     if (m_watching && QCoreApplication::instance()) {
@@ -96,8 +96,7 @@ bool UsageDayRecorder::eventFilter(QObject *watched, QEvent *event) {
             record();
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -15,7 +15,7 @@ const QString workspaceColumns = QStringLiteral("id, name, created_by, created_a
 } // namespace
 
 WorkspaceRepository::WorkspaceRepository(std::shared_ptr<AccountsBackend> backend, std::chrono::milliseconds limit)
-    : m_backend(std::move(backend)), m_limit(limit) {}
+    : m_backend(std::move(backend)), m_limit(limit) { }
 
 QCoro::Task<std::optional<Workspace>> WorkspaceRepository::activeWorkspace() {
     QString message = QStringLiteral("Loading the active workspace timed out.");
@@ -104,8 +104,8 @@ QCoro::Task<bool> WorkspaceRepository::isPlatformAdmin() {
     }
 }
 
-QCoro::Task<std::optional<Workspace>> WorkspaceRepository::resolveActiveWorkspace(
-    std::optional<QString> supportWorkspaceId) {
+QCoro::Task<std::optional<Workspace>>
+WorkspaceRepository::resolveActiveWorkspace(std::optional<QString> supportWorkspaceId) {
     if (supportWorkspaceId && !supportWorkspaceId->trimmed().isEmpty()) {
         const bool admin = co_await isPlatformAdmin();
         if (admin) {

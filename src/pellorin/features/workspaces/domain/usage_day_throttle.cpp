@@ -2,7 +2,7 @@
 
 namespace pellorin {
 
-UsageDayThrottle::UsageDayThrottle(QString ownerEmail) : m_ownerEmail(ownerEmail.trimmed().toLower()) {}
+UsageDayThrottle::UsageDayThrottle(QString ownerEmail) : m_ownerEmail(ownerEmail.trimmed().toLower()) { }
 
 bool UsageDayThrottle::isReportable(const UsageDaySituation &s) const {
     if (s.supportWorkspaceSet || !s.userId || !s.workspaceId) {
