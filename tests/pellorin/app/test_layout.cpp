@@ -203,7 +203,7 @@ struct PageState {
     std::function<void(Sample &)> before;         // adjusts the data before the page is made
     std::function<void(QWidget *, Sample &)> act; // what a user does once it shows
     std::function<bool(QWidget *)> ready = [](QWidget *page) { return !anyVisible<PellorinSpinner>(page); };
-    std::function<QWidget *()> build; // a page the route table shows without registering it
+    std::function<QWidget *()> build{}; // a page the route table shows without registering it
 };
 
 void fill(QWidget *page, const QString &hint, const QString &text) {
