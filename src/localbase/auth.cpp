@@ -1067,12 +1067,10 @@ HttpResponse handleAuth(Gateway &gw, const HttpRequest &req) {
         if (path == "/admin/users" || path.startsWith("/admin/users/")) {
             return adminUsers(gw, req, path.mid(int(qstrlen("/admin/users/"))));
         }
-        if (path == "/settings" && req.method == "GET")
+        if (path == "/settings" && req.method == "GET") {
             return jsonReply(200, QJsonObject{{"external", QJsonObject{{"email", true}}},
                                               {"disable_signup", false},
                                               {"mailer_autoconfirm", !gw.settings().confirmEmail}});
-        if (path == "/health") {
-            return jsonReply(200, QJsonObject{{"name", "localbase auth"}, {"description", "ready"}});
         }
         throw AuthError(404, "not_found", "Not found");
     } catch (const AuthError &e) {
