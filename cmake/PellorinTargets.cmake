@@ -123,6 +123,9 @@ function(pellorin_add_test_program program)
   target_include_directories(${program} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   target_link_libraries(${program} PRIVATE Qt6::Test ${ARG_LIBS})
   pellorin_target_defaults(${program})
+  # The sources of a folder are compiled in unity batches like a library's (scripts/check-unity-names
+  # keeps their file-local names apart).
+  pellorin_speed_up(${program})
   if("App" IN_LIST ARG_LIBS)
     target_link_libraries(${program} PRIVATE Qt6::Network)
     pellorin_app_test_pch_target(pch)
