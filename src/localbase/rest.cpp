@@ -68,7 +68,7 @@ RenderedRead renderedRead(Gateway &gw, const HttpRequest &req, const QString &ta
 HttpResponse readTable(Gateway &gw, const Caller &caller, const HttpRequest &req, const QString &table) {
     const RenderedRead read = renderedRead(gw, req, table);
     const auto res = gw.queryAsCaller(caller, read.statement.text, read.statement.params, true);
-    return readResponse(read.shape, rowsOf(res, read.shape.countTotal));
+    return readResponse(read.shape, read.statement.textRows ? rowsFromText(res) : rowsOf(res, read.shape.countTotal));
 }
 
 HttpResponse mutate(Gateway &gw, const Caller &caller, const HttpRequest &req, const QString &table) {

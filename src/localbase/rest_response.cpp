@@ -14,7 +14,113 @@ QByteArray onlyElement(const QByteArray &array) {
     const QByteArray t = array.trimmed();
     return t.size() >= 2 ? t.mid(1, t.size() - 2).trimmed() : QByteArray("null");
 }
+// Type ids the database gives its built-in types.
+enum : unsigned {
+    boolOid = 16,
+    int8Oid = 20,
+    int2Oid = 21,
+    int4Oid = 23,
+    jsonOid = 114,
+    float4Oid = 700,
+    float8Oid = 701,
+    numericOid = 1700,
+    jsonbOid = 3802,
+};
+
+// A JSON string, escaped as the database escapes one.
+void appendJsonString(QByteArray &out, const char *s, qsizetype n) {
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    qsizetype run = 0; // start of the bytes not yet copied
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            continue;
+        }
+        out.append(s + run, i - run);
+        run = i + 1;
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: {
+            const char escaped[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+            out.append(escaped, 6);
+        }
+        }
+    }
+    out.append(s + run, n - run);
+    out += '"';
+}
+
+// NaN and the infinities are not JSON numbers: the database writes them as strings.
+bool isJsonNumber(const char *s, qsizetype n) {
+    const qsizetype first = n > 0 && s[0] == '-' ? 1 : 0;
+    return n > first && s[first] >= '0' && s[first] <= '9' && s[n - 1] >= '0' && s[n - 1] <= '9';
+}
 } // namespace
+
+RowsResult rowsFromText(const PgResult &res) {
+    const int rows = res.rows();
+    const int columns = res.columns();
+    // Each key with its quotes and colon, written once.
+    QList<QByteArray> keys;
+    keys.reserve(columns);
+    qsizetype keyBytes = 0;
+    for (int c = 0; c < columns; ++c) {
+        const QByteArray name = res.columnName(c);
+        QByteArray key;
+        appendJsonString(key, name.constData(), name.size());
+        key += ':';
+        keyBytes += key.size();
+        keys.append(key);
+    }
+    RowsResult out;
+    out.rows = rows;
+    QByteArray &json = out.rowsJson;
+    json.reserve(2 + rows * (keyBytes + 2 + columns * 12));
+    json += '[';
+    for (int r = 0; r < rows; ++r) {
+        json += r == 0 ? "{" : ",{";
+        for (int c = 0; c < columns; ++c) {
+            if (c > 0) {
+                json += ',';
+            }
+            json += keys[c];
+            const char *value = res.data(r, c);
+            if (!value) {
+                json += "null";
+                continue;
+            }
+            const qsizetype n = res.length(r, c);
+            switch (res.columnType(c)) {
+            case boolOid: json += value[0] == 't' ? "true" : "false"; break;
+            case int2Oid:
+            case int4Oid:
+            case int8Oid:
+            case float4Oid:
+            case float8Oid:
+            case numericOid:
+                if (isJsonNumber(value, n)) {
+                    json.append(value, n);
+                } else {
+                    appendJsonString(json, value, n);
+                }
+                break;
+            case jsonOid:
+            case jsonbOid: json.append(value, n); break;
+            default: appendJsonString(json, value, n);
+            }
+        }
+        json += '}';
+    }
+    json += ']';
+    return out;
+}
 
 QByteArray contentRange(qint64 offset, qint64 rows, std::optional<qint64> total) {
     const QByteArray tail = total ? QByteArray::number(*total) : QByteArray("*");

@@ -102,6 +102,26 @@ private Q_SLOTS:
         }
     }
 
+    // Rows are written as JSON by the gateway; where the client asks for a total the database writes
+    // them. Both must give the same bytes, for values of every kind.
+    void rowsAreWrittenAsTheDatabaseWritesThem_data() {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("every column") << "select=*";
+        QTest::newRow("casts") << "select=id::text,n::text,r::numeric,ts::date,arr::text,code::text";
+        QTest::newRow("json paths") << "select=a:jb->a,b:jb->b,c:jb->b->>c,j:j->a,first:j->a->0";
+        QTest::newRow("quoted name and alias") << "select=id,%22we%5C%22ird%20key%22,x:t";
+    }
+    void rowsAreWrittenAsTheDatabaseWritesThem() {
+        QFETCH(QString, query);
+        const QByteArray path = "/rest/v1/lbq_values?order=id&" + query.toUtf8();
+        const Reply written = c.send("GET", path, {}, c.serviceKey);
+        QVERIFY2(written.status == 200, written.body.constData());
+        const Reply counted = c.send("GET", path, {}, c.serviceKey, {{"Prefer", "count=exact"}});
+        QVERIFY2(counted.status == 200, counted.body.constData());
+        QCOMPARE(written.body, counted.body);
+        QCOMPARE(written.array().size(), 3);
+    }
+
     // Calls answer with the status the hosted service gives them.
     void calls_data() {
         QTest::addColumn<QString>("function");
