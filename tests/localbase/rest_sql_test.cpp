@@ -140,6 +140,37 @@ private Q_SLOTS:
         QCOMPARE(st.params, (PgParams{"1", "1"}));
     }
 
+    // Only values bound as they are sent are taken out of a query; filling them back in gives the
+    // query again.
+    void queryTemplates_data() {
+        QTest::addColumn<QByteArray>("query");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QList<QByteArray>>("values");
+        using V = QList<QByteArray>;
+        QTest::newRow("comparisons") << QByteArray("select=id&id=eq.5&n=not.lte.-1&k=gt.a%20b=c")
+                                     << QByteArray("select=id&id=eq.\x01&n=not.lte.\x01&k=gt.\x01")
+                                     << V{"5", "-1", "a%20b=c"};
+        QTest::newRow("empty value") << QByteArray("id=eq.") << QByteArray("id=eq.\x01") << V{""};
+        QTest::newRow("operators whose values are read are kept")
+            << QByteArray("id=in.(1,2)&k=like.a*&k=is.null&k=cs.{a}")
+            << QByteArray("id=in.(1,2)&k=like.a*&k=is.null&k=cs.{a}") << V{};
+        QTest::newRow("embedded levels, JSON paths and reserved words are kept")
+            << QByteArray("parts.k=eq.p&meta->a=eq.1&order=eq.1&limit=1&or=(id.eq.1)")
+            << QByteArray("parts.k=eq.p&meta->a=eq.1&order=eq.1&limit=1&or=(id.eq.1)") << V{};
+        QTest::newRow("a query holding the mark is kept whole")
+            << QByteArray("id=eq.\x01&n=eq.2") << QByteArray("id=eq.\x01&n=eq.2") << V{};
+        QTest::newRow("empty parts") << QByteArray("&id=eq.1&") << QByteArray("&id=eq.\x01&") << V{"1"};
+    }
+    void queryTemplates() {
+        QFETCH(QByteArray, query);
+        QFETCH(QByteArray, text);
+        QFETCH(QList<QByteArray>, values);
+        const QueryTemplate t = queryTemplate(query);
+        QCOMPARE(t.text, text);
+        QCOMPARE(t.values, values);
+        QCOMPARE(fillQueryTemplate(t.text, t.values), query);
+    }
+
     // What the planner refuses, before any SQL exists.
     void refused_data() {
         QTest::addColumn<QByteArray>("method");
