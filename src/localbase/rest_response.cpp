@@ -6,6 +6,9 @@
 #include <QJsonObject>
 #include <QUrl>
 
+#include <array>
+#include <cstring>
+
 namespace localbase::rest {
 
 namespace {
@@ -27,34 +30,56 @@ enum : unsigned {
     jsonbOid = 3802,
 };
 
-// A JSON string, escaped as the database escapes one.
-void appendJsonString(QByteArray &out, const char *s, qsizetype n) {
+// How many bytes each byte takes in a JSON string, escaped as the database escapes one: quote,
+// backslash and the short control escapes take two, other control characters six.
+constexpr std::array<unsigned char, 256> escapedWidths = [] {
+    std::array<unsigned char, 256> w{};
+    for (int c = 0; c < 256; ++c) {
+        w[c] = c >= 0x20 ? 1 : 6;
+    }
+    for (const unsigned char c : {'"', '\\', '\b', '\f', '\n', '\r', '\t'}) {
+        w[c] = 2;
+    }
+    return w;
+}();
+
+qsizetype jsonStringSize(const char *s, qsizetype n) {
+    qsizetype size = n + 2;
+    for (qsizetype i = 0; i < n; ++i) {
+        size += escapedWidths[static_cast<unsigned char>(s[i])] - 1;
+    }
+    return size;
+}
+
+// Writes the JSON string at `out`, which has room for jsonStringSize() bytes; returns its end.
+char *writeJsonString(char *out, const char *s, qsizetype n) {
     static const char hex[] = "0123456789abcdef";
-    out += '"';
-    qsizetype run = 0; // start of the bytes not yet copied
+    *out++ = '"';
     for (qsizetype i = 0; i < n; ++i) {
         const auto c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') {
+        if (escapedWidths[c] == 1) {
+            *out++ = char(c);
             continue;
         }
-        out.append(s + run, i - run);
-        run = i + 1;
+        *out++ = '\\';
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: {
-            const char escaped[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-            out.append(escaped, 6);
-        }
+        case '"': *out++ = '"'; break;
+        case '\\': *out++ = '\\'; break;
+        case '\b': *out++ = 'b'; break;
+        case '\f': *out++ = 'f'; break;
+        case '\n': *out++ = 'n'; break;
+        case '\r': *out++ = 'r'; break;
+        case '\t': *out++ = 't'; break;
+        default:
+            *out++ = 'u';
+            *out++ = '0';
+            *out++ = '0';
+            *out++ = hex[c >> 4];
+            *out++ = hex[c & 15];
         }
     }
-    out.append(s + run, n - run);
-    out += '"';
+    *out++ = '"';
+    return out;
 }
 
 // NaN and the infinities are not JSON numbers: the database writes them as strings.
@@ -62,63 +87,114 @@ bool isJsonNumber(const char *s, qsizetype n) {
     const qsizetype first = n > 0 && s[0] == '-' ? 1 : 0;
     return n > first && s[first] >= '0' && s[first] <= '9' && s[n - 1] >= '0' && s[n - 1] <= '9';
 }
+
+enum class JsonKind { String, Number, Boolean, Json };
+
+JsonKind jsonKind(unsigned type) {
+    switch (type) {
+    case boolOid: return JsonKind::Boolean;
+    case int2Oid:
+    case int4Oid:
+    case int8Oid:
+    case float4Oid:
+    case float8Oid:
+    case numericOid: return JsonKind::Number;
+    case jsonOid:
+    case jsonbOid: return JsonKind::Json;
+    default: return JsonKind::String;
+    }
+}
+
+// A value as JSON: its size, then the bytes written at `out` (which has room for that size).
+qsizetype jsonValueSize(JsonKind kind, const char *value, qsizetype n) {
+    if (!value) {
+        return 4;
+    }
+    switch (kind) {
+    case JsonKind::Boolean: return value[0] == 't' ? 4 : 5;
+    case JsonKind::Json: return n;
+    case JsonKind::Number:
+        if (isJsonNumber(value, n)) {
+            return n;
+        }
+        break;
+    case JsonKind::String: break;
+    }
+    return jsonStringSize(value, n);
+}
+
+char *writeJsonValue(char *out, JsonKind kind, const char *value, qsizetype n) {
+    auto copy = [&out](const char *from, qsizetype size) {
+        std::memcpy(out, from, size_t(size));
+        out += size;
+    };
+    if (!value) {
+        copy("null", 4);
+        return out;
+    }
+    switch (kind) {
+    case JsonKind::Boolean: value[0] == 't' ? copy("true", 4) : copy("false", 5); return out;
+    case JsonKind::Json: copy(value, n); return out;
+    case JsonKind::Number:
+        if (isJsonNumber(value, n)) {
+            copy(value, n);
+            return out;
+        }
+        break;
+    case JsonKind::String: break;
+    }
+    return writeJsonString(out, value, n);
+}
 } // namespace
 
 RowsResult rowsFromText(const PgResult &res) {
     const int rows = res.rows();
     const int columns = res.columns();
-    // Each key with its quotes and colon, written once.
+    // Each key with its quotes and colon (and the comma before all but the first), written once.
     QList<QByteArray> keys;
+    QList<JsonKind> kinds;
     keys.reserve(columns);
+    kinds.reserve(columns);
     qsizetype keyBytes = 0;
     for (int c = 0; c < columns; ++c) {
         const QByteArray name = res.columnName(c);
-        QByteArray key;
-        appendJsonString(key, name.constData(), name.size());
-        key += ':';
+        QByteArray key(jsonStringSize(name.constData(), name.size()) + (c > 0 ? 2 : 1), Qt::Uninitialized);
+        char *end = key.data();
+        if (c > 0) {
+            *end++ = ',';
+        }
+        end = writeJsonString(end, name.constData(), name.size());
+        *end = ':';
         keyBytes += key.size();
         keys.append(key);
+        kinds.append(jsonKind(res.columnType(c)));
+    }
+    // The exact size first, then every byte written once.
+    qsizetype size = 2 + qsizetype(rows) * (keyBytes + 2) + (rows > 1 ? rows - 1 : 0);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            size += jsonValueSize(kinds[c], res.data(r, c), res.length(r, c));
+        }
     }
     RowsResult out;
     out.rows = rows;
-    QByteArray &json = out.rowsJson;
-    json.reserve(2 + rows * (keyBytes + 2 + columns * 12));
-    json += '[';
+    out.rowsJson = QByteArray(size, Qt::Uninitialized);
+    char *p = out.rowsJson.data();
+    *p++ = '[';
     for (int r = 0; r < rows; ++r) {
-        json += r == 0 ? "{" : ",{";
-        for (int c = 0; c < columns; ++c) {
-            if (c > 0) {
-                json += ',';
-            }
-            json += keys[c];
-            const char *value = res.data(r, c);
-            if (!value) {
-                json += "null";
-                continue;
-            }
-            const qsizetype n = res.length(r, c);
-            switch (res.columnType(c)) {
-            case boolOid: json += value[0] == 't' ? "true" : "false"; break;
-            case int2Oid:
-            case int4Oid:
-            case int8Oid:
-            case float4Oid:
-            case float8Oid:
-            case numericOid:
-                if (isJsonNumber(value, n)) {
-                    json.append(value, n);
-                } else {
-                    appendJsonString(json, value, n);
-                }
-                break;
-            case jsonOid:
-            case jsonbOid: json.append(value, n); break;
-            default: appendJsonString(json, value, n);
-            }
+        if (r > 0) {
+            *p++ = ',';
         }
-        json += '}';
+        *p++ = '{';
+        for (int c = 0; c < columns; ++c) {
+            std::memcpy(p, keys[c].constData(), size_t(keys[c].size()));
+            p += keys[c].size();
+            p = writeJsonValue(p, kinds[c], res.data(r, c), res.length(r, c));
+        }
+        *p++ = '}';
     }
-    json += ']';
+    *p++ = ']';
+    Q_ASSERT(p == out.rowsJson.constData() + size);
     return out;
 }
 
