@@ -43,8 +43,21 @@ constexpr std::array<unsigned char, 256> escapedWidths = [] {
     return w;
 }();
 
+// Most text needs no escapes: this test runs over whole words at a time.
+bool needsEscapes(const char *s, qsizetype n) {
+    int found = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        found |= int(c < 0x20) | int(c == '"') | int(c == '\\');
+    }
+    return found != 0;
+}
+
 qsizetype jsonStringSize(const char *s, qsizetype n) {
     qsizetype size = n + 2;
+    if (!needsEscapes(s, n)) {
+        return size;
+    }
     for (qsizetype i = 0; i < n; ++i) {
         size += escapedWidths[static_cast<unsigned char>(s[i])] - 1;
     }
@@ -55,6 +68,12 @@ qsizetype jsonStringSize(const char *s, qsizetype n) {
 char *writeJsonString(char *out, const char *s, qsizetype n) {
     static const char hex[] = "0123456789abcdef";
     *out++ = '"';
+    if (!needsEscapes(s, n)) {
+        std::memcpy(out, s, size_t(n));
+        out += n;
+        *out++ = '"';
+        return out;
+    }
     for (qsizetype i = 0; i < n; ++i) {
         const auto c = static_cast<unsigned char>(s[i]);
         if (escapedWidths[c] == 1) {
