@@ -31,6 +31,8 @@ public:
     std::function<void(const QString &call)> before;
     // Called after an insert has stored its row: a throw here is an answer lost on the way back.
     std::function<void()> afterInsert;
+    // Serves downloads in place of the stored objects when set.
+    std::function<QCoro::Task<QByteArray>(QString path)> downloadWith;
     qint64 clock = 1;
 
     QString stamp() { return Instant::fromUtcMicroseconds(1780000000000000LL + clock++).toIsoUtc(); }
@@ -170,6 +172,9 @@ public:
     QCoro::Task<QByteArray> download(QString, QString path) override {
         call("download");
         downloads.append(path);
+        if (downloadWith) {
+            co_return co_await downloadWith(path);
+        }
         co_return objects.value(path);
     }
     QCoro::Task<> removeObjects(QString, QStringList paths) override {
