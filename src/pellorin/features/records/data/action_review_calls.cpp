@@ -1,6 +1,7 @@
 #include "features/records/data/action_review_calls.h"
 
 #include "core/errors/app_error.h"
+#include "features/records/data/project_action_items_repository.h"
 #include "core/values/digest.h"
 
 #include "async/timeout.h"
@@ -74,14 +75,6 @@ QJsonValue replaceReferences(const QJsonValue &value, const QHash<QString, QStri
     return value;
 }
 
-QString reviewDataUrl(const QString &reference, const QByteArray &bytes) {
-    const QString lowered = reference.toLower();
-    const QString type = lowered.endsWith(QLatin1String(".png"))    ? QStringLiteral("image/png")
-                         : lowered.endsWith(QLatin1String(".webp")) ? QStringLiteral("image/webp")
-                                                                    : QStringLiteral("image/jpeg");
-    return QStringLiteral("data:%1;base64,%2").arg(type, toBase64(bytes));
-}
-
 bool trustedLink(const QUrl &link, const QUrl &backendUrl) {
     if (!link.isValid() || link.host().isEmpty()) {
         return false;
@@ -115,7 +108,7 @@ QCoro::Task<> mediaWorker(std::shared_ptr<MediaWork> work) {
             if (bytes.isEmpty()) {
                 throw AppError(QString::fromLatin1(emptyPhoto));
             }
-            work->inlined.insert(reference, reviewDataUrl(reference, bytes));
+            work->inlined.insert(reference, actionsdata::dataUrlFor(reference, bytes));
         } catch (...) {
             if (!work->failure) {
                 work->failure = std::current_exception();

@@ -596,21 +596,17 @@ QCoro::Task<ProjectActionItem> ProjectActionItemsRepository::queueRecord(Project
     co_return record;
 }
 
-QCoro::Task<std::optional<ProjectActionItem>> ProjectActionItemsRepository::createOnline(ProjectActionItem record,
-                                                                                         bool readBack) {
-    const QString tag = actionsdata::createTag(record.id);
-    if (!record.tags.contains(tag)) {
-        record.tags.append(tag);
-    }
-    const Prepared prepared = co_await prepareDatabaseJson(record);
-    QJsonObject row = prepared.json;
-    row.insert(QStringLiteral("id"), record.id);
+QCoro::Task<std::optional<ProjectActionItem>>
+ProjectActionItemsRepository::sendPrepared(Prepared prepared, std::function<QCoro::Task<QJsonArray>()> send,
+                                           bool readBack, bool noRowIsConflict) {
     std::exception_ptr failure;
     std::optional<ProjectActionItem> stored;
     try {
-        auto inserting =
-            m_remote->insert(tableName(), row, readBack ? std::optional<QString>(QStringLiteral("*")) : std::nullopt);
-        const QJsonArray rows = co_await limited(std::move(inserting), writeLimit, "Saving the record timed out.");
+        auto sending = send();
+        const QJsonArray rows = co_await limited(std::move(sending), writeLimit, "Saving the record timed out.");
+        if (rows.isEmpty() && noRowIsConflict) {
+            throw ActionSaveConflict();
+        }
         if (readBack) {
             if (rows.isEmpty()) {
                 throw AppError(QStringLiteral("The record was not saved. Please try again."));
@@ -627,31 +623,37 @@ QCoro::Task<std::optional<ProjectActionItem>> ProjectActionItemsRepository::crea
     co_return stored;
 }
 
+QCoro::Task<std::optional<ProjectActionItem>> ProjectActionItemsRepository::createOnline(ProjectActionItem record,
+                                                                                         bool readBack) {
+    const QString tag = actionsdata::createTag(record.id);
+    if (!record.tags.contains(tag)) {
+        record.tags.append(tag);
+    }
+    const Prepared prepared = co_await prepareDatabaseJson(record);
+    QJsonObject row = prepared.json;
+    row.insert(QStringLiteral("id"), record.id);
+    const std::optional<QString> returning = readBack ? std::optional<QString>(QStringLiteral("*")) : std::nullopt;
+    auto remote = m_remote;
+    std::function<QCoro::Task<QJsonArray>()> send = [remote, row, returning] {
+        return remote->insert(tableName(), row, returning);
+    };
+    auto saving = sendPrepared(prepared, std::move(send), readBack, false);
+    co_return co_await std::move(saving);
+}
+
 QCoro::Task<std::optional<ProjectActionItem>> ProjectActionItemsRepository::updateOnline(ProjectActionItem record,
                                                                                          bool readBack) {
     const Prepared prepared = co_await prepareDatabaseJson(record);
     ActionRowMatch match;
     match.eq(QStringLiteral("id"), record.id).eq(QStringLiteral("updated_at"), baseTimeText(record));
-    std::exception_ptr failure;
-    std::optional<ProjectActionItem> stored;
-    try {
-        auto updating =
-            m_remote->update(tableName(), match, prepared.json, readBack ? QStringLiteral("*") : QStringLiteral("id"));
-        const QJsonArray rows = co_await limited(std::move(updating), writeLimit, "Saving the record timed out.");
-        if (rows.isEmpty()) {
-            throw ActionSaveConflict();
-        }
-        if (readBack) {
-            stored = ProjectActionItem::fromJson(co_await hydrateRow(rows.first().toObject()));
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        co_await discardUploadsAfter(failure, prepared.uploadedPaths);
-        std::rethrow_exception(failure);
-    }
-    co_return stored;
+    const QString returning = readBack ? QStringLiteral("*") : QStringLiteral("id");
+    auto remote = m_remote;
+    const QJsonObject values = prepared.json;
+    std::function<QCoro::Task<QJsonArray>()> send = [remote, match, values, returning] {
+        return remote->update(tableName(), match, values, returning);
+    };
+    auto saving = sendPrepared(prepared, std::move(send), readBack, true);
+    co_return co_await std::move(saving);
 }
 
 QCoro::Task<std::optional<ProjectActionItem>>
@@ -762,10 +764,13 @@ QCoro::Task<ProjectActionItem> ProjectActionItemsRepository::loadLatestForSync(P
     co_return ProjectActionItem::fromJson(co_await hydrateRow(rows.first().toObject()));
 }
 
-QCoro::Task<> ProjectActionItemsRepository::deleteRecord(QString id) {
+QCoro::Task<> ProjectActionItemsRepository::deleteMatching(QString id, std::optional<QString> projectId) {
     auto self = shared_from_this();
     ActionRowMatch match;
     match.eq(QStringLiteral("id"), id);
+    if (projectId) {
+        match.eq(QStringLiteral("project_id"), *projectId);
+    }
     auto removing = m_remote->remove(tableName(), match, std::nullopt);
     co_await limited(std::move(removing), writeLimit, "Deleting the record timed out.");
     const QStringList dropped{id};
@@ -773,15 +778,10 @@ QCoro::Task<> ProjectActionItemsRepository::deleteRecord(QString id) {
     recordsChanged();
 }
 
+QCoro::Task<> ProjectActionItemsRepository::deleteRecord(QString id) { co_await deleteMatching(id, std::nullopt); }
+
 QCoro::Task<> ProjectActionItemsRepository::deleteForProject(QString id, QString projectId) {
-    auto self = shared_from_this();
-    ActionRowMatch match;
-    match.eq(QStringLiteral("id"), id).eq(QStringLiteral("project_id"), projectId);
-    auto removing = m_remote->remove(tableName(), match, std::nullopt);
-    co_await limited(std::move(removing), writeLimit, "Deleting the record timed out.");
-    const QStringList dropped{id};
-    co_await m_queue->dropWritesForRecords(dropped);
-    recordsChanged();
+    co_await deleteMatching(id, projectId);
 }
 
 QCoro::Task<> ProjectActionItemsRepository::deleteRecordsForProject(QString projectId,

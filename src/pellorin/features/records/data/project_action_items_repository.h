@@ -88,6 +88,9 @@ private:
     QCoro::Task<QList<QJsonObject>> hydrateRows(QJsonArray rows);
     QCoro::Task<QList<ProjectActionItem>> withPendingLocalEdits(QString projectId, QList<ProjectActionItem> records);
     QCoro::Task<ProjectActionItem> queueRecord(ProjectActionItem record, OfflineActionWriteType type);
+    QCoro::Task<std::optional<ProjectActionItem>>
+    sendPrepared(Prepared prepared, std::function<QCoro::Task<QJsonArray>()> send, bool readBack, bool noRowIsConflict);
+    QCoro::Task<> deleteMatching(QString id, std::optional<QString> projectId);
     QCoro::Task<std::optional<ProjectActionItem>> createOnline(ProjectActionItem record, bool readBack);
     QCoro::Task<std::optional<ProjectActionItem>> updateOnline(ProjectActionItem record, bool readBack);
     QCoro::Task<std::optional<ProjectActionItem>> updateWithAutomaticSync(ProjectActionItem record, bool readBack);
