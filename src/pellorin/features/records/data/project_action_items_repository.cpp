@@ -401,7 +401,8 @@ ProjectActionItemsRepository::prepareDatabaseJson(ProjectActionItem record) {
     };
     std::exception_ptr failure;
     try {
-        const QCborValue walked = co_await walk(record.toDatabaseJson());
+        const QCborValue row = record.toDatabaseJson();
+        const QCborValue walked = co_await walk(row);
         prepared.json = walked.toMap().toJsonObject();
     } catch (...) {
         failure = std::current_exception();
@@ -445,7 +446,8 @@ QCoro::Task<QList<QJsonObject>> ProjectActionItemsRepository::hydrateRows(QJsonA
     Media::runHydration(media, copies, run);
     if (!run->done) {
         try {
-            co_await async::withTimeout(waitForRun(run), hydrationWait, QStringLiteral("photos"));
+            auto waiting = waitForRun(run);
+            co_await async::withTimeout(std::move(waiting), hydrationWait, QStringLiteral("photos"));
         } catch (const async::TimeoutError &) {
             // The list shows now with its references; the screens read again once photos arrive.
             Media::refreshWhenDone(media, run, before);
@@ -502,7 +504,8 @@ QCoro::Task<QList<ProjectActionItem>> ProjectActionItemsRepository::listForProje
         }
     }
     const QList<QJsonObject> hydrated = co_await hydrateRows(rows);
-    co_return co_await withPendingLocalEdits(projectId, recordsOfProject(hydrated, projectId));
+    const QList<ProjectActionItem> records = recordsOfProject(hydrated, projectId);
+    co_return co_await withPendingLocalEdits(projectId, records);
 }
 
 QCoro::Task<QList<ProjectActionItem>> ProjectActionItemsRepository::listSummariesForProject(QString projectId) {
@@ -511,7 +514,8 @@ QCoro::Task<QList<ProjectActionItem>> ProjectActionItemsRepository::listSummarie
     match.columns = actionsdata::summaryColumns();
     match.eq(QStringLiteral("project_id"), projectId);
     const QJsonArray rows = co_await m_remote->select(tableName(), match);
-    co_return co_await withPendingLocalEdits(projectId, recordsOfProject(objectsOf(rows), projectId));
+    const QList<ProjectActionItem> records = recordsOfProject(objectsOf(rows), projectId);
+    co_return co_await withPendingLocalEdits(projectId, records);
 }
 
 QCoro::Task<QList<ProjectActionItem>> ProjectActionItemsRepository::listPhotoLogForProject(QString projectId,
@@ -588,9 +592,11 @@ QCoro::Task<ProjectActionItem> ProjectActionItemsRepository::queueRecord(Project
                                                                          OfflineActionWriteType type) {
     if (type == OfflineActionWriteType::create) {
         record.baseFieldHashes = captureActionBaseline(record.toDatabaseJson());
-        co_await m_queue->enqueueCreate(record, userId());
+        const QString user = userId();
+        co_await m_queue->enqueueCreate(record, user);
     } else {
-        co_await m_queue->enqueueUpdate(record, userId());
+        const QString user = userId();
+        co_await m_queue->enqueueUpdate(record, user);
     }
     recordsChanged();
     co_return record;
@@ -611,7 +617,8 @@ ProjectActionItemsRepository::sendPrepared(Prepared prepared, std::function<QCor
             if (rows.isEmpty()) {
                 throw AppError(QStringLiteral("The record was not saved. Please try again."));
             }
-            stored = ProjectActionItem::fromJson(co_await hydrateRow(rows.first().toObject()));
+            const QJsonObject firstRow = rows.first().toObject();
+            stored = ProjectActionItem::fromJson(co_await hydrateRow(firstRow));
         }
     } catch (...) {
         failure = std::current_exception();
@@ -761,7 +768,8 @@ QCoro::Task<ProjectActionItem> ProjectActionItemsRepository::loadLatestForSync(P
     if (rows.isEmpty()) {
         throw AppError(QString::fromLatin1(recordNoLongerAvailableMessage));
     }
-    co_return ProjectActionItem::fromJson(co_await hydrateRow(rows.first().toObject()));
+    const QJsonObject firstRow = rows.first().toObject();
+    co_return ProjectActionItem::fromJson(co_await hydrateRow(firstRow));
 }
 
 QCoro::Task<> ProjectActionItemsRepository::deleteMatching(QString id, std::optional<QString> projectId) {
@@ -854,7 +862,8 @@ QCoro::Task<> ProjectActionItemsRepository::syncPendingWrite(PendingActionWrite 
     auto reading = m_remote->select(tableName(), match);
     const QJsonArray rows = co_await limited(std::move(reading), writeLimit, "Loading the record timed out.");
     if (!rows.isEmpty()) {
-        const ProjectActionItem server = ProjectActionItem::fromJson(co_await hydrateRow(rows.first().toObject()));
+        const QJsonObject firstRow = rows.first().toObject();
+        const ProjectActionItem server = ProjectActionItem::fromJson(co_await hydrateRow(firstRow));
         const ProjectActionItem merged = rebaseActionChanges(server, write.item);
         if (!sameActionContent(merged, server)) {
             co_await updateWithAutomaticSync(merged, false);
@@ -900,7 +909,8 @@ QCoro::Task<int> ProjectActionItemsRepository::flushPendingWrites(bool force, st
             if (!failure) {
                 continue;
             }
-            co_await m_queue->markFailed(write, errorText(failure), failureOf(failure));
+            const QString text = errorText(failure);
+            co_await m_queue->markFailed(write, text, failureOf(failure));
             if (isTransientActionWriteError(failure)) {
                 break;
             }
