@@ -485,6 +485,7 @@ private Q_SLOTS:
             "p_contact_phone text, p_contact_email text)",
             "can_access_project(p_project_id uuid, p_flag text)",
             "can_allocate_workspace_projects(p_workspace_id uuid)",
+            "can_edit_project_feature(target_project_id uuid, target_feature text)",
             "can_manage_procurement(p_workspace_id uuid)",
             "can_manage_workspace_users(p_workspace_id uuid)",
             "can_see_workspace_portfolio(p_workspace_id uuid)",
@@ -492,6 +493,7 @@ private Q_SLOTS:
             "complete_project_with_verbal_signoff(p_project_id uuid, p_client_name text, p_client_comment text, "
             "p_request_id uuid)",
             "delete_project(p_project_id uuid)",
+            "ensure_project_action_review_token(p_project_id uuid, p_review_type text, p_snag_list text)",
             "ensure_self_serve_company_admin_access(p_workspace_id uuid)",
             "has_project_access(p_project_id uuid, p_workspace_id uuid, p_flag text)",
             "has_workspace_membership(p_workspace_id uuid)",
@@ -501,7 +503,12 @@ private Q_SLOTS:
             "is_platform_admin()",
             "is_project_creator_with_access(p_project_id uuid, p_created_by uuid)",
             "record_subscriber_usage_day(p_workspace_id uuid, p_device_group text)",
+            "revoke_project_action_review_token(p_project_id uuid, p_review_type text, p_snag_list text)",
             "shift_programme_task_dates(p_project_id uuid, p_days integer)",
+            "submit_project_action_review(p_project_id uuid, p_token text, p_responder text, p_signature text, "
+            "p_updates jsonb)",
+            "submit_project_trade_snag_review(p_project_id uuid, p_token text, p_responder text, p_signature text, "
+            "p_updates jsonb)",
             "update_project_status(p_project_id uuid, p_status text)",
             "validate_project_completion(p_project_id uuid, p_workflow jsonb)",
             "workspace_company_role(p_workspace_id uuid)",
