@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace pellorin {
+
+// Where the project data stores keep their local copies: the app settings store, or a test's map.
+// Reads are immediate; writes and removals complete when stored and throw when they cannot be.
+struct LocalTextStore {
+    std::function<std::optional<QString>(const QString &key)> read;
+    std::function<QCoro::Task<>(QString key, QString text)> write;
+    std::function<QCoro::Task<>(QString key)> remove;
+    static LocalTextStore appSettings();
+};
+
+} // namespace pellorin
