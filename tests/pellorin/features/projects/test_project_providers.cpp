@@ -56,20 +56,26 @@ struct ProvidersFixture {
     std::optional<WorkspaceMember> member = memberWith(CompanyRole::companyAdmin);
     QStringList singleReads;
 
-    ProvidersFixture() {
+    std::optional<Workspace> workspace = Workspace{"w1", "Quay Build", std::nullopt, std::nullopt};
+
+    // With `realRegister`, the register is read through the repository over the fake backend.
+    explicit ProvidersFixture(bool realRegister = false) {
         state::setState(container, accountsBackendProvider, std::shared_ptr<AccountsBackend>(backend));
+        state::setState(container, signedInUserIdProvider, std::optional<QString>(QStringLiteral("u1")));
         container.overrideProvider(projectDataRemoteProvider,
                                    state::Provider<std::shared_ptr<ProjectDataRemote>>(
                                        [r = remote](state::Ref &) { return std::shared_ptr<ProjectDataRemote>(r); }));
-        container.overrideProvider(
-            projectsProvider,
-            state::FutureProvider<QList<Project>>([this](state::Ref &) -> QCoro::Task<QList<Project>> {
-                if (!registerList) {
-                    co_await QCoro::sleepFor(std::chrono::hours(1));
-                }
-                const QList<Project> copy = registerList.value_or(QList<Project>());
-                co_return copy;
-            }));
+        if (!realRegister) {
+            container.overrideProvider(
+                projectsProvider,
+                state::FutureProvider<QList<Project>>([this](state::Ref &) -> QCoro::Task<QList<Project>> {
+                    if (!registerList) {
+                        co_await QCoro::sleepFor(std::chrono::hours(1));
+                    }
+                    const QList<Project> copy = registerList.value_or(QList<Project>());
+                    co_return copy;
+                }));
+        }
         container.overrideFamily(projectProvider, state::FutureProviderFamily<Project, QString>(
                                                       [this](state::Ref &, QString id) -> QCoro::Task<Project> {
                                                           singleReads << id;
@@ -77,17 +83,26 @@ struct ProvidersFixture {
                                                           co_return projectNamed(id);
                                                       },
                                                       state::Lifetime::AutoDispose));
-        container.overrideProvider(
-            activeWorkspaceProvider,
-            state::FutureProvider<std::optional<Workspace>>([](state::Ref &) -> QCoro::Task<std::optional<Workspace>> {
-                co_return Workspace{"w1", "Quay Build", std::nullopt, std::nullopt};
-            }));
+        container.overrideProvider(activeWorkspaceProvider,
+                                   state::FutureProvider<std::optional<Workspace>>(
+                                       [this](state::Ref &) -> QCoro::Task<std::optional<Workspace>> {
+                                           const std::optional<Workspace> copy = workspace;
+                                           co_return copy;
+                                       }));
         container.overrideProvider(currentWorkspaceMemberProvider,
                                    state::FutureProvider<std::optional<WorkspaceMember>>(
                                        [this](state::Ref &) -> QCoro::Task<std::optional<WorkspaceMember>> {
                                            const std::optional<WorkspaceMember> copy = member;
                                            co_return copy;
                                        }));
+    }
+
+    QStringList ids(const QList<Project> &projects) const {
+        QStringList result;
+        for (const Project &p : projects) {
+            result << p.id;
+        }
+        return result;
     }
 };
 
@@ -155,12 +170,7 @@ private Q_SLOTS:
             }
             return QJsonValue();
         };
-        const QList<Project> tenders = waitForTask(f.container.future(mobileTenderProjectsProvider));
-        QStringList ids;
-        for (const Project &p : tenders) {
-            ids << p.id;
-        }
-        QCOMPARE(ids, visible);
+        QCOMPARE(f.ids(waitForTask(f.container.future(mobileTenderProjectsProvider))), visible);
         if (!visible.isEmpty()) {
             const BackendCall *read = f.backend->last("select projects");
             QVERIFY(read);
@@ -168,6 +178,55 @@ private Q_SLOTS:
                 return filter.column == "project_visibility" && filter.value.toString() == "tender_workspace";
             }));
         }
+    }
+
+    void theRegisterShowsWhatTheMemberMaySee_data() {
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("supporting");
+        QTest::addColumn<bool>("platformAdmin");
+        QTest::addColumn<QStringList>("visible");
+        QTest::newRow("administrator") << int(CompanyRole::companyAdmin) << QString() << false
+                                       << QStringList({"p1", "p2"});
+        QTest::newRow("assigned user") << int(CompanyRole::user) << QString() << false << QStringList({"p2"});
+        QTest::newRow("platform administrator supporting the company")
+            << int(CompanyRole::user) << "w1" << true << QStringList({"p1", "p2"});
+        QTest::newRow("supporting another company") << int(CompanyRole::user) << "w9" << true << QStringList({"p2"});
+        QTest::newRow("support view without the platform right")
+            << int(CompanyRole::user) << "w1" << false << QStringList({"p2"});
+    }
+    void theRegisterShowsWhatTheMemberMaySee() {
+        QFETCH(int, role);
+        QFETCH(QString, supporting);
+        QFETCH(bool, platformAdmin);
+        QFETCH(QStringList, visible);
+        ProvidersFixture f(true);
+        f.member = memberWith(static_cast<CompanyRole>(role));
+        if (!supporting.isEmpty()) {
+            state::setState(f.container, supportWorkspaceIdProvider, std::optional<QString>(supporting));
+        }
+        f.backend->answer = [platformAdmin](const BackendCall &call) -> QJsonValue {
+            if (call.target == "projects") {
+                return QJsonArray{QJsonObject{{"id", "p1"}, {"workspace_id", "w1"}, {"project_name", "Alpha"}},
+                                  QJsonObject{{"id", "p2"}, {"workspace_id", "w1"}, {"project_name", "Beta"}}};
+            }
+            if (call.target == "project_assignments") {
+                return QJsonArray{QJsonObject{{"id", "a1"},
+                                              {"project_id", "p2"},
+                                              {"workspace_id", "w1"},
+                                              {"member_id", "m1"},
+                                              {"can_view", true}}};
+            }
+            if (call.target == "is_platform_admin") {
+                return platformAdmin;
+            }
+            return QJsonValue();
+        };
+        QCOMPARE(f.ids(waitForTask(f.container.future(projectsProvider))), visible);
+
+        ProvidersFixture none(true);
+        none.workspace.reset();
+        QVERIFY(waitForTask(none.container.future(projectsProvider)).isEmpty());
+        QVERIFY(none.backend->calls.isEmpty());
     }
 
     void siteRecordsAreReadAgainOnThePulse() {
