@@ -3,6 +3,7 @@
 // progress updates, each refused to a member of another company.
 
 #include "backend_http.h"
+#include "live_backend.h"
 
 #include "async/wait_for.h"
 #include "backend/backend_client.h"
@@ -60,13 +61,6 @@ class TestProjectRecordsLive : public QObject {
     std::shared_ptr<QHash<QString, QString>> adminTexts = std::make_shared<QHash<QString, QString>>();
     std::shared_ptr<QHash<QString, QString>> outsiderTexts = std::make_shared<QHash<QString, QString>>();
 
-    std::unique_ptr<backend::BackendClient> signedIn(const QString &email) {
-        backend::BackendClientOptions options;
-        options.sessionStorage = std::make_shared<backend::MemorySessionStorage>();
-        auto client = std::make_unique<backend::BackendClient>(QUrl(b.url), QString::fromUtf8(b.anonKey), options);
-        waitForTask(client->auth().signInWithPassword(email, "correct horse"));
-        return client;
-    }
     QString newProject(const QString &name) {
         ProjectsRepository repository(std::make_shared<ClientAccountsBackend>(*adminClient),
                                       DetailOverrideStore{[](const QString &) { return std::optional<QString>(); },
@@ -96,8 +90,8 @@ private Q_SLOTS:
             b.signUp(adminEmail, {{"full_name", "Ada Admin"}, {"business_name", "Yard Co"}});
         workspaceId = b.workspaceOf(adminToken);
         b.signUp(outsiderEmail, {{"full_name", "Otto Other"}, {"business_name", "Other Co"}});
-        adminClient = signedIn(adminEmail);
-        outsiderClient = signedIn(outsiderEmail);
+        adminClient = liveClient(adminEmail);
+        outsiderClient = liveClient(outsiderEmail);
         admin = std::make_shared<ClientProjectDataRemote>(*adminClient);
         outsider = std::make_shared<ClientProjectDataRemote>(*outsiderClient);
     }

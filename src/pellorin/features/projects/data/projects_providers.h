@@ -24,6 +24,19 @@ inline std::shared_ptr<ProjectsRepository> requireProjects(state::Ref &ref) {
     }
     return repository;
 }
+
+// The projects a live, viewable assignment of the member names, in the given order.
+inline QCoro::Task<QList<Project>> throughAssignments(std::shared_ptr<PermissionsRepository> permissions,
+                                                      WorkspaceMember member, std::optional<QString> userId,
+                                                      QString workspaceId, QList<Project> projects) {
+    if (!permissions) {
+        co_return QList<Project>();
+    }
+    auto visible =
+        permissions->listVisibleProjectAssignmentsForMember(member.id, userId.value_or(QString()), workspaceId);
+    const QList<ProjectAssignment> assignments = co_await std::move(visible);
+    co_return projectregister::visibleThrough(projects, assignments);
+}
 } // namespace detail
 
 // The register of the active workspace, limited to what the current member may see. Re-read on
@@ -55,13 +68,7 @@ inline const state::FutureProvider<QList<Project>> projectsProvider{
                 co_return projects;
             }
         }
-        if (!permissions) {
-            co_return QList<Project>();
-        }
-        auto visible =
-            permissions->listVisibleProjectAssignmentsForMember(member->id, userId.value_or(QString()), workspace->id);
-        const QList<ProjectAssignment> assignments = co_await std::move(visible);
-        co_return projectregister::visibleThrough(projects, assignments);
+        co_return co_await detail::throughAssignments(permissions, *member, userId, workspace->id, projects);
     },
     state::Lifetime::KeepAlive, QStringLiteral("projectsProvider")};
 
@@ -113,13 +120,7 @@ inline const state::FutureProvider<QList<Project>> mobileTenderProjectsProvider{
         if (projectregister::seesWholeRegister(member)) {
             co_return projects;
         }
-        if (!permissions) {
-            co_return QList<Project>();
-        }
-        auto visible =
-            permissions->listVisibleProjectAssignmentsForMember(member->id, userId.value_or(QString()), workspace->id);
-        const QList<ProjectAssignment> assignments = co_await std::move(visible);
-        co_return projectregister::visibleThrough(projects, assignments);
+        co_return co_await detail::throughAssignments(permissions, *member, userId, workspace->id, projects);
     },
     state::Lifetime::KeepAlive, QStringLiteral("mobileTenderProjectsProvider")};
 
