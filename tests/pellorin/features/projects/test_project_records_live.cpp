@@ -56,8 +56,9 @@ class TestProjectRecordsLive : public QObject {
 
     BackendHttp b;
     QString workspaceId, adminId;
-    std::unique_ptr<backend::BackendClient> adminClient, outsiderClient;
-    std::shared_ptr<ProjectDataRemote> admin, outsider;
+    std::unique_ptr<backend::BackendClient> adminClient, outsiderClient, viewerClient;
+    std::shared_ptr<ProjectDataRemote> admin, outsider, viewer;
+    QString viewerId;
     std::shared_ptr<QHash<QString, QString>> adminTexts = std::make_shared<QHash<QString, QString>>();
     std::shared_ptr<QHash<QString, QString>> outsiderTexts = std::make_shared<QHash<QString, QString>>();
 
@@ -92,6 +93,11 @@ private Q_SLOTS:
         b.signUp(outsiderEmail, {{"full_name", "Otto Other"}, {"business_name", "Other Co"}});
         adminClient = liveClient(adminEmail);
         outsiderClient = liveClient(outsiderEmail);
+        const QString viewerEmail = uniqueEmail("records.viewer");
+        viewerId = b.join(adminId, workspaceId, viewerEmail, "Vi Viewer", "user").second;
+        QVERIFY(!viewerId.isEmpty());
+        viewerClient = liveClient(viewerEmail);
+        viewer = std::make_shared<ClientProjectDataRemote>(*viewerClient);
         admin = std::make_shared<ClientProjectDataRemote>(*adminClient);
         outsider = std::make_shared<ClientProjectDataRemote>(*outsiderClient);
     }
@@ -211,6 +217,52 @@ private Q_SLOTS:
 
         waitForTask(mine.remove(projectId, "note-1"));
         QTRY_VERIFY_WITH_TIMEOUT(latest.isEmpty(), 10000);
+    }
+
+    // A colleague whose assignment only lets them see the project reads its records but changes
+    // none of them, and sees no commercial figures.
+    void aViewOnlyColleagueReadsButCannotChange() {
+        const QString projectId = newProject("Viewed Yard");
+        serviceInsert("project_assignments", {QJsonObject{{"project_id", projectId},
+                                                          {"workspace_id", workspaceId},
+                                                          {"user_id", viewerId},
+                                                          {"member_id", b.memberRowOf(viewerId)},
+                                                          {"can_view", true}}});
+        ProjectContractSettings settings;
+        settings.inclementWeatherRainfallThresholdMm = 6;
+        waitForTask(ContractSettingsStorage(admin, memoryStore(adminTexts)).save(projectId, settings));
+        serviceInsert("variation_logs", {QJsonObject{{"project_id", projectId},
+                                                     {"workspace_id", workspaceId},
+                                                     {"title", "Hidden figures"},
+                                                     {"submitted_add_value", 50}}});
+        VariationResourceItem labour;
+        labour.quantity = 1;
+        labour.hoursPerPerson = 4;
+        waitForTask(
+            VariationResourceEstimatesRepository(admin).upsert("Ada", {labour}, "", projectId, "n1", workspaceId));
+
+        auto texts = std::make_shared<QHash<QString, QString>>();
+        ContractSettingsStorage theirs(viewer, memoryStore(texts));
+        QCOMPARE(waitForTask(theirs.load(projectId)).inclementWeatherRainfallThresholdMm, 6.0);
+        ProjectContractSettings changed;
+        changed.inclementWeatherRainfallThresholdMm = 1;
+        waitForTask(theirs.save(projectId, changed));
+        QVERIFY(texts->contains(ContractSettingsStorage::pendingKey(projectId)));
+        QCOMPARE(waitForTask(ContractSettingsStorage(admin, memoryStore(adminTexts)).load(projectId)), settings);
+
+        QVERIFY(waitForTask(VariationsRepository(viewer).listVariations(projectId)).isEmpty());
+        QVERIFY(!waitForTask(VariationsRepository(viewer).financialSummary(projectId)));
+        VariationResourceEstimatesRepository estimates(viewer);
+        QCOMPARE(waitForTask(estimates.listForProject(projectId)).value("n1").totalLabourHours(), 4.0);
+        QVERIFY_THROWS_EXCEPTION(backend::PostgrestError, waitForTask(estimates.upsert("Vi", {labour, labour}, "",
+                                                                                       projectId, "n1", workspaceId)));
+
+        DefectsWorkflowStorage defects(viewer, wholeDocumentDefectsSync(viewer, memoryStore(texts)),
+                                       memoryStore(texts));
+        QVERIFY_THROWS_EXCEPTION(backend::PostgrestError,
+                                 waitForTask(defects.saveDefectsWorkflowJson(projectId, handoverWorkflow(true))));
+        QVERIFY(serviceRows("/rest/v1/projects?select=status&id=eq." + projectId).first()["status"].toString() !=
+                QStringLiteral("Completed"));
     }
 
     void siteVisitsAndProgressUpdates() {
