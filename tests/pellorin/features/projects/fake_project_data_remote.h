@@ -109,6 +109,16 @@ struct MemoryTextStore {
                                         [t = texts](QString key) -> QCoro::Task<> {
                                             t->remove(key);
                                             co_return;
+                                        },
+                                        [t = texts](const QString &prefix) {
+                                            QStringList keys;
+                                            for (auto it = t->cbegin(); it != t->cend(); ++it) {
+                                                if (it.key().startsWith(prefix)) {
+                                                    keys.append(it.key());
+                                                }
+                                            }
+                                            keys.sort();
+                                            return keys;
                                         }};
     }
 };

@@ -3,6 +3,7 @@
 // progress updates, each refused to a member of another company.
 
 #include "backend_http.h"
+#include "fake_project_data_remote.h"
 #include "live_backend.h"
 
 #include "async/wait_for.h"
@@ -26,17 +27,9 @@ namespace {
 
 // Local copies in memory, one map per signed-in person.
 LocalTextStore memoryStore(std::shared_ptr<QHash<QString, QString>> texts) {
-    return LocalTextStore{[texts](const QString &key) -> std::optional<QString> {
-                              return texts->contains(key) ? std::optional<QString>(texts->value(key)) : std::nullopt;
-                          },
-                          [texts](QString key, QString text) -> QCoro::Task<> {
-                              texts->insert(key, text);
-                              co_return;
-                          },
-                          [texts](QString key) -> QCoro::Task<> {
-                              texts->remove(key);
-                              co_return;
-                          }};
+    projects_testing::MemoryTextStore store;
+    store.texts = std::move(texts);
+    return store.store();
 }
 
 QString handoverWorkflow(bool withDocument) {

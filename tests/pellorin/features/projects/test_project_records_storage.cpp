@@ -122,6 +122,25 @@ private Q_SLOTS:
         QVERIFY(!f.has(ContractSettingsStorage::pendingKey("p1")));
     }
 
+    void pendingContractSettingsGoUpWithTheRefresh() {
+        StorageFixture f;
+        f.remote->writeErrorCode = QStringLiteral("08006");
+        ProjectContractSettings edited;
+        edited.coldWeatherReviewThresholdC = -1;
+        waitForTask(f.contract.save("p1", edited));
+        waitForTask(f.contract.save("p2", edited));
+        f.local.texts->remove(ContractSettingsStorage::localKey("p2")); // its copy has gone since
+        QCOMPARE(waitForTask(f.contract.uploadPending()), 0);
+        QVERIFY(f.has(ContractSettingsStorage::pendingKey("p1")));
+        QVERIFY(!f.has(ContractSettingsStorage::pendingKey("p2")));
+        f.remote->writeErrorCode.reset();
+        QCOMPARE(waitForTask(f.contract.uploadPending()), 1);
+        QVERIFY(!f.has(ContractSettingsStorage::pendingKey("p1")));
+        QCOMPARE(f.remote->upserts.last().second["project_id"].toString(), QStringLiteral("p1"));
+        QCOMPARE(f.remote->upserts.last().second["settings_json"].toObject()["coldWeatherReviewThresholdC"].toDouble(),
+                 -1.0);
+    }
+
     void contractSettingsLocalWriteFailureReachesTheCaller() {
         StorageFixture f;
         *f.local.failWrites = true;

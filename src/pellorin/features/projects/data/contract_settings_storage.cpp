@@ -45,7 +45,17 @@ QString encoded(const ProjectContractSettings &settings) {
 LocalTextStore LocalTextStore::appSettings() {
     return LocalTextStore{[](const QString &key) { return readAppSetting(key); },
                           [](QString key, QString text) { return writeAppSetting(std::move(key), std::move(text)); },
-                          [](QString key) { return removeAppSetting(std::move(key)); }};
+                          [](QString key) { return removeAppSetting(std::move(key)); },
+                          [](const QString &prefix) {
+                              QStringList keys;
+                              for (const QString &key : appSettingKeys()) {
+                                  if (key.startsWith(prefix)) {
+                                      keys.append(key);
+                                  }
+                              }
+                              keys.sort();
+                              return keys;
+                          }};
 }
 
 ContractSettingsStorage::ContractSettingsStorage(std::shared_ptr<ProjectDataRemote> remote, LocalTextStore store,
@@ -56,8 +66,26 @@ QString ContractSettingsStorage::localKey(const QString &projectId) {
     return QStringLiteral("pellorin.projectContractSettings.v1.") + projectId;
 }
 
-QString ContractSettingsStorage::pendingKey(const QString &projectId) {
-    return QStringLiteral("pellorin.projectContractSettingsPending.v1.") + projectId;
+QString ContractSettingsStorage::pendingKey(const QString &projectId) { return pendingPrefix() + projectId; }
+
+QString ContractSettingsStorage::pendingPrefix() {
+    return QStringLiteral("pellorin.projectContractSettingsPending.v1.");
+}
+
+QCoro::Task<int> ContractSettingsStorage::uploadPending() {
+    int uploaded = 0;
+    const QString prefix = pendingPrefix();
+    for (const QString &key : m_store.keysWithPrefix(prefix)) {
+        const QString projectId = key.mid(prefix.size());
+        const auto local = localCopy(projectId);
+        if (!local) {
+            co_await m_store.remove(key);
+            continue;
+        }
+        const bool sent = co_await upload(projectId, *local);
+        uploaded += sent ? 1 : 0;
+    }
+    co_return uploaded;
 }
 
 std::optional<ProjectContractSettings> ContractSettingsStorage::localCopy(const QString &projectId) const {
@@ -95,11 +123,14 @@ QCoro::Task<bool> ContractSettingsStorage::upload(QString projectId, ProjectCont
 
 QCoro::Task<ProjectContractSettings> ContractSettingsStorage::load(QString projectId) {
     const auto local = localCopy(projectId);
-    const auto pending = m_store.read(pendingKey(projectId));
-    if (pending && local) {
-        const bool uploaded = co_await upload(projectId, *local);
-        if (!uploaded) {
-            co_return *local;
+    if (m_store.read(pendingKey(projectId))) {
+        if (!local) {
+            co_await m_store.remove(pendingKey(projectId)); // nothing left to send
+        } else {
+            const bool uploaded = co_await upload(projectId, *local);
+            if (!uploaded) {
+                co_return *local;
+            }
         }
     }
     std::optional<ProjectContractSettings> remote;

@@ -22,6 +22,7 @@ public:
 
     static QString localKey(const QString &projectId);
     static QString pendingKey(const QString &projectId);
+    static QString pendingPrefix();
 
     // Never fails: an unsent local save is uploaded first and wins while it cannot be; then the
     // server's row (which replaces the local copy); then the local copy; then empty settings.
@@ -29,6 +30,9 @@ public:
     // Writes the local copy (its failure reaches the caller), then upserts the row; a failed upsert
     // leaves the copy marked pending for the next load.
     QCoro::Task<> save(QString projectId, ProjectContractSettings settings);
+    // Uploads every save still marked pending (for the refresh pulse's upload of offline work);
+    // answers how many went up. Failures leave the marks for the next time.
+    QCoro::Task<int> uploadPending();
 
 private:
     QCoro::Task<bool> upload(QString projectId, ProjectContractSettings settings);

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -14,6 +15,8 @@ struct LocalTextStore {
     std::function<std::optional<QString>(const QString &key)> read;
     std::function<QCoro::Task<>(QString key, QString text)> write;
     std::function<QCoro::Task<>(QString key)> remove;
+    // The stored keys that begin with `prefix`.
+    std::function<QStringList(const QString &prefix)> keysWithPrefix;
     static LocalTextStore appSettings();
 };
 
