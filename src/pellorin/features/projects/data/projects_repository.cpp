@@ -148,6 +148,23 @@ DetailOverrideStore DetailOverrideStore::appSettings() {
 
 namespace projectsdata {
 
+std::optional<QString> refusalCode(const std::exception &error) {
+    const auto refusal = refusalOf(error);
+    return refusal ? std::optional<QString>(refusal->code) : std::nullopt;
+}
+
+bool isMissingTable(const std::exception &error) {
+    const auto refusal = refusalOf(error);
+    return refusal && pellorin::isMissingTable(*refusal);
+}
+
+void rethrowCompletionRefusal(const std::exception &error) {
+    const auto refusal = refusalOf(error);
+    if (refusal && refusal->code == QLatin1String("23514")) {
+        throw ProjectCompletionException(refusal->message);
+    }
+}
+
 QString registerColumns() {
     return QStringLiteral(
         "id, workspace_id, project_name, job_number, client_name, client_contact_name, client_phone, client_email, "
