@@ -187,20 +187,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("local");
         QTest::addColumn<QString>("remote");
         QTest::addColumn<QString>("merged");
-        QTest::newRow("members from both sides")
-            << R"({"a":1,"b":1})" << R"({"a":2,"b":1})" << R"({"a":1,"b":3})" << R"({"a":2,"b":3})";
-        QTest::newRow("deleted locally") << R"({"a":1,"b":1})" << R"({"a":1})" << R"({"a":1,"b":5})" << R"({"a":1})";
-        QTest::newRow("unchanged locally gives the server's") << R"({"x":1})" << R"({"x":1})" << "[7]" << "[7]";
-        QTest::newRow("scalar over object") << R"({"x":1})" << "5" << R"({"x":2})" << "5";
-        QTest::newRow("lists by id")
-            << R"([{"id":1,"t":"a"},{"id":2,"t":"b"}])" << R"([{"id":1,"t":"c"},{"id":3,"t":"d"}])"
-            << R"([{"id":2,"t":"b"},{"id":1,"t":"a"},{"id":4,"t":"e"}])"
-            << R"([{"id":1,"t":"c"},{"id":4,"t":"e"},{"id":3,"t":"d"}])";
-        QTest::newRow("a list without ids: local wins")
-            << R"([{"id":1}])" << R"([{"id":1},{"x":2}])" << R"([{"id":1},{"id":2}])" << R"([{"id":1},{"x":2}])";
-        QTest::newRow("row deleted on the server stays deleted")
-            << R"({"tasks":[{"id":1,"n":"a"}]})" << R"({"tasks":[{"id":1,"n":"b"}]})" << R"({"tasks":[]})"
-            << R"({"tasks":[]})";
+        QTest::newRow("members from both sides") << R"({"a":1,"b":1})"
+                                                 << R"({"a":2,"b":1})"
+                                                 << R"({"a":1,"b":3})"
+                                                 << R"({"a":2,"b":3})";
+        QTest::newRow("deleted locally") << R"({"a":1,"b":1})"
+                                         << R"({"a":1})"
+                                         << R"({"a":1,"b":5})"
+                                         << R"({"a":1})";
+        QTest::newRow("unchanged locally gives the server's") << R"({"x":1})"
+                                                              << R"({"x":1})"
+                                                              << "[7]"
+                                                              << "[7]";
+        QTest::newRow("scalar over object") << R"({"x":1})"
+                                            << "5"
+                                            << R"({"x":2})"
+                                            << "5";
+        QTest::newRow("lists by id") << R"([{"id":1,"t":"a"},{"id":2,"t":"b"}])"
+                                     << R"([{"id":1,"t":"c"},{"id":3,"t":"d"}])"
+                                     << R"([{"id":2,"t":"b"},{"id":1,"t":"a"},{"id":4,"t":"e"}])"
+                                     << R"([{"id":1,"t":"c"},{"id":4,"t":"e"},{"id":3,"t":"d"}])";
+        QTest::newRow("a list without ids: local wins") << R"([{"id":1}])"
+                                                        << R"([{"id":1},{"x":2}])"
+                                                        << R"([{"id":1},{"id":2}])"
+                                                        << R"([{"id":1},{"x":2}])";
+        QTest::newRow("row deleted on the server stays deleted") << R"({"tasks":[{"id":1,"n":"a"}]})"
+                                                                 << R"({"tasks":[{"id":1,"n":"b"}]})"
+                                                                 << R"({"tasks":[]})"
+                                                                 << R"({"tasks":[]})";
     }
     void sharedMergeRules() {
         QFETCH(QString, base);
