@@ -3,6 +3,7 @@
 
 #include "features/programme/domain/bank_holidays.h"
 #include "features/programme/domain/planner_calendar.h"
+#include "features/programme/domain/planner_document.h"
 
 #include "test_registry.h"
 
@@ -125,6 +126,20 @@ private Q_SLOTS:
         const auto days = nonWorkingDatesOf({{calendarDay(2026, 8, 3), calendarDay(2026, 8, 5), QStringLiteral("a")},
                                              {calendarDay(2026, 8, 10), calendarDay(2026, 8, 9), QStringLiteral("b")}});
         QCOMPARE(days, (QSet<QDate>{calendarDay(2026, 8, 3), calendarDay(2026, 8, 4), calendarDay(2026, 8, 5)}));
+    }
+
+    void calendarOfAStoredDocument() {
+        const PlannerCalendar calendar = workingCalendarFromState(QStringLiteral(
+            R"({"workingWeekDays":6,"workBankHolidays":true,"extraWorkingDates":["2026-06-14"],
+                "nonWorkingPeriods":[{"startDate":"2026-06-15","endDate":"2026-06-16","reason":"Shutdown"}]})"));
+        QVERIFY(calendar.isWorkingDate(calendarDay(2026, 6, 13)));  // Saturday, six-day week
+        QVERIFY(calendar.isWorkingDate(calendarDay(2026, 6, 14)));  // extra Sunday
+        QVERIFY(!calendar.isWorkingDate(calendarDay(2026, 6, 16))); // shutdown
+        QVERIFY(calendar.isWorkingDate(calendarDay(2026, 8, 31)));  // bank holiday worked
+        const PlannerCalendar fallback = workingCalendarFromState(QStringLiteral("{\"workingWeekDays\":\"x\"}"));
+        QCOMPARE(fallback.workingWeekDays, 5);
+        QVERIFY(!fallback.isWorkingDate(calendarDay(2026, 8, 31)));
+        QVERIFY(!workingCalendarFromState(std::nullopt).isWorkingDate(calendarDay(2026, 6, 13)));
     }
 
     void bankHolidays_data() {

@@ -7,6 +7,7 @@
 #include <QCborArray>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -697,6 +698,23 @@ std::optional<SavedProgrammeState> decodeProgrammeState(const std::optional<QStr
         return std::nullopt;
     }
     return saved;
+}
+
+PlannerCalendar workingCalendarFromState(const std::optional<QString> &text) {
+    PlannerCalendar calendar;
+    const auto parsed = text ? parseKindedJson(text->toUtf8()) : std::nullopt;
+    if (!parsed || !parsed->isMap()) {
+        return calendar;
+    }
+    const QCborMap document = parsed->toMap();
+    calendar.workingWeekDays =
+        int(std::clamp<qint64>(intFromState(member(document, "workingWeekDays")).value_or(5), 5, 7));
+    const QCborValue worked = member(document, "workBankHolidays");
+    calendar.workBankHolidays = worked.isBool() && worked.toBool();
+    const QList<QDate> extra = dateSetFromState(member(document, "extraWorkingDates"));
+    calendar.extraWorkingDates = QSet<QDate>(extra.cbegin(), extra.cend());
+    calendar.nonWorkingDates = nonWorkingDatesOf(nonWorkingPeriodsFromState(member(document, "nonWorkingPeriods")));
+    return calendar;
 }
 
 bool sameProgrammeJson(const std::optional<QString> &a, const std::optional<QString> &b) {

@@ -118,6 +118,11 @@ QString dependencyTypeName(DependencyType type);
 QString plannerModeName(PlannerMode mode);
 QString plannerColumnName(PlannerColumn column);
 
+// The working calendar a stored document describes ("workingWeekDays", "workBankHolidays",
+// "extraWorkingDates", "nonWorkingPeriods"), read as the planner reads them: the one calendar by which
+// progress, reports and the planner count working days. Missing or unreadable keys give the defaults.
+PlannerCalendar workingCalendarFromState(const std::optional<QString> &text);
+
 // Whether two stored texts hold the same JSON value, whatever their key order and spacing. Both
 // absent: the same; one absent or not JSON: different.
 bool sameProgrammeJson(const std::optional<QString> &a, const std::optional<QString> &b);
