@@ -142,6 +142,9 @@ private Q_SLOTS:
             << "Preliminaries" << int(ItemType::milestone);
         QTest::newRow("no colour") << row(",\"id\":4") << false << qint64(0) << qint64(0) << "" << 0;
         QTest::newRow("no id") << row(",\"color\":1") << false << qint64(0) << qint64(0) << "" << 0;
+        QTest::newRow("no such day")
+            << QStringLiteral("{\"id\":5,\"color\":1,\"startDate\":\"2026-02-30\",\"endDate\":\"2026-06-12\"}") << false
+            << qint64(0) << qint64(0) << "" << 0;
         QTest::newRow("unreadable date")
             << QStringLiteral("{\"id\":5,\"color\":1,\"startDate\":\"soon\",\"endDate\":\"2026-06-12\"}") << false
             << qint64(0) << qint64(0) << "" << 0;

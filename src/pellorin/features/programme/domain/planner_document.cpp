@@ -331,6 +331,25 @@ QList<qint64> intSetFromState(const QCborValue &value) {
 }
 
 std::optional<QDate> dateFromState(const QCborValue &value) {
+    if (value.isString()) {
+        // The form the planner writes, read without the general parser: large programmes hold
+        // tens of thousands of dates.
+        const QString text = value.toString();
+        const bool plain = text.size() == 10 || (text.size() == 23 && text.mid(10) == QLatin1String("T00:00:00.000"));
+        const auto digitsAt = [&text](std::initializer_list<int> positions) {
+            return std::all_of(positions.begin(), positions.end(), [&text](int i) {
+                return text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9');
+            });
+        };
+        if (plain && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-') &&
+            digitsAt({0, 1, 2, 3, 5, 6, 8, 9})) {
+            const QDate date(QStringView(text).mid(0, 4).toInt(), QStringView(text).mid(5, 2).toInt(),
+                             QStringView(text).mid(8, 2).toInt());
+            if (date.isValid()) {
+                return date;
+            }
+        }
+    }
     const auto text = detail::stateText(value);
     return text ? parseDateOnly(*text) : std::nullopt;
 }
