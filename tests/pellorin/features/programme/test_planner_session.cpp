@@ -439,6 +439,19 @@ private Q_SLOTS:
         QCOMPARE(f.session.programme().tasks.at(1).dependencies, finishStartLinks({3}));
     }
 
+    void drawnLinkNeverClosesALoop() {
+        SessionFixture f;
+        TaskDependency link = finishStartLinks({3}).first();
+        link.lagDays = 1;
+        async::waitForTask(f.session.addDependency(2, link));
+        QVERIFY(f.session.programme().tasks.at(2).dependencies.isEmpty());
+        QCOMPARE(f.session.programme().tasks.at(1).dependencies, QList<TaskDependency>{link});
+        async::waitForTask(f.session.addDependency(2, finishStartLinks({3}).first())); // replaces, not adds
+        QCOMPARE(f.session.programme().tasks.at(1).dependencies, finishStartLinks({3}));
+        async::waitForTask(f.session.addDependency(2, finishStartLinks({2}).first())); // onto itself: refused
+        QCOMPARE(f.session.programme().tasks.at(1).dependencies, finishStartLinks({3}));
+    }
+
     void restartFailureKeepsTheProgramme() {
         SessionFixture f;
         f.storage->failClear = true;

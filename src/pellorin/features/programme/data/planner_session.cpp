@@ -376,7 +376,13 @@ QCoro::Task<> ProgrammePlannerSession::restartProgramme() {
         }
         co_return;
     }
+    if (!self) {
+        co_return;
+    }
     co_await host->clearImportDraft(projectId);
+    if (!self) {
+        co_return;
+    }
     host->invalidateProgrammeProviders(projectId);
     host->navigate(QStringLiteral("/projects/") + projectId + QStringLiteral("/programme"));
 }
@@ -401,6 +407,21 @@ QCoro::Task<> ProgrammePlannerSession::saveDependencies(qint64 rowId, QList<Task
     edited.dependencies = dependencyEditorResult(links);
     const PlannerItem candidate = taskUpdateCandidate(m_programme, edited);
     co_await applyTaskUpdateWithReason(previous, candidate, edited.dependencies);
+}
+
+QCoro::Task<> ProgrammePlannerSession::addDependency(qint64 rowId, TaskDependency link) {
+    const PlannerItem *stored = findPlannerItem(m_programme.tasks, rowId);
+    if (!stored || link.predecessorId == rowId) {
+        co_return;
+    }
+    QList<TaskDependency> links;
+    for (const TaskDependency &existing : stored->dependencies) {
+        if (existing.predecessorId != link.predecessorId) {
+            links << existing;
+        }
+    }
+    links << link;
+    co_await saveDependencies(rowId, links);
 }
 
 QCoro::Task<> ProgrammePlannerSession::applyTaskUpdateWithReason(PlannerItem stored, PlannerItem candidate,

@@ -150,6 +150,9 @@ public:
     QCoro::Task<> updateTask(PlannerItem row);
     // The dependency editor's saved links for a row.
     QCoro::Task<> saveDependencies(qint64 rowId, QList<TaskDependency> links);
+    // A link drawn on the chart: it replaces any link between the same two rows, and any chain by
+    // which the predecessor already follows the row is cut first.
+    QCoro::Task<> addDependency(qint64 rowId, TaskDependency link);
     void shiftProgrammeStart(const QDate &date);
     // The anchor chooser's result.
     void chooseStartOnSiteAnchor(qint64 rowId, const QDate &date);
