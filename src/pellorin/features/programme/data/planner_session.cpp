@@ -64,6 +64,7 @@ ProgrammePlannerSession::~ProgrammePlannerSession() = default;
 
 void ProgrammePlannerSession::open(PlannerProgramme programme, bool loadStored, bool rowsFromPdfImport) {
     m_programme = std::move(programme);
+    m_encoded.reset();
     m_loading = loadStored;
     m_rowsFromPdfImport = rowsFromPdfImport;
 }
@@ -98,7 +99,14 @@ void ProgrammePlannerSession::start(PlannerOpening opening, bool rowsFromPdfImpo
 
 void ProgrammePlannerSession::close() { m_closed = true; }
 
-QString ProgrammePlannerSession::encode() const { return programmeStateText(m_programme); }
+QString ProgrammePlannerSession::encode() const {
+    // Every change compares encodings of the whole programme; the last one is kept until the
+    // programme changes again.
+    if (!m_encoded) {
+        m_encoded = programmeStateText(m_programme);
+    }
+    return *m_encoded;
+}
 
 PlannerPageProject ProgrammePlannerSession::page() const {
     return PlannerPageProject{m_project.name, m_project.siteAddress};
@@ -115,11 +123,13 @@ void ProgrammePlannerSession::record(const QString &before) {
 void ProgrammePlannerSession::update(const std::function<void(PlannerProgramme &)> &change) {
     if (m_loading || m_restoring || m_editSessionBefore) {
         change(m_programme);
+        m_encoded.reset();
         m_host->programmeChanged();
         return;
     }
     const QString before = encode();
     change(m_programme);
+    m_encoded.reset();
     m_host->programmeChanged();
     if (encode() != before) {
         record(before);
@@ -195,6 +205,7 @@ QCoro::Task<> ProgrammePlannerSession::flushProgrammeStateSaves() {
                 continue;
             }
             applySharedProgrammeData(m_programme, *merged, page());
+            m_encoded.reset();
             m_host->programmeChanged();
             m_baseText = encode();
             m_lastLoadedText = cached;
@@ -290,6 +301,7 @@ QCoro::Task<> ProgrammePlannerSession::loadExistingProgramme() {
     if (!m_closed) {
         if (saved) {
             applyProgrammeState(m_programme, *saved, page());
+            m_encoded.reset();
         }
         m_loading = false;
         m_lastLoadedText = text;
@@ -343,6 +355,7 @@ QCoro::Task<> ProgrammePlannerSession::refreshSharedProgramme() {
             co_return;
         }
         applySharedProgrammeData(m_programme, *saved, page());
+        m_encoded.reset();
         m_undoHistory.clear();
         m_lastLoadedText = text;
         m_baseText = encode();

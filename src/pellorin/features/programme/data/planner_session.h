@@ -192,6 +192,7 @@ private:
     std::optional<QString> m_baseText;
     std::optional<QString> m_lastLoadedText;
     std::optional<QString> m_editSessionBefore;
+    mutable std::optional<QString> m_encoded;
     QStringList m_undoHistory;
     std::optional<QDate> m_lastPushedStart;
     std::optional<QDate> m_lastPushedFinish;
