@@ -83,6 +83,17 @@ private Q_SLOTS:
         QCOMPARE(saved->workingWeekDays, std::optional<qint64>(5));
     }
 
+    void textWriterMatchesTheDocumentMap() {
+        PlannerProgramme programme = sampleProgramme();
+        programme.projectName = QStringLiteral("Quote \" back \\ line\n tab\t bell\x01 é – 日本 \U0001F3D7");
+        programme.tasks[7].segments = {{QDate(2026, 6, 1), QDate(2026, 6, 2), QStringLiteral("\"1st\"")}};
+        programme.tasks[7].dependencies.append(TaskDependency{3, DependencyType::startFinish, -2, 0, 1});
+        programme.selectedSummaryFilterId = 33;
+        QCOMPARE(programmeStateText(programme), QString::fromUtf8(kindedJsonText(programmeStateToJson(programme))));
+        QCOMPARE(decodeProgrammeState(programmeStateText(programme))->projectName,
+                 std::optional(programme.projectName));
+    }
+
     void writtenForm() {
         PlannerProgramme programme;
         programme.tasks = blankProgrammeItems(QDate(2026, 6, 8));

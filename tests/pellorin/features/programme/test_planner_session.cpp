@@ -257,6 +257,8 @@ private Q_SLOTS:
         QCOMPARE(f.storage->saves.size(), 2); // the intermediate "Second" was never stored
         QCOMPARE(decodeProgrammeState(f.storage->saves.at(1))->tasks.at(2).name, QStringLiteral("Third"));
         QCOMPARE(f.storage->bases.at(0), base);
+        // The newer edit is merged against what the first save sent, not the older base.
+        QCOMPARE(f.storage->bases.at(1), std::optional(f.storage->saves.at(0)));
         QCOMPARE(f.session.programme().tasks.at(2).name, QStringLiteral("Third"));
         QCOMPARE(f.session.programme().revision, QStringLiteral("Merged")); // only the newest copy applied
         QVERIFY(!f.session.isSaveScheduled());

@@ -176,6 +176,16 @@ private Q_SLOTS:
         QCOMPARE(merged.value("nextId").toInteger(), 6);
     }
 
+    void mergeKeepsOneCopyOfARowAlreadySent() {
+        // Row 2 went up with the last save (the base); since then this machine renamed it and
+        // another moved it: still one row, with both changes.
+        const QJsonObject base = objectOf(R"({"tasks":[{"id":2,"name":"B","end":"1"}]})");
+        const QJsonObject local = objectOf(R"({"tasks":[{"id":2,"name":"B2","end":"1"}]})");
+        const QJsonObject remote = objectOf(R"({"tasks":[{"id":2,"name":"B","end":"5"}]})");
+        QCOMPARE(mergeProgrammeDocuments(base, local, remote).toObject(),
+                 objectOf(R"({"tasks":[{"id":2,"name":"B2","end":"5"}]})"));
+    }
+
     void mergeJoinsTheSameRowAddedTwice() {
         const QJsonObject base = objectOf(R"({"nextId":2,"tasks":[{"id":1,"name":"A"}]})");
         const QJsonObject both = objectOf(R"({"nextId":3,"tasks":[{"id":1,"name":"A"},{"id":2,"name":"B"}]})");

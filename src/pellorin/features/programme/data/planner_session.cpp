@@ -197,11 +197,16 @@ QCoro::Task<> ProgrammePlannerSession::flushProgrammeStateSaves() {
                 co_return;
             }
             if (m_pendingText || m_closed) {
-                continue; // a newer edit wins over the merged copy of this one
+                // A newer edit wins over the merged copy of this one. What was just saved is what the
+                // newer edit started from, so it is the next merge's base: rows this save added are
+                // then not taken for rows added elsewhere, and what others changed meanwhile stays.
+                m_baseText = text;
+                continue;
             }
             const auto cached = m_storage->readCachedProgrammeStateJson(m_project.id);
             const auto merged = decodeProgrammeState(cached);
             if (!merged) {
+                m_baseText = text;
                 continue;
             }
             applySharedProgrammeData(m_programme, *merged, page());

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 namespace pellorin {
 
@@ -140,6 +141,169 @@ std::optional<PlannerItem> readRow(const QCborValue &object, DocumentReader &rea
     row.segments = taskSegmentsFromState(member(map, "segments"));
     row.dependencies = taskDependenciesFromState(member(map, "dependencies"));
     return normalisePlannerItemSegmentBounds(row);
+}
+
+// Writes the document's JSON text directly, in the form the app's kinded writer gives the
+// document's map (the test suite holds the two to the same text): encoding a large programme on
+// every change must stay cheap.
+class StateTextWriter {
+public:
+    QByteArray out;
+
+    void key(const char *name) {
+        out += '"';
+        out += name;
+        out += "\":";
+    }
+    void text(const QString &value) {
+        static const char hex[] = "0123456789abcdef";
+        out += '"';
+        const QByteArray utf8 = value.toUtf8();
+        for (const char c : utf8) {
+            const auto byte = static_cast<unsigned char>(c);
+            switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            default:
+                if (byte < 0x20) {
+                    out += "\\u00";
+                    out += hex[byte >> 4];
+                    out += hex[byte & 0x0F];
+                } else {
+                    out += c;
+                }
+            }
+        }
+        out += '"';
+    }
+    void integer(qint64 value) { out += QByteArray::number(value); }
+    void optionalInteger(const std::optional<qint64> &value) {
+        if (value) {
+            integer(*value);
+        } else {
+            out += "null";
+        }
+    }
+    void boolean(bool value) { out += value ? "true" : "false"; }
+    void date(const QDate &value) {
+        if (!value.isValid()) {
+            text(programmeStateDateText(value));
+            return;
+        }
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "\"%04d-%02d-%02dT00:00:00.000\"", value.year(), value.month(),
+                      value.day());
+        out += buffer;
+    }
+    void raw(const QByteArray &json) { out += json; }
+};
+
+void writeRow(StateTextWriter &w, const PlannerItem &row) {
+    w.out += '{';
+    w.key("id");
+    w.integer(row.id);
+    w.out += ',';
+    w.key("name");
+    w.text(row.name);
+    w.out += ',';
+    w.key("trade");
+    w.text(row.trade);
+    w.out += ',';
+    w.key("type");
+    w.text(itemTypeName(row.type));
+    w.out += ',';
+    w.key("startDate");
+    w.date(row.startDate);
+    w.out += ',';
+    w.key("endDate");
+    w.date(row.endDate);
+    w.out += ',';
+    w.key("baselineStartDate");
+    w.date(row.baselineStartDate);
+    w.out += ',';
+    w.key("baselineEndDate");
+    w.date(row.baselineEndDate);
+    w.out += ',';
+    w.key("actual");
+    w.integer(row.actual);
+    w.out += ',';
+    w.key("order");
+    w.integer(row.order);
+    w.out += ',';
+    w.key("color");
+    w.integer(qint64(row.color));
+    w.out += ',';
+    w.key("pattern");
+    w.text(patternName(row.pattern));
+    w.out += ',';
+    w.key("sectionId");
+    w.optionalInteger(row.sectionId);
+    w.out += ',';
+    w.key("critical");
+    w.boolean(row.critical);
+    w.out += ',';
+    w.key("plannedOverride");
+    w.optionalInteger(row.plannedOverride ? std::optional<qint64>(*row.plannedOverride) : std::nullopt);
+    w.out += ',';
+    w.key("segments");
+    w.out += '[';
+    for (qsizetype i = 0; i < row.segments.size(); ++i) {
+        const TaskSegment &segment = row.segments.at(i);
+        w.out += i == 0 ? "{" : ",{";
+        w.key("startDate");
+        w.date(segment.startDate);
+        w.out += ',';
+        w.key("endDate");
+        w.date(segment.endDate);
+        w.out += ',';
+        w.key("label");
+        w.text(segment.label);
+        w.out += '}';
+    }
+    w.out += "],";
+    w.key("dependencies");
+    w.out += '[';
+    for (qsizetype i = 0; i < row.dependencies.size(); ++i) {
+        const TaskDependency &link = row.dependencies.at(i);
+        w.out += i == 0 ? "{" : ",{";
+        w.key("predecessorId");
+        w.integer(link.predecessorId);
+        w.out += ',';
+        w.key("type");
+        w.text(dependencyTypeName(link.type));
+        w.out += ',';
+        w.key("lagDays");
+        w.integer(link.lagDays);
+        w.out += ',';
+        w.key("predecessorSegmentIndex");
+        w.optionalInteger(link.predecessorSegmentIndex ? std::optional<qint64>(*link.predecessorSegmentIndex)
+                                                       : std::nullopt);
+        w.out += ',';
+        w.key("successorSegmentIndex");
+        w.optionalInteger(link.successorSegmentIndex ? std::optional<qint64>(*link.successorSegmentIndex)
+                                                     : std::nullopt);
+        w.out += '}';
+    }
+    w.out += "]}";
+}
+
+template<typename List, typename Write>
+void writeList(StateTextWriter &w, const List &list, Write write) {
+    w.out += '[';
+    bool first = true;
+    for (const auto &element : list) {
+        if (!first) {
+            w.out += ',';
+        }
+        first = false;
+        write(element);
+    }
+    w.out += ']';
 }
 
 } // namespace
@@ -658,7 +822,90 @@ QCborMap programmeStateToJson(const PlannerProgramme &programme) {
 }
 
 QString programmeStateText(const PlannerProgramme &programme) {
-    return QString::fromUtf8(kindedJsonText(programmeStateToJson(programme)));
+    StateTextWriter w;
+    w.out.reserve(1024 + programme.tasks.size() * 420);
+    w.out += '{';
+    w.key("version");
+    w.integer(1);
+    w.out += ',';
+    w.key("projectName");
+    w.text(programme.projectName);
+    w.out += ',';
+    w.key("projectAddress");
+    w.text(programme.projectAddress);
+    w.out += ',';
+    w.key("revision");
+    w.text(programme.revision);
+    w.out += ',';
+    w.key("selectedTrade");
+    w.text(programme.selectedTrade);
+    w.out += ',';
+    w.key("workingWeekDays");
+    w.integer(programme.workingWeekDays);
+    w.out += ',';
+    w.key("workBankHolidays");
+    w.boolean(programme.workBankHolidays);
+    w.out += ',';
+    w.key("showCritical");
+    w.boolean(programme.showCritical);
+    w.out += ',';
+    w.key("showBaseline");
+    w.boolean(programme.showBaseline);
+    w.out += ',';
+    w.key("plannerMode");
+    w.text(plannerModeName(programme.plannerMode));
+    w.out += ',';
+    w.key("compactTimeline");
+    w.boolean(programme.compactTimeline);
+    w.out += ',';
+    w.key("selectedSummaryId");
+    w.optionalInteger(programme.selectedSummaryId);
+    w.out += ',';
+    w.key("selectedSummaryFilterId");
+    w.optionalInteger(programme.selectedSummaryFilterId);
+    w.out += ',';
+    w.key("startOnSiteAnchorItemId");
+    w.optionalInteger(programme.startOnSiteAnchorItemId);
+    w.out += ',';
+    const auto columnName = [&w](PlannerColumn column) { w.text(plannerColumnName(column)); };
+    w.key("visibleColumns");
+    writeList(w, programme.visibleColumns, columnName);
+    w.out += ',';
+    w.key("columnOrder");
+    writeList(w, programme.columnOrder, columnName);
+    w.out += ',';
+    w.key("columnWidths");
+    QCborMap widths;
+    for (const auto &[column, width] : programme.columnWidths) {
+        widths.insert(plannerColumnName(column), QCborValue(width));
+    }
+    w.raw(kindedJsonText(widths));
+    w.out += ',';
+    w.key("collapsedSummaryIds");
+    writeList(w, programme.collapsedSummaryIds, [&w](qint64 id) { w.integer(id); });
+    w.out += ',';
+    w.key("extraWorkingDates");
+    writeList(w, programme.extraWorkingDates, [&w](const QDate &date) { w.date(date); });
+    w.out += ',';
+    w.key("nonWorkingPeriods");
+    writeList(w, programme.nonWorkingPeriods,
+              [&w](const NonWorkingPeriod &period) { w.raw(kindedJsonText(nonWorkingPeriodToJson(period))); });
+    w.out += ',';
+    w.key("trades");
+    writeList(w, programme.trades, [&w](const TradeStyle &style) { w.raw(kindedJsonText(tradeStyleToJson(style))); });
+    w.out += ',';
+    w.key("tasks");
+    writeList(w, programme.tasks, [&w](const PlannerItem &row) { writeRow(w, row); });
+    w.out += ',';
+    w.key("programmeMovements");
+    writeList(w, programme.programmeMovements, [&w](const ProgrammeMovement &movement) {
+        w.raw(kindedJsonText(QCborValue::fromJsonValue(movement.toJson())));
+    });
+    w.out += ',';
+    w.key("nextId");
+    w.integer(programme.nextId);
+    w.out += '}';
+    return QString::fromUtf8(w.out);
 }
 
 std::optional<SavedProgrammeState> decodeProgrammeState(const std::optional<QString> &text) {
