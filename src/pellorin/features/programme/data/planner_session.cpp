@@ -19,7 +19,7 @@
 namespace pellorin {
 
 namespace {
-QCoro::Task<> waitMilliseconds(int milliseconds) {
+QCoro::Task<> plannerPause(int milliseconds) {
     QTimer timer;
     timer.setSingleShot(true);
     timer.start(milliseconds);
@@ -377,7 +377,7 @@ QCoro::Task<> ProgrammePlannerSession::restartProgramme() {
     m_removed = true;
     m_pendingText.reset();
     while (self && m_saveScheduled) {
-        co_await waitMilliseconds(25);
+        co_await plannerPause(25);
     }
     if (!self) {
         co_return;

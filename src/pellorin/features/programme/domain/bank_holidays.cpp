@@ -7,32 +7,32 @@ namespace pellorin {
 
 namespace {
 
-QDate firstMondayOf(int year, int month) {
+QDate firstMondayOfMonth(int year, int month) {
     QDate day(year, month, 1);
     return day.addDays((8 - day.dayOfWeek()) % 7);
 }
 
-QDate lastMondayOf(int year, int month) {
+QDate lastMondayOfMonth(int year, int month) {
     QDate day(year, month, QDate(year, month, 1).daysInMonth());
     return day.addDays(-((day.dayOfWeek() + 6) % 7));
 }
 
 // The weekday that stands in for a fixed holiday falling on a weekend, given the days already taken.
-QDate substituteFor(QDate day, const QList<QDate> &taken) {
+QDate substituteWeekday(QDate day, const QList<QDate> &taken) {
     while (day.dayOfWeek() > 5 || taken.contains(day)) {
         day = day.addDays(1);
     }
     return day;
 }
 
-struct ProclaimedChange {
+struct ProclaimedHolidayChange {
     QDate moved;    // the usual day that was not a holiday that year (invalid: none)
     QDate replaced; // the day given instead, or an extra day
 };
 
 // Proclamations that moved a holiday or added one.
-const std::array<ProclaimedChange, 9> &proclaimedChanges() {
-    static const std::array<ProclaimedChange, 9> changes{{
+const std::array<ProclaimedHolidayChange, 9> &proclaimedHolidayChanges() {
+    static const std::array<ProclaimedHolidayChange, 9> changes{{
         {QDate(1995, 5, 1), QDate(1995, 5, 8)},  // VE Day anniversary
         {QDate(), QDate(1999, 12, 31)},          // millennium
         {QDate(2002, 5, 27), QDate(2002, 6, 4)}, // golden jubilee (spring holiday moved)
@@ -46,7 +46,7 @@ const std::array<ProclaimedChange, 9> &proclaimedChanges() {
     return changes;
 }
 
-const std::array<QDate, 3> &proclaimedExtraDays() {
+const std::array<QDate, 3> &proclaimedExtraHolidays() {
     static const std::array<QDate, 3> days{{QDate(2022, 6, 3), QDate(2022, 9, 19), QDate(2023, 5, 8)}};
     return days;
 }
@@ -74,15 +74,15 @@ QDate easterSunday(int year) {
 
 QList<QDate> englandAndWalesBankHolidays(int year) {
     QList<QDate> days;
-    days << substituteFor(QDate(year, 1, 1), days);
+    days << substituteWeekday(QDate(year, 1, 1), days);
     const QDate easter = easterSunday(year);
     days << easter.addDays(-2) << easter.addDays(1);
-    days << firstMondayOf(year, 5) << lastMondayOf(year, 5) << lastMondayOf(year, 8);
+    days << firstMondayOfMonth(year, 5) << lastMondayOfMonth(year, 5) << lastMondayOfMonth(year, 8);
     // Christmas first, so that Boxing Day's substitute moves past Christmas's.
-    const QDate christmas = substituteFor(QDate(year, 12, 25), days);
+    const QDate christmas = substituteWeekday(QDate(year, 12, 25), days);
     days << christmas;
-    days << substituteFor(QDate(year, 12, 26), days);
-    for (const ProclaimedChange &change : proclaimedChanges()) {
+    days << substituteWeekday(QDate(year, 12, 26), days);
+    for (const ProclaimedHolidayChange &change : proclaimedHolidayChanges()) {
         if (change.replaced.year() != year) {
             continue;
         }
@@ -91,7 +91,7 @@ QList<QDate> englandAndWalesBankHolidays(int year) {
         }
         days << change.replaced;
     }
-    for (const QDate &extra : proclaimedExtraDays()) {
+    for (const QDate &extra : proclaimedExtraHolidays()) {
         if (extra.year() == year) {
             days << extra;
         }

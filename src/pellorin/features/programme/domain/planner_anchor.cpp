@@ -42,12 +42,12 @@ const QSet<QString> &constructionPhaseWordings() {
     return wordings;
 }
 
-bool byOrder(const PlannerItem &a, const PlannerItem &b) { return a.order < b.order; }
-bool byStartThenOrder(const PlannerItem &a, const PlannerItem &b) {
+bool anchorByOrder(const PlannerItem &a, const PlannerItem &b) { return a.order < b.order; }
+bool anchorByStartThenOrder(const PlannerItem &a, const PlannerItem &b) {
     return a.startDate != b.startDate ? a.startDate < b.startDate : a.order < b.order;
 }
 
-void shiftRow(PlannerItem &row, qint64 days) {
+void shiftRowDates(PlannerItem &row, qint64 days) {
     row.startDate = addProgrammeCalendarDays(row.startDate, days);
     row.endDate = addProgrammeCalendarDays(row.endDate, days);
     row.baselineStartDate = addProgrammeCalendarDays(row.baselineStartDate, days);
@@ -116,17 +116,17 @@ std::optional<QDate> programmeAnchorDate(const QList<PlannerItem> &rows) {
         }
     }
     if (!named.isEmpty()) {
-        return std::min_element(named.cbegin(), named.cend(), byOrder)->startDate;
+        return std::min_element(named.cbegin(), named.cend(), anchorByOrder)->startDate;
     }
     if (!inPhase.isEmpty()) {
-        return std::min_element(inPhase.cbegin(), inPhase.cend(), byStartThenOrder)->startDate;
+        return std::min_element(inPhase.cbegin(), inPhase.cend(), anchorByStartThenOrder)->startDate;
     }
-    return std::min_element(kept.cbegin(), kept.cend(), byStartThenOrder)->startDate;
+    return std::min_element(kept.cbegin(), kept.cend(), anchorByStartThenOrder)->startDate;
 }
 
 std::optional<qint64> suggestStartOnSiteAnchorId(const QList<PlannerItem> &rows) {
     QList<PlannerItem> ordered = rows;
-    std::stable_sort(ordered.begin(), ordered.end(), byOrder);
+    std::stable_sort(ordered.begin(), ordered.end(), anchorByOrder);
     for (const PlannerItem &row : ordered) {
         if (isStartOnSiteName(row.name)) {
             return row.id;
@@ -197,7 +197,7 @@ QList<PlannerItem> programmeItemsForAnchorSelection(const QList<PlannerItem> &ro
                 children << row;
             }
         }
-        std::stable_sort(children.begin(), children.end(), byOrder);
+        std::stable_sort(children.begin(), children.end(), anchorByOrder);
         offered << children;
     }
     QList<PlannerItem> loose;
@@ -206,7 +206,7 @@ QList<PlannerItem> programmeItemsForAnchorSelection(const QList<PlannerItem> &ro
             loose << row;
         }
     }
-    std::stable_sort(loose.begin(), loose.end(), byOrder);
+    std::stable_sort(loose.begin(), loose.end(), anchorByOrder);
     offered << loose;
     return offered;
 }
@@ -216,7 +216,7 @@ void shiftProgrammeDatesBy(PlannerProgramme &programme, qint64 days) {
         return;
     }
     for (PlannerItem &row : programme.tasks) {
-        shiftRow(row, days);
+        shiftRowDates(row, days);
     }
     for (QDate &date : programme.extraWorkingDates) {
         date = addProgrammeCalendarDays(date, days);

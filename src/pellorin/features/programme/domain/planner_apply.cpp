@@ -9,7 +9,7 @@
 namespace pellorin {
 
 namespace {
-QString trimmedOr(const std::optional<QString> &text, const QString &fallback) {
+QString trimmedTitleOr(const std::optional<QString> &text, const QString &fallback) {
     const QString trimmed = text.value_or(QString()).trimmed();
     return trimmed.isEmpty() ? fallback : trimmed;
 }
@@ -29,11 +29,11 @@ void applyProgrammeState(PlannerProgramme &programme, const SavedProgrammeState 
     if (!saved.trades.isEmpty()) {
         programme.trades = saved.trades;
     }
-    programme.projectName = trimmedOr(saved.projectName, page.projectName);
+    programme.projectName = trimmedTitleOr(saved.projectName, page.projectName);
     const QString pageAddress = page.siteAddress.value_or(QString()).trimmed();
     programme.projectAddress =
-        trimmedOr(saved.projectAddress, pageAddress.isEmpty() ? programme.projectAddress : pageAddress);
-    programme.revision = trimmedOr(saved.revision, QStringLiteral("Draft 1"));
+        trimmedTitleOr(saved.projectAddress, pageAddress.isEmpty() ? programme.projectAddress : pageAddress);
+    programme.revision = trimmedTitleOr(saved.revision, QStringLiteral("Draft 1"));
     const QString trade = saved.selectedTrade.value_or(QString());
     programme.selectedTrade = tradeOptions(programme.tasks).contains(trade) ? trade : QStringLiteral("All trades");
     programme.workingWeekDays =

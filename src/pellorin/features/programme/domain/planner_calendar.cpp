@@ -8,9 +8,9 @@
 namespace pellorin {
 
 namespace {
-constexpr int longestDuration = 999;
+constexpr int longestPlannerDuration = 999;
 // Beyond this many calendar days a working-day walk gives up: a calendar in which nothing works.
-constexpr int walkLimit = 366 * 20;
+constexpr int workingDayWalkLimit = 366 * 20;
 } // namespace
 
 bool PlannerCalendar::isWorkingDate(const QDate &date) const {
@@ -35,7 +35,7 @@ bool PlannerCalendar::isWorkingDate(const QDate &date) const {
 
 QDate PlannerCalendar::nextWorkingDate(const QDate &date) const {
     QDate day = date;
-    for (int step = 0; step < walkLimit && !isWorkingDate(day); ++step) {
+    for (int step = 0; step < workingDayWalkLimit && !isWorkingDate(day); ++step) {
         day = addProgrammeCalendarDays(day, 1);
     }
     return day;
@@ -48,7 +48,7 @@ QDate PlannerCalendar::shiftWorkingDate(const QDate &date, int days) const {
     const int direction = days > 0 ? 1 : -1;
     int remaining = std::abs(days);
     QDate day = date;
-    for (int step = 0; remaining > 0 && step < walkLimit + std::abs(days) * 7; ++step) {
+    for (int step = 0; remaining > 0 && step < workingDayWalkLimit + std::abs(days) * 7; ++step) {
         day = addProgrammeCalendarDays(day, direction);
         if (isWorkingDate(day)) {
             --remaining;
@@ -63,11 +63,11 @@ int PlannerCalendar::workingDurationBetween(const QDate &start, const QDate &end
     }
     int count = 0;
     for (const QDate &day : programmeCalendarDates(start, end)) {
-        if (isWorkingDate(day) && ++count >= longestDuration) {
+        if (isWorkingDate(day) && ++count >= longestPlannerDuration) {
             break;
         }
     }
-    return std::clamp(count, 1, longestDuration);
+    return std::clamp(count, 1, longestPlannerDuration);
 }
 
 int PlannerCalendar::programmeDurationFor(const PlannerItem &row) const {
@@ -78,7 +78,7 @@ int PlannerCalendar::programmeDurationFor(const PlannerItem &row) const {
     for (const TaskSegment &segment : row.segments) {
         sum += workingDurationBetween(segment.startDate, segment.endDate);
     }
-    return static_cast<int>(std::clamp<qint64>(sum, 1, longestDuration));
+    return static_cast<int>(std::clamp<qint64>(sum, 1, longestPlannerDuration));
 }
 
 ProgrammeWorkingDayTest PlannerCalendar::workingDayTest() const {

@@ -16,14 +16,14 @@ namespace pellorin {
 
 namespace {
 
-struct PatternNames {
+struct PlannerPatternNames {
     BarPattern pattern;
     const char *written;
     std::array<const char *, 5> alsoRead;
 };
 
-const std::array<PatternNames, 13> &patternTable() {
-    static const std::array<PatternNames, 13> table{{
+const std::array<PlannerPatternNames, 13> &plannerPatternTable() {
+    static const std::array<PlannerPatternNames, 13> table{{
         {BarPattern::solid, "solid", {}},
         {BarPattern::hatched, "hatched", {"hatch", "diagonal", "diagonal_hatch"}},
         {BarPattern::crossHatched, "cross_hatched", {"crosshatch", "cross_hatch"}},
@@ -41,11 +41,11 @@ const std::array<PatternNames, 13> &patternTable() {
     return table;
 }
 
-const std::array<const char *, 10> columnNames{"type",     "summary", "task",     "trade",  "start",
-                                               "duration", "finish",  "progress", "status", "actions"};
+const std::array<const char *, 10> plannerColumnNames{"type",     "summary", "task",     "trade",  "start",
+                                                      "duration", "finish",  "progress", "status", "actions"};
 
 // Reads a whole document; a boolean key of the wrong kind marks it broken.
-class DocumentReader {
+class PlannerDocumentReader {
 public:
     bool broken = false;
 
@@ -60,11 +60,13 @@ public:
     }
 };
 
-std::optional<QString> textOrNone(const QCborValue &value) { return detail::stateText(value); }
+std::optional<QString> stateTextOrNone(const QCborValue &value) { return detail::stateText(value); }
 
-QCborValue optionalInteger(const std::optional<qint64> &value) { return value ? QCborValue(*value) : QCborValue(); }
+QCborValue optionalStateInteger(const std::optional<qint64> &value) {
+    return value ? QCborValue(*value) : QCborValue();
+}
 
-QCborArray columnArray(const QList<PlannerColumn> &columns) {
+QCborArray plannerColumnArray(const QList<PlannerColumn> &columns) {
     QCborArray names;
     for (const PlannerColumn column : columns) {
         names.append(plannerColumnName(column));
@@ -72,7 +74,7 @@ QCborArray columnArray(const QList<PlannerColumn> &columns) {
     return names;
 }
 
-std::optional<QList<PlannerColumn>> columnsFromState(const QCborValue &value, bool asSet) {
+std::optional<QList<PlannerColumn>> plannerColumnListFromState(const QCborValue &value, bool asSet) {
     if (!value.isArray()) {
         return std::nullopt;
     }
@@ -89,7 +91,7 @@ std::optional<QList<PlannerColumn>> columnsFromState(const QCborValue &value, bo
     return columns;
 }
 
-std::optional<double> numberFromState(const QCborValue &value) {
+std::optional<double> stateNumber(const QCborValue &value) {
     if (value.isInteger()) {
         return double(value.toInteger());
     }
@@ -106,47 +108,48 @@ std::optional<double> numberFromState(const QCborValue &value) {
 }
 
 // A key of a CBOR map read by its text name.
-QCborValue member(const QCborMap &map, const char *key) { return map.value(QLatin1String(key)); }
+QCborValue documentMember(const QCborMap &map, const char *key) { return map.value(QLatin1String(key)); }
 
-std::optional<PlannerItem> readRow(const QCborValue &object, DocumentReader &reader) {
+std::optional<PlannerItem> readPlannerRow(const QCborValue &object, PlannerDocumentReader &reader) {
     if (!object.isMap()) {
         return std::nullopt;
     }
     const QCborMap map = object.toMap();
-    const auto id = intFromState(member(map, "id"));
-    const auto start = dateFromState(member(map, "startDate"));
-    const auto end = dateFromState(member(map, "endDate"));
-    const auto color = colorFromState(member(map, "color"));
-    const std::optional<bool> critical = reader.boolean(member(map, "critical"));
+    const auto id = intFromState(documentMember(map, "id"));
+    const auto start = dateFromState(documentMember(map, "startDate"));
+    const auto end = dateFromState(documentMember(map, "endDate"));
+    const auto color = colorFromState(documentMember(map, "color"));
+    const std::optional<bool> critical = reader.boolean(documentMember(map, "critical"));
     if (!id || !start || !end || !color) {
         return std::nullopt;
     }
-    PlannerItem row = PlannerItem::make(*id, textOrNone(member(map, "name")).value_or(QString()),
-                                        textOrNone(member(map, "trade")).value_or(QStringLiteral("Preliminaries")),
-                                        itemTypeFromName(textOrNone(member(map, "type")).value_or(QString())), *start,
-                                        *end, int(intFromState(member(map, "actual")).value_or(0)),
-                                        intFromState(member(map, "order")).value_or(*id), *color);
-    if (const auto baselineStart = dateFromState(member(map, "baselineStartDate"))) {
+    PlannerItem row =
+        PlannerItem::make(*id, stateTextOrNone(documentMember(map, "name")).value_or(QString()),
+                          stateTextOrNone(documentMember(map, "trade")).value_or(QStringLiteral("Preliminaries")),
+                          itemTypeFromName(stateTextOrNone(documentMember(map, "type")).value_or(QString())), *start,
+                          *end, int(intFromState(documentMember(map, "actual")).value_or(0)),
+                          intFromState(documentMember(map, "order")).value_or(*id), *color);
+    if (const auto baselineStart = dateFromState(documentMember(map, "baselineStartDate"))) {
         row.baselineStartDate = *baselineStart;
     }
-    if (const auto baselineEnd = dateFromState(member(map, "baselineEndDate"))) {
+    if (const auto baselineEnd = dateFromState(documentMember(map, "baselineEndDate"))) {
         row.baselineEndDate = *baselineEnd;
     }
-    row.pattern = patternFromName(textOrNone(member(map, "pattern")).value_or(QString()));
-    row.sectionId = intFromState(member(map, "sectionId"));
+    row.pattern = patternFromName(stateTextOrNone(documentMember(map, "pattern")).value_or(QString()));
+    row.sectionId = intFromState(documentMember(map, "sectionId"));
     row.critical = critical.value_or(false);
-    if (const auto planned = intFromState(member(map, "plannedOverride"))) {
+    if (const auto planned = intFromState(documentMember(map, "plannedOverride"))) {
         row.plannedOverride = int(*planned);
     }
-    row.segments = taskSegmentsFromState(member(map, "segments"));
-    row.dependencies = taskDependenciesFromState(member(map, "dependencies"));
+    row.segments = taskSegmentsFromState(documentMember(map, "segments"));
+    row.dependencies = taskDependenciesFromState(documentMember(map, "dependencies"));
     return normalisePlannerItemSegmentBounds(row);
 }
 
 // Writes the document's JSON text directly, in the form the app's kinded writer gives the
 // document's map (the test suite holds the two to the same text): encoding a large programme on
 // every change must stay cheap.
-class StateTextWriter {
+class PlannerStateTextWriter {
 public:
     QByteArray out;
 
@@ -182,7 +185,7 @@ public:
         out += '"';
     }
     void integer(qint64 value) { out += QByteArray::number(value); }
-    void optionalInteger(const std::optional<qint64> &value) {
+    void nullableInteger(const std::optional<qint64> &value) {
         if (value) {
             integer(*value);
         } else {
@@ -203,7 +206,7 @@ public:
     void raw(const QByteArray &json) { out += json; }
 };
 
-void writeRow(StateTextWriter &w, const PlannerItem &row) {
+void writePlannerRow(PlannerStateTextWriter &w, const PlannerItem &row) {
     w.out += '{';
     w.key("id");
     w.integer(row.id);
@@ -242,13 +245,13 @@ void writeRow(StateTextWriter &w, const PlannerItem &row) {
     w.text(patternName(row.pattern));
     w.out += ',';
     w.key("sectionId");
-    w.optionalInteger(row.sectionId);
+    w.nullableInteger(row.sectionId);
     w.out += ',';
     w.key("critical");
     w.boolean(row.critical);
     w.out += ',';
     w.key("plannedOverride");
-    w.optionalInteger(row.plannedOverride ? std::optional<qint64>(*row.plannedOverride) : std::nullopt);
+    w.nullableInteger(row.plannedOverride ? std::optional<qint64>(*row.plannedOverride) : std::nullopt);
     w.out += ',';
     w.key("segments");
     w.out += '[';
@@ -281,11 +284,11 @@ void writeRow(StateTextWriter &w, const PlannerItem &row) {
         w.integer(link.lagDays);
         w.out += ',';
         w.key("predecessorSegmentIndex");
-        w.optionalInteger(link.predecessorSegmentIndex ? std::optional<qint64>(*link.predecessorSegmentIndex)
+        w.nullableInteger(link.predecessorSegmentIndex ? std::optional<qint64>(*link.predecessorSegmentIndex)
                                                        : std::nullopt);
         w.out += ',';
         w.key("successorSegmentIndex");
-        w.optionalInteger(link.successorSegmentIndex ? std::optional<qint64>(*link.successorSegmentIndex)
+        w.nullableInteger(link.successorSegmentIndex ? std::optional<qint64>(*link.successorSegmentIndex)
                                                      : std::nullopt);
         w.out += '}';
     }
@@ -293,7 +296,7 @@ void writeRow(StateTextWriter &w, const PlannerItem &row) {
 }
 
 template<typename List, typename Write>
-void writeList(StateTextWriter &w, const List &list, Write write) {
+void writeStateList(PlannerStateTextWriter &w, const List &list, Write write) {
     w.out += '[';
     bool first = true;
     for (const auto &element : list) {
@@ -373,7 +376,7 @@ PlannerCalendar PlannerProgramme::calendar() const {
 }
 
 QString patternName(BarPattern pattern) {
-    return QString::fromLatin1(patternTable().at(static_cast<size_t>(pattern)).written);
+    return QString::fromLatin1(plannerPatternTable().at(static_cast<size_t>(pattern)).written);
 }
 
 QString itemTypeName(ItemType type) {
@@ -400,13 +403,13 @@ QString plannerModeName(PlannerMode mode) {
 }
 
 QString plannerColumnName(PlannerColumn column) {
-    return QString::fromLatin1(columnNames.at(static_cast<size_t>(column)));
+    return QString::fromLatin1(plannerColumnNames.at(static_cast<size_t>(column)));
 }
 
 BarPattern patternFromName(const QString &text) {
     QString key = text.trimmed().toLower();
     key.replace(QLatin1Char('-'), QLatin1Char('_')).replace(QLatin1Char(' '), QLatin1Char('_'));
-    for (const PatternNames &entry : patternTable()) {
+    for (const PlannerPatternNames &entry : plannerPatternTable()) {
         if (key == QLatin1String(entry.written)) {
             return entry.pattern;
         }
@@ -457,8 +460,8 @@ std::optional<PlannerMode> plannerModeFromName(const QString &text) {
 
 std::optional<PlannerColumn> plannerColumnFromName(const QString &text) {
     const QString key = text.trimmed().toLower();
-    for (size_t i = 0; i < columnNames.size(); ++i) {
-        if (key == QLatin1String(columnNames.at(i))) {
+    for (size_t i = 0; i < plannerColumnNames.size(); ++i) {
+        if (key == QLatin1String(plannerColumnNames.at(i))) {
             return static_cast<PlannerColumn>(i);
         }
     }
@@ -568,10 +571,10 @@ QList<TaskSegment> taskSegmentsFromState(const QCborValue &value) {
             continue;
         }
         const QCborMap map = entry.toMap();
-        const auto start = dateFromState(member(map, "startDate"));
-        const auto end = dateFromState(member(map, "endDate"));
+        const auto start = dateFromState(documentMember(map, "startDate"));
+        const auto end = dateFromState(documentMember(map, "endDate"));
         if (start && end) {
-            segments << TaskSegment{*start, *end, detail::stateText(member(map, "label")).value_or(QString())};
+            segments << TaskSegment{*start, *end, detail::stateText(documentMember(map, "label")).value_or(QString())};
         }
     }
     return segments;
@@ -587,18 +590,18 @@ QList<TaskDependency> taskDependenciesFromState(const QCborValue &value) {
             continue;
         }
         const QCborMap map = entry.toMap();
-        const auto predecessor = intFromState(member(map, "predecessorId"));
+        const auto predecessor = intFromState(documentMember(map, "predecessorId"));
         if (!predecessor) {
             continue;
         }
         TaskDependency link;
         link.predecessorId = *predecessor;
-        link.type = dependencyTypeFromName(detail::stateText(member(map, "type")).value_or(QString()));
-        link.lagDays = int(intFromState(member(map, "lagDays")).value_or(0));
-        if (const auto index = intFromState(member(map, "predecessorSegmentIndex"))) {
+        link.type = dependencyTypeFromName(detail::stateText(documentMember(map, "type")).value_or(QString()));
+        link.lagDays = int(intFromState(documentMember(map, "lagDays")).value_or(0));
+        if (const auto index = intFromState(documentMember(map, "predecessorSegmentIndex"))) {
             link.predecessorSegmentIndex = int(*index);
         }
-        if (const auto index = intFromState(member(map, "successorSegmentIndex"))) {
+        if (const auto index = intFromState(documentMember(map, "successorSegmentIndex"))) {
             link.successorSegmentIndex = int(*index);
         }
         links << link;
@@ -611,9 +614,9 @@ std::optional<NonWorkingPeriod> nonWorkingPeriodFromJson(const QCborValue &objec
         return std::nullopt;
     }
     const QCborMap map = object.toMap();
-    const auto start = dateFromState(member(map, "startDate"));
-    const auto end = dateFromState(member(map, "endDate"));
-    const QString reason = detail::stateText(member(map, "reason")).value_or(QString()).trimmed();
+    const auto start = dateFromState(documentMember(map, "startDate"));
+    const auto end = dateFromState(documentMember(map, "endDate"));
+    const QString reason = detail::stateText(documentMember(map, "reason")).value_or(QString()).trimmed();
     if (!start || !end || *end < *start || reason.isEmpty()) {
         return std::nullopt;
     }
@@ -638,12 +641,13 @@ std::optional<TradeStyle> tradeStyleFromStateJson(const QCborValue &object) {
         return std::nullopt;
     }
     const QCborMap map = object.toMap();
-    const QString name = detail::stateText(member(map, "name")).value_or(QString()).trimmed();
-    const auto color = colorFromState(member(map, "color"));
+    const QString name = detail::stateText(documentMember(map, "name")).value_or(QString()).trimmed();
+    const auto color = colorFromState(documentMember(map, "color"));
     if (name.isEmpty() || !color) {
         return std::nullopt;
     }
-    return TradeStyle{name, *color, patternFromName(detail::stateText(member(map, "pattern")).value_or(QString()))};
+    return TradeStyle{name, *color,
+                      patternFromName(detail::stateText(documentMember(map, "pattern")).value_or(QString()))};
 }
 
 QList<ProgrammeMovement> programmeMovementsFromState(const QCborValue &value) {
@@ -663,8 +667,8 @@ QList<ProgrammeMovement> programmeMovementsFromState(const QCborValue &value) {
 }
 
 std::optional<PlannerItem> plannerItemFromStateJson(const QCborValue &object) {
-    DocumentReader reader;
-    auto row = readRow(object, reader);
+    PlannerDocumentReader reader;
+    auto row = readPlannerRow(object, reader);
     if (reader.broken) {
         return std::nullopt;
     }
@@ -672,11 +676,11 @@ std::optional<PlannerItem> plannerItemFromStateJson(const QCborValue &object) {
 }
 
 std::optional<QList<PlannerColumn>> plannerColumnsFromState(const QCborValue &value) {
-    return columnsFromState(value, true);
+    return plannerColumnListFromState(value, true);
 }
 
 std::optional<QList<PlannerColumn>> plannerColumnOrderFromState(const QCborValue &value) {
-    return columnsFromState(value, false);
+    return plannerColumnListFromState(value, false);
 }
 
 QList<QPair<PlannerColumn, double>> plannerColumnWidthsFromState(const QCborValue &value) {
@@ -687,7 +691,7 @@ QList<QPair<PlannerColumn, double>> plannerColumnWidthsFromState(const QCborValu
     const QCborMap map = value.toMap();
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         const auto column = plannerColumnFromName(detail::stateText(it.key()).value_or(QString()));
-        const auto width = numberFromState(it.value());
+        const auto width = stateNumber(it.value());
         if (!column || !width) {
             continue;
         }
@@ -735,7 +739,7 @@ QCborMap plannerItemToJson(const PlannerItem &row) {
     map.insert(QStringLiteral("order"), row.order);
     map.insert(QStringLiteral("color"), qint64(row.color));
     map.insert(QStringLiteral("pattern"), patternName(row.pattern));
-    map.insert(QStringLiteral("sectionId"), optionalInteger(row.sectionId));
+    map.insert(QStringLiteral("sectionId"), optionalStateInteger(row.sectionId));
     map.insert(QStringLiteral("critical"), row.critical);
     map.insert(QStringLiteral("plannedOverride"),
                row.plannedOverride ? QCborValue(qint64(*row.plannedOverride)) : QCborValue());
@@ -777,11 +781,11 @@ QCborMap programmeStateToJson(const PlannerProgramme &programme) {
     map.insert(QStringLiteral("showBaseline"), programme.showBaseline);
     map.insert(QStringLiteral("plannerMode"), plannerModeName(programme.plannerMode));
     map.insert(QStringLiteral("compactTimeline"), programme.compactTimeline);
-    map.insert(QStringLiteral("selectedSummaryId"), optionalInteger(programme.selectedSummaryId));
-    map.insert(QStringLiteral("selectedSummaryFilterId"), optionalInteger(programme.selectedSummaryFilterId));
-    map.insert(QStringLiteral("startOnSiteAnchorItemId"), optionalInteger(programme.startOnSiteAnchorItemId));
-    map.insert(QStringLiteral("visibleColumns"), columnArray(programme.visibleColumns));
-    map.insert(QStringLiteral("columnOrder"), columnArray(programme.columnOrder));
+    map.insert(QStringLiteral("selectedSummaryId"), optionalStateInteger(programme.selectedSummaryId));
+    map.insert(QStringLiteral("selectedSummaryFilterId"), optionalStateInteger(programme.selectedSummaryFilterId));
+    map.insert(QStringLiteral("startOnSiteAnchorItemId"), optionalStateInteger(programme.startOnSiteAnchorItemId));
+    map.insert(QStringLiteral("visibleColumns"), plannerColumnArray(programme.visibleColumns));
+    map.insert(QStringLiteral("columnOrder"), plannerColumnArray(programme.columnOrder));
     QCborMap widths;
     for (const auto &[column, width] : programme.columnWidths) {
         widths.insert(plannerColumnName(column), QCborValue(width));
@@ -822,7 +826,7 @@ QCborMap programmeStateToJson(const PlannerProgramme &programme) {
 }
 
 QString programmeStateText(const PlannerProgramme &programme) {
-    StateTextWriter w;
+    PlannerStateTextWriter w;
     w.out.reserve(1024 + programme.tasks.size() * 420);
     w.out += '{';
     w.key("version");
@@ -859,20 +863,20 @@ QString programmeStateText(const PlannerProgramme &programme) {
     w.boolean(programme.compactTimeline);
     w.out += ',';
     w.key("selectedSummaryId");
-    w.optionalInteger(programme.selectedSummaryId);
+    w.nullableInteger(programme.selectedSummaryId);
     w.out += ',';
     w.key("selectedSummaryFilterId");
-    w.optionalInteger(programme.selectedSummaryFilterId);
+    w.nullableInteger(programme.selectedSummaryFilterId);
     w.out += ',';
     w.key("startOnSiteAnchorItemId");
-    w.optionalInteger(programme.startOnSiteAnchorItemId);
+    w.nullableInteger(programme.startOnSiteAnchorItemId);
     w.out += ',';
     const auto columnName = [&w](PlannerColumn column) { w.text(plannerColumnName(column)); };
     w.key("visibleColumns");
-    writeList(w, programme.visibleColumns, columnName);
+    writeStateList(w, programme.visibleColumns, columnName);
     w.out += ',';
     w.key("columnOrder");
-    writeList(w, programme.columnOrder, columnName);
+    writeStateList(w, programme.columnOrder, columnName);
     w.out += ',';
     w.key("columnWidths");
     QCborMap widths;
@@ -882,23 +886,24 @@ QString programmeStateText(const PlannerProgramme &programme) {
     w.raw(kindedJsonText(widths));
     w.out += ',';
     w.key("collapsedSummaryIds");
-    writeList(w, programme.collapsedSummaryIds, [&w](qint64 id) { w.integer(id); });
+    writeStateList(w, programme.collapsedSummaryIds, [&w](qint64 id) { w.integer(id); });
     w.out += ',';
     w.key("extraWorkingDates");
-    writeList(w, programme.extraWorkingDates, [&w](const QDate &date) { w.date(date); });
+    writeStateList(w, programme.extraWorkingDates, [&w](const QDate &date) { w.date(date); });
     w.out += ',';
     w.key("nonWorkingPeriods");
-    writeList(w, programme.nonWorkingPeriods,
-              [&w](const NonWorkingPeriod &period) { w.raw(kindedJsonText(nonWorkingPeriodToJson(period))); });
+    writeStateList(w, programme.nonWorkingPeriods,
+                   [&w](const NonWorkingPeriod &period) { w.raw(kindedJsonText(nonWorkingPeriodToJson(period))); });
     w.out += ',';
     w.key("trades");
-    writeList(w, programme.trades, [&w](const TradeStyle &style) { w.raw(kindedJsonText(tradeStyleToJson(style))); });
+    writeStateList(w, programme.trades,
+                   [&w](const TradeStyle &style) { w.raw(kindedJsonText(tradeStyleToJson(style))); });
     w.out += ',';
     w.key("tasks");
-    writeList(w, programme.tasks, [&w](const PlannerItem &row) { writeRow(w, row); });
+    writeStateList(w, programme.tasks, [&w](const PlannerItem &row) { writePlannerRow(w, row); });
     w.out += ',';
     w.key("programmeMovements");
-    writeList(w, programme.programmeMovements, [&w](const ProgrammeMovement &movement) {
+    writeStateList(w, programme.programmeMovements, [&w](const ProgrammeMovement &movement) {
         w.raw(kindedJsonText(QCborValue::fromJsonValue(movement.toJson())));
     });
     w.out += ',';
@@ -917,21 +922,21 @@ std::optional<SavedProgrammeState> decodeProgrammeState(const std::optional<QStr
         return std::nullopt;
     }
     const QCborMap document = parsed->toMap();
-    DocumentReader reader;
+    PlannerDocumentReader reader;
     SavedProgrammeState saved;
-    const QCborValue tasks = member(document, "tasks");
+    const QCborValue tasks = documentMember(document, "tasks");
     if (!tasks.isArray()) {
         return std::nullopt;
     }
     for (const QCborValue &entry : tasks.toArray()) {
-        if (auto row = readRow(entry, reader)) {
+        if (auto row = readPlannerRow(entry, reader)) {
             saved.tasks << *row;
         }
     }
     if (saved.tasks.isEmpty()) {
         return std::nullopt;
     }
-    const QCborValue trades = member(document, "trades");
+    const QCborValue trades = documentMember(document, "trades");
     if (trades.isArray()) {
         for (const QCborValue &entry : trades.toArray()) {
             if (const auto style = tradeStyleFromStateJson(entry)) {
@@ -939,27 +944,28 @@ std::optional<SavedProgrammeState> decodeProgrammeState(const std::optional<QStr
             }
         }
     }
-    saved.projectName = textOrNone(member(document, "projectName"));
-    saved.projectAddress = textOrNone(member(document, "projectAddress"));
-    saved.revision = textOrNone(member(document, "revision"));
-    saved.selectedTrade = textOrNone(member(document, "selectedTrade"));
-    saved.workingWeekDays = intFromState(member(document, "workingWeekDays"));
-    saved.workBankHolidays = reader.boolean(member(document, "workBankHolidays"));
-    saved.showCritical = reader.boolean(member(document, "showCritical"));
-    saved.showBaseline = reader.boolean(member(document, "showBaseline"));
-    saved.plannerMode = plannerModeFromName(textOrNone(member(document, "plannerMode")).value_or(QString()));
-    saved.compactTimeline = reader.boolean(member(document, "compactTimeline"));
-    saved.selectedSummaryId = intFromState(member(document, "selectedSummaryId"));
-    saved.selectedSummaryFilterId = intFromState(member(document, "selectedSummaryFilterId"));
-    saved.startOnSiteAnchorItemId = intFromState(member(document, "startOnSiteAnchorItemId"));
-    saved.visibleColumns = plannerColumnsFromState(member(document, "visibleColumns"));
-    saved.columnOrder = plannerColumnOrderFromState(member(document, "columnOrder"));
-    saved.columnWidths = plannerColumnWidthsFromState(member(document, "columnWidths"));
-    saved.collapsedSummaryIds = intSetFromState(member(document, "collapsedSummaryIds"));
-    saved.extraWorkingDates = dateSetFromState(member(document, "extraWorkingDates"));
-    saved.nonWorkingPeriods = nonWorkingPeriodsFromState(member(document, "nonWorkingPeriods"));
-    saved.programmeMovements = programmeMovementsFromState(member(document, "programmeMovements"));
-    saved.nextId = intFromState(member(document, "nextId"));
+    saved.projectName = stateTextOrNone(documentMember(document, "projectName"));
+    saved.projectAddress = stateTextOrNone(documentMember(document, "projectAddress"));
+    saved.revision = stateTextOrNone(documentMember(document, "revision"));
+    saved.selectedTrade = stateTextOrNone(documentMember(document, "selectedTrade"));
+    saved.workingWeekDays = intFromState(documentMember(document, "workingWeekDays"));
+    saved.workBankHolidays = reader.boolean(documentMember(document, "workBankHolidays"));
+    saved.showCritical = reader.boolean(documentMember(document, "showCritical"));
+    saved.showBaseline = reader.boolean(documentMember(document, "showBaseline"));
+    saved.plannerMode =
+        plannerModeFromName(stateTextOrNone(documentMember(document, "plannerMode")).value_or(QString()));
+    saved.compactTimeline = reader.boolean(documentMember(document, "compactTimeline"));
+    saved.selectedSummaryId = intFromState(documentMember(document, "selectedSummaryId"));
+    saved.selectedSummaryFilterId = intFromState(documentMember(document, "selectedSummaryFilterId"));
+    saved.startOnSiteAnchorItemId = intFromState(documentMember(document, "startOnSiteAnchorItemId"));
+    saved.visibleColumns = plannerColumnsFromState(documentMember(document, "visibleColumns"));
+    saved.columnOrder = plannerColumnOrderFromState(documentMember(document, "columnOrder"));
+    saved.columnWidths = plannerColumnWidthsFromState(documentMember(document, "columnWidths"));
+    saved.collapsedSummaryIds = intSetFromState(documentMember(document, "collapsedSummaryIds"));
+    saved.extraWorkingDates = dateSetFromState(documentMember(document, "extraWorkingDates"));
+    saved.nonWorkingPeriods = nonWorkingPeriodsFromState(documentMember(document, "nonWorkingPeriods"));
+    saved.programmeMovements = programmeMovementsFromState(documentMember(document, "programmeMovements"));
+    saved.nextId = intFromState(documentMember(document, "nextId"));
     if (reader.broken) {
         return std::nullopt;
     }
@@ -974,12 +980,13 @@ PlannerCalendar workingCalendarFromState(const std::optional<QString> &text) {
     }
     const QCborMap document = parsed->toMap();
     calendar.workingWeekDays =
-        int(std::clamp<qint64>(intFromState(member(document, "workingWeekDays")).value_or(5), 5, 7));
-    const QCborValue worked = member(document, "workBankHolidays");
+        int(std::clamp<qint64>(intFromState(documentMember(document, "workingWeekDays")).value_or(5), 5, 7));
+    const QCborValue worked = documentMember(document, "workBankHolidays");
     calendar.workBankHolidays = worked.isBool() && worked.toBool();
-    const QList<QDate> extra = dateSetFromState(member(document, "extraWorkingDates"));
+    const QList<QDate> extra = dateSetFromState(documentMember(document, "extraWorkingDates"));
     calendar.extraWorkingDates = QSet<QDate>(extra.cbegin(), extra.cend());
-    calendar.nonWorkingDates = nonWorkingDatesOf(nonWorkingPeriodsFromState(member(document, "nonWorkingPeriods")));
+    calendar.nonWorkingDates =
+        nonWorkingDatesOf(nonWorkingPeriodsFromState(documentMember(document, "nonWorkingPeriods")));
     return calendar;
 }
 

@@ -15,9 +15,9 @@ namespace pellorin {
 
 namespace {
 
-std::optional<qint64> idOf(const QJsonValue &value) { return intFromState(QCborValue::fromJsonValue(value)); }
+std::optional<qint64> mergeRowId(const QJsonValue &value) { return intFromState(QCborValue::fromJsonValue(value)); }
 
-bool allHaveIds(const QJsonArray &list) {
+bool mergeListHasIds(const QJsonArray &list) {
     return std::all_of(list.begin(), list.end(), [](const QJsonValue &element) {
         return element.isObject() && element.toObject().contains(QStringLiteral("id")) &&
                !element.toObject().value(QStringLiteral("id")).isNull();
@@ -25,23 +25,25 @@ bool allHaveIds(const QJsonArray &list) {
 }
 
 // Identity of a list element: its "id" in the app's canonical encoding.
-QByteArray identity(const QJsonValue &element) { return canonicalJson(element.toObject().value(QStringLiteral("id"))); }
+QByteArray mergeIdentity(const QJsonValue &element) {
+    return canonicalJson(element.toObject().value(QStringLiteral("id")));
+}
 
-QHash<QByteArray, QJsonValue> indexById(const QJsonArray &list) {
+QHash<QByteArray, QJsonValue> mergeIndexById(const QJsonArray &list) {
     QHash<QByteArray, QJsonValue> index;
     for (const QJsonValue &element : list) {
-        index.insert(identity(element), element); // a later element with the same id wins
+        index.insert(mergeIdentity(element), element); // a later element with the same id wins
     }
     return index;
 }
 
-QJsonArray mergeById(const QJsonArray &base, const QJsonArray &local, const QJsonArray &remote) {
-    const auto baseIndex = indexById(base);
-    const auto localIndex = indexById(local);
-    const auto remoteIndex = indexById(remote);
+QJsonArray mergeListsById(const QJsonArray &base, const QJsonArray &local, const QJsonArray &remote) {
+    const auto baseIndex = mergeIndexById(base);
+    const auto localIndex = mergeIndexById(local);
+    const auto remoteIndex = mergeIndexById(remote);
     QJsonArray merged;
     for (const QJsonValue &element : remote) {
-        const QByteArray id = identity(element);
+        const QByteArray id = mergeIdentity(element);
         if (baseIndex.contains(id) && !localIndex.contains(id)) {
             continue; // deleted locally
         }
@@ -53,7 +55,7 @@ QJsonArray mergeById(const QJsonArray &base, const QJsonArray &local, const QJso
         }
     }
     for (const QJsonValue &element : local) {
-        const QByteArray id = identity(element);
+        const QByteArray id = mergeIdentity(element);
         if (!remoteIndex.contains(id) && !baseIndex.contains(id)) {
             merged.append(element); // added locally
         }
@@ -61,28 +63,28 @@ QJsonArray mergeById(const QJsonArray &base, const QJsonArray &local, const QJso
     return merged;
 }
 
-QJsonValue replaceId(const QJsonValue &value, const QHash<qint64, qint64> &renumbered) {
-    const auto id = idOf(value);
+QJsonValue renumberedId(const QJsonValue &value, const QHash<qint64, qint64> &renumbered) {
+    const auto id = mergeRowId(value);
     if (!id || !renumbered.contains(*id)) {
         return value;
     }
     return QJsonValue(renumbered.value(*id));
 }
 
-QJsonArray replaceIds(const QJsonArray &values, const QHash<qint64, qint64> &renumbered) {
+QJsonArray renumberedIds(const QJsonArray &values, const QHash<qint64, qint64> &renumbered) {
     QJsonArray result;
     for (const QJsonValue &value : values) {
-        result.append(replaceId(value, renumbered));
+        result.append(renumberedId(value, renumbered));
     }
     return result;
 }
 
-QJsonObject renumberRow(QJsonObject row, const QHash<qint64, qint64> &renumbered, bool ownId) {
+QJsonObject renumberRowReferences(QJsonObject row, const QHash<qint64, qint64> &renumbered, bool ownId) {
     if (ownId) {
-        row.insert(QStringLiteral("id"), replaceId(row.value(QStringLiteral("id")), renumbered));
+        row.insert(QStringLiteral("id"), renumberedId(row.value(QStringLiteral("id")), renumbered));
     }
     if (row.contains(QStringLiteral("sectionId"))) {
-        row.insert(QStringLiteral("sectionId"), replaceId(row.value(QStringLiteral("sectionId")), renumbered));
+        row.insert(QStringLiteral("sectionId"), renumberedId(row.value(QStringLiteral("sectionId")), renumbered));
     }
     if (row.value(QStringLiteral("dependencies")).isArray()) {
         QJsonArray links;
@@ -90,7 +92,7 @@ QJsonObject renumberRow(QJsonObject row, const QHash<qint64, qint64> &renumbered
             QJsonObject link = entry.toObject();
             if (entry.isObject() && link.contains(QStringLiteral("predecessorId"))) {
                 link.insert(QStringLiteral("predecessorId"),
-                            replaceId(link.value(QStringLiteral("predecessorId")), renumbered));
+                            renumberedId(link.value(QStringLiteral("predecessorId")), renumbered));
                 links.append(link);
             } else {
                 links.append(entry);
@@ -101,10 +103,10 @@ QJsonObject renumberRow(QJsonObject row, const QHash<qint64, qint64> &renumbered
     return row;
 }
 
-qint64 largestRowId(const QJsonArray &rows) {
+qint64 largestMergedRowId(const QJsonArray &rows) {
     qint64 largest = 0;
     for (const QJsonValue &row : rows) {
-        largest = std::max(largest, idOf(row.toObject().value(QStringLiteral("id"))).value_or(0));
+        largest = std::max(largest, mergeRowId(row.toObject().value(QStringLiteral("id"))).value_or(0));
     }
     return largest;
 }
@@ -147,9 +149,9 @@ QJsonValue mergeJsonChanges(const QJsonValue &base, const QJsonValue &local, con
         }
         return merged;
     }
-    if (local.isArray() && base.isArray() && remote.isArray() && allHaveIds(local.toArray()) &&
-        allHaveIds(base.toArray()) && allHaveIds(remote.toArray())) {
-        return mergeById(base.toArray(), local.toArray(), remote.toArray());
+    if (local.isArray() && base.isArray() && remote.isArray() && mergeListHasIds(local.toArray()) &&
+        mergeListHasIds(base.toArray()) && mergeListHasIds(remote.toArray())) {
+        return mergeListsById(base.toArray(), local.toArray(), remote.toArray());
     }
     return local;
 }
@@ -164,24 +166,25 @@ QJsonValue separateRowsAddedOnBothSides(const QJsonValue &base, const QJsonValue
     const QJsonArray baseRows = base.toObject().value(tasksKey).toArray();
     QSet<qint64> baseIds;
     for (const QJsonValue &row : baseRows) {
-        if (const auto id = idOf(row.toObject().value(QStringLiteral("id")))) {
+        if (const auto id = mergeRowId(row.toObject().value(QStringLiteral("id")))) {
             baseIds.insert(*id);
         }
     }
     QHash<qint64, QJsonObject> remoteAdded;
     for (const QJsonValue &row : remoteRows) {
-        const auto id = idOf(row.toObject().value(QStringLiteral("id")));
+        const auto id = mergeRowId(row.toObject().value(QStringLiteral("id")));
         if (id && !baseIds.contains(*id) && !remoteAdded.contains(*id)) {
             remoteAdded.insert(*id, row.toObject());
         }
     }
-    qint64 next = std::max({largestRowId(localRows), largestRowId(remoteRows), largestRowId(baseRows)}) + 1;
+    qint64 next =
+        std::max({largestMergedRowId(localRows), largestMergedRowId(remoteRows), largestMergedRowId(baseRows)}) + 1;
     for (const QJsonValue &document : {local, remote}) {
-        next = std::max(next, idOf(document.toObject().value(QStringLiteral("nextId"))).value_or(0));
+        next = std::max(next, mergeRowId(document.toObject().value(QStringLiteral("nextId"))).value_or(0));
     }
     QHash<qint64, qint64> renumbered;
     for (const QJsonValue &row : localRows) {
-        const auto id = idOf(row.toObject().value(QStringLiteral("id")));
+        const auto id = mergeRowId(row.toObject().value(QStringLiteral("id")));
         if (id && remoteAdded.contains(*id) && !renumbered.contains(*id) &&
             !jsonEquals(row, QJsonValue(remoteAdded.value(*id)))) {
             renumbered.insert(*id, next++);
@@ -193,22 +196,23 @@ QJsonValue separateRowsAddedOnBothSides(const QJsonValue &base, const QJsonValue
     QJsonObject document = local.toObject();
     QJsonArray rows;
     for (const QJsonValue &row : localRows) {
-        const auto id = idOf(row.toObject().value(QStringLiteral("id")));
+        const auto id = mergeRowId(row.toObject().value(QStringLiteral("id")));
         // Only rows the server does not hold refer to the renumbered ids by their old numbers in
         // this copy; every local row's references are to local rows, so all of them follow.
-        rows.append(row.isObject() ? QJsonValue(renumberRow(row.toObject(), renumbered, id && renumbered.contains(*id)))
-                                   : row);
+        rows.append(row.isObject()
+                        ? QJsonValue(renumberRowReferences(row.toObject(), renumbered, id && renumbered.contains(*id)))
+                        : row);
     }
     document.insert(tasksKey, rows);
     for (const char *key : {"startOnSiteAnchorItemId", "selectedSummaryId", "selectedSummaryFilterId"}) {
         const QString name = QString::fromLatin1(key);
         if (document.contains(name)) {
-            document.insert(name, replaceId(document.value(name), renumbered));
+            document.insert(name, renumberedId(document.value(name), renumbered));
         }
     }
     if (document.value(QStringLiteral("collapsedSummaryIds")).isArray()) {
         document.insert(QStringLiteral("collapsedSummaryIds"),
-                        replaceIds(document.value(QStringLiteral("collapsedSummaryIds")).toArray(), renumbered));
+                        renumberedIds(document.value(QStringLiteral("collapsedSummaryIds")).toArray(), renumbered));
     }
     if (document.value(QStringLiteral("programmeMovements")).isArray()) {
         const QJsonArray baseMovements = base.toObject().value(QStringLiteral("programmeMovements")).toArray();
@@ -222,7 +226,7 @@ QJsonValue separateRowsAddedOnBothSides(const QJsonValue &base, const QJsonValue
             // Movements recorded before the collision was made refer to other rows.
             if (entry.isObject() && !baseMovementIds.contains(canonicalJson(movement.value(QStringLiteral("id"))))) {
                 movement.insert(QStringLiteral("taskId"),
-                                replaceId(movement.value(QStringLiteral("taskId")), renumbered));
+                                renumberedId(movement.value(QStringLiteral("taskId")), renumbered));
                 movements.append(movement);
             } else {
                 movements.append(entry);
@@ -242,8 +246,8 @@ QJsonValue mergeProgrammeDocuments(const QJsonValue &base, const QJsonValue &loc
     if (merged.isObject() && merged.toObject().value(QStringLiteral("tasks")).isArray()) {
         // Both sides may have handed out ids: the next one must follow every row kept.
         QJsonObject document = merged.toObject();
-        const qint64 next = largestRowId(document.value(QStringLiteral("tasks")).toArray()) + 1;
-        const auto stated = idOf(document.value(QStringLiteral("nextId")));
+        const qint64 next = largestMergedRowId(document.value(QStringLiteral("tasks")).toArray()) + 1;
+        const auto stated = mergeRowId(document.value(QStringLiteral("nextId")));
         if (stated && *stated < next) {
             document.insert(QStringLiteral("nextId"), next);
             merged = document;

@@ -6,17 +6,17 @@ namespace pellorin {
 
 namespace {
 
-DependencyEndpoint predecessorEnd(DependencyType type) {
+DependencyEndpoint linkPredecessorEnd(DependencyType type) {
     return type == DependencyType::startStart || type == DependencyType::startFinish ? DependencyEndpoint::start
                                                                                      : DependencyEndpoint::finish;
 }
 
-DependencyEndpoint successorEnd(DependencyType type) {
+DependencyEndpoint linkSuccessorEnd(DependencyType type) {
     return type == DependencyType::finishFinish || type == DependencyType::startFinish ? DependencyEndpoint::finish
                                                                                        : DependencyEndpoint::start;
 }
 
-int workingDayShift(const TaskDependency &link) {
+int linkWorkingDayShift(const TaskDependency &link) {
     return link.type == DependencyType::finishStart ? link.lagDays + 1 : link.lagDays;
 }
 
@@ -113,9 +113,10 @@ std::optional<QDate> DependencyScheduler::requiredStartFromDependency(const Plan
     if (!predecessor) {
         return std::nullopt;
     }
-    const QDate from = dependencyEndpointDate(*predecessor, predecessorEnd(link.type), link.predecessorSegmentIndex);
-    const QDate reached = dependencyEndpointDate(successor, successorEnd(link.type), link.successorSegmentIndex);
-    const QDate target = m_calendar.shiftWorkingDate(from, workingDayShift(link));
+    const QDate from =
+        dependencyEndpointDate(*predecessor, linkPredecessorEnd(link.type), link.predecessorSegmentIndex);
+    const QDate reached = dependencyEndpointDate(successor, linkSuccessorEnd(link.type), link.successorSegmentIndex);
+    const QDate target = m_calendar.shiftWorkingDate(from, linkWorkingDayShift(link));
     return addProgrammeCalendarDays(successor.startDate, programmeCalendarDayDifference(target, reached));
 }
 

@@ -7,7 +7,7 @@
 namespace pellorin {
 
 namespace {
-bool orderedBefore(const PlannerItem &a, const PlannerItem &b) { return a.order < b.order; }
+bool sectionOrderedBefore(const PlannerItem &a, const PlannerItem &b) { return a.order < b.order; }
 } // namespace
 
 PlannerSectionIndex::PlannerSectionIndex(const QList<PlannerItem> &rows) {
@@ -37,7 +37,7 @@ QList<PlannerItem> plannerSections(const QList<PlannerItem> &rows) {
             sections << row;
         }
     }
-    std::stable_sort(sections.begin(), sections.end(), orderedBefore);
+    std::stable_sort(sections.begin(), sections.end(), sectionOrderedBefore);
     return sections;
 }
 
@@ -52,7 +52,7 @@ QList<PlannerItem> plannerActiveTasks(const QList<PlannerItem> &rows) {
     return active;
 }
 
-void sortChildren(QList<PlannerItem> &rows) { std::stable_sort(rows.begin(), rows.end(), orderedBefore); }
+void sortChildren(QList<PlannerItem> &rows) { std::stable_sort(rows.begin(), rows.end(), sectionOrderedBefore); }
 
 int compareProgrammeItems(const PlannerItem &a, const PlannerItem &b, const PlannerCalendar &calendar) {
     if (a.startDate != b.startDate) {

@@ -14,13 +14,14 @@ namespace pellorin {
 
 namespace {
 
-constexpr std::array<quint32, 12> pastelPalette{0xFFDBEAFE, 0xFFE0E7FF, 0xFFF3E8FF, 0xFFFCE7F3, 0xFFFFE4E6, 0xFFFFEDD5,
-                                                0xFFFEF3C7, 0xFFDCFCE7, 0xFFCCFBF1, 0xFFE0F2FE, 0xFFE2E8F0, 0xFFF5F3FF};
+constexpr std::array<quint32, 12> sectionPastelPalette{0xFFDBEAFE, 0xFFE0E7FF, 0xFFF3E8FF, 0xFFFCE7F3,
+                                                       0xFFFFE4E6, 0xFFFFEDD5, 0xFFFEF3C7, 0xFFDCFCE7,
+                                                       0xFFCCFBF1, 0xFFE0F2FE, 0xFFE2E8F0, 0xFFF5F3FF};
 
-QDate in2026(int month, int day) { return QDate(2026, month, day); }
+QDate starterDay(int month, int day) { return QDate(2026, month, day); }
 
 // One row of the starter programme as it is listed.
-struct StarterRow {
+struct StarterRowEntry {
     qint64 id;
     const char *name;
     int startMonth, startDay, endMonth, endDay;
@@ -32,7 +33,7 @@ struct StarterRow {
     QList<TaskSegment> segments = {};
 };
 
-TaskDependency startToStart(qint64 predecessor, int lag) {
+TaskDependency starterStartToStart(qint64 predecessor, int lag) {
     TaskDependency link;
     link.predecessorId = predecessor;
     link.type = DependencyType::startStart;
@@ -40,15 +41,15 @@ TaskDependency startToStart(qint64 predecessor, int lag) {
     return link;
 }
 
-PlannerItem starterRow(const StarterRow &entry) {
+PlannerItem starterPlannerItem(const StarterRowEntry &entry) {
     const QString trade = QString::fromUtf8(entry.trade);
     const bool section = entry.sectionId == 0;
     const ItemType type =
         section ? ItemType::section : (trade == QLatin1String("Milestone") ? ItemType::milestone : ItemType::task);
     const TradeStyle style = defaultTradeStyle(trade).value_or(defaultTradeKey().first());
-    PlannerItem row = PlannerItem::make(entry.id, QString::fromUtf8(entry.name), trade, type,
-                                        in2026(entry.startMonth, entry.startDay), in2026(entry.endMonth, entry.endDay),
-                                        0, entry.id, section ? sectionPastelColor(entry.id) : style.color);
+    PlannerItem row = PlannerItem::make(
+        entry.id, QString::fromUtf8(entry.name), trade, type, starterDay(entry.startMonth, entry.startDay),
+        starterDay(entry.endMonth, entry.endDay), 0, entry.id, section ? sectionPastelColor(entry.id) : style.color);
     row.pattern = style.pattern;
     if (!section) {
         row.sectionId = entry.sectionId;
@@ -76,7 +77,7 @@ QList<PlannerItem> buildStarterItems() {
     const char *cleaning = "Cleaning";
     const char *silicone = "Silicone";
     const char *plumbing = "Plumbing";
-    const QList<StarterRow> table{
+    const QList<StarterRowEntry> table{
         {1, "Pre Commencement", 5, 22, 6, 5, summary},
         {2, "Tender Submission", 5, 22, 5, 22, milestone, 1, true},
         {3, "Client Consideration Period", 5, 26, 5, 28, prelims, 1},
@@ -104,7 +105,7 @@ QList<PlannerItem> buildStarterItems() {
         {25, "Asbestos Deemed Not Present", 6, 8, 6, 8, prelims, 23},
         {26, "Site Set Up & Welfare", 6, 8, 6, 9, prelims, 23},
         {27, "Level 5", 6, 8, 8, 14, summary},
-        {28, "Demolition & Strip Out", 6, 8, 6, 12, demolition, 27, true, {}, {startToStart(24, 0)}},
+        {28, "Demolition & Strip Out", 6, 8, 6, 12, demolition, 27, true, {}, {starterStartToStart(24, 0)}},
         {29, "MEP Isolations & Strip Out", 6, 8, 6, 10, electrical, 27},
         {30, "Strip Existing Wall Coverings", 6, 9, 6, 12, demolition, 27},
         {31, "Strip Out Existing Ceilings", 6, 10, 6, 12, demolition, 27},
@@ -133,8 +134,8 @@ QList<PlannerItem> buildStarterItems() {
          false,
          {},
          {},
-         {TaskSegment{in2026(7, 28), in2026(7, 30), QStringLiteral("Electrical")},
-          TaskSegment{in2026(8, 3), in2026(8, 3), QStringLiteral("Plumbing")}}},
+         {TaskSegment{starterDay(7, 28), starterDay(7, 30), QStringLiteral("Electrical")},
+          TaskSegment{starterDay(8, 3), starterDay(8, 3), QStringLiteral("Plumbing")}}},
         {47, "Ironmongery", 7, 29, 7, 31, joinery, 33},
         {48, "Transition Strips", 7, 30, 7, 31, flooring, 33},
         {49, "Final Decorations inc Timberwork & Wallpaper", 7, 27, 8, 7, decoration, 33},
@@ -148,14 +149,14 @@ QList<PlannerItem> buildStarterItems() {
         {57, "Snagging", 8, 10, 8, 13, prelims, 51},
         {58, "Handover", 8, 14, 8, 14, milestone, 51, true, {54}},
         {59, "Level 3", 6, 8, 8, 14, summary},
-        {60, "Demolition & Strip Out", 6, 8, 6, 18, demolition, 59, true, {}, {startToStart(24, 0)}},
+        {60, "Demolition & Strip Out", 6, 8, 6, 18, demolition, 59, true, {}, {starterStartToStart(24, 0)}},
         {61, "MEP Isolations & Strip Out", 6, 8, 6, 10, electrical, 59},
         {62, "Soft Strip - Bars, Doors & Column Cladding", 6, 9, 6, 12, demolition, 59},
         {63, "Strip Existing Wall Coverings", 6, 10, 6, 15, demolition, 59},
         {64, "Strip Out Existing Ceilings", 6, 12, 6, 16, demolition, 59},
         {65, "Strip Existing Floor Finishes inc Adhesive", 6, 15, 6, 18, demolition, 59},
         {66, "Fit Out Works", 6, 11, 8, 7, summary},
-        {67, "Electrical 1st Fix", 6, 11, 7, 8, electrical, 66, true, {}, {startToStart(60, 3)}},
+        {67, "Electrical 1st Fix", 6, 11, 7, 8, electrical, 66, true, {}, {starterStartToStart(60, 3)}},
         {68, "Door Frames", 6, 22, 6, 24, joinery, 66},
         {69, "Make Good Existing Surfaces / Plasterwork", 6, 19, 6, 26, plastering, 66},
         {70, "Floor Levelling Screed", 6, 29, 7, 1, flooring, 66, true, {60}},
@@ -175,8 +176,8 @@ QList<PlannerItem> buildStarterItems() {
          false,
          {},
          {},
-         {TaskSegment{in2026(7, 13), in2026(7, 17), QStringLiteral("1st visit")},
-          TaskSegment{in2026(7, 27), in2026(7, 31), QStringLiteral("2nd visit")}}},
+         {TaskSegment{starterDay(7, 13), starterDay(7, 17), QStringLiteral("1st visit")},
+          TaskSegment{starterDay(7, 27), starterDay(7, 31), QStringLiteral("2nd visit")}}},
         {77, "Bar Installations inc Mirrors", 7, 13, 7, 24, joinery, 66},
         {78, "Wine Display", 7, 20, 7, 24, joinery, 66},
         {79, "Wall & Column Tiling", 7, 6, 7, 17, tiling, 66},
@@ -201,22 +202,24 @@ QList<PlannerItem> buildStarterItems() {
     };
     QList<PlannerItem> rows;
     rows.reserve(table.size());
-    for (const StarterRow &entry : table) {
-        rows << starterRow(entry);
+    for (const StarterRowEntry &entry : table) {
+        rows << starterPlannerItem(entry);
     }
     return rows;
 }
 
-QString sectionNameOf(const ProgrammeTask &task) {
+QString importedSectionName(const ProgrammeTask &task) {
     const QString name = task.summarySection.value_or(QString()).trimmed();
     return name.isEmpty() ? QStringLiteral("Programme") : name;
 }
 
-bool isSectionTask(const ProgrammeTask &task) { return task.taskType.trimmed().toLower() == QLatin1String("section"); }
+bool isImportedSectionTask(const ProgrammeTask &task) {
+    return task.taskType.trimmed().toLower() == QLatin1String("section");
+}
 
 } // namespace
 
-quint32 sectionPastelColor(qint64 index) { return pastelPalette.at(size_t(((index % 12) + 12) % 12)); }
+quint32 sectionPastelColor(qint64 index) { return sectionPastelPalette.at(size_t(((index % 12) + 12) % 12)); }
 
 QList<PlannerItem> blankProgrammeItems(const QDate &date) {
     PlannerItem section =
@@ -289,7 +292,7 @@ QList<PlannerItem> plannerItemsFromProgrammeTasks(const QList<ProgrammeTask> &ta
     });
     QStringList sectionNames;
     for (const ProgrammeTask &task : sorted) {
-        const QString name = isSectionTask(task) ? task.taskName.trimmed() : sectionNameOf(task);
+        const QString name = isImportedSectionTask(task) ? task.taskName.trimmed() : importedSectionName(task);
         if (!name.isEmpty() && !sectionNames.contains(name)) {
             sectionNames << name;
         }
@@ -305,7 +308,8 @@ QList<PlannerItem> plannerItemsFromProgrammeTasks(const QList<ProgrammeTask> &ta
         QDate first;
         QDate last;
         for (const ProgrammeTask &task : sorted) {
-            const bool member = isSectionTask(task) ? task.taskName.trimmed() == name : sectionNameOf(task) == name;
+            const bool member =
+                isImportedSectionTask(task) ? task.taskName.trimmed() == name : importedSectionName(task) == name;
             if (!member) {
                 continue;
             }
@@ -325,7 +329,7 @@ QList<PlannerItem> plannerItemsFromProgrammeTasks(const QList<ProgrammeTask> &ta
     QList<const ProgrammeTask *> converted;
     qint64 nextRowId = sectionNames.size() + 1;
     for (const ProgrammeTask &task : sorted) {
-        if (isSectionTask(task)) {
+        if (isImportedSectionTask(task)) {
             continue;
         }
         const QString trade = task.trade.value_or(QString()).trimmed();
@@ -339,7 +343,7 @@ QList<PlannerItem> plannerItemsFromProgrammeTasks(const QList<ProgrammeTask> &ta
             nextRowId - 1, colourFromHex(task.barColor).value_or(style ? style->color : unknownTradeColor));
         row.baselineStartDate = task.baselineStartDate.value_or(start);
         row.baselineEndDate = task.baselineEndDate.value_or(end);
-        row.sectionId = sectionIdByName.value(sectionNameOf(task));
+        row.sectionId = sectionIdByName.value(importedSectionName(task));
         const QString pattern = task.barPattern.value_or(QString());
         row.pattern =
             !pattern.trimmed().isEmpty() ? patternFromName(pattern) : (style ? style->pattern : BarPattern::solid);

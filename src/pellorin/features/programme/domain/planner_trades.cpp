@@ -13,7 +13,7 @@
 namespace pellorin {
 
 namespace {
-bool isNoWorks(const QString &name) { return name.trimmed().toLower() == QLatin1String("no works"); }
+bool isNoWorksTrade(const QString &name) { return name.trimmed().toLower() == QLatin1String("no works"); }
 } // namespace
 
 const QList<TradeStyle> &defaultTradeKey() {
@@ -173,7 +173,7 @@ std::optional<QList<TradeStyle>> decodeTradeTemplate(const std::optional<QString
         if (name == QLatin1String("Silicone / Mastic") || name == QLatin1String("Mastic")) {
             name = QStringLiteral("Silicone");
         }
-        if (name.isEmpty() || isNoWorks(name)) {
+        if (name.isEmpty() || isNoWorksTrade(name)) {
             continue;
         }
         const QCborValue colorValue = map.value(QLatin1String("color"));
@@ -205,7 +205,7 @@ QString tradeTemplateText(const QList<TradeStyle> &trades, const QDateTime &save
     document.insert(QStringLiteral("updatedAt"), formatUtcIso(savedAt));
     QCborArray list;
     for (const TradeStyle &style : trades) {
-        if (!isNoWorks(style.name)) {
+        if (!isNoWorksTrade(style.name)) {
             list.append(tradeStyleToJson(style));
         }
     }

@@ -16,12 +16,12 @@ namespace pellorin {
 
 namespace {
 
-QColor withOpacity(QColor color, double opacity) {
+QColor paintWithOpacity(QColor color, double opacity) {
     color.setAlphaF(float(opacity));
     return color;
 }
 
-QPen strokePen(const QColor &color, double width) {
+QPen patternStrokePen(const QColor &color, double width) {
     QPen pen(color);
     pen.setWidthF(width);
     return pen;
@@ -29,7 +29,7 @@ QPen strokePen(const QColor &color, double width) {
 
 // A shape drawn with the line pen and again, in the same place, with the highlight pen.
 template<typename Draw>
-void lineAndHighlight(QPainter &painter, const QPen &line, const QPen &highlight, Draw draw) {
+void strokeLineAndHighlight(QPainter &painter, const QPen &line, const QPen &highlight, Draw draw) {
     painter.setPen(line);
     draw();
     painter.setPen(highlight);
@@ -42,10 +42,10 @@ void PatternPainter::drawDiagonal(QPainter &painter, const QSizeF &size, bool re
     const double w = size.width();
     const double h = size.height();
     const QColor bar = QColor::fromRgba(m_color);
-    const QPen line = strokePen(withOpacity(bar, 0.55), 2.1);
-    const QPen highlight = strokePen(withOpacity(Qt::white, 0.72), 1.0);
+    const QPen line = patternStrokePen(paintWithOpacity(bar, 0.55), 2.1);
+    const QPen highlight = patternStrokePen(paintWithOpacity(Qt::white, 0.72), 1.0);
     for (double x = -h; x < w; x += 9) {
-        lineAndHighlight(painter, line, highlight, [&]() {
+        strokeLineAndHighlight(painter, line, highlight, [&]() {
             if (reverse) {
                 painter.drawLine(QPointF(x, 0), QPointF(x + h, h));
             } else {
@@ -62,9 +62,9 @@ void PatternPainter::paint(QPainter &painter, const QSizeF &size) const {
     const double w = size.width();
     const double h = size.height();
     const QColor bar = QColor::fromRgba(m_color);
-    const QPen line = strokePen(withOpacity(bar, 0.55), 2.1);
-    const QPen highlight = strokePen(withOpacity(Qt::white, 0.72), 1.0);
-    const QColor fill = withOpacity(bar, 0.42);
+    const QPen line = patternStrokePen(paintWithOpacity(bar, 0.55), 2.1);
+    const QPen highlight = patternStrokePen(paintWithOpacity(Qt::white, 0.72), 1.0);
+    const QColor fill = paintWithOpacity(bar, 0.42);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
@@ -81,7 +81,7 @@ void PatternPainter::paint(QPainter &painter, const QSizeF &size) const {
             for (double x = 5; x < w; x += 12) {
                 painter.setBrush(fill);
                 painter.drawEllipse(QPointF(x, y), 1.8, 1.8);
-                painter.setBrush(withOpacity(Qt::white, 0.75));
+                painter.setBrush(paintWithOpacity(Qt::white, 0.75));
                 painter.drawEllipse(QPointF(x, y), 0.8, 0.8);
             }
         }
@@ -98,21 +98,21 @@ void PatternPainter::paint(QPainter &painter, const QSizeF &size) const {
         break;
     case BarPattern::brick:
         for (double y = 7; y < h; y += 7) {
-            lineAndHighlight(painter, line, highlight, [&]() { painter.drawLine(QPointF(0, y), QPointF(w, y)); });
+            strokeLineAndHighlight(painter, line, highlight, [&]() { painter.drawLine(QPointF(0, y), QPointF(w, y)); });
         }
         for (int course = 0; 7 * course < h; ++course) {
             const double top = 7 * course;
             const double bottom = std::min(top + 7, h);
             for (double x = course % 2 == 0 ? 0 : 8; x < w; x += 16) {
-                lineAndHighlight(painter, line, highlight,
-                                 [&]() { painter.drawLine(QPointF(x, top), QPointF(x, bottom)); });
+                strokeLineAndHighlight(painter, line, highlight,
+                                       [&]() { painter.drawLine(QPointF(x, top), QPointF(x, bottom)); });
             }
         }
         break;
     case BarPattern::wood: {
         const QColor shaded = QColor::fromRgbF(bar.redF() * 0.82f, bar.greenF() * 0.82f, bar.blueF() * 0.82f);
-        const QPen grain = strokePen(withOpacity(shaded, 0.62), 1.2);
-        const QPen sheen = strokePen(withOpacity(Qt::white, 0.38), 0.7);
+        const QPen grain = patternStrokePen(paintWithOpacity(shaded, 0.62), 1.2);
+        const QPen sheen = patternStrokePen(paintWithOpacity(Qt::white, 0.38), 0.7);
         for (double y = 3; y < h; y += 4.5) {
             QPainterPath path(QPointF(0, y));
             for (double x = 0; x <= w; x += 6) {
@@ -134,10 +134,10 @@ void PatternPainter::paint(QPainter &painter, const QSizeF &size) const {
     }
     case BarPattern::tile:
         for (double x = 0; x < w; x += 11) {
-            lineAndHighlight(painter, line, highlight, [&]() { painter.drawLine(QPointF(x, 0), QPointF(x, h)); });
+            strokeLineAndHighlight(painter, line, highlight, [&]() { painter.drawLine(QPointF(x, 0), QPointF(x, h)); });
         }
         for (double y = 0; y < h; y += 11) {
-            lineAndHighlight(painter, line, highlight, [&]() { painter.drawLine(QPointF(0, y), QPointF(w, y)); });
+            strokeLineAndHighlight(painter, line, highlight, [&]() { painter.drawLine(QPointF(0, y), QPointF(w, y)); });
         }
         break;
     case BarPattern::water:
@@ -146,17 +146,17 @@ void PatternPainter::paint(QPainter &painter, const QSizeF &size) const {
             for (double x = 0; x <= w; x += 6) {
                 wave.lineTo(x, y + 2.4 * std::sin(x / 5));
             }
-            lineAndHighlight(painter, line, highlight, [&]() { painter.drawPath(wave); });
+            strokeLineAndHighlight(painter, line, highlight, [&]() { painter.drawPath(wave); });
         }
         break;
     case BarPattern::electric:
         for (double x = 4; x < w; x += 18) {
             const QPolygonF bolt{QPointF(x, 1), QPointF(x + 7, h / 2), QPointF(x + 2, h / 2), QPointF(x + 10, h - 1)};
-            lineAndHighlight(painter, line, highlight, [&]() { painter.drawPolyline(bolt); });
+            strokeLineAndHighlight(painter, line, highlight, [&]() { painter.drawPolyline(bolt); });
         }
         break;
     case BarPattern::ducting: {
-        const QPen duct = strokePen(withOpacity(Qt::black, 0.2), 1.1);
+        const QPen duct = patternStrokePen(paintWithOpacity(Qt::black, 0.2), 1.1);
         for (double y = 4; y < h; y += 6) {
             painter.setPen(duct);
             painter.drawLine(QPointF(0, y), QPointF(w, y));
@@ -177,12 +177,12 @@ void PatternPainter::paint(QPainter &painter, const QSizeF &size) const {
     }
     case BarPattern::vertical:
         for (double x = 5; x < w; x += 8) {
-            lineAndHighlight(painter, line, highlight, [&]() { painter.drawLine(QPointF(x, 0), QPointF(x, h)); });
+            strokeLineAndHighlight(painter, line, highlight, [&]() { painter.drawLine(QPointF(x, 0), QPointF(x, h)); });
         }
         break;
     case BarPattern::horizontal:
         for (double y = 5; y < h; y += 7) {
-            lineAndHighlight(painter, line, highlight, [&]() { painter.drawLine(QPointF(0, y), QPointF(w, y)); });
+            strokeLineAndHighlight(painter, line, highlight, [&]() { painter.drawLine(QPointF(0, y), QPointF(w, y)); });
         }
         break;
     }
@@ -306,7 +306,7 @@ QPainterPath DependencyArrowPainter::arrowHead(const QPointF &tip, const QPointF
 }
 
 void DependencyArrowPainter::paint(QPainter &painter, const QSizeF &size) const {
-    const QColor stroke = withOpacity(QColor::fromRgba(PellorinTheme::danger), 0.86);
+    const QColor stroke = paintWithOpacity(QColor::fromRgba(PellorinTheme::danger), 0.86);
     QPen pen(stroke);
     pen.setWidthF(1.55);
     pen.setCapStyle(Qt::RoundCap);
