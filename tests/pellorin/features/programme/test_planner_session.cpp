@@ -78,12 +78,14 @@ public:
     QStringList tenderUpdates;
     bool failProjectPush = false;
     bool typing = false;
+    int anchorChooserOffers = 0;
     bool routeCurrent = true;
     std::optional<QString> reason;
     int reasonAsks = 0;
 
     void showMessage(const QString &text) override { messages << text; }
     bool isTextFieldFocused() const override { return typing; }
+    void offerAnchorChooser() override { ++anchorChooserOffers; }
     bool isRouteCurrent() const override { return routeCurrent; }
     void navigate(const QString &location) override { navigations << location; }
     QCoro::Task<std::optional<ProgrammeMovement>> askMovementReason(PlannerItem stored, PlannerItem edited) override {
@@ -452,6 +454,34 @@ private Q_SLOTS:
         QCOMPARE(f.session.programme().tasks.at(1).dependencies, finishStartLinks({3}));
         async::waitForTask(f.session.addDependency(2, finishStartLinks({2}).first())); // onto itself: refused
         QCOMPARE(f.session.programme().tasks.at(1).dependencies, finishStartLinks({3}));
+    }
+
+    void openingFinishesWithASaveAndItsMessage() {
+        // An imported programme aligned to the project's start: stored at once, the anchor named.
+        SessionFixture aligned;
+        PlannerOpeningInputs inputs;
+        inputs.projectStartDate = QDate(2026, 9, 7);
+        inputs.alignToProjectStart = true;
+        inputs.stateToDuplicate = programmeStateText(sessionProgramme());
+        aligned.session.start(openPlannerProgramme(inputs, QDate(2026, 6, 1)), true);
+        testing::runQueuedWork();
+        QCOMPARE(aligned.storage->saves.size(), 1);
+        QCOMPARE(decodeProgrammeState(aligned.storage->saves.first())->tasks.at(1).startDate, QDate(2026, 9, 7));
+        QCOMPARE(aligned.host.messages,
+                 QStringList{QStringLiteral("Programme aligned to the Master Programme Start on Site date using "
+                                            "“Start on Site”.")});
+
+        // Without an anchor the chooser is offered once; a stored programme is loaded, not saved.
+        SessionFixture unanchored;
+        inputs.stateToDuplicate.reset();
+        inputs.programmeTasks = {ProgrammeTask()};
+        inputs.programmeTasks.first().taskName = QStringLiteral("Walls");
+        inputs.loadStoredProgramme = true;
+        unanchored.session.start(openPlannerProgramme(inputs, QDate(2026, 6, 1)), true);
+        testing::runQueuedWork();
+        QCOMPARE(unanchored.host.anchorChooserOffers, 1);
+        QCOMPARE(unanchored.storage->loads, 1);
+        QVERIFY(unanchored.storage->saves.isEmpty());
     }
 
     void restartFailureKeepsTheProgramme() {
