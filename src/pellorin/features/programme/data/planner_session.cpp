@@ -11,6 +11,7 @@
 #include "features/programme/domain/programme_progress.h"
 
 #include <QDateTime>
+#include <QCoroTimer>
 #include <QPointer>
 #include <QTimer>
 
