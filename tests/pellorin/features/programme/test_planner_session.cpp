@@ -253,16 +253,22 @@ private Q_SLOTS:
         f.rename(3, QStringLiteral("Third"));
         testing::runQueuedWork();
         QCOMPARE(f.storage->saves.size(), 1);
-        f.storage->holdSaves = false;
-        Q_EMIT f.storage->gate.opened();
+        Q_EMIT f.storage->gate.opened(); // the first save ends; the newer edit's save starts and waits
         testing::runQueuedWork();
         QCOMPARE(f.storage->saves.size(), 2); // the intermediate "Second" was never stored
         QCOMPARE(decodeProgrammeState(f.storage->saves.at(1))->tasks.at(2).name, QStringLiteral("Third"));
+        // The first save's merged copy is out of date and was not applied over the newer edit.
+        QCOMPARE(f.session.programme().tasks.at(2).name, QStringLiteral("Third"));
+        QCOMPARE(f.session.programme().revision, QStringLiteral("Draft 1"));
         QCOMPARE(f.storage->bases.at(0), base);
         // The newer edit is merged against what the first save sent, not the older base.
         QCOMPARE(f.storage->bases.at(1), std::optional(f.storage->saves.at(0)));
+        f.storage->holdSaves = false;
+        Q_EMIT f.storage->gate.opened();
+        testing::runQueuedWork();
+        QCOMPARE(f.storage->saves.size(), 2);
         QCOMPARE(f.session.programme().tasks.at(2).name, QStringLiteral("Third"));
-        QCOMPARE(f.session.programme().revision, QStringLiteral("Merged")); // only the newest copy applied
+        QCOMPARE(f.session.programme().revision, QStringLiteral("Merged")); // the newest copy is applied
         QVERIFY(!f.session.isSaveScheduled());
     }
 
