@@ -87,6 +87,9 @@ struct PageFixture {
                     row.insert(f.column, f.value);
                 return QJsonArray{row};
             }
+            if (c.kind == "update" && !c.query.columns.isEmpty()) { // the changed row, as asked for
+                return QJsonObject{{"id", c.query.filters.value(0).value}};
+            }
             if (c.target == "app_update_team_member") {
                 return QJsonObject{{"id", c.values["p_member_id"]},
                                    {"contact_phone", c.values["p_member_phone"]},

@@ -419,13 +419,19 @@ QCoro::Task<Project> ProjectsRepository::createProject(ProjectDraft draft) {
 }
 
 QCoro::Task<> ProjectsRepository::archiveProject(QString projectId) {
+    bool archived = false;
     try {
         const QJsonObject values{{QStringLiteral("archived_at"), utcNowIso()}};
         const QList<RowFilter> filters{eqFilter("id", projectId)};
         const std::optional<QString> returning = QStringLiteral("id");
-        co_await m_backend->update(projectsTable, filters, values, returning);
+        archived = !(co_await m_backend->update(projectsTable, filters, values, returning)).isNull();
     } catch (const std::exception &error) {
         throw failedWrite("The project was not archived.", error);
+    }
+    // No row back: row-level security skipped the update, or the project is gone.
+    if (!archived) {
+        throw AppError(QStringLiteral("The project was not archived. It may no longer exist, or you may not have "
+                                      "access to change it."));
     }
 }
 
