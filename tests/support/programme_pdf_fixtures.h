@@ -1,0 +1,123 @@
+#pragma once
+
+// Programme PDFs made with our own PDF layer, as planning tools print them: a title block, a table of
+// activities (outline number, name, duration, start, finish, predecessors) and a bar chart beside it.
+
+#include "pdfkit/pdfkit.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QStringList>
+
+namespace pellorin::testing {
+
+struct ProgrammePdfRow {
+    QString outline;
+    QString name;
+    QString duration;
+    QString start;
+    QString finish;
+    QString predecessors;
+};
+
+struct ProgrammePdfLayout {
+    // Cells written column by column (every name, then every duration ...), as some tools store them.
+    bool cellsByColumn = false;
+    bool titleBlock = true;
+};
+
+// Seven activities with a summary row, two milestones, day-first and month-name dates, two-digit
+// years, a duration in weeks and labelled predecessors.
+inline QList<ProgrammePdfRow> sampleProgrammeRows() {
+    return {
+        {"1", "Site set-up", "5 days", "Mon 05/01/26", "Fri 09/01/26", ""},
+        {"2", "Start on site", "0 days", "Mon 12/01/26", "Mon 12/01/26", ""},
+        {"3", "Strip out", "5 days", "Mon 12/01/26", "Fri 16/01/26", "Predecessors: 2"},
+        {"4", "Fit Out Works", "25 days", "Mon 19/01/26", "Fri 20/02/26", ""},
+        {"5", "Partitions", "2 wks", "Mon 19/01/26", "Fri 30/01/26", "Predecessors: 3FS+2d"},
+        {"6", "Suspended ceilings", "5 days", "2 Feb 26", "6 Feb 26", "Predecessors: 5SS"},
+        {"7", "Handover", "0 days", "Fri 20/02/26", "Fri 20/02/26", ""},
+    };
+}
+
+// The tasks sampleProgrammeRows() gives, as id|name|type|trade|section|start|end|links.
+inline QStringList sampleProgrammeTaskLines() {
+    return {
+        "pdf-import-1|Site set-up|task|Preliminaries|Imported programme|2026-01-05|2026-01-09|",
+        "pdf-import-2|Start on site|milestone|Milestone|Imported programme|2026-01-12|2026-01-12|",
+        "pdf-import-3|Strip out|task|Demolition|Imported programme|2026-01-12|2026-01-16|pdf-import-2:finish_start:0",
+        "pdf-import-4|Partitions|task|Drylining|Fit Out Works|2026-01-19|2026-01-30|pdf-import-3:finish_start:2",
+        "pdf-import-5|Suspended ceilings|task|Ceilings|Fit Out Works|2026-02-02|2026-02-06|pdf-import-4:start_start:0",
+        "pdf-import-6|Handover|milestone|Milestone|Fit Out Works|2026-02-20|2026-02-20|",
+    };
+}
+
+inline QByteArray programmePdf(const QList<ProgrammePdfRow> &rows, ProgrammePdfLayout layout = {}) {
+    using namespace pellorin::pdfkit;
+    const QList<qreal> columns{0, 28, 190, 240, 310, 380};
+    const qreal rowHeight = 16;
+    const qreal chartLeft = 520;
+    const qreal tableHeight = rowHeight * (rows.size() + 2);
+    Document document;
+    document.format = PageFormat::a3(Orientation::Landscape);
+    document.title = QStringLiteral("Programme of Works");
+    if (layout.titleBlock) {
+        document.body << text(QStringLiteral("Programme of Works"), TextStyle{}.withSize(16).withBold())
+                      << text(QStringLiteral("Revision B 01/03/26 02/03/26"))
+                      << text(QStringLiteral("Printed 04/01/26")) << vspace(12);
+    }
+    document.body << painter(
+        tableHeight, [rows, columns, rowHeight, chartLeft, layout](QPainter &p, const QRectF &box) {
+            QFont font(QStringLiteral("Roboto"));
+            font.setPointSizeF(7.5);
+            p.setFont(font);
+            const auto cell = [&](int row, int column, const QString &value) {
+                if (!value.isEmpty()) {
+                    p.drawText(QPointF(box.left() + columns.at(column), box.top() + rowHeight * (row + 1)), value);
+                }
+            };
+            const QStringList headings{"ID", "Task Name", "Duration", "Start", "Finish", "Predecessors"};
+            for (int c = 0; c < headings.size(); ++c) {
+                cell(0, c, headings.at(c));
+            }
+            p.drawText(QPointF(box.left() + chartLeft, box.top() + rowHeight), QStringLiteral("Jan 2026"));
+            p.drawText(QPointF(box.left() + chartLeft + 160, box.top() + rowHeight), QStringLiteral("Feb 2026"));
+            const auto value = [](const ProgrammePdfRow &r, int column) {
+                const QStringList values{r.outline, r.name, r.duration, r.start, r.finish, r.predecessors};
+                return values.at(column);
+            };
+            if (layout.cellsByColumn) {
+                for (int c = headings.size() - 1; c >= 0; --c) {
+                    for (int r = 0; r < rows.size(); ++r) {
+                        cell(r + 1, c, value(rows.at(r), c));
+                    }
+                }
+            } else {
+                for (int r = 0; r < rows.size(); ++r) {
+                    for (int c = 0; c < headings.size(); ++c) {
+                        cell(r + 1, c, value(rows.at(r), c));
+                    }
+                }
+            }
+            // The bars: painted, no text of their own.
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0x2E, 0x7D, 0x32));
+            for (int r = 0; r < rows.size(); ++r) {
+                p.drawRect(QRectF(box.left() + chartLeft + 20 * r, box.top() + rowHeight * (r + 1) - 9, 60, 8));
+            }
+        });
+    return renderPdf(document);
+}
+
+// A page with drawing and no text, as a scanned programme reads.
+inline QByteArray programmePdfWithoutText() {
+    using namespace pellorin::pdfkit;
+    Document document;
+    document.body << painter(200, [](QPainter &p, const QRectF &box) {
+        p.setBrush(QColor(0x55, 0x55, 0x55));
+        p.drawRect(box.adjusted(10, 10, -10, -10));
+    });
+    return renderPdf(document);
+}
+
+} // namespace pellorin::testing
