@@ -24,6 +24,7 @@ struct ProgrammePdfLayout {
     // Cells written column by column (every name, then every duration ...), as some tools store them.
     bool cellsByColumn = false;
     bool titleBlock = true;
+    int pages = 1; // the table again on each further page
 };
 
 // Seven activities with a summary row, two milestones, day-first and month-name dates, two-digit

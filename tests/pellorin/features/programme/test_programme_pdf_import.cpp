@@ -86,6 +86,23 @@ private Q_SLOTS:
         QCOMPARE(detail::reconstructRowsFromPositions(PdfPageText{"text", fragments}), rows);
     }
 
+    // A long page, cells stored column by column and a little off their line, keeps every row whole
+    // and in order.
+    void longPageKeepsEveryRow() {
+        PdfPageText page{"text", {}};
+        for (int column = 2; column >= 0; --column) {
+            for (int row = 0; row < 400; ++row) {
+                page.fragments << pdfPiece(QStringLiteral("r%1c%2").arg(row).arg(column), column * 50.0,
+                                           10000 - row * 9.0 + (column == 1 ? 1.5 : 0), 8);
+            }
+        }
+        const QStringList lines = detail::reconstructRowsFromPositions(page).split('\n');
+        QCOMPARE(lines.size(), 400);
+        QCOMPARE(lines.first(), QString("r0c0 r0c1 r0c2"));
+        QCOMPARE(lines.at(257), QString("r257c0 r257c1 r257c2"));
+        QCOMPARE(lines.last(), QString("r399c0 r399c1 r399c2"));
+    }
+
     void richerReadingWins_data() {
         QTest::addColumn<QString>("plain");
         QTest::addColumn<QStringList>("names");

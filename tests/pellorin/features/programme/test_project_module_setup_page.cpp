@@ -19,6 +19,7 @@
 #include "programme_pdf_fixtures.h"
 
 #include <QComboBox>
+#include <QCoroTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -59,6 +60,7 @@ public:
                             setupProject("p3", "Quay Offices")};
     std::optional<bool> programmeExists = false; // none: still loading
     bool projectFails = false;
+    bool slowReads = false; // the register and the project's read answer a little later
 
     std::optional<PickedProgrammePdf> picked;
     std::function<QList<ProgrammeTask>(const QByteArray &)> extract = [](const QByteArray &) {
@@ -76,12 +78,19 @@ public:
         container.overrideProvider(
             programmeDefaultsStorageProvider,
             state::Provider<std::shared_ptr<ProgrammeDefaultsStorage>>([storage](state::Ref &) { return storage; }));
-        container.overrideProvider(projectsProvider, state::FutureProvider<QList<Project>>(
-                                                         [this](state::Ref &) -> QCoro::Task<QList<Project>> {
-                                                             co_return QList<Project>(projects);
-                                                         }));
+        container.overrideProvider(
+            projectsProvider,
+            state::FutureProvider<QList<Project>>([this](state::Ref &) -> QCoro::Task<QList<Project>> {
+                if (slowReads) {
+                    co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+                }
+                co_return QList<Project>(projects);
+            }));
         container.overrideFamily(projectProvider, state::FutureProviderFamily<Project, QString>(
                                                       [this](state::Ref &, QString id) -> QCoro::Task<Project> {
+                                                          if (slowReads) {
+                                                              co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+                                                          }
                                                           if (projectFails) {
                                                               throw AppError("Project not found");
                                                           }
@@ -295,6 +304,18 @@ private Q_SLOTS:
         QCOMPARE(page->actionButton()->text(), fromTender ? QString("Tender workspace") : QString("Project overview"));
         page->actionButton()->click();
         QCOMPARE(f.navigation.log.last(), fromTender ? QString("pop") : QString("replace /projects/p1"));
+    }
+
+    void handedOverProjectShowsAtOnceAndIsReadAgain() {
+        SetupPageFixture f;
+        ProjectModuleSetupPage::Options options;
+        options.projectId = "p1";
+        options.project = setupProject("p1", "Harbourside (as handed over)");
+        f.slowReads = true;
+        auto *page = f.open(options);
+        QCOMPARE(page->shownProject()->projectName, QString("Harbourside (as handed over)"));
+        QCOMPARE(int(page->view()), int(ProjectModuleSetupPage::View::setup));
+        QTRY_COMPARE(page->shownProject()->projectName, QString("Harbourside Clinic"));
     }
 
     void otherModulesRecordTheChoiceOnly() {

@@ -49,21 +49,31 @@ QString reconstructRowsFromPositions(const PdfPageText &page) {
         const qreal cb = fragmentCentre(b);
         return ca != cb ? ca > cb : a.left < b.left;
     });
+    // A fragment joins the first row, in the order rows were made, close enough to it. Fragments come
+    // top first and a row's centre is an average of its fragments', so no row lies below the
+    // fragment at hand; a row more than the largest tolerance above it can never be joined again
+    // and leaves the rows still open. That keeps the search short on long pages.
+    constexpr qreal largestTolerance = 6.0;
     QList<PositionedPdfRow> rows;
+    QList<qsizetype> open; // indexes into rows, in the order the rows were made
     for (const PdfTextFragment &fragment : std::as_const(fragments)) {
         const qreal centre = fragmentCentre(fragment);
         const qreal height = fragmentHeight(fragment);
         const qreal own = rowTolerance(height);
-        auto row = std::find_if(rows.begin(), rows.end(), [&](const PositionedPdfRow &candidate) {
+        open.removeIf([&](qsizetype index) { return rows.at(index).centerY - centre > largestTolerance; });
+        const auto row = std::find_if(open.cbegin(), open.cend(), [&](qsizetype index) {
+            const PositionedPdfRow &candidate = rows.at(index);
             return std::max(rowTolerance(candidate.height), own) >= std::abs(candidate.centerY - centre);
         });
-        if (row == rows.end()) {
+        if (row == open.cend()) {
+            open << rows.size();
             rows << PositionedPdfRow{centre, height, {fragment}};
             continue;
         }
-        row->fragments << fragment;
-        row->centerY = (row->centerY + centre) / 2;
-        row->height = std::max(row->height, height);
+        PositionedPdfRow &joined = rows[*row];
+        joined.fragments << fragment;
+        joined.centerY = (joined.centerY + centre) / 2;
+        joined.height = std::max(joined.height, height);
     }
     std::stable_sort(rows.begin(), rows.end(),
                      [](const PositionedPdfRow &a, const PositionedPdfRow &b) { return a.centerY > b.centerY; });

@@ -1,16 +1,12 @@
 #include "features/programme/presentation/programme_pdf_picker.h"
 
 #include "features/programme/data/programme_pdf_import.h"
-#include "shared/kit/dialog_result.h"
+#include "shared/kit/file_open_dialog.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QPointer>
 #include <QStandardPaths>
-#include <QStyle>
 
 namespace pellorin {
 
@@ -25,32 +21,12 @@ QString programmePdfStartFolder() {
 } // namespace
 
 QCoro::Task<std::optional<PickedProgrammePdf>> pickProgrammePdf() {
-    // In the platform's plain look (no parent, so the app's style never reaches it), blocking the app
-    // while open.
-    QWidget *over = QApplication::activeWindow();
-    QPointer<QFileDialog> dialog =
-        new QFileDialog(nullptr, QStringLiteral("Choose programme PDF"), programmePdfStartFolder());
-    dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->setPalette(QApplication::style()->standardPalette());
-    dialog->resize(880, 560);
-    if (over) {
-        dialog->move(over->geometry().center() - dialog->rect().center());
-    }
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setNameFilter(QStringLiteral("PDF files (*.pdf *.PDF)"));
-    DialogResult finished(dialog);
-    dialog->show();
-    const int result = co_await finished;
-    if (!dialog) {
+    const std::optional<QString> chosen = co_await chooseFileToOpen(
+        QStringLiteral("Choose programme PDF"), programmePdfStartFolder(), QStringLiteral("PDF files (*.pdf *.PDF)"));
+    if (!chosen) {
         co_return std::nullopt;
     }
-    const QStringList files = dialog->selectedFiles();
-    dialog->deleteLater();
-    if (result != QDialog::Accepted || files.isEmpty()) {
-        co_return std::nullopt;
-    }
-    const QFileInfo info(files.first());
+    const QFileInfo info(*chosen);
     PickedProgrammePdf picked;
     picked.name = info.fileName();
     picked.size = info.size();

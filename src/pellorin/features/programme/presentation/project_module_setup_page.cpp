@@ -168,16 +168,20 @@ ProjectModuleSetupPage::ProjectModuleSetupPage(Options options, Services service
 
 void ProjectModuleSetupPage::follow(state::ProviderContainer &container) {
     const QString id = m_options.projectId;
-    if (!m_options.project) {
-        const auto onProject = [this](const state::AsyncValue<Project> &project) {
-            m_project = project;
-            rebuild();
-        };
-        if (m_options.module == ProjectModuleType::programme) {
-            container.listen(programmeProjectProvider(id), this, onProject, true);
-        } else {
-            container.listen(projectProvider(id), this, onProject, true);
+    // A handed-over project shows at once; the page still reads it, and a fresher copy replaces it.
+    // Until one arrives, the read's loading and failure do not hide the project the page holds.
+    const bool handedOver = m_options.project.has_value();
+    const auto onProject = [this, handedOver](const state::AsyncValue<Project> &project) {
+        if (handedOver && !(project.hasValue() && !project.hasError())) {
+            return;
         }
+        m_project = project;
+        rebuild();
+    };
+    if (m_options.module == ProjectModuleType::programme) {
+        container.listen(programmeProjectProvider(id), this, onProject, true);
+    } else {
+        container.listen(projectProvider(id), this, onProject, true);
     }
     container.listen(
         projectsProvider, this,
@@ -227,7 +231,7 @@ std::optional<Project> ProjectModuleSetupPage::sourceProject(const QList<Project
     return std::nullopt;
 }
 
-std::optional<Project> ProjectModuleSetupPage::currentProject() const {
+std::optional<Project> ProjectModuleSetupPage::shownProject() const {
     return m_project.hasValue() && !m_project.hasError() ? std::optional<Project>(m_project.value()) : std::nullopt;
 }
 
@@ -251,7 +255,7 @@ void ProjectModuleSetupPage::rebuild() {
     m_statusTitle = nullptr;
 
     QWidget *next = nullptr;
-    const std::optional<Project> project = currentProject();
+    const std::optional<Project> project = shownProject();
     if (!project) {
         if (m_project.hasError()) {
             m_view = View::error;
@@ -268,7 +272,7 @@ void ProjectModuleSetupPage::rebuild() {
         m_view = View::builder;
         next = m_services.builderPage ? m_services.builderPage(builderRequest(*project, false, std::nullopt)) : nullptr;
         if (!next) {
-            next = programmeWaitingFrame(*project);
+            next = plannerMissingFrame(*project);
         }
     } else if (!m_programmeExists.hasValue() && !m_programmeExists.hasError()) {
         m_view = View::programmeWaiting;
@@ -337,6 +341,17 @@ QWidget *ProjectModuleSetupPage::programmeWaitingFrame(const Project &project) {
     return frame(QStringLiteral("Programme"), project.projectName + QStringLiteral(" / Programme"),
                  new PellorinLoadingState(QStringLiteral("Loading project programme.")), false, project.projectName, {},
                  QStringLiteral("Back to programme breakdown"));
+}
+
+QWidget *ProjectModuleSetupPage::plannerMissingFrame(const Project &project) {
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new PortalPanel(
+        roleLabel(QStringLiteral("The project programme could not be loaded."), QStringLiteral("error"))));
+    column->addStretch();
+    return frame(QStringLiteral("Programme unavailable"), project.projectName + QStringLiteral(" / Programme"), body,
+                 false, project.projectName, {}, QStringLiteral("Back to programme breakdown"));
 }
 
 QWidget *ProjectModuleSetupPage::setupFrame(const Project &project) {
@@ -571,13 +586,14 @@ void ProjectModuleSetupPage::openProgrammeBuilder(bool blankProgramme, std::opti
         return;
     }
     if (m_services.pushBuilder) {
-        m_services.pushBuilder(builderRequest(*m_options.project, blankProgramme, std::move(sourceProjectId)));
+        m_services.pushBuilder(
+            builderRequest(shownProject().value_or(*m_options.project), blankProgramme, std::move(sourceProjectId)));
     }
 }
 
 QCoro::Task<> ProjectModuleSetupPage::importProgrammePdf() {
     QPointer<ProjectModuleSetupPage> page = this;
-    const std::optional<Project> project = currentProject();
+    const std::optional<Project> project = shownProject();
     if (!project || m_importing || !m_services.pickPdf) {
         co_return;
     }

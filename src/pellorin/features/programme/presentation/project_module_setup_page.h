@@ -82,6 +82,8 @@ public:
 
     // The page's state, for its own tests.
     View view() const { return m_view; }
+    // The project the page shows, once it has one.
+    std::optional<Project> shownProject() const;
     bool isImporting() const { return m_importing; }
     bool choiceMade() const { return m_choiceMade; }
     std::optional<QString> selectedSource() const { return m_selectedSource; }
@@ -97,7 +99,6 @@ private:
     void follow(state::ProviderContainer &container);
     void rebuild();
     void setImporting(bool importing);
-    std::optional<Project> currentProject() const;
     ProgrammeBuilderRequest builderRequest(const Project &project, bool blank,
                                            std::optional<QString> sourceProjectId) const;
     QWidget *frame(const QString &title, const QString &subtitle, QWidget *body, bool sidebar,
@@ -105,6 +106,8 @@ private:
     QWidget *loadingFrame();
     QWidget *errorFrame(const QString &message);
     QWidget *programmeWaitingFrame(const Project &project);
+    // In the builder's place when the app has no builder page to show.
+    QWidget *plannerMissingFrame(const Project &project);
     QWidget *setupFrame(const Project &project);
     QWidget *programmeWorkbench(const Project &project);
     QWidget *choiceCards(const Project &project);
