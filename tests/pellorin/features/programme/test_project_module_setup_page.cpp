@@ -19,6 +19,7 @@
 #include "programme_pdf_fixtures.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QCoroTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -250,6 +251,24 @@ private Q_SLOTS:
         QCOMPARE(page->duplicateButton()->text(), QString("Duplicate programme"));
         page->duplicateButton()->click();
         QCOMPARE(f.navigation.log, QStringList{"replace /projects/p1/programme/builder?source=p3"});
+    }
+
+    // A long project name keeps the workbench's lead to two lines, cut with an ellipsis.
+    void longNameLeadIsClampedToTwoLines() {
+        SetupPageFixture f;
+        f.projects[0].projectName = QString("Harbourside Medical Centre Refurbishment and Extension ").repeated(6);
+        auto *page = f.openProgramme();
+        QTRY_VERIFY(page->importButton());
+        QLabel *lead = nullptr;
+        for (QLabel *label : page->findChildren<QLabel *>()) {
+            if (label->isVisible() && label->toolTip().endsWith("title page defaults automatically.")) {
+                lead = label;
+            }
+        }
+        QVERIFY(lead);
+        QTRY_COMPARE(lead->text().count('\n'), 1);
+        QVERIFY(lead->text().endsWith(QChar(0x2026)));
+        QVERIFY(lead->height() >= 2 * lead->fontMetrics().lineSpacing());
     }
 
     void aloneInTheWorkspaceOffersNoSource() {

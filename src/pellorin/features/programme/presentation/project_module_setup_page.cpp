@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTextLayout>
 #include <QVariant>
 
 namespace pellorin {
@@ -79,6 +80,56 @@ private:
     QList<QWidget *> m_cards;
     QBoxLayout *m_layout;
     int m_minCardWidth;
+};
+
+// Text that wraps to at most `maxLines` lines at the width it is given, the last one cut with an
+// ellipsis when the text needs more; the whole text is its tooltip.
+class ClampedLinesLabel : public QLabel {
+public:
+    ClampedLinesLabel(QString text, int maxLines) : m_text(std::move(text)), m_maxLines(maxLines) {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // elided by design, never wider than given
+        setToolTip(m_text);
+        setText(m_text);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        return static_cast<int>(linesAt(width).size()) * fontMetrics().lineSpacing();
+    }
+    QSize sizeHint() const override { return QSize(0, heightForWidth(std::max(width(), 1))); }
+    QSize minimumSizeHint() const override { return QSize(0, fontMetrics().lineSpacing()); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        QLabel::resizeEvent(event);
+        const QString shown = linesAt(event->size().width()).join(QLatin1Char('\n'));
+        if (shown != text()) {
+            setText(shown);
+        }
+    }
+
+private:
+    QStringList linesAt(int width) const {
+        QStringList lines;
+        if (width <= 0) {
+            return {m_text};
+        }
+        QTextLayout layout(m_text, font());
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (lines.size() == m_maxLines - 1) {
+                // The last line allowed takes the rest, cut to fit.
+                lines << fontMetrics().elidedText(m_text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+                break;
+            }
+            lines << m_text.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        return lines;
+    }
+
+    QString m_text;
+    int m_maxLines;
 };
 
 QPushButton *setupActionButton(const QString &text, const QString &symbol) {
@@ -420,9 +471,12 @@ QWidget *ProjectModuleSetupPage::programmeWorkbench(const Project &project) {
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
     titles->addWidget(headingLabel(QStringLiteral("Create programme")));
-    titles->addWidget(roleLabel(project.projectName + QStringLiteral(" will pull through project name, address and "
-                                                                     "title page defaults automatically."),
-                                QStringLiteral("muted")));
+    auto *lead = new ClampedLinesLabel(
+        project.projectName + QStringLiteral(" will pull through project name, address and title page defaults "
+                                             "automatically."),
+        2);
+    lead->setProperty("textRole", QStringLiteral("muted"));
+    titles->addWidget(lead);
     header->addLayout(titles, 1);
     PellorinButton *defaults = outlinedButton(QStringLiteral("Defaults"), QStringLiteral("tune"));
     connect(defaults, &QPushButton::clicked, this, [this] {
