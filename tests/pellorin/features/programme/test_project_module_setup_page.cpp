@@ -239,6 +239,32 @@ private Q_SLOTS:
         QCOMPARE(page->importButton() != nullptr, exists == 0 && !projectFails);
     }
 
+    // A refresh that changes nothing on show keeps the frame: the planner in place is not made again
+    // under the user, nor an open drop-down replaced.
+    void refreshesKeepWhatIsShown_data() {
+        QTest::addColumn<bool>("programmeExists");
+        QTest::newRow("planner in place") << true;
+        QTest::newRow("workbench") << false;
+    }
+    void refreshesKeepWhatIsShown() {
+        QFETCH(bool, programmeExists);
+        SetupPageFixture f;
+        f.programmeExists = programmeExists;
+        auto *page = f.openProgramme();
+        QTRY_VERIFY(page->candidates().size() == 2);
+        const QPointer<QWidget> shown = programmeExists ? page->findChild<QWidget *>("planner") : page->sourceBox();
+        QVERIFY(shown);
+        f.projects[1].jobNumber = "J-77"; // read again, shown nowhere
+        if (programmeExists) {
+            f.projects[2].projectName = "Quay Offices Phase 2"; // a source name: not shown with the planner
+        }
+        f.container.invalidate(projectsProvider);
+        QTRY_COMPARE(page->candidates().first().jobNumber, std::optional<QString>("J-77"));
+        QCOMPARE(f.log.count("builder in place for p1"), programmeExists ? 1 : 0);
+        QVERIFY(shown);
+        QVERIFY(shown->isVisible());
+    }
+
     void sourcesLeaveTheProjectOut() {
         SetupPageFixture f;
         auto *page = f.openProgramme();

@@ -297,7 +297,55 @@ QString ProjectModuleSetupPage::statusTitle() const {
     return QStringLiteral("Duplicated from ") + (source ? source->projectName : QStringLiteral("project"));
 }
 
+ProjectModuleSetupPage::View ProjectModuleSetupPage::viewNow() const {
+    if (!shownProject()) {
+        return m_project.hasError() ? View::error : View::loading;
+    }
+    if (m_options.module != ProjectModuleType::programme) {
+        return View::setup;
+    }
+    if (m_programmeExists.hasValue() && !m_programmeExists.hasError() && m_programmeExists.value()) {
+        return View::builder;
+    }
+    if (!m_programmeExists.hasValue() && !m_programmeExists.hasError()) {
+        return View::programmeWaiting;
+    }
+    return View::setup; // no programme, or the check failed
+}
+
+QString ProjectModuleSetupPage::shownSignature(View view) const {
+    QStringList parts{QString::number(int(view))};
+    const std::optional<Project> project = shownProject();
+    switch (view) {
+    case View::loading: break;
+    case View::error: parts << m_project.errorMessage(); break;
+    case View::builder:
+        parts << project->id; // the planner reads its own project; it is never rebuilt under the user
+        break;
+    case View::programmeWaiting: parts << project->projectName; break;
+    case View::setup:
+        parts << project->id << project->projectName << project->siteAddress.value_or(QString())
+              << projectstatus::valueName(project->status);
+        for (const Project &candidate : candidates()) {
+            parts << candidate.id << candidate.projectName << projectstatus::valueName(candidate.status);
+        }
+        parts << m_defaults.subtitle << m_defaults.pageSize << m_defaults.orientation
+              << QString::number(m_defaults.showTradeKey) << m_defaults.companyLogoBase64.value_or(QString())
+              << QString::number(m_choiceMade) << QString::number(m_duplicateChoice)
+              << m_selectedSource.value_or(QString());
+        break;
+    }
+    return parts.join(QChar(0x1F));
+}
+
 void ProjectModuleSetupPage::rebuild() {
+    const View view = viewNow();
+    const QString signature = shownSignature(view);
+    if (m_current && signature == m_shownSignature) {
+        return; // nothing on show would change: keep the frame and whatever the user has open in it
+    }
+    m_shownSignature = signature;
+    m_view = view;
     m_sourceBox = nullptr;
     m_blankButton = nullptr;
     m_duplicateButton = nullptr;
@@ -307,30 +355,17 @@ void ProjectModuleSetupPage::rebuild() {
 
     QWidget *next = nullptr;
     const std::optional<Project> project = shownProject();
-    if (!project) {
-        if (m_project.hasError()) {
-            m_view = View::error;
-            next = errorFrame(m_project.errorMessage());
-        } else {
-            m_view = View::loading;
-            next = loadingFrame();
-        }
-    } else if (m_options.module != ProjectModuleType::programme) {
-        m_view = View::setup;
-        next = setupFrame(*project);
-    } else if (m_programmeExists.hasValue() && !m_programmeExists.hasError() && m_programmeExists.value()) {
-        // A programme exists: the planner takes this page's place.
-        m_view = View::builder;
+    switch (view) {
+    case View::loading: next = loadingFrame(); break;
+    case View::error: next = errorFrame(m_project.errorMessage()); break;
+    case View::builder:
         next = m_services.builderPage ? m_services.builderPage(builderRequest(*project, false, std::nullopt)) : nullptr;
         if (!next) {
             next = plannerMissingFrame(*project);
         }
-    } else if (!m_programmeExists.hasValue() && !m_programmeExists.hasError()) {
-        m_view = View::programmeWaiting;
-        next = programmeWaitingFrame(*project);
-    } else {
-        m_view = View::setup; // no programme, or the check failed
-        next = setupFrame(*project);
+        break;
+    case View::programmeWaiting: next = programmeWaitingFrame(*project); break;
+    case View::setup: next = setupFrame(*project); break;
     }
 
     if (m_current) {

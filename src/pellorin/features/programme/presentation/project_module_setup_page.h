@@ -97,7 +97,10 @@ public:
 
 private:
     void follow(state::ProviderContainer &container);
+    // Shows the frame for the page's state; nothing happens when what it would show is unchanged.
     void rebuild();
+    View viewNow() const;
+    QString shownSignature(View view) const;
     void setImporting(bool importing);
     ProgrammeBuilderRequest builderRequest(const Project &project, bool blank,
                                            std::optional<QString> sourceProjectId) const;
@@ -118,6 +121,7 @@ private:
     QVBoxLayout *m_host;
     QPointer<QWidget> m_current;
     View m_view = View::loading;
+    QString m_shownSignature;
 
     state::AsyncValue<Project> m_project = state::AsyncValue<Project>::loading();
     QList<Project> m_projects; // empty while the register loads or when it failed
