@@ -53,6 +53,34 @@ inline QStringList sampleProgrammeTaskLines() {
     };
 }
 
+// Outline-numbered phases with four-digit years, durations in weeks (one of them in part weeks),
+// an anchor milestone, predecessors with a lag and a key date at the end.
+inline QList<ProgrammePdfRow> phasedProgrammeRows() {
+    return {
+        {"1", "Preconstruction", "3 wks", "Mon 05/01/2026", "Fri 23/01/2026", ""},
+        {"1.1", "Client consideration of tender", "1 wk", "Mon 05/01/2026", "Fri 09/01/2026", ""},
+        {"1.2", "Long lead procurement", "2 wks", "Mon 12/01/2026", "Fri 23/01/2026", "Pred: 1.1"},
+        {"2", "Construction Phase", "40 days", "Mon 26/01/2026", "Fri 20/03/2026", ""},
+        {"2.1", "Site commencement", "0 days", "Mon 26/01/2026", "Mon 26/01/2026", "Pred: 1.2"},
+        {"2.2", "Drainage & grease trap", "1.5w", "Tue 27/01/2026", "Wed 04/02/2026", "Pred: 2.1FS+1d"},
+        {"2.3", "Practical completion", "0 days", "Fri 20/03/2026", "Fri 20/03/2026", ""},
+    };
+}
+
+// The tasks phasedProgrammeRows() gives.
+inline QStringList phasedProgrammeTaskLines() {
+    return {
+        "pdf-import-1|Client consideration of tender|task|Client|Preconstruction|2026-01-05|2026-01-09|",
+        "pdf-import-2|Long lead procurement|task|Procurement|Preconstruction|2026-01-12|2026-01-23|"
+        "pdf-import-1:finish_start:0",
+        "pdf-import-3|Site commencement|milestone|Milestone|Construction Phase|2026-01-26|2026-01-26|"
+        "pdf-import-2:finish_start:0",
+        "pdf-import-4|Drainage & grease trap|task|Drainage|Construction Phase|2026-01-27|2026-02-04|"
+        "pdf-import-3:finish_start:1",
+        "pdf-import-5|Practical completion|milestone|Milestone|Construction Phase|2026-03-20|2026-03-20|",
+    };
+}
+
 inline QByteArray programmePdf(const QList<ProgrammePdfRow> &rows, ProgrammePdfLayout layout = {}) {
     using namespace pellorin::pdfkit;
     const QList<qreal> columns{0, 28, 190, 240, 310, 380};

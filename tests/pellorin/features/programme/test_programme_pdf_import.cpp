@@ -126,16 +126,23 @@ private Q_SLOTS:
     }
 
     void generatedProgrammes_data() {
+        QTest::addColumn<bool>("phased");
         QTest::addColumn<bool>("cellsByColumn");
-        QTest::newRow("cells row by row") << false;
-        QTest::newRow("cells column by column") << true;
+        QTest::addColumn<QStringList>("tasks");
+        QTest::newRow("cells row by row") << false << false << testing::sampleProgrammeTaskLines();
+        QTest::newRow("cells column by column") << false << true << testing::sampleProgrammeTaskLines();
+        QTest::newRow("phases, four-digit years") << true << false << testing::phasedProgrammeTaskLines();
+        QTest::newRow("phases, column by column") << true << true << testing::phasedProgrammeTaskLines();
     }
     void generatedProgrammes() {
+        QFETCH(bool, phased);
         QFETCH(bool, cellsByColumn);
-        const QByteArray pdf = testing::programmePdf(testing::sampleProgrammeRows(), {cellsByColumn, true});
-        const auto tasks = async::waitForTask(ProgrammePdfImportService::extract(pdf, "programme.pdf", "p1"));
-        QCOMPARE(importedTaskLines(tasks), testing::sampleProgrammeTaskLines());
-        QCOMPARE(tasks.first().projectId, QString("p1"));
+        QFETCH(QStringList, tasks);
+        const auto rows = phased ? testing::phasedProgrammeRows() : testing::sampleProgrammeRows();
+        const QByteArray pdf = testing::programmePdf(rows, {cellsByColumn, true});
+        const auto found = async::waitForTask(ProgrammePdfImportService::extract(pdf, "programme.pdf", "p1"));
+        QCOMPARE(importedTaskLines(found), tasks);
+        QCOMPARE(found.first().projectId, QString("p1"));
     }
 
     void scannedProgrammeGivesNoTasks() {
