@@ -11,6 +11,7 @@
 #include "fake_defaults_remote.h"
 
 #include "app/app_pages.h"
+#include "core/errors/app_error.h"
 #include "app/router/not_found_page.h"
 #include "app_entry.h"
 #include "core/navigation/launch_address.h"
@@ -22,6 +23,7 @@
 #include "features/permissions/presentation/member_editor_dialog.h"
 #include "features/permissions/presentation/remove_member_dialog.h"
 #include "features/programme/data/programme_defaults_providers.h"
+#include "features/programme/data/programme_providers.h"
 #include "features/programme/domain/programme_text_parser.h"
 #include "features/programme/presentation/programme_defaults_dialog.h"
 #include "features/projects/data/projects_providers.h"
@@ -177,10 +179,19 @@ struct Sample {
                                                                   co_return project;
                                                               }
                                                           }
+                                                          if (id == "missing") {
+                                                              throw AppError("This project could not be found. It "
+                                                                             "may have been archived or removed.");
+                                                          }
                                                           Project project = register_.first();
                                                           project.id = id;
                                                           co_return project;
                                                       }));
+        // Project p3 has a programme; the app has no planner page to show in its place.
+        container.overrideFamily(programmeStateExistsProvider,
+                                 state::ProviderFamily<state::AsyncValue<bool>, QString>([](state::Ref &, QString id) {
+                                     return state::AsyncValue<bool>::data(id == "p3");
+                                 }));
         auto storage = ProgrammeDefaultsStorage::create(defaults);
         container.overrideProvider(
             programmeDefaultsStorageProvider,
@@ -324,6 +335,10 @@ QMap<QString, PageState> extraStates() {
                    {{"id", "p1"}, {"module", "programme"}, {"returnPath", "/dashboard?breakdown=programme"}},
                    {},
                    [](QWidget *page, Sample &) { chooseFirst(page); }});
+    states.insert("ProjectModuleSetupPage: programme exists",
+                  {"ProjectModuleSetupPage", {{"id", "p3"}, {"module", "programme"}}, {}, {}});
+    states.insert("ProjectModuleSetupPage: project unreadable",
+                  {"ProjectModuleSetupPage", {{"id", "missing"}, {"module", "variations"}}, {}, {}});
     states.insert("ProjectModuleSetupPage: variations",
                   {"ProjectModuleSetupPage", {{"id", "p1"}, {"module", "variations"}}, {}, {}});
     states.insert("ProjectModuleSetupPage: variations duplicated",

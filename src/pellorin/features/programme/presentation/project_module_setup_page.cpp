@@ -168,6 +168,16 @@ QWidget *setupCard(const QString &symbol, const QString &title, const QString &d
     return panel;
 }
 
+// A page body with one panel that says, in the error colour, what went wrong.
+QWidget *failurePanelBody(const QString &message) {
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new PortalPanel(roleLabel(message, QStringLiteral("error")), QMargins(18, 14, 18, 14)));
+    column->addStretch();
+    return body;
+}
+
 QString projectStatusText(const Project &project) { return projectstatus::label(project.status); }
 
 } // namespace
@@ -412,12 +422,7 @@ QWidget *ProjectModuleSetupPage::loadingFrame() {
 }
 
 QWidget *ProjectModuleSetupPage::errorFrame(const QString &message) {
-    auto *panel = new PortalPanel(roleLabel(message, QStringLiteral("error")));
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(panel);
-    column->addStretch();
+    QWidget *body = failurePanelBody(message);
     return frame(projectmodule::texts(m_options.module).title,
                  QStringLiteral("The project module could not be loaded."), body, true, std::nullopt, {},
                  QStringLiteral("Back to dashboard breakdown"));
@@ -430,12 +435,7 @@ QWidget *ProjectModuleSetupPage::programmeWaitingFrame(const Project &project) {
 }
 
 QWidget *ProjectModuleSetupPage::plannerMissingFrame(const Project &project) {
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new PortalPanel(
-        roleLabel(QStringLiteral("The project programme could not be loaded."), QStringLiteral("error"))));
-    column->addStretch();
+    QWidget *body = failurePanelBody(QStringLiteral("The project programme could not be loaded."));
     return frame(QStringLiteral("Programme unavailable"), project.projectName + QStringLiteral(" / Programme"), body,
                  false, project.projectName, {}, QStringLiteral("Back to programme breakdown"));
 }
