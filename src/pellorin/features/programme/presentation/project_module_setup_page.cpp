@@ -202,12 +202,14 @@ ProjectModuleSetupPage::Services ProjectModuleSetupPage::Services::standard() {
                          {"backClosesPage", request.backClosesPage}};
         return factory(AppPageRequest{{}, QStringLiteral("ProjectProgrammeBuilderPage"), args});
     };
-    // Navigation moves between addresses: the builder on top re-reads the project it is handed.
+    // Navigation moves between addresses, so the builder on top reads the project again, and its
+    // back button closes it (the way back to a tender's workspace is not an address the builder's
+    // route reads).
     services.pushBuilder = [](const ProgrammeBuilderRequest &request) {
         if (AppNavigation *navigation = AppNavigation::current()) {
             navigation->push(projectmodule::programmeBuilderRoute(
                 request.projectId, request.blank ? std::optional<QString>(QStringLiteral("blank")) : std::nullopt,
-                request.sourceProjectId, request.backLocation.has_value()));
+                request.sourceProjectId, false));
         }
     };
     return services;
