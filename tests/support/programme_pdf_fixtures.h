@@ -3,6 +3,7 @@
 // Programme PDFs made with our own PDF layer, as planning tools print them: a title block, a table of
 // activities (outline number, name, duration, start, finish, predecessors) and a bar chart beside it.
 
+#include "features/programme/domain/programme_task.h"
 #include "pdfkit/pdfkit.h"
 
 #include <QFont>
@@ -10,6 +11,32 @@
 #include <QStringList>
 
 namespace pellorin::testing {
+
+// A task as one line: id|name|type|trade|section|start|end|links (predecessor:type:lag, comma-joined).
+inline QString programmeTaskLine(const ProgrammeTask &task) {
+    QStringList links;
+    for (const ProgrammeTaskDependency &link : task.dependencies) {
+        links << QStringLiteral("%1:%2:%3").arg(link.predecessorId, link.type).arg(link.lagDays);
+    }
+    const auto date = [](const std::optional<QDate> &day) { return day ? day->toString(Qt::ISODate) : "-"; };
+    return QStringList{task.id,
+                       task.taskName,
+                       task.taskType,
+                       task.trade.value_or("-"),
+                       task.summarySection.value_or("-"),
+                       date(task.startDate),
+                       date(task.endDate),
+                       links.join(',')}
+        .join('|');
+}
+
+inline QStringList programmeTaskLines(const QList<ProgrammeTask> &tasks) {
+    QStringList lines;
+    for (const ProgrammeTask &task : tasks) {
+        lines << programmeTaskLine(task);
+    }
+    return lines;
+}
 
 struct ProgrammePdfRow {
     QString outline;

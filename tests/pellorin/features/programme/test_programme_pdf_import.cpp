@@ -22,26 +22,6 @@ PdfTextFragment pdfPiece(const QString &text, qreal left, qreal centre, qreal he
     return PdfTextFragment{text, left, centre + height / 2, left + 20, centre - height / 2};
 }
 
-QStringList importedTaskLines(const QList<ProgrammeTask> &tasks) {
-    QStringList lines;
-    for (const ProgrammeTask &task : tasks) {
-        QStringList links;
-        for (const ProgrammeTaskDependency &link : task.dependencies) {
-            links << QStringLiteral("%1:%2:%3").arg(link.predecessorId, link.type).arg(link.lagDays);
-        }
-        lines << QStringList{task.id,
-                             task.taskName,
-                             task.taskType,
-                             task.trade.value_or("-"),
-                             task.summarySection.value_or("-"),
-                             task.startDate->toString(Qt::ISODate),
-                             task.endDate->toString(Qt::ISODate),
-                             links.join(',')}
-                     .join('|');
-    }
-    return lines;
-}
-
 // The failure message of an extraction that should fail; empty when it did not.
 QString extractionFailure(const QByteArray &bytes) {
     try {
@@ -141,7 +121,7 @@ private Q_SLOTS:
         const auto rows = phased ? testing::phasedProgrammeRows() : testing::sampleProgrammeRows();
         const QByteArray pdf = testing::programmePdf(rows, {cellsByColumn, true});
         const auto found = async::waitForTask(ProgrammePdfImportService::extract(pdf, "programme.pdf", "p1"));
-        QCOMPARE(importedTaskLines(found), tasks);
+        QCOMPARE(testing::programmeTaskLines(found), tasks);
         QCOMPARE(found.first().projectId, QString("p1"));
     }
 

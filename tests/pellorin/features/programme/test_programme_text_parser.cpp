@@ -4,36 +4,15 @@
 
 #include "features/programme/domain/programme_text_parser.h"
 
+#include "programme_pdf_fixtures.h"
+
 #include "test_registry.h"
 
 using namespace pellorin;
 
 namespace {
 
-// One task as a line: id|name|type|trade|section|start|end|links (predecessor:type:lag, comma-joined).
-QString parsedTaskLine(const ProgrammeTask &task) {
-    QStringList links;
-    for (const ProgrammeTaskDependency &link : task.dependencies) {
-        links << QStringLiteral("%1:%2:%3").arg(link.predecessorId, link.type).arg(link.lagDays);
-    }
-    return QStringList{task.id,
-                       task.taskName,
-                       task.taskType,
-                       task.trade.value_or("-"),
-                       task.summarySection.value_or("-"),
-                       task.startDate ? task.startDate->toString(Qt::ISODate) : "-",
-                       task.endDate ? task.endDate->toString(Qt::ISODate) : "-",
-                       links.join(',')}
-        .join('|');
-}
-
-QStringList parsedTaskLines(const QString &text) {
-    QStringList lines;
-    for (const ProgrammeTask &task : parseExtractedText(text, "p1")) {
-        lines << parsedTaskLine(task);
-    }
-    return lines;
-}
+QStringList parsedTaskLines(const QString &text) { return testing::programmeTaskLines(parseExtractedText(text, "p1")); }
 
 class TestProgrammeTextParser : public QObject {
     Q_OBJECT
