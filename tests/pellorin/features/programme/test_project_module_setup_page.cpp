@@ -18,7 +18,10 @@
 #include "fake_navigation.h"
 #include "programme_pdf_fixtures.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QCoroTimer>
 #include <QPushButton>
@@ -506,6 +509,44 @@ private Q_SLOTS:
         QCOMPARE(draft.at(3).dependencies.first().predecessorId, QString("pdf-import-3"));
         QCOMPARE(f.navigation.log, QStringList{"replace /projects/p1/programme/builder?mode=pdf-import"
                                                "&from=dashboard-breakdown&type=programme"});
+    }
+
+    // The platform's dialog, driven as a user would: a file the import would refuse for its size is
+    // never loaded, and each choice gets the refusal (or none) the page shows.
+    void choosingAFile_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<qint64>("loaded");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("small") << qint64(3) << qint64(3) << "";
+        QTest::newRow("exactly 8 MiB") << qint64(8388608) << qint64(8388608) << "";
+        QTest::newRow("one byte over") << qint64(8388609) << qint64(0) << "Please choose a PDF smaller than 8 MB.";
+        QTest::newRow("empty") << qint64(0) << qint64(0) << "The selected PDF could not be read.";
+    }
+    void choosingAFile() {
+        QFETCH(qint64, size);
+        QFETCH(qint64, loaded);
+        QFETCH(QString, refusal);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Harbourside programme.pdf");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(size));
+        file.close();
+        QString filter;
+        QTimer::singleShot(0, [&] {
+            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                filter = dialog->nameFilters().join(';');
+                dialog->selectFile(path);
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+        });
+        const auto picked = async::waitForTask(pickProgrammePdf());
+        QCOMPARE(filter, QString("PDF files (*.pdf *.PDF)"));
+        QVERIFY(picked);
+        QCOMPARE(picked->name, QString("Harbourside programme.pdf"));
+        QCOMPARE(picked->size, size);
+        QCOMPARE(qint64(picked->bytes.size()), loaded);
+        QCOMPARE(programmePdfRefusal(*picked).value_or(QString()), refusal);
     }
 
     void taskWithoutTradeIsToConfirm() {
