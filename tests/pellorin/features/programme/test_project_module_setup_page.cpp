@@ -282,6 +282,31 @@ private Q_SLOTS:
         QCOMPARE(f.navigation.log, QStringList{"replace /projects/p1/programme/builder?source=p3"});
     }
 
+    // The strip shows what the programme will pull through, and "Defaults" opens the editor.
+    void workbenchDefaultsStrip() {
+        SetupPageFixture f;
+        auto *page = f.openProgramme();
+        QTRY_VERIFY(page->importButton());
+        QStringList chips;
+        QPushButton *defaults = nullptr;
+        for (QLabel *label : page->findChildren<QLabel *>()) {
+            if (label->isVisible() && label->property("pill").isValid()) {
+                chips << label->toolTip();
+            }
+        }
+        for (QPushButton *button : page->findChildren<QPushButton *>()) {
+            if (button->isVisible() && button->text().trimmed() == "Defaults") {
+                defaults = button;
+            }
+        }
+        QCOMPARE(chips,
+                 (QStringList{"Project: Harbourside Clinic", "Address: Project address", "Title: Programme of Works",
+                              "Format: A3 Landscape", "Logo: Blank if unset", "Trade key: On"}));
+        QVERIFY(defaults);
+        defaults->click();
+        QCOMPARE(f.log, QStringList{"defaults"});
+    }
+
     // A long project name keeps the workbench's lead to two lines, cut with an ellipsis.
     void longNameLeadIsClampedToTwoLines() {
         SetupPageFixture f;
