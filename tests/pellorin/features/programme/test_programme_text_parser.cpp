@@ -143,6 +143,10 @@ private Q_SLOTS:
             << "Soft strip 12/01/26 16/01/26\nFit Out Works 01/02/26 30/03/26\nPartitions 3 wks Mon 02/02/26 20/02/26"
             << QStringList{"pdf-import-1|Soft strip|task|Preliminaries|Imported programme|2026-01-12|2026-01-16|",
                            "pdf-import-2|Partitions|task|Drylining|Fit Out Works|2026-02-02|2026-02-20|"};
+        QTest::newRow("summary names compared without case, \"&\" or punctuation")
+            << "Fit-Out Works: 01/02/26 30/03/26\nCOMPLETION & HANDOVER 01/07/26 24/07/26\n"
+               "Snagging 2 days Mon 20/07/26 21/07/26"
+            << QStringList{"pdf-import-1|Snagging|task|Snagging|COMPLETION & HANDOVER|2026-07-20|2026-07-21|"};
         QTest::newRow("undated heading is no summary")
             << "Fit Out Works\nCeiling grid 02/02/26 06/02/26"
             << QStringList{"pdf-import-1|Ceiling grid|task|Ceilings|Imported programme|2026-02-02|2026-02-06|"};

@@ -174,11 +174,25 @@ bool hasDurationEvidence(const QString &line, const QList<QRegularExpressionMatc
 namespace detail {
 
 QString normaliseProgrammeName(const QString &text) {
-    static const QRegularExpression other(QStringLiteral("[^a-z0-9]+"));
-    QString name = text.trimmed().toLower();
-    name.replace(QLatin1Char('&'), QStringLiteral("and"));
-    name.replace(other, QStringLiteral(" "));
-    return name.simplified();
+    QString lowered = text.trimmed().toLower();
+    lowered.replace(QLatin1Char('&'), QStringLiteral("and"));
+    // Every run of characters other than a-z and 0-9 becomes one blank; none at either end.
+    QString name;
+    name.reserve(lowered.size());
+    bool gap = false;
+    for (const QChar c : std::as_const(lowered)) {
+        const char16_t u = c.unicode();
+        if ((u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9')) {
+            if (gap && !name.isEmpty()) {
+                name += QLatin1Char(' ');
+            }
+            gap = false;
+            name += c;
+        } else {
+            gap = true;
+        }
+    }
+    return name;
 }
 
 const QRegularExpression &programmeDatePattern() {
