@@ -39,7 +39,7 @@ const EvidenceKind &kindOf(CompletionEvidenceType type) {
                          [type](const EvidenceKind &k) { return k.type == type; });
 }
 
-QString normalised(const std::optional<QString> &text) { return text ? text->trimmed().toLower() : QString(); }
+QString normalisedWord(const std::optional<QString> &text) { return text ? text->trimmed().toLower() : QString(); }
 
 // Calendar days travel as the text of their local midnight, without a zone.
 QJsonValue localMidnightText(const std::optional<QDate> &date) {
@@ -63,14 +63,14 @@ std::optional<QDateTime> utcTime(const QJsonValue &value) {
     return parsed ? std::optional<QDateTime>(parsed->toUTC()) : std::nullopt;
 }
 
-QString trimmedText(const QJsonValue &value) { return rows::textForm(value).value_or(QString()).trimmed(); }
+QString trimmedTextOf(const QJsonValue &value) { return rows::textForm(value).value_or(QString()).trimmed(); }
 
 } // namespace
 
 namespace defectsworkflow {
 
 DefectsWorkflowStage stageFromStorage(const std::optional<QString> &text) {
-    const QString value = normalised(text);
+    const QString value = normalisedWord(text);
     if (value == QLatin1String("meeting_arranged") || value == QLatin1String("meeting_scheduled")) {
         return DefectsWorkflowStage::meetingScheduled;
     }
@@ -94,7 +94,7 @@ QString storedForm(DefectsWorkflowStage stage) {
 }
 
 CompletionEvidenceType evidenceTypeFromStorage(const std::optional<QString> &text) {
-    const QString value = normalised(text);
+    const QString value = normalisedWord(text);
     for (const EvidenceKind &kind : evidenceKinds) {
         if (value == QLatin1String(kind.stored)) {
             return kind.type;
@@ -125,8 +125,8 @@ std::optional<ProjectCompletionEvidence> ProjectCompletionEvidence::fromJson(con
     }
     const QJsonObject map = value.toObject();
     ProjectCompletionEvidence evidence;
-    evidence.fileName = trimmedText(map.value(QLatin1String("fileName")));
-    evidence.storagePath = trimmedText(map.value(QLatin1String("storagePath")));
+    evidence.fileName = trimmedTextOf(map.value(QLatin1String("fileName")));
+    evidence.storagePath = trimmedTextOf(map.value(QLatin1String("storagePath")));
     const auto uploaded = utcTime(map.value(QLatin1String("uploadedAt")));
     if (evidence.fileName.isEmpty() || evidence.storagePath.isEmpty() || !uploaded) {
         return std::nullopt;
@@ -134,7 +134,7 @@ std::optional<ProjectCompletionEvidence> ProjectCompletionEvidence::fromJson(con
     evidence.uploadedAt = *uploaded;
     evidence.type = defectsworkflow::evidenceTypeFromStorage(rows::textForm(map.value(QLatin1String("type"))));
     evidence.certificateDate = calendarDay(map.value(QLatin1String("certificateDate")));
-    const QString reference = trimmedText(map.value(QLatin1String("reference")));
+    const QString reference = trimmedTextOf(map.value(QLatin1String("reference")));
     if (!reference.isEmpty()) {
         evidence.reference = reference;
     }
