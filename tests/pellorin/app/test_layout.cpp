@@ -430,7 +430,7 @@ QMap<QString, DialogCase> dialogCases() {
 
 // ---- the checks ----
 
-QString describe(const QWidget *w) {
+QString describeWidget(const QWidget *w) {
     QString text;
     if (const auto *label = qobject_cast<const QLabel *>(w)) {
         text = label->text();
@@ -470,7 +470,7 @@ void checkRoom(const QWidget *w, QStringList &problems) {
             const int needed = label->heightForWidth(label->width());
             if (needed > label->height() + slack) {
                 problems << QStringLiteral("%1 needs %2 high at %3 wide, has %4")
-                                .arg(describe(w))
+                                .arg(describeWidget(w))
                                 .arg(needed)
                                 .arg(label->width())
                                 .arg(label->height());
@@ -478,7 +478,8 @@ void checkRoom(const QWidget *w, QStringList &problems) {
         } else {
             const QSize needed = label->sizeHint();
             if (needed.width() > label->width() + slack || needed.height() > label->height() + slack) {
-                problems << QStringLiteral("%1 needs %2, has %3").arg(describe(w), size(needed), size(label->size()));
+                problems
+                    << QStringLiteral("%1 needs %2, has %3").arg(describeWidget(w), size(needed), size(label->size()));
             }
         }
         return;
@@ -490,7 +491,7 @@ void checkRoom(const QWidget *w, QStringList &problems) {
         const int neededWidth = qobject_cast<const QLineEdit *>(w) ? 0 : w->minimumSizeHint().width();
         if (hint.height() > w->height() + slack || neededWidth > w->width() + slack) {
             problems << QStringLiteral("%1 needs %2, has %3")
-                            .arg(describe(w), size(QSize(neededWidth, hint.height())), size(w->size()));
+                            .arg(describeWidget(w), size(QSize(neededWidth, hint.height())), size(w->size()));
         }
     }
 }
@@ -508,7 +509,7 @@ void inspect(const QWidget *w, QStringList &problems) {
         area && area->widget() && area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
         area->widget()->width() > area->viewport()->width()) {
         problems << QStringLiteral("%1 is %2 wide in a scroll area %3 wide that does not scroll across")
-                        .arg(describe(area->widget()))
+                        .arg(describeWidget(area->widget()))
                         .arg(area->widget()->width())
                         .arg(area->viewport()->width());
     }
@@ -524,17 +525,17 @@ void inspect(const QWidget *w, QStringList &problems) {
         shown << child;
         if (!isScrolledContent(child) && !w->rect().contains(child->geometry())) {
             problems << QStringLiteral("%1 at %2+%3+%4 lies outside its parent %5 (%6)")
-                            .arg(describe(child), size(child->size()))
+                            .arg(describeWidget(child), size(child->size()))
                             .arg(child->x())
                             .arg(child->y())
-                            .arg(describe(w), size(w->size()));
+                            .arg(describeWidget(w), size(w->size()));
         }
     }
     for (int i = 0; i < shown.size(); ++i) {
         for (int j = i + 1; j < shown.size(); ++j) {
             if (shown[i]->geometry().intersects(shown[j]->geometry())) {
                 problems << QStringLiteral("%1 and %2 overlap in %3")
-                                .arg(describe(shown[i]), describe(shown[j]), describe(w));
+                                .arg(describeWidget(shown[i]), describeWidget(shown[j]), describeWidget(w));
             }
         }
     }
