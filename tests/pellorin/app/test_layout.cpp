@@ -283,7 +283,8 @@ QMap<QString, PageState> extraStates() {
                                                 {},
                                                 {},
                                                 [](QWidget *page, Sample &sample) {
-                                                    sample.accounts->failWith = "Invalid login credentials";
+                                                    sample.accounts->failWith = testing::authRefusal(
+                                                        400, "invalid_credentials", "Invalid login credentials");
                                                     fill(page, "Email address", "alexandra.montgomery@quaybuild.co.uk");
                                                     fill(page, "Password", "nearly right");
                                                     press(page, "Sign in");
