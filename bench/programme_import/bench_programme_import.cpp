@@ -1,5 +1,5 @@
 // Reading a programme PDF for import: parsing the text of a 5,000-activity programme, rebuilding
-// rows from 30,000 positioned pieces (5,000 rows of six cells, stored column by column), and the whole
+// rows from 30,000 positioned text fragments (5,000 rows of six cells, stored column by column), and the whole
 // extraction of a generated 20-page programme (engine, both readings, both parses). Targets in the
 // development build: parsing under 500 ms, rebuilding under 200 ms, the 20-page extraction under 1 s.
 

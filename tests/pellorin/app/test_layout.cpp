@@ -283,7 +283,7 @@ QMap<QString, PageState> extraStates() {
                                                 {},
                                                 {},
                                                 [](QWidget *page, Sample &sample) {
-                                                    sample.accounts->failWith = pellorin::testing::authRefusal(
+                                                    sample.accounts->failWith = testing::authRefusal(
                                                         400, "invalid_credentials", "Invalid login credentials");
                                                     fill(page, "Email address", "alexandra.montgomery@quaybuild.co.uk");
                                                     fill(page, "Password", "nearly right");

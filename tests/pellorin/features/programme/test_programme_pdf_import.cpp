@@ -17,8 +17,8 @@ using namespace pellorin;
 
 namespace {
 
-// A piece of text whose box is centred at `centre` (vertical axis up) and `height` tall.
-PdfTextFragment pdfPiece(const QString &text, qreal left, qreal centre, qreal height = 10) {
+// A fragment of text whose box is centred at `centre` (vertical axis up) and `height` tall.
+PdfTextFragment pdfFragment(const QString &text, qreal left, qreal centre, qreal height = 10) {
     return PdfTextFragment{text, left, centre + height / 2, left + 20, centre - height / 2};
 }
 
@@ -40,25 +40,27 @@ private Q_SLOTS:
         QTest::addColumn<QList<PdfTextFragment>>("fragments");
         QTest::addColumn<QString>("rows");
         QTest::newRow("5 apart, 10 tall: one row (tolerance 5.5)")
-            << QList<PdfTextFragment>{pdfPiece("b", 50, 95), pdfPiece("a", 10, 100)} << "a b";
+            << QList<PdfTextFragment>{pdfFragment("b", 50, 95), pdfFragment("a", 10, 100)} << "a b";
         QTest::newRow("5 apart, one 10 tall: the larger tolerance counts")
-            << QList<PdfTextFragment>{pdfPiece("a", 10, 100, 3), pdfPiece("b", 50, 95, 10)} << "a b";
+            << QList<PdfTextFragment>{pdfFragment("a", 10, 100, 3), pdfFragment("b", 50, 95, 10)} << "a b";
         QTest::newRow("5 apart, 3 tall: two rows (tolerance 2)")
-            << QList<PdfTextFragment>{pdfPiece("low", 10, 95, 3), pdfPiece("high", 50, 100, 3)} << "high\nlow";
+            << QList<PdfTextFragment>{pdfFragment("low", 10, 95, 3), pdfFragment("high", 50, 100, 3)} << "high\nlow";
         QTest::newRow("a row's centre follows what joins it")
-            << QList<PdfTextFragment>{pdfPiece("a", 10, 100), pdfPiece("b", 30, 96), pdfPiece("c", 50, 92)} << "a b\nc";
+            << QList<PdfTextFragment>{pdfFragment("a", 10, 100), pdfFragment("b", 30, 96), pdfFragment("c", 50, 92)}
+            << "a b\nc";
         QTest::newRow("cells stored column by column come back as rows")
-            << QList<PdfTextFragment>{pdfPiece("Fri 16/01/26", 300, 80),
-                                      pdfPiece("Fri 09/01/26", 300, 100),
-                                      pdfPiece("Mon 12/01/26", 200, 80),
-                                      pdfPiece("Mon 05/01/26", 200, 100),
-                                      pdfPiece("Strip out", 40, 80),
-                                      pdfPiece("Site set-up", 40, 100),
-                                      pdfPiece("3", 10, 80),
-                                      pdfPiece("1", 10, 100)}
+            << QList<PdfTextFragment>{pdfFragment("Fri 16/01/26", 300, 80),
+                                      pdfFragment("Fri 09/01/26", 300, 100),
+                                      pdfFragment("Mon 12/01/26", 200, 80),
+                                      pdfFragment("Mon 05/01/26", 200, 100),
+                                      pdfFragment("Strip out", 40, 80),
+                                      pdfFragment("Site set-up", 40, 100),
+                                      pdfFragment("3", 10, 80),
+                                      pdfFragment("1", 10, 100)}
             << "1 Site set-up Mon 05/01/26 Fri 09/01/26\n3 Strip out Mon 12/01/26 Fri 16/01/26";
-        QTest::newRow("blank pieces dropped, texts trimmed")
-            << QList<PdfTextFragment>{pdfPiece("  ", 5, 100), pdfPiece(" Groundworks ", 10, 100)} << "Groundworks";
+        QTest::newRow("blank fragments dropped, texts trimmed")
+            << QList<PdfTextFragment>{pdfFragment("  ", 5, 100), pdfFragment(" Groundworks ", 10, 100)}
+            << "Groundworks";
     }
     void rowsFromPositions() {
         QFETCH(QList<PdfTextFragment>, fragments);
@@ -72,8 +74,8 @@ private Q_SLOTS:
         PdfPageText page{"text", {}};
         for (int column = 2; column >= 0; --column) {
             for (int row = 0; row < 400; ++row) {
-                page.fragments << pdfPiece(QStringLiteral("r%1c%2").arg(row).arg(column), column * 50.0,
-                                           10000 - row * 9.0 + (column == 1 ? 1.5 : 0), 8);
+                page.fragments << pdfFragment(QStringLiteral("r%1c%2").arg(row).arg(column), column * 50.0,
+                                              10000 - row * 9.0 + (column == 1 ? 1.5 : 0), 8);
             }
         }
         const QStringList lines = detail::reconstructRowsFromPositions(page).split('\n');
@@ -96,8 +98,9 @@ private Q_SLOTS:
     void richerReadingWins() {
         QFETCH(QString, plain);
         QFETCH(QStringList, names);
-        const PdfPageText page{
-            plain, {pdfPiece("Site set-up", 10, 100), pdfPiece("05/01/26", 100, 100), pdfPiece("09/01/26", 150, 100)}};
+        const PdfPageText page{plain,
+                               {pdfFragment("Site set-up", 10, 100), pdfFragment("05/01/26", 100, 100),
+                                pdfFragment("09/01/26", 150, 100)}};
         QStringList found;
         for (const ProgrammeTask &task : detail::richerProgrammeParse({page}, "p1")) {
             found << task.taskName;

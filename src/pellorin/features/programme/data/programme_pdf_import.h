@@ -19,7 +19,7 @@ inline constexpr const char *programmePdfDamagedMessage =
 inline constexpr const char *programmePdfLockedMessage =
     "The selected PDF is password protected. Save a copy without a password and choose that instead.";
 
-// A piece of a page's text with its box in page points, the vertical axis pointing up (top is
+// A fragment of a page's text with its box in page points, the vertical axis pointing up (top is
 // greater than bottom).
 struct PdfTextFragment {
     QString text;
@@ -29,7 +29,7 @@ struct PdfTextFragment {
     qreal bottom = 0;
 };
 
-// One page's text as the PDF engine gives it: the whole text in its own layout, and the pieces with
+// One page's text as the PDF engine gives it: the whole text in its own layout, and its fragments with
 // their places.
 struct PdfPageText {
     QString fullText;
@@ -55,7 +55,7 @@ inline const state::StateProviderFamily<QList<ProgrammeTask>, QString> programme
     QStringLiteral("programmePdfImportDraftProvider")};
 
 namespace detail {
-// The page's text rebuilt into lines, one per row of the page from top to bottom, the pieces of a
+// The page's text rebuilt into lines, one per row of the page from top to bottom, the fragments of a
 // row left to right and joined by one blank.
 QString reconstructRowsFromPositions(const PdfPageText &page);
 // Both readings of the pages parsed; the plain text's tasks only when there are more of them.

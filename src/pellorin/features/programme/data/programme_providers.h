@@ -119,4 +119,9 @@ inline const state::ProviderFamily<state::AsyncValue<bool>, QString> programmeSt
     },
     state::Lifetime::AutoDispose, QStringLiteral("programmeStateExistsProvider")};
 
+// The project a programme page shows: the loaded register's copy at once, else the project read by id.
+inline const state::ProviderFamily<state::AsyncValue<Project>, QString> programmeProjectProvider{
+    [](state::Ref &ref, QString projectId) { return projectFromRegisterOrRead(ref, projectId); },
+    state::Lifetime::AutoDispose, QStringLiteral("programmeProjectProvider")};
+
 } // namespace pellorin

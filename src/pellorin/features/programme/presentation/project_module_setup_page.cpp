@@ -5,7 +5,6 @@
 #include "core/navigation/page_registry.h"
 #include "features/programme/data/programme_defaults_providers.h"
 #include "features/programme/data/programme_pdf_import.h"
-#include "features/programme/data/programme_project_provider.h"
 #include "features/programme/data/programme_providers.h"
 #include "features/programme/presentation/programme_defaults_dialog.h"
 #include "features/programme/presentation/programme_pdf_import_review_dialog.h"

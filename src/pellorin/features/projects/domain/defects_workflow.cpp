@@ -39,7 +39,7 @@ const EvidenceKind &kindOf(CompletionEvidenceType type) {
                          [type](const EvidenceKind &k) { return k.type == type; });
 }
 
-QString storedWord(const std::optional<QString> &text) { return text ? text->trimmed().toLower() : QString(); }
+QString normalisedWord(const std::optional<QString> &text) { return text ? text->trimmed().toLower() : QString(); }
 
 // Calendar days travel as the text of their local midnight, without a zone.
 QJsonValue localMidnightText(const std::optional<QDate> &date) {
@@ -70,7 +70,7 @@ QString trimmedTextOf(const QJsonValue &value) { return rows::textForm(value).va
 namespace defectsworkflow {
 
 DefectsWorkflowStage stageFromStorage(const std::optional<QString> &text) {
-    const QString value = storedWord(text);
+    const QString value = normalisedWord(text);
     if (value == QLatin1String("meeting_arranged") || value == QLatin1String("meeting_scheduled")) {
         return DefectsWorkflowStage::meetingScheduled;
     }
@@ -94,7 +94,7 @@ QString storedForm(DefectsWorkflowStage stage) {
 }
 
 CompletionEvidenceType evidenceTypeFromStorage(const std::optional<QString> &text) {
-    const QString value = storedWord(text);
+    const QString value = normalisedWord(text);
     for (const EvidenceKind &kind : evidenceKinds) {
         if (value == QLatin1String(kind.stored)) {
             return kind.type;
