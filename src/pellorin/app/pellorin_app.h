@@ -21,7 +21,10 @@ class RouterView;
 namespace state {
 class ProviderContainer;
 }
+class AppNotificationBadgeScope;
 class BackgroundSyncScope;
+class DesktopCommandsScope;
+class PdfOutputPreviewScope;
 class ProjectDataSyncScope;
 
 // The full application: its own provider container, the router from appRouterProvider shown inside
@@ -40,6 +43,7 @@ public:
     routing::Router *router() const { return m_router.get(); }
     routing::RouterView *routerView() const { return m_view; }
     BackgroundSyncScope *syncScope() const { return m_scope; }
+    DesktopCommandsScope *desktopCommands() const { return m_desktop; }
 
     // A later launch's address (a mailed link opened while the app runs): takes over the sign-in it
     // carries and lets the route table follow it, as a first launch with it would.
@@ -57,7 +61,10 @@ private:
     std::unique_ptr<Navigation> m_navigation;
     std::shared_ptr<routing::Router> m_router;
     BackgroundSyncScope *m_scope = nullptr;
+    AppNotificationBadgeScope *m_badge = nullptr;
     ProjectDataSyncScope *m_projectSync = nullptr;
+    DesktopCommandsScope *m_desktop = nullptr;
+    PdfOutputPreviewScope *m_pdfPreview = nullptr;
     routing::RouterView *m_view = nullptr;
 };
 
