@@ -6,6 +6,8 @@
 #include "core/sync/shared_project_state.h"
 #include "features/auth/data/account_providers.h"
 #include "features/notifications/presentation/app_notifications.h"
+#include "features/auth/domain/account_settings.h"
+#include "features/workspaces/data/usage_day_recorder.h"
 #include "features/workspaces/data/workspace_providers.h"
 #include "routing/router.h"
 #include "routing/router_view.h"
@@ -110,6 +112,7 @@ PellorinApp::PellorinApp(const QString &launchAddress, QWidget *parent,
     useSharedStateUploads(m_container.get());
     AppNavigation::setCurrent(m_navigation.get());
     followSignIn();
+    recordUsageDays();
     showRouter(m_container->read(appRouterProvider));
     m_container->listen(appRouterProvider, this,
                         [this](const std::shared_ptr<routing::Router> &router) { showRouter(router); });
@@ -159,6 +162,28 @@ QCoro::Task<> PellorinApp::askPlatformAdmin(std::optional<QString> userId) {
     if (guard && guard->m_container->read(signedInUserIdProvider) == userId) {
         state::setState(*guard->m_container, platformAdminAnswerProvider, admin);
     }
+}
+
+void PellorinApp::recordUsageDays() {
+    const auto backend = m_container->read(accountsBackendProvider);
+    if (!backend) {
+        return;
+    }
+    m_usage = new UsageDayRecorder(backend, AccountSettings::built().platformOwnerEmail, this);
+    m_usage->watchApplication();
+    const auto update = [this, backend] {
+        m_usage->setUser(backend->currentUser());
+        const auto workspace = m_container->read(activeWorkspaceProvider);
+        const auto *active = workspace.valuePtr();
+        m_usage->setActiveWorkspaceId(active && *active ? std::optional<QString>((*active)->id) : std::nullopt);
+        m_usage->setSupportWorkspaceSet(m_container->read(supportWorkspaceIdProvider).has_value());
+        m_usage->rebuilt();
+    };
+    m_container->listen(signedInUserIdProvider, this, [update](const std::optional<QString> &) { update(); });
+    m_container->listen(supportWorkspaceIdProvider, this, [update](const std::optional<QString> &) { update(); });
+    m_container->listen(
+        activeWorkspaceProvider, this, [update](const state::AsyncValue<std::optional<Workspace>> &) { update(); },
+        true);
 }
 
 routing::Router *PellorinApp::currentRouter() {

@@ -138,6 +138,34 @@ private Q_SLOTS:
         QCOMPARE(b.rpc("read_user_notification", {}, member).json().toInt(), 1);
         QCOMPARE(b.get("/rest/v1/user_notifications?select=id&read_at=is.null", member).rows().size(), 0);
     }
+
+    void reviewLinkMailIsRefusedUnlessItIsAShareableReviewLink_data() {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QJsonObject>("request");
+        QTest::addColumn<int>("status");
+        const QString review = "http://localhost:3000/?clientActionsReview=1&token=tok-1";
+        QTest::newRow("signed out") << "anon" << QJsonObject{{"email", "sam@client.co.uk"}, {"url", review}} << 401;
+        QTest::newRow("no address") << "admin" << QJsonObject{{"email", "sam@client"}, {"url", review}} << 400;
+        QTest::newRow("another site") << "admin"
+                                      << QJsonObject{{"email", "sam@client.co.uk"},
+                                                     {"url", "https://evil.example/?clientActionsReview=1&token=t"}}
+                                      << 400;
+        QTest::newRow("not a review link")
+            << "admin"
+            << QJsonObject{{"email", "sam@client.co.uk"}, {"url", "http://localhost:3000/projects/1?token=t"}} << 400;
+        QTest::newRow("a token of no project the caller may share")
+            << "member" << QJsonObject{{"email", "sam@client.co.uk"}, {"url", review}} << 403;
+    }
+    void reviewLinkMailIsRefusedUnlessItIsAShareableReviewLink() {
+        QFETCH(QString, who);
+        QFETCH(QJsonObject, request);
+        QFETCH(int, status);
+        const QByteArray token = who == "admin" ? admin : who == "member" ? member : QByteArray();
+        const Reply r = b.send("POST", "/functions/v1/send-action-review-link", request, token, {});
+        QCOMPARE(r.status, status);
+        QVERIFY(!r.object().value("error").toString().isEmpty());
+        QVERIFY(!r.object().value("ok").toBool());
+    }
 };
 
 } // namespace
