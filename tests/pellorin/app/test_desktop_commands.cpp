@@ -1,4 +1,5 @@
 #include "app/desktop_commands_scope.h"
+#include "app/desktop_update_dialog.h"
 #include "async/wait_for.h"
 #include "channels/binary_messenger.h"
 #include "channels/method_channel.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -41,6 +43,9 @@ struct FakeDesktopHost {
                 }
                 if (call.method == QLatin1String("minimize")) {
                     throw channels::MethodNotImplemented(call.method);
+                }
+                if (call.method == QLatin1String("appInfo")) {
+                    co_return QVariantMap{{"version", "1.4.2+7"}, {"build", "7"}};
                 }
                 co_return QVariant();
             });
@@ -77,6 +82,24 @@ struct DesktopFixture {
         scope->setRouter(router.get());
     }
 };
+
+// Answers the update check as a test scripts it, without the network.
+struct ScriptedUpdates : AppUpdateService {
+    std::function<UpdateCheck(const InstalledAppVersion &)> answer;
+    QList<InstalledAppVersion> asked;
+    QCoro::Task<UpdateCheck> check(InstalledAppVersion installed, QString) override {
+        asked << installed;
+        co_return answer(installed);
+    }
+};
+
+UpdateCheck releaseCheck(const InstalledAppVersion &installed, std::optional<InstalledAppVersion> published) {
+    UpdateCheck check{installed, std::nullopt, QDateTime(QDate(2026, 12, 16), QTime(14, 5))};
+    if (published) {
+        check.release = AppRelease{*published, QUrl("https://pellorin.app/download/"), "Faster programmes."};
+    }
+    return check;
+}
 
 class TestDesktopCommands : public QObject {
     Q_OBJECT
@@ -208,6 +231,52 @@ private Q_SLOTS:
         QCOMPARE(dialog->findChild<QLabel *>("findEmpty")->text(),
                  QString("No results on this page. Try another word."));
         dialog->reject();
+    }
+
+    void updateDialogShowsTheCheck_data() {
+        QTest::addColumn<std::optional<InstalledAppVersion>>("published");
+        QTest::addColumn<QString>("headline");
+        QTest::addColumn<bool>("download");
+        QTest::newRow("newer build") << std::optional<InstalledAppVersion>(InstalledAppVersion{"1.4.2", 8})
+                                     << "A new Pellorin update is ready" << true;
+        QTest::newRow("same version") << std::optional<InstalledAppVersion>(InstalledAppVersion{"1.4.2", 7})
+                                      << "You’re using the latest available version" << false;
+        QTest::newRow("nothing published")
+            << std::optional<InstalledAppVersion>() << "No desktop release is published for this channel yet" << false;
+    }
+    void updateDialogShowsTheCheck() {
+        QFETCH(std::optional<InstalledAppVersion>, published);
+        QFETCH(QString, headline);
+        QFETCH(bool, download);
+        FakeDesktopHost host;
+        auto service = std::make_unique<ScriptedUpdates>();
+        ScriptedUpdates *updates = service.get();
+        updates->answer = [published](const InstalledAppVersion &installed) {
+            return releaseCheck(installed, published);
+        };
+        QWidget window;
+        window.show();
+        DesktopUpdateDialog dialog(&window, std::move(service));
+        async::waitForTask(dialog.check());
+        QCOMPARE(updates->asked.first().version, QString("1.4.2")); // the host's "+7" is cut
+        QCOMPARE(dialog.headline(), headline);
+        QCOMPARE(dialog.findChild<QLabel *>("updateInstalled")->text(), QString("Installed: 1.4.2 · Build 7"));
+        bool downloadShown = false;
+        for (auto *button : dialog.findChildren<QPushButton *>()) {
+            if (button->text() == "Download update") {
+                downloadShown = !button->isHidden();
+            }
+        }
+        QCOMPARE(downloadShown, download);
+
+        // A failed check shows only the fixed message; the installed version is not asked again.
+        updates->answer = [](const InstalledAppVersion &) -> UpdateCheck {
+            throw UpdateFormatError("Invalid release");
+        };
+        async::waitForTask(dialog.check());
+        QCOMPARE(dialog.headline(), QString());
+        QCOMPARE(dialog.findChild<QLabel *>("updateStatus")->text(), DesktopUpdateDialog::failureText);
+        QCOMPARE(host.calls.count("appInfo"), 1);
     }
 
     void offlineShowsTheBanner() {

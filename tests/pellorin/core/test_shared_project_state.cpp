@@ -283,6 +283,18 @@ private Q_SLOTS:
         QCOMPARE(sharedText(m_server.document("programme_states", "P")), QString(R"({"a":2})"));
     }
 
+    void copyWithoutAUserIsUploadedByWhoeverIsSignedIn() {
+        // As the programme's own storage writes it: an empty user.
+        const QJsonObject copy{{"value", "{\"a\":1}"}, {"base", QJsonValue()}, {"user", ""}};
+        wait(writeAppSetting(pendingProjectStateKey(SharedProjectState::programme, "P"),
+                             QString::fromUtf8(QJsonDocument(copy).toJson(QJsonDocument::Compact))));
+        auto store = sync();
+        QCOMPARE(store.pendingProjectStateValue(SharedProjectState::programme, "P"), QString(R"({"a":1})"));
+        wait(store.syncSharedProjectState(SharedProjectState::programme, "P"));
+        QCOMPARE(sharedText(m_server.document("programme_states", "P")), QString(R"({"a":1})"));
+        QVERIFY(!pendingRaw(SharedProjectState::programme, "P"));
+    }
+
     void rowWithoutRevisionIsNeverOverwritten() {
         m_server.put("programme_states", "P", sharedJson(R"({"a":1})"), QJsonValue());
         m_server.rows["programme_states/P"].insert("updated_at", QJsonValue());

@@ -158,8 +158,9 @@ std::optional<PendingUpload> readPending(const QString &key) {
     if (object.value(QStringLiteral("base")).isString()) {
         pending.base = QJsonValue(object.value(QStringLiteral("base")).toString());
     }
-    if (object.value(QStringLiteral("user")).isString()) {
-        pending.user = object.value(QStringLiteral("user")).toString();
+    // An empty user is nobody, as older copies wrote it.
+    if (const QString user = object.value(QStringLiteral("user")).toString(); !user.isEmpty()) {
+        pending.user = user;
     }
     return pending;
 }

@@ -83,12 +83,12 @@ class AppUpdateService {
 public:
     explicit AppUpdateService(UpdateFeedSettings settings = UpdateFeedSettings::built(),
                               std::chrono::milliseconds limit = std::chrono::seconds(12));
-    ~AppUpdateService();
+    virtual ~AppUpdateService();
 
     // Throws UpdateFormatError("Untrusted update feed") for a feed address that is not https on an
     // allowed host, std::runtime_error("Update service unavailable") for a status other than 200,
     // a time-out error past the limit, and the feed errors of readUpdateFeed.
-    QCoro::Task<UpdateCheck> check(InstalledAppVersion installed, QString platformKey);
+    virtual QCoro::Task<UpdateCheck> check(InstalledAppVersion installed, QString platformKey);
     void close();
 
 private:
