@@ -3,6 +3,13 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTemporaryDir>
 
 #include "test_registry.h"
 
@@ -30,6 +37,57 @@ QJsonObject release(QJsonValue version = "1.4.2", QJsonValue build = 8,
                     QString url = "https://pellorin.app/download/") {
     return QJsonObject{{"published", true}, {"version", version}, {"build", build}, {"url", url}};
 }
+
+// A local https server with a certificate of its own (trusted by this test process only) that answers
+// every request with one status and body, and keeps the requests' heads.
+class FeedServer {
+public:
+    bool start(QByteArray status, QByteArray body) {
+        m_status = std::move(status);
+        m_body = std::move(body);
+        const QString cert = m_dir.filePath("cert.pem");
+        const QString key = m_dir.filePath("key.pem");
+        const int made = QProcess::execute("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                                                       "-subj", "/CN=localhost", "-addext",
+                                                       "subjectAltName=DNS:localhost", "-keyout", key, "-out", cert});
+        QFile certFile(cert);
+        QFile keyFile(key);
+        if (made != 0 || !certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
+            return false;
+        }
+        const QSslCertificate certificate(&certFile, QSsl::Pem);
+        QSslConfiguration server = QSslConfiguration::defaultConfiguration();
+        server.setLocalCertificate(certificate);
+        server.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa));
+        m_server.setSslConfiguration(server);
+        QSslConfiguration client = QSslConfiguration::defaultConfiguration();
+        client.addCaCertificate(certificate);
+        QSslConfiguration::setDefaultConfiguration(client);
+        QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    m_request += socket->readAll();
+                    if (m_request.contains("\r\n\r\n")) {
+                        socket->write("HTTP/1.1 " + m_status +
+                                      "\r\nContent-Type: application/json\r\nContent-Length: " +
+                                      QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body);
+                        socket->disconnectFromHost();
+                    }
+                });
+            }
+        });
+        return m_server.listen(QHostAddress::LocalHost);
+    }
+    QString feed() const { return QStringLiteral("https://localhost:%1/app-updates.json").arg(m_server.serverPort()); }
+    QByteArray request() const { return m_request; }
+
+private:
+    QTemporaryDir m_dir;
+    QSslServer m_server;
+    QByteArray m_status;
+    QByteArray m_body;
+    QByteArray m_request;
+};
 
 class TestAppUpdates : public QObject {
     Q_OBJECT
@@ -154,6 +212,43 @@ private Q_SLOTS:
         QVERIFY(updateReminderDue(QDateTime(), nine, true));
         QVERIFY(!updateReminderDue(nine, nine.addSecs(23 * 3600 + 3599), true));
         QVERIFY(updateReminderDue(nine, nine.addDays(1), true));
+    }
+
+    void feedIsReadFromTheServer_data() {
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("a newer release") << QByteArray("200 OK") << feedWith("linux", release("1.5.0", 1)) << "update";
+        QTest::newRow("nothing published") << QByteArray("200 OK") << feedWith("macos", release()) << "none";
+        QTest::newRow("service down") << QByteArray("503 Service Unavailable") << QByteArray("{}")
+                                      << "Update service unavailable";
+        QTest::newRow("a broken release")
+            << QByteArray("200 OK") << feedWith("linux", release("1.5")) << "Invalid release";
+    }
+    void feedIsReadFromTheServer() {
+        QFETCH(QByteArray, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, outcome);
+        if (!QSslSocket::supportsSsl()) {
+            QSKIP("no TLS backend");
+        }
+        FeedServer server;
+        QVERIFY(server.start(status, body));
+        UpdateFeedSettings settings = testFeedSettings(server.feed());
+        settings.allowedHosts << "localhost";
+        AppUpdateService service(settings);
+        QString got;
+        try {
+            const UpdateCheck check = async::waitForTask(service.check(InstalledAppVersion{"1.4.2", 7}, "linux"));
+            got = check.updateAvailable() ? "update" : check.release ? "latest" : "none";
+        } catch (const UpdateFormatError &error) {
+            got = error.message();
+        } catch (const std::exception &error) {
+            got = QString::fromUtf8(error.what());
+        }
+        QCOMPARE(got, outcome);
+        QVERIFY(server.request().startsWith("GET /app-updates.json "));
+        QVERIFY(server.request().toLower().contains("cache-control: no-cache"));
     }
 
     void untrustedFeedIsNeverFetched_data() {
