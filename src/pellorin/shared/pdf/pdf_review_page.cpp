@@ -1,5 +1,6 @@
 #include "shared/pdf/pdf_review_page.h"
 
+#include "shared/kit/scope_child.h"
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_result.h"
@@ -375,18 +376,6 @@ PdfOutputPreviewScope::PdfOutputPreviewScope(QWidget *child, QWidget *parent) : 
 
 PdfOutputPreviewScope::~PdfOutputPreviewScope() { PdfOutput::unregisterPreview(this); }
 
-void PdfOutputPreviewScope::setChild(QWidget *child) {
-    if (m_child == child) {
-        return;
-    }
-    if (m_child) {
-        layout()->removeWidget(m_child);
-        m_child->deleteLater();
-    }
-    m_child = child;
-    if (child) {
-        layout()->addWidget(child);
-    }
-}
+void PdfOutputPreviewScope::setChild(QWidget *child) { replaceScopeChild(this, m_child, child); }
 
 } // namespace pellorin

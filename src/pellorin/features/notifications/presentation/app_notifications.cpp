@@ -1,5 +1,6 @@
 #include "features/notifications/presentation/app_notifications.h"
 
+#include "shared/kit/scope_child.h"
 #include "core/platform/host_channels.h"
 #include "core/theme/pellorin_theme.h"
 #include "features/notifications/data/notifications_providers.h"
@@ -222,19 +223,7 @@ AppNotificationBadgeScope::AppNotificationBadgeScope(QWidget *child, QWidget *pa
     });
 }
 
-void AppNotificationBadgeScope::setChild(QWidget *child) {
-    if (m_child == child) {
-        return;
-    }
-    if (m_child) {
-        layout()->removeWidget(m_child);
-        m_child->deleteLater();
-    }
-    m_child = child;
-    if (child) {
-        layout()->addWidget(child);
-    }
-}
+void AppNotificationBadgeScope::setChild(QWidget *child) { replaceScopeChild(this, m_child, child); }
 
 void AppNotificationBadgeScope::countChanged(qint64 count) {
     if (m_lastSent == count) {
