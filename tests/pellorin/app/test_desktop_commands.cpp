@@ -279,6 +279,31 @@ private Q_SLOTS:
         QCOMPARE(host.calls.count("appInfo"), 1);
     }
 
+    void aboutNamesTheHostsVersion() {
+        std::optional<FakeDesktopHost> host;
+        host.emplace();
+        QWidget window;
+        window.show();
+        auto *scope = new DesktopCommandsScope(nullptr, &window);
+        scope->setOffline(true);
+        async::waitForTask(scope->runCommand("about"));
+        auto *about = window.findChild<QDialog *>("aboutDialog");
+        QVERIFY(about);
+        QCOMPARE(about->findChild<QLabel *>("aboutVersion")->text(), QString("Version 1.4.2+7 · Build 7"));
+        bool offlineLine = false;
+        for (auto *label : about->findChildren<QLabel *>()) {
+            offlineLine = offlineLine || label->text() == "You are currently offline.";
+        }
+        QVERIFY(offlineLine);
+        delete about;
+
+        host.reset(); // no host: the plain line
+        async::waitForTask(scope->runCommand("about"));
+        about = window.findChild<QDialog *>("aboutDialog");
+        QVERIFY(about);
+        QCOMPARE(about->findChild<QLabel *>("aboutVersion")->text(), QString("Pellorin desktop"));
+    }
+
     void offlineShowsTheBanner() {
         DesktopFixture f;
         auto *banner = f.scope->findChild<QLabel *>("offlineBanner");
