@@ -166,6 +166,24 @@ private Q_SLOTS:
         QVERIFY(!r.object().value("error").toString().isEmpty());
         QVERIFY(!r.object().value("ok").toBool());
     }
+
+    void reviewLinkOfAProjectTheCallerMayShareIsMailed() {
+        const QString token = b.rpc("ensure_project_action_review_token",
+                                    {{"p_project_id", projectId}, {"p_review_type", "action"}}, admin)
+                                  .json()
+                                  .toString();
+        QVERIFY(!token.isEmpty());
+        const QJsonObject request{{"email", " sam@client.co.uk "},
+                                  {"url", "http://localhost:3000/?clientActionsReview=1&token=" + token}};
+        const Reply sent = b.send("POST", "/functions/v1/send-action-review-link", request, admin, {});
+        QCOMPARE(sent.status, 200);
+        QCOMPARE(sent.object().value("ok").toBool(), true);
+        // The member of the same company without the right to send client links may not.
+        const Reply refused = b.send("POST", "/functions/v1/send-action-review-link", request, member, {});
+        QCOMPARE(refused.status, 403);
+        // Nor may another company's member, whose token it is not.
+        QCOMPARE(b.send("POST", "/functions/v1/send-action-review-link", request, outsider, {}).status, 403);
+    }
 };
 
 } // namespace
