@@ -47,6 +47,15 @@ QCoro::Task<QJsonObject> ClientAccountsBackend::selectSingle(RowQuery q) {
     co_return co_await query.single();
 }
 
+QCoro::Task<qint64> ClientAccountsBackend::count(RowQuery q) {
+    backend::RestQuery query = m_client.from(q.table);
+    query.select(QStringLiteral("*"));
+    applyFilters(query, q.filters);
+    query.count(backend::Count::Exact).head();
+    const backend::RestResponse response = co_await query.execute();
+    co_return response.count.value_or(0);
+}
+
 QCoro::Task<QJsonValue> ClientAccountsBackend::insert(QString table, QJsonObject row,
                                                       std::optional<QString> returning) {
     backend::RestQuery query = m_client.from(table);

@@ -17,6 +17,7 @@ public:
     std::optional<SignedInUser> currentUser() const override;
     QCoro::Task<QJsonArray> select(RowQuery query) override;
     QCoro::Task<QJsonObject> selectSingle(RowQuery query) override;
+    QCoro::Task<qint64> count(RowQuery query) override;
     QCoro::Task<QJsonValue> insert(QString table, QJsonObject row, std::optional<QString> returning) override;
     QCoro::Task<QJsonValue> update(QString table, QList<RowFilter> filters, QJsonObject values,
                                    std::optional<QString> returning) override;
