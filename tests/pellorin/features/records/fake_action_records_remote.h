@@ -117,11 +117,22 @@ public:
             });
         }
         QJsonArray out;
+        const QStringList columns = match.columns.split(u',');
         for (const QJsonObject &r : std::as_const(found)) {
             if (match.limit && out.size() >= *match.limit) {
                 break;
             }
-            out.append(r);
+            if (match.columns == QLatin1String("*")) {
+                out.append(r);
+                continue;
+            }
+            QJsonObject picked;
+            for (const QString &column : columns) {
+                if (r.contains(column)) {
+                    picked.insert(column, r.value(column));
+                }
+            }
+            out.append(picked);
         }
         co_return out;
     }

@@ -324,6 +324,40 @@ private Q_SLOTS:
         QCOMPARE(rig.queue->pendingCount(), 1);
     }
 
+    void aSummaryRecordSavedKeepsTheStoredLongColumns() {
+        RepositoryRig rig;
+        ProjectActionItem record = draft("a-1");
+        record.details = QStringLiteral("Long description.");
+        record.photoUrls = {pngUrl()};
+        await(rig.repository->create(record));
+        const ProjectActionItem summary = await(rig.repository->listSummariesForProject("p-1")).first();
+        QVERIFY(summary.summaryOnly);
+        QVERIFY(!summary.details && summary.photoUrls.isEmpty());
+        ProjectActionItem edit = summary.editedCopy();
+        edit.status = QStringLiteral("Closed");
+        await(rig.repository->update(edit));
+        const ProjectActionItem stored = rig.stored("a-1");
+        QCOMPARE(stored.status, QStringLiteral("Closed"));
+        QCOMPARE(stored.details, std::optional<QString>(QStringLiteral("Long description.")));
+        QCOMPARE(stored.photoUrls.size(), 1);
+    }
+
+    void theMediaCachesForgetTheLeastRecentlyUsed() {
+        LruTextCache cache(3, 10);
+        cache.put("a", "1");
+        cache.put("b", "2");
+        cache.put("c", "3");
+        QVERIFY(cache.get("a"));
+        cache.put("d", "4");
+        QVERIFY(!cache.contains("b"));
+        QVERIFY(cache.contains("a") && cache.contains("c") && cache.contains("d"));
+        cache.put("e", "123456789");
+        QCOMPARE(cache.size(), 2); // "a" and "c" went for the long value's room
+        QVERIFY(cache.contains("e") && cache.contains("d"));
+        QCOMPARE(cache.chars(), qint64(10));
+        QCOMPARE(cache.additions(), quint64(5));
+    }
+
     void aStatementTimeoutIsReadOnceMore() {
         RepositoryRig rig;
         await(rig.repository->create(draft("a-1")));

@@ -515,7 +515,11 @@ QCoro::Task<QList<ProjectActionItem>> ProjectActionItemsRepository::listSummarie
     match.eq(QStringLiteral("project_id"), projectId);
     const QJsonArray rows = co_await m_remote->select(tableName(), match);
     const QList<ProjectActionItem> records = recordsOfProject(objectsOf(rows), projectId);
-    co_return co_await withPendingLocalEdits(projectId, records);
+    QList<ProjectActionItem> listed = co_await withPendingLocalEdits(projectId, records);
+    for (ProjectActionItem &record : listed) {
+        record.summaryOnly = true;
+    }
+    co_return listed;
 }
 
 QCoro::Task<QList<ProjectActionItem>> ProjectActionItemsRepository::listPhotoLogForProject(QString projectId,
@@ -717,6 +721,12 @@ QCoro::Task<std::optional<ProjectActionItem>> ProjectActionItemsRepository::save
 QCoro::Task<std::optional<ProjectActionItem>> ProjectActionItemsRepository::saveUpdate(ProjectActionItem record,
                                                                                        bool readBack) {
     auto self = shared_from_this();
+    if (record.summaryOnly) {
+        // Its omitted columns read as empty and unchanged: laid over the full row they keep the
+        // stored texts, photos and journal.
+        const ProjectActionItem full = co_await loadLatestForSync(record);
+        record = rebaseActionChanges(full, record);
+    }
     const ProjectActionItem tidied = tidyProjectRecordText(record);
     try {
         co_await m_queue->initialise();
