@@ -215,6 +215,11 @@ private Q_SLOTS:
         ProjectActionItem edit = rig.stored("a-1").editedCopy();
         edit.title = QStringLiteral("Gone soon");
         await(rig.repository->update(edit));
+        // The list shows the queued edit laid over the newest server copy.
+        rig.remote->otherSave("a-1", {{"status", QStringLiteral("Closed")}});
+        const ProjectActionItem shown = await(rig.repository->listForProject("p-1")).first();
+        QCOMPARE(shown.title, QStringLiteral("Gone soon"));
+        QCOMPARE(shown.status, QStringLiteral("Closed"));
         rig.remote->rows.clear();
         QCOMPARE(await(rig.repository->flushPendingWrites(true)), 0);
         QCOMPARE(rig.queue->pendingCount(), 1);
