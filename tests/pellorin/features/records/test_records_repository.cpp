@@ -405,9 +405,7 @@ private Q_SLOTS:
             at("open-undated-old", "Open", "", "2026-02-01"),
             at("awaiting", "Awaiting response", "", "2026-01-01"),
         };
-        std::stable_sort(records.begin(), records.end(), [&](const ProjectActionItem &a, const ProjectActionItem &b) {
-            return actionsdata::actionSortsBefore(a, b, today);
-        });
+        actionsdata::sortActionRecords(records, today);
         QStringList ids;
         for (const ProjectActionItem &record : records) {
             ids.append(record.id);

@@ -89,11 +89,32 @@ int statusRank(const ProjectActionItem &item, const QDate &today) {
 }
 
 QList<ProjectActionItem> sortedRecords(QList<ProjectActionItem> records) {
-    const QDate today = QDate::currentDate();
-    std::stable_sort(records.begin(), records.end(), [&today](const ProjectActionItem &a, const ProjectActionItem &b) {
-        return actionsdata::actionSortsBefore(a, b, today);
-    });
+    actionsdata::sortActionRecords(records, QDate::currentDate());
     return records;
+}
+
+// The order's keys of one record, worked out once instead of at every comparison.
+struct SortKey {
+    int rank;
+    QDate due;
+    qint64 created;
+    qsizetype index;
+};
+
+SortKey sortKeyOf(const ProjectActionItem &item, const QDate &today, qsizetype index) {
+    static const QDate undated(2099, 1, 1);
+    return SortKey{statusRank(item, today), item.dueAt ? item.dueAt->calendarDate() : undated,
+                   item.createdAt.utcMicroseconds(), index};
+}
+
+bool keySortsBefore(const SortKey &a, const SortKey &b) {
+    if (a.rank != b.rank) {
+        return a.rank < b.rank;
+    }
+    if (a.due != b.due) {
+        return a.due < b.due;
+    }
+    return a.created > b.created;
 }
 
 QList<ProjectActionItem> recordsOfProject(const QList<QJsonObject> &rows, const QString &projectId) {
@@ -280,18 +301,22 @@ QString dataUrlFor(const QString &path, const QByteArray &bytes) {
 }
 
 bool actionSortsBefore(const ProjectActionItem &a, const ProjectActionItem &b, const QDate &today) {
-    const int rankA = statusRank(a, today);
-    const int rankB = statusRank(b, today);
-    if (rankA != rankB) {
-        return rankA < rankB;
+    return keySortsBefore(sortKeyOf(a, today, 0), sortKeyOf(b, today, 0));
+}
+
+void sortActionRecords(QList<ProjectActionItem> &records, const QDate &today) {
+    std::vector<SortKey> keys;
+    keys.reserve(size_t(records.size()));
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        keys.push_back(sortKeyOf(records.at(i), today, i));
     }
-    const QDate undated(2099, 1, 1);
-    const QDate dueA = a.dueAt ? a.dueAt->calendarDate() : undated;
-    const QDate dueB = b.dueAt ? b.dueAt->calendarDate() : undated;
-    if (dueA != dueB) {
-        return dueA < dueB;
+    std::stable_sort(keys.begin(), keys.end(), keySortsBefore);
+    QList<ProjectActionItem> sorted;
+    sorted.reserve(records.size());
+    for (const SortKey &key : keys) {
+        sorted.append(std::move(records[key.index]));
     }
-    return a.createdAt > b.createdAt;
+    records = std::move(sorted);
 }
 
 } // namespace actionsdata
