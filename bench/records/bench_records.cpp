@@ -91,6 +91,30 @@ void tidyAKilobyte(benchmark::State &state) {
 }
 BENCHMARK(tidyAKilobyte)->Unit(benchmark::kMicrosecond);
 
+// The two halves of a read: the rows alone, and the edit baselines alone.
+void readOnly(benchmark::State &state) {
+    const QList<QJsonObject> rows = recordRows();
+    for (auto _ : state) {
+        for (const QJsonObject &row : rows) {
+            benchmark::DoNotOptimize(ProjectActionItem::fromJson(row));
+        }
+    }
+}
+BENCHMARK(readOnly)->Unit(benchmark::kMillisecond);
+
+void baselineOnly(benchmark::State &state) {
+    QList<QCborMap> rows;
+    for (const QJsonObject &row : recordRows()) {
+        rows.append(ProjectActionItem::fromJson(row).toDatabaseJson());
+    }
+    for (auto _ : state) {
+        for (const QCborMap &row : rows) {
+            benchmark::DoNotOptimize(captureActionBaseline(row));
+        }
+    }
+}
+BENCHMARK(baselineOnly)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();
