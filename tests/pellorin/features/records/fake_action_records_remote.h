@@ -33,6 +33,8 @@ public:
     std::function<void()> afterInsert;
     // Serves downloads in place of the stored objects when set.
     std::function<QCoro::Task<QByteArray>(QString path)> downloadWith;
+    // Runs before an upload is stored when set (to hold it back).
+    std::function<QCoro::Task<QByteArray>(QString path)> uploadWith;
     qint64 clock = 1;
 
     QString stamp() { return Instant::fromUtcMicroseconds(1780000000000000LL + clock++).toIsoUtc(); }
@@ -176,6 +178,9 @@ public:
     QCoro::Task<> upload(QString, QString path, QByteArray bytes, QString contentType) override {
         call("upload");
         uploadedPaths.append(path);
+        if (uploadWith) {
+            co_await uploadWith(path);
+        }
         uploadedTypes.append(contentType);
         objects.insert(path, bytes);
         co_return;

@@ -151,6 +151,34 @@ struct HydrationRun {
     };
 };
 
+// An upload that other places of the same save wait for.
+struct PendingUpload {
+    bool done = false;
+    QString reference;
+    std::exception_ptr failure;
+    std::vector<std::coroutine_handle<>> waiters;
+
+    void finish(QString stored, std::exception_ptr error) {
+        reference = std::move(stored);
+        failure = error;
+        done = true;
+        for (const auto waiter : std::exchange(waiters, {})) {
+            waiter.resume();
+        }
+    }
+    struct Awaiter {
+        std::shared_ptr<PendingUpload> pending;
+        bool await_ready() const noexcept { return pending->done; }
+        void await_suspend(std::coroutine_handle<> h) { pending->waiters.push_back(h); }
+        QString await_resume() const {
+            if (pending->failure) {
+                std::rethrow_exception(pending->failure);
+            }
+            return pending->reference;
+        }
+    };
+};
+
 QCoro::Task<> waitForRun(std::shared_ptr<HydrationRun> run) {
     HydrationRun::Awaiter awaiter{run};
     co_await awaiter;
@@ -373,18 +401,19 @@ QCoro::Task<ProjectActionItemsRepository::Prepared>
 ProjectActionItemsRepository::prepareDatabaseJson(ProjectActionItem record) {
     auto self = shared_from_this();
     Prepared prepared;
-    QHash<QString, QString> uploadedThisCall;
+    // One upload per distinct photo of this save, shared by every place that holds it.
+    QHash<QString, std::shared_ptr<PendingUpload>> uploadedThisCall;
     const QString projectId = record.projectId;
-    // Walks the row; photos are uploaded one after another so a photo that appears twice is
-    // stored once.
+    // Walks the row: the items of a list at the same time, the entries of a map one after another.
     std::function<QCoro::Task<QCborValue>(QCborValue)> walk = [&](QCborValue value) -> QCoro::Task<QCborValue> {
         if (value.isString()) {
             const QString text = value.toString();
             if (!text.startsWith(QLatin1String("data:image/"))) {
                 co_return value;
             }
-            if (uploadedThisCall.contains(text)) {
-                co_return QCborValue(uploadedThisCall.value(text));
+            if (const auto pending = uploadedThisCall.value(text)) {
+                PendingUpload::Awaiter awaiter{pending};
+                co_return QCborValue(co_await awaiter);
             }
             if (auto known = m_media->uploadedRefs.get(Media::uploadedKey(projectId, text))) {
                 co_return QCborValue(*known);
@@ -398,19 +427,40 @@ ProjectActionItemsRepository::prepareDatabaseJson(ProjectActionItem record) {
             if (!bytes) {
                 co_return value;
             }
+            const auto pending = std::make_shared<PendingUpload>();
+            uploadedThisCall.insert(text, pending);
             const QString path = actionsdata::newMediaPath(projectId, type);
-            auto upload = m_remote->upload(bucketName(), path, *bytes, type);
-            co_await limitedVoid(std::move(upload), uploadLimit, "The photo upload timed out.");
-            prepared.uploadedPaths.append(path);
-            const QString reference = mediaPrefix + path;
-            uploadedThisCall.insert(text, reference);
-            co_return QCborValue(reference);
+            try {
+                auto upload = m_remote->upload(bucketName(), path, *bytes, type);
+                co_await limitedVoid(std::move(upload), uploadLimit, "The photo upload timed out.");
+                prepared.uploadedPaths.append(path);
+                pending->finish(mediaPrefix + path, nullptr);
+            } catch (...) {
+                pending->finish(QString(), std::current_exception());
+                throw;
+            }
+            co_return QCborValue(mediaPrefix + path);
         }
         if (value.isArray()) {
-            QCborArray out;
             const QCborArray items = value.toArray();
+            std::vector<QCoro::Task<QCborValue>> running;
             for (const QCborValue &item : items) {
-                out.append(co_await walk(item));
+                running.push_back(walk(item));
+            }
+            // Every item is awaited, also after a failure, before the walk ends.
+            QCborArray out;
+            std::exception_ptr firstFailure;
+            for (auto &task : running) {
+                try {
+                    out.append(co_await std::move(task));
+                } catch (...) {
+                    if (!firstFailure) {
+                        firstFailure = std::current_exception();
+                    }
+                }
+            }
+            if (firstFailure) {
+                std::rethrow_exception(firstFailure);
             }
             co_return out;
         }
