@@ -4,6 +4,7 @@
 // play another device's save before a call.
 
 #include "features/records/data/action_records_remote.h"
+#include "features/records/data/offline_action_queue.h"
 
 #include "core/values/instant.h"
 
@@ -202,5 +203,12 @@ public:
     }
     QCoro::Task<std::optional<bool>> networkRoute() override { co_return route; }
 };
+
+// An offline queue whose file lives in `folder`.
+inline std::shared_ptr<OfflineActionQueue> offlineQueueIn(const QString &folder) {
+    return std::make_shared<OfflineActionQueue>([folder]() -> QCoro::Task<std::shared_ptr<store::DocumentDatabase>> {
+        co_return store::DatabaseFactory(folder).open(QStringLiteral("queue.db"), 1);
+    });
+}
 
 } // namespace pellorin::testing

@@ -178,10 +178,7 @@ private Q_SLOTS:
         HeldDownloads held;
         remote->downloadWith = [&held](QString path) { return held.download(path); };
         const QString folder = dir.path();
-        auto queue =
-            std::make_shared<OfflineActionQueue>([folder]() -> QCoro::Task<std::shared_ptr<store::DocumentDatabase>> {
-                co_return store::DatabaseFactory(folder).open(QStringLiteral("q.db"), 1);
-            });
+        auto queue = offlineQueueIn(folder);
         int changes = 0;
         bool unavailable = false;
         auto repository = std::make_shared<ProjectActionItemsRepository>(
@@ -217,10 +214,7 @@ private Q_SLOTS:
         HeldDownloads held;
         remote->uploadWith = [&held](QString path) { return held.download(path); };
         const QString folder = dir.path();
-        auto queue =
-            std::make_shared<OfflineActionQueue>([folder]() -> QCoro::Task<std::shared_ptr<store::DocumentDatabase>> {
-                co_return store::DatabaseFactory(folder).open(QStringLiteral("q.db"), 1);
-            });
+        auto queue = offlineQueueIn(folder);
         auto repository = std::make_shared<ProjectActionItemsRepository>(
             remote, queue, [] {}, [](bool) {});
         const auto image = [](const char *bytes) {

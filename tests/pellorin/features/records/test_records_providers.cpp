@@ -28,12 +28,8 @@ private Q_SLOTS:
                 [remote](state::Ref &) -> std::shared_ptr<ActionRecordsRemote> { return remote; }});
         const QString folder = dir.path();
         container.overrideProvider(offlineActionQueueProvider,
-                                   state::Provider<std::shared_ptr<OfflineActionQueue>>{[folder](state::Ref &) {
-                                       return std::make_shared<OfflineActionQueue>(
-                                           [folder]() -> QCoro::Task<std::shared_ptr<store::DocumentDatabase>> {
-                                               co_return store::DatabaseFactory(folder).open("q.db", 1);
-                                           });
-                                   }});
+                                   state::Provider<std::shared_ptr<OfflineActionQueue>>{
+                                       [folder](state::Ref &) { return offlineQueueIn(folder); }});
         const auto list = projectActionItemsProvider(QStringLiteral("p-1"));
         const auto summaries = projectActionItemSummariesProvider(QStringLiteral("p-1"));
         auto listening = container.listen(list, [](const auto &) {});

@@ -52,10 +52,7 @@ struct RepositoryRig {
 
     RepositoryRig() {
         const QString folder = dir.path();
-        queue =
-            std::make_shared<OfflineActionQueue>([folder]() -> QCoro::Task<std::shared_ptr<store::DocumentDatabase>> {
-                co_return store::DatabaseFactory(folder).open(QStringLiteral("queue.db"), 1);
-            });
+        queue = offlineQueueIn(folder);
         rebuild();
     }
     // A new repository forgets the route it last saw, so the fake's route counts at once.
