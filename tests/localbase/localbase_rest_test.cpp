@@ -490,6 +490,7 @@ private Q_SLOTS:
             "can_manage_workspace_users(p_workspace_id uuid)",
             "can_see_workspace_portfolio(p_workspace_id uuid)",
             "can_write_programme(p_project_id uuid)",
+            "complete_project_defects_workflow(p_project_id uuid, p_workflow jsonb)",
             "complete_project_with_verbal_signoff(p_project_id uuid, p_client_name text, p_client_comment text, "
             "p_request_id uuid)",
             "delete_project(p_project_id uuid)",

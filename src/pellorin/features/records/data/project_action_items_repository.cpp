@@ -63,7 +63,7 @@ ActionWriteFailure failureOf(const std::exception_ptr &error) {
 }
 
 template<typename T>
-QCoro::Task<T> limited(QCoro::Task<T> task, std::chrono::milliseconds limit, const char *what) {
+QCoro::Task<T> withinLimit(QCoro::Task<T> task, std::chrono::milliseconds limit, const char *what) {
     co_return co_await async::withTimeout(std::move(task), limit, QString::fromLatin1(what));
 }
 
@@ -383,7 +383,7 @@ QCoro::Task<bool> ProjectActionItemsRepository::hasNetworkRoute(bool force) {
     try {
         auto asking = m_remote->networkRoute();
         const std::optional<bool> route =
-            co_await limited(std::move(asking), routeLimit, "The connection check timed out.");
+            co_await withinLimit(std::move(asking), routeLimit, "The connection check timed out.");
         if (!route) {
             co_return true;
         }
@@ -570,7 +570,7 @@ QCoro::Task<QList<ProjectActionItem>> ProjectActionItemsRepository::listForProje
     for (int attempt = 0;; ++attempt) {
         try {
             auto reading = m_remote->select(tableName(), match);
-            rows = co_await limited(std::move(reading), readLimit, "Loading the project records timed out.");
+            rows = co_await withinLimit(std::move(reading), readLimit, "Loading the project records timed out.");
             break;
         } catch (const std::exception &error) {
             if (attempt > 0 || !isStatementTimeout(error)) {
@@ -609,7 +609,7 @@ QCoro::Task<QList<ProjectActionItem>> ProjectActionItemsRepository::listPhotoLog
     match.newestFirstBy = QStringLiteral("created_at");
     match.limit = limit;
     auto reading = m_remote->select(tableName(), match);
-    const QJsonArray rows = co_await limited(std::move(reading), readLimit, "Loading the photo log timed out.");
+    const QJsonArray rows = co_await withinLimit(std::move(reading), readLimit, "Loading the photo log timed out.");
     const QList<QJsonObject> hydrated = co_await hydrateRows(rows);
     QList<ProjectActionItem> records;
     for (ProjectActionItem &record : recordsOfProject(hydrated, projectId)) {
@@ -688,7 +688,7 @@ ProjectActionItemsRepository::sendPrepared(Prepared prepared, std::function<QCor
     std::optional<ProjectActionItem> stored;
     try {
         auto sending = send();
-        const QJsonArray rows = co_await limited(std::move(sending), writeLimit, "Saving the record timed out.");
+        const QJsonArray rows = co_await withinLimit(std::move(sending), writeLimit, "Saving the record timed out.");
         if (rows.isEmpty() && noRowIsConflict) {
             throw ActionSaveConflict();
         }
@@ -849,7 +849,7 @@ QCoro::Task<ProjectActionItem> ProjectActionItemsRepository::loadLatestForSync(P
     match.eq(QStringLiteral("id"), record.id).eq(QStringLiteral("project_id"), record.projectId);
     match.limit = 1;
     auto reading = m_remote->select(tableName(), match);
-    const QJsonArray rows = co_await limited(std::move(reading), writeLimit, "Loading the record timed out.");
+    const QJsonArray rows = co_await withinLimit(std::move(reading), writeLimit, "Loading the record timed out.");
     if (rows.isEmpty()) {
         throw AppError(QString::fromLatin1(recordNoLongerAvailableMessage));
     }
@@ -865,7 +865,7 @@ QCoro::Task<> ProjectActionItemsRepository::deleteMatching(QString id, std::opti
         match.eq(QStringLiteral("project_id"), *projectId);
     }
     auto removing = m_remote->remove(tableName(), match, std::nullopt);
-    co_await limited(std::move(removing), writeLimit, "Deleting the record timed out.");
+    co_await withinLimit(std::move(removing), writeLimit, "Deleting the record timed out.");
     const QStringList dropped{id};
     co_await m_queue->dropWritesForRecords(dropped);
     recordsChanged();
@@ -902,7 +902,7 @@ QCoro::Task<> ProjectActionItemsRepository::deleteRecordsForProject(QString proj
     match.eq(QStringLiteral("project_id"), projectId);
     match.in = std::pair{QStringLiteral("id"), ids};
     auto removing = m_remote->remove(tableName(), match, QStringLiteral("id"));
-    const QJsonArray deleted = co_await limited(std::move(removing), writeLimit, "Deleting the records timed out.");
+    const QJsonArray deleted = co_await withinLimit(std::move(removing), writeLimit, "Deleting the records timed out.");
     recordsChanged();
     if (deleted.size() != ids.size()) {
         throw AppError(QStringLiteral("Some records were unavailable or deletion was not permitted."));
@@ -921,7 +921,7 @@ QCoro::Task<> ProjectActionItemsRepository::markClientSubmissionReviewed(QString
     }
     const QJsonObject values{{QStringLiteral("client_submission_reviewed_at"), Instant::now().toIsoUtc()}};
     auto updating = m_remote->update(tableName(), match, values, std::nullopt);
-    co_await limited(std::move(updating), reviewMarkLimit, "Marking the response as seen timed out.");
+    co_await withinLimit(std::move(updating), reviewMarkLimit, "Marking the response as seen timed out.");
     recordsChanged();
 }
 
@@ -945,7 +945,7 @@ QCoro::Task<> ProjectActionItemsRepository::syncPendingWrite(PendingActionWrite 
     match.arrayContains = std::pair{QStringLiteral("tags"), write.idempotencyTag()};
     match.limit = 1;
     auto reading = m_remote->select(tableName(), match);
-    const QJsonArray rows = co_await limited(std::move(reading), writeLimit, "Loading the record timed out.");
+    const QJsonArray rows = co_await withinLimit(std::move(reading), writeLimit, "Loading the record timed out.");
     if (!rows.isEmpty()) {
         const QJsonObject firstRow = rows.first().toObject();
         const ProjectActionItem server = ProjectActionItem::fromJson(co_await hydrateRow(firstRow));

@@ -35,7 +35,7 @@ std::optional<ActionWriteFailure> failureFromName(const QJsonValue &value) {
     return std::nullopt;
 }
 
-[[noreturn]] void reject(const char *what) {
+[[noreturn]] void refuseEntry(const char *what) {
     throw ActionFormatError(QStringLiteral("Queued record write: %1").arg(QLatin1String(what)));
 }
 
@@ -85,14 +85,14 @@ PendingActionWrite PendingActionWrite::fromJson(const QJsonObject &json) {
     PendingActionWrite write;
     const QJsonValue queueId = json.value(QLatin1String("queue_id"));
     if (!queueId.isString()) {
-        reject("queue_id must be text");
+        refuseEntry("queue_id must be text");
     }
     write.queueId = queueId.toString();
     write.type = json.value(QLatin1String("type")) == QLatin1String("update") ? OfflineActionWriteType::update
                                                                               : OfflineActionWriteType::create;
     const QJsonValue item = json.value(QLatin1String("item"));
     if (!item.isObject()) {
-        reject("item must be an object");
+        refuseEntry("item must be an object");
     }
     write.item = ProjectActionItem::fromJson(item.toObject());
     const auto queued = Instant::parse(actionrows::textOf(actionrows::kinded(json.value(QLatin1String("queued_at")))));
@@ -101,13 +101,13 @@ PendingActionWrite PendingActionWrite::fromJson(const QJsonObject &json) {
     if (attempts.isDouble()) {
         write.attempts = int(std::trunc(attempts.toDouble()));
     } else if (!attempts.isNull() && !attempts.isUndefined()) {
-        reject("attempts must be a number");
+        refuseEntry("attempts must be a number");
     }
     const QJsonValue lastError = json.value(QLatin1String("last_error"));
     if (lastError.isString()) {
         write.lastError = lastError.toString();
     } else if (!lastError.isNull() && !lastError.isUndefined()) {
-        reject("last_error must be text");
+        refuseEntry("last_error must be text");
     }
     write.lastFailure = failureFromName(json.value(QLatin1String("last_failure")));
     if (write.lastError && !write.lastFailure) {

@@ -63,21 +63,21 @@ namespace {
 
 using actionrows::textOf;
 
-QCborValue field(const QCborMap &row, const char *key) { return row.value(QLatin1String(key)); }
+QCborValue cborField(const QCborMap &row, const char *key) { return row.value(QLatin1String(key)); }
 
-bool isAbsent(const QCborValue &value) { return value.isUndefined() || value.isNull(); }
+bool cborAbsent(const QCborValue &value) { return value.isUndefined() || value.isNull(); }
 
-QString requiredText(const QCborMap &row, const char *key) {
-    const QCborValue value = field(row, key);
+QString requiredCborText(const QCborMap &row, const char *key) {
+    const QCborValue value = cborField(row, key);
     if (!value.isString()) {
         throw ActionFormatError(QStringLiteral("Project record: %1 must be text").arg(QLatin1String(key)));
     }
     return value.toString();
 }
 
-std::optional<QString> optionalText(const QCborMap &row, const char *key) {
-    const QCborValue value = field(row, key);
-    if (isAbsent(value)) {
+std::optional<QString> optionalCborText(const QCborMap &row, const char *key) {
+    const QCborValue value = cborField(row, key);
+    if (cborAbsent(value)) {
         return std::nullopt;
     }
     if (!value.isString()) {
@@ -87,8 +87,8 @@ std::optional<QString> optionalText(const QCborMap &row, const char *key) {
 }
 
 QString textOrFallback(const QCborMap &row, const char *key, const QString &fallback) {
-    const QCborValue value = field(row, key);
-    if (isAbsent(value)) {
+    const QCborValue value = cborField(row, key);
+    if (cborAbsent(value)) {
         return fallback;
     }
     const QString text = textOf(value).trimmed();
@@ -96,7 +96,7 @@ QString textOrFallback(const QCborMap &row, const char *key, const QString &fall
 }
 
 std::optional<Instant> date(const QCborValue &value) {
-    if (isAbsent(value)) {
+    if (cborAbsent(value)) {
         return std::nullopt;
     }
     return Instant::parse(textOf(value));
@@ -110,7 +110,7 @@ qint64 wholeNumber(const QCborValue &value) {
         const double rounded = std::round(value.toDouble()); // halves away from zero
         return std::isfinite(rounded) ? qint64(rounded) : 0;
     }
-    if (isAbsent(value)) {
+    if (cborAbsent(value)) {
         return 0;
     }
     bool ok = false;
@@ -122,7 +122,7 @@ QCborValue number(const QCborValue &value) {
     if (value.isInteger() || value.isDouble()) {
         return value;
     }
-    if (isAbsent(value)) {
+    if (cborAbsent(value)) {
         return QCborValue(qint64(0));
     }
     const QString text = textOf(value).trimmed();
@@ -136,8 +136,8 @@ QCborValue number(const QCborValue &value) {
 }
 
 bool flag(const QCborMap &row, const char *key) {
-    const QCborValue value = field(row, key);
-    if (isAbsent(value)) {
+    const QCborValue value = cborField(row, key);
+    if (cborAbsent(value)) {
         return false;
     }
     if (!value.isBool()) {
@@ -223,50 +223,50 @@ ProjectActionItem ProjectActionItem::fromJson(const QJsonObject &row) {
 
 ProjectActionItem ProjectActionItem::fromJson(const QCborMap &row) {
     ProjectActionItem item;
-    item.id = requiredText(row, "id");
-    item.projectId = requiredText(row, "project_id");
-    item.workspaceId = optionalText(row, "workspace_id");
-    item.reference = optionalText(row, "reference");
+    item.id = requiredCborText(row, "id");
+    item.projectId = requiredCborText(row, "project_id");
+    item.workspaceId = optionalCborText(row, "workspace_id");
+    item.reference = optionalCborText(row, "reference");
     item.source = textOrFallback(row, "source", QStringLiteral("Site meeting"));
     item.category = textOrFallback(row, "category", QStringLiteral("Action"));
     item.title = textOrFallback(row, "title", QStringLiteral("Untitled action"));
-    item.details = optionalText(row, "details");
+    item.details = optionalCborText(row, "details");
     item.ownerType = textOrFallback(row, "owner_type", QStringLiteral("TBC / under review"));
-    item.ownerName = optionalText(row, "owner_name");
-    item.ownerCompany = optionalText(row, "owner_company");
-    item.raisedBy = optionalText(row, "raised_by");
-    item.raisedAt = date(field(row, "raised_at")).value_or(Instant::now());
-    item.dueAt = date(field(row, "due_at"));
-    item.closedAt = date(field(row, "closed_at"));
+    item.ownerName = optionalCborText(row, "owner_name");
+    item.ownerCompany = optionalCborText(row, "owner_company");
+    item.raisedBy = optionalCborText(row, "raised_by");
+    item.raisedAt = date(cborField(row, "raised_at")).value_or(Instant::now());
+    item.dueAt = date(cborField(row, "due_at"));
+    item.closedAt = date(cborField(row, "closed_at"));
     item.status = textOrFallback(row, "status", QStringLiteral("Open"));
     item.priority = textOrFallback(row, "priority", QStringLiteral("Amber"));
     item.riskAllocation = textOrFallback(row, "risk_allocation", QStringLiteral("TBC / under review"));
-    item.linkedProgrammeTaskId = optionalText(row, "linked_programme_task_id");
-    item.linkedProgrammeActivity = optionalText(row, "linked_programme_activity");
-    item.linkedCommercialReference = optionalText(row, "linked_commercial_reference");
-    item.delayDaysClaimed = wholeNumber(field(row, "delay_days_claimed"));
-    item.delayDaysAgreed = wholeNumber(field(row, "delay_days_agreed"));
-    item.costImpact = number(field(row, "cost_impact"));
+    item.linkedProgrammeTaskId = optionalCborText(row, "linked_programme_task_id");
+    item.linkedProgrammeActivity = optionalCborText(row, "linked_programme_activity");
+    item.linkedCommercialReference = optionalCborText(row, "linked_commercial_reference");
+    item.delayDaysClaimed = wholeNumber(cborField(row, "delay_days_claimed"));
+    item.delayDaysAgreed = wholeNumber(cborField(row, "delay_days_agreed"));
+    item.costImpact = number(cborField(row, "cost_impact"));
     item.requiresClientResponse = flag(row, "requires_client_response");
-    item.evidenceNote = optionalText(row, "evidence_note");
-    item.photoUrls = textList(field(row, "photo_urls"));
+    item.evidenceNote = optionalCborText(row, "evidence_note");
+    item.photoUrls = textList(cborField(row, "photo_urls"));
     item.clientStatus = textOrFallback(row, "client_status", QStringLiteral("Pending"));
-    item.clientComment = optionalText(row, "client_comment");
-    item.clientResponder = optionalText(row, "client_responder");
-    item.clientSignature = optionalText(row, "client_signature");
-    item.clientRespondedAt = date(field(row, "client_responded_at"));
-    item.clientSubmissionReviewedAt = date(field(row, "client_submission_reviewed_at"));
-    item.clientJournal = journalList(field(row, "client_journal"));
-    item.tags = textList(field(row, "tags"));
-    item.createdAt = date(field(row, "created_at")).value_or(Instant::now());
-    const std::optional<Instant> updated = date(field(row, "updated_at"));
+    item.clientComment = optionalCborText(row, "client_comment");
+    item.clientResponder = optionalCborText(row, "client_responder");
+    item.clientSignature = optionalCborText(row, "client_signature");
+    item.clientRespondedAt = date(cborField(row, "client_responded_at"));
+    item.clientSubmissionReviewedAt = date(cborField(row, "client_submission_reviewed_at"));
+    item.clientJournal = journalList(cborField(row, "client_journal"));
+    item.tags = textList(cborField(row, "tags"));
+    item.createdAt = date(cborField(row, "created_at")).value_or(Instant::now());
+    const std::optional<Instant> updated = date(cborField(row, "updated_at"));
     item.updatedAt = updated.value_or(Instant::now());
     const bool storedWrite = row.contains(QStringLiteral("_base_updated_at"));
-    item.baseUpdatedAt = storedWrite ? date(field(row, "_base_updated_at")) : std::nullopt;
+    item.baseUpdatedAt = storedWrite ? date(cborField(row, "_base_updated_at")) : std::nullopt;
     if (!item.baseUpdatedAt) {
         item.baseUpdatedAt = updated;
     }
-    item.baseFieldHashes = baselineMap(field(row, "_base_field_hashes"));
+    item.baseFieldHashes = baselineMap(cborField(row, "_base_field_hashes"));
     if (!item.baseFieldHashes && !storedWrite) {
         item.baseFieldHashes = captureActionBaseline(item.toDatabaseJson());
     }
@@ -376,7 +376,7 @@ ActionBaseline captureActionBaseline(const QCborMap &row) {
         baseline.insert(textOf(it.key()), actionFieldHash(it.value()));
     }
     for (const char *key : {"photo_urls", "tags"}) {
-        const QCborValue list = field(row, key);
+        const QCborValue list = cborField(row, key);
         if (!list.isArray()) {
             continue;
         }
@@ -386,7 +386,7 @@ ActionBaseline captureActionBaseline(const QCborMap &row) {
                             QStringLiteral("1"));
         }
     }
-    const QCborValue journal = field(row, "client_journal");
+    const QCborValue journal = cborField(row, "client_journal");
     if (journal.isArray()) {
         const QCborArray entries = journal.toArray();
         for (const QCborValue &entry : entries) {
