@@ -15,7 +15,7 @@ namespace localbase {
 
 namespace {
 
-FunctionReply reviewRefusal(int status, const QString &message) {
+FunctionReply linkRefusal(int status, const QString &message) {
     return FunctionReply{status, QJsonObject{{QStringLiteral("error"), message}}};
 }
 
@@ -34,18 +34,18 @@ QString reviewKeyOf(const QUrl &url) {
 
 FunctionReply sendActionReviewLink(Gateway &gw, const Caller &caller, const QJsonObject &body) {
     if (caller.role != QLatin1String("authenticated") || QUuid::fromString(caller.userId()).isNull()) {
-        return reviewRefusal(401, QStringLiteral("Sign in before sending review links."));
+        return linkRefusal(401, QStringLiteral("Sign in before sending review links."));
     }
     const QString email = body.value(QLatin1String("email")).toString().trimmed();
     static const QRegularExpression plausible(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"));
     if (!plausible.match(email).hasMatch()) {
-        return reviewRefusal(400, QStringLiteral("Enter a valid email address."));
+        return linkRefusal(400, QStringLiteral("Enter a valid email address."));
     }
     const QString address = body.value(QLatin1String("url")).toString().trimmed();
     const QUrl url(address, QUrl::StrictMode);
     const QString token = QUrlQuery(url).queryItemValue(QStringLiteral("token"));
     if (!url.isValid() || !isAllowedRedirect(gw.settings(), address) || reviewKeyOf(url).isEmpty() || token.isEmpty()) {
-        return reviewRefusal(400, QStringLiteral("Only review links of Pellorin can be sent."));
+        return linkRefusal(400, QStringLiteral("Only review links of Pellorin can be sent."));
     }
     bool allowed = false;
     try {
@@ -57,7 +57,7 @@ FunctionReply sendActionReviewLink(Gateway &gw, const Caller &caller, const QJso
         allowed = false;
     }
     if (!allowed) {
-        return reviewRefusal(403, QStringLiteral("You cannot share review links of this project."));
+        return linkRefusal(403, QStringLiteral("You cannot share review links of this project."));
     }
     writeOutboxMail(gw, email, QStringLiteral("A review from Pellorin is waiting for you"),
                     QStringLiteral("You have been asked to review items on Pellorin.\n\nOpen the review:\n%1\n")

@@ -50,7 +50,7 @@ QCoro::Task<QJsonObject> ClientAccountsBackend::selectSingle(RowQuery q) {
 QCoro::Task<qint64> ClientAccountsBackend::count(RowQuery q) {
     backend::RestQuery query = m_client.from(q.table);
     query.select(QStringLiteral("*"));
-    applyFilters(query, q.filters);
+    applyRowFilters(query, q.filters);
     query.count(backend::Count::Exact).head();
     const backend::RestResponse response = co_await query.execute();
     co_return response.count.value_or(0);

@@ -34,8 +34,8 @@ const std::array<SharedProjectStateInfo, 4> &stateInfos() {
 }
 
 // "None" and null are the same value to the merge's equality tests.
-QJsonValue orNull(const QJsonValue &value) { return value.isUndefined() ? QJsonValue() : value; }
-bool sameJson(const QJsonValue &a, const QJsonValue &b) { return jsonEquals(orNull(a), orNull(b)); }
+QJsonValue undefinedAsNull(const QJsonValue &value) { return value.isUndefined() ? QJsonValue() : value; }
+bool sameJson(const QJsonValue &a, const QJsonValue &b) { return jsonEquals(undefinedAsNull(a), undefinedAsNull(b)); }
 
 bool isListOfIdentified(const QJsonValue &value) {
     if (!value.isArray()) {
@@ -110,8 +110,8 @@ QJsonValue mergeObjects(const QJsonObject &base, const QJsonObject &local, const
 }
 
 // The document as stored text: objects and lists compact, scalars as their JSON literal.
-QString jsonText(const QJsonValue &value) {
-    const QByteArray wrapped = QJsonDocument(QJsonArray{orNull(value)}).toJson(QJsonDocument::Compact);
+QString documentJsonText(const QJsonValue &value) {
+    const QByteArray wrapped = QJsonDocument(QJsonArray{undefinedAsNull(value)}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
 }
 
@@ -125,7 +125,7 @@ std::optional<QJsonValue> decodeText(const QString &text) {
 }
 
 // The JSON column of a row: a column that comes back as text holds the encoded document.
-QJsonValue columnValue(const QJsonValue &value) {
+QJsonValue documentColumnValue(const QJsonValue &value) {
     if (value.isString()) {
         const auto decoded = decodeText(value.toString());
         if (!decoded) {
@@ -136,14 +136,14 @@ QJsonValue columnValue(const QJsonValue &value) {
     return value;
 }
 
-struct PendingUpload {
+struct PendingDocumentUpload {
     QString raw;
     QString value;
     QJsonValue base; // undefined when there was none
     std::optional<QString> user;
 };
 
-std::optional<PendingUpload> readPending(const QString &key) {
+std::optional<PendingDocumentUpload> readPending(const QString &key) {
     const auto raw = readAppSetting(key);
     if (!raw) {
         return std::nullopt;
@@ -153,8 +153,8 @@ std::optional<PendingUpload> readPending(const QString &key) {
         return std::nullopt;
     }
     const QJsonObject object = document.object();
-    PendingUpload pending{*raw, object.value(QStringLiteral("value")).toString(), QJsonValue(QJsonValue::Undefined),
-                          std::nullopt};
+    PendingDocumentUpload pending{*raw, object.value(QStringLiteral("value")).toString(),
+                                  QJsonValue(QJsonValue::Undefined), std::nullopt};
     if (object.value(QStringLiteral("base")).isString()) {
         pending.base = QJsonValue(object.value(QStringLiteral("base")).toString());
     }
@@ -173,7 +173,7 @@ QString pendingText(const QString &value, const QJsonValue &base, const std::opt
 }
 
 // Another user's edit: never shown to nor uploaded by the one signed in now.
-bool belongsToAnother(const PendingUpload &pending, const std::optional<QString> &signedIn) {
+bool belongsToAnother(const PendingDocumentUpload &pending, const std::optional<QString> &signedIn) {
     return pending.user && pending.user != signedIn;
 }
 
@@ -195,7 +195,8 @@ QJsonObject payloadOf(const SharedProjectStateInfo &info, const QString &key, co
     return QJsonObject{
         {info.keyColumn, key}, {info.column, merged}, {QStringLiteral("updated_at"), Instant::now().toIsoUtc()}};
 }
-QList<RowFilter> sameRevision(const SharedProjectStateInfo &info, const QString &key, const QJsonValue &updatedAt) {
+QList<RowFilter> sameDocumentRevision(const SharedProjectStateInfo &info, const QString &key,
+                                      const QJsonValue &updatedAt) {
     return {RowFilter{info.keyColumn, RowFilter::Op::eq, key},
             RowFilter{QStringLiteral("updated_at"), RowFilter::Op::eq, updatedAt}};
 }
@@ -337,7 +338,7 @@ QCoro::Task<> SharedProjectStateSync::uploadRun(SharedProjectState kind, QString
                                             QStringLiteral("Saving the document took too long."));
             } else {
                 const QJsonObject row = rows.at(0).toObject();
-                const QJsonValue remote = columnValue(row.value(info.column));
+                const QJsonValue remote = documentColumnValue(row.value(info.column));
                 merged = mergeSharedProjectChanges(base, *local, remote);
                 if (!sameJson(merged, remote)) {
                     const QJsonValue updatedAt = row.value(QStringLiteral("updated_at"));
@@ -346,7 +347,8 @@ QCoro::Task<> SharedProjectStateSync::uploadRun(SharedProjectState kind, QString
                     }
                     const QJsonObject payload = payloadOf(info, rowKey, merged);
                     const QJsonValue updated = co_await async::withTimeout(
-                        m_backend->update(info.table, sameRevision(info, rowKey, updatedAt), payload, info.keyColumn),
+                        m_backend->update(info.table, sameDocumentRevision(info, rowKey, updatedAt), payload,
+                                          info.keyColumn),
                         m_limits.write, QStringLiteral("Saving the document took too long."));
                     if (!updated.isObject()) {
                         continue; // another writer changed the row in between: merge again
@@ -357,7 +359,7 @@ QCoro::Task<> SharedProjectStateSync::uploadRun(SharedProjectState kind, QString
                 continue; // saved again meanwhile: upload the newer value against the row just written
             }
             // Both take effect now, in this turn, so a save cannot slip in between them.
-            auto cacheWrite = writeAppSetting(sharedProjectStateCacheKey(kind, projectId), jsonText(merged));
+            auto cacheWrite = writeAppSetting(sharedProjectStateCacheKey(kind, projectId), documentJsonText(merged));
             auto pendingRemoval = removeAppSetting(key);
             co_await std::move(cacheWrite);
             co_await std::move(pendingRemoval);
@@ -387,7 +389,7 @@ QCoro::Task<std::optional<QString>> SharedProjectStateSync::loadSharedProjectSta
             co_await removeAppSetting(cacheKey);
             co_return std::nullopt;
         }
-        const QString text = value.isString() ? value.toString() : jsonText(value);
+        const QString text = value.isString() ? value.toString() : documentJsonText(value);
         co_await writeAppSetting(cacheKey, text);
         co_return text;
     } catch (...) {

@@ -94,20 +94,20 @@ QList<ProjectActionItem> sortedRecords(QList<ProjectActionItem> records) {
 }
 
 // The order's keys of one record, worked out once instead of at every comparison.
-struct SortKey {
+struct RecordSortKey {
     int rank;
     QDate due;
     qint64 created;
     qsizetype index;
 };
 
-SortKey sortKeyOf(const ProjectActionItem &item, const QDate &today, qsizetype index) {
+RecordSortKey sortKeyOf(const ProjectActionItem &item, const QDate &today, qsizetype index) {
     static const QDate undated(2099, 1, 1);
-    return SortKey{statusRank(item, today), item.dueAt ? item.dueAt->calendarDate() : undated,
-                   item.createdAt.utcMicroseconds(), index};
+    return RecordSortKey{statusRank(item, today), item.dueAt ? item.dueAt->calendarDate() : undated,
+                         item.createdAt.utcMicroseconds(), index};
 }
 
-bool keySortsBefore(const SortKey &a, const SortKey &b) {
+bool keySortsBefore(const RecordSortKey &a, const RecordSortKey &b) {
     if (a.rank != b.rank) {
         return a.rank < b.rank;
     }
@@ -333,7 +333,7 @@ bool actionSortsBefore(const ProjectActionItem &a, const ProjectActionItem &b, c
 }
 
 void sortActionRecords(QList<ProjectActionItem> &records, const QDate &today) {
-    std::vector<SortKey> keys;
+    std::vector<RecordSortKey> keys;
     keys.reserve(size_t(records.size()));
     for (qsizetype i = 0; i < records.size(); ++i) {
         keys.push_back(sortKeyOf(records.at(i), today, i));
@@ -341,7 +341,7 @@ void sortActionRecords(QList<ProjectActionItem> &records, const QDate &today) {
     std::stable_sort(keys.begin(), keys.end(), keySortsBefore);
     QList<ProjectActionItem> sorted;
     sorted.reserve(records.size());
-    for (const SortKey &key : keys) {
+    for (const RecordSortKey &key : keys) {
         sorted.append(std::move(records[key.index]));
     }
     records = std::move(sorted);
