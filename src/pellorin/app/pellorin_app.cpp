@@ -6,6 +6,8 @@
 #include "core/sync/shared_project_state.h"
 #include "features/auth/data/account_providers.h"
 #include "features/notifications/presentation/app_notifications.h"
+#include "features/projects/data/project_data_providers.h"
+#include "features/records/data/project_action_items_providers.h"
 #include "features/auth/domain/account_settings.h"
 #include "features/workspaces/data/usage_day_recorder.h"
 #include "features/workspaces/data/workspace_providers.h"
@@ -57,8 +59,16 @@ private:
 
 namespace {
 
-// The project data refresher's uploads: the shared project documents of the active workspace. (The
-// queued record writes join when the record store provides its flush.)
+// The project data refresher's uploads: first the record writes queued offline, then the shared
+// project documents of the active workspace and the contract settings saved while offline.
+QCoro::Task<> flushQueuedRecordWrites(QPointer<state::ProviderContainer> container, QString workspaceId) {
+    const auto records = container ? container->read(projectActionItemsRepositoryProvider) : nullptr;
+    if (!records) {
+        co_return;
+    }
+    co_await records->flushPendingWrites(false, workspaceId);
+}
+
 QCoro::Task<> syncPendingStatesOf(QPointer<state::ProviderContainer> container, QString workspaceId) {
     const auto backend = container ? container->read(accountsBackendProvider) : nullptr;
     if (!backend) {
@@ -66,6 +76,10 @@ QCoro::Task<> syncPendingStatesOf(QPointer<state::ProviderContainer> container, 
     }
     SharedProjectStateSync sync(backend);
     co_await sync.syncPendingProjectStates(workspaceId);
+    const auto contractSettings = container ? container->read(contractSettingsStorageProvider) : nullptr;
+    if (contractSettings) {
+        co_await contractSettings->uploadPending();
+    }
 }
 
 void useSharedStateUploads(state::ProviderContainer *app) {
@@ -78,6 +92,9 @@ void useSharedStateUploads(state::ProviderContainer *app) {
         return std::nullopt;
     };
     QPointer<state::ProviderContainer> container(app);
+    steps.flushPendingWrites = [container](QString workspaceId) {
+        return flushQueuedRecordWrites(container, std::move(workspaceId));
+    };
     steps.syncPendingProjectStates = [container](QString workspaceId) {
         return syncPendingStatesOf(container, std::move(workspaceId));
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors/app_error.h"
 #include "features/auth/data/account_providers.h"
 #include "features/projects/data/contract_settings_storage.h"
 #include "features/projects/data/defects_workflow_storage.h"
