@@ -9,6 +9,7 @@
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
 #include "core/theme/pellorin_theme.h"
+#include "shared/input/training_video_help.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -47,6 +48,7 @@ void prepareApplication() {
     }
     useFailureMessageForProviders();
     registerAppPages();
+    installTrainingHelpButtons();
 }
 
 QWidget *createAppView(const PellorinHostApi *hostApi, const QString &launchAddress, PellorinMessengerApi *app) {

@@ -26,11 +26,17 @@
 #include "features/settings/presentation/account_deletion_dialog.h"
 #include "features/settings/presentation/team_prompt_dialog.h"
 #include "features/workspaces/data/workspace_providers.h"
+#include "shared/input/drawing_page_selection.h"
+#include "shared/input/site_photo_gallery.h"
+#include "shared/input/training_video_help.h"
+#include "shared/input/voice_input.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/kit_views.h"
 #include "state/provider_scope.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
+#include <QImage>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -40,6 +46,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -339,6 +347,44 @@ QMap<QString, DialogCase> dialogCases() {
                                     confirmDeleteProjectRecords(window, 3, "Level 2 snag list",
                                                                 []() -> QCoro::Task<> { co_return; }),
                                     "confirmDeleteRecords");
+                 }});
+    cases.insert("Training lesson", {[](QWidget *window, Sample &) {
+                     return started(window, openTrainingLesson(window, trainingLesson(9), true),
+                                    "trainingLessonDialog");
+                 }});
+    cases.insert("Training videos", {[](QWidget *window, Sample &) {
+                     return started(window, showTrainingLibrary(window, false), "trainingLibrary");
+                 }});
+    cases.insert("Voice input", {[](QWidget *window, Sample &) {
+                     return started(window, showVoiceInputDialog(window), "voiceInputDialog");
+                 }});
+    cases.insert("Choose drawing pages", {[](QWidget *window, Sample &) {
+                     QByteArray pdf;
+                     QBuffer buffer(&pdf);
+                     buffer.open(QIODevice::WriteOnly);
+                     QPdfWriter writer(&buffer);
+                     QPainter painter(&writer);
+                     for (int page = 0; page < 6; ++page) {
+                         if (page > 0) {
+                             writer.newPage();
+                         }
+                         painter.drawText(QPointF(300, 300), QStringLiteral("Level %1 plan").arg(page));
+                     }
+                     painter.end();
+                     return started(window, showDrawingPageSelectionSheet(window, pdf, 6), "drawingPageSelection");
+                 }});
+    cases.insert("Site photos", {[](QWidget *window, Sample &) {
+                     QImage image(1024, 768, QImage::Format_RGB32);
+                     image.fill(Qt::darkGray);
+                     QByteArray jpeg;
+                     QBuffer buffer(&jpeg);
+                     buffer.open(QIODevice::WriteOnly);
+                     image.save(&buffer, "JPEG");
+                     const QString photo = "data:image/jpeg;base64," + QString::fromLatin1(jpeg.toBase64());
+                     return started(
+                         window,
+                         showSitePhotoGallery(window, {photo, photo, "https:///broken"}, 1, "Level 2 snag photos"),
+                         "sitePhotoGallery");
                  }});
     return cases;
 }
