@@ -47,6 +47,18 @@ private:
     backend::BackendClient &m_client;
 };
 
+// One state of the lesson dialog: its text over the one action it offers.
+QWidget *lessonStatePage(const QString &text, const char *textName, QPushButton *action) {
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *label = wrappedLabel(text);
+    label->setObjectName(QLatin1String(textName));
+    column->addWidget(label);
+    column->addWidget(action, 0, Qt::AlignLeft);
+    return page;
+}
+
 TrainingUrlOpener &urlOpener() {
     static TrainingUrlOpener opener;
     return opener;
@@ -225,27 +237,12 @@ QCoro::Task<> openTrainingLesson(QWidget *context, TrainingLesson lesson, bool s
     loadingRow->addWidget(loadingText, 1);
     pages->addWidget(loading);
 
-    auto *failed = new QWidget;
-    auto *failedColumn = new QVBoxLayout(failed);
-    failedColumn->setContentsMargins(0, 0, 0, 0);
-    auto *failedText = wrappedLabel(QString::fromLatin1(detail::trainingFailedText));
-    failedText->setObjectName(QStringLiteral("trainingFailedText"));
-    failedColumn->addWidget(failedText);
     auto *retry = outlinedButton(QStringLiteral("Retry"), QStringLiteral("refresh"));
     retry->setObjectName(QStringLiteral("trainingRetry"));
-    failedColumn->addWidget(retry, 0, Qt::AlignLeft);
-    pages->addWidget(failed);
-
-    auto *ready = new QWidget;
-    auto *readyColumn = new QVBoxLayout(ready);
-    readyColumn->setContentsMargins(0, 0, 0, 0);
-    auto *readyText = wrappedLabel(QString::fromLatin1(detail::trainingReadyText));
-    readyText->setObjectName(QStringLiteral("trainingReadyText"));
-    readyColumn->addWidget(readyText);
+    pages->addWidget(lessonStatePage(QString::fromLatin1(detail::trainingFailedText), "trainingFailedText", retry));
     auto *play = primaryButton(QStringLiteral("Play training video"), QStringLiteral("play_arrow"));
     play->setObjectName(QStringLiteral("trainingPlay"));
-    readyColumn->addWidget(play, 0, Qt::AlignLeft);
-    pages->addWidget(ready);
+    pages->addWidget(lessonStatePage(QString::fromLatin1(detail::trainingReadyText), "trainingReadyText", play));
     dialog->content()->addWidget(pages);
 
     auto *academy = dialog->addButton(PellorinButton::Kind::text, QStringLiteral("Training Academy"));
