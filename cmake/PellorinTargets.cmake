@@ -6,6 +6,12 @@
 option(PELLORIN_UNITY_BUILD "Compile libraries in unity batches" ON)
 set(PELLORIN_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per unity batch (smaller batches rebuild faster after an edit)")
 
+# GCC collects its own garbage from a small heap upwards; a larger first heap and growth step skip
+# most collections of a big translation unit (about 9% of its time, for a quarter more memory).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(--param=ggc-min-expand=200 --param=ggc-min-heapsize=1048576)
+endif()
+
 # A faster linker than the default when the machine has one.
 include(CheckLinkerFlag)
 find_program(PELLORIN_LLD ld.lld)
@@ -123,6 +129,9 @@ function(pellorin_add_test_program program)
   target_include_directories(${program} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   target_link_libraries(${program} PRIVATE Qt6::Test ${ARG_LIBS})
   pellorin_target_defaults(${program})
+  # The sources of a folder are compiled in unity batches like a library's (scripts/check-unity-names
+  # keeps their file-local names apart).
+  pellorin_speed_up(${program})
   if("App" IN_LIST ARG_LIBS)
     target_link_libraries(${program} PRIVATE Qt6::Network)
     pellorin_app_test_pch_target(pch)

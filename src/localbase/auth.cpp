@@ -541,7 +541,9 @@ HttpResponse passwordGrant(Gateway &gw, const HttpRequest &req, const QJsonObjec
     });
 }
 
-HttpResponse refreshGrant(Gateway &gw, const QJsonObject &body) {
+HttpResponse refreshGrant(Gateway &gw, const HttpRequest &req, const QJsonObject &body) {
+    // Guessing refresh tokens is as costly per client as guessing passwords.
+    limitPerClient(req, QStringLiteral("refresh-client"), gw.settings().rateLimits.refreshesPerClient);
     const QByteArray token = body.value("refresh_token").toString().toUtf8();
     if (token.isEmpty()) {
         throw AuthError(400, "validation_failed", "Refresh Token is required");
@@ -968,7 +970,8 @@ HttpResponse adminUsers(Gateway &gw, const HttpRequest &req, const QString &rest
             checkPassword(body.value("password").toString());
             hash = hashPassword(body.value("password").toString());
         }
-        return inTransaction(gw, [&](PgConnection &tx) {
+        bool bannedNow = false;
+        HttpResponse reply = inTransaction(gw, [&](PgConnection &tx) {
             if (!userById(tx, rest).found) {
                 throw AuthError(404, "user_not_found", "User not found");
             }
@@ -1003,11 +1006,18 @@ HttpResponse adminUsers(Gateway &gw, const HttpRequest &req, const QString &rest
                 } else {
                     tx.exec("update auth.users set banned_until = now() + $2::interval where id = $1::uuid",
                             {id, d.toUtf8()});
+                    // A ban ends what the user has open, not only their next sign-in.
+                    tx.exec("delete from auth.sessions where user_id = $1::uuid", {id});
+                    bannedNow = true;
                 }
             }
             tx.exec("update auth.users set updated_at = now() where id = $1::uuid", {id});
             return jsonReply(200, userById(tx, rest).json);
         });
+        if (bannedNow) {
+            gw.sessionsEnded(rest);
+        }
+        return reply;
     }
     throw AuthError(405, "method_not_allowed", "Method not allowed");
 }
@@ -1036,7 +1046,7 @@ HttpResponse handleAuth(Gateway &gw, const HttpRequest &req) {
                 return passwordGrant(gw, req, body);
             }
             if (grant == "refresh_token") {
-                return refreshGrant(gw, body);
+                return refreshGrant(gw, req, body);
             }
             if (grant == "pkce") {
                 return pkceGrant(gw, req, body);

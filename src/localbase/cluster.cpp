@@ -18,7 +18,7 @@
 namespace localbase {
 
 namespace {
-[[noreturn]] void fail(const QString &text) { throw std::runtime_error(text.toStdString()); }
+[[noreturn]] void fatal(const QString &text) { throw std::runtime_error(text.toStdString()); }
 
 QByteArray confQuote(const QString &s) {
     QByteArray v = s.toUtf8();
@@ -32,10 +32,10 @@ void chownToPostgres(const QString &path) {
     }
     const passwd *pw = getpwnam("postgres");
     if (!pw) {
-        fail("localbase: running as root needs the 'postgres' system user");
+        fatal("localbase: running as root needs the 'postgres' system user");
     }
     if (::chown(QFile::encodeName(path).constData(), pw->pw_uid, pw->pw_gid) != 0) {
-        fail(QStringLiteral("localbase: cannot hand %1 to the postgres user").arg(path));
+        fatal(QStringLiteral("localbase: cannot hand %1 to the postgres user").arg(path));
     }
 }
 } // namespace
@@ -57,7 +57,7 @@ QString pgBinDir() {
     if (!initdb.isEmpty()) {
         return QFileInfo(initdb).absolutePath();
     }
-    fail("localbase: PostgreSQL programs not found (install postgresql)");
+    fatal("localbase: PostgreSQL programs not found (install postgresql)");
 }
 
 void writePrivateFile(const QString &path, const QByteArray &data) {
@@ -65,7 +65,7 @@ void writePrivateFile(const QString &path, const QByteArray &data) {
     ::unlink(p.constData());
     const int fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_EXCL, 0600);
     if (fd < 0) {
-        fail(QStringLiteral("localbase: cannot write %1").arg(path));
+        fatal(QStringLiteral("localbase: cannot write %1").arg(path));
     }
     ::fchmod(fd, 0600);
     qsizetype done = 0;
@@ -73,7 +73,7 @@ void writePrivateFile(const QString &path, const QByteArray &data) {
         const auto n = ::write(fd, data.constData() + done, size_t(data.size() - done));
         if (n <= 0) {
             ::close(fd);
-            fail(QStringLiteral("localbase: cannot write %1").arg(path));
+            fatal(QStringLiteral("localbase: cannot write %1").arg(path));
         }
         done += n;
     }
@@ -141,7 +141,7 @@ int Cluster::runTool(const QString &tool, const QStringList &args, QString *outp
         p.start(program, args);
     }
     if (!p.waitForStarted(10000)) {
-        fail(QStringLiteral("localbase: cannot run %1").arg(tool));
+        fatal(QStringLiteral("localbase: cannot run %1").arg(tool));
     }
     p.waitForFinished(120000);
     const QString out = QString::fromLocal8Bit(p.readAll());
@@ -159,9 +159,9 @@ void Cluster::ensureCreated() {
         for (QString d = QFileInfo(m_dir).absolutePath(); !d.isEmpty() && d != "/"; d = QFileInfo(d).absolutePath()) {
             struct stat st { };
             if (::stat(QFile::encodeName(d).constData(), &st) == 0 && !(st.st_mode & S_IXOTH))
-                fail(QStringLiteral("localbase: the postgres user cannot reach %1 because %2 is closed to others "
-                                    "(chmod o+x %2, or choose another folder)")
-                         .arg(m_dir, d));
+                fatal(QStringLiteral("localbase: the postgres user cannot reach %1 because %2 is closed to others "
+                                     "(chmod o+x %2, or choose another folder)")
+                          .arg(m_dir, d));
         }
     } else {
         ::chmod(QFile::encodeName(m_dir).constData(), 0700);
@@ -175,19 +175,19 @@ void Cluster::ensureCreated() {
         return;
     }
     if (!QDir(pgData()).isEmpty()) {
-        fail(QStringLiteral("localbase: %1 is not empty and holds no database cluster").arg(pgData()));
+        fatal(QStringLiteral("localbase: %1 is not empty and holds no database cluster").arg(pgData()));
     }
     QString out;
     const int rc = runTool(
         "initdb", {"-D", pgData(), "-U", "postgres", "-E", "UTF8", "--locale=C", "--auth=trust", "--no-instructions"},
         &out);
     if (rc != 0) {
-        fail(QStringLiteral("localbase: initdb failed:\n%1").arg(out.trimmed()));
+        fatal(QStringLiteral("localbase: initdb failed:\n%1").arg(out.trimmed()));
     }
     // Unix socket only, in our own folder; no TCP port at all.
     QFile conf(pgData() + "/postgresql.conf");
     if (!conf.open(QIODevice::Append)) {
-        fail("localbase: cannot configure the database cluster");
+        fatal("localbase: cannot configure the database cluster");
     }
     conf.write("\n# localbase\nlisten_addresses = ''\nunix_socket_directories = " + confQuote(socketDir()) +
                "\nunix_socket_permissions = 0700\nport = 5432\nmax_connections = 100\n"
@@ -210,7 +210,7 @@ void Cluster::start() {
         if (log.open(QIODevice::ReadOnly)) {
             tail = QString::fromLocal8Bit(log.readAll().right(2000));
         }
-        fail(QStringLiteral("localbase: PostgreSQL did not start:\n%1\n%2").arg(out.trimmed(), tail.trimmed()));
+        fatal(QStringLiteral("localbase: PostgreSQL did not start:\n%1\n%2").arg(out.trimmed(), tail.trimmed()));
     }
 }
 

@@ -7,7 +7,6 @@
 #include <QLoggingCategory>
 #include <QUuid>
 
-#include <chrono>
 
 Q_LOGGING_CATEGORY(lcGateway, "localbase.gateway", QtInfoMsg)
 
@@ -29,11 +28,6 @@ PgConnection &connectionFor(std::unique_ptr<PgConnection> &slot, const QByteArra
 }
 
 QJsonValue orNull(const QString &s) { return s.isEmpty() ? QJsonValue() : QJsonValue(s); }
-
-qint64 monotonicMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 bool isUuid(const QByteArray &text) { return !QUuid::fromString(QLatin1StringView(text)).isNull(); }
 } // namespace

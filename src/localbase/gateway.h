@@ -28,6 +28,7 @@ struct RateLimits {
     RateLimit failedSignInsPerAddress{10, 300}; // then that address is locked out for the window
     RateLimit signInsPerClient{30, 300};        // password sign-ins and sign-ups
     RateLimit verificationsPerClient{30, 300};  // mailed tokens checked
+    RateLimit refreshesPerClient{150, 300};     // refresh-token grants
     RateLimit mailsPerAddress{1, 60};           // recovery, confirmation and e-mail change mails
     RateLimit mailsPerClient{30, 3600};
 };

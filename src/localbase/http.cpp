@@ -6,6 +6,10 @@
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QUrl>
+#include <QSet>
+
+#include <algorithm>
+#include <chrono>
 
 Q_LOGGING_CATEGORY(lcHttp, "localbase.http", QtInfoMsg)
 
@@ -62,6 +66,11 @@ QByteArray statusText(int s) {
     }
 }
 
+qint64 monotonicMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 QByteArray percentDecode(const QByteArray &in) { return QByteArray::fromPercentEncoding(in); }
 
 QList<QPair<QString, QString>> parseQuery(const QByteArray &query) {
@@ -82,6 +91,49 @@ QList<QPair<QString, QString>> parseQuery(const QByteArray &query) {
 
 namespace {
 
+class Connection;
+
+// Whether a request head carries "Upgrade: websocket" (the name and the value in any case).
+bool asksForWebSocket(QByteArrayView head) {
+    for (qsizetype at = head.indexOf("\r\n"); at >= 0;) {
+        const qsizetype start = at + 2;
+        const qsizetype next = head.indexOf("\r\n", start);
+        const QByteArrayView line = head.sliced(start, (next < 0 ? head.size() : next) - start);
+        if (line.size() > 8 && line.first(8).compare("upgrade:", Qt::CaseInsensitive) == 0) {
+            return line.sliced(8).trimmed().compare("websocket", Qt::CaseInsensitive) == 0;
+        }
+        at = next;
+    }
+    return false;
+}
+
+// The connections of one thread and the one timer that looks at their deadlines: a deadline is a
+// number a request sets and clears, where a timer of its own would be registered anew each time.
+class Deadlines : public QObject {
+public:
+    explicit Deadlines(int intervalMs) : m_timer(new QTimer(this)) {
+        m_timer->setInterval(intervalMs);
+        connect(m_timer, &QTimer::timeout, this, &Deadlines::sweep);
+    }
+    void add(Connection *c) {
+        m_connections.insert(c);
+        if (!m_timer->isActive()) {
+            m_timer->start();
+        }
+    }
+    void remove(Connection *c) {
+        m_connections.remove(c);
+        if (m_connections.isEmpty()) {
+            m_timer->stop();
+        }
+    }
+
+private:
+    void sweep();
+    QTimer *m_timer;
+    QSet<Connection *> m_connections;
+};
+
 // What a connection shares with its server.
 struct ServerContext {
     const HttpHandler *handler;
@@ -89,6 +141,7 @@ struct ServerContext {
     const BodyPolicy *bodyPolicy;
     const HttpLimits *limits;
     std::atomic<int> *connections;
+    Deadlines *deadlines; // of the connection's thread
 };
 
 QByteArray serialise(const HttpResponse &r, bool keepAlive) {
@@ -118,20 +171,32 @@ public:
     Connection(QTcpSocket *s, const ServerContext &ctx) : QObject(s), m_socket(s), m_ctx(ctx) {
         m_ctx.connections->fetch_add(1);
         m_peer = s->peerAddress().toString().toUtf8();
-        m_timer.setSingleShot(true);
-        connect(&m_timer, &QTimer::timeout, this, &Connection::onTimeout);
         connect(s, &QTcpSocket::readyRead, this, &Connection::onReadable);
         connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-        m_timer.start(m_ctx.limits->idleTimeoutMs);
+        m_ctx.deadlines->add(this);
+        armDeadline(m_ctx.limits->idleTimeoutMs);
     }
-    ~Connection() override { m_ctx.connections->fetch_sub(1); }
+    ~Connection() override {
+        m_ctx.deadlines->remove(this);
+        m_ctx.connections->fetch_sub(1);
+    }
+
+    // Called by the thread's deadlines once the current one has passed.
+    void deadlinePassed(qint64 now) {
+        if (m_deadline > 0 && now >= m_deadline) {
+            m_deadline = 0;
+            onTimeout();
+        }
+    }
 
 private:
     void fail(int status, const QByteArray &msg) {
         fail(HttpResponse::json(status, R"({"message":")" + msg + R"("})"));
     }
+    void armDeadline(int ms) { m_deadline = monotonicMs() + ms; }
+
     void fail(HttpResponse r) {
-        m_timer.stop();
+        m_deadline = 0;
         m_closing = true;
         r.setHeader("Connection", "close");
         m_socket->write(serialise(r, false));
@@ -155,7 +220,7 @@ private:
     void beginRequest() {
         if (!m_started) {
             m_started = true;
-            m_timer.start(m_ctx.limits->headerTimeoutMs);
+            armDeadline(m_ctx.limits->headerTimeoutMs);
         }
     }
 
@@ -169,19 +234,21 @@ private:
         // Peek at a new request's head first: an upgrade request must stay in the socket for the
         // websocket handshake. Once the head is read, the body is read as it comes.
         if (!m_headerDone && m_buffer.isEmpty() && *m_ctx.upgrade) {
-            const QByteArray head = m_socket->peek(8192);
+            char peeked[8192];
+            const qint64 n = std::max<qint64>(0, m_socket->peek(peeked, sizeof peeked));
+            const QByteArrayView head(peeked, n);
             const auto end = head.indexOf("\r\n\r\n");
-            if (end < 0 && head.size() < 8192) {
+            if (end < 0 && n < qint64(sizeof peeked)) {
                 return;
             }
-            if (end > 0 && head.left(end).toLower().contains("\r\nupgrade: websocket")) {
-                handOver(head);
+            if (end > 0 && asksForWebSocket(head.first(end))) {
+                handOver(head.toByteArray());
                 return;
             }
         }
         m_buffer += m_socket->readAll();
         if (m_headerDone) {
-            m_timer.start(m_ctx.limits->idleTimeoutMs); // the body made progress
+            armDeadline(m_ctx.limits->idleTimeoutMs); // the body made progress
         }
         tryParse();
     }
@@ -190,7 +257,7 @@ private:
         const auto lineEnd = head.indexOf("\r\n");
         const auto parts = head.left(lineEnd).split(' ');
         const QByteArray path = parts.value(1);
-        m_timer.stop();
+        m_deadline = 0;
         disconnect(m_socket, nullptr, this, nullptr);
         disconnect(m_socket, &QTcpSocket::disconnected, m_socket, &QObject::deleteLater);
         setParent(nullptr);
@@ -272,7 +339,7 @@ private:
             m_req.bodyFile = std::move(file);
         }
         m_headerDone = true;
-        m_timer.start(m_ctx.limits->idleTimeoutMs);
+        armDeadline(m_ctx.limits->idleTimeoutMs);
         const bool moreToCome = m_chunked || m_buffer.size() < m_contentLength;
         if (moreToCome && m_req.header("expect").compare("100-continue", Qt::CaseInsensitive) == 0) {
             m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
@@ -364,7 +431,7 @@ private:
 
     void dispatch() {
         m_busy = true;
-        m_timer.stop();
+        m_deadline = 0;
         HttpRequest req = std::move(m_req);
         m_req = HttpRequest();
         qCDebug(lcHttp).noquote() << req.method << QString::fromUtf8(req.path);
@@ -393,7 +460,7 @@ private:
             m_socket->disconnectFromHost();
             return;
         }
-        m_timer.start(m_ctx.limits->idleTimeoutMs);
+        armDeadline(m_ctx.limits->idleTimeoutMs);
         if (m_socket->bytesAvailable() > 0 || !m_buffer.isEmpty()) {
             beginRequest();
             m_buffer += m_socket->readAll();
@@ -403,8 +470,8 @@ private:
 
     QPointer<QTcpSocket> m_socket;
     ServerContext m_ctx;
-    QByteArray m_peer; // the client's address, the same for every request of the connection
-    QTimer m_timer;
+    QByteArray m_peer;     // the client's address, the same for every request of the connection
+    qint64 m_deadline = 0; // monotonic ms of the head, body or idle timeout; 0 for none
     QByteArray m_buffer;
     HttpRequest m_req;
     BodyPlan m_plan;
@@ -416,6 +483,17 @@ private:
     bool m_keepAlive = true;
     qint64 m_contentLength = 0;
 };
+
+void Deadlines::sweep() {
+    const qint64 now = monotonicMs();
+    // A timeout may end a connection: the set is walked as it was.
+    const QList<Connection *> connections(m_connections.cbegin(), m_connections.cend());
+    for (Connection *c : connections) {
+        if (m_connections.contains(c)) {
+            c->deadlinePassed(now);
+        }
+    }
+}
 
 } // namespace
 
@@ -436,7 +514,8 @@ HttpServer::HttpServer(HttpHandler handler, BodyPolicy bodyPolicy, HttpLimits li
     for (int i = 0; i < std::max(1, ioThreads); ++i) {
         auto *t = new QThread;
         t->setObjectName(QStringLiteral("http-%1").arg(i));
-        auto *ctx = new QObject;
+        // Deadlines are looked at several times within the shortest timeout.
+        auto *ctx = new Deadlines(std::clamp(std::min(m_limits.headerTimeoutMs, m_limits.idleTimeoutMs) / 8, 10, 500));
         ctx->moveToThread(t);
         QObject::connect(t, &QThread::finished, ctx, &QObject::deleteLater);
         t->start();
@@ -459,9 +538,9 @@ quint16 HttpServer::port() const { return m_server->serverPort(); }
 QString HttpServer::errorString() const { return m_server->errorString(); }
 
 void HttpServer::onIncoming(qintptr fd) {
-    QObject *ctx = m_contexts[m_next];
+    auto *ctx = static_cast<Deadlines *>(m_contexts[m_next]);
     m_next = (m_next + 1) % m_contexts.size();
-    const ServerContext shared{&m_handler, &m_upgrade, &m_bodyPolicy, &m_limits, &m_connections};
+    const ServerContext shared{&m_handler, &m_upgrade, &m_bodyPolicy, &m_limits, &m_connections, ctx};
     QMetaObject::invokeMethod(
         ctx,
         [fd, shared] {

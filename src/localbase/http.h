@@ -92,6 +92,8 @@ private:
 };
 
 QByteArray statusText(int status);
+// Milliseconds of a clock that only moves forward.
+qint64 monotonicMs();
 QByteArray percentDecode(const QByteArray &in);
 // Query parameters in order, keys and values decoded ('+' is a space).
 QList<QPair<QString, QString>> parseQuery(const QByteArray &query);

@@ -155,6 +155,7 @@ int serve(const QCommandLineParser &args) {
     const QHash<QString, RateLimit *> limits{{"failed-sign-ins-per-address", &s.rateLimits.failedSignInsPerAddress},
                                              {"sign-ins-per-client", &s.rateLimits.signInsPerClient},
                                              {"verifications-per-client", &s.rateLimits.verificationsPerClient},
+                                             {"refreshes-per-client", &s.rateLimits.refreshesPerClient},
                                              {"mails-per-address", &s.rateLimits.mailsPerAddress},
                                              {"mails-per-client", &s.rateLimits.mailsPerClient}};
     for (const QString &option : args.values("rate-limit")) {
@@ -343,7 +344,8 @@ int main(int argc, char **argv) {
                  "URL"});
     p.addOption({"rate-limit",
                  "A limit of the auth API (repeatable): failed-sign-ins-per-address (default 10/300), "
-                 "sign-ins-per-client (30/300), verifications-per-client (30/300), mails-per-address (1/60), "
+                 "sign-ins-per-client (30/300), verifications-per-client (30/300), refreshes-per-client (150/300), "
+                 "mails-per-address (1/60), "
                  "mails-per-client (30/3600); COUNT 0 sets no limit.",
                  "NAME=COUNT/SECONDS"});
     p.process(app);

@@ -39,6 +39,11 @@ QByteArray PgResult::value(int row, int col) const {
     return QByteArray(PQgetvalue(m_r, row, col), PQgetlength(m_r, row, col));
 }
 QByteArray PgResult::columnName(int col) const { return QByteArray(PQfname(m_r, col)); }
+unsigned PgResult::columnType(int col) const { return PQftype(m_r, col); }
+const char *PgResult::data(int row, int col) const {
+    return PQgetisnull(m_r, row, col) ? nullptr : PQgetvalue(m_r, row, col);
+}
+int PgResult::length(int row, int col) const { return PQgetlength(m_r, row, col); }
 qint64 PgResult::affected() const {
     const char *t = m_r ? PQcmdTuples(m_r) : "";
     return *t ? QByteArray(t).toLongLong() : 0;

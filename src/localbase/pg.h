@@ -41,6 +41,11 @@ public:
     QByteArray value(int row, int col) const;
     QString text(int row, int col) const { return QString::fromUtf8(value(row, col)); }
     QByteArray columnName(int col) const;
+    // The column's type as the server described it (a domain's base type).
+    unsigned columnType(int col) const;
+    // A value's text in place, valid while the result lives; null for SQL NULL.
+    const char *data(int row, int col) const;
+    int length(int row, int col) const;
     qint64 affected() const;
 
 private:

@@ -406,7 +406,7 @@ std::optional<QJsonObject> Realtime::visibleRow(const Caller &caller, const QJso
     }
 }
 
-std::optional<bool> Realtime::deletionAccess(const Caller &caller, const QJsonObject &change) {
+std::optional<bool> Realtime::oldRowAccess(const Caller &caller, const QJsonObject &change) {
     try {
         if (!m_checker->ok()) {
             m_checker = std::make_unique<PgConnection>(m_restInfo);
@@ -437,17 +437,19 @@ void Realtime::handleChange(const QJsonObject &change) {
             columns.append(QJsonObject{{"name", c.name}, {"type", c.type}});
         }
     const qint64 now = nowSeconds();
-    // A deleted row can no longer be read as the subscriber: it goes only to roles that may select
-    // from the table, and under row-level security with nothing but its primary key.
+    // The row as it was can no longer be read as the subscriber: a deletion goes only to roles that
+    // may select from the table, and under row-level security a deletion or an update carries nothing
+    // of the old row but its primary key (the old values may be ones the subscriber was never shown).
+    const bool carriesOldRow = type == "DELETE" || type == "UPDATE";
     QJsonObject oldKeys;
-    if (type == "DELETE") {
+    if (carriesOldRow) {
         const QJsonObject old = change.value("old_record").toObject();
         const Table *t = schema == cat->schema ? cat->table(tableName) : nullptr;
         for (const QString &key : t ? t->primaryKey : QStringList()) {
             oldKeys.insert(key, old.value(key));
         }
     }
-    QHash<QString, std::optional<bool>> deletionAccessByRole;
+    QHash<QString, std::optional<bool>> oldRowAccessByRole;
     for (auto cit = m_clients.begin(); cit != m_clients.end(); ++cit) {
         QWebSocket *ws = cit.key();
         for (auto chIt = cit->channels.begin(); chIt != cit->channels.end(); ++chIt) {
@@ -462,11 +464,11 @@ void Realtime::handleChange(const QJsonObject &change) {
                 continue;
             }
             QJsonObject oldRecord = change.value("old_record").toObject();
-            if (type == "DELETE") {
-                if (!deletionAccessByRole.contains(ch.caller.role)) {
-                    deletionAccessByRole.insert(ch.caller.role, deletionAccess(ch.caller, change));
+            if (carriesOldRow) {
+                if (!oldRowAccessByRole.contains(ch.caller.role)) {
+                    oldRowAccessByRole.insert(ch.caller.role, oldRowAccess(ch.caller, change));
                 }
-                const std::optional<bool> underRowSecurity = deletionAccessByRole.value(ch.caller.role);
+                const std::optional<bool> underRowSecurity = oldRowAccessByRole.value(ch.caller.role);
                 if (!underRowSecurity) {
                     continue;
                 }

@@ -64,9 +64,9 @@ private:
     bool callerFromToken(const QString &token, Caller &caller) const;
     bool sessionStands(const QByteArray &token) const;
     std::optional<QJsonObject> visibleRow(const Caller &caller, const QJsonObject &change);
-    // For a deleted row: none when the caller's role may not select from its table, else whether
-    // the table is under row-level security.
-    std::optional<bool> deletionAccess(const Caller &caller, const QJsonObject &change);
+    // For a deleted or updated row: none when the caller's role may not select from its table, else
+    // whether the table is under row-level security.
+    std::optional<bool> oldRowAccess(const Caller &caller, const QJsonObject &change);
 
     Gateway &m_gw;
     QByteArray m_adminInfo;

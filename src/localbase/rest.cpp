@@ -28,16 +28,80 @@ Planner plannerFor(Gateway &gw, const Catalog &cat) {
     return Planner(cat, [&gw](const QString &written) { return gw.typeName(written); });
 }
 
-// A read as rendered for one request text; the same text renders the same statement while the
-// catalog stays, so each connection thread keeps the ones it saw last (clients repeat their reads).
+// A read as rendered for one request.
 struct RenderedRead {
     Statement statement;
     ReadShape shape;
 };
 
+RenderedRead renderRead(Gateway &gw, const Catalog &cat, const HttpRequest &req, const QString &table) {
+    const ApiRequest api = parseApiRequest(req);
+    const ReadPlan plan = plannerFor(gw, cat).read(table, api);
+    return {renderRead(plan, api.prefer.countExact),
+            {plan.offset.value_or(0), api.prefer.countExact, api.singleObject}};
+}
+
+// A rendered read for every request of one shape: the parameters that carry the request's own
+// comparison values, by their place among the values taken out of its query.
+struct ReadTemplate {
+    RenderedRead read;
+    QList<QPair<qsizetype, qsizetype>> fills; // parameter, value
+};
+
+// Where the values of a query template end up among the parameters of its statement, learnt by
+// rendering it once more with a stand-in for each value. None when a value does not go into one
+// parameter of its own unchanged, or the statement itself depends on the values.
+std::optional<ReadTemplate> learnTemplate(Gateway &gw, const Catalog &cat, const HttpRequest &req, const QString &table,
+                                          const QueryTemplate &tpl, const RenderedRead &read) {
+    // A stand-in no client value can be mistaken for: the query holds no such byte at all.
+    static const QByteArray standInMark = "\x1f";
+    if (req.query.contains(standInMark) || req.query.contains("%1F") || req.query.contains("%1f")) {
+        return std::nullopt;
+    }
+    QList<QByteArray> standIns;
+    for (qsizetype i = 0; i < tpl.values.size(); ++i) {
+        standIns.append("%1Flb" + QByteArray::number(i) + "%1F");
+    }
+    HttpRequest probe = req;
+    probe.query = fillQueryTemplate(tpl.text, standIns);
+    RenderedRead probed;
+    try {
+        probed = renderRead(gw, cat, probe, table);
+    } catch (const RestError &) {
+        return std::nullopt;
+    }
+    if (probed.statement.text != read.statement.text || probed.statement.textRows != read.statement.textRows ||
+        probed.statement.params.size() != read.statement.params.size()) {
+        return std::nullopt;
+    }
+    ReadTemplate out{read, {}};
+    QList<bool> used(tpl.values.size(), false);
+    for (qsizetype p = 0; p < probed.statement.params.size(); ++p) {
+        const QByteArray &param = probed.statement.params[p];
+        if (!param.contains(standInMark)) {
+            continue;
+        }
+        bool known = false;
+        const qsizetype value = param.startsWith(standInMark) && param.endsWith(standInMark)
+                                    ? param.mid(3, param.size() - 4).toLongLong(&known)
+                                    : -1;
+        if (!known || value < 0 || value >= tpl.values.size()) {
+            return std::nullopt;
+        }
+        used[value] = true;
+        out.fills.append({p, value});
+    }
+    if (used.contains(false)) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+// Each connection thread keeps the reads it rendered while the catalog stays (clients repeat the
+// shapes of their reads, with other values).
 struct ReadCache {
     std::shared_ptr<const Catalog> catalog; // held, so that a newer one never takes its address
-    QHash<QByteArray, RenderedRead> reads;
+    QHash<QByteArray, std::optional<ReadTemplate>> reads;
 };
 thread_local ReadCache tlReadCache;
 
@@ -48,27 +112,34 @@ RenderedRead renderedRead(Gateway &gw, const HttpRequest &req, const QString &ta
         cache.reads.clear();
         cache.catalog = cat;
     }
-    // Everything the statement and the answer's shape depend on.
-    const QByteArray key = req.path + '?' + req.query + '\n' + req.header("prefer") + '\n' + req.header("range") +
-                           '\n' + req.header("accept");
-    if (const auto it = cache.reads.constFind(key); it != cache.reads.constEnd()) {
-        return *it;
+    const QueryTemplate tpl = queryTemplate(req.query);
+    // Everything else the statement and the answer's shape depend on.
+    const QByteArray key = req.path + '?' + tpl.text + '\n' + req.header("prefer") + '\n' + req.header("range") + '\n' +
+                           req.header("accept");
+    const auto it = cache.reads.constFind(key);
+    if (it != cache.reads.constEnd()) {
+        if (!it->has_value()) {
+            return renderRead(gw, *cat, req, table); // a shape whose values the statement depends on
+        }
+        RenderedRead out = (*it)->read;
+        for (const auto &[param, value] : (*it)->fills) {
+            out.statement.params[param] = decodedQueryValue(tpl.values[value]);
+        }
+        return out;
     }
-    const ApiRequest api = parseApiRequest(req);
-    const ReadPlan plan = plannerFor(gw, *cat).read(table, api);
-    RenderedRead out{renderRead(plan, api.prefer.countExact),
-                     {plan.offset.value_or(0), api.prefer.countExact, api.singleObject}};
+    const RenderedRead out = renderRead(gw, *cat, req, table);
     if (cache.reads.size() >= 2048) {
         cache.reads.clear();
     }
-    cache.reads.insert(key, out);
+    cache.reads.insert(key,
+                       tpl.values.isEmpty() ? ReadTemplate{out, {}} : learnTemplate(gw, *cat, req, table, tpl, out));
     return out;
 }
 
 HttpResponse readTable(Gateway &gw, const Caller &caller, const HttpRequest &req, const QString &table) {
     const RenderedRead read = renderedRead(gw, req, table);
     const auto res = gw.queryAsCaller(caller, read.statement.text, read.statement.params, true);
-    return readResponse(read.shape, rowsOf(res, read.shape.countTotal));
+    return readResponse(read.shape, read.statement.textRows ? rowsFromText(res) : rowsOf(res, read.shape.countTotal));
 }
 
 HttpResponse mutate(Gateway &gw, const Caller &caller, const HttpRequest &req, const QString &table) {

@@ -178,7 +178,7 @@ ReadPlan Planner::level(const Table *table, const QString &name, const QList<Sel
                 continue;
             }
             for (const Column &c : table->columns) {
-                plan.outputs.append({c.name, false, {c.name, {}}, {}, -1});
+                plan.outputs.append({c.name, false, {c.name, {}}, {}, -1, c.type});
             }
             continue;
         }
@@ -191,6 +191,12 @@ ReadPlan Planner::level(const Table *table, const QString &name, const QList<Sel
                 if (out.castType.isEmpty()) {
                     fail(400, "42704", QStringLiteral("type \"%1\" does not exist").arg(it.cast));
                 }
+            }
+            if (!out.castType.isEmpty()) {
+                out.type = out.castType;
+            } else if (out.field.path.isEmpty() && table) {
+                const Column *c = table->column(out.field.column);
+                out.type = c ? c->type : QString();
             }
             plan.outputs.append(out);
             continue;
@@ -211,7 +217,8 @@ ReadPlan Planner::level(const Table *table, const QString &name, const QList<Sel
                              true,
                              {},
                              {},
-                             int(plan.embeds.size())});
+                             int(plan.embeds.size()),
+                             {}});
         plan.embeds.push_back(std::move(embed));
     }
     return plan;

@@ -90,6 +90,9 @@ struct Output {
     FieldRef field;
     QString castType; // canonical type name as the database formats it, or empty
     int embed = -1;   // index into ReadPlan::embeds
+    // The type of a plain column's value as the catalog formats it (the cast's when there is one);
+    // empty when a JSON path picks the value, whose type is then json, jsonb or text.
+    QString type;
 };
 
 // Reading one level: from a table or view (or, for the root of a function call, its result).

@@ -1,5 +1,7 @@
 #include "rest_request.h"
 
+#include <algorithm>
+
 #include "gateway.h"
 
 #include <QRegularExpression>
@@ -83,6 +85,86 @@ QStringList commaList(const QString &value) {
 }
 
 } // namespace
+
+namespace {
+const char templateMark = '\x01';
+
+// A key that names a root column and nothing else (no embedded level, JSON path or reserved word).
+bool plainColumnKey(QByteArrayView key) {
+    static const QList<QByteArrayView> reserved{"select", "apikey", "columns", "on_conflict", "order",
+                                                "limit",  "offset", "or",      "and"};
+    if (key.isEmpty() || reserved.contains(key)) {
+        return false;
+    }
+    return std::all_of(key.begin(), key.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    });
+}
+
+// The length of a comparison's operator with its dot ("eq.", "not.gte."), when the value after it
+// is bound as it is; 0 for any other filter.
+qsizetype plainComparison(QByteArrayView value) {
+    static const QList<QByteArrayView> ops{"eq.", "neq.", "gt.", "gte.", "lt.", "lte."};
+    const qsizetype negation = value.startsWith("not.") ? 4 : 0;
+    for (const QByteArrayView op : ops) {
+        if (value.sliced(negation).startsWith(op)) {
+            return negation + op.size();
+        }
+    }
+    return 0;
+}
+} // namespace
+
+QueryTemplate queryTemplate(const QByteArray &query) {
+    QueryTemplate t;
+    if (query.contains(templateMark)) {
+        t.text = query;
+        return t;
+    }
+    t.text.reserve(query.size());
+    qsizetype start = 0;
+    while (start <= query.size()) {
+        qsizetype end = query.indexOf('&', start);
+        if (end < 0) {
+            end = query.size();
+        }
+        const QByteArrayView part = QByteArrayView(query).sliced(start, end - start);
+        const qsizetype eq = part.indexOf('=');
+        const qsizetype op = eq > 0 && plainColumnKey(part.first(eq)) ? plainComparison(part.sliced(eq + 1)) : 0;
+        if (start > 0) {
+            t.text += '&';
+        }
+        if (op > 0) {
+            t.text += part.first(eq + 1 + op);
+            t.text += templateMark;
+            t.values.append(part.sliced(eq + 1 + op).toByteArray());
+        } else {
+            t.text += part;
+        }
+        start = end + 1;
+    }
+    return t;
+}
+
+QByteArray fillQueryTemplate(const QByteArray &text, const QList<QByteArray> &values) {
+    QByteArray out;
+    out.reserve(text.size() + 16 * values.size());
+    qsizetype next = 0;
+    for (const char c : text) {
+        if (c == templateMark && next < values.size()) {
+            out += values[next++];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QByteArray decodedQueryValue(const QByteArray &raw) {
+    QByteArray v = raw;
+    v.replace('+', ' ');
+    return QString::fromUtf8(percentDecode(v)).toUtf8();
+}
 
 ApiRequest parseApiRequest(const HttpRequest &req, const QSet<QString> &argumentNames) {
     ApiRequest r;

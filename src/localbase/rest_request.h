@@ -58,6 +58,20 @@ struct ApiRequest {
     const Level &root() const { return *levels.constFind(QString()); }
 };
 
+// A query with the values of plain comparisons on root columns (`id=eq.5`, `n=not.lt.3`) taken
+// out: requests that differ only in those values are planned and rendered alike, the values bound
+// where the first of them put its own.
+struct QueryTemplate {
+    QByteArray text;          // the query with a mark in place of each value taken out
+    QList<QByteArray> values; // those values as sent, percent-encoded
+};
+// A query the template cannot stand for whole (it holds a mark of its own) keeps all its values.
+QueryTemplate queryTemplate(const QByteArray &query);
+// The template's query with `values` (percent-encoded) in place of its marks, in order.
+QByteArray fillQueryTemplate(const QByteArray &text, const QList<QByteArray> &values);
+// A query value as the request parser reads it (decoded, then as text).
+QByteArray decodedQueryValue(const QByteArray &raw);
+
 // Splits a request into select, conditions, order and paging per level; the Range header narrows
 // the root. Keys named in `argumentNames` are function arguments, not filters.
 ApiRequest parseApiRequest(const HttpRequest &req, const QSet<QString> &argumentNames = {});

@@ -6,6 +6,9 @@
 #include <QJsonObject>
 #include <QUrl>
 
+#include <array>
+#include <cstring>
+
 namespace localbase::rest {
 
 namespace {
@@ -14,7 +17,205 @@ QByteArray onlyElement(const QByteArray &array) {
     const QByteArray t = array.trimmed();
     return t.size() >= 2 ? t.mid(1, t.size() - 2).trimmed() : QByteArray("null");
 }
+// Type ids the database gives its built-in types.
+enum : unsigned {
+    boolOid = 16,
+    int8Oid = 20,
+    int2Oid = 21,
+    int4Oid = 23,
+    jsonOid = 114,
+    float4Oid = 700,
+    float8Oid = 701,
+    numericOid = 1700,
+    jsonbOid = 3802,
+};
+
+// How many bytes each byte takes in a JSON string, escaped as the database escapes one: quote,
+// backslash and the short control escapes take two, other control characters six.
+constexpr std::array<unsigned char, 256> escapedWidths = [] {
+    std::array<unsigned char, 256> w{};
+    for (int c = 0; c < 256; ++c) {
+        w[c] = c >= 0x20 ? 1 : 6;
+    }
+    for (const unsigned char c : {'"', '\\', '\b', '\f', '\n', '\r', '\t'}) {
+        w[c] = 2;
+    }
+    return w;
+}();
+
+// Most text needs no escapes: this test runs over whole words at a time.
+bool needsEscapes(const char *s, qsizetype n) {
+    int found = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        found |= int(c < 0x20) | int(c == '"') | int(c == '\\');
+    }
+    return found != 0;
+}
+
+qsizetype jsonStringSize(const char *s, qsizetype n) {
+    qsizetype size = n + 2;
+    if (!needsEscapes(s, n)) {
+        return size;
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        size += escapedWidths[static_cast<unsigned char>(s[i])] - 1;
+    }
+    return size;
+}
+
+// Writes the JSON string at `out`, which has room for jsonStringSize() bytes; returns its end.
+char *writeJsonString(char *out, const char *s, qsizetype n) {
+    static const char hex[] = "0123456789abcdef";
+    *out++ = '"';
+    if (!needsEscapes(s, n)) {
+        std::memcpy(out, s, size_t(n));
+        out += n;
+        *out++ = '"';
+        return out;
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (escapedWidths[c] == 1) {
+            *out++ = char(c);
+            continue;
+        }
+        *out++ = '\\';
+        switch (c) {
+        case '"': *out++ = '"'; break;
+        case '\\': *out++ = '\\'; break;
+        case '\b': *out++ = 'b'; break;
+        case '\f': *out++ = 'f'; break;
+        case '\n': *out++ = 'n'; break;
+        case '\r': *out++ = 'r'; break;
+        case '\t': *out++ = 't'; break;
+        default:
+            *out++ = 'u';
+            *out++ = '0';
+            *out++ = '0';
+            *out++ = hex[c >> 4];
+            *out++ = hex[c & 15];
+        }
+    }
+    *out++ = '"';
+    return out;
+}
+
+// NaN and the infinities are not JSON numbers: the database writes them as strings.
+bool isJsonNumber(const char *s, qsizetype n) {
+    const qsizetype first = n > 0 && s[0] == '-' ? 1 : 0;
+    return n > first && s[first] >= '0' && s[first] <= '9' && s[n - 1] >= '0' && s[n - 1] <= '9';
+}
+
+enum class JsonKind { String, Number, Boolean, Json };
+
+JsonKind jsonKind(unsigned type) {
+    switch (type) {
+    case boolOid: return JsonKind::Boolean;
+    case int2Oid:
+    case int4Oid:
+    case int8Oid:
+    case float4Oid:
+    case float8Oid:
+    case numericOid: return JsonKind::Number;
+    case jsonOid:
+    case jsonbOid: return JsonKind::Json;
+    default: return JsonKind::String;
+    }
+}
+
+// A value as JSON: its size, then the bytes written at `out` (which has room for that size).
+qsizetype jsonValueSize(JsonKind kind, const char *value, qsizetype n) {
+    if (!value) {
+        return 4;
+    }
+    switch (kind) {
+    case JsonKind::Boolean: return value[0] == 't' ? 4 : 5;
+    case JsonKind::Json: return n;
+    case JsonKind::Number:
+        if (isJsonNumber(value, n)) {
+            return n;
+        }
+        break;
+    case JsonKind::String: break;
+    }
+    return jsonStringSize(value, n);
+}
+
+char *writeJsonValue(char *out, JsonKind kind, const char *value, qsizetype n) {
+    auto copy = [&out](const char *from, qsizetype size) {
+        std::memcpy(out, from, size_t(size));
+        out += size;
+    };
+    if (!value) {
+        copy("null", 4);
+        return out;
+    }
+    switch (kind) {
+    case JsonKind::Boolean: value[0] == 't' ? copy("true", 4) : copy("false", 5); return out;
+    case JsonKind::Json: copy(value, n); return out;
+    case JsonKind::Number:
+        if (isJsonNumber(value, n)) {
+            copy(value, n);
+            return out;
+        }
+        break;
+    case JsonKind::String: break;
+    }
+    return writeJsonString(out, value, n);
+}
 } // namespace
+
+RowsResult rowsFromText(const PgResult &res) {
+    const int rows = res.rows();
+    const int columns = res.columns();
+    // Each key with its quotes and colon (and the comma before all but the first), written once.
+    QList<QByteArray> keys;
+    QList<JsonKind> kinds;
+    keys.reserve(columns);
+    kinds.reserve(columns);
+    qsizetype keyBytes = 0;
+    for (int c = 0; c < columns; ++c) {
+        const QByteArray name = res.columnName(c);
+        QByteArray key(jsonStringSize(name.constData(), name.size()) + (c > 0 ? 2 : 1), Qt::Uninitialized);
+        char *end = key.data();
+        if (c > 0) {
+            *end++ = ',';
+        }
+        end = writeJsonString(end, name.constData(), name.size());
+        *end = ':';
+        keyBytes += key.size();
+        keys.append(key);
+        kinds.append(jsonKind(res.columnType(c)));
+    }
+    // The exact size first, then every byte written once.
+    qsizetype size = 2 + qsizetype(rows) * (keyBytes + 2) + (rows > 1 ? rows - 1 : 0);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            size += jsonValueSize(kinds[c], res.data(r, c), res.length(r, c));
+        }
+    }
+    RowsResult out;
+    out.rows = rows;
+    out.rowsJson = QByteArray(size, Qt::Uninitialized);
+    char *p = out.rowsJson.data();
+    *p++ = '[';
+    for (int r = 0; r < rows; ++r) {
+        if (r > 0) {
+            *p++ = ',';
+        }
+        *p++ = '{';
+        for (int c = 0; c < columns; ++c) {
+            std::memcpy(p, keys[c].constData(), size_t(keys[c].size()));
+            p += keys[c].size();
+            p = writeJsonValue(p, kinds[c], res.data(r, c), res.length(r, c));
+        }
+        *p++ = '}';
+    }
+    *p++ = ']';
+    Q_ASSERT(p == out.rowsJson.constData() + size);
+    return out;
+}
 
 QByteArray contentRange(qint64 offset, qint64 rows, std::optional<qint64> total) {
     const QByteArray tail = total ? QByteArray::number(*total) : QByteArray("*");

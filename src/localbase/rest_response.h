@@ -3,6 +3,7 @@
 // array or a single object, status, Content-Range, Location and Preference-Applied.
 
 #include "http.h"
+#include "pg.h"
 #include "rest_plan.h"
 
 #include <QByteArray>
@@ -17,6 +18,10 @@ struct RowsResult {
     qint64 rows = 0;
     std::optional<qint64> total; // when the client asked for a count
 };
+
+// The rows of a statement that answered them as text, written as a JSON array of objects the way
+// the database writes a row as JSON: keys in column order, each value by the type the result names.
+RowsResult rowsFromText(const PgResult &res);
 
 QByteArray contentRange(qint64 offset, qint64 rows, std::optional<qint64> total);
 // The client asked for one object: anything but exactly one row is refused (406).

@@ -1,5 +1,7 @@
 #include "rest_sql.h"
 
+#include <QSet>
+
 namespace localbase::rest {
 
 namespace {
@@ -17,6 +19,21 @@ QString q(const QString &ident) {
     }
     out += QLatin1Char('"');
     return out;
+}
+
+// Whether the gateway writes an output's JSON from its text as the database would, by the type
+// the result names: it does for numbers, booleans, JSON and text, not for dates and times (written
+// differently in JSON), arrays, or composite and custom types.
+bool writtenFromText(const Output &o) {
+    if (o.type.isEmpty()) {
+        return !o.field.path.isEmpty(); // a JSON path answers json, jsonb or text
+    }
+    static const QSet<QString> plain{"smallint", "integer",           "bigint",   "numeric", "real",
+                                     "boolean",  "double precision",  "text",     "uuid",    "json",
+                                     "jsonb",    "character varying", "character"};
+    const qsizetype typmod = o.type.indexOf(QLatin1Char('('));
+    return o.type.endsWith(QLatin1Char(')')) && typmod > 0 ? plain.contains(o.type.left(typmod))
+                                                           : plain.contains(o.type);
 }
 
 // Collects the parameters of one statement and hands out table aliases.
@@ -141,8 +158,10 @@ public:
     }
 
     // The select list and lateral joins of one level read from `alias`; `conds` gains the
-    // conditions that inner embeds put on the parent row.
-    QString level(const ReadPlan &plan, const QString &alias, QString &laterals, QStringList &conds) {
+    // conditions that inner embeds put on the parent row. For rows answered as text, a value
+    // whose text is not its JSON is converted by the database.
+    QString level(const ReadPlan &plan, const QString &alias, QString &laterals, QStringList &conds,
+                  bool asText = false) {
         QStringList out;
         if (plan.allColumns) {
             out.append(alias + ".*");
@@ -150,7 +169,8 @@ public:
         for (const Output &o : plan.outputs) {
             if (!o.isEmbed) {
                 const QString e = field(alias, o.field);
-                out.append((o.castType.isEmpty() ? e : "(" + e + ")::" + o.castType) + " as " + q(o.name));
+                const QString value = o.castType.isEmpty() ? e : "(" + e + ")::" + o.castType;
+                out.append((asText && !writtenFromText(o) ? "to_json(" + value + ")" : value) + " as " + q(o.name));
                 continue;
             }
             const EmbedPlan &embed = plan.embeds[size_t(o.embed)];
@@ -184,10 +204,11 @@ public:
     }
 
     // The rows of a level over a source (a table, a function call or written rows).
-    QString rows(const ReadPlan &plan, const QString &source, const QString &alias, bool narrowed) {
+    QString rows(const ReadPlan &plan, const QString &source, const QString &alias, bool narrowed,
+                 bool asText = false) {
         QString laterals;
         QStringList conds;
-        const QString select = level(plan, alias, laterals, conds);
+        const QString select = level(plan, alias, laterals, conds, asText);
         if (!narrowed) {
             return "select " + select + " from " + source + " " + alias + laterals + where(alias, {}, conds);
         }
@@ -214,6 +235,11 @@ Statement renderRead(const ReadPlan &plan, bool countTotal) {
     Renderer r;
     const QString alias = r.alias();
     const QString source = relation(plan.schema, plan.relation);
+    if (!countTotal && !plan.allColumns) {
+        // The rows themselves: the gateway writes their JSON faster than the database would.
+        const QString rows = r.rows(plan, source, alias, true, true);
+        return {rows.toUtf8(), r.params, true};
+    }
     QString text = aggregate(r.rows(plan, source, alias, true));
     if (countTotal) {
         const QString counted = r.alias();

@@ -3,8 +3,9 @@
 // Identifiers come from the plan (checked against the catalog) and are quoted; every value a
 // client sent is a bound parameter; JSON array indexes are printed from their parsed integers.
 //
-// Every statement answers one row: the rows as JSON array text, their count, and (for reads that
-// asked for it) the total count of matching rows.
+// A statement answers one row: the rows as JSON array text, their count, and (for reads that
+// asked for it) the total count of matching rows. A read of known columns without a total answers
+// its rows instead, each value's text to be written as JSON by the type the result names.
 
 #include "pg.h"
 #include "rest_plan.h"
@@ -14,6 +15,7 @@ namespace localbase::rest {
 struct Statement {
     QByteArray text;
     PgParams params;
+    bool textRows = false; // answers the rows themselves
 };
 
 Statement renderRead(const ReadPlan &plan, bool countTotal);

@@ -37,7 +37,7 @@ HttpResponse storageError(const StorageError &e) {
     return HttpResponse::json(e.status, QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
-HttpResponse jsonReply(const QJsonValue &v) {
+HttpResponse okJson(const QJsonValue &v) {
     const QByteArray body = v.isArray() ? QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)
                                         : QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
     return HttpResponse::json(200, body);
@@ -368,7 +368,7 @@ HttpResponse upload(Gateway &gw, const Caller &caller, const HttpRequest &req, c
     if (!out.commit()) {
         throw StorageError(500, "internal", "The object could not be stored");
     }
-    return jsonReply(QJsonObject{{"Key", bucket.id + "/" + name}, {"Id", id}});
+    return okJson(QJsonObject{{"Key", bucket.id + "/" + name}, {"Id", id}});
 }
 
 QByteArray signToken(Gateway &gw, const QString &bucket, const QString &name, qint64 expiresIn) {
@@ -464,7 +464,7 @@ HttpResponse list(Gateway &gw, const Caller &caller, const QString &bucketId, co
     for (qint64 i = offset; i < rows.size() && i < offset + limit; ++i) {
         out.append(rows[int(i)]);
     }
-    return jsonReply(out);
+    return okJson(out);
 }
 
 HttpResponse remove(Gateway &gw, const Caller &caller, const QString &bucketId, const QStringList &names) {
@@ -491,7 +491,7 @@ HttpResponse remove(Gateway &gw, const Caller &caller, const QString &bucketId, 
                                {"bucket_id", res.text(i, 2)},
                                {"metadata", QJsonDocument::fromJson(res.value(i, 3)).object()}});
     }
-    return jsonReply(out);
+    return okJson(out);
 }
 
 // The settings of a bucket a create or update request gives; a size limit may be a number or its text.
@@ -550,12 +550,12 @@ HttpResponse bucketRequest(Gateway &gw, const Caller &caller, const HttpRequest 
         });
         const QJsonArray all = QJsonDocument::fromJson(rows.value(0, 0)).array();
         if (id.isEmpty()) {
-            return jsonReply(all);
+            return okJson(all);
         }
         if (all.isEmpty()) {
             throw StorageError(404, "Bucket not found", "Bucket not found");
         }
-        return jsonReply(all.first());
+        return okJson(all.first());
     }
     if (req.method == "POST" && id.isEmpty()) {
         const QJsonObject body = parseBody(req);
@@ -582,7 +582,7 @@ HttpResponse bucketRequest(Gateway &gw, const Caller &caller, const HttpRequest 
             }
             throw;
         }
-        return jsonReply(QJsonObject{{"name", newId}});
+        return okJson(QJsonObject{{"name", newId}});
     }
     checkBucketId(id);
     if (req.method == "PUT" && parts.size() == 1) {
@@ -601,7 +601,7 @@ HttpResponse bucketRequest(Gateway &gw, const Caller &caller, const HttpRequest 
         if (r.rows() == 0) {
             throw StorageError(404, "Bucket not found", "Bucket not found");
         }
-        return jsonReply(QJsonObject{{"message", "Successfully updated"}});
+        return okJson(QJsonObject{{"message", "Successfully updated"}});
     }
     if (req.method == "POST" && parts.value(1) == "empty" && parts.size() == 2) {
         loadBucket(gw, id);
@@ -611,7 +611,7 @@ HttpResponse bucketRequest(Gateway &gw, const Caller &caller, const HttpRequest 
         for (int i = 0; i < res.rows(); ++i) {
             QFile::remove(filePath(gw, id, res.text(i, 0)));
         }
-        return jsonReply(QJsonObject{{"message", "Successfully emptied"}});
+        return okJson(QJsonObject{{"message", "Successfully emptied"}});
     }
     if (req.method == "DELETE" && parts.size() == 1) {
         try {
@@ -628,7 +628,7 @@ HttpResponse bucketRequest(Gateway &gw, const Caller &caller, const HttpRequest 
             throw;
         }
         QDir(gw.storageRoot() + "/" + id).removeRecursively();
-        return jsonReply(QJsonObject{{"message", "Successfully deleted"}});
+        return okJson(QJsonObject{{"message", "Successfully deleted"}});
     }
     throw StorageError(405, "method_not_allowed", "Method not allowed");
 }
@@ -729,14 +729,13 @@ HttpResponse handleStorage(Gateway &gw, const HttpRequest &req) {
                     }
                     out.append(item);
                 }
-                return jsonReply(out);
+                return okJson(out);
             }
             const QString name = checkObjectName(parts.mid(3).join('/'));
             if (!visibleObject(gw, caller, bucket, name)) {
                 notFound();
             }
-            return jsonReply(
-                QJsonObject{{"signedURL", signedUrl(bucket, name, signToken(gw, bucket, name, expiresIn))}});
+            return okJson(QJsonObject{{"signedURL", signedUrl(bucket, name, signToken(gw, bucket, name, expiresIn))}});
         }
         // object/<bucket>[/<name>] or object/authenticated/<bucket>/<name>
         int first = 1;
@@ -770,7 +769,7 @@ HttpResponse handleStorage(Gateway &gw, const HttpRequest &req) {
             if (QJsonDocument::fromJson(r.body).array().isEmpty()) {
                 notFound();
             }
-            return jsonReply(QJsonObject{{"message", "Successfully deleted"}});
+            return okJson(QJsonObject{{"message", "Successfully deleted"}});
         }
         throw StorageError(405, "method_not_allowed", "Method not allowed");
     } catch (const StorageError &e) {

@@ -175,6 +175,7 @@ private Q_SLOTS:
         QTest::newRow("mailbox proven by its owner") << "mailbox proven" << false << false;
         QTest::newRow("spent refresh token used again") << "refresh reused" << false << true;
         QTest::newRow("account deleted") << "deleted" << false << false;
+        QTest::newRow("account banned") << "banned" << false << false;
     }
     void endedSessionRefusesItsAccessToken() {
         QFETCH(QString, ending);
@@ -218,6 +219,9 @@ private Q_SLOTS:
             const QJsonObject spent{{"refresh_token", firstRefresh}};
             QCOMPARE(c.post("/auth/v1/token?grant_type=refresh_token", spent).status, 200);
             QCOMPARE(c.post("/auth/v1/token?grant_type=refresh_token", spent).status, 400);
+        } else if (ending == "banned") {
+            const QByteArray ban = R"({"ban_duration":"24h"})";
+            QCOMPARE(c.send("PUT", "/auth/v1/admin/users/" + userId, ban, c.serviceKey).status, 200);
         } else {
             QCOMPARE(c.send("DELETE", "/auth/v1/admin/users/" + userId, {}, c.serviceKey).status, 200);
         }
@@ -426,6 +430,8 @@ private Q_SLOTS:
                                         << "over_email_send_rate_limit";
         QTest::newRow("verifications") << QByteArray("/auth/v1/verify") << "verifications"
                                        << "over_request_rate_limit";
+        QTest::newRow("token refreshes") << QByteArray("/auth/v1/token?grant_type=refresh_token") << "refreshes"
+                                         << "over_request_rate_limit";
     }
     void limitsPerClient() {
         QFETCH(QByteArray, path);
@@ -440,6 +446,8 @@ private Q_SLOTS:
             settings.rateLimits.mailsPerClient = three;
         if (limit == "verifications")
             settings.rateLimits.verificationsPerClient = three;
+        if (limit == "refreshes")
+            settings.rateLimits.refreshesPerClient = three;
         const localbase::Cluster cluster(c.dataDir);
         localbase::Gateway gw(settings, c.secret, cluster.conninfo("authenticator"), cluster.conninfo("postgres"));
         const QByteArray peer = "198.51.100." + QByteArray::number(QRandomGenerator::global()->bounded(1, 250));
@@ -447,7 +455,8 @@ private Q_SLOTS:
             const QJsonObject body{{"email", freshEmail("cli")},
                                    {"password", "some password"},
                                    {"type", "recovery"},
-                                   {"token_hash", "not-a-token"}};
+                                   {"token_hash", "not-a-token"},
+                                   {"refresh_token", "not-a-token"}};
             return callOwnGateway(gw, from, path, body);
         };
         for (int i = 0; i < 3; ++i) {

@@ -203,7 +203,7 @@ private Q_SLOTS:
 
     // A deleted row goes only to roles that may read its table, and under row-level security
     // with nothing but its key, although the table keeps whole old rows.
-    void deletionsReachOnlyReadersWithOnlyTheKey() {
+    void oldRowsReachOnlyReadersWithOnlyTheKey() {
         const QByteArray svc = c.serviceKey;
         c.send("DELETE", "/rest/v1/lb_projects?id=eq.34", {}, svc);
         std::vector<std::unique_ptr<Subscriber>> subscribers;
@@ -222,6 +222,10 @@ private Q_SLOTS:
         const qint64 id = inserted.array().first().toObject().value("id").toInteger();
         // The insert is checked against the row as it is when the event goes out: delete only after.
         QTRY_COMPARE_WITH_TIMEOUT(owner.of("lb_secrets").size(), 1, 5000);
+        // An update shows the row as it is now to those who may read it, and of the old row only its key.
+        const QString row = "/rest/v1/lb_secrets?id=eq." + QString::number(id);
+        QCOMPARE(c.send("PATCH", row, R"({"secret":"n3w"})", svc).status, 204);
+        QTRY_COMPARE_WITH_TIMEOUT(owner.of("lb_secrets").size(), 2, 5000);
         QCOMPARE(c.send("DELETE", "/rest/v1/lb_secrets?id=eq." + QString::number(id), {}, svc).status, 204);
         // A public row after it: once every socket has it, the deletion has been dealt with.
         const QJsonObject after{{"id", 34}, {"name", "After"}, {"is_public", true}};
@@ -235,8 +239,12 @@ private Q_SLOTS:
         QCOMPARE(other.of("lb_secrets").size(), 1);
         QCOMPARE(other.of("lb_secrets").first().value("type").toString(), QString("DELETE"));
         QCOMPARE(other.of("lb_secrets").first().value("old_record").toObject(), keyOnly);
-        QCOMPARE(owner.of("lb_secrets").size(), 2);
+        QCOMPARE(owner.of("lb_secrets").size(), 3);
         QCOMPARE(owner.of("lb_secrets").first().value("record").toObject().value("secret"), QJsonValue("s3cr3t"));
+        const QJsonObject update = owner.of("lb_secrets").at(1);
+        QCOMPARE(update.value("type").toString(), QString("UPDATE"));
+        QCOMPARE(update.value("record").toObject().value("secret"), QJsonValue("n3w"));
+        QCOMPARE(update.value("old_record").toObject(), keyOnly);
         QCOMPARE(owner.of("lb_secrets").last().value("old_record").toObject(), keyOnly);
         c.send("DELETE", "/rest/v1/lb_projects?id=eq.34", {}, svc);
     }

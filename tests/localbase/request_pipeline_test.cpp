@@ -102,6 +102,52 @@ private Q_SLOTS:
         }
     }
 
+    // Rows are written as JSON by the gateway; where the client asks for a total the database writes
+    // them. Both must give the same bytes, for values of every kind.
+    void rowsAreWrittenAsTheDatabaseWritesThem_data() {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("every column") << "select=*";
+        QTest::newRow("casts") << "select=id::text,n::text,r::numeric,ts::date,arr::text,code::text";
+        QTest::newRow("json paths") << "select=a:jb->a,b:jb->b,c:jb->b->>c,j:j->a,first:j->a->0";
+        QTest::newRow("quoted name and alias") << "select=id,%22we%5C%22ird%20key%22,x:t";
+    }
+    void rowsAreWrittenAsTheDatabaseWritesThem() {
+        QFETCH(QString, query);
+        const QByteArray path = "/rest/v1/lbq_values?order=id&" + query.toUtf8();
+        const Reply written = c.send("GET", path, {}, c.serviceKey);
+        QVERIFY2(written.status == 200, written.body.constData());
+        const Reply counted = c.send("GET", path, {}, c.serviceKey, {{"Prefer", "count=exact"}});
+        QVERIFY2(counted.status == 200, counted.body.constData());
+        QCOMPARE(written.body, counted.body);
+        QCOMPARE(written.array().size(), 3);
+    }
+
+    // Reads of one shape share their statement: each still answers for its own values, whichever
+    // of them came first.
+    void readsOfOneShapeBindTheirOwnValues_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QList<qint64>>("rows");
+        using L = QList<qint64>;
+        QTest::newRow("key 1") << "id=eq.1" << L{1};
+        QTest::newRow("key 3") << "id=eq.3" << L{3};
+        QTest::newRow("key 2") << "id=eq.2" << L{2};
+        QTest::newRow("negated") << "id=not.eq.2" << L{1, 3};
+        QTest::newRow("negated, another key") << "id=not.eq.3" << L{1, 2};
+        QTest::newRow("two values") << "i8=lt.9007199254740994&id=gte.1" << L{1, 3};
+        QTest::newRow("two values, the other way") << "i8=lt.9007199254740994&id=gte.2" << L{3};
+        QTest::newRow("text") << "v=eq.short" << L{1};
+        QTest::newRow("empty text") << "v=eq." << L{3};
+        QTest::newRow("encoded text") << "code=eq.a%22b" << L{3};
+        QTest::newRow("a plus is a space") << "code=eq.a+b" << L{};
+    }
+    void readsOfOneShapeBindTheirOwnValues() {
+        QFETCH(QString, query);
+        QFETCH(QList<qint64>, rows);
+        const Reply r = c.get("/rest/v1/lbq_values?select=id&order=id&" + query, c.serviceKey);
+        QVERIFY2(r.status == 200, r.body.constData());
+        QCOMPARE(ids(r.array()), rows);
+    }
+
     // Calls answer with the status the hosted service gives them.
     void calls_data() {
         QTest::addColumn<QString>("function");

@@ -5,15 +5,22 @@
 // as the backend would.
 
 #include "async/timeout.h"
+#include "backend/errors.h"
 #include "core/backend/accounts_backend.h"
 
 #include <QHash>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <stdexcept>
 
 namespace pellorin::testing {
+
+// The auth service's refusal of an account request, as the backend client throws it.
+inline std::exception_ptr authRefusal(int status, const QString &code, const QString &message) {
+    return std::make_exception_ptr(backend::AuthError(message, status, code));
+}
 
 struct BackendCall {
     QString kind;   // select, single, insert, update, rpc, invoke, signIn, signOut, signUp, reset, password
@@ -29,8 +36,8 @@ public:
     std::function<QJsonValue(const BackendCall &)> answer = [](const BackendCall &) { return QJsonValue(); };
     // Calls whose "kind target", or else whose kind, is listed wait this long (ms) before answering.
     QHash<QString, int> delays;
-    // When set, the next sign-in, sign-up, reset or password call throws this text.
-    QString failWith;
+    // When set, the next sign-in, sign-up, reset or password call throws this failure.
+    std::exception_ptr failWith;
     QList<BackendCall> calls;
     int answered = 0; // calls that have answered or thrown
 
@@ -148,9 +155,8 @@ private:
             }
         }
         ++answered;
-        if (isAccountCall(call.kind) && !failWith.isEmpty()) {
-            const QString text = std::exchange(failWith, QString());
-            throw std::runtime_error(text.toStdString());
+        if (isAccountCall(call.kind) && failWith) {
+            std::rethrow_exception(std::exchange(failWith, nullptr));
         }
         co_return answer(call);
     }

@@ -2,6 +2,7 @@
 
 #include "features/auth/presentation/auth_pages.h"
 #include "features/permissions/presentation/permissions_pages.h"
+#include "features/programme/presentation/programme_pages.h"
 #include "features/settings/presentation/settings_pages.h"
 
 namespace pellorin {
@@ -9,6 +10,7 @@ namespace pellorin {
 void registerAppPages() {
     registerAuthPages();
     registerPermissionsPages();
+    registerProgrammePages();
     registerSettingsPages();
 }
 

@@ -17,14 +17,13 @@
 
 #include <sys/stat.h>
 
+#include "query_cases.h"
 #include "test_registry.h"
 
 using namespace pellorin::backend;
 using pellorin::async::waitForTask;
+using pellorin::testing::failureOf;
 using namespace std::chrono_literals;
-
-using Build = std::function<void(RestQuery &)>;
-Q_DECLARE_METATYPE(Build)
 
 namespace {
 
@@ -41,17 +40,6 @@ std::unique_ptr<BackendClient> clientFor(const QUrl &url, std::shared_ptr<Sessio
 
 QString decodedParam(const QUrl &url, const QString &key) {
     return QUrlQuery(url).queryItemValue(key, QUrl::FullyDecoded);
-}
-
-// Runs a task and returns the text of the error it fails with (empty when it succeeds).
-template<typename T>
-QString failureOf(QCoro::Task<T> task) {
-    try {
-        waitForTask(std::move(task));
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
 }
 
 // Answers the sign-in protocol with numbered tokens: sign-in issues access-1, each refresh the next.

@@ -19,14 +19,13 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include "query_cases.h"
 #include "test_registry.h"
 
 using namespace pellorin::backend;
 using pellorin::async::waitForTask;
+using pellorin::testing::failureOf;
 using namespace std::chrono_literals;
-
-using Build = std::function<void(RestQuery &)>;
-Q_DECLARE_METATYPE(Build)
 
 namespace {
 
@@ -58,16 +57,6 @@ Session signUp(BackendClient &client, const QString &email) {
         throw std::runtime_error("the test backend must confirm sign-ups at once");
     }
     return *response.session;
-}
-
-template<typename T>
-QString failureOf(QCoro::Task<T> task) {
-    try {
-        waitForTask(std::move(task));
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
 }
 
 // The link of the newest mail in the outbox to `to`.

@@ -9,7 +9,7 @@ Q_DECLARE_METATYPE(pellorin::LaunchMode)
 
 namespace {
 
-QString describe(const LaunchChoice &choice) {
+QString describeChoice(const LaunchChoice &choice) {
     switch (choice.mode) {
     case LaunchMode::ClientReportPack: return "pack:" + choice.reportPackToken;
     case LaunchMode::ClientActionReview:
@@ -90,7 +90,7 @@ private Q_SLOTS:
     void launchModeChoice() {
         QFETCH(QString, address);
         QFETCH(QString, expected);
-        QCOMPARE(describe(chooseLaunchMode(address)), expected);
+        QCOMPARE(describeChoice(chooseLaunchMode(address)), expected);
     }
 
     void actionReviewType_data() {

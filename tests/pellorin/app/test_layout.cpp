@@ -11,6 +11,7 @@
 #include "fake_defaults_remote.h"
 
 #include "app/app_pages.h"
+#include "core/errors/app_error.h"
 #include "app/router/not_found_page.h"
 #include "app_entry.h"
 #include "core/navigation/launch_address.h"
@@ -22,7 +23,11 @@
 #include "features/permissions/presentation/member_editor_dialog.h"
 #include "features/permissions/presentation/remove_member_dialog.h"
 #include "features/programme/data/programme_defaults_providers.h"
+#include "features/programme/data/programme_providers.h"
+#include "features/programme/domain/programme_text_parser.h"
 #include "features/programme/presentation/programme_defaults_dialog.h"
+#include "features/projects/data/projects_providers.h"
+#include "features/programme/presentation/programme_pdf_import_review_dialog.h"
 #include "features/settings/presentation/account_deletion_dialog.h"
 #include "features/settings/presentation/team_prompt_dialog.h"
 #include "features/workspaces/data/workspace_providers.h"
@@ -82,6 +87,17 @@ WorkspaceMember member(const QString &id, CompanyRole role, const QString &name,
     return m;
 }
 
+Project sampleProject(const QString &id, const QString &name, ProjectStatus status) {
+    Project project;
+    project.id = id;
+    project.workspaceId = "w1";
+    project.projectName = name;
+    project.siteAddress = "Unit 4, Riverside Business Park, Old Hall Lane, Wolverhampton WV10 9QT";
+    project.status = status;
+    project.projectStartDate = QDate(2026, 1, 12);
+    return project;
+}
+
 // A workspace with an administrator viewing it, members and invitations with long texts, stored
 // report defaults, and an accounts backend that answers the account pages.
 struct Sample {
@@ -100,6 +116,10 @@ struct Sample {
                "Senior • Project Manager • Site Manager"),
         member("3", CompanyRole::user, "Priya Chandrasekaran", "priya@quaybuild.co.uk", "Quantity Surveyor")};
     QList<WorkspaceInvitation> invitations;
+    QList<Project> projects{
+        sampleProject("p1", "Harbourside Medical Centre Refurbishment and Extension", ProjectStatus::active),
+        sampleProject("p2", "Northgate Primary School Kitchen and Dining Hall Remodelling", ProjectStatus::completed),
+        sampleProject("p3", "Quayside Offices", ProjectStatus::planned)};
 
     Sample() {
         WorkspaceInvitation invitation;
@@ -155,6 +175,31 @@ struct Sample {
             companyProcurementProvider,
             state::FutureProvider<CompanyProcurementMode>(
                 [](state::Ref &) -> QCoro::Task<CompanyProcurementMode> { co_return CompanyProcurementMode::both; }));
+        const QList<Project> register_ = projects;
+        container.overrideProvider(projectsProvider, state::FutureProvider<QList<Project>>(
+                                                         [register_](state::Ref &) -> QCoro::Task<QList<Project>> {
+                                                             co_return QList<Project>(register_);
+                                                         }));
+        container.overrideFamily(projectProvider, state::FutureProviderFamily<Project, QString>(
+                                                      [register_](state::Ref &, QString id) -> QCoro::Task<Project> {
+                                                          for (const Project &project : register_) {
+                                                              if (project.id == id) {
+                                                                  co_return project;
+                                                              }
+                                                          }
+                                                          if (id == "missing") {
+                                                              throw AppError("This project could not be found. It "
+                                                                             "may have been archived or removed.");
+                                                          }
+                                                          Project project = register_.first();
+                                                          project.id = id;
+                                                          co_return project;
+                                                      }));
+        // Project p3 has a programme; the app has no planner page to show in its place.
+        container.overrideFamily(programmeStateExistsProvider,
+                                 state::ProviderFamily<state::AsyncValue<bool>, QString>([](state::Ref &, QString id) {
+                                     return state::AsyncValue<bool>::data(id == "p3");
+                                 }));
         auto storage = ProgrammeDefaultsStorage::create(defaults);
         container.overrideProvider(
             programmeDefaultsStorageProvider,
@@ -226,6 +271,17 @@ void press(QWidget *page, const QString &text) {
     }
 }
 
+// Picks the first entry of the first drop-down, as a user choosing from it.
+void chooseFirst(QWidget *page) {
+    for (QComboBox *box : page->findChildren<QComboBox *>()) {
+        if (box->isVisible() && box->count() > 0) {
+            box->setCurrentIndex(0);
+            Q_EMIT box->activated(0);
+            return;
+        }
+    }
+}
+
 // States beyond a page's first, by the page's name. The first (no arguments, nothing done) is
 // rendered for every registered page.
 QMap<QString, PageState> extraStates() {
@@ -235,7 +291,8 @@ QMap<QString, PageState> extraStates() {
                                                 {},
                                                 {},
                                                 [](QWidget *page, Sample &sample) {
-                                                    sample.accounts->failWith = "Invalid login credentials";
+                                                    sample.accounts->failWith = testing::authRefusal(
+                                                        400, "invalid_credentials", "Invalid login credentials");
                                                     fill(page, "Email address", "alexandra.montgomery@quaybuild.co.uk");
                                                     fill(page, "Password", "nearly right");
                                                     press(page, "Sign in");
@@ -282,6 +339,22 @@ QMap<QString, PageState> extraStates() {
     PageState notFound{{}, {}, {}, {}};
     notFound.build = [] { return new NotFoundPage(QStringLiteral("/dashboard")); };
     states.insert("Page not available", notFound);
+    states.insert("ProjectModuleSetupPage: programme source chosen",
+                  {"ProjectModuleSetupPage",
+                   {{"id", "p1"}, {"module", "programme"}, {"returnPath", "/dashboard?breakdown=programme"}},
+                   {},
+                   [](QWidget *page, Sample &) { chooseFirst(page); }});
+    states.insert("ProjectModuleSetupPage: programme exists",
+                  {"ProjectModuleSetupPage", {{"id", "p3"}, {"module", "programme"}}, {}, {}});
+    states.insert("ProjectModuleSetupPage: project unreadable",
+                  {"ProjectModuleSetupPage", {{"id", "missing"}, {"module", "variations"}}, {}, {}});
+    states.insert("ProjectModuleSetupPage: variations",
+                  {"ProjectModuleSetupPage", {{"id", "p1"}, {"module", "variations"}}, {}, {}});
+    states.insert("ProjectModuleSetupPage: variations duplicated",
+                  {"ProjectModuleSetupPage", {{"id", "p1"}, {"module", "variations"}}, {}, [](QWidget *page, Sample &) {
+                       chooseFirst(page);
+                       press(page, "Duplicate variation register");
+                   }});
     states.insert("TeamAccessPage: manager",
                   {"TeamAccessPage", {}, [](Sample &sample) { sample.viewerRole = CompanyRole::manager; }, {}});
     return states;
@@ -335,6 +408,19 @@ QMap<QString, DialogCase> dialogCases() {
                  }});
     cases.insert("Programme defaults", {[](QWidget *window, Sample &sample) -> QDialog * {
                      return new ProgrammeDefaultsDialog(sample.container, window);
+                 }});
+    cases.insert("Review imported programme", {[](QWidget *window, Sample &) -> QDialog * {
+                     QString text;
+                     for (int i = 0; i < 16; ++i) {
+                         const QDate start = QDate(2026, 1, 5).addDays(7 * i);
+                         text += QStringLiteral("%1 Level %2 partitions, ceilings and decoration to the east wing "
+                                                "5 days Mon %3 %4\n")
+                                     .arg(i + 1)
+                                     .arg(i % 4)
+                                     .arg(start.toString("dd/MM/yy"), start.addDays(4).toString("dd/MM/yy"));
+                     }
+                     return new ProgrammePdfImportReviewDialog("Harbourside Medical Centre programme revision C.pdf",
+                                                               parseExtractedText(text, "p1"), window);
                  }});
     cases.insert("Date picker", {[](QWidget *window, Sample &) {
                      return started(
@@ -391,7 +477,7 @@ QMap<QString, DialogCase> dialogCases() {
 
 // ---- the checks ----
 
-QString describe(const QWidget *w) {
+QString describeWidget(const QWidget *w) {
     QString text;
     if (const auto *label = qobject_cast<const QLabel *>(w)) {
         text = label->text();
@@ -431,7 +517,7 @@ void checkRoom(const QWidget *w, QStringList &problems) {
             const int needed = label->heightForWidth(label->width());
             if (needed > label->height() + slack) {
                 problems << QStringLiteral("%1 needs %2 high at %3 wide, has %4")
-                                .arg(describe(w))
+                                .arg(describeWidget(w))
                                 .arg(needed)
                                 .arg(label->width())
                                 .arg(label->height());
@@ -439,7 +525,8 @@ void checkRoom(const QWidget *w, QStringList &problems) {
         } else {
             const QSize needed = label->sizeHint();
             if (needed.width() > label->width() + slack || needed.height() > label->height() + slack) {
-                problems << QStringLiteral("%1 needs %2, has %3").arg(describe(w), size(needed), size(label->size()));
+                problems
+                    << QStringLiteral("%1 needs %2, has %3").arg(describeWidget(w), size(needed), size(label->size()));
             }
         }
         return;
@@ -451,7 +538,7 @@ void checkRoom(const QWidget *w, QStringList &problems) {
         const int neededWidth = qobject_cast<const QLineEdit *>(w) ? 0 : w->minimumSizeHint().width();
         if (hint.height() > w->height() + slack || neededWidth > w->width() + slack) {
             problems << QStringLiteral("%1 needs %2, has %3")
-                            .arg(describe(w), size(QSize(neededWidth, hint.height())), size(w->size()));
+                            .arg(describeWidget(w), size(QSize(neededWidth, hint.height())), size(w->size()));
         }
     }
 }
@@ -469,7 +556,7 @@ void inspect(const QWidget *w, QStringList &problems) {
         area && area->widget() && area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
         area->widget()->width() > area->viewport()->width()) {
         problems << QStringLiteral("%1 is %2 wide in a scroll area %3 wide that does not scroll across")
-                        .arg(describe(area->widget()))
+                        .arg(describeWidget(area->widget()))
                         .arg(area->widget()->width())
                         .arg(area->viewport()->width());
     }
@@ -485,17 +572,17 @@ void inspect(const QWidget *w, QStringList &problems) {
         shown << child;
         if (!isScrolledContent(child) && !w->rect().contains(child->geometry())) {
             problems << QStringLiteral("%1 at %2+%3+%4 lies outside its parent %5 (%6)")
-                            .arg(describe(child), size(child->size()))
+                            .arg(describeWidget(child), size(child->size()))
                             .arg(child->x())
                             .arg(child->y())
-                            .arg(describe(w), size(w->size()));
+                            .arg(describeWidget(w), size(w->size()));
         }
     }
     for (int i = 0; i < shown.size(); ++i) {
         for (int j = i + 1; j < shown.size(); ++j) {
             if (shown[i]->geometry().intersects(shown[j]->geometry())) {
                 problems << QStringLiteral("%1 and %2 overlap in %3")
-                                .arg(describe(shown[i]), describe(shown[j]), describe(w));
+                                .arg(describeWidget(shown[i]), describeWidget(shown[j]), describeWidget(w));
             }
         }
     }

@@ -14,12 +14,12 @@ namespace {
 
 using routing::RouteState;
 
-QVariant optionalText(const std::optional<QString> &value) { return value ? QVariant(*value) : QVariant(); }
+QVariant optionalVariant(const std::optional<QString> &value) { return value ? QVariant(*value) : QVariant(); }
 
-QVariant queryArg(const RouteState &s, const QString &name) { return optionalText(s.query(name)); }
+QVariant queryArg(const RouteState &s, const QString &name) { return optionalVariant(s.query(name)); }
 
 QVariant returnPathOf(const RouteState &s) {
-    return optionalText(dashboardBreakdownReturn(s.query(QStringLiteral("from")), s.query(QStringLiteral("type"))));
+    return optionalVariant(dashboardBreakdownReturn(s.query(QStringLiteral("from")), s.query(QStringLiteral("type"))));
 }
 
 // The project a navigating screen passed along, when it passed one.
@@ -48,7 +48,7 @@ QVariantMap actionsArgs(const RouteState &s, const std::optional<QString> &secti
     return {{"id", s.param("id")},
             {"project", passedProject(s)},
             {"returnPath", returnPathOf(s)},
-            {"initialSection", optionalText(first)},
+            {"initialSection", optionalVariant(first)},
             // Opened from a notification: the page gets a way back to where it was opened.
             {"hasBackAction", s.query("from") == QLatin1String("notifications")}};
 }

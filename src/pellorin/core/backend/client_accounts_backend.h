@@ -5,6 +5,9 @@
 
 namespace pellorin {
 
+// Adds the filters to a table call, in order.
+void applyRowFilters(backend::RestQuery &query, const QList<RowFilter> &filters);
+
 // The account repositories' backend calls, made through the application's backend client.
 class ClientAccountsBackend : public AccountsBackend {
 public:

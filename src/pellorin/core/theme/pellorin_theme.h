@@ -4,6 +4,8 @@
 #include <QPalette>
 #include <QString>
 
+#include <array>
+
 class QApplication;
 class QWidget;
 
@@ -36,6 +38,9 @@ inline constexpr auto kTooltipDelayProperty = "pellorinTooltipDelay";
 struct PellorinTheme {
     static constexpr QRgb accent = 0xFF6C63FF;
     static constexpr QRgb danger = 0xFFE11D48;
+    // The fixed colours of a project's delivery stages, for status dots, pills and PDFs, in stage
+    // order: pre-start, active, defects period, on hold, completed.
+    static constexpr std::array<QRgb, 5> projectStageColours{0xFF94A3B8, 0xFF22C55E, 0xFFF59E0B, danger, accent};
 
     bool isDark = true;
     QColor primary;

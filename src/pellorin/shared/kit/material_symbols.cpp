@@ -96,6 +96,12 @@ constexpr Symbol kSymbols[] = {
     {u"insights", 0xf092},
     {u"phone", 0xe0cd},
     {u"email", 0xe0be},
+    {u"timeline", 0xe922},
+    {u"content_copy", 0xe14d},
+    {u"tune", 0xe429},
+    {u"upload_file", 0xe9fc},
+    {u"change_circle", 0xe2e7},
+    {u"picture_as_pdf", 0xe415},
     // the input kit: photos, gallery, voice, drawing pages, training help
     {u"mic", 0xe029},
     {u"photo_camera", 0xe412},

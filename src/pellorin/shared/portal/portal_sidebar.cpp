@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kSidebarWidth = 276;
 
-QString pathOf(const QString &route) {
+QString routePath(const QString &route) {
     const auto end = route.indexOf(QLatin1Char('?'));
     return end < 0 ? route : route.left(end);
 }
@@ -48,7 +48,7 @@ PortalSidebar::PortalSidebar(QString currentRoute, QString projectId, std::optio
 }
 
 bool PortalSidebar::isEntryActive(const QString &entryRoute, const QString &currentRoute) {
-    return pathOf(entryRoute) == pathOf(currentRoute);
+    return routePath(entryRoute) == routePath(currentRoute);
 }
 
 void PortalSidebar::setActionLogAccess(std::optional<bool> access) {

@@ -1,6 +1,8 @@
 #include "core/errors/app_error.h"
 #include "features/auth/domain/account_requests.h"
 #include "features/auth/domain/account_settings.h"
+#include "features/auth/domain/auth_failure_text.h"
+#include "backend/errors.h"
 
 #include <QJsonDocument>
 #include <QTimeZone>
@@ -13,6 +15,46 @@ class TestAuthDomain : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A failed sign-in is read by the refusal's code and status, never by its wording.
+    void signInFailureText_data() {
+        QTest::addColumn<int>("status"); // 0: not a refusal of the auth service
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        const QString wrong = "Email or password is incorrect. If this is a new email, create an account first.";
+        const QString key = "Pellorin is using an invalid Supabase anon key. Please restart the desktop preview with "
+                            "the latest anon/public key from Supabase.";
+        QTest::newRow("wrong password") << 400 << "invalid_credentials"
+                                        << "Invalid login credentials" << wrong;
+        QTest::newRow("unconfirmed") << 400 << "email_not_confirmed"
+                                     << "Email not confirmed"
+                                     << "Please confirm your email address first, then log in again.";
+        QTest::newRow("gateway refuses the key") << 401 << ""
+                                                 << "Invalid API key" << key;
+        QTest::newRow("code wins over wording") << 400 << "invalid_credentials"
+                                                << "Invalid API key" << wrong;
+        QTest::newRow("banned, message as it stands") << 400 << "user_banned"
+                                                      << "Invalid login credentials"
+                                                      << "Invalid login credentials";
+        QTest::newRow("401 with a code is not the key") << 401 << "no_authorization"
+                                                        << "Auth session missing!"
+                                                        << "Auth session missing!";
+        QTest::newRow("not the auth service") << 0 << ""
+                                              << "Invalid API key"
+                                              << "Invalid API key";
+    }
+    void signInFailureText() {
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        if (status == 0) {
+            QCOMPARE(friendlySignInError(AppError(message)), shown);
+        } else {
+            QCOMPARE(friendlySignInError(backend::AuthError(message, status, code)), shown);
+        }
+    }
+
     void signUpMetadata() {
         QVERIFY_THROWS_EXCEPTION(AppError, accounts::requireLegalAcceptance(false));
         try {

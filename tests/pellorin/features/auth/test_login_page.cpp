@@ -1,3 +1,4 @@
+#include "core/errors/app_error.h"
 #include "async/wait_for.h"
 #include "fake_accounts_backend.h"
 #include "fake_navigation.h"
@@ -140,30 +141,6 @@ private Q_SLOTS:
         QCOMPARE(detail::routeAfterAuth(admin, f), route);
     }
 
-    void friendlyError_data() {
-        QTest::addColumn<QString>("error");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("credentials")
-            << "AuthApiException: Invalid login credentials (400)"
-            << "Email or password is incorrect. If this is a new email, create an account first.";
-        QTest::newRow("unconfirmed") << "Email not confirmed"
-                                     << "Please confirm your email address first, then log in again.";
-        QTest::newRow("api key")
-            << "Invalid API key"
-            << "Pellorin is using an invalid Supabase anon key. Please restart the desktop preview "
-               "with the latest anon/public key from Supabase.";
-        QTest::newRow("first phrase wins")
-            << "Invalid API key; Invalid login credentials"
-            << "Email or password is incorrect. If this is a new email, create an account first.";
-        QTest::newRow("other text unchanged") << "Network is unreachable"
-                                              << "Network is unreachable";
-    }
-    void friendlyError() {
-        QFETCH(QString, error);
-        QFETCH(QString, shown);
-        QCOMPARE(detail::friendlyLoginError(error), shown);
-    }
-
     void validation_data() {
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("password");
@@ -226,7 +203,7 @@ private Q_SLOTS:
 
     void failureShowsFriendlyTextUntilTyping() {
         LoginFixture f;
-        f.backend->failWith = "Invalid login credentials";
+        f.backend->failWith = testing::authRefusal(400, "invalid_credentials", "Invalid login credentials");
         f.fill("me@firm.co", "wrong");
         QVERIFY(f.signIn());
         QCOMPARE(
@@ -240,7 +217,7 @@ private Q_SLOTS:
         QCOMPARE(f.page->errorText(), std::nullopt);
 
         // The e-mail field and the clear buttons remove the notice too.
-        f.backend->failWith = "Something else broke";
+        f.backend->failWith = std::make_exception_ptr(AppError("Something else broke"));
         QVERIFY(f.signIn());
         QCOMPARE(f.page->errorText(), std::optional<QString>("Something else broke"));
         f.page->clearEmailAction()->trigger();

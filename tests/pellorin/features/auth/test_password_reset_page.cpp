@@ -174,33 +174,39 @@ private Q_SLOTS:
 
     void sendsResetEmail_data() {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("failureStatus");
+        QTest::addColumn<QString>("failureCode");
+        QTest::addColumn<QString>("failure"); // the refusal's message, none when empty
         QTest::addColumn<QStringList>("calls");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("isError");
-        QTest::newRow("trimmed address") << "  ann@lee.co "
+        QTest::newRow("trimmed address") << "  ann@lee.co " << 0 << ""
                                          << "" << QStringList{"reset ann@lee.co"}
                                          << "Password reset email sent. Open the link to finish inside Pellorin."
                                          << false;
-        QTest::newRow("spaces only") << "    "
+        QTest::newRow("spaces only") << "    " << 0 << ""
                                      << "" << QStringList{} << "Enter your email address first." << true;
-        QTest::newRow("empty") << ""
+        QTest::newRow("empty") << "" << 0 << ""
                                << "" << QStringList{} << "Enter your email address first." << true;
         QTest::newRow("rate limit shown as is")
-            << "ann@lee.co"
+            << "ann@lee.co" << 429 << "over_email_send_rate_limit"
             << "Email rate limit exceeded" << QStringList{"reset ann@lee.co"} << "Email rate limit exceeded" << true;
-        QTest::newRow("bad key") << "ann@lee.co"
+        QTest::newRow("bad key") << "ann@lee.co" << 401 << ""
                                  << "Invalid API key" << QStringList{"reset ann@lee.co"} << apiKeyText << true;
     }
     void sendsResetEmail() {
         QFETCH(QString, typed);
+        QFETCH(int, failureStatus);
+        QFETCH(QString, failureCode);
         QFETCH(QString, failure);
         QFETCH(QStringList, calls);
         QFETCH(QString, message);
         QFETCH(bool, isError);
         ResetFixture f;
         f.deliver(signedOutState());
-        f.backend->failWith = failure;
+        if (!failure.isEmpty()) {
+            f.backend->failWith = testing::authRefusal(failureStatus, failureCode, failure);
+        }
         QTest::keyClicks(f.page->emailField(), typed);
         QTest::keyClick(f.page->emailField(), Qt::Key_Return);
         QVERIFY(f.waitIdle());
@@ -267,27 +273,36 @@ private Q_SLOTS:
         QVERIFY(f.page->confirmField()->text().isEmpty());
     }
 
-    // The friendly texts are tried in order; the first that fits wins.
+    // The texts follow the refusal's code; its wording does not count.
     void updateFailures_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("missing session") << "Auth session missing!" << sessionMissingText;
-        QTest::newRow("missing session code") << "session_missing (401)" << sessionMissingText;
-        QTest::newRow("api key before expired") << "Invalid API key: expired" << apiKeyText;
-        QTest::newRow("missing session before invalid") << "Auth session missing: token invalid" << sessionMissingText;
-        QTest::newRow("expired") << "Token has expired" << linkInvalidText;
-        QTest::newRow("invalid lower case") << "refresh token invalid" << linkInvalidText;
-        QTest::newRow("Invalid capitalised is not matched") << "Invalid claim"
-                                                            << "Invalid claim";
-        QTest::newRow("other unchanged") << "New password should be different from the old password."
-                                         << "New password should be different from the old password.";
+        QTest::newRow("no session in the client") << 401 << "session_missing"
+                                                  << "Auth session missing!" << sessionMissingText;
+        QTest::newRow("no session at the service") << 401 << "no_authorization"
+                                                   << "Auth session missing!" << sessionMissingText;
+        QTest::newRow("link expired") << 403 << "otp_expired"
+                                      << "Email link is invalid or has expired" << linkInvalidText;
+        QTest::newRow("session token spent") << 403 << "bad_jwt"
+                                             << "invalid JWT" << linkInvalidText;
+        QTest::newRow("session ended elsewhere") << 403 << "session_not_found"
+                                                 << "Session does not exist" << linkInvalidText;
+        QTest::newRow("bad key") << 401 << ""
+                                 << "Invalid API key" << apiKeyText;
+        QTest::newRow("wording of another refusal") << 422 << "same_password"
+                                                    << "New password should be different: the old one has expired"
+                                                    << "New password should be different: the old one has expired";
     }
     void updateFailures() {
+        QFETCH(int, status);
+        QFETCH(QString, code);
         QFETCH(QString, error);
         QFETCH(QString, shown);
         ResetFixture f;
         f.deliver(signedInState());
-        f.backend->failWith = error;
+        f.backend->failWith = testing::authRefusal(status, code, error);
         f.enterPasswords("abcdefgh", "abcdefgh");
         QTest::mouseClick(f.page->updateButton(), Qt::LeftButton);
         QVERIFY(f.waitIdle());

@@ -178,24 +178,35 @@ private Q_SLOTS:
     }
 
     void failures_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("already exists code") << "user_already_exists: User already registered"
-                                             << "That email is already registered. Please log in instead.";
-        QTest::newRow("already registered") << "This address is already registered"
-                                            << "That email is already registered. Please log in instead.";
+        QTest::newRow("already a user") << 422 << "user_already_exists"
+                                        << "User already registered"
+                                        << "That email is already registered. Please log in instead.";
+        QTest::newRow("address taken") << 422 << "email_exists"
+                                       << "A user with this email address exists"
+                                       << "That email is already registered. Please log in instead.";
         QTest::newRow("api key")
+            << 401 << ""
             << "Invalid API key"
             << "Pellorin is using an invalid Supabase anon key. Please restart the desktop preview "
                "with the latest anon/public key from Supabase.";
-        QTest::newRow("other unchanged") << "Signups not allowed for this instance"
+        QTest::newRow("wording alone does not count") << 422 << "weak_password"
+                                                      << "Password already registered elsewhere"
+                                                      << "Password already registered elsewhere";
+        QTest::newRow("other unchanged") << 422 << "signup_disabled"
+                                         << "Signups not allowed for this instance"
                                          << "Signups not allowed for this instance";
     }
     void failures() {
+        QFETCH(int, status);
+        QFETCH(QString, code);
         QFETCH(QString, error);
         QFETCH(QString, shown);
         SignUpFixture f;
-        f.backend->failWith = error;
+        f.backend->failWith = testing::authRefusal(status, code, error);
         f.fill(complete());
         QVERIFY(f.submit());
         QCOMPARE(f.page->errorText(), std::optional<QString>(shown));

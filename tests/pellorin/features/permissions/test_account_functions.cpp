@@ -13,7 +13,7 @@ using namespace pellorin::testing;
 
 namespace {
 
-struct FunctionReply {
+struct HttpFunctionReply {
     int status = 0;
     QJsonObject body;
 };
@@ -29,9 +29,9 @@ class TestAccountFunctions : public QObject {
     QString memberRowId, adminRowId, outsiderRowId, dualRowId;
     QString adminEmail, memberEmail;
 
-    FunctionReply call(const QString &name, const QString &userId, const QJsonObject &body) {
+    HttpFunctionReply call(const QString &name, const QString &userId, const QJsonObject &body) {
         const Reply r = b.send("POST", "/functions/v1/" + name, body, tokens.value(userId), {});
-        return FunctionReply{r.status, r.object()};
+        return HttpFunctionReply{r.status, r.object()};
     }
 
     QString signUp(const QString &email, const QJsonObject &data) {
@@ -47,7 +47,7 @@ class TestAccountFunctions : public QObject {
         return r.rows().isEmpty() ? QString() : r.rows().first()["id"].toString();
     }
 
-    FunctionReply changeLogin(const QString &callerId, const QString &memberRow, const QString &email) {
+    HttpFunctionReply changeLogin(const QString &callerId, const QString &memberRow, const QString &email) {
         return call("update-team-member-login", callerId,
                     {{"workspaceId", workspaceId}, {"memberId", memberRow}, {"email", email}});
     }
@@ -136,7 +136,7 @@ private Q_SLOTS:
         const QHash<QString, QString> ids{
             {"admin", adminId}, {"member", memberId}, {"manager", managerId}, {"outsider", outsiderId}};
         const QString email = caller == "admin" && status == 409 ? memberEmail : uniqueEmail("refused");
-        const FunctionReply r = call("send-user-invite", ids[caller], inviteBody(email, role, redirect));
+        const HttpFunctionReply r = call("send-user-invite", ids[caller], inviteBody(email, role, redirect));
         QCOMPARE(r.status, status);
         QCOMPARE(r.body.value("error").toString(), error);
         QVERIFY(TestBackend::lastMailTo(email.toLower()).isEmpty() || status == 409);
@@ -145,10 +145,10 @@ private Q_SLOTS:
     void inviteNewPersonJoinsThroughTheLink() {
         const QString email = uniqueEmail("new_person");
         const QString redirect = "http://localhost:3000/reset-password?auth=reset-password";
-        const FunctionReply sent =
+        const HttpFunctionReply sent =
             call("send-user-invite", managerId, inviteBody(" " + email.toUpper(), "user", redirect));
         QVERIFY2(sent.status == 200, QJsonDocument(sent.body).toJson().constData());
-        const FunctionReply again = call("send-user-invite", adminId, inviteBody(email, "user", redirect));
+        const HttpFunctionReply again = call("send-user-invite", adminId, inviteBody(email, "user", redirect));
         QCOMPARE(again.status, 409);
         QCOMPARE(again.body.value("error").toString(),
                  QStringLiteral("That email already has a pending invitation for this company team."));
@@ -210,7 +210,7 @@ private Q_SLOTS:
         const QHash<QString, QString> rows{
             {"admin", adminRowId}, {"member", memberRowId}, {"outsider", outsiderRowId}, {"dual", dualRowId}};
         const QString email = uniqueEmail("changed");
-        const FunctionReply r = changeLogin(ids[caller], rows[target], email);
+        const HttpFunctionReply r = changeLogin(ids[caller], rows[target], email);
         QCOMPARE(r.status, status);
         QCOMPARE(r.body.value("error").toString(), error);
         QVERIFY(TestBackend::lastMailTo(email).isEmpty());
@@ -219,7 +219,7 @@ private Q_SLOTS:
     // The new address becomes the login only once its owner follows the link mailed to it.
     void adminChangesMemberLogin() {
         const QString newEmail = uniqueEmail("renamed");
-        const FunctionReply r = changeLogin(adminId, memberRowId, " " + newEmail.toUpper());
+        const HttpFunctionReply r = changeLogin(adminId, memberRowId, " " + newEmail.toUpper());
         QVERIFY2(r.status == 200, QJsonDocument(r.body).toJson().constData());
         QCOMPARE(r.body, (QJsonObject{{"ok", true}, {"emailChanged", false}, {"confirmationSent", true}}));
         QVERIFY(!canSignIn(newEmail));
@@ -246,7 +246,7 @@ private Q_SLOTS:
         const QString victimEmail = uniqueEmail("victim");
         const QString victimId = signUp(victimEmail, {{"full_name", "Vic"}, {"business_name", "Victim Ltd"}});
         const QString redirect = "http://localhost:3000/reset-password?auth=reset-password";
-        const FunctionReply sent =
+        const HttpFunctionReply sent =
             call("send-user-invite", adminId, inviteBody(victimEmail, "company_admin", redirect));
         QVERIFY2(sent.status == 200, QJsonDocument(sent.body).toJson().constData());
         QVERIFY(TestBackend::lastMailTo(victimEmail).contains("Follow this link to join"));
@@ -291,7 +291,7 @@ private Q_SLOTS:
     void accountDeletion() {
         QCOMPARE(call("account-deletion", QString(), {{"action", "request"}, {"scope", "personal_account"}}).status,
                  401);
-        const FunctionReply byMember =
+        const HttpFunctionReply byMember =
             call("account-deletion", memberId,
                  {{"action", "request"}, {"scope", "company_workspace"}, {"workspaceId", workspaceId}});
         QCOMPARE(byMember.status, 403);

@@ -6,14 +6,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "json_text.h"
 #include "test_registry.h"
 
 using namespace pellorin;
+using pellorin::testing::arr;
+using pellorin::testing::obj;
 
 namespace {
-
-QJsonObject obj(const char *json) { return QJsonDocument::fromJson(json).object(); }
-QJsonArray arr(const char *json) { return QJsonDocument::fromJson(json).array(); }
 
 QJsonObject memberRow(QJsonObject extra) {
     QJsonObject row{{"id", "m1"}, {"workspace_id", "w1"}, {"user_id", "u1"}};

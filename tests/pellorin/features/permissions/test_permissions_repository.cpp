@@ -6,17 +6,17 @@
 
 #include <QJsonDocument>
 
+#include "json_text.h"
 #include "test_registry.h"
 
 using namespace pellorin;
 using pellorin::async::waitForTask;
+using pellorin::testing::arr;
 using pellorin::testing::BackendCall;
 using pellorin::testing::FakeAccountsBackend;
+using pellorin::testing::obj;
 
 namespace {
-
-QJsonArray arr(const char *json) { return QJsonDocument::fromJson(json).array(); }
-QJsonObject obj(const char *json) { return QJsonDocument::fromJson(json).object(); }
 
 QString messageOf(const std::function<void()> &action) {
     try {

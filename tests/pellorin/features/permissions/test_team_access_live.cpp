@@ -4,6 +4,7 @@
 
 #include "async/wait_for.h"
 #include "backend/backend_client.h"
+#include "core/errors/app_error.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/permissions/data/permissions_providers.h"
 #include "features/permissions/presentation/invitations_panel.h"
@@ -11,6 +12,7 @@
 #include "features/permissions/presentation/member_editor_dialog.h"
 #include "features/permissions/presentation/members_panel.h"
 #include "features/permissions/presentation/team_access_page.h"
+#include "backend_http.h"
 #include "live_backend.h"
 #include "shared/sync/background_sync.h"
 #include "state/provider_scope.h"
@@ -150,6 +152,41 @@ private Q_SLOTS:
             10000);
         delete page;
         waitForTask(auth.signOut());
+    }
+
+    // Row-level security skips an update it does not allow without an error: cancelling must still
+    // fail then, and the invitation stays pending.
+    void invitationOutOfReachIsNotCancelled() {
+        BackendHttp b;
+        const QString ownerEmail = uniqueEmail("owner");
+        const QString strangerEmail = uniqueEmail("stranger");
+        const QString ownerId =
+            b.signUp(ownerEmail, {{"full_name", "Olive Owner"}, {"business_name", "Reach Co"}}).second;
+        b.signUp(strangerEmail, {{"full_name", "Sam Stranger"}, {"business_name", "Far Co"}});
+        const QByteArray ownerToken = b.signIn(ownerEmail, testPassword).first;
+        const QString workspaceId = b.workspaceOf(ownerToken);
+        QCOMPARE(b.invite(ownerId, workspaceId, uniqueEmail("guest"), "user").status, 200);
+        const QString invitationId =
+            b.get("/rest/v1/workspace_invitations?select=id&workspace_id=eq." + workspaceId, ownerToken)
+                .rows()
+                .first()["id"]
+                .toString();
+
+        const auto stranger = liveClient(strangerEmail);
+        PermissionsRepository strangers(std::make_shared<ClientAccountsBackend>(*stranger));
+        try {
+            waitForTask(strangers.cancelWorkspaceInvitation(invitationId));
+            QFAIL("an invitation of another company was reported cancelled");
+        } catch (const AppError &error) {
+            QVERIFY(error.message().startsWith("The invitation was not cancelled."));
+        }
+        const QString statusPath = "/rest/v1/workspace_invitations?select=status&id=eq." + invitationId;
+        QCOMPARE(b.get(statusPath, ownerToken).rows().first()["status"].toString(), QStringLiteral("pending"));
+
+        const auto owner = liveClient(ownerEmail);
+        PermissionsRepository owners(std::make_shared<ClientAccountsBackend>(*owner));
+        waitForTask(owners.cancelWorkspaceInvitation(invitationId));
+        QCOMPARE(b.get(statusPath, ownerToken).rows().first()["status"].toString(), QStringLiteral("cancelled"));
     }
 };
 

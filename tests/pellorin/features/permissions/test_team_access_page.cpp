@@ -33,7 +33,8 @@ using pellorin::testing::runQueuedWork;
 
 namespace {
 
-WorkspaceMember person(const QString &id, CompanyRole role, const QString &name, const QString &legacy = "member") {
+WorkspaceMember listedMember(const QString &id, CompanyRole role, const QString &name,
+                             const QString &legacy = "member") {
     WorkspaceMember m;
     m.id = id;
     m.userId = "user-" + id;
@@ -86,6 +87,9 @@ struct PageFixture {
                 for (const RowFilter &f : c.query.filters)
                     row.insert(f.column, f.value);
                 return QJsonArray{row};
+            }
+            if (c.kind == "update" && !c.query.columns.isEmpty()) { // the changed row, as asked for
+                return QJsonObject{{"id", c.query.filters.value(0).value}};
             }
             if (c.target == "app_update_team_member") {
                 return QJsonObject{{"id", c.values["p_member_id"]},
@@ -206,10 +210,10 @@ private Q_SLOTS:
         if (!workspace)
             f.workspace.reset();
         switch (viewerKind) {
-        case 1: f.viewer = person("A", CompanyRole::companyAdmin, "Ann"); break;
-        case 2: f.viewer = person("M", CompanyRole::manager, "Meg"); break;
-        case 3: f.viewer = person("U", CompanyRole::user, "Uma"); break;
-        case 4: f.viewer = person("O", CompanyRole::user, "Oli", "owner"); break;
+        case 1: f.viewer = listedMember("A", CompanyRole::companyAdmin, "Ann"); break;
+        case 2: f.viewer = listedMember("M", CompanyRole::manager, "Meg"); break;
+        case 3: f.viewer = listedMember("U", CompanyRole::user, "Uma"); break;
+        case 4: f.viewer = listedMember("O", CompanyRole::user, "Oli", "owner"); break;
         case 5: f.viewerError = "offline"; break;
         }
         TeamAccessPage *page = f.open();
@@ -227,9 +231,10 @@ private Q_SLOTS:
 
     void managerSeesAdminRowsDisabled() {
         PageFixture f;
-        f.viewer = person("M", CompanyRole::manager, "Meg");
-        f.members = {person("A", CompanyRole::companyAdmin, "Ann"), person("L", CompanyRole::user, "Lou", "admin"),
-                     person("U", CompanyRole::user, "Uma"), *f.viewer};
+        f.viewer = listedMember("M", CompanyRole::manager, "Meg");
+        f.members = {listedMember("A", CompanyRole::companyAdmin, "Ann"),
+                     listedMember("L", CompanyRole::user, "Lou", "admin"), listedMember("U", CompanyRole::user, "Uma"),
+                     *f.viewer};
         TeamAccessPage *page = f.open();
         QTRY_VERIFY_WITH_TIMEOUT(f.shown(), 2000);
         QTRY_VERIFY(f.membersPanel());
@@ -261,7 +266,7 @@ private Q_SLOTS:
 
     void emptyTeam() {
         PageFixture f;
-        f.viewer = person("A", CompanyRole::companyAdmin, "Ann");
+        f.viewer = listedMember("A", CompanyRole::companyAdmin, "Ann");
         f.open();
         QTRY_VERIFY_WITH_TIMEOUT(f.shown(), 2000);
         QTRY_VERIFY(f.membersPanel());
@@ -281,7 +286,7 @@ private Q_SLOTS:
     void draftGuard() {
         QFETCH(int, field);
         PageFixture f;
-        f.viewer = person("A", CompanyRole::companyAdmin, "Ann");
+        f.viewer = listedMember("A", CompanyRole::companyAdmin, "Ann");
         TeamAccessPage *page = f.open();
         QTRY_VERIFY_WITH_TIMEOUT(f.shown(), 2000);
         QTRY_VERIFY(f.membersPanel());
@@ -342,7 +347,7 @@ private Q_SLOTS:
         QFETCH(QString, emailId);
         QFETCH(QString, message);
         PageFixture f;
-        f.viewer = person("A", CompanyRole::companyAdmin, "Ann");
+        f.viewer = listedMember("A", CompanyRole::companyAdmin, "Ann");
         if (failStatus) {
             f.functionFailure =
                 std::pair{failStatus, QString("That email already has a pending invitation for this company team.")};
@@ -395,7 +400,7 @@ private Q_SLOTS:
 
     void invitationsList() {
         PageFixture f;
-        f.viewer = person("A", CompanyRole::companyAdmin, "Ann");
+        f.viewer = listedMember("A", CompanyRole::companyAdmin, "Ann");
         WorkspaceInvitation pending{"i1",           "ann@site.co", CompanyRole::user, AccessRole::qs, "pending",
                                     QString("Ann"), std::nullopt,  std::nullopt,      std::nullopt};
         WorkspaceInvitation cancelled = pending;
@@ -428,8 +433,8 @@ private Q_SLOTS:
     // The confirmation decides: cancelling changes nothing, "Remove" revokes and reloads.
     void removeMember() {
         PageFixture f;
-        f.viewer = person("A", CompanyRole::companyAdmin, "Ann");
-        f.members = {*f.viewer, person("U", CompanyRole::user, "Uma")};
+        f.viewer = listedMember("A", CompanyRole::companyAdmin, "Ann");
+        f.members = {*f.viewer, listedMember("U", CompanyRole::user, "Uma")};
         TeamAccessPage *page = f.open();
         QTRY_VERIFY_WITH_TIMEOUT(f.shown(), 2000);
         QTRY_VERIFY(f.membersPanel());
@@ -461,8 +466,8 @@ private Q_SLOTS:
     // and the guard keeps them an administrator.
     void lastAdminEditsThemselves() {
         PageFixture f;
-        f.viewer = person("A", CompanyRole::companyAdmin, "Ann");
-        f.members = {*f.viewer, person("B", CompanyRole::companyAdmin, "Bea")};
+        f.viewer = listedMember("A", CompanyRole::companyAdmin, "Ann");
+        f.members = {*f.viewer, listedMember("B", CompanyRole::companyAdmin, "Bea")};
         f.members[1].status = "invited";
         TeamAccessPage *page = f.open();
         QTRY_VERIFY_WITH_TIMEOUT(f.shown(), 2000);
@@ -512,7 +517,7 @@ private Q_SLOTS:
         QFETCH(QString, jobTitle);
         QFETCH(QString, listLine);
         QFETCH(QString, editorTitle);
-        WorkspaceMember member = person("A", CompanyRole::companyAdmin, "Ann");
+        WorkspaceMember member = listedMember("A", CompanyRole::companyAdmin, "Ann");
         member.accessRole = AccessRole::director;
         member.jobTitle = jobTitle == "-" ? std::nullopt : std::optional<QString>(jobTitle);
         QVERIFY(memberDetailLines(member).contains(listLine));
@@ -521,11 +526,11 @@ private Q_SLOTS:
     }
 
     void editorControls() {
-        WorkspaceMember member = person("U", CompanyRole::user, "Uma");
+        WorkspaceMember member = listedMember("U", CompanyRole::user, "Uma");
         member.contactPhone.reset();
         member.jobTitle.reset();
         member.accessRole = AccessRole::siteOperative; // no project function
-        MemberEditorDialog editor(member, person("M", CompanyRole::manager, "Meg"));
+        MemberEditorDialog editor(member, listedMember("M", CompanyRole::manager, "Meg"));
         QCOMPARE(editor.windowTitle(), QStringLiteral("Edit team member"));
         QVERIFY(!adminChoosable(editor.roleBox()));
         QCOMPARE(editor.roleBox()->currentText(), QStringLiteral("User"));
@@ -555,8 +560,8 @@ private Q_SLOTS:
     // touch it.
     void closingMidAction() {
         PageFixture f;
-        f.viewer = person("A", CompanyRole::companyAdmin, "Ann");
-        f.members = {*f.viewer, person("U", CompanyRole::user, "Uma")};
+        f.viewer = listedMember("A", CompanyRole::companyAdmin, "Ann");
+        f.members = {*f.viewer, listedMember("U", CompanyRole::user, "Uma")};
         f.open();
         QTRY_VERIFY_WITH_TIMEOUT(f.shown(), 2000);
         QTRY_VERIFY(f.membersPanel());

@@ -9,13 +9,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "json_text.h"
+#include "programme_test_helpers.h"
 #include "test_registry.h"
 
 using namespace pellorin;
+using pellorin::testing::day;
+using pellorin::testing::obj;
 
 namespace {
-QJsonObject parse(const char *json) { return QJsonDocument::fromJson(json).object(); }
-QDate day(int y, int m, int d) { return QDate(y, m, d); }
 QJsonObject row(QJsonObject extra = {}) {
     QJsonObject base{{"id", "t1"}, {"project_id", "p1"}, {"task_name", "Groundworks"}};
     for (auto it = extra.begin(); it != extra.end(); ++it) {
@@ -98,7 +100,7 @@ private Q_SLOTS:
     }
 
     void readingRowsTolerantly() {
-        const auto task = ProgrammeTask::fromJson(parse(R"({
+        const auto task = ProgrammeTask::fromJson(obj(R"({
             "id": "t1", "project_id": "p1", "task_name": "Roof",
             "segments": null,
             "dependencies": [4, {"type": "start_start"}, {"predecessor_id": 9, "lag_days": 2,

@@ -28,10 +28,10 @@ using pellorin::testing::FakeDefaultsRemote;
 
 namespace {
 
-const QString keyW1 = "pellorin.programmeTitleDefaults.v1.w1";
-std::optional<WorkspaceMember> g_member;
+const QString dialogKeyW1 = "pellorin.programmeTitleDefaults.v1.w1";
+std::optional<WorkspaceMember> g_dialogMember;
 
-WorkspaceMember memberWithRole(CompanyRole role) {
+WorkspaceMember dialogMemberWithRole(CompanyRole role) {
     WorkspaceMember m;
     m.id = "member-1";
     m.workspaceId = "w1";
@@ -41,7 +41,7 @@ WorkspaceMember memberWithRole(CompanyRole role) {
 }
 
 std::optional<ProgrammeTitleDefaults> storedDefaults() {
-    const auto text = readAppSetting(keyW1);
+    const auto text = readAppSetting(dialogKeyW1);
     if (!text) {
         return std::nullopt;
     }
@@ -81,7 +81,7 @@ private Q_SLOTS:
         detail::resetAppPlatform(m_dir.filePath(QString(QTest::currentTestFunction()) + "-" +
                                                 QString(QTest::currentDataTag()).replace(' ', '_')));
         remote = std::make_shared<FakeDefaultsRemote>();
-        g_member = memberWithRole(CompanyRole::companyAdmin);
+        g_dialogMember = dialogMemberWithRole(CompanyRole::companyAdmin);
         // What the settings page stored: a logo, and values this dialog does not edit.
         stored = ProgrammeTitleDefaults::builtIn();
         stored.companyName = "Acme Build";
@@ -90,8 +90,8 @@ private Q_SLOTS:
         stored.pageSize = "B2";
         stored.companyLogoBase64 = "UE5HIGRhdGE=";
         stored.quantitySurveyorSignatureBase64 = "U0lH";
-        async::waitForTask(
-            writeAppSetting(keyW1, QString::fromUtf8(QJsonDocument(stored.toJson()).toJson(QJsonDocument::Compact))));
+        async::waitForTask(writeAppSetting(
+            dialogKeyW1, QString::fromUtf8(QJsonDocument(stored.toJson()).toJson(QJsonDocument::Compact))));
 
         container = std::make_unique<state::ProviderContainer>();
         auto storage = ProgrammeDefaultsStorage::create(remote);
@@ -106,7 +106,7 @@ private Q_SLOTS:
         container->overrideProvider(
             currentWorkspaceMemberProvider,
             state::FutureProvider<std::optional<WorkspaceMember>>(
-                [](state::Ref &) -> QCoro::Task<std::optional<WorkspaceMember>> { co_return g_member; },
+                [](state::Ref &) -> QCoro::Task<std::optional<WorkspaceMember>> { co_return g_dialogMember; },
                 state::Lifetime::AutoDispose));
         host = std::make_unique<QWidget>();
         host->resize(800, 600);
@@ -133,9 +133,9 @@ private Q_SLOTS:
     }
     void membersWhoAreNotAdministratorsSeeAnExplanation() {
         QFETCH(bool, hasMember);
-        g_member = hasMember ? std::optional(memberWithRole(CompanyRole::user)) : std::nullopt;
+        g_dialogMember = hasMember ? std::optional(dialogMemberWithRole(CompanyRole::user)) : std::nullopt;
         if (hasMember) {
-            g_member->accessRole = AccessRole::projectManager;
+            g_dialogMember->accessRole = AccessRole::projectManager;
         }
         QCOMPARE(open(), nullptr);
         QVERIFY(!host->findChild<ProgrammeDefaultsDialog *>());
@@ -223,7 +223,7 @@ private Q_SLOTS:
     void refusedSaveKeepsTheDialogOpen() {
         auto *dialog = open();
         QVERIFY(dialog);
-        g_member = memberWithRole(CompanyRole::manager); // the role was taken away meanwhile
+        g_dialogMember = dialogMemberWithRole(CompanyRole::manager); // the role was taken away meanwhile
         dialog->companyNameField()->setText("Changed");
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!dialog->isSaving());

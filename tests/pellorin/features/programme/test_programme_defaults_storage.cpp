@@ -14,9 +14,11 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+#include "programme_test_helpers.h"
 #include "test_registry.h"
 
 using namespace pellorin;
+using pellorin::testing::write;
 using namespace std::chrono_literals;
 using pellorin::testing::FakeDefaultsRemote;
 using pellorin::testing::FakeRead;
@@ -35,8 +37,6 @@ QJsonObject doc(const QString &companyName) { return QJsonObject{{"companyName",
 QString text(const QString &companyName) {
     return QString::fromUtf8(QJsonDocument(doc(companyName)).toJson(QJsonDocument::Compact));
 }
-
-void write(const QString &key, const QString &value) { async::waitForTask(writeAppSetting(key, value)); }
 
 // Waits for the workspace's refresh to end; false when it does not.
 [[nodiscard]] bool settle(const std::shared_ptr<ProgrammeDefaultsStorage> &storage, const QString &workspaceId) {

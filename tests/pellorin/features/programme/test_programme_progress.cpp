@@ -6,12 +6,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "programme_test_helpers.h"
 #include "test_registry.h"
 
 using namespace pellorin;
+using pellorin::testing::day;
 
 namespace {
-QDate day(int y, int m, int d) { return QDate(y, m, d); }
 // A five-day working week.
 bool weekday(const QDate &date) { return date.dayOfWeek() <= 5; }
 bool everyDay(const QDate &) { return true; }

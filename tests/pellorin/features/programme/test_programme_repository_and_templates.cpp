@@ -12,9 +12,11 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+#include "programme_test_helpers.h"
 #include "test_registry.h"
 
 using namespace pellorin;
+using pellorin::testing::write;
 using programme_testing::FakeProgrammeRemote;
 
 namespace {
@@ -37,7 +39,6 @@ QString templateText(const QString &updatedAt, const QString &marker) {
     }
     return QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact));
 }
-void write(const QString &key, const QString &value) { async::waitForTask(writeAppSetting(key, value)); }
 
 } // namespace
 

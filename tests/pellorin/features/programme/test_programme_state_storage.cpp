@@ -11,9 +11,11 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+#include "programme_test_helpers.h"
 #include "test_registry.h"
 
 using namespace pellorin;
+using pellorin::testing::write;
 using programme_testing::FakeProgrammeRemote;
 
 namespace {
@@ -22,7 +24,6 @@ QString compact(const QJsonObject &object) {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 QJsonObject parse(const QString &text) { return QJsonDocument::fromJson(text.toUtf8()).object(); }
-void write(const QString &key, const QString &value) { async::waitForTask(writeAppSetting(key, value)); }
 void writePending(const QString &projectId, const QString &value, const QString &base, const QString &user) {
     write(ProgrammeStateStorage::pendingKey(projectId), compact({{"value", value}, {"base", base}, {"user", user}}));
 }

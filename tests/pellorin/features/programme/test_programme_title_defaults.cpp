@@ -6,13 +6,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "json_text.h"
 #include "test_registry.h"
 
 using namespace pellorin;
-
-namespace {
-QJsonObject parse(const char *json) { return QJsonDocument::fromJson(json).object(); }
-} // namespace
+using pellorin::testing::obj;
 
 class TestProgrammeTitleDefaults : public QObject {
     Q_OBJECT
@@ -31,7 +29,7 @@ private Q_SLOTS:
         QCOMPARE(fromEmpty.companyLogoBase64, std::nullopt);
 
         const auto blank = ProgrammeTitleDefaults::fromJson(
-            parse(R"({"companyName":"   ","subtitle":"","siteManagerTitle":null,"showTradeKey":null,
+            obj(R"({"companyName":"   ","subtitle":"","siteManagerTitle":null,"showTradeKey":null,
                       "projectManagerTitle":"  Contracts Lead  ","pageSize":"B2","revisionReference":7})"));
         QCOMPARE(blank.companyName, QStringLiteral("Pellorin"));
         QCOMPARE(blank.subtitle, QStringLiteral("Programme of Works"));
@@ -62,7 +60,7 @@ private Q_SLOTS:
     }
 
     void showPellorinLogoIsNeverRead() {
-        const auto d = ProgrammeTitleDefaults::fromJson(parse(R"({"showPellorinLogo":true})"));
+        const auto d = ProgrammeTitleDefaults::fromJson(obj(R"({"showPellorinLogo":true})"));
         QCOMPARE(d.toJson()["showPellorinLogo"], QJsonValue(false));
         QCOMPARE(d, ProgrammeTitleDefaults::builtIn());
     }

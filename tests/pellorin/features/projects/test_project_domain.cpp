@@ -10,21 +10,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "project_rows.h"
 #include "test_registry.h"
 
 using namespace pellorin;
+using pellorin::testing::row;
 
 Q_DECLARE_METATYPE(ProjectStatus)
 
 namespace {
-
-QJsonObject row(const QString &id, QJsonObject extra = {}) {
-    QJsonObject r{{"id", id}, {"project_name", "Project " + id}, {"workspace_id", "w1"}};
-    for (auto it = extra.constBegin(); it != extra.constEnd(); ++it) {
-        r.insert(it.key(), it.value());
-    }
-    return r;
-}
 
 QString text(const QJsonObject &object) {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));

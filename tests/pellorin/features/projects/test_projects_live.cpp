@@ -167,6 +167,24 @@ private Q_SLOTS:
         QVERIFY(std::none_of(listed.begin(), listed.end(), [&](const Project &p) { return p.id == created.id; }));
         QVERIFY(waitForTask(repository.getProject(created.id)).archivedAt.has_value());
     }
+
+    // Row-level security skips the update of a project the caller cannot reach without an error:
+    // the archive must fail all the same and leave the project in place.
+    void archiveOutOfReachFails() {
+        const Project created = waitForTask(repositoryFor(*memberClient).createProject(draft("Not Yours")));
+        const QString strangerEmail = uniqueEmail("projects.stranger");
+        b.signUp(strangerEmail, {{"full_name", "Sid Stranger"}, {"business_name", "Elsewhere Ltd"}});
+        const auto stranger = signedIn(strangerEmail);
+        try {
+            waitForTask(repositoryFor(*stranger).archiveProject(created.id));
+            QFAIL("another company's project was reported archived");
+        } catch (const AppError &error) {
+            QVERIFY2(error.message().startsWith("The project was not archived."), qPrintable(error.message()));
+        }
+        const QJsonArray rows = serviceRows("/rest/v1/projects?select=archived_at&id=eq." + created.id);
+        QCOMPARE(rows.size(), 1);
+        QVERIFY(rows.first()["archived_at"].isNull());
+    }
 };
 
 PELLORIN_TEST_MAIN(TestProjectsLive)

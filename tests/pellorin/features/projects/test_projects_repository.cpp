@@ -10,6 +10,7 @@
 
 #include <QJsonDocument>
 
+#include "project_rows.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -20,14 +21,6 @@ namespace {
 
 backend::PostgrestError refusal(const char *code, const char *message = "refused") {
     return backend::PostgrestError(QString::fromLatin1(code), QString::fromUtf8(message), {}, {}, 400);
-}
-
-QJsonObject row(const QString &id, QJsonObject extra = {}) {
-    QJsonObject r{{"id", id}, {"project_name", "Project " + id}, {"workspace_id", "w1"}};
-    for (auto it = extra.constBegin(); it != extra.constEnd(); ++it) {
-        r.insert(it.key(), it.value());
-    }
-    return r;
 }
 
 // A repository over the fake, with its stored overrides in memory.

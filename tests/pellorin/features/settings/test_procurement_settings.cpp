@@ -48,7 +48,7 @@ public:
     }
 };
 
-enum class Viewer { admin, manager, user, noMembership, unreadable };
+enum class PanelViewer { admin, manager, user, noMembership, unreadable };
 
 // The panel in a shown window, over a stand-in repository, workspace and member.
 struct PanelFixture {
@@ -57,7 +57,7 @@ struct PanelFixture {
     QWidget window;
     ProcurementSettings *panel = nullptr;
 
-    explicit PanelFixture(Viewer viewer, bool hasWorkspace = true) {
+    explicit PanelFixture(PanelViewer viewer, bool hasWorkspace = true) {
         container.overrideProvider(designRepositoryProvider, state::Provider<std::shared_ptr<DesignRepository>>(
                                                                  [repo = repository](state::Ref &) {
                                                                      return std::shared_ptr<DesignRepository>(repo);
@@ -72,17 +72,17 @@ struct PanelFixture {
         container.overrideProvider(currentWorkspaceMemberProvider,
                                    state::FutureProvider<std::optional<WorkspaceMember>>(
                                        [viewer](state::Ref &) -> QCoro::Task<std::optional<WorkspaceMember>> {
-                                           if (viewer == Viewer::unreadable)
+                                           if (viewer == PanelViewer::unreadable)
                                                throw std::runtime_error("timed out");
-                                           if (viewer == Viewer::noMembership)
+                                           if (viewer == PanelViewer::noMembership)
                                                co_return std::nullopt;
                                            WorkspaceMember member;
                                            member.id = "m1";
                                            member.workspaceId = "ws1";
                                            member.userId = "u1";
-                                           member.companyRole = viewer == Viewer::admin     ? CompanyRole::companyAdmin
-                                                                : viewer == Viewer::manager ? CompanyRole::manager
-                                                                                            : CompanyRole::user;
+                                           member.companyRole = viewer == PanelViewer::admin ? CompanyRole::companyAdmin
+                                                                : viewer == PanelViewer::manager ? CompanyRole::manager
+                                                                                                 : CompanyRole::user;
                                            co_return member;
                                        }));
         state::attachProviderContainer(&window, &container);
@@ -154,16 +154,16 @@ private Q_SLOTS:
     }
 
     void onlyAdministratorsMayChange_data() {
-        QTest::addColumn<Viewer>("viewer");
+        QTest::addColumn<PanelViewer>("viewer");
         QTest::addColumn<bool>("editable");
-        QTest::newRow("administrator") << Viewer::admin << true;
-        QTest::newRow("manager") << Viewer::manager << false;
-        QTest::newRow("user") << Viewer::user << false;
-        QTest::newRow("no membership") << Viewer::noMembership << false;
-        QTest::newRow("membership unreadable") << Viewer::unreadable << false;
+        QTest::newRow("administrator") << PanelViewer::admin << true;
+        QTest::newRow("manager") << PanelViewer::manager << false;
+        QTest::newRow("user") << PanelViewer::user << false;
+        QTest::newRow("no membership") << PanelViewer::noMembership << false;
+        QTest::newRow("membership unreadable") << PanelViewer::unreadable << false;
     }
     void onlyAdministratorsMayChange() {
-        QFETCH(Viewer, viewer);
+        QFETCH(PanelViewer, viewer);
         QFETCH(bool, editable);
         PanelFixture f(viewer);
         f.repository->stored = CompanyProcurementMode::traditional;
@@ -199,7 +199,7 @@ private Q_SLOTS:
         QFETCH(QStringList, saves);
         QFETCH(QString, message);
         QFETCH(CompanyProcurementMode, shownAfter);
-        PanelFixture f(Viewer::admin, hasWorkspace);
+        PanelFixture f(PanelViewer::admin, hasWorkspace);
         f.repository->stored = CompanyProcurementMode::traditional;
         f.repository->failSave = failSave;
         QTRY_VERIFY(f.loaded());
@@ -224,7 +224,7 @@ private Q_SLOTS:
     }
 
     void failedLoadOffersRetry() {
-        PanelFixture f(Viewer::admin);
+        PanelFixture f(PanelViewer::admin);
         f.repository->failLoad = true;
         f.repository->stored = CompanyProcurementMode::designBuild;
         QTRY_VERIFY(f.panel->retryButton()->isVisible());

@@ -7,16 +7,16 @@
 
 #include <QJsonDocument>
 
+#include "json_text.h"
 #include "test_registry.h"
 
 using namespace pellorin;
 using pellorin::async::waitForTask;
+using pellorin::testing::arr;
 using pellorin::testing::BackendCall;
 using pellorin::testing::FakeAccountsBackend;
 
 namespace {
-
-QJsonArray arr(const char *json) { return QJsonDocument::fromJson(json).array(); }
 
 // Membership rows newest first; `embedded` adds the joined workspace row.
 QJsonArray memberships(const QStringList &ids, bool embedded = true) {

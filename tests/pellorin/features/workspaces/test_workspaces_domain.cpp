@@ -4,16 +4,16 @@
 
 #include <QJsonDocument>
 
+#include "json_text.h"
 #include "test_registry.h"
 
 using namespace pellorin;
+using pellorin::testing::arr;
+using pellorin::testing::obj;
 
 namespace {
 
-QJsonObject obj(const char *json) { return QJsonDocument::fromJson(json).object(); }
-QJsonArray arr(const char *json) { return QJsonDocument::fromJson(json).array(); }
-
-QJsonArray memberships(const QStringList &ids) {
+QJsonArray membershipRows(const QStringList &ids) {
     QJsonArray rows;
     for (const QString &id : ids) {
         rows.append(QJsonObject{{"workspace_id", id}, {"status", "active"}});
@@ -68,7 +68,7 @@ private Q_SLOTS:
     void choice() {
         QFETCH(QStringList, live);
         QFETCH(QString, expected);
-        const auto candidates = workspaces::membershipCandidates(memberships({"A", "B", "C"}));
+        const auto candidates = workspaces::membershipCandidates(membershipRows({"A", "B", "C"}));
         QCOMPARE(workspaces::chooseCandidate(candidates, QSet<QString>(live.begin(), live.end())), expected);
     }
 

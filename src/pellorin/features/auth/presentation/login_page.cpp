@@ -1,5 +1,7 @@
 #include "features/auth/presentation/login_page.h"
 
+#include "features/auth/domain/auth_failure_text.h"
+
 #include "core/navigation/access_redirect.h"
 #include "core/navigation/app_navigation.h"
 #include "core/platform/app_settings.h"
@@ -39,20 +41,6 @@ QString routeAfterAuth(bool platformAdmin, const std::optional<QString> &from) {
 QCoro::Task<QString> redirectAfterAuth(std::shared_ptr<WorkspaceRepository> workspaces, std::optional<QString> from) {
     const bool admin = workspaces ? co_await workspaces->isPlatformAdmin() : false;
     co_return routeAfterAuth(admin, from);
-}
-
-QString friendlyLoginError(const QString &errorText) {
-    if (errorText.contains(QLatin1String("Invalid login credentials"))) {
-        return QStringLiteral("Email or password is incorrect. If this is a new email, create an account first.");
-    }
-    if (errorText.contains(QLatin1String("Email not confirmed"))) {
-        return QStringLiteral("Please confirm your email address first, then log in again.");
-    }
-    if (errorText.contains(QLatin1String("Invalid API key"))) {
-        return QStringLiteral("Pellorin is using an invalid Supabase anon key. Please restart the desktop preview "
-                              "with the latest anon/public key from Supabase.");
-    }
-    return errorText;
 }
 
 void refreshSessionScopedProviders(state::ProviderContainer &container) {
@@ -214,7 +202,7 @@ QCoro::Task<> LoginPage::login() {
     try {
         co_await repository->signIn(email, password);
     } catch (const std::exception &error) {
-        failure = detail::friendlyLoginError(failureMessage(error));
+        failure = friendlySignInError(error);
     }
     if (!failure && guard && container) {
         detail::refreshSessionScopedProviders(*container);

@@ -25,8 +25,6 @@ namespace detail {
 // it is an address of the app other than the sign-in pages, else "/dashboard".
 QString routeAfterAuth(bool platformAdmin, const std::optional<QString> &from);
 QCoro::Task<QString> redirectAfterAuth(std::shared_ptr<WorkspaceRepository> workspaces, std::optional<QString> from);
-// The text shown for a failed sign-in.
-QString friendlyLoginError(const QString &errorText);
 // Forgets what belonged to the previous user so the new one reads their own workspace and member.
 void refreshSessionScopedProviders(state::ProviderContainer &container);
 } // namespace detail

@@ -1,5 +1,7 @@
 #include "features/auth/presentation/password_reset_page.h"
 
+#include "features/auth/domain/auth_failure_text.h"
+
 #include "core/navigation/access_redirect.h"
 #include "core/navigation/app_navigation.h"
 #include "core/navigation/launch_address.h"
@@ -30,23 +32,6 @@ std::optional<QString> newPasswordValidationError(const QString &password, const
         return QStringLiteral("The two passwords do not match.");
     }
     return std::nullopt;
-}
-
-QString friendlyResetError(const QString &errorText) {
-    if (errorText.contains(QLatin1String("Invalid API key"))) {
-        return QStringLiteral("Pellorin is using an invalid Supabase anon key. Please restart the desktop preview "
-                              "with the latest anon/public key from Supabase.");
-    }
-    // The backend client's error for an update without a session (its text, or its code).
-    if (errorText.contains(QLatin1String("Auth session missing")) ||
-        errorText.contains(QLatin1String("session_missing"))) {
-        return QStringLiteral("Open the latest password reset link from your email, then set your new password here.");
-    }
-    if (errorText.contains(QLatin1String("expired")) || errorText.contains(QLatin1String("invalid"))) {
-        return QStringLiteral(
-            "This reset link has expired or is no longer valid. Send a new reset email and try again.");
-    }
-    return errorText;
 }
 
 } // namespace detail
@@ -275,7 +260,7 @@ QCoro::Task<bool> ResetPasswordPage::runRequest(std::function<QCoro::Task<>(Auth
         QCoro::Task<> sent = request(*repository);
         co_await std::move(sent);
     } catch (const std::exception &error) {
-        failure = detail::friendlyResetError(failureMessage(error));
+        failure = friendlyResetError(error);
     }
     if (!guard) {
         co_return false;

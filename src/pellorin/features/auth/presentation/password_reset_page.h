@@ -22,8 +22,6 @@ class AuthInlineMessage;
 namespace detail {
 // The first reason a new password may not be saved, none when it may.
 std::optional<QString> newPasswordValidationError(const QString &password, const QString &confirmation);
-// The text shown for a failed reset request or password update.
-QString friendlyResetError(const QString &errorText);
 } // namespace detail
 
 // One address for three situations: asking for a reset e-mail, setting a new password from a

@@ -1,5 +1,7 @@
 #include "features/auth/presentation/sign_up_page.h"
 
+#include "features/auth/domain/auth_failure_text.h"
+
 #include "core/navigation/app_navigation.h"
 #include "core/platform/app_settings.h"
 #include "features/auth/domain/account_settings.h"
@@ -43,18 +45,6 @@ std::optional<QString> signUpValidationError(const SignUpForm &form) {
             "Accept the Pellorin Terms and Conditions and the Privacy Notice to create your account.");
     }
     return std::nullopt;
-}
-
-QString friendlySignUpError(const QString &errorText) {
-    if (errorText.contains(QLatin1String("user_already_exists")) ||
-        errorText.contains(QLatin1String("already registered"))) {
-        return QStringLiteral("That email is already registered. Please log in instead.");
-    }
-    if (errorText.contains(QLatin1String("Invalid API key"))) {
-        return QStringLiteral("Pellorin is using an invalid Supabase anon key. Please restart the desktop preview "
-                              "with the latest anon/public key from Supabase.");
-    }
-    return errorText;
 }
 
 } // namespace detail
@@ -228,7 +218,7 @@ QCoro::Task<> SignUpPage::create() {
     try {
         co_await repository->signUp(accepted, company, email, fullName, password, phone);
     } catch (const std::exception &error) {
-        failure = detail::friendlySignUpError(failureMessage(error));
+        failure = friendlySignUpError(error);
     }
     if (!guard) {
         co_return;

@@ -30,8 +30,6 @@ struct SignUpForm {
 inline constexpr int minimumPasswordLength = 8;
 // The first reason the form may not be sent, none when it may.
 std::optional<QString> signUpValidationError(const SignUpForm &form);
-// The text shown for a failed sign-up.
-QString friendlySignUpError(const QString &errorText);
 } // namespace detail
 
 // Creates a new account and moves on to the settings page.

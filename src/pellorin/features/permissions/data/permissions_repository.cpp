@@ -195,8 +195,15 @@ QCoro::Task<> PermissionsRepository::cancelWorkspaceInvitation(QString invitatio
     QList<RowFilter> filters{eqFilter("id", invitationId)};
     QJsonObject values{{QStringLiteral("status"), QStringLiteral("cancelled")},
                        {QStringLiteral("updated_at"), nowUtcText()}};
-    auto write = m_backend->update(table, filters, values, std::nullopt);
-    co_await async::withTimeout(std::move(write), writeLimit, QStringLiteral("Cancelling the invitation timed out."));
+    // The row comes back only when it was changed: an invitation the caller may not change (row-level
+    // security skips it) or one already gone must not read as cancelled.
+    auto write = m_backend->update(table, filters, values, QStringLiteral("id"));
+    const QJsonValue changed = co_await async::withTimeout(std::move(write), writeLimit,
+                                                           QStringLiteral("Cancelling the invitation timed out."));
+    if (changed.isNull()) {
+        throw AppError(QStringLiteral("The invitation was not cancelled. It may no longer exist, or you may not have "
+                                      "access to change it."));
+    }
 }
 
 QString PermissionsRepository::inviteRedirectUrl() const {

@@ -8,7 +8,7 @@ namespace pellorin::teamaccess::detail {
 
 namespace {
 
-QString trimmedOr(const std::optional<QString> &text) { return text ? text->trimmed() : QString(); }
+QString trimmedOrEmpty(const std::optional<QString> &text) { return text ? text->trimmed() : QString(); }
 
 } // namespace
 
@@ -231,9 +231,9 @@ QStringList invitationPills(const WorkspaceInvitation &invitation) {
         pills << invitation.invitedEmail;
     }
     pills << roles::label(invitation.companyRole);
-    const QString title = trimmedOr(invitation.jobTitle);
+    const QString title = trimmedOrEmpty(invitation.jobTitle);
     pills << (title.isEmpty() ? roles::label(invitation.accessRole) : title);
-    const QString phone = trimmedOr(invitation.contactPhone);
+    const QString phone = trimmedOrEmpty(invitation.contactPhone);
     if (!phone.isEmpty()) {
         pills << phone;
     }
@@ -245,12 +245,12 @@ QStringList invitationPills(const WorkspaceInvitation &invitation) {
 
 QStringList memberDetailLines(const WorkspaceMember &member) {
     QStringList lines;
-    for (const QString &text : {trimmedOr(member.invitedEmail), trimmedOr(member.contactPhone)}) {
+    for (const QString &text : {trimmedOrEmpty(member.invitedEmail), trimmedOrEmpty(member.contactPhone)}) {
         if (!text.isEmpty()) {
             lines << text;
         }
     }
-    const QString title = trimmedOr(member.jobTitle);
+    const QString title = trimmedOrEmpty(member.jobTitle);
     lines << roles::label(member.companyRole) + QStringLiteral(" \u00B7 ") +
                  (title.isEmpty() ? roles::label(member.accessRole) : title);
     QStringList rights;

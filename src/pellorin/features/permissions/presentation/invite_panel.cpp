@@ -23,7 +23,7 @@ constexpr int kSideBySideWidth = 1050;
 constexpr int kTwoControlsWidth = 500;
 constexpr int kTwoTilesWidth = 440;
 
-QLineEdit *textField(const QString &hint, Qt::InputMethodHints hints = {}) {
+QLineEdit *inviteField(const QString &hint, Qt::InputMethodHints hints = {}) {
     auto *edit = new QLineEdit;
     edit->setPlaceholderText(hint);
     edit->setInputMethodHints(hints | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
@@ -35,10 +35,10 @@ QLabel *sectionTitle(const QString &text) { return roleLabel(text, QStringLitera
 } // namespace
 
 InvitePanel::InvitePanel(QWidget *parent) : QWidget(parent) {
-    m_name = textField(QStringLiteral("Full name"));
-    m_email = textField(QStringLiteral("name@company.co.uk"), Qt::ImhEmailCharactersOnly);
-    m_phone = textField(QStringLiteral("Required"), Qt::ImhDialableCharactersOnly);
-    m_jobTitle = textField(QStringLiteral("e.g. Contracts Manager"));
+    m_name = inviteField(QStringLiteral("Full name"));
+    m_email = inviteField(QStringLiteral("name@company.co.uk"), Qt::ImhEmailCharactersOnly);
+    m_phone = inviteField(QStringLiteral("Required"), Qt::ImhDialableCharactersOnly);
+    m_jobTitle = inviteField(QStringLiteral("e.g. Contracts Manager"));
     m_role = companyRolePicker();
     m_role->setCurrentIndex(m_role->findData(int(CompanyRole::user)));
     for (QLineEdit *field : {m_name, m_email, m_phone, m_jobTitle}) {

@@ -4,6 +4,7 @@
 #include "features/programme/data/programme_remote.h"
 #include "features/programme/data/programme_repository.h"
 #include "features/programme/data/programme_state_storage.h"
+#include "features/projects/data/projects_providers.h"
 #include "shared/sync/background_sync.h"
 #include "state/future_provider.h"
 #include "state/provider.h"
@@ -117,5 +118,10 @@ inline const state::ProviderFamily<state::AsyncValue<bool>, QString> programmeSt
                                  : state::AsyncValue<bool>::data(exists);
     },
     state::Lifetime::AutoDispose, QStringLiteral("programmeStateExistsProvider")};
+
+// The project a programme page shows: the loaded register's copy at once, else the project read by id.
+inline const state::ProviderFamily<state::AsyncValue<Project>, QString> programmeProjectProvider{
+    [](state::Ref &ref, QString projectId) { return projectFromRegisterOrRead(ref, projectId); },
+    state::Lifetime::AutoDispose, QStringLiteral("programmeProjectProvider")};
 
 } // namespace pellorin

@@ -4,6 +4,7 @@
 #include "async/timeout.h"
 #include "core/platform/app_settings.h"
 #include "core/values/canonical_json.h"
+#include "features/programme/domain/planner_merge.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -115,25 +116,7 @@ QStringList programmeStateIds(const QStringList &projectIds) {
 }
 
 QJsonValue mergeProgrammeState(const QJsonValue &base, const QJsonValue &edited, const QJsonValue &server) {
-    if (!edited.isObject() || !server.isObject()) {
-        return edited;
-    }
-    const QJsonObject baseObject = base.toObject();
-    const QJsonObject editedObject = edited.toObject();
-    QJsonObject merged = server.toObject();
-    QStringList keys = editedObject.keys();
-    keys << baseObject.keys();
-    for (const QString &key : keys) {
-        if (jsonEquals(editedObject.value(key), baseObject.value(key))) {
-            continue; // not changed by this edit: the server's value stands
-        }
-        if (editedObject.contains(key)) {
-            merged.insert(key, editedObject.value(key));
-        } else {
-            merged.remove(key);
-        }
-    }
-    return merged;
+    return mergeProgrammeDocuments(base, edited, server);
 }
 
 } // namespace detail

@@ -73,8 +73,8 @@ private:
 namespace detail {
 // Ids whose trimmed text is not empty, without duplicates, in first-seen order (kept untrimmed).
 QStringList programmeStateIds(const QStringList &projectIds);
-// The server's document with every top-level key that the edit changed from its base taken from the
-// edit. A document that is not an object is replaced whole by the edit.
+// The edit laid over the server's document by the members it changed from its base, rows merged by
+// id (see mergeProgrammeDocuments).
 QJsonValue mergeProgrammeState(const QJsonValue &base, const QJsonValue &edited, const QJsonValue &server);
 } // namespace detail
 

@@ -74,7 +74,7 @@ std::optional<QString> readOptionalText(const QJsonObject &json, const char *key
     return value.toString();
 }
 
-QJsonValue optionalText(const std::optional<QString> &text) { return text ? QJsonValue(*text) : QJsonValue(); }
+QJsonValue optionalJson(const std::optional<QString> &text) { return text ? QJsonValue(*text) : QJsonValue(); }
 
 } // namespace
 
@@ -111,8 +111,8 @@ QJsonObject ProgrammeTitleDefaults::toJson() const {
         {QStringLiteral("pageSize"), pageSize},
         {QStringLiteral("orientation"), orientation},
         {QStringLiteral("accentColour"), qint64(accentColour)},
-        {QStringLiteral("companyLogoBase64"), optionalText(companyLogoBase64)},
-        {QStringLiteral("quantitySurveyorSignatureBase64"), optionalText(quantitySurveyorSignatureBase64)},
+        {QStringLiteral("companyLogoBase64"), optionalJson(companyLogoBase64)},
+        {QStringLiteral("quantitySurveyorSignatureBase64"), optionalJson(quantitySurveyorSignatureBase64)},
     };
 }
 

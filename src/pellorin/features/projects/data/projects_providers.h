@@ -24,6 +24,19 @@ inline std::shared_ptr<ProjectsRepository> requireProjects(state::Ref &ref) {
     }
     return repository;
 }
+
+// The projects a live, viewable assignment of the member names, in the given order.
+inline QCoro::Task<QList<Project>> throughAssignments(std::shared_ptr<PermissionsRepository> permissions,
+                                                      WorkspaceMember member, std::optional<QString> userId,
+                                                      QString workspaceId, QList<Project> projects) {
+    if (!permissions) {
+        co_return QList<Project>();
+    }
+    auto visible =
+        permissions->listVisibleProjectAssignmentsForMember(member.id, userId.value_or(QString()), workspaceId);
+    const QList<ProjectAssignment> assignments = co_await std::move(visible);
+    co_return projectregister::visibleThrough(projects, assignments);
+}
 } // namespace detail
 
 // The register of the active workspace, limited to what the current member may see. Re-read on
@@ -55,13 +68,7 @@ inline const state::FutureProvider<QList<Project>> projectsProvider{
                 co_return projects;
             }
         }
-        if (!permissions) {
-            co_return QList<Project>();
-        }
-        auto visible =
-            permissions->listVisibleProjectAssignmentsForMember(member->id, userId.value_or(QString()), workspace->id);
-        const QList<ProjectAssignment> assignments = co_await std::move(visible);
-        co_return projectregister::visibleThrough(projects, assignments);
+        co_return co_await detail::throughAssignments(permissions, *member, userId, workspace->id, projects);
     },
     state::Lifetime::KeepAlive, QStringLiteral("projectsProvider")};
 
@@ -73,6 +80,49 @@ inline const state::FutureProviderFamily<Project, QString> projectProvider{
         co_return co_await repository->getProject(projectId);
     },
     state::Lifetime::AutoDispose, QStringLiteral("projectProvider")};
+
+// One project for a screen: the loaded register's copy at once when it holds the project (no
+// loading state), else whatever the single-project read holds (loading, error or the project).
+inline state::AsyncValue<Project> projectFromRegisterOrRead(state::Ref &ref, const QString &projectId) {
+    const state::AsyncValue<QList<Project>> projects = ref.watch(projectsProvider);
+    if (const QList<Project> *loaded = projects.valuePtr()) {
+        for (const Project &project : *loaded) {
+            if (project.id == projectId) {
+                return state::AsyncValue<Project>::data(project);
+            }
+        }
+    }
+    return ref.watch(projectProvider(projectId));
+}
+
+inline const state::ProviderFamily<state::AsyncValue<Project>, QString> projectScreenProvider{
+    [](state::Ref &ref, QString projectId) { return projectFromRegisterOrRead(ref, projectId); },
+    state::Lifetime::AutoDispose, QStringLiteral("projectScreenProvider")};
+
+// The tender planning projects of the active workspace for the site app, limited like the register
+// (without the support view's exception); empty for a member who is not active.
+inline const state::FutureProvider<QList<Project>> mobileTenderProjectsProvider{
+    [](state::Ref &ref) -> QCoro::Task<QList<Project>> {
+        ref.watch(backgroundSyncPulseProvider);
+        const auto repository = ref.watch(projectsRepositoryProvider);
+        const auto permissions = ref.watch(permissionsRepositoryProvider);
+        const auto userId = ref.watch(signedInUserIdProvider);
+        const state::FutureProvider<std::optional<Workspace>> active = activeWorkspaceProvider;
+        const std::optional<Workspace> workspace = co_await ref.watchFuture(active);
+        const state::FutureProvider<std::optional<WorkspaceMember>> current = currentWorkspaceMemberProvider;
+        const std::optional<WorkspaceMember> member = co_await ref.watchFuture(current);
+        if (!workspace || !member || !member->isActive() || !repository) {
+            co_return QList<Project>();
+        }
+        auto listing = repository->listPreconstructionProjects(workspace->id);
+        const QList<Project> projects = co_await async::withTimeout(std::move(listing), ProjectsRepository::readLimit,
+                                                                    QStringLiteral("Loading the tenders timed out."));
+        if (projectregister::seesWholeRegister(member)) {
+            co_return projects;
+        }
+        co_return co_await detail::throughAssignments(permissions, *member, userId, workspace->id, projects);
+    },
+    state::Lifetime::KeepAlive, QStringLiteral("mobileTenderProjectsProvider")};
 
 // The newest verbal completion sign-offs of a project.
 inline const state::FutureProviderFamily<QList<QJsonObject>, QString> projectCompletionSignoffsProvider{

@@ -148,6 +148,23 @@ DetailOverrideStore DetailOverrideStore::appSettings() {
 
 namespace projectsdata {
 
+std::optional<QString> refusalCode(const std::exception &error) {
+    const auto refusal = refusalOf(error);
+    return refusal ? std::optional<QString>(refusal->code) : std::nullopt;
+}
+
+bool isMissingTable(const std::exception &error) {
+    const auto refusal = refusalOf(error);
+    return refusal && pellorin::isMissingTable(*refusal);
+}
+
+void rethrowCompletionRefusal(const std::exception &error) {
+    const auto refusal = refusalOf(error);
+    if (refusal && refusal->code == QLatin1String("23514")) {
+        throw ProjectCompletionException(refusal->message);
+    }
+}
+
 QString registerColumns() {
     return QStringLiteral(
         "id, workspace_id, project_name, job_number, client_name, client_contact_name, client_phone, client_email, "
@@ -419,13 +436,19 @@ QCoro::Task<Project> ProjectsRepository::createProject(ProjectDraft draft) {
 }
 
 QCoro::Task<> ProjectsRepository::archiveProject(QString projectId) {
+    bool archived = false;
     try {
         const QJsonObject values{{QStringLiteral("archived_at"), utcNowIso()}};
         const QList<RowFilter> filters{eqFilter("id", projectId)};
         const std::optional<QString> returning = QStringLiteral("id");
-        co_await m_backend->update(projectsTable, filters, values, returning);
+        archived = !(co_await m_backend->update(projectsTable, filters, values, returning)).isNull();
     } catch (const std::exception &error) {
         throw failedWrite("The project was not archived.", error);
+    }
+    // No row back: row-level security skipped the update, or the project is gone.
+    if (!archived) {
+        throw AppError(QStringLiteral("The project was not archived. It may no longer exist, or you may not have "
+                                      "access to change it."));
     }
 }
 

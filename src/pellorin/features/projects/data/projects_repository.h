@@ -91,6 +91,13 @@ QString registerColumns();
 // The insert payload of a new project: in full, or reduced to the columns every schema has.
 QJsonObject projectPayload(const ProjectDraft &draft, bool full);
 
+// The code of a refusal of the table interface ("23514", "PGRST205", ...), none for other failures.
+std::optional<QString> refusalCode(const std::exception &error);
+// A table or view this backend does not have; a refused access is not one.
+bool isMissingTable(const std::exception &error);
+// Throws ProjectCompletionException with the backend's message for a refusal with code 23514.
+void rethrowCompletionRefusal(const std::exception &error);
+
 // The keys of automatic status write-backs started in this process and not failed.
 QSet<QString> &automaticStatusUpdatesInFlight();
 

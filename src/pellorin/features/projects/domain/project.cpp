@@ -5,7 +5,6 @@
 #include "core/values/row_reader.h"
 
 #include <QHash>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
@@ -148,11 +147,14 @@ std::optional<double> number(const QJsonValue &value) {
     if (!form) {
         return std::nullopt;
     }
-    static const QRegularExpression notNumeric(QStringLiteral("[^0-9.\\-]"));
-    QString cleaned = *form;
-    cleaned.remove(QLatin1Char(','));
-    cleaned.remove(notNumeric);
-    cleaned = cleaned.trimmed();
+    // Only digits, the point and the minus sign count ("£1,250,000.50" reads 1250000.5).
+    QString cleaned;
+    cleaned.reserve(form->size());
+    for (const QChar c : *form) {
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('-')) {
+            cleaned.append(c);
+        }
+    }
     if (cleaned.isEmpty()) {
         return std::nullopt;
     }

@@ -1,8 +1,14 @@
 #include "features/projects/domain/project_status.h"
 
+#include "core/theme/pellorin_theme.h"
+
 #include <QRegularExpression>
 
 namespace pellorin::projectstatus {
+
+QColor color(ProjectStatus status) {
+    return QColor::fromRgba(PellorinTheme::projectStageColours.at(static_cast<std::size_t>(status)));
+}
 
 namespace {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -23,6 +24,8 @@ QString label(ProjectStatus status);
 // What the `status` column and the status procedure take: "Planned" for a planned project, the label
 // otherwise.
 QString storedText(ProjectStatus status);
+// The colour of the status's dot and pill (from the theme's stage colours).
+QColor color(ProjectStatus status);
 // The value's name ("planned", "defectsPeriod", ...), as the write-back keys use it.
 QString valueName(ProjectStatus status);
 

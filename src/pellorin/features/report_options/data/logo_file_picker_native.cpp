@@ -1,15 +1,11 @@
 #include "features/report_options/data/logo_file_picker_native.h"
 
-#include "shared/kit/dialog_result.h"
+#include "shared/kit/file_open_dialog.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
-#include <QStyle>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QPointer>
 
 namespace pellorin {
 
@@ -42,35 +38,14 @@ QCoro::Task<std::optional<PickedLogoFile>> openLogoFileDialog(QStringList extens
     for (const QString &extension : extensions) {
         patterns << QStringLiteral("*.") + extension;
     }
-    // The platform's own dialog where there is one, else Qt's: in the platform's plain look, not the
-    // app's (it has no parent, so the app's look never reaches it), blocking the app while open and
-    // starting in the user's pictures.
-    QWidget *over = QApplication::activeWindow();
-    QPointer<QFileDialog> dialog = new QFileDialog(nullptr, QStringLiteral("Choose logo"), startFolder());
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->setPalette(QApplication::style()->standardPalette());
-    dialog->resize(880, 560);
-    if (over) {
-        dialog->move(over->geometry().center() - dialog->rect().center());
-    }
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setNameFilter(QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' '))));
-    DialogResult finished(dialog);
-    dialog->show(); // not open(): that would make it modal to no window at all
-    const int result = co_await finished;
-    if (!dialog) {
-        co_return std::nullopt;
-    }
-    const QStringList files = dialog->selectedFiles();
-    const bool accepted = result == QDialog::Accepted;
-    dialog->deleteLater();
-    if (!accepted || files.isEmpty()) {
+    const std::optional<QString> chosen =
+        co_await chooseFileToOpen(QStringLiteral("Choose logo"), startFolder(),
+                                  QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' '))));
+    if (!chosen) {
         co_return std::nullopt;
     }
     PickedLogoFile picked;
-    picked.name = files.first();
+    picked.name = *chosen;
     QFile file(picked.name);
     if (file.open(QIODevice::ReadOnly)) {
         picked.content = file.readAll();

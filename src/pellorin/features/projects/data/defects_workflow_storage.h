@@ -1,0 +1,62 @@
+#pragma once
+
+#include "features/projects/data/local_text_store.h"
+#include "features/projects/data/project_data_remote.h"
+#include "features/projects/domain/defects_workflow.h"
+
+#include <QMap>
+#include <QStringList>
+
+#include <chrono>
+#include <memory>
+
+namespace pellorin {
+
+// The shared per-project document sync as the defects workflow uses it: saves are kept locally
+// (pending and cached) and uploaded; loads prefer the user's own unsent edits, then the server,
+// then the cache. The app binds it to its shared project-state sync.
+class DefectsDocumentSync {
+public:
+    virtual ~DefectsDocumentSync() = default;
+    virtual QCoro::Task<std::optional<QString>> load(QString projectId) = 0;
+    // Fails only for text that is not JSON; an upload that cannot be made stays pending.
+    virtual QCoro::Task<> save(QString projectId, QString json) = 0;
+    // The signed-in user's unsent document of the project, or none.
+    virtual std::optional<QString> pendingValue(const QString &projectId) const = 0;
+};
+
+// A document sync that keeps the pending copy and the cache under the shared sync's keys and
+// uploads the whole document (no merge with other writers' changes): what the app uses until the
+// shared project-state sync is bound in its place.
+std::shared_ptr<DefectsDocumentSync> wholeDocumentDefectsSync(std::shared_ptr<ProjectDataRemote> remote,
+                                                              LocalTextStore store = LocalTextStore::appSettings());
+
+// A project's defects and hand-over workflow document: row "project:<id>:defects_workflow" of
+// `app_settings`, cached under "pellorin.defectsWorkflow.v1.<id>".
+class DefectsWorkflowStorage {
+public:
+    static constexpr std::chrono::milliseconds bulkReadLimit{5000};
+    static constexpr std::chrono::milliseconds completionLimit{12000};
+
+    DefectsWorkflowStorage(std::shared_ptr<ProjectDataRemote> remote, std::shared_ptr<DefectsDocumentSync> sync,
+                           LocalTextStore store = LocalTextStore::appSettings());
+
+    static QString rowId(const QString &projectId);
+    static QString cacheKey(const QString &projectId);
+
+    QCoro::Task<std::optional<QString>> loadDefectsWorkflowJson(QString projectId);
+    // Many projects in one read; pending edits win, then the rows read, then (only when the read
+    // failed) the cached copies. A cached copy is forgotten once a read answered without its row.
+    QCoro::Task<QMap<QString, QString>> loadDefectsWorkflowsJson(QStringList projectIds);
+    // A completed workflow completes the project in the same transaction as the document is
+    // stored, so the two never disagree; the backend's refusal is a ProjectCompletionException and
+    // nothing is saved. Every other stage is saved through the document sync.
+    QCoro::Task<> saveDefectsWorkflowJson(QString projectId, QString json);
+
+private:
+    std::shared_ptr<ProjectDataRemote> m_remote;
+    std::shared_ptr<DefectsDocumentSync> m_sync;
+    LocalTextStore m_store;
+};
+
+} // namespace pellorin

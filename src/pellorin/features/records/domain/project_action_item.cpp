@@ -1,0 +1,421 @@
+#include "features/records/domain/project_action_item.h"
+
+#include "core/errors/app_error.h"
+#include "core/values/calendar.h"
+#include "core/values/canonical_json.h"
+
+#include <QCborArray>
+#include <QLocale>
+
+#include <cmath>
+
+namespace pellorin {
+
+namespace actionrows {
+
+QCborValue kinded(const QJsonValue &value) { return QCborValue::fromJsonValue(value); }
+
+QString textOf(const QCborValue &value) {
+    switch (value.type()) {
+    case QCborValue::String: return value.toString();
+    case QCborValue::Integer: return QString::number(value.toInteger());
+    case QCborValue::Double: return QString::fromUtf8(canonicalJson(value));
+    case QCborValue::True: return QStringLiteral("true");
+    case QCborValue::False: return QStringLiteral("false");
+    case QCborValue::Undefined: return QString();
+    default: return QString::fromUtf8(canonicalJson(value));
+    }
+}
+
+QCborValue datePart(const std::optional<Instant> &value) {
+    if (!value || !value->isValid()) {
+        return QCborValue(nullptr);
+    }
+    return QCborValue(dateOnlyText(value->calendarDate()));
+}
+
+QCborValue fullTimeText(const std::optional<Instant> &value) {
+    if (!value || !value->isValid()) {
+        return QCborValue(nullptr);
+    }
+    return QCborValue(value->toIsoText());
+}
+
+void forEachText(const QCborValue &value, const std::function<void(const QString &)> &visit) {
+    if (value.isString()) {
+        visit(value.toString());
+    } else if (value.isArray()) {
+        const QCborArray items = value.toArray();
+        for (const QCborValue &item : items) {
+            forEachText(item, visit);
+        }
+    } else if (value.isMap()) {
+        const QCborMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            forEachText(it.value(), visit);
+        }
+    }
+}
+
+} // namespace actionrows
+
+namespace {
+
+using actionrows::textOf;
+
+QCborValue cborField(const QCborMap &row, const char *key) { return row.value(QLatin1String(key)); }
+
+bool cborAbsent(const QCborValue &value) { return value.isUndefined() || value.isNull(); }
+
+QString requiredCborText(const QCborMap &row, const char *key) {
+    const QCborValue value = cborField(row, key);
+    if (!value.isString()) {
+        throw ActionFormatError(QStringLiteral("Project record: %1 must be text").arg(QLatin1String(key)));
+    }
+    return value.toString();
+}
+
+std::optional<QString> optionalCborText(const QCborMap &row, const char *key) {
+    const QCborValue value = cborField(row, key);
+    if (cborAbsent(value)) {
+        return std::nullopt;
+    }
+    if (!value.isString()) {
+        throw ActionFormatError(QStringLiteral("Project record: %1 must be text or empty").arg(QLatin1String(key)));
+    }
+    return value.toString();
+}
+
+QString textOrFallback(const QCborMap &row, const char *key, const QString &fallback) {
+    const QCborValue value = cborField(row, key);
+    if (cborAbsent(value)) {
+        return fallback;
+    }
+    const QString text = textOf(value).trimmed();
+    return text.isEmpty() ? fallback : text;
+}
+
+std::optional<Instant> date(const QCborValue &value) {
+    if (cborAbsent(value)) {
+        return std::nullopt;
+    }
+    return Instant::parse(textOf(value));
+}
+
+qint64 wholeNumber(const QCborValue &value) {
+    if (value.isInteger()) {
+        return value.toInteger();
+    }
+    if (value.isDouble()) {
+        const double rounded = std::round(value.toDouble()); // halves away from zero
+        return std::isfinite(rounded) ? qint64(rounded) : 0;
+    }
+    if (cborAbsent(value)) {
+        return 0;
+    }
+    bool ok = false;
+    const qint64 parsed = textOf(value).trimmed().toLongLong(&ok);
+    return ok ? parsed : 0;
+}
+
+QCborValue number(const QCborValue &value) {
+    if (value.isInteger() || value.isDouble()) {
+        return value;
+    }
+    if (cborAbsent(value)) {
+        return QCborValue(qint64(0));
+    }
+    const QString text = textOf(value).trimmed();
+    bool ok = false;
+    const qint64 whole = text.toLongLong(&ok);
+    if (ok) {
+        return QCborValue(whole);
+    }
+    const double real = QLocale::c().toDouble(text, &ok);
+    return ok && std::isfinite(real) ? QCborValue(real) : QCborValue(qint64(0));
+}
+
+bool flag(const QCborMap &row, const char *key) {
+    const QCborValue value = cborField(row, key);
+    if (cborAbsent(value)) {
+        return false;
+    }
+    if (!value.isBool()) {
+        throw ActionFormatError(QStringLiteral("Project record: %1 must be true or false").arg(QLatin1String(key)));
+    }
+    return value.toBool();
+}
+
+QStringList textList(const QCborValue &value) {
+    QStringList out;
+    if (!value.isArray()) {
+        return out;
+    }
+    const QCborArray items = value.toArray();
+    for (const QCborValue &item : items) {
+        out.append(textOf(item));
+    }
+    return out;
+}
+
+QCborMap withTextKeys(const QCborMap &map) {
+    QCborMap copy;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        copy.insert(textOf(it.key()), it.value());
+    }
+    return copy;
+}
+
+QList<QCborMap> journalList(const QCborValue &value) {
+    QList<QCborMap> out;
+    if (!value.isArray()) {
+        return out;
+    }
+    const QCborArray items = value.toArray();
+    for (const QCborValue &item : items) {
+        if (item.isMap()) {
+            out.append(withTextKeys(item.toMap()));
+        }
+    }
+    return out;
+}
+
+std::optional<ActionBaseline> baselineMap(const QCborValue &value) {
+    if (!value.isMap()) {
+        return std::nullopt;
+    }
+    ActionBaseline out;
+    const QCborMap map = value.toMap();
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (!it.value().isString()) {
+            throw ActionFormatError(QStringLiteral("Project record: the edit baseline must hold texts"));
+        }
+        out.insert(textOf(it.key()), it.value().toString());
+    }
+    return out;
+}
+
+QCborValue asIs(const std::optional<QString> &value) { return value ? QCborValue(*value) : QCborValue(nullptr); }
+
+QCborValue trimmedOrNull(const std::optional<QString> &value) {
+    if (!value) {
+        return QCborValue(nullptr);
+    }
+    const QString text = value->trimmed();
+    return text.isEmpty() ? QCborValue(nullptr) : QCborValue(text);
+}
+
+QCborArray textArray(const QStringList &texts) {
+    QCborArray out;
+    for (const QString &text : texts) {
+        out.append(text);
+    }
+    return out;
+}
+
+bool endsWithMeta(const QString &type) { return type.endsWith(QLatin1String("-meta")); }
+
+} // namespace
+
+ProjectActionItem ProjectActionItem::fromJson(const QJsonObject &row) {
+    return fromJson(QCborMap::fromJsonObject(row));
+}
+
+ProjectActionItem ProjectActionItem::fromJson(const QCborMap &row) {
+    ProjectActionItem item;
+    item.id = requiredCborText(row, "id");
+    item.projectId = requiredCborText(row, "project_id");
+    item.workspaceId = optionalCborText(row, "workspace_id");
+    item.reference = optionalCborText(row, "reference");
+    item.source = textOrFallback(row, "source", QStringLiteral("Site meeting"));
+    item.category = textOrFallback(row, "category", QStringLiteral("Action"));
+    item.title = textOrFallback(row, "title", QStringLiteral("Untitled action"));
+    item.details = optionalCborText(row, "details");
+    item.ownerType = textOrFallback(row, "owner_type", QStringLiteral("TBC / under review"));
+    item.ownerName = optionalCborText(row, "owner_name");
+    item.ownerCompany = optionalCborText(row, "owner_company");
+    item.raisedBy = optionalCborText(row, "raised_by");
+    item.raisedAt = date(cborField(row, "raised_at")).value_or(Instant::now());
+    item.dueAt = date(cborField(row, "due_at"));
+    item.closedAt = date(cborField(row, "closed_at"));
+    item.status = textOrFallback(row, "status", QStringLiteral("Open"));
+    item.priority = textOrFallback(row, "priority", QStringLiteral("Amber"));
+    item.riskAllocation = textOrFallback(row, "risk_allocation", QStringLiteral("TBC / under review"));
+    item.linkedProgrammeTaskId = optionalCborText(row, "linked_programme_task_id");
+    item.linkedProgrammeActivity = optionalCborText(row, "linked_programme_activity");
+    item.linkedCommercialReference = optionalCborText(row, "linked_commercial_reference");
+    item.delayDaysClaimed = wholeNumber(cborField(row, "delay_days_claimed"));
+    item.delayDaysAgreed = wholeNumber(cborField(row, "delay_days_agreed"));
+    item.costImpact = number(cborField(row, "cost_impact"));
+    item.requiresClientResponse = flag(row, "requires_client_response");
+    item.evidenceNote = optionalCborText(row, "evidence_note");
+    item.photoUrls = textList(cborField(row, "photo_urls"));
+    item.clientStatus = textOrFallback(row, "client_status", QStringLiteral("Pending"));
+    item.clientComment = optionalCborText(row, "client_comment");
+    item.clientResponder = optionalCborText(row, "client_responder");
+    item.clientSignature = optionalCborText(row, "client_signature");
+    item.clientRespondedAt = date(cborField(row, "client_responded_at"));
+    item.clientSubmissionReviewedAt = date(cborField(row, "client_submission_reviewed_at"));
+    item.clientJournal = journalList(cborField(row, "client_journal"));
+    item.tags = textList(cborField(row, "tags"));
+    item.createdAt = date(cborField(row, "created_at")).value_or(Instant::now());
+    const std::optional<Instant> updated = date(cborField(row, "updated_at"));
+    item.updatedAt = updated.value_or(Instant::now());
+    const bool storedWrite = row.contains(QStringLiteral("_base_updated_at"));
+    item.baseUpdatedAt = storedWrite ? date(cborField(row, "_base_updated_at")) : std::nullopt;
+    if (!item.baseUpdatedAt) {
+        item.baseUpdatedAt = updated;
+    }
+    item.baseFieldHashes = baselineMap(cborField(row, "_base_field_hashes"));
+    if (!item.baseFieldHashes && !storedWrite) {
+        item.baseFieldHashes = captureActionBaseline(item.toDatabaseJson());
+    }
+    return item;
+}
+
+QCborMap ProjectActionItem::toDatabaseJson() const {
+    QCborArray journal;
+    for (const QCborMap &entry : clientJournal) {
+        journal.append(entry);
+    }
+    QCborMap row;
+    row.insert(QStringLiteral("project_id"), projectId);
+    row.insert(QStringLiteral("workspace_id"), asIs(workspaceId));
+    row.insert(QStringLiteral("reference"), trimmedOrNull(reference));
+    row.insert(QStringLiteral("source"), source);
+    row.insert(QStringLiteral("category"), category);
+    row.insert(QStringLiteral("title"), title);
+    row.insert(QStringLiteral("details"), trimmedOrNull(details));
+    row.insert(QStringLiteral("owner_type"), ownerType);
+    row.insert(QStringLiteral("owner_name"), trimmedOrNull(ownerName));
+    row.insert(QStringLiteral("owner_company"), trimmedOrNull(ownerCompany));
+    row.insert(QStringLiteral("raised_by"), trimmedOrNull(raisedBy));
+    row.insert(QStringLiteral("raised_at"), actionrows::datePart(raisedAt));
+    row.insert(QStringLiteral("due_at"), actionrows::datePart(dueAt));
+    row.insert(QStringLiteral("closed_at"), actionrows::datePart(closedAt));
+    row.insert(QStringLiteral("status"), status);
+    row.insert(QStringLiteral("priority"), priority);
+    row.insert(QStringLiteral("risk_allocation"), riskAllocation);
+    row.insert(QStringLiteral("linked_programme_task_id"), trimmedOrNull(linkedProgrammeTaskId));
+    row.insert(QStringLiteral("linked_programme_activity"), trimmedOrNull(linkedProgrammeActivity));
+    row.insert(QStringLiteral("linked_commercial_reference"), trimmedOrNull(linkedCommercialReference));
+    row.insert(QStringLiteral("delay_days_claimed"), delayDaysClaimed);
+    row.insert(QStringLiteral("delay_days_agreed"), delayDaysAgreed);
+    row.insert(QStringLiteral("cost_impact"), costImpact);
+    row.insert(QStringLiteral("requires_client_response"), requiresClientResponse);
+    row.insert(QStringLiteral("evidence_note"), trimmedOrNull(evidenceNote));
+    row.insert(QStringLiteral("photo_urls"), textArray(photoUrls));
+    row.insert(QStringLiteral("client_status"), clientStatus);
+    row.insert(QStringLiteral("client_comment"), trimmedOrNull(clientComment));
+    row.insert(QStringLiteral("client_responder"), trimmedOrNull(clientResponder));
+    row.insert(QStringLiteral("client_signature"), trimmedOrNull(clientSignature));
+    row.insert(QStringLiteral("client_responded_at"), actionrows::fullTimeText(clientRespondedAt));
+    row.insert(QStringLiteral("client_journal"), journal);
+    row.insert(QStringLiteral("tags"), textArray(tags));
+    return row;
+}
+
+QCborMap ProjectActionItem::toRowWithIdentity() const {
+    QCborMap row = toDatabaseJson();
+    row.insert(QStringLiteral("id"), id);
+    row.insert(QStringLiteral("created_at"), createdAt.toIsoText());
+    row.insert(QStringLiteral("updated_at"), updatedAt.toIsoText());
+    return row;
+}
+
+ProjectActionItem ProjectActionItem::editedCopy() const {
+    ProjectActionItem copy = *this;
+    copy.baseUpdatedAt = baseTime();
+    return copy;
+}
+
+bool ProjectActionItem::isClosed() const {
+    const QString lowered = status.toLower();
+    if (lowered == QLatin1String("closed") || lowered == QLatin1String("complete") ||
+        lowered == QLatin1String("completed") || lowered == QLatin1String("no action required")) {
+        return true;
+    }
+    return clientStatus.trimmed().toLower() == QLatin1String("signed off");
+}
+
+bool ProjectActionItem::isOverdue(const QDate &today) const {
+    return !isClosed() && dueAt && dueAt->calendarDate() < today;
+}
+
+bool ProjectActionItem::isDueSoon(const QDate &today) const {
+    if (isClosed() || !dueAt) {
+        return false;
+    }
+    const QDate due = dueAt->calendarDate();
+    return due >= today && today.daysTo(due) < 8;
+}
+
+qint64 ProjectActionItem::daysOverdue(const QDate &today) const {
+    return isOverdue(today) ? dueAt->calendarDate().daysTo(today) : 0;
+}
+
+QString ProjectActionItem::displayReference() const {
+    const QString text = reference.value_or(QString()).trimmed();
+    return text.isEmpty() ? QStringLiteral("ACT") : text;
+}
+
+bool ProjectActionItem::isClientSubmissionReviewed() const {
+    if (!clientSubmissionReviewedAt) {
+        return false;
+    }
+    return !clientRespondedAt || *clientSubmissionReviewedAt >= *clientRespondedAt;
+}
+
+QString actionFieldHash(const QCborValue &value) { return jsonFingerprint(value); }
+
+QString actionValueFingerprint(const QCborValue &value) { return QString::fromUtf8(canonicalJson(value)); }
+
+ActionBaseline captureActionBaseline(const QCborMap &row) {
+    ActionBaseline baseline;
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        baseline.insert(textOf(it.key()), actionFieldHash(it.value()));
+    }
+    for (const char *key : {"photo_urls", "tags"}) {
+        const QCborValue list = cborField(row, key);
+        if (!list.isArray()) {
+            continue;
+        }
+        const QCborArray items = list.toArray();
+        for (const QCborValue &item : items) {
+            baseline.insert(QStringLiteral("@%1:%2").arg(QLatin1String(key), actionFieldHash(item)),
+                            QStringLiteral("1"));
+        }
+    }
+    const QCborValue journal = cborField(row, "client_journal");
+    if (journal.isArray()) {
+        const QCborArray entries = journal.toArray();
+        for (const QCborValue &entry : entries) {
+            if (!entry.isMap()) {
+                continue;
+            }
+            const QCborMap map = entry.toMap();
+            const QString type = textOf(map.value(QStringLiteral("type")));
+            if (!endsWithMeta(type)) {
+                continue;
+            }
+            for (auto it = map.cbegin(); it != map.cend(); ++it) {
+                baseline.insert(QStringLiteral("@meta:%1:%2").arg(type, textOf(it.key())), actionFieldHash(it.value()));
+            }
+        }
+    }
+    return baseline;
+}
+
+void requireResolvedActionMedia(const QList<ProjectActionItem> &records) {
+    const QString prefix = QString::fromLatin1(storedMediaPrefix);
+    for (const ProjectActionItem &record : records) {
+        bool unresolved = false;
+        actionrows::forEachText(record.toDatabaseJson(),
+                                [&](const QString &text) { unresolved = unresolved || text.startsWith(prefix); });
+        if (unresolved) {
+            throw AppError(QString::fromLatin1(mediaStillLoadingMessage));
+        }
+    }
+}
+
+} // namespace pellorin

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace pellorin {
+
+// Asks for one existing file in the platform's own dialog where there is one, else Qt's: in the
+// platform's plain look (it has no parent, so the app's look never reaches it), blocking the app
+// while open and centred over the active window. The chosen file's path, or none when cancelled.
+QCoro::Task<std::optional<QString>> chooseFileToOpen(QString title, QString startFolder, QString nameFilter);
+
+} // namespace pellorin
