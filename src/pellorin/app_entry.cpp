@@ -10,6 +10,7 @@
 #include "core/platform/app_settings.h"
 #include "core/platform/host_channels.h"
 #include "core/theme/pellorin_theme.h"
+#include "shared/input/training_video_help.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -50,6 +51,7 @@ void prepareApplication() {
     }
     useFailureMessageForProviders();
     registerAppPages();
+    installTrainingHelpButtons();
 }
 
 QWidget *createAppView(const PellorinHostApi *hostApi, const QString &launchAddress, PellorinMessengerApi *app) {

@@ -34,6 +34,10 @@
 #include "features/settings/presentation/team_prompt_dialog.h"
 #include "features/notifications/presentation/app_notifications.h"
 #include "features/workspaces/data/workspace_providers.h"
+#include "shared/input/drawing_page_selection.h"
+#include "shared/input/site_photo_gallery.h"
+#include "shared/input/training_video_help.h"
+#include "shared/input/voice_input.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/kit_views.h"
 #include "shared/kit/review_link_share.h"
@@ -41,6 +45,8 @@
 #include "state/provider_scope.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
+#include <QImage>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -477,6 +483,44 @@ QMap<QString, DialogCase> dialogCases() {
                                     shareExternalReviewLink(window, "Shared Yard - Snag list",
                                                             "Shared Yard snag list\nhttps://example.org/list?id=7"),
                                     "linkReadyDialog");
+                 }});
+    cases.insert("Training lesson", {[](QWidget *window, Sample &) {
+                     return started(window, openTrainingLesson(window, trainingLesson(9), true),
+                                    "trainingLessonDialog");
+                 }});
+    cases.insert("Training videos", {[](QWidget *window, Sample &) {
+                     return started(window, showTrainingLibrary(window, false), "trainingLibrary");
+                 }});
+    cases.insert("Voice input", {[](QWidget *window, Sample &) {
+                     return started(window, showVoiceInputDialog(window), "voiceInputDialog");
+                 }});
+    cases.insert("Choose drawing pages", {[](QWidget *window, Sample &) {
+                     QByteArray pdf;
+                     QBuffer buffer(&pdf);
+                     buffer.open(QIODevice::WriteOnly);
+                     QPdfWriter writer(&buffer);
+                     QPainter painter(&writer);
+                     for (int page = 0; page < 6; ++page) {
+                         if (page > 0) {
+                             writer.newPage();
+                         }
+                         painter.drawText(QPointF(300, 300), QStringLiteral("Level %1 plan").arg(page));
+                     }
+                     painter.end();
+                     return started(window, showDrawingPageSelectionSheet(window, pdf, 6), "drawingPageSelection");
+                 }});
+    cases.insert("Site photos", {[](QWidget *window, Sample &) {
+                     QImage image(1024, 768, QImage::Format_RGB32);
+                     image.fill(Qt::darkGray);
+                     QByteArray jpeg;
+                     QBuffer buffer(&jpeg);
+                     buffer.open(QIODevice::WriteOnly);
+                     image.save(&buffer, "JPEG");
+                     const QString photo = "data:image/jpeg;base64," + QString::fromLatin1(jpeg.toBase64());
+                     return started(
+                         window,
+                         showSitePhotoGallery(window, {photo, photo, "https:///broken"}, 1, "Level 2 snag photos"),
+                         "sitePhotoGallery");
                  }});
     return cases;
 }

@@ -173,6 +173,9 @@ QString lookSheet(const Tokens &t) {
            QStringLiteral("border: 2px solid %1; padding: 11px 13px;").arg(accent));
     w.rule("QLineEdit:disabled, QComboBox:disabled, QTextEdit:disabled, QPlainTextEdit:disabled",
            "background: #F2F4F7; color: #667085;");
+    // A text box that is being filled by dictation.
+    w.rule("QPlainTextEdit[listening=\"true\"]",
+           QStringLiteral("border: 2px solid %1; padding: 11px 13px;").arg(accent));
     // One flat arrow inside the rounded field, never a bevelled button beside it.
     w.rule("QComboBox", "padding-right: 36px;");
     w.rule("QComboBox:focus", "padding-right: 35px;");

@@ -108,6 +108,17 @@ constexpr Symbol kSymbols[] = {
     {u"upload_file", 0xe9fc},
     {u"change_circle", 0xe2e7},
     {u"picture_as_pdf", 0xe415},
+    // the input kit: photos, gallery, voice, drawing pages, training help
+    {u"mic", 0xe029},
+    {u"photo_camera", 0xe412},
+    {u"photo_library", 0xe413},
+    {u"photo", 0xe410},
+    {u"broken_image", 0xe3ad},
+    {u"hourglass_empty", 0xe88b},
+    {u"play_arrow", 0xe037},
+    {u"play_circle", 0xe038},
+    {u"chevron_left", 0xe5cb},
+    {u"stop", 0xe047},
 };
 
 struct LoadedFont {

@@ -1,0 +1,185 @@
+#include "async/wait_for.h"
+#include "shared/input/site_photo_gallery.h"
+#include "shared/input/site_photo_image.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QToolButton>
+#include <QtTest>
+
+#include "test_registry.h"
+
+using namespace pellorin;
+
+namespace {
+
+QString photoAddress(QSize size = QSize(40, 30)) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(bytes.toBase64());
+}
+
+QStringList galleryPhotos(int count) {
+    QStringList photos;
+    for (int i = 0; i < count; ++i) {
+        photos << photoAddress(QSize(40 + i, 30));
+    }
+    return photos;
+}
+
+class TestPhotoGallery : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void openingIndexIsClamped_data() {
+        QTest::addColumn<int>("initial");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("opened");
+        QTest::newRow("beyond the list") << 9 << 3 << 2;
+        QTest::newRow("negative") << -4 << 3 << 0;
+        QTest::newRow("inside") << 1 << 3 << 1;
+    }
+    void openingIndexIsClamped() {
+        QFETCH(int, initial);
+        QFETCH(int, count);
+        QFETCH(int, opened);
+        SitePhotoGallery gallery(galleryPhotos(count), initial, "Photos");
+        QCOMPARE(gallery.currentIndex(), opened);
+        QCOMPARE(gallery.headerText(), QStringLiteral("Photos %1 of %2").arg(opened + 1).arg(count));
+    }
+
+    void singlePhotoHasNoFooter() {
+        SitePhotoGallery gallery(galleryPhotos(1), 0, "Photos");
+        QVERIFY(!gallery.hasFooter());
+        QCOMPARE(gallery.headerText(), QStringLiteral("Photos 1 of 1"));
+        QVERIFY(!gallery.findChild<QToolButton *>("galleryNext"));
+    }
+
+    void footerStepsThroughPhotos() {
+        SitePhotoGallery gallery(galleryPhotos(3), 0, "Snag photos");
+        gallery.resize(800, 600);
+        gallery.show();
+        auto *previous = gallery.findChild<QToolButton *>("galleryPrevious");
+        auto *next = gallery.findChild<QToolButton *>("galleryNext");
+        auto *counter = gallery.findChild<QLabel *>("galleryCounter");
+        QCOMPARE(previous->toolTip(), QStringLiteral("Previous photo"));
+        QVERIFY(!previous->isEnabled());
+        QCOMPARE(counter->text(), QStringLiteral("1 / 3"));
+        next->click();
+        QCOMPARE(gallery.currentIndex(), 1);
+        QCOMPARE(gallery.headerText(), QStringLiteral("Snag photos 2 of 3"));
+        QTest::keyClick(&gallery, Qt::Key_Right);
+        QCOMPARE(gallery.currentIndex(), 2);
+        QVERIFY(!next->isEnabled());
+        QCOMPARE(counter->text(), QStringLiteral("3 / 3"));
+        QTest::keyClick(&gallery, Qt::Key_Right); // already on the last
+        QCOMPARE(gallery.currentIndex(), 2);
+        // Once the slide settles only the current photo is on the stage.
+        QTRY_VERIFY(gallery.page(2)->isVisible() && !gallery.page(1)->isVisible());
+    }
+
+    void zoomStopsSwipingAndPhotosOpenUnzoomed() {
+        SitePhotoGallery gallery(galleryPhotos(3), 1, "Photos");
+        gallery.resize(800, 600);
+        gallery.show();
+        PhotoZoomView *page = gallery.page(1);
+        page->zoomTo(2.0);
+        QVERIFY(gallery.isZoomed());
+        QVERIFY(!gallery.swipeEnabled());
+        gallery.swipe(-300);
+        QCOMPARE(gallery.currentIndex(), 1);
+
+        page->zoomTo(1.0);
+        QVERIFY(!gallery.isZoomed());
+        page->zoomTo(4.0);
+        gallery.next(); // the buttons still step, and the photo left behind is reset
+        QCOMPARE(gallery.currentIndex(), 2);
+        QVERIFY(!gallery.isZoomed());
+        QCOMPARE(page->scale(), 1.0);
+
+        gallery.swipe(300);
+        QCOMPARE(gallery.currentIndex(), 1);
+        gallery.swipe(-20); // too short to count
+        QCOMPARE(gallery.currentIndex(), 1);
+    }
+
+    void zoomIsBounded() {
+        PhotoZoomView view(photoAddress());
+        view.resize(400, 300);
+        view.show();
+        view.zoomTo(50);
+        QCOMPARE(view.scale(), PhotoZoomView::maximumScale);
+        view.zoomTo(0.2);
+        QCOMPARE(view.scale(), PhotoZoomView::minimumScale);
+        view.panBy({100, 0}); // unzoomed: does not pan
+        QCOMPARE(view.image()->geometry(), QRect(0, 0, 400, 300));
+        view.zoomTo(2);
+        view.panBy({10000, 10000}); // panning stops at the image's edges
+        QCOMPARE(view.image()->geometry(), QRect(0, 0, 800, 600));
+    }
+
+    void photoReferences_data() {
+        QTest::addColumn<QString>("photo");
+        QTest::addColumn<int>("state");
+        const int shown = int(SitePhotoImage::State::shown);
+        const int broken = int(SitePhotoImage::State::broken);
+        QTest::newRow("data address") << photoAddress() << shown;
+        QTest::newRow("damaged base64") << QStringLiteral("data:image/jpeg;base64,@@not*base64@@") << broken;
+        QTest::newRow("not an image") << QStringLiteral("data:image/png;base64,") +
+                                             QString::fromLatin1(QByteArray("text").toBase64())
+                                      << broken;
+        QTest::newRow("file address") << QStringLiteral("file:///home/site/photo.jpg") << broken;
+        QTest::newRow("plain http") << QStringLiteral("http://example.com/photo.jpg") << broken;
+        QTest::newRow("plain text") << QStringLiteral("photo of the lintel") << broken;
+    }
+    void photoReferences() {
+        QFETCH(QString, photo);
+        QFETCH(int, state);
+        SitePhotoImage image(photo);
+        image.resize(100, 100);
+        image.show();
+        QCOMPARE(int(image.state()), state);
+    }
+
+    void onlyHttpsIsFetched() {
+        using detail::PhotoReferenceKind;
+        QCOMPARE(detail::photoReferenceKind("https://cdn.example.com/p.jpg"), PhotoReferenceKind::secureAddress);
+        QCOMPARE(detail::photoReferenceKind("http://cdn.example.com/p.jpg"), PhotoReferenceKind::unusable);
+        QCOMPARE(detail::photoReferenceKind("https:///no-host.jpg"), PhotoReferenceKind::unusable);
+        QCOMPARE(detail::photoReferenceKind("data:image/png;base64,AAAA"), PhotoReferenceKind::dataAddress);
+    }
+
+    // The least recently used image goes first once the budget is passed.
+    void imageCacheIsBounded() {
+        QImage tile(10, 10, QImage::Format_ARGB32); // 400 bytes
+        detail::PhotoImageCache cache(1000);
+        cache.insert("a", tile);
+        cache.insert("b", tile);
+        QVERIFY(cache.find("a")); // now "b" is the oldest
+        cache.insert("c", tile);
+        QVERIFY(cache.contains("a") && cache.contains("c") && !cache.contains("b"));
+        QCOMPARE(cache.usedBytes(), 800);
+        cache.insert("huge", QImage(30, 30, QImage::Format_ARGB32)); // larger than the whole budget
+        QVERIFY(!cache.contains("huge"));
+        QCOMPARE(cache.count(), 2);
+        cache.insert("a", tile); // replacing counts once
+        QCOMPARE(cache.usedBytes(), 800);
+    }
+
+    void emptyListOpensNothing() {
+        QWidget screen;
+        screen.show();
+        async::waitForTask(showSitePhotoGallery(&screen, {}));
+        QVERIFY(!screen.findChild<SitePhotoGallery *>());
+    }
+};
+
+} // namespace
+
+PELLORIN_TEST_MAIN(TestPhotoGallery)
+#include "test_photo_gallery.moc"
