@@ -25,18 +25,6 @@ std::optional<QDateTime> summaryDateTime(const QJsonValue &value) {
     return parsed.isValid() ? std::optional<QDateTime>(parsed) : std::nullopt;
 }
 
-double movementOf(const QList<QJsonObject> &lines, bool (*counts)(const QJsonObject &)) {
-    double sum = 0;
-    for (const QJsonObject &line : lines) {
-        if (counts(line)) {
-            sum += effectiveAdd(line) - effectiveOmit(line);
-        }
-    }
-    return sum;
-}
-
-bool isRejectedLine(const QJsonObject &line) { return lineStatus(line).toLower().contains(QLatin1String("rejected")); }
-
 // CVR records.
 bool isCombinedRecord(const QJsonObject &record) {
     const QJsonValue id = record.value(QLatin1String("financial_statement_id"));
@@ -129,24 +117,6 @@ QString defaultSectionName(const QString &base) {
 }
 
 } // namespace
-
-double effectiveAdd(const QJsonObject &line) {
-    return isRejectedLine(line) ? 0 : moneyValue(line.value(QLatin1String("add")));
-}
-double effectiveOmit(const QJsonObject &line) {
-    return isRejectedLine(line) ? 0 : moneyValue(line.value(QLatin1String("omit")));
-}
-bool isApprovedLine(const QJsonObject &line) {
-    const QString status = lineStatus(line).toLower();
-    return !status.contains(QLatin1String("rejected")) &&
-           (status.contains(QLatin1String("approved")) || status.contains(QLatin1String("agreed")));
-}
-bool isPendingLine(const QJsonObject &line) {
-    const QString status = lineStatus(line).toLower();
-    return !status.contains(QLatin1String("rejected")) &&
-           (status.contains(QLatin1String("pending")) || status.contains(QLatin1String("review")) ||
-            status.contains(QLatin1String("disputed")));
-}
 
 QList<QJsonObject> selectedAuthoritativeCvrRecords(const QJsonObject &document) {
     const QList<QJsonObject> records = linesOf(document, QStringLiteral("cvr_records"));
@@ -260,8 +230,46 @@ QList<CommercialCvrSectionSummary> cvrSectionSummaries(const QList<QJsonObject> 
 namespace {
 
 using commercial::linesOf;
-using commercial::movementOf;
 using commercial::trimmedText;
+
+// What a summary needs of a line, worked out once: its status is read once and its money once.
+struct LineFigures {
+    double add = 0;  // effective
+    double omit = 0; // effective
+    bool approved = false;
+    bool pending = false;
+    QString statementId; // trimmed
+};
+
+LineFigures figuresOf(const QJsonObject &line) {
+    LineFigures figures;
+    const QString status = commercial::lineStatus(line).toLower();
+    const bool rejected = status.contains(QLatin1String("rejected"));
+    figures.approved =
+        !rejected && (status.contains(QLatin1String("approved")) || status.contains(QLatin1String("agreed")));
+    figures.pending =
+        !rejected && (status.contains(QLatin1String("pending")) || status.contains(QLatin1String("review")) ||
+                      status.contains(QLatin1String("disputed")));
+    if (!rejected) {
+        figures.add = commercial::moneyValue(line.value(QLatin1String("add")));
+        figures.omit = commercial::moneyValue(line.value(QLatin1String("omit")));
+    }
+    figures.statementId = trimmedText(line.value(QLatin1String("financial_statement_id")));
+    return figures;
+}
+
+struct Movements {
+    double approved = 0;
+    double pending = 0;
+    void add(const LineFigures &line) {
+        if (line.approved) {
+            approved += line.add - line.omit;
+        }
+        if (line.pending) {
+            pending += line.add - line.omit;
+        }
+    }
+};
 
 bool belongsTo(const QJsonValue &statementId, const QString &id, bool single) {
     const QString own = trimmedText(statementId);
@@ -357,16 +365,18 @@ CommercialStatementSummary CommercialStatementSummary::fromProjectAndJson(const 
     const QList<QJsonObject> provisional = linesOf(doc, QStringLiteral("provisional_sums"));
     const QList<QJsonObject> variationLines = linesOf(doc, QStringLiteral("variations"));
     const QList<QJsonObject> allLines = provisional + variationLines;
-    for (const QJsonObject &line : provisional) {
-        summary.provisionalSumAdds += commercial::effectiveAdd(line);
-        summary.provisionalSumOmits += commercial::effectiveOmit(line);
+    QList<LineFigures> figures;
+    figures.reserve(allLines.size());
+    Movements whole;
+    for (qsizetype i = 0; i < allLines.size(); ++i) {
+        figures.append(figuresOf(allLines[i]));
+        const LineFigures &line = figures.last();
+        (i < provisional.size() ? summary.provisionalSumAdds : summary.variationAdds) += line.add;
+        (i < provisional.size() ? summary.provisionalSumOmits : summary.variationOmits) += line.omit;
+        whole.add(line);
     }
-    for (const QJsonObject &line : variationLines) {
-        summary.variationAdds += commercial::effectiveAdd(line);
-        summary.variationOmits += commercial::effectiveOmit(line);
-    }
-    summary.approvedMovement = movementOf(allLines, commercial::isApprovedLine);
-    summary.pendingMovement = movementOf(allLines, commercial::isPendingLine);
+    summary.approvedMovement = whole.approved;
+    summary.pendingMovement = whole.pending;
 
     const QList<QJsonObject> entries = linesOf(doc, QStringLiteral("valuation_invoice_entries"));
     for (const QJsonObject &entry : entries) {
@@ -388,14 +398,14 @@ CommercialStatementSummary CommercialStatementSummary::fromProjectAndJson(const 
     const bool single = statements.size() == 1;
     for (const ProjectFinancialStatement &statement : statements) {
         CommercialNamedStatementSummary named{statement.id, statement.name, statement.authorisedValue};
-        QList<QJsonObject> own;
-        for (const QJsonObject &line : allLines) {
-            if (belongsTo(line.value(QLatin1String("financial_statement_id")), statement.id, single)) {
-                own.append(line);
+        Movements own;
+        for (const LineFigures &line : figures) {
+            if (line.statementId == statement.id || (line.statementId.isEmpty() && single)) {
+                own.add(line);
             }
         }
-        named.approvedMovement = movementOf(own, commercial::isApprovedLine);
-        named.pendingMovement = movementOf(own, commercial::isPendingLine);
+        named.approvedMovement = own.approved;
+        named.pendingMovement = own.pending;
         for (const QJsonObject &entry : entries) {
             if (belongsTo(entry.value(QLatin1String("work_package")), statement.id, single)) {
                 named.netInvoiced += commercial::optionalNumber(entry.value(QLatin1String("value"))).value_or(0);

@@ -75,12 +75,6 @@ struct CommercialStatementSummary {
 };
 
 namespace commercial {
-// The effective add and omit of a line: 0 for a rejected line.
-double effectiveAdd(const QJsonObject &line);
-double effectiveOmit(const QJsonObject &line);
-bool isApprovedLine(const QJsonObject &line);
-bool isPendingLine(const QJsonObject &line);
-
 // The CVR period records that describe the project's cost position now: the latest open combined
 // record; else the latest record of each statement (open ones first); else the latest closed
 // combined record.
