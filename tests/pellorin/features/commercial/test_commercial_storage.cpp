@@ -4,6 +4,7 @@
 
 #include "async/wait_for.h"
 #include "fake_commercial_remote.h"
+#include "features/commercial/data/commercial_providers.h"
 #include "features/commercial/data/commercial_statement_storage.h"
 
 #include <QJsonDocument>
