@@ -83,12 +83,11 @@ QList<QJsonObject> activeCvrLines(const QJsonObject &record) {
     return out;
 }
 
-double lineAmount(const QJsonObject &line, const char *pounds) {
-    const QString key = QLatin1String(pounds);
-    if (const auto pence = optionalNumber(line.value(key + QLatin1String("_pence")))) {
-        return *pence / 100;
+double lineAmount(const QJsonObject &line, QLatin1StringView pounds, QLatin1StringView pence) {
+    if (const auto wholePence = optionalNumber(line.value(pence))) {
+        return *wholePence / 100;
     }
-    return optionalNumber(line.value(key)).value_or(0);
+    return optionalNumber(line.value(pounds)).value_or(0);
 }
 
 struct CvrLineCost {
@@ -97,9 +96,12 @@ struct CvrLineCost {
 };
 
 CvrLineCost costOf(const QJsonObject &line) {
-    const double actual = lineAmount(line, "actual_cost");
-    const double toDate = actual + lineAmount(line, "accrued_cost") + lineAmount(line, "forecast_to_complete");
-    return {actual, std::max(toDate, lineAmount(line, "committed_cost"))};
+    const double actual = lineAmount(line, QLatin1StringView("actual_cost"), QLatin1StringView("actual_cost_pence"));
+    const double toDate =
+        actual + lineAmount(line, QLatin1StringView("accrued_cost"), QLatin1StringView("accrued_cost_pence")) +
+        lineAmount(line, QLatin1StringView("forecast_to_complete"), QLatin1StringView("forecast_to_complete_pence"));
+    return {actual, std::max(toDate, lineAmount(line, QLatin1StringView("committed_cost"),
+                                                QLatin1StringView("committed_cost_pence")))};
 }
 
 QString defaultSectionName(const QString &base) {
@@ -164,19 +166,6 @@ QList<QJsonObject> selectedAuthoritativeCvrRecords(const QJsonObject &document) 
         chosen.append(*latestRecord(open.isEmpty() ? groups.value(key) : open));
     }
     return chosen;
-}
-
-std::optional<double> cvrForecastCost(const QList<QJsonObject> &chosen) {
-    if (chosen.isEmpty()) {
-        return std::nullopt;
-    }
-    double sum = 0;
-    for (const QJsonObject &record : chosen) {
-        for (const QJsonObject &line : activeCvrLines(record)) {
-            sum += costOf(line).forecast;
-        }
-    }
-    return sum;
 }
 
 std::optional<QDateTime> cvrUpdatedAt(const QList<QJsonObject> &chosen) {
@@ -416,9 +405,17 @@ CommercialStatementSummary CommercialStatementSummary::fromProjectAndJson(const 
 
     summary.clientSubmissions = clientSubmissionSummaries(allLines);
     const QList<QJsonObject> chosen = commercial::selectedAuthoritativeCvrRecords(doc);
-    summary.cvrForecastCost = commercial::cvrForecastCost(chosen);
     summary.cvrUpdatedAt = commercial::cvrUpdatedAt(chosen);
     summary.cvrSections = commercial::cvrSectionSummaries(chosen);
+    // Every active line lands in a section (a display name is never blank), so the sections'
+    // forecasts add up to the forecast cost without costing the lines twice.
+    if (!chosen.isEmpty()) {
+        double forecast = 0;
+        for (const CommercialCvrSectionSummary &section : summary.cvrSections) {
+            forecast += section.forecastCost;
+        }
+        summary.cvrForecastCost = forecast;
+    }
     return summary;
 }
 

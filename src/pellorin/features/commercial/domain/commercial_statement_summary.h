@@ -79,7 +79,6 @@ namespace commercial {
 // record; else the latest record of each statement (open ones first); else the latest closed
 // combined record.
 QList<QJsonObject> selectedAuthoritativeCvrRecords(const QJsonObject &document);
-std::optional<double> cvrForecastCost(const QList<QJsonObject> &chosen);
 std::optional<QDateTime> cvrUpdatedAt(const QList<QJsonObject> &chosen);
 QList<CommercialCvrSectionSummary> cvrSectionSummaries(const QList<QJsonObject> &chosen);
 } // namespace commercial
