@@ -28,19 +28,7 @@ QString strictText(const QJsonObject &map, const char *key) {
     return value.toString();
 }
 
-// Any value as its text.
-QString looseText(const QJsonValue &value) {
-    if (value.isString()) {
-        return value.toString();
-    }
-    if (value.isDouble()) {
-        return QString::number(value.toDouble(), 'g', 17);
-    }
-    if (value.isBool()) {
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    }
-    return {};
-}
+QString looseText(const QJsonValue &value) { return commercial::valueText(value); }
 
 QString looseText(const QJsonObject &map, const char *key) { return looseText(map.value(QLatin1String(key))); }
 

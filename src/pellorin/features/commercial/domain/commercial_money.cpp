@@ -25,19 +25,6 @@ QString numberCharacters(const QString &text) {
     return out;
 }
 
-QString textForm(const QJsonValue &value) {
-    if (value.isString()) {
-        return value.toString();
-    }
-    if (value.isDouble()) {
-        return QString::number(value.toDouble(), 'g', 17);
-    }
-    if (value.isBool()) {
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    }
-    return {};
-}
-
 // The value of a term: its factors multiplied or divided in order; none when a factor is no
 // number; a division by zero makes the term (and so the text) worth 0 through `dividedByZero`.
 std::optional<double> termValue(const QString &term, bool &dividedByZero) {
@@ -134,7 +121,7 @@ double moneyValue(const QJsonValue &value) {
     if (value.isNull() || value.isUndefined()) {
         return 0;
     }
-    const QString text = textForm(value);
+    const QString text = valueText(value);
     if (const auto expression = simpleExpression(text)) {
         return *expression;
     }
@@ -152,7 +139,7 @@ std::optional<double> optionalNumber(const QJsonValue &value) {
     if (value.isDouble()) {
         return value.toDouble();
     }
-    const QString digits = numberCharacters(textForm(value));
+    const QString digits = numberCharacters(valueText(value));
     if (digits.isEmpty() || digits == QLatin1String("-") || digits == QLatin1String(".")) {
         return std::nullopt;
     }
@@ -160,7 +147,7 @@ std::optional<double> optionalNumber(const QJsonValue &value) {
 }
 
 std::optional<QDateTime> entryDate(const QJsonValue &value) {
-    const QString text = textForm(value).trimmed();
+    const QString text = valueText(value).trimmed();
     if (text.isEmpty()) {
         return std::nullopt;
     }
@@ -186,7 +173,20 @@ std::optional<QDateTime> entryDate(const QJsonValue &value) {
     return date.isValid() ? std::optional<QDateTime>(QDateTime(date, QTime(0, 0))) : std::nullopt;
 }
 
-QString trimmedText(const QJsonValue &value) { return textForm(value).trimmed(); }
+QString valueText(const QJsonValue &value) {
+    if (value.isString()) {
+        return value.toString();
+    }
+    if (value.isDouble()) {
+        return QString::number(value.toDouble(), 'g', 17);
+    }
+    if (value.isBool()) {
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    }
+    return {};
+}
+
+QString trimmedText(const QJsonValue &value) { return valueText(value).trimmed(); }
 
 QString lineStatus(const QJsonObject &line) {
     const QString client = trimmedText(line.value(QLatin1String("client_status")));

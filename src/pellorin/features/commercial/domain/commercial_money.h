@@ -28,6 +28,9 @@ QString lineStatus(const QJsonObject &line);
 
 // The lines of `key` (the maps of its list; none when it is not a list).
 QList<QJsonObject> linesOf(const QJsonObject &document, const QString &key);
+// Any value as its text: a text as it is, a number in its shortest form, true or false; empty for
+// null, absent, lists and maps.
+QString valueText(const QJsonValue &value);
 // A value's text, trimmed; empty for null, absent and non-text values other than numbers.
 QString trimmedText(const QJsonValue &value);
 

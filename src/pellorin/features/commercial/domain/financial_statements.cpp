@@ -1,5 +1,6 @@
 #include "features/commercial/domain/financial_statements.h"
 
+#include "features/commercial/domain/commercial_money.h"
 #include "features/projects/domain/variations.h"
 
 #include <QJsonArray>
@@ -9,16 +10,7 @@ namespace pellorin {
 namespace {
 
 QString statementText(const QJsonValue &value, const QString &fallback) {
-    if (value.isNull() || value.isUndefined()) {
-        return fallback;
-    }
-    if (value.isDouble()) {
-        return QString::number(value.toDouble(), 'g', 17);
-    }
-    if (value.isBool()) {
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    }
-    return value.isString() ? value.toString() : fallback;
+    return value.isNull() || value.isUndefined() ? fallback : commercial::valueText(value);
 }
 
 void layProjectValue(QList<ProjectFinancialStatement> &list, const std::optional<double> &value, const QString &id,
