@@ -490,6 +490,8 @@ private Q_SLOTS:
             "can_manage_workspace_users(p_workspace_id uuid)",
             "can_see_workspace_portfolio(p_workspace_id uuid)",
             "can_write_programme(p_project_id uuid)",
+            "commercial_statement_for_review(p_project_id uuid, p_token text)",
+            "commercial_statement_variations(p_project_id uuid)",
             "complete_project_defects_workflow(p_project_id uuid, p_workflow jsonb)",
             "complete_project_with_verbal_signoff(p_project_id uuid, p_client_name text, p_client_comment text, "
             "p_request_id uuid)",
@@ -503,10 +505,12 @@ private Q_SLOTS:
             "is_own_assignee(p_member_id uuid, p_user_id uuid)",
             "is_platform_admin()",
             "is_project_creator_with_access(p_project_id uuid, p_created_by uuid)",
+            "merge_commercial_statement_variations(p_project_id uuid, p_read_revision text, p_variations jsonb)",
             "read_user_notification(p_id uuid)",
             "record_subscriber_usage_day(p_workspace_id uuid, p_device_group text)",
             "revoke_project_action_review_token(p_project_id uuid, p_review_type text, p_snag_list text)",
             "shift_programme_task_dates(p_project_id uuid, p_days integer)",
+            "submit_commercial_review(p_project_id uuid, p_token text, p_statement_json jsonb)",
             "submit_project_action_review(p_project_id uuid, p_token text, p_responder text, p_signature text, "
             "p_updates jsonb)",
             "submit_project_trade_snag_review(p_project_id uuid, p_token text, p_responder text, p_signature text, "

@@ -56,7 +56,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>

@@ -1,0 +1,334 @@
+#include "features/commercial/data/commercial_statement_storage.h"
+
+#include "async/timeout.h"
+#include "backend/errors.h"
+
+#include <QJsonDocument>
+#include <QSet>
+
+namespace pellorin {
+
+namespace {
+
+const QString projectIdColumn = QString::fromUtf8("project_id");
+
+std::optional<QJsonObject> commercialObjectOfText(const QString &text) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        return std::nullopt;
+    }
+    return document.object();
+}
+
+QString compactText(const QJsonObject &object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// Built outside the coroutines: a braced list inside an awaited expression trips the compiler.
+QList<RowFilter> onlyProject(const QString &projectId) {
+    return {RowFilter{projectIdColumn, RowFilter::Op::eq, projectId}};
+}
+
+// A revision as text: the backend sends timestamps as JSON text, kept exactly as sent.
+QJsonValue revisionOf(const QJsonObject &row) {
+    const QJsonValue value = row.value(QLatin1String("updated_at"));
+    return value.isString() ? value : QJsonValue(QJsonValue::Null);
+}
+
+QString trimmedToken(const QString &token) {
+    const QString trimmed = token.trimmed();
+    if (trimmed.isEmpty()) {
+        throw AppError(commercial_messages::missingReviewToken);
+    }
+    return trimmed;
+}
+
+} // namespace
+
+CommercialStatementStorage::CommercialStatementStorage(std::shared_ptr<CommercialStatementsRemote> remote,
+                                                       LocalTextStore store, Limits limits)
+    : m_remote(std::move(remote)), m_store(std::move(store)), m_limits(limits) { }
+
+QString CommercialStatementStorage::cacheKey(const QString &projectId) {
+    return QString::fromUtf8("pellorin.commercialStatement.v1.") + projectId;
+}
+
+QString CommercialStatementStorage::draftKey(const QString &projectId) {
+    return QString::fromUtf8("pellorin.statementDraft.") + projectId;
+}
+
+std::optional<QString> CommercialStatementStorage::stampedText(const QJsonObject &row) {
+    const QJsonValue stored = row.value(QLatin1String("statement_json"));
+    std::optional<QJsonObject> document;
+    if (stored.isObject()) {
+        document = stored.toObject();
+    } else if (stored.isString()) {
+        document = commercialObjectOfText(stored.toString());
+    }
+    if (!document) {
+        return std::nullopt;
+    }
+    document->insert(commercialReadMarkerKey, revisionOf(row));
+    return compactText(*document);
+}
+
+QCoro::Task<> CommercialStatementStorage::cache(QString projectId, QString text) {
+    const QString key = cacheKey(projectId);
+    bool written = false;
+    try {
+        co_await m_store.write(key, text);
+        written = true;
+    } catch (...) { }
+    if (written) {
+        co_return;
+    }
+    // No stale copy may outlive a failed write; a failed removal is left as it is.
+    try {
+        co_await m_store.remove(key);
+    } catch (...) { }
+}
+
+std::optional<QString> CommercialStatementStorage::readCachedCommercialStatementJson(const QString &projectId) const {
+    return m_store.read(cacheKey(projectId));
+}
+
+QCoro::Task<std::optional<QString>> CommercialStatementStorage::loadCommercialStatementJson(QString projectId) {
+    std::optional<QString> stamped;
+    try {
+        const QJsonArray rows = co_await async::withTimeout(
+            m_remote->select(QString::fromUtf8("statement_json,updated_at"), onlyProject(projectId), 1),
+            m_limits.display, QString::fromUtf8("The Financial Statement took too long to load."));
+        if (!rows.isEmpty()) {
+            stamped = stampedText(rows.first().toObject());
+        }
+    } catch (...) {
+        stamped.reset();
+    }
+    if (!stamped) {
+        co_return readCachedCommercialStatementJson(projectId);
+    }
+    co_await cache(projectId, *stamped);
+    co_return stamped;
+}
+
+QCoro::Task<std::optional<QString>> CommercialStatementStorage::loadLatestCommercialStatementJson(QString projectId) {
+    const QJsonArray rows = co_await async::withTimeout(
+        m_remote->select(QString::fromUtf8("statement_json,updated_at,last_client_review_at"), onlyProject(projectId),
+                         1),
+        m_limits.latest, QString::fromUtf8("The latest Financial Statement took too long to load."));
+    if (rows.isEmpty()) {
+        co_return readCachedCommercialStatementJson(projectId);
+    }
+    const std::optional<QString> stamped = stampedText(rows.first().toObject());
+    if (stamped) {
+        co_await cache(projectId, *stamped);
+    }
+    co_return stamped;
+}
+
+QCoro::Task<QHash<QString, QString>> CommercialStatementStorage::loadCommercialStatementsJson(QStringList projectIds) {
+    QStringList wanted;
+    QSet<QString> seen;
+    for (const QString &id : projectIds) {
+        if (!id.trimmed().isEmpty() && !seen.contains(id)) {
+            seen.insert(id);
+            wanted.append(id);
+        }
+    }
+    QHash<QString, QString> result;
+    if (wanted.isEmpty()) {
+        co_return result;
+    }
+    try {
+        for (qsizetype from = 0; from < wanted.size(); from += batchChunk) {
+            const QStringList chunk = wanted.mid(from, batchChunk);
+            QList<RowFilter> filters;
+            filters.append(RowFilter{projectIdColumn, RowFilter::Op::in, QJsonArray::fromStringList(chunk)});
+            const QJsonArray rows = co_await async::withTimeout(
+                m_remote->select(QString::fromUtf8("project_id,statement_json,updated_at"), filters, std::nullopt),
+                m_limits.display, QString::fromUtf8("The Financial Statements took too long to load."));
+            for (const QJsonValue &value : rows) {
+                const QJsonObject row = value.toObject();
+                const QString id = row.value(projectIdColumn).toString();
+                if (!value.isObject() || id.isEmpty()) {
+                    continue;
+                }
+                if (const auto stamped = stampedText(row)) {
+                    result.insert(id, *stamped);
+                    co_await cache(id, *stamped);
+                }
+            }
+        }
+    } catch (...) {
+        // What was read so far stays; the rest comes from the device's copies.
+    }
+    for (const QString &id : wanted) {
+        if (result.contains(id)) {
+            continue;
+        }
+        const std::optional<QString> cached = readCachedCommercialStatementJson(id);
+        if (cached && !cached->trimmed().isEmpty()) {
+            result.insert(id, *cached);
+        }
+    }
+    co_return result;
+}
+
+std::unique_ptr<CommercialRowsFeed>
+CommercialStatementStorage::watchCommercialStatementJson(QString projectId,
+                                                         std::function<void(const QString &)> onText) {
+    return m_remote->watch(
+        projectId,
+        [onText](const QJsonArray &rows) {
+            onText(rows.isEmpty() ? QString() : stampedText(rows.first().toObject()).value_or(QString()));
+        },
+        [](const QString &) {});
+}
+
+QCoro::Task<QString> CommercialStatementStorage::saveCommercialStatementJson(QString projectId, QString text) {
+    std::optional<QJsonObject> document = commercialObjectOfText(text);
+    if (!document) {
+        throw AppError(
+            QString::fromUtf8("This Financial Statement could not be saved because it is not a valid document."));
+    }
+    const bool marked = document->contains(commercialReadMarkerKey);
+    const QJsonValue expected = document->take(commercialReadMarkerKey);
+    if (!marked) {
+        const QJsonArray existing = co_await async::withTimeout(
+            m_remote->select(QString::fromUtf8("updated_at"), onlyProject(projectId), 1), m_limits.display,
+            QString::fromUtf8("The Financial Statement took too long to check."));
+        if (!existing.isEmpty()) {
+            throw CommercialStatementConflict(commercial_messages::openLatestFirst);
+        }
+    }
+    const QString saveTooLong = QString::fromUtf8("The Financial Statement took too long to save.");
+    // The backend sets the revision from its own clock; the client's time is sent for the row's
+    // shape only.
+    QJsonObject row;
+    row.insert(projectIdColumn, projectId);
+    row.insert(QString::fromUtf8("statement_json"), *document);
+    row.insert(QString::fromUtf8("updated_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    QJsonArray saved;
+    if (expected.isString()) {
+        QList<RowFilter> guarded = onlyProject(projectId);
+        guarded.append(RowFilter{QString::fromUtf8("updated_at"), RowFilter::Op::eq, expected.toString()});
+        saved = co_await async::withTimeout(m_remote->update(row, guarded, QString::fromUtf8("updated_at")),
+                                            m_limits.display, saveTooLong);
+        if (saved.isEmpty()) {
+            throw CommercialStatementConflict(commercial_messages::changedSinceOpened);
+        }
+    } else {
+        try {
+            saved = co_await async::withTimeout(m_remote->insert(row, QString::fromUtf8("updated_at")),
+                                                m_limits.display, saveTooLong);
+        } catch (const std::exception &error) {
+            throw CommercialStatementConflict(commercial_messages::createdElsewhere + failureMessage(error) +
+                                              QLatin1Char(')'));
+        }
+    }
+    const QJsonValue revision = revisionOf(saved.first().toObject());
+    document->insert(commercialReadMarkerKey, revision);
+    co_await cache(projectId, compactText(*document));
+    co_return revision.toString();
+}
+
+QCoro::Task<> CommercialStatementStorage::saveCommercialStatementDraft(QString projectId, QString text) {
+    co_await m_store.write(draftKey(projectId), text);
+}
+
+std::optional<QString> CommercialStatementStorage::readCommercialStatementDraft(const QString &projectId) const {
+    return m_store.read(draftKey(projectId));
+}
+
+QCoro::Task<> CommercialStatementStorage::clearCommercialStatementDraft(QString projectId) {
+    co_await m_store.remove(draftKey(projectId));
+}
+
+QCoro::Task<std::optional<QJsonObject>> CommercialStatementStorage::loadCommercialVariations(QString projectId) {
+    QJsonObject params;
+    params.insert(QString::fromUtf8("p_project_id"), projectId);
+    const QJsonValue answer =
+        co_await async::withTimeout(m_remote->rpc(QString::fromUtf8("commercial_statement_variations"), params),
+                                    m_limits.latest, QString::fromUtf8("The variations took too long to load."));
+    if (!answer.isObject()) {
+        co_return std::nullopt;
+    }
+    co_return answer.toObject();
+}
+
+QCoro::Task<QString> CommercialStatementStorage::mergeCommercialVariations(QString projectId, QJsonValue readRevision,
+                                                                           QJsonArray lines) {
+    QJsonObject params;
+    params.insert(QString::fromUtf8("p_project_id"), projectId);
+    params.insert(QString::fromUtf8("p_read_revision"),
+                  readRevision.isString() ? readRevision : QJsonValue(QJsonValue::Null));
+    params.insert(QString::fromUtf8("p_variations"), lines);
+    QJsonValue answer;
+    try {
+        answer = co_await async::withTimeout(
+            m_remote->rpc(QString::fromUtf8("merge_commercial_statement_variations"), params), m_limits.display,
+            QString::fromUtf8("The variations took too long to save."));
+    } catch (const backend::PostgrestError &error) {
+        if (error.code() == QLatin1String("23505")) {
+            throw CommercialStatementConflict(commercial_messages::createdElsewhere + error.message() +
+                                              QLatin1Char(')'));
+        }
+        throw;
+    }
+    if (!answer.isString()) {
+        throw CommercialStatementConflict(commercial_messages::changedSinceOpened);
+    }
+    co_return answer.toString();
+}
+
+QCoro::Task<QJsonObject> CommercialStatementStorage::loadCommercialReviewPayload(QString projectId, QString token) {
+    const QString trimmed = trimmedToken(token);
+    QJsonObject params;
+    params.insert(QString::fromUtf8("p_project_id"), projectId);
+    params.insert(QString::fromUtf8("p_token"), trimmed);
+    const QJsonValue answer =
+        co_await async::withTimeout(m_remote->rpc(QString::fromUtf8("commercial_statement_for_review"), params),
+                                    m_limits.display, QString::fromUtf8("The review took too long to load."));
+    if (!answer.isObject() || answer.toObject().isEmpty()) {
+        throw AppError(commercial_messages::invalidReviewLink);
+    }
+    co_return answer.toObject();
+}
+
+QCoro::Task<> CommercialStatementStorage::saveCommercialReviewResponse(QString projectId, QString token, QString text) {
+    const QString trimmed = trimmedToken(token);
+    const std::optional<QJsonObject> document = commercialObjectOfText(text);
+    if (!document) {
+        throw AppError(commercial_messages::reviewNotSubmitted);
+    }
+    QJsonObject params;
+    params.insert(QString::fromUtf8("p_project_id"), projectId);
+    params.insert(QString::fromUtf8("p_token"), trimmed);
+    params.insert(QString::fromUtf8("p_statement_json"), *document);
+    const QJsonValue answer =
+        co_await async::withTimeout(m_remote->rpc(QString::fromUtf8("submit_commercial_review"), params),
+                                    m_limits.display, QString::fromUtf8("The review took too long to submit."));
+    const QJsonObject reply = answer.toObject();
+    if (reply.value(QLatin1String("ok")) == QJsonValue(false)) {
+        const QJsonValue message = reply.value(QLatin1String("message"));
+        throw AppError(message.isString() && !message.toString().isEmpty() ? message.toString()
+                                                                           : commercial_messages::reviewNotSubmitted);
+    }
+    co_await cache(projectId, text);
+}
+
+QCoro::Task<std::optional<QString>> CommercialStatementStorage::getCommercialReviewToken(QString projectId) {
+    try {
+        const QJsonArray rows = co_await async::withTimeout(
+            m_remote->select(QString::fromUtf8("client_review_token"), onlyProject(projectId), 1), m_limits.display,
+            QString::fromUtf8("The review link took too long to load."));
+        const QJsonValue token = rows.isEmpty() ? QJsonValue() : rows.first().toObject().value("client_review_token");
+        if (token.isString() && !token.toString().isEmpty()) {
+            co_return token.toString();
+        }
+    } catch (...) { }
+    co_return std::nullopt;
+}
+
+} // namespace pellorin

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/errors/app_error.h"
+#include "features/commercial/data/commercial_statements_remote.h"
+#include "features/projects/data/local_text_store.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pellorin {
+
+// The document key under which every document text handed out by a read carries the row's
+// revision, and which a save takes out again as its expected revision.
+inline constexpr QLatin1StringView commercialReadMarkerKey{"__pellorin_read_revision"};
+
+// A save refused because the stored document is not the one the caller read; writers that retry
+// after a conflict tell it from other failures by this type.
+class CommercialStatementConflict : public AppError {
+public:
+    using AppError::AppError;
+};
+
+namespace commercial_messages {
+inline const QString openLatestFirst = QStringLiteral(
+    "Open the latest Financial Statement before saving this draft. Its original server version is unavailable, so "
+    "it has not been overwritten.");
+inline const QString createdElsewhere = QStringLiteral(
+    "This Financial Statement was created or changed by someone else. Reload it before saving your changes. (");
+inline const QString changedSinceOpened = QStringLiteral(
+    "This Financial Statement has changed since it was opened. This may include an earlier save or a background "
+    "update. Reload the latest version before saving again.");
+inline const QString missingReviewToken = QStringLiteral("This review link is missing its secure token.");
+inline const QString invalidReviewLink = QStringLiteral("This review link is invalid or no longer available.");
+inline const QString reviewNotSubmitted = QStringLiteral("The review could not be submitted.");
+} // namespace commercial_messages
+
+// Time limits of the storage's reads and writes: reads for display and saves, and the fresh read
+// a writer makes before it saves.
+struct CommercialStorageLimits {
+    std::chrono::milliseconds display{20000};
+    std::chrono::milliseconds latest{15000};
+};
+
+// The one road by which the app reads and writes a project's commercial document: reads stamp
+// the row's revision into the text, the last good copy and the statement screen's draft live in
+// the settings store, and saves are guarded by the revision the text was read with.
+class CommercialStatementStorage {
+public:
+    using Limits = CommercialStorageLimits;
+    // Ids per request of the batch read; many more would make the request's address too long.
+    static constexpr int batchChunk = 100;
+
+    explicit CommercialStatementStorage(std::shared_ptr<CommercialStatementsRemote> remote,
+                                        LocalTextStore store = LocalTextStore::appSettings(), Limits limits = {});
+
+    static QString cacheKey(const QString &projectId);
+    static QString draftKey(const QString &projectId);
+
+    // The server's document (cached), else the cached copy, else none; never fails.
+    QCoro::Task<std::optional<QString>> loadCommercialStatementJson(QString projectId);
+    // The server's document (cached); the cached copy when the project has no row; none when the
+    // row has no document. Fails when the server cannot be read.
+    QCoro::Task<std::optional<QString>> loadLatestCommercialStatementJson(QString projectId);
+    std::optional<QString> readCachedCommercialStatementJson(const QString &projectId) const;
+    // Each id the server or the cache can give; never fails.
+    QCoro::Task<QHash<QString, QString>> loadCommercialStatementsJson(QStringList projectIds);
+    // Document texts with the read marker, one per change of the row; an empty text when the row
+    // or its document is missing. The feed lasts as long as the returned object.
+    std::unique_ptr<CommercialRowsFeed> watchCommercialStatementJson(QString projectId,
+                                                                     std::function<void(const QString &)> onText);
+    // Answers the row's new revision; fails with a CommercialStatementConflict when the row is not
+    // the one the text was read from.
+    QCoro::Task<QString> saveCommercialStatementJson(QString projectId, QString text);
+
+    QCoro::Task<> saveCommercialStatementDraft(QString projectId, QString text);
+    std::optional<QString> readCommercialStatementDraft(const QString &projectId) const;
+    QCoro::Task<> clearCommercialStatementDraft(QString projectId);
+
+    // The site app's road for members who manage variations: the document's variation and
+    // provisional-sum lines with the read marker (none when there is no document), and a merge
+    // of variation lines by id under that marker, answering the new revision.
+    QCoro::Task<std::optional<QJsonObject>> loadCommercialVariations(QString projectId);
+    QCoro::Task<QString> mergeCommercialVariations(QString projectId, QJsonValue readRevision, QJsonArray lines);
+
+    QCoro::Task<QJsonObject> loadCommercialReviewPayload(QString projectId, QString token);
+    QCoro::Task<> saveCommercialReviewResponse(QString projectId, QString token, QString text);
+    QCoro::Task<std::optional<QString>> getCommercialReviewToken(QString projectId);
+
+    // A row's document with the marker set to its revision, as text; none when the row has no
+    // document.
+    static std::optional<QString> stampedText(const QJsonObject &row);
+
+private:
+    QCoro::Task<> cache(QString projectId, QString text);
+
+    std::shared_ptr<CommercialStatementsRemote> m_remote;
+    LocalTextStore m_store;
+    Limits m_limits;
+};
+
+} // namespace pellorin

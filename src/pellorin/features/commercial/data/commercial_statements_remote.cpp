@@ -1,0 +1,82 @@
+#include "features/commercial/data/commercial_statements_remote.h"
+
+#include "backend/backend_client.h"
+#include "backend/table_snapshot.h"
+
+namespace pellorin {
+
+namespace {
+
+const QString commercialTable = QStringLiteral("commercial_statements");
+
+void addCommercialFilters(backend::RestQuery &query, const QList<RowFilter> &filters) {
+    for (const RowFilter &f : filters) {
+        switch (f.op) {
+        case RowFilter::Op::eq: query.eq(f.column, f.value); break;
+        case RowFilter::Op::isNull: query.is(f.column, QJsonValue(QJsonValue::Null)); break;
+        case RowFilter::Op::in: query.in(f.column, f.value.toArray()); break;
+        }
+    }
+}
+
+class CommercialSnapshotFeed : public CommercialRowsFeed {
+public:
+    explicit CommercialSnapshotFeed(std::unique_ptr<backend::TableSnapshot> snapshot)
+        : m_snapshot(std::move(snapshot)) { }
+
+private:
+    std::unique_ptr<backend::TableSnapshot> m_snapshot;
+};
+
+} // namespace
+
+QCoro::Task<QJsonArray> ClientCommercialStatementsRemote::select(QString columns, QList<RowFilter> filters,
+                                                                 std::optional<int> limit) {
+    backend::RestQuery query = m_client.from(commercialTable);
+    query.select(columns);
+    addCommercialFilters(query, filters);
+    if (limit) {
+        query.limit(*limit);
+    }
+    co_return co_await query.rows();
+}
+
+QCoro::Task<QJsonArray> ClientCommercialStatementsRemote::insert(QJsonObject row, QString returning) {
+    backend::RestQuery query = m_client.from(commercialTable);
+    query.insert(row);
+    query.select(returning);
+    co_return co_await query.rows();
+}
+
+QCoro::Task<QJsonArray> ClientCommercialStatementsRemote::update(QJsonObject values, QList<RowFilter> filters,
+                                                                 QString returning) {
+    backend::RestQuery query = m_client.from(commercialTable);
+    query.update(values);
+    addCommercialFilters(query, filters);
+    query.select(returning);
+    co_return co_await query.rows();
+}
+
+QCoro::Task<QJsonValue> ClientCommercialStatementsRemote::rpc(QString name, QJsonObject params) {
+    backend::RestQuery query = m_client.rpc(name, params);
+    const backend::RestResponse response = co_await query.execute();
+    co_return response.data;
+}
+
+std::unique_ptr<CommercialRowsFeed>
+ClientCommercialStatementsRemote::watch(QString projectId, std::function<void(const QJsonArray &)> onRows,
+                                        std::function<void(const QString &)> onError) {
+    backend::TableSnapshotOptions options;
+    options.table = commercialTable;
+    options.select = QStringLiteral("project_id,statement_json,updated_at");
+    options.filterColumn = QStringLiteral("project_id");
+    options.filterValue = projectId;
+    options.primaryKey = QStringLiteral("project_id");
+    auto snapshot = std::make_unique<backend::TableSnapshot>(m_client, options);
+    QObject::connect(snapshot.get(), &backend::TableSnapshot::rowsChanged, snapshot.get(), std::move(onRows));
+    QObject::connect(snapshot.get(), &backend::TableSnapshot::errorOccurred, snapshot.get(), std::move(onError));
+    snapshot->start();
+    return std::make_unique<CommercialSnapshotFeed>(std::move(snapshot));
+}
+
+} // namespace pellorin

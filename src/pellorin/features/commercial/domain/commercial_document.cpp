@@ -1,0 +1,377 @@
+#include "features/commercial/domain/commercial_document.h"
+
+#include "core/values/instant.h"
+#include "features/commercial/domain/commercial_money.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <cmath>
+
+namespace pellorin {
+
+namespace {
+
+const QString readMarker = QStringLiteral("__pellorin_read_revision");
+
+// A text the format insists on: text, or null and absent (empty).
+QString strictText(const QJsonObject &map, const char *key) {
+    const QJsonValue value = map.value(QLatin1String(key));
+    if (value.isNull() || value.isUndefined()) {
+        return {};
+    }
+    if (!value.isString()) {
+        throw CommercialFormatError(
+            QStringLiteral("This Financial Statement could not be read: \"%1\" must be text.").arg(QLatin1String(key)));
+    }
+    return value.toString();
+}
+
+QString looseText(const QJsonValue &value) { return commercial::valueText(value); }
+
+QString looseText(const QJsonObject &map, const char *key) { return looseText(map.value(QLatin1String(key))); }
+
+qint64 nowMicroseconds() { return Instant::now().utcMicroseconds(); }
+
+// An integer id, or `fallback` when absent or null.
+qint64 strictInteger(const QJsonObject &map, const char *key, qint64 fallback) {
+    const QJsonValue value = map.value(QLatin1String(key));
+    if (value.isNull() || value.isUndefined()) {
+        return fallback;
+    }
+    if (!value.isDouble() || std::floor(value.toDouble()) != value.toDouble()) {
+        throw CommercialFormatError(
+            QStringLiteral("This Financial Statement could not be read: \"%1\" must be a whole number.")
+                .arg(QLatin1String(key)));
+    }
+    return value.toInteger();
+}
+
+// The maps of a list; a key that must be a list or absent fails otherwise.
+QJsonArray mapsOf(const QJsonValue &value, bool listRequired, const char *key) {
+    if (!value.isArray()) {
+        if (listRequired && !value.isNull() && !value.isUndefined()) {
+            throw CommercialFormatError(
+                QStringLiteral("This Financial Statement could not be read: \"%1\" must be a list.")
+                    .arg(QLatin1String(key)));
+        }
+        return {};
+    }
+    QJsonArray out;
+    for (const QJsonValue &item : value.toArray()) {
+        if (item.isObject()) {
+            out.append(item);
+        }
+    }
+    return out;
+}
+
+QString normalisedStatus(const QString &text) {
+    const QString trimmed = text.trimmed();
+    return trimmed.compare(QLatin1String("agreed"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Approved") : trimmed;
+}
+
+QString normalisedForKey(const QString &text) {
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    return text.trimmed().replace(spaces, QStringLiteral(" ")).toLower();
+}
+
+QJsonValue firstPresent(const QJsonObject &map, std::initializer_list<const char *> keys) {
+    for (const char *key : keys) {
+        const QJsonValue value = map.value(QLatin1String(key));
+        if (!value.isNull() && !value.isUndefined()) {
+            return value;
+        }
+    }
+    return {};
+}
+
+const char *const journalKeys[] = {
+    "role", "status", "comment", "responder", "signature", "created_at", "rejected_value_note"};
+
+} // namespace
+
+CommercialJournalEntry CommercialJournalEntry::fromJson(const QJsonObject &map) {
+    CommercialJournalEntry entry;
+    const QString role = strictText(map, "role").trimmed();
+    entry.role = role.isEmpty() ? QStringLiteral("client") : role;
+    entry.status = strictText(map, "status");
+    entry.comment = strictText(map, "comment");
+    entry.responder = strictText(map, "responder");
+    entry.signature = strictText(map, "signature");
+    entry.createdAt =
+        map.contains(QLatin1String("created_at")) ? strictText(map, "created_at") : strictText(map, "responded_at");
+    entry.rejectedValueNote = strictText(map, "rejected_value_note");
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        bool known = it.key() == QLatin1String("responded_at") && !map.contains(QLatin1String("created_at"));
+        for (const char *key : journalKeys) {
+            known = known || it.key() == QLatin1String(key);
+        }
+        if (!known) {
+            entry.otherKeys.insert(it.key(), it.value());
+        }
+    }
+    return entry;
+}
+
+QJsonObject CommercialJournalEntry::toJson() const {
+    QJsonObject out = otherKeys;
+    out.insert(QStringLiteral("role"), role);
+    out.insert(QStringLiteral("status"), status);
+    out.insert(QStringLiteral("comment"), comment);
+    out.insert(QStringLiteral("responder"), responder);
+    out.insert(QStringLiteral("signature"), signature);
+    out.insert(QStringLiteral("created_at"), createdAt);
+    out.insert(QStringLiteral("rejected_value_note"), rejectedValueNote);
+    return out;
+}
+
+QString CommercialJournalEntry::duplicateKey() const {
+    const QDateTime at = QDateTime::fromString(createdAt.trimmed(), Qt::ISODateWithMs);
+    const QString time =
+        at.isValid() ? at.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm")) : normalisedForKey(createdAt);
+    return QStringList{normalisedForKey(role),
+                       normalisedForKey(status),
+                       normalisedForKey(comment),
+                       normalisedForKey(responder),
+                       normalisedForKey(signature),
+                       normalisedForKey(rejectedValueNote),
+                       time}
+        .join(QLatin1Char('|'));
+}
+
+QList<CommercialJournalEntry> withoutDuplicateEntries(const QList<CommercialJournalEntry> &entries) {
+    QList<CommercialJournalEntry> out;
+    QSet<QString> seen;
+    for (const CommercialJournalEntry &entry : entries) {
+        const QString key = entry.duplicateKey();
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            out.append(entry);
+        }
+    }
+    return out;
+}
+
+CommercialLine CommercialLine::fromJson(const QJsonObject &map) {
+    CommercialLine line;
+    line.id = strictInteger(map, "id", nowMicroseconds());
+    line.item = strictText(map, "item");
+    line.description = strictText(map, "description");
+    line.requestedBy = strictText(map, "requested_by");
+    line.requestedDate = strictText(map, "requested_date");
+    line.sourceActionId = looseText(map, "source_action_id");
+    line.costTrade = looseText(map, "cost_trade");
+    line.cvrAllocations = mapsOf(map.value(QLatin1String("cvr_allocations")), true, "cvr_allocations");
+    line.bqRef = strictText(map, "bq_ref");
+    line.quantity = strictText(map, "quantity");
+    line.unit = strictText(map, "unit");
+    line.rate = strictText(map, "rate");
+    line.omit = strictText(map, "omit");
+    line.add = strictText(map, "add");
+    line.comments = strictText(map, "comments");
+    const QJsonValue status = map.value(QLatin1String("status"));
+    line.status = status.isNull() || status.isUndefined() ? QStringLiteral("Pending")
+                                                          : normalisedStatus(strictText(map, "status"));
+    line.clientComment = strictText(map, "client_comment");
+    line.clientStatus = normalisedStatus(strictText(map, "client_status"));
+    line.clientResponder = strictText(map, "client_responder");
+    line.clientSignature = strictText(map, "client_signature");
+    line.clientRespondedAt = strictText(map, "client_responded_at");
+    line.clientRespondedAtWhenRead = line.clientRespondedAt;
+    line.contractorUpdatedAt = strictText(map, "contractor_updated_at");
+    const QJsonValue reviewed = map.value(QLatin1String("contractor_reviewed_at"));
+    if (reviewed.isString()) {
+        line.contractorReviewedAt = reviewed.toString();
+    }
+    line.eotRequestedDays = looseText(firstPresent(map, {"eot_requested_days", "eot_requested", "requested_eot_days"}));
+    line.eotAgreedDays = looseText(firstPresent(map, {"eot_agreed_days", "eot_agreed", "agreed_eot_days"}));
+    line.breakdownMaterials = looseText(map, "breakdown_materials");
+    line.breakdownLabour = looseText(map, "breakdown_labour");
+    line.breakdownPlant = looseText(map, "breakdown_plant");
+    line.breakdownSubcontractors = looseText(map, "breakdown_subcontractors");
+    line.breakdownOverheadsProfit = looseText(map, "breakdown_overheads_profit");
+    line.breakdownOther = looseText(map, "breakdown_other");
+    line.breakdownNotes = looseText(map, "breakdown_notes");
+    line.breakdownIssuedAt = looseText(map, "breakdown_issued_at");
+    line.breakdownItems = mapsOf(map.value(QLatin1String("breakdown_items")), true, "breakdown_items");
+    line.breakdownAttachments =
+        mapsOf(map.value(QLatin1String("breakdown_attachments")), true, "breakdown_attachments");
+    line.externalBreakdownAttachments =
+        mapsOf(map.value(QLatin1String("external_breakdown_attachments")), true, "external_breakdown_attachments");
+    line.approvalEvidenceAttachments =
+        mapsOf(map.value(QLatin1String("approval_evidence_attachments")), true, "approval_evidence_attachments");
+    for (const QJsonValue &photo : firstPresent(map, {"photo_urls", "photoUrls", "evidence_photos"}).toArray()) {
+        const QString url = looseText(photo).trimmed();
+        if (!url.isEmpty()) {
+            line.photoUrls.append(url);
+        }
+    }
+    const QJsonValue journal = map.contains(QLatin1String("communication_journal"))
+                                   ? map.value(QLatin1String("communication_journal"))
+                                   : map.value(QLatin1String("client_responses"));
+    QList<CommercialJournalEntry> entries;
+    for (const QJsonValue &entry : mapsOf(journal, false, "communication_journal")) {
+        entries.append(CommercialJournalEntry::fromJson(entry.toObject()));
+    }
+    line.communicationJournal = withoutDuplicateEntries(entries);
+    line.financialStatementId = looseText(map, "financial_statement_id");
+    return line;
+}
+
+QJsonObject CommercialLine::toJson() const {
+    QJsonObject out{{QStringLiteral("id"), id},
+                    {QStringLiteral("item"), item},
+                    {QStringLiteral("description"), description},
+                    {QStringLiteral("requested_by"), requestedBy},
+                    {QStringLiteral("requested_date"), requestedDate},
+                    {QStringLiteral("cost_trade"), costTrade},
+                    {QStringLiteral("cvr_allocations"), cvrAllocations},
+                    {QStringLiteral("bq_ref"), bqRef},
+                    {QStringLiteral("quantity"), quantity},
+                    {QStringLiteral("unit"), unit},
+                    {QStringLiteral("rate"), rate},
+                    {QStringLiteral("omit"), omit},
+                    {QStringLiteral("add"), add},
+                    {QStringLiteral("comments"), comments},
+                    {QStringLiteral("status"), status},
+                    {QStringLiteral("client_comment"), clientComment},
+                    {QStringLiteral("client_status"), clientStatus},
+                    {QStringLiteral("client_responder"), clientResponder},
+                    {QStringLiteral("client_signature"), clientSignature},
+                    {QStringLiteral("client_responded_at"), clientRespondedAt},
+                    {QStringLiteral("contractor_updated_at"), contractorUpdatedAt},
+                    {QStringLiteral("eot_requested_days"), eotRequestedDays},
+                    {QStringLiteral("eot_agreed_days"), eotAgreedDays},
+                    {QStringLiteral("breakdown_materials"), breakdownMaterials},
+                    {QStringLiteral("breakdown_labour"), breakdownLabour},
+                    {QStringLiteral("breakdown_plant"), breakdownPlant},
+                    {QStringLiteral("breakdown_subcontractors"), breakdownSubcontractors},
+                    {QStringLiteral("breakdown_overheads_profit"), breakdownOverheadsProfit},
+                    {QStringLiteral("breakdown_other"), breakdownOther},
+                    {QStringLiteral("breakdown_notes"), breakdownNotes},
+                    {QStringLiteral("breakdown_issued_at"), breakdownIssuedAt},
+                    {QStringLiteral("breakdown_items"), breakdownItems},
+                    {QStringLiteral("breakdown_attachments"), breakdownAttachments},
+                    {QStringLiteral("external_breakdown_attachments"), externalBreakdownAttachments},
+                    {QStringLiteral("approval_evidence_attachments"), approvalEvidenceAttachments},
+                    {QStringLiteral("photo_urls"), QJsonArray::fromStringList(photoUrls)},
+                    {QStringLiteral("financial_statement_id"), financialStatementId}};
+    if (!sourceActionId.trimmed().isEmpty()) {
+        out.insert(QStringLiteral("source_action_id"), sourceActionId);
+    }
+    // The site app's "seen" mark belongs to the answer it was given for; a new answer arrives unseen.
+    if (contractorReviewedAt && clientRespondedAt == clientRespondedAtWhenRead) {
+        out.insert(QStringLiteral("contractor_reviewed_at"), *contractorReviewedAt);
+    }
+    QJsonArray journal;
+    for (const CommercialJournalEntry &entry : withoutDuplicateEntries(communicationJournal)) {
+        journal.append(entry.toJson());
+    }
+    out.insert(QStringLiteral("communication_journal"), journal);
+    return out;
+}
+
+CommercialValuationEntry CommercialValuationEntry::fromJson(const QJsonObject &map) {
+    CommercialValuationEntry entry;
+    entry.id = strictInteger(map, "id", nowMicroseconds());
+    entry.description = looseText(map, "description");
+    entry.date = looseText(map, "date");
+    entry.value = looseText(map, "value");
+    entry.workPackage = looseText(map, "work_package");
+    return entry;
+}
+
+QJsonObject CommercialValuationEntry::toJson() const {
+    return QJsonObject{{QStringLiteral("id"), id},
+                       {QStringLiteral("description"), description},
+                       {QStringLiteral("date"), date},
+                       {QStringLiteral("value"), value},
+                       {QStringLiteral("work_package"), workPackage}};
+}
+
+CommercialDocument CommercialDocument::fromJson(const QJsonObject &map) {
+    CommercialDocument document;
+    document.hasReadMarker = map.contains(readMarker);
+    document.readRevision = map.value(readMarker).isString() ? map.value(readMarker) : QJsonValue(QJsonValue::Null);
+    const QJsonValue vat = map.value(QLatin1String("vat_rate"));
+    if (!vat.isNull() && !vat.isUndefined()) {
+        document.vatRate = strictText(map, "vat_rate");
+    }
+    document.financialStatements =
+        mapsOf(map.value(QLatin1String("financial_statements")), true, "financial_statements");
+    for (const QJsonValue &entry :
+         mapsOf(map.value(QLatin1String("valuation_invoice_entries")), true, "valuation_invoice_entries")) {
+        document.valuationEntries.append(CommercialValuationEntry::fromJson(entry.toObject()));
+    }
+    if (document.valuationEntries.isEmpty()) {
+        const QJsonValue net = map.value(QLatin1String("current_valuation_net_invoiced"));
+        const QString legacy =
+            looseText(net.isNull() || net.isUndefined() ? map.value(QLatin1String("current_valuation")) : net);
+        if (!legacy.trimmed().isEmpty()) {
+            CommercialValuationEntry entry;
+            entry.id = nowMicroseconds();
+            entry.value = legacy;
+            document.valuationEntries.append(entry);
+        }
+    }
+    for (qsizetype i = 0; i < document.valuationEntries.size(); ++i) {
+        if (document.valuationEntries[i].description.trimmed().isEmpty()) {
+            document.valuationEntries[i].description = QStringLiteral("Valuation %1").arg(i + 1);
+        }
+    }
+    for (const QJsonValue &line : mapsOf(map.value(QLatin1String("provisional_sums")), false, "provisional_sums")) {
+        document.provisionalSums.append(CommercialLine::fromJson(line.toObject()));
+    }
+    for (const QJsonValue &line : mapsOf(map.value(QLatin1String("variations")), false, "variations")) {
+        document.variations.append(CommercialLine::fromJson(line.toObject()));
+    }
+    document.financialIssueLog = mapsOf(map.value(QLatin1String("financial_issue_log")), false, "financial_issue_log");
+    document.cvrRecords = mapsOf(map.value(QLatin1String("cvr_records")), true, "cvr_records");
+    document.procurementSchedule = map.value(QLatin1String("procurement_schedule")).toArray();
+    for (const QJsonValue &trade : map.value(QLatin1String("procurement_excluded_trades")).toArray()) {
+        document.procurementExcludedTrades.append(looseText(trade));
+    }
+    if (map.value(QLatin1String("document_defaults")).isObject()) {
+        document.documentDefaults = map.value(QLatin1String("document_defaults")).toObject();
+    }
+    return document;
+}
+
+QJsonObject CommercialDocument::toJson() const {
+    QJsonObject out;
+    if (hasReadMarker) {
+        out.insert(readMarker, readRevision);
+    }
+    out.insert(QStringLiteral("vat_rate"), vatRate);
+    out.insert(QStringLiteral("financial_statements"), financialStatements);
+    double invoiced = 0;
+    QJsonArray entries;
+    for (const CommercialValuationEntry &entry : valuationEntries) {
+        invoiced += commercial::moneyValue(entry.value);
+        entries.append(entry.toJson());
+    }
+    out.insert(QStringLiteral("current_valuation_net_invoiced"), invoiced);
+    out.insert(QStringLiteral("valuation_invoice_entries"), entries);
+    for (const auto &[key, lines] : {std::pair{QStringLiteral("provisional_sums"), &provisionalSums},
+                                     std::pair{QStringLiteral("variations"), &variations}}) {
+        QJsonArray written;
+        for (const CommercialLine &line : *lines) {
+            written.append(line.toJson());
+        }
+        out.insert(key, written);
+    }
+    out.insert(QStringLiteral("financial_issue_log"), financialIssueLog);
+    out.insert(QStringLiteral("cvr_records"), cvrRecords);
+    out.insert(QStringLiteral("procurement_schedule"), procurementSchedule);
+    QStringList trades = procurementExcludedTrades;
+    trades.sort();
+    out.insert(QStringLiteral("procurement_excluded_trades"), QJsonArray::fromStringList(trades));
+    if (documentDefaults) {
+        out.insert(QStringLiteral("document_defaults"), *documentDefaults);
+    }
+    return out;
+}
+
+} // namespace pellorin

@@ -1,0 +1,219 @@
+#include "features/commercial/domain/commercial_money.h"
+
+#include <QJsonArray>
+#include <QTimeZone>
+
+namespace pellorin::commercial {
+
+namespace {
+
+std::optional<double> decimalOf(const QString &text) {
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+// The digits, "." and "-" of a text.
+QString numberCharacters(const QString &text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-')) {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+// The value of a term: its factors multiplied or divided in order; none when a factor is no
+// number; a division by zero makes the term (and so the text) worth 0 through `dividedByZero`.
+std::optional<double> termValue(const QString &term, bool &dividedByZero) {
+    double value = 1;
+    QChar op;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= term.size(); ++i) {
+        if (i < term.size() && term[i] != QLatin1Char('*') && term[i] != QLatin1Char('/')) {
+            continue;
+        }
+        const auto factor = decimalOf(term.mid(start, i - start).trimmed());
+        if (!factor) {
+            return std::nullopt;
+        }
+        if (op == QLatin1Char('/')) {
+            if (*factor == 0) {
+                dividedByZero = true;
+                return 0.0;
+            }
+            value /= *factor;
+        } else {
+            value *= *factor;
+        }
+        if (i < term.size()) {
+            op = term[i];
+        }
+        start = i + 1;
+    }
+    return value;
+}
+
+} // namespace
+
+std::optional<double> simpleExpression(const QString &text) {
+    QString cleaned;
+    for (QChar c : text.trimmed().toLower()) {
+        if (c == QChar(0x00D7) || c == QLatin1Char('x')) {
+            c = QLatin1Char('*');
+        }
+        if (c.isDigit() || QStringLiteral(".-+*/").contains(c)) {
+            cleaned.append(c);
+        }
+    }
+    bool operatorFound =
+        cleaned.contains(QLatin1Char('*')) || cleaned.contains(QLatin1Char('/')) || cleaned.contains(QLatin1Char('+'));
+    // A "-" with a number before it subtracts; only a leading one is a sign.
+    for (qsizetype i = 1; !operatorFound && i < cleaned.size(); ++i) {
+        operatorFound = cleaned[i] == QLatin1Char('-') && (cleaned[i - 1].isDigit() || cleaned[i - 1] == '.');
+    }
+    if (cleaned.isEmpty() || !operatorFound) {
+        return std::nullopt;
+    }
+    double sum = 0;
+    bool anyTerm = false;
+    bool dividedByZero = false;
+    qsizetype i = 0;
+    while (i < cleaned.size()) {
+        qsizetype end = i;
+        if (cleaned[end] == QLatin1Char('+') || cleaned[end] == QLatin1Char('-')) {
+            ++end;
+        }
+        while (end < cleaned.size() && cleaned[end] != QLatin1Char('+') && cleaned[end] != QLatin1Char('-')) {
+            ++end;
+        }
+        QString term = cleaned.mid(i, end - i).trimmed();
+        i = end;
+        bool negative = false;
+        if (term.startsWith(QLatin1Char('+'))) {
+            term.remove(0, 1);
+        } else if (term.startsWith(QLatin1Char('-'))) {
+            term.remove(0, 1);
+            negative = true;
+        }
+        if (term.trimmed().isEmpty()) {
+            continue;
+        }
+        const auto value = termValue(term, dividedByZero);
+        if (!value) {
+            return std::nullopt;
+        }
+        sum += negative ? -*value : *value;
+        anyTerm = true;
+    }
+    if (!anyTerm) {
+        return std::nullopt;
+    }
+    return dividedByZero ? 0.0 : sum;
+}
+
+double moneyValue(const QJsonValue &value) {
+    if (value.isDouble()) {
+        return value.toDouble();
+    }
+    if (value.isNull() || value.isUndefined()) {
+        return 0;
+    }
+    const QString text = valueText(value);
+    if (const auto expression = simpleExpression(text)) {
+        return *expression;
+    }
+    const QString digits = numberCharacters(text);
+    if (digits.isEmpty() || digits == QLatin1String("-") || digits == QLatin1String(".")) {
+        return 0;
+    }
+    return decimalOf(digits).value_or(0);
+}
+
+std::optional<double> optionalNumber(const QJsonValue &value) {
+    if (value.isNull() || value.isUndefined()) {
+        return std::nullopt;
+    }
+    if (value.isDouble()) {
+        return value.toDouble();
+    }
+    const QString digits = numberCharacters(valueText(value));
+    if (digits.isEmpty() || digits == QLatin1String("-") || digits == QLatin1String(".")) {
+        return std::nullopt;
+    }
+    return decimalOf(digits);
+}
+
+std::optional<QDateTime> entryDate(const QJsonValue &value) {
+    const QString text = valueText(value).trimmed();
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    // A date alone reads as the start of that local day.
+    const QDateTime isoTime = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (isoTime.isValid()) {
+        return isoTime;
+    }
+    const QStringList parts = text.split(QLatin1Char('/'));
+    if (parts.size() != 3) {
+        return std::nullopt;
+    }
+    int numbers[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        numbers[i] = parts[i].trimmed().toInt(&ok);
+        if (!ok) {
+            return std::nullopt;
+        }
+    }
+    const int year = numbers[2] <= 99 ? numbers[2] + 2000 : numbers[2];
+    const QDate date = QDate(year, 1, 1).addMonths(numbers[1] - 1).addDays(numbers[0] - 1);
+    return date.isValid() ? std::optional<QDateTime>(QDateTime(date, QTime(0, 0))) : std::nullopt;
+}
+
+QString valueText(const QJsonValue &value) {
+    if (value.isString()) {
+        return value.toString();
+    }
+    if (value.isDouble()) {
+        return QString::number(value.toDouble(), 'g', 17);
+    }
+    if (value.isBool()) {
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    }
+    return {};
+}
+
+QString trimmedText(const QJsonValue &value) { return valueText(value).trimmed(); }
+
+QString lineStatus(const QJsonObject &line) {
+    const QString client = trimmedText(line.value(QLatin1String("client_status")));
+    if (!client.isEmpty()) {
+        if (client == QLatin1String("Approved") || client == QLatin1String("Agreed")) {
+            return QStringLiteral("Approved");
+        }
+        if (client == QLatin1String("Disputed") || client == QLatin1String("Rejected")) {
+            return client;
+        }
+        if (client == QLatin1String("Needs clarification") || client == QLatin1String("Breakdown requested")) {
+            return QStringLiteral("Client review");
+        }
+        return QStringLiteral("Pending");
+    }
+    const QJsonValue status = line.value(QLatin1String("status"));
+    return status.isNull() || status.isUndefined() ? QStringLiteral("Pending") : trimmedText(status);
+}
+
+QList<QJsonObject> linesOf(const QJsonObject &document, const QString &key) {
+    QList<QJsonObject> out;
+    for (const QJsonValue &item : document.value(key).toArray()) {
+        if (item.isObject()) {
+            out.append(item.toObject());
+        }
+    }
+    return out;
+}
+
+} // namespace pellorin::commercial

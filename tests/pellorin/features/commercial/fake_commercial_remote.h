@@ -1,0 +1,91 @@
+#pragma once
+// A recording stand-in for the commercial document's backend calls, and a settings store in memory.
+
+#include "backend/errors.h"
+#include "features/commercial/data/commercial_statements_remote.h"
+#include "features/projects/data/local_text_store.h"
+
+#include <QHash>
+#include <QList>
+
+#include <stdexcept>
+
+// A settings store in memory; writes (and removals) throw while their flag is set.
+struct CommercialMemoryStore {
+    std::shared_ptr<QHash<QString, QString>> texts = std::make_shared<QHash<QString, QString>>();
+    std::shared_ptr<bool> failWrites = std::make_shared<bool>(false);
+    std::shared_ptr<bool> failRemovals = std::make_shared<bool>(false);
+
+    pellorin::LocalTextStore store() const {
+        pellorin::LocalTextStore out;
+        out.read = [t = texts](const QString &key) -> std::optional<QString> {
+            return t->contains(key) ? std::optional<QString>(t->value(key)) : std::nullopt;
+        };
+        out.write = [t = texts, f = failWrites](QString key, QString text) -> QCoro::Task<> {
+            if (*f) {
+                throw std::runtime_error("disk full");
+            }
+            t->insert(key, text);
+            co_return;
+        };
+        out.remove = [t = texts, f = failRemovals](QString key) -> QCoro::Task<> {
+            if (*f) {
+                throw std::runtime_error("disk gone");
+            }
+            t->remove(key);
+            co_return;
+        };
+        out.keysWithPrefix = [](const QString &) { return QStringList(); };
+        return out;
+    }
+};
+
+// Answers selects from `rows` (filtered by project id), records every call, and fails every call
+// while `offline` is set.
+struct FakeCommercialRemote : pellorin::CommercialStatementsRemote {
+    QJsonArray rows;
+    bool offline = false;
+    QList<QList<pellorin::RowFilter>> selects;
+    int writes = 0;
+    QStringList rpcs;
+
+    void failIfOffline() const {
+        if (offline) {
+            throw std::runtime_error("network unreachable");
+        }
+    }
+    QCoro::Task<QJsonArray> select(QString, QList<pellorin::RowFilter> filters, std::optional<int>) override {
+        selects.append(filters);
+        failIfOffline();
+        QJsonArray out;
+        for (const QJsonValue &row : rows) {
+            const QJsonValue id = row.toObject().value("project_id");
+            const pellorin::RowFilter &f = filters.first();
+            if (f.op == pellorin::RowFilter::Op::in ? f.value.toArray().contains(id) : f.value == id) {
+                out.append(row);
+            }
+        }
+        co_return out;
+    }
+    QCoro::Task<QJsonArray> insert(QJsonObject row, QString) override {
+        ++writes;
+        failIfOffline();
+        row.insert("updated_at", "2026-12-16T10:00:00.000001+00:00");
+        rows.append(row);
+        co_return QJsonArray{row};
+    }
+    QCoro::Task<QJsonArray> update(QJsonObject, QList<pellorin::RowFilter>, QString) override {
+        ++writes;
+        failIfOffline();
+        co_return QJsonArray{};
+    }
+    QCoro::Task<QJsonValue> rpc(QString name, QJsonObject) override {
+        rpcs.append(name);
+        failIfOffline();
+        co_return QJsonValue();
+    }
+    std::unique_ptr<pellorin::CommercialRowsFeed> watch(QString, std::function<void(const QJsonArray &)>,
+                                                        std::function<void(const QString &)>) override {
+        return nullptr;
+    }
+};

@@ -1,0 +1,143 @@
+// The commercial figures' reading rules: money texts (with subtraction and division by zero read
+// soundly), entry dates, line statuses, and the project's financial statement list.
+
+#include "features/commercial/domain/commercial_money.h"
+#include "features/commercial/domain/financial_statements.h"
+
+#include <QJsonArray>
+
+#include "test_registry.h"
+
+using namespace pellorin;
+
+namespace {
+
+Project figuresProject(std::optional<double> contract, std::optional<double> po = {}, std::optional<double> loi = {}) {
+    Project project;
+    project.id = QStringLiteral("p1");
+    project.contractValue = contract;
+    project.purchaseOrderValue = po;
+    project.letterOfIntentValue = loi;
+    return project;
+}
+
+class TestCommercialFigures : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void moneyTexts_data() {
+        QTest::addColumn<QJsonValue>("stored");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("times with x") << QJsonValue("2 x 450") << 900.0;
+        QTest::newRow("times sign") << QJsonValue(QStringLiteral("3 \u00d7 1.5")) << 4.5;
+        QTest::newRow("plus with commas") << QJsonValue("1,000 + 250") << 1250.0;
+        QTest::newRow("division") << QJsonValue("10/4") << 2.5;
+        QTest::newRow("minus between numbers") << QJsonValue("5-3") << 2.0;
+        QTest::newRow("minus with commas and spaces") << QJsonValue("1,000 - 250") << 750.0;
+        QTest::newRow("leading minus is a sign") << QJsonValue("-75") << -75.0;
+        QTest::newRow("division by zero") << QJsonValue("100/0") << 0.0;
+        QTest::newRow("mixed") << QJsonValue("2*3 - 10/4 + 1") << 4.5;
+        QTest::newRow("pound sign and commas") << QJsonValue(QStringLiteral("\u00a31,250.50")) << 1250.5;
+        QTest::newRow("number") << QJsonValue(12.25) << 12.25;
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << 0.0;
+        QTest::newRow("words") << QJsonValue("tbc") << 0.0;
+        QTest::newRow("lone minus") << QJsonValue("-") << 0.0;
+        QTest::newRow("dangling operator falls back to the digits") << QJsonValue("5*") << 5.0;
+    }
+    void moneyTexts() {
+        QFETCH(QJsonValue, stored);
+        QFETCH(double, expected);
+        QCOMPARE(commercial::moneyValue(stored), expected);
+    }
+
+    void optionalNumbers_data() {
+        QTest::addColumn<QJsonValue>("stored");
+        QTest::addColumn<std::optional<double>>("expected");
+        QTest::newRow("pounds text") << QJsonValue(QStringLiteral("\u00a312,000")) << std::optional<double>(12000);
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << std::optional<double>();
+        QTest::newRow("dot") << QJsonValue(".") << std::optional<double>();
+        QTest::newRow("no digits") << QJsonValue("n/a") << std::optional<double>();
+    }
+    void optionalNumbers() {
+        QFETCH(QJsonValue, stored);
+        QFETCH(std::optional<double>, expected);
+        QCOMPARE(commercial::optionalNumber(stored), expected);
+    }
+
+    void entryDates_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("expected");
+        QTest::newRow("iso date") << "2026-03-31" << QDate(2026, 3, 31);
+        QTest::newRow("short year") << "31/3/26" << QDate(2026, 3, 31);
+        QTest::newRow("month rolls into the next year") << "31/13/2026" << QDate(2027, 1, 31);
+        QTest::newRow("day rolls into the next month") << "31/4/2026" << QDate(2026, 5, 1);
+        QTest::newRow("dots are no date") << "31.03.2026" << QDate();
+        QTest::newRow("two parts") << "31/03" << QDate();
+        QTest::newRow("blank") << "  " << QDate();
+    }
+    void entryDates() {
+        QFETCH(QString, text);
+        QFETCH(QDate, expected);
+        const auto date = commercial::entryDate(text);
+        QCOMPARE(date ? date->date() : QDate(), expected);
+    }
+
+    void lineStatuses_data() {
+        QTest::addColumn<QJsonObject>("line");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("client agreed") << QJsonObject{{"client_status", " Agreed "}, {"status", "Pending"}}
+                                       << "Approved";
+        QTest::newRow("client answer in lower case") << QJsonObject{{"client_status", "agreed"}} << "Pending";
+        QTest::newRow("breakdown requested")
+            << QJsonObject{{"client_status", "Breakdown requested"}} << "Client review";
+        QTest::newRow("contractor status") << QJsonObject{{"status", " Withdrawn "}} << "Withdrawn";
+        QTest::newRow("no status") << QJsonObject{} << "Pending";
+    }
+    void lineStatuses() {
+        QFETCH(QJsonObject, line);
+        QFETCH(QString, expected);
+        QCOMPARE(commercial::lineStatus(line), expected);
+    }
+
+    void statementList_data() {
+        QTest::addColumn<Project>("project");
+        QTest::addColumn<QJsonArray>("stored");
+        QTest::addColumn<QList<ProjectFinancialStatement>>("expected");
+        QTest::newRow("derived from the contract value")
+            << figuresProject(250000) << QJsonArray{}
+            << QList<ProjectFinancialStatement>{
+                   {"project-statement", "Project financial statement", 250000, "project"}};
+        QTest::newRow("purchase order value over a named stored statement")
+            << figuresProject({}, 180000)
+            << QJsonArray{QJsonObject{{"id", "main-works"}, {"name", "Phase A"}, {"authorised_value", 100}}}
+            << QList<ProjectFinancialStatement>{{"main-works", "Phase A", 180000, "po"}};
+        QTest::newRow("no purchase order value leaves the stored one")
+            << figuresProject({}, 0)
+            << QJsonArray{QJsonObject{{"id", "main-works"}, {"name", "Phase A"}, {"authorised_value", 100}}}
+            << QList<ProjectFinancialStatement>{{"main-works", "Phase A", 100, "custom"}};
+        QTest::newRow("duplicates keep the first position, blank ids dropped")
+            << figuresProject({}, {}, 5000)
+            << QJsonArray{QJsonObject{{"id", "a"}, {"name", "First"}}, QJsonObject{{"id", "b"}},
+                          QJsonObject{{"id", ""}, {"name", "Lost"}}, 7,
+                          QJsonObject{{"id", "a"}, {"name", "Second"}, {"authorised_value", "1,250,000.50"}}}
+            << QList<ProjectFinancialStatement>{{"a", "Second", 1250000.5, "custom"},
+                                                {"b", "Financial statement", 0, "custom"},
+                                                {"loi-works", "LOI works", 5000, "loi"}};
+        QTest::newRow("value that is no number")
+            << figuresProject({}) << QJsonArray{QJsonObject{{"id", "x"}, {"authorised_value", "lots"}}}
+            << QList<ProjectFinancialStatement>{{"x", "Financial statement", 0, "custom"}};
+    }
+    void statementList() {
+        QFETCH(Project, project);
+        QFETCH(QJsonArray, stored);
+        QFETCH(QList<ProjectFinancialStatement>, expected);
+        const auto list = projectFinancialStatements(project, QJsonObject{{"financial_statements", stored}});
+        QCOMPARE(list, expected);
+        QCOMPARE(financialStatementName(list, "nowhere"), QStringLiteral("Project financial statement"));
+    }
+};
+
+} // namespace
+
+PELLORIN_TEST_MAIN(TestCommercialFigures)
+#include "test_commercial_figures.moc"

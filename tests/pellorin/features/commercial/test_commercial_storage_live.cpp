@@ -1,0 +1,386 @@
+// The commercial document against the test backend: who may read and write it, the revision guard
+// of whole-document saves, the variations-only road, the client review link and the live stream.
+
+#include "async/wait_for.h"
+#include "backend_http.h"
+#include "fake_commercial_remote.h"
+#include "features/commercial/data/commercial_statement_storage.h"
+#include "live_backend.h"
+
+#include <QJsonDocument>
+
+#include "test_registry.h"
+
+using namespace pellorin;
+using namespace pellorin::testing;
+
+namespace {
+
+// One person's storage over their own signed-in client, with a settings store in memory.
+struct LiveCommercialApp {
+    std::unique_ptr<backend::BackendClient> client;
+    CommercialMemoryStore memory;
+    std::unique_ptr<CommercialStatementStorage> storage;
+
+    explicit LiveCommercialApp(const QString &email) : client(liveClient(email)) {
+        storage = std::make_unique<CommercialStatementStorage>(
+            std::make_shared<ClientCommercialStatementsRemote>(*client), memory.store());
+    }
+};
+
+QJsonObject liveDocumentOf(const QString &text) { return QJsonDocument::fromJson(text.toUtf8()).object(); }
+QString liveTextOf(const QJsonObject &object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// The failure message of a task that must fail, and whether it was a conflict.
+template<typename T>
+QPair<QString, bool> liveFailureOf(QCoro::Task<T> task) {
+    try {
+        async::waitForTask(std::move(task));
+    } catch (const CommercialStatementConflict &conflict) {
+        return {conflict.message(), true};
+    } catch (const std::exception &error) {
+        return {failureMessage(error), false};
+    }
+    return {};
+}
+
+class TestCommercialStorageLive : public QObject {
+    Q_OBJECT
+
+    BackendHttp b;
+    QByteArray admin, plain, variations, commercial, outsider;
+    QString adminId, workspaceId;
+    QString adminEmail, variationsEmail, commercialEmail;
+
+    QString project(const QString &name) {
+        const Reply p = b.send("POST", "/rest/v1/projects",
+                               QJsonObject{{"workspace_id", workspaceId},
+                                           {"project_name", name},
+                                           {"client_name", "Cleo Client"},
+                                           {"contract_value", 125000},
+                                           {"site_manager_phone", "07000 000000"}},
+                               admin);
+        const QString id = p.status == 201 ? p.rows().first()["id"].toString() : QString();
+        // Every colleague holds the project; only their flags differ.
+        for (const auto &[token, flag] :
+             {std::pair{plain, QString()}, std::pair{variations, QStringLiteral("can_manage_variations")},
+              std::pair{commercial, QStringLiteral("can_view_commercial")}}) {
+            const QString userId = b.get("/auth/v1/user", token).object()["id"].toString();
+            QJsonObject row{{"project_id", id}, {"workspace_id", workspaceId}, {"user_id", userId}};
+            if (!flag.isEmpty()) {
+                row.insert(flag, true);
+            }
+            const Reply assigned = b.send("POST", "/rest/v1/project_assignments", row, admin);
+            if (assigned.status != 201) {
+                qWarning() << "assignment failed" << assigned.body;
+            }
+        }
+        return id;
+    }
+    QJsonObject storedRow(const QString &projectId) {
+        const QJsonArray rows =
+            b.get("/rest/v1/commercial_statements?select=*&project_id=eq." + projectId, b.serviceKey).rows();
+        return rows.isEmpty() ? QJsonObject() : rows.first().toObject();
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        adminEmail = uniqueEmail("cs.admin");
+        variationsEmail = uniqueEmail("cs.variations");
+        commercialEmail = uniqueEmail("cs.commercial");
+        std::tie(admin, adminId) = b.signUp(adminEmail, {{"full_name", "Cas Admin"}, {"business_name", "Cost Build"}});
+        QVERIFY(!admin.isEmpty());
+        workspaceId = b.workspaceOf(admin);
+        plain = b.join(adminId, workspaceId, uniqueEmail("cs.plain"), "Pip Plain", "user").first;
+        variations = b.join(adminId, workspaceId, variationsEmail, "Vic Variations", "user").first;
+        commercial = b.join(adminId, workspaceId, commercialEmail, "Cam Commercial", "user").first;
+        outsider =
+            b.signUp(uniqueEmail("cs.outsider"), {{"full_name", "Oz Out"}, {"business_name", "Other Ltd"}}).first;
+        QVERIFY(!plain.isEmpty() && !variations.isEmpty() && !commercial.isEmpty() && !outsider.isEmpty());
+    }
+
+    void savesAreGuardedByTheRevisionTheyWereReadWith() {
+        const QString projectId = project("Guarded Yard");
+        LiveCommercialApp app(commercialEmail);
+        QCOMPARE(async::waitForTask(app.storage->loadCommercialStatementJson(projectId)), std::nullopt);
+
+        // No row and no marker: the save inserts, and the backend's clock is the revision.
+        const QString first = async::waitForTask(
+            app.storage->saveCommercialStatementJson(projectId, R"({"vat_rate":"20","variations":[]})"));
+        QVERIFY(!first.isEmpty());
+        const QJsonObject row = storedRow(projectId);
+        QVERIFY(!row["statement_json"].toObject().contains(commercialReadMarkerKey));
+        QCOMPARE(row["client_review_token"].toString().size() >= 32, true);
+
+        const auto read = async::waitForTask(app.storage->loadCommercialStatementJson(projectId));
+        QVERIFY(read);
+        QCOMPARE(liveDocumentOf(*read)[commercialReadMarkerKey].toString(), first);
+        QCOMPARE(app.storage->readCachedCommercialStatementJson(projectId), read);
+
+        QJsonObject edited = liveDocumentOf(*read);
+        edited.insert("vat_rate", "5");
+        const QString second =
+            async::waitForTask(app.storage->saveCommercialStatementJson(projectId, liveTextOf(edited)));
+        QVERIFY(second != first);
+        QCOMPARE(liveDocumentOf(*app.storage->readCachedCommercialStatementJson(projectId))[commercialReadMarkerKey]
+                     .toString(),
+                 second);
+
+        // The same read saved twice: the second is refused and changes nothing.
+        edited.insert("vat_rate", "0");
+        const auto stale = liveFailureOf(app.storage->saveCommercialStatementJson(projectId, liveTextOf(edited)));
+        QCOMPARE(stale.first, commercial_messages::changedSinceOpened);
+        QVERIFY(stale.second);
+        // A document never read from the server may not replace the row.
+        const auto unread =
+            liveFailureOf(app.storage->saveCommercialStatementJson(projectId, R"({"vat_rate":"17.5"})"));
+        QCOMPARE(unread.first, commercial_messages::openLatestFirst);
+        QCOMPARE(storedRow(projectId)["statement_json"].toObject()["vat_rate"].toString(), QStringLiteral("5"));
+
+        // A client's own revision or review columns are not taken.
+        const Reply forged = b.send("PATCH", "/rest/v1/commercial_statements?project_id=eq." + projectId,
+                                    QJsonObject{{"updated_at", "2000-01-01T00:00:00Z"},
+                                                {"client_review_token", "chosen"},
+                                                {"last_client_review_at", "2000-01-01T00:00:00Z"}},
+                                    commercial);
+        QCOMPARE(forged.rows().size(), 1);
+        const QJsonObject after = storedRow(projectId);
+        QVERIFY(after["client_review_token"].toString() != QStringLiteral("chosen"));
+        QVERIFY(after["last_client_review_at"].isNull());
+        QVERIFY(!after["updated_at"].toString().startsWith("2000"));
+    }
+
+    void aNullMarkerInsertsUnlessAnotherDeviceMadeTheRowFirst() {
+        const QString projectId = project("Raced Yard");
+        LiveCommercialApp app(commercialEmail);
+        const QString fresh = QStringLiteral(R"({"__pellorin_read_revision":null,"vat_rate":"20"})");
+        QVERIFY(!async::waitForTask(app.storage->saveCommercialStatementJson(projectId, fresh)).isEmpty());
+        const auto raced = liveFailureOf(app.storage->saveCommercialStatementJson(projectId, fresh));
+        QVERIFY(raced.second);
+        QVERIFY2(raced.first.startsWith(commercial_messages::createdElsewhere) && raced.first.endsWith(")") &&
+                     raced.first.size() > commercial_messages::createdElsewhere.size() + 1,
+                 qPrintable(raced.first));
+    }
+
+    void theRowIsOnlyForThoseWhoSeeCommercialFigures_data() {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("administrator") << "admin" << true;
+        QTest::newRow("commercial flag") << "commercial" << true;
+        QTest::newRow("variations flag only") << "variations" << false;
+        QTest::newRow("neither flag") << "plain" << false;
+        QTest::newRow("another company") << "outsider" << false;
+    }
+    void theRowIsOnlyForThoseWhoSeeCommercialFigures() {
+        QFETCH(QString, who);
+        QFETCH(bool, allowed);
+        const QByteArray token = who == "admin"        ? admin
+                                 : who == "commercial" ? commercial
+                                 : who == "variations" ? variations
+                                 : who == "plain"      ? plain
+                                                       : outsider;
+        const QString withRow = project("Seen Yard");
+        QCOMPARE(b.send("POST", "/rest/v1/commercial_statements",
+                        QJsonObject{{"project_id", withRow}, {"statement_json", QJsonObject{{"vat_rate", "20"}}}},
+                        admin)
+                     .status,
+                 201);
+        const QString withoutRow = project("Empty Yard");
+
+        const Reply read = b.get("/rest/v1/commercial_statements?select=*&project_id=eq." + withRow, token);
+        QCOMPARE(read.rows().size(), allowed ? 1 : 0);
+        const Reply insert = b.send("POST", "/rest/v1/commercial_statements",
+                                    QJsonObject{{"project_id", withoutRow}, {"statement_json", QJsonObject{}}}, token);
+        QCOMPARE(insert.status == 201, allowed);
+        const Reply update = b.send("PATCH", "/rest/v1/commercial_statements?project_id=eq." + withRow,
+                                    QJsonObject{{"statement_json", QJsonObject{{"vat_rate", "0"}}}}, token);
+        QCOMPARE(update.rows().size(), allowed ? 1 : 0);
+        // Nobody deletes a document.
+        b.send("DELETE", "/rest/v1/commercial_statements?project_id=eq." + withRow, QJsonValue::Undefined, token);
+        QVERIFY(!storedRow(withRow).isEmpty());
+    }
+
+    void variationManagersReachOnlyTheLines_data() {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("variations flag") << "variations" << true;
+        QTest::newRow("neither flag") << "plain" << false;
+        QTest::newRow("another company") << "outsider" << false;
+    }
+    void variationManagersReachOnlyTheLines() {
+        QFETCH(QString, who);
+        QFETCH(bool, allowed);
+        const QByteArray token = who == "variations" ? variations : who == "plain" ? plain : outsider;
+        const QString projectId = project("Lines Yard");
+        const QJsonObject stored{
+            {"vat_rate", "20"},
+            {"cvr_records", QJsonArray{QJsonObject{{"id", "cvr-1"}, {"order_value", "90000"}}}},
+            {"variations", QJsonArray{QJsonObject{{"id", 1700000000000001LL},
+                                                  {"description", "Extra door"},
+                                                  {"add", "450"},
+                                                  {"contractor_reviewed_at", "2026-12-01T10:00:00Z"}}}},
+            {"provisional_sums", QJsonArray{QJsonObject{{"id", 5}, {"item", "1"}}}}};
+        QCOMPARE(b.send("POST", "/rest/v1/commercial_statements",
+                        QJsonObject{{"project_id", projectId}, {"statement_json", stored}}, admin)
+                     .status,
+                 201);
+        const Reply lines = b.rpc("commercial_statement_variations", {{"p_project_id", projectId}}, token);
+        if (!allowed) {
+            QCOMPARE(lines.code(), QStringLiteral("42501"));
+            const Reply merge = b.rpc(
+                "merge_commercial_statement_variations",
+                {{"p_project_id", projectId}, {"p_read_revision", QJsonValue::Null}, {"p_variations", QJsonArray{}}},
+                token);
+            QCOMPARE(merge.code(), QStringLiteral("42501"));
+            return;
+        }
+        const QJsonObject answer = lines.object();
+        QCOMPARE(answer.keys(), (QStringList{commercialReadMarkerKey, "provisional_sums", "variations"}));
+        const QString marker = answer[commercialReadMarkerKey].toString();
+
+        const QJsonArray change{QJsonObject{{"id", 1700000000000001LL}, {"add", "500"}},
+                                QJsonObject{{"id", 1700000000000002LL}, {"description", "New hatch"}}};
+        const Reply merged =
+            b.rpc("merge_commercial_statement_variations",
+                  {{"p_project_id", projectId}, {"p_read_revision", marker}, {"p_variations", change}}, token);
+        QVERIFY2(merged.status == 200, merged.body.constData());
+        const QJsonObject document = storedRow(projectId)["statement_json"].toObject();
+        const QJsonArray saved = document["variations"].toArray();
+        QCOMPARE(saved.size(), 2);
+        QCOMPARE(saved[0]["add"].toString(), QStringLiteral("500"));
+        QCOMPARE(saved[0]["description"].toString(), QStringLiteral("Extra door"));
+        QCOMPARE(saved[0]["contractor_reviewed_at"].toString(), QStringLiteral("2026-12-01T10:00:00Z"));
+        QCOMPARE(saved[1]["description"].toString(), QStringLiteral("New hatch"));
+        QCOMPARE(document["cvr_records"], stored["cvr_records"]);
+
+        // The same marker again: the row has moved on.
+        LiveCommercialApp app(variationsEmail);
+        const auto stale = liveFailureOf(app.storage->mergeCommercialVariations(projectId, marker, change));
+        QCOMPARE(stale.first, commercial_messages::changedSinceOpened);
+        QVERIFY(stale.second);
+        const auto fresh = async::waitForTask(app.storage->loadCommercialVariations(projectId));
+        QVERIFY(fresh);
+        QVERIFY(!async::waitForTask(
+                     app.storage->mergeCommercialVariations(projectId, fresh->value(commercialReadMarkerKey), change))
+                     .isEmpty());
+        // The whole document stays closed to them.
+        QCOMPARE(async::waitForTask(app.storage->loadCommercialStatementJson(projectId)), std::nullopt);
+    }
+
+    void aReviewLinkShowsAndAcceptsOnlyTheClientsPart() {
+        const QString projectId = project("Review Yard");
+        LiveCommercialApp app(commercialEmail);
+        const QJsonObject journalEntry{{"role", "contractor"}, {"comment", "Priced as agreed"}};
+        const QJsonObject document{
+            {"vat_rate", "20"},
+            {"cvr_records", QJsonArray{QJsonObject{{"id", "cvr-1"}}}},
+            {"procurement_schedule", QJsonArray{QJsonObject{{"trade", "roofing"}}}},
+            {"procurement_excluded_trades", QJsonArray{"groundworks"}},
+            {"variations", QJsonArray{QJsonObject{{"id", 11},
+                                                  {"add", "100"},
+                                                  {"status", "Client review"},
+                                                  {"communication_journal", QJsonArray{journalEntry}}}}}};
+        async::waitForTask(app.storage->saveCommercialStatementJson(projectId, liveTextOf(document)));
+        const auto token = async::waitForTask(app.storage->getCommercialReviewToken(projectId));
+        QVERIFY(token && token->size() >= 32);
+        QCOMPARE(async::waitForTask(LiveCommercialApp(variationsEmail).storage->getCommercialReviewToken(projectId)),
+                 std::nullopt);
+
+        QString streamed;
+        auto feed = app.storage->watchCommercialStatementJson(projectId, [&](const QString &text) { streamed = text; });
+        QTRY_VERIFY(!streamed.isEmpty());
+        const QString before = streamed;
+
+        // The client has no account: a client of the public key only.
+        CommercialMemoryStore clientMemory;
+        auto anonymous = liveClient();
+        CommercialStatementStorage client(std::make_shared<ClientCommercialStatementsRemote>(*anonymous),
+                                          clientMemory.store());
+        const QJsonObject payload =
+            async::waitForTask(client.loadCommercialReviewPayload(projectId, " " + *token + " "));
+        const QJsonObject shown = payload["statement_json"].toObject();
+        QVERIFY(!shown.contains("cvr_records") && !shown.contains("procurement_schedule") &&
+                !shown.contains("procurement_excluded_trades"));
+        QCOMPARE(shown["variations"], document["variations"]);
+        QStringList columns = payload["project"].toObject().keys();
+        columns.sort();
+        QCOMPARE(columns,
+                 (QStringList{"client_address", "client_contact_name", "client_email", "client_name", "client_phone",
+                              "contract_value", "id", "job_number", "letter_of_intent_value", "original_tender_sum",
+                              "project_name", "purchase_order_value", "site_address", "status", "workspace_id"}));
+
+        // The answer tries to change a price and a cost record too; only the client's part lands.
+        QJsonObject answer = shown;
+        const QJsonObject clientEntry{{"role", "client"}, {"status", "Approved"}, {"comment", "Go ahead"}};
+        answer["variations"] = QJsonArray{
+            QJsonObject{{"id", 11},
+                        {"add", "999"},
+                        {"status", "Approved"},
+                        {"client_status", "Approved"},
+                        {"client_responder", "Cleo"},
+                        {"client_responded_at", "2026-12-16T10:00:00Z"},
+                        {"communication_journal",
+                         QJsonArray{QJsonObject{{"role", "contractor"}, {"comment", "forged"}}, clientEntry}}},
+            QJsonObject{{"id", 12}, {"add", "5000"}}};
+        answer["cvr_records"] = QJsonArray{};
+        async::waitForTask(client.saveCommercialReviewResponse(projectId, *token, liveTextOf(answer)));
+
+        const QJsonObject row = storedRow(projectId);
+        const QJsonObject stored = row["statement_json"].toObject();
+        QCOMPARE(stored["cvr_records"], document["cvr_records"]);
+        const QJsonArray lines = stored["variations"].toArray();
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines[0]["add"].toString(), QStringLiteral("100"));
+        QCOMPARE(lines[0]["status"].toString(), QStringLiteral("Approved"));
+        QCOMPARE(lines[0]["client_status"].toString(), QStringLiteral("Approved"));
+        QCOMPARE(lines[0]["client_responder"].toString(), QStringLiteral("Cleo"));
+        QCOMPARE(lines[0]["communication_journal"].toArray(), (QJsonArray{journalEntry, clientEntry}));
+        QVERIFY(!row["last_client_review_at"].isNull());
+        QTRY_VERIFY(streamed != before);
+        QCOMPARE(liveDocumentOf(streamed)["variations"].toArray(), lines);
+
+        // A wrong token sees and changes nothing.
+        const QString wrong = QString(*token).replace(0, 1, token->startsWith('0') ? "1" : "0");
+        QCOMPARE(liveFailureOf(client.loadCommercialReviewPayload(projectId, wrong)).first,
+                 commercial_messages::invalidReviewLink);
+        QCOMPARE(liveFailureOf(client.saveCommercialReviewResponse(projectId, wrong, liveTextOf(answer))).first,
+                 commercial_messages::invalidReviewLink);
+
+        // The stream gives an empty text once the row is gone.
+        QCOMPARE(b.send("DELETE", "/rest/v1/commercial_statements?project_id=eq." + projectId, QJsonValue::Undefined,
+                        b.serviceKey)
+                         .status /
+                     100,
+                 2);
+        QTRY_VERIFY(streamed.isEmpty());
+    }
+
+    void offlineReadsGiveTheDevicesCopy() {
+        const QString projectId = project("Offline Yard");
+        LiveCommercialApp app(commercialEmail);
+        async::waitForTask(app.storage->saveCommercialStatementJson(projectId, R"({"vat_rate":"20"})"));
+        const auto online = async::waitForTask(app.storage->loadCommercialStatementJson(projectId));
+        QVERIFY(online);
+
+        auto unreachable = std::make_unique<backend::BackendClient>(QUrl("http://127.0.0.1:9"), TestBackend::anonKey(),
+                                                                    liveClientOptions());
+        CommercialStatementStorage offline(std::make_shared<ClientCommercialStatementsRemote>(*unreachable),
+                                           app.memory.store());
+        QCOMPARE(async::waitForTask(offline.loadCommercialStatementJson(projectId)), online);
+        const auto batch = async::waitForTask(offline.loadCommercialStatementsJson({projectId, " ", "missing"}));
+        QCOMPARE(batch.keys(), QStringList{projectId});
+        QCOMPARE(batch.value(projectId), *online);
+        // The copy's old marker still saves while nobody changed the row.
+        QVERIFY(!async::waitForTask(app.storage->saveCommercialStatementJson(projectId, *online)).isEmpty());
+    }
+};
+
+} // namespace
+
+PELLORIN_TEST_MAIN(TestCommercialStorageLive)
+#include "test_commercial_storage_live.moc"
