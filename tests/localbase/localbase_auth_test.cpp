@@ -7,7 +7,6 @@
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
-#include <QRandomGenerator>
 #include <QUrlQuery>
 #include <QUuid>
 #include <QWebSocket>
@@ -450,7 +449,10 @@ private Q_SLOTS:
             settings.rateLimits.refreshesPerClient = three;
         const localbase::Cluster cluster(c.dataDir);
         localbase::Gateway gw(settings, c.secret, cluster.conninfo("authenticator"), cluster.conninfo("postgres"));
-        const QByteArray peer = "198.51.100." + QByteArray::number(QRandomGenerator::global()->bounded(1, 250));
+        // The limiter is shared by the process: every row counts against a client address of its own
+        // (rows that count the same limit must never draw the same one).
+        static int nextPeer = 1;
+        const QByteArray peer = "198.51.100." + QByteArray::number(nextPeer++);
         auto attempt = [&](const QByteArray &from) {
             const QJsonObject body{{"email", freshEmail("cli")},
                                    {"password", "some password"},
@@ -465,7 +467,7 @@ private Q_SLOTS:
         const localbase::HttpResponse refused = attempt(peer);
         QCOMPARE(refused.status, 429);
         QCOMPARE(QJsonDocument::fromJson(refused.body).object().value("error_code").toString(), errorCode);
-        QVERIFY(attempt(peer + "1").status != 429);
+        QVERIFY(attempt("203.0.113." + QByteArray::number(nextPeer)).status != 429);
     }
 
     void authAdmin() {
