@@ -331,11 +331,16 @@ private Q_SLOTS:
     // Live tenders before archived ones; within each, dated before undated, earlier first, then the
     // name without regard to case.
     void priorityOrderOverAShuffledFixture() {
-        const auto t = [](const char *id, const char *name, const char *status, const char *returnAt) {
+        QJsonArray rows;
+        const auto t = [&rows](const char *id, const char *name, const char *status, const char *returnAt) {
             QJsonObject row{{"id", id}, {"tender_name", name}, {"status", status}};
             if (*returnAt) {
                 row.insert("tender_return_at", returnAt);
             }
+            if (QByteArray(id) == "9") {
+                row.insert("won_project_id", "p");
+            }
+            rows.append(row);
             return PreconstructionTenderSummary::fromRow(row);
         };
         const QList<PreconstructionTenderSummary> expected{
@@ -350,9 +355,8 @@ private Q_SLOTS:
             t("9", "grape", "won", "2026-01-01T12:00:00Z"),
             t("10", "Aardvark", "lost", ""),
         };
+        // The won tender that already continues as a project (9) sorts with the archived ones.
         QList<PreconstructionTenderSummary> shuffled = expected;
-        // The won tender that already continues as a project sorts with the archived ones.
-        shuffled[8].wonProjectId = QStringLiteral("p");
         QList<QString> want;
         for (const auto &s : {0, 1, 2, 3, 4, 5, 8, 6, 7, 9}) {
             want.append(expected[s].id);
@@ -364,6 +368,19 @@ private Q_SLOTS:
                       [](const auto &a, const auto &b) { return compareTenderPriority(a, b) < 0; });
             QList<QString> got;
             for (const auto &s : shuffled) {
+                got.append(s.id);
+            }
+            QCOMPARE(got, want);
+
+            // The listing's own sort agrees.
+            QList<QJsonValue> order(rows.begin(), rows.end());
+            std::shuffle(order.begin(), order.end(), random);
+            QJsonArray shuffledRows;
+            for (const QJsonValue &row : order) {
+                shuffledRows.append(row);
+            }
+            got.clear();
+            for (const auto &s : sortedTenderSummaries(shuffledRows)) {
                 got.append(s.id);
             }
             QCOMPARE(got, want);

@@ -3,6 +3,7 @@
 // their order, site-survey marking and margins, and lists longer than one page.
 
 #include "async/wait_for.h"
+#include "backend/errors.h"
 #include "backend_http.h"
 #include "features/preconstruction/data/preconstruction_repository.h"
 #include "live_backend.h"
@@ -118,6 +119,16 @@ private Q_SLOTS:
         } catch (const LeadArgumentError &e) {
             QCOMPARE(e.name(), QStringLiteral("stage"));
             QCOMPARE(e.message(), QStringLiteral("Unsupported lead stage"));
+        }
+        // The owner must be an active member of the lead's workspace.
+        async::waitForTask(repo.updatePotentialLeadOwner(leadId, b.memberRowOf(adminId)));
+        const QString stranger = b.memberRowOf(
+            b.signUp(uniqueEmail("pr.stranger"), {{"full_name", "Sal"}, {"business_name", "Elsewhere"}}).second);
+        try {
+            async::waitForTask(repo.updatePotentialLeadOwner(leadId, stranger));
+            QFAIL("another company's member became the owner");
+        } catch (const backend::PostgrestError &e) {
+            QCOMPARE(e.code(), QStringLiteral("23514"));
         }
         async::waitForTask(repo.updatePotentialLeadStage(leadId));
         QCOMPARE(leadRow(leadId)["stage"].toString(), QStringLiteral("pursuing"));

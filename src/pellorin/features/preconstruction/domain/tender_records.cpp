@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace pellorin {
 
@@ -118,13 +119,39 @@ QJsonArray withTenderMargins(QJsonArray rows, const QJsonArray &marginRows) {
 }
 
 QList<PreconstructionTenderSummary> sortedTenderSummaries(const QJsonArray &rows) {
-    QList<PreconstructionTenderSummary> summaries;
-    summaries.reserve(rows.size());
+    // The order of compareTenderPriority, with each tender's key worked out once.
+    struct Keyed {
+        bool notLive;
+        bool undated;
+        qint64 returnMs;
+        QString lowerName;
+        PreconstructionTenderSummary summary;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(rows.size());
     for (const QJsonValue &row : rows) {
-        summaries.append(PreconstructionTenderSummary::fromRow(row.toObject()));
+        PreconstructionTenderSummary s = PreconstructionTenderSummary::fromRow(row.toObject());
+        const bool undated = !s.returnDate;
+        const qint64 returnMs = undated ? 0 : s.returnDate->toMSecsSinceEpoch();
+        keyed.push_back({!s.isLive(), undated, returnMs, s.name.toLower(), std::move(s)});
     }
-    std::stable_sort(summaries.begin(), summaries.end(),
-                     [](const auto &a, const auto &b) { return compareTenderPriority(a, b) < 0; });
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+        if (a.notLive != b.notLive) {
+            return b.notLive;
+        }
+        if (a.undated != b.undated) {
+            return b.undated;
+        }
+        if (a.returnMs != b.returnMs) {
+            return a.returnMs < b.returnMs;
+        }
+        return a.lowerName.compare(b.lowerName) < 0;
+    });
+    QList<PreconstructionTenderSummary> summaries;
+    summaries.reserve(qsizetype(keyed.size()));
+    for (Keyed &k : keyed) {
+        summaries.append(std::move(k.summary));
+    }
     return summaries;
 }
 
