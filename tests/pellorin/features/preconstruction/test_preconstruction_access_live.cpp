@@ -206,6 +206,30 @@ private Q_SLOTS:
         }
     }
 
+    void baselinesForRetainedRecordReaders_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("reads");
+        QTest::newRow("administrator") << "admin" << true;
+        QTest::newRow("manager") << "manager" << true;
+        QTest::newRow("tender team quantity surveyor") << "qs" << true;
+        QTest::newRow("estimator") << "estimator" << false;
+        QTest::newRow("commercial flag without the project") << "commercial" << false;
+        QTest::newRow("platform administrator") << "platform" << false;
+        QTest::newRow("another company") << "outsider" << false;
+    }
+    void baselinesForRetainedRecordReaders() {
+        QFETCH(QString, role);
+        QFETCH(bool, reads);
+        QCOMPARE(b.rpc("capture_tender_award_baseline", {{"p_tender_id", tenderId}}, token["estimator"]).status, 204);
+        const Reply r =
+            b.get("/rest/v1/intelligence_tender_award_baselines?select=tender_id,captured_by&tender_id=eq." + tenderId,
+                  token[role]);
+        QCOMPARE(r.rows().size(), reads ? 1 : 0);
+        if (reads) {
+            QCOMPARE(r.rows().first()["captured_by"].toString(), userId["estimator"]);
+        }
+    }
+
     void marginChangesNeedCommercialAccess() {
         const Reply refused = b.send("PATCH", "/rest/v1/intelligence_tenders?id=eq." + tenderId,
                                      QJsonObject{{"tender_margin", 3}}, token["estimator"], "");
