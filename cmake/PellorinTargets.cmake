@@ -53,6 +53,24 @@ function(pellorin_pch_flags target)
   target_compile_options(${target} PRIVATE -Winvalid-pch -Werror=invalid-pch -fpch-preprocess)
 endfunction()
 
+# The precompiled header of everything below the App: the libraries, localbase, the host and their
+# test programs. It holds only headers that read none of Qt's per-module definitions (QT_GUI_LIB and
+# the like), so targets that use different Qt modules can share it; GCC refuses a precompiled header
+# whose headers tested a definition the user has and the header had not.
+function(pellorin_platform_pch target)
+  set(anchor pellorin_platform_pch)
+  if(NOT TARGET ${anchor})
+    add_library(${anchor} OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch_anchor.cpp)
+    set_target_properties(${anchor} PROPERTIES AUTOMOC OFF)
+    target_link_libraries(${anchor} PRIVATE Qt6::Core QCoro6::Core)
+    pellorin_target_defaults(${anchor})
+    target_precompile_headers(${anchor} PRIVATE ${PELLORIN_QT_PCH} <QCoro/QCoroTask>)
+    pellorin_pch_flags(${anchor})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${anchor})
+  pellorin_pch_flags(${target})
+endfunction()
+
 function(pellorin_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
@@ -83,6 +101,7 @@ function(pellorin_add_library name)
   target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_LIBS})
   pellorin_target_defaults(${name})
   pellorin_speed_up(${name})
+  pellorin_platform_pch(${name})
 endfunction()
 
 # The one precompiled header every test program of the App library reuses: built once by an object
@@ -137,6 +156,8 @@ function(pellorin_add_test_program program)
     pellorin_app_test_pch_target(pch)
     target_precompile_headers(${program} REUSE_FROM ${pch})
     pellorin_pch_flags(${program})
+  else()
+    pellorin_platform_pch(${program})
   endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)

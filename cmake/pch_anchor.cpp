@@ -1,2 +1,2 @@
-// Compiles the precompiled header that the App test programs share; the program itself does nothing.
+// Compiles a precompiled header that other targets reuse; the object itself holds nothing.
 int main() { return 0; }

@@ -2,19 +2,38 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
+namespace pellorin::channels {
+class BinaryMessenger;
+}
+
 namespace pellorin::host {
 
-// The one window of the host; its whole content is the app view.
+class DesktopMenus;
+class PdfPrinting;
+
+// The one window of the host: its whole content is the app view, it opens over the visible part of
+// its screen, and it answers the app's PDF and desktop channels and installs the desktop menus.
 class HostWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit HostWindow(QWidget *appView);
+    // `messenger` (the host's end of the link to the app) must outlive the window; null for none.
+    explicit HostWindow(QWidget *appView, channels::BinaryMessenger *messenger = nullptr);
+    ~HostWindow() override;
+
+    DesktopMenus *desktopMenus() const { return m_desktop; }
+    PdfPrinting *pdfPrinting() const { return m_printing.get(); }
 
 Q_SIGNALS:
     void shown();
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    DesktopMenus *m_desktop = nullptr;
+    std::unique_ptr<PdfPrinting> m_printing;
 };
 
 } // namespace pellorin::host

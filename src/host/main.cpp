@@ -1,4 +1,5 @@
 #include "app_loader.h"
+#include "host/pdf_printing.h"
 #include "host_window.h"
 #include "single_instance.h"
 
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QPrinter>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -61,6 +63,8 @@ int main(int argc, char **argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pellorin"));
     QApplication::setOrganizationName(QStringLiteral("Quillmoor"));
+    QApplication::setApplicationVersion(QStringLiteral(PELLORIN_VERSION));
+    application.setProperty("pellorinBuild", QStringLiteral(PELLORIN_BUILD));
 
     const QStringList args = QApplication::arguments();
     const QString launchAddress = args.size() > 1 ? args.at(1) : QString();
@@ -93,7 +97,15 @@ int main(int argc, char **argv) {
     }
     hostMessenger.connectPeer(appApi);
 
-    host::HostWindow window(appView);
+    host::HostWindow window(appView, &hostMessenger);
+    // For checks without a print dialog: every print goes to this PDF file as if confirmed.
+    if (const QString printTo = qEnvironmentVariable("PELLORIN_HOST_PRINT_TO_FILE"); !printTo.isEmpty()) {
+        window.pdfPrinting()->setPrintDialog([printTo](QPrinter &printer, QWidget *) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printTo);
+            return true;
+        });
+    }
     QPointer<host::HostWindow> windowGuard(&window);
     QObject::connect(&instance, &host::SingleInstance::launchAddressReceived, &window,
                      [&hostMessenger, windowGuard](const QString &address) {

@@ -7,7 +7,6 @@
 #include <QLoggingCategory>
 #include <QUuid>
 
-
 Q_LOGGING_CATEGORY(lcGateway, "localbase.gateway", QtInfoMsg)
 
 namespace localbase {
@@ -39,7 +38,14 @@ Gateway::Gateway(Settings settings, QByteArray jwtSecret, QByteArray conninfoRes
 Gateway::~Gateway() = default;
 
 PgConnection &Gateway::restConnection() { return connectionFor(tlRest, m_restInfo); }
-PgConnection &Gateway::adminConnection() { return connectionFor(tlAdmin, m_adminInfo); }
+PgConnection &Gateway::adminConnection() {
+    // Used now and then (the catalog, type names, sessions): one the server closed while it sat idle,
+    // as on a restart, is replaced before a statement is lost on it.
+    if (tlAdmin && !tlAdmin->aliveWhenIdle()) {
+        tlAdmin.reset();
+    }
+    return connectionFor(tlAdmin, m_adminInfo);
+}
 
 std::shared_ptr<const Catalog> Gateway::catalog() {
     {

@@ -145,22 +145,29 @@ struct ServerContext {
 };
 
 QByteArray serialise(const HttpResponse &r, bool keepAlive) {
-    QByteArray out;
-    out.reserve(r.body.size() + 256);
-    out += "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + statusText(r.status) + "\r\n";
+    const QByteArray reason = statusText(r.status);
+    const QByteArray length = QByteArray::number(r.body.size());
+    qsizetype size = 64 + reason.size() + length.size() + (r.omitBody ? 0 : r.body.size());
     bool hasLength = false;
     for (const auto &h : r.headers) {
-        out += h.first + ": " + h.second + "\r\n";
-        if (h.first.compare("Content-Length", Qt::CaseInsensitive) == 0) {
-            hasLength = true;
-        }
+        size += h.first.size() + h.second.size() + 4;
+        hasLength = hasLength || h.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
+    }
+    QByteArray out;
+    out.reserve(size);
+    const char status[4] = {char('0' + r.status / 100 % 10), char('0' + r.status / 10 % 10), char('0' + r.status % 10),
+                            ' '};
+    out.append("HTTP/1.1 ", 9).append(status, 4).append(reason).append("\r\n", 2);
+    for (const auto &h : r.headers) {
+        out.append(h.first).append(": ", 2).append(h.second).append("\r\n", 2);
     }
     if (!hasLength) {
-        out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+        out.append("Content-Length: ", 16).append(length).append("\r\n", 2);
     }
-    out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+    out.append(keepAlive ? QByteArrayView("Connection: keep-alive\r\n\r\n")
+                         : QByteArrayView("Connection: close\r\n\r\n"));
     if (!r.omitBody) {
-        out += r.body;
+        out.append(r.body);
     }
     return out;
 }
@@ -278,35 +285,49 @@ private:
             }
             return false;
         }
-        const QByteArray head = m_buffer.left(end);
-        m_buffer.remove(0, end + 4);
-        const auto lines = head.split('\n');
-        const auto reqLine = lines.value(0).trimmed().split(' ');
-        if (reqLine.size() != 3) {
+        // Read in place; the head leaves the buffer once it is taken apart.
+        const QByteArrayView head(m_buffer.constData(), end);
+        const qsizetype firstEnd = head.indexOf('\n');
+        const QByteArrayView requestLine = (firstEnd < 0 ? head : head.first(firstEnd)).trimmed();
+        const qsizetype methodEnd = requestLine.indexOf(' ');
+        const qsizetype versionStart = requestLine.lastIndexOf(' ') + 1;
+        // Method, target and version, one space apart.
+        const bool threeParts = methodEnd > 0 && versionStart - 1 > methodEnd && versionStart < requestLine.size();
+        const QByteArrayView target =
+            threeParts ? requestLine.sliced(methodEnd + 1, versionStart - methodEnd - 2) : QByteArrayView();
+        if (target.isEmpty() || target.contains(' ')) {
+            m_buffer.remove(0, end + 4);
             fail(400, "Malformed request line");
             return false;
         }
         m_req = HttpRequest();
         m_req.peer = m_peer;
-        m_req.method = reqLine[0].toUpper();
-        const QByteArray target = reqLine[1];
+        m_req.method = requestLine.first(methodEnd).toByteArray().toUpper();
         const auto q = target.indexOf('?');
-        m_req.path = percentDecode(q < 0 ? target : target.left(q));
-        m_req.query = q < 0 ? QByteArray() : target.mid(q + 1);
-        m_keepAlive = reqLine[2] == "HTTP/1.1";
-        for (int i = 1; i < lines.size(); ++i) {
-            const auto colon = lines[i].indexOf(':');
+        const QByteArrayView rawPath = q < 0 ? target : target.first(q);
+        m_req.path = rawPath.contains('%') ? percentDecode(rawPath.toByteArray()) : rawPath.toByteArray();
+        m_req.query = q < 0 ? QByteArray() : target.sliced(q + 1).toByteArray();
+        m_keepAlive = requestLine.sliced(versionStart) == "HTTP/1.1";
+        m_req.headers.reserve(16);
+        for (qsizetype at = firstEnd; at >= 0;) {
+            const qsizetype next = head.indexOf('\n', at + 1);
+            const QByteArrayView line = head.sliced(at + 1, (next < 0 ? head.size() : next) - at - 1);
+            at = next;
+            const auto colon = line.indexOf(':');
             if (colon <= 0) {
                 continue;
             }
-            const QByteArray name = lines[i].left(colon).trimmed().toLower();
-            const QByteArray value = lines[i].mid(colon + 1).trimmed();
-            if (m_req.headers.contains(name)) {
-                m_req.headers[name] += ", " + value;
+            QByteArray name = line.first(colon).trimmed().toByteArray().toLower();
+            const QByteArrayView value = line.sliced(colon + 1).trimmed();
+            const auto it = m_req.headers.find(name);
+            if (it != m_req.headers.end()) {
+                *it += ", ";
+                *it += value;
             } else {
-                m_req.headers.insert(name, value);
+                m_req.headers.insert(std::move(name), value.toByteArray());
             }
         }
+        m_buffer.remove(0, end + 4);
         const QByteArray conn = m_req.header("connection").toLower();
         if (conn.contains("close")) {
             m_keepAlive = false;

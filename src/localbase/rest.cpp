@@ -67,8 +67,8 @@ std::optional<ReadTemplate> learnTemplate(Gateway &gw, const Catalog &cat, const
     RenderedRead probed;
     try {
         probed = renderRead(gw, cat, probe, table);
-    } catch (const RestError &) {
-        return std::nullopt;
+    } catch (...) {
+        return std::nullopt; // the request itself was answered; only its shape is not kept
     }
     if (probed.statement.text != read.statement.text || probed.statement.textRows != read.statement.textRows ||
         probed.statement.params.size() != read.statement.params.size()) {

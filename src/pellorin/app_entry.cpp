@@ -8,6 +8,7 @@
 #include "core/config/app_config.h"
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
+#include "core/platform/host_channels.h"
 #include "core/theme/pellorin_theme.h"
 
 #include <QApplication>
@@ -22,19 +23,21 @@ namespace {
 
 // The host hands over the address of every later launch (a mailed link opened while the app runs)
 // on the desktop channel.
-void followHandedAddresses(channels::BinaryMessenger &messenger, StartupView *startup) {
-    channels::MethodChannel desktop(QString::fromLatin1(channels_names::Desktop), &messenger);
+void followHandedAddresses(StartupView *startup) {
     QPointer<StartupView> guard(startup);
-    desktop.setMethodCallHandler([guard](channels::MethodCall call) -> QCoro::Task<QVariant> {
-        if (call.method != QLatin1String("openLaunchAddress")) {
-            throw channels::MethodNotImplemented(call.method);
-        }
-        const QString address = call.arguments.toMap().value(QStringLiteral("address")).toString();
-        if (guard) {
-            guard->openLaunchAddress(address);
-        }
-        co_return QVariant(true);
-    });
+    addHostCallHandler(QString::fromLatin1(desktopChannelName), startup,
+                       [guard](channels::MethodCall call) -> QCoro::Task<QVariant> {
+                           if (call.method != QLatin1String("openLaunchAddress")) {
+                               throw channels::MethodNotImplemented(call.method);
+                           }
+                           const QString address = call.arguments.toMap().value(QStringLiteral("address")).toString();
+                           if (guard) {
+                               guard->openLaunchAddress(address);
+                           }
+                           co_return QVariant(true);
+                       });
+    QObject::connect(startup, &QObject::destroyed,
+                     [startup] { removeHostCallHandler(QString::fromLatin1(desktopChannelName), startup); });
 }
 
 } // namespace
@@ -57,13 +60,19 @@ QWidget *createAppView(const PellorinHostApi *hostApi, const QString &launchAddr
     view->setWindowTitle(QStringLiteral("Pellorin"));
     // The messenger lives as long as the view: the host talks to the app only while it shows it.
     auto *messenger = new channels::BinaryMessenger;
-    QObject::connect(view, &QObject::destroyed, [messenger] { delete messenger; });
+    QObject::connect(view, &QObject::destroyed, [messenger] {
+        if (hostMessenger() == messenger) {
+            setHostMessenger(nullptr);
+        }
+        delete messenger;
+    });
     if (hostApi && hostApi->version >= 1) {
         messenger->connectPeer(hostApi->host);
     }
     if (app) {
         *app = messenger->inboundApi();
     }
+    setHostMessenger(messenger);
 
     auto *layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -83,7 +92,7 @@ QWidget *createAppView(const PellorinHostApi *hostApi, const QString &launchAddr
     }
     auto *startup = new StartupView(AppConfig::built(), launchAddress, backendInitialiser(launchAddress));
     layout->addWidget(startup);
-    followHandedAddresses(*messenger, startup);
+    followHandedAddresses(startup);
     return view;
 }
 

@@ -8,11 +8,6 @@ class QWidget;
 
 namespace pellorin {
 
-namespace channels_names {
-inline constexpr auto Pdf = "com.quillmoor/pdf";
-inline constexpr auto Desktop = "com.quillmoor/desktop";
-} // namespace channels_names
-
 // What the app sets up once in the running application before its first view: the locale, the
 // theme and the pages of the route table.
 void prepareApplication();

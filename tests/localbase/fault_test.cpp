@@ -145,6 +145,32 @@ private Q_SLOTS:
         QVERIFY2(r.status == 200, r.head.constData());
     }
 
+    // A request line is a method, a target and a version one space apart; anything else is refused
+    // and the connection closed. Header names are matched in any case, repeated ones joined.
+    void requestLines_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("status");
+        QTest::newRow("well formed") << QByteArray("GET /auth/v1/health HTTP/1.1") << 200;
+        QTest::newRow("lower-case method") << QByteArray("get /auth/v1/health HTTP/1.1") << 200;
+        QTest::newRow("encoded path") << QByteArray("GET /auth/v1/%68ealth HTTP/1.1") << 200;
+        QTest::newRow("no version") << QByteArray("GET /auth/v1/health") << 400;
+        QTest::newRow("two spaces") << QByteArray("GET  /auth/v1/health HTTP/1.1") << 400;
+        QTest::newRow("space in the target") << QByteArray("GET /auth/v1/ health HTTP/1.1") << 400;
+        QTest::newRow("method alone") << QByteArray("GET") << 400;
+    }
+    void requestLines() {
+        QFETCH(QByteArray, line);
+        QFETCH(int, status);
+        RawClient raw(m_backend.port());
+        QVERIFY(raw.connected());
+        raw.send(line + "\r\nHost: local\r\nAPIKEY: " + m_backend.client().anonKey + "\r\n\r\n");
+        const auto r = raw.read();
+        QVERIFY2(r.status == status, r.head.constData());
+        if (status == 400) {
+            QVERIFY(raw.closedByServer(5000));
+        }
+    }
+
     // Sizes are checked from Content-Length before any of the body is read.
     void oversizedBodiesAreRefusedUpFront_data() {
         QTest::addColumn<QByteArray>("target");

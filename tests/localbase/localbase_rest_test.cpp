@@ -509,6 +509,7 @@ private Q_SLOTS:
             "is_platform_admin()",
             "is_project_creator_with_access(p_project_id uuid, p_created_by uuid)",
             "promote_tender_planning_workspace(p_tender_id uuid)",
+            "read_user_notification(p_id uuid)",
             "record_subscriber_usage_day(p_workspace_id uuid, p_device_group text)",
             "revoke_project_action_review_token(p_project_id uuid, p_review_type text, p_snag_list text)",
             "shift_programme_task_dates(p_project_id uuid, p_days integer)",

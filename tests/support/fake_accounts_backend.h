@@ -23,7 +23,7 @@ inline std::exception_ptr authRefusal(int status, const QString &code, const QSt
 }
 
 struct BackendCall {
-    QString kind;   // select, single, insert, update, rpc, invoke, signIn, signOut, signUp, reset, password
+    QString kind;   // select, single, count, insert, update, rpc, invoke, signIn, signOut, signUp, reset, password
     QString target; // the table, procedure, function or e-mail address
     RowQuery query;
     QJsonObject values; // row values, parameters, body; signIn and password carry "$password"
@@ -69,6 +69,12 @@ public:
         BackendCall call{QStringLiteral("single"), query.table, query, {}};
         const QJsonValue value = co_await respond(call);
         co_return value.toObject();
+    }
+    // Logged as "count <table>"; answers the handler's number.
+    QCoro::Task<qint64> count(RowQuery query) override {
+        BackendCall call{QStringLiteral("count"), query.table, query, {}};
+        const QJsonValue value = co_await respond(call);
+        co_return qint64(value.toDouble());
     }
     QCoro::Task<QJsonValue> insert(QString table, QJsonObject row, std::optional<QString> returning) override {
         RowQuery q;

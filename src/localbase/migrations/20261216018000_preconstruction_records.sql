@@ -501,10 +501,11 @@ create policy projects_select on public.projects for select to authenticated
 
 create or replace function public.has_project_access(p_project_id uuid, p_workspace_id uuid, p_flag text default 'view')
 returns boolean
-language sql stable security definer
+language plpgsql stable security definer
 set search_path = ''
 as $$
-  select exists (
+begin
+  return exists (
            select 1 from public.workspace_members m
            where m.workspace_id = p_workspace_id and m.user_id = auth.uid() and public.app_is_active_status(m.status))
      and (exists (
@@ -536,7 +537,8 @@ as $$
               and exists (select 1 from public.projects p
                           where p.id = p_project_id and p.workspace_id = p_workspace_id
                             and p.project_visibility = 'tender_workspace')
-              and public.can_manage_preconstruction(p_workspace_id)))
+              and public.can_manage_preconstruction(p_workspace_id)));
+end
 $$;
 
 -- Procedures over a tender's planning project. Each locks the tender and refuses anyone who is

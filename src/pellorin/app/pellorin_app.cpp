@@ -1,11 +1,17 @@
 #include "app/pellorin_app.h"
 
+#include "app/desktop_commands_scope.h"
 #include "app/router/app_routes.h"
 #include "backend/backend_client.h"
+#include "core/sync/shared_project_state.h"
 #include "features/auth/data/account_providers.h"
+#include "features/notifications/presentation/app_notifications.h"
+#include "features/auth/domain/account_settings.h"
+#include "features/workspaces/data/usage_day_recorder.h"
 #include "features/workspaces/data/workspace_providers.h"
 #include "routing/router.h"
 #include "routing/router_view.h"
+#include "shared/pdf/pdf_review_page.h"
 #include "shared/sync/background_sync.h"
 #include "shared/sync/project_data_sync.h"
 #include "state/container.h"
@@ -49,6 +55,37 @@ private:
     PellorinApp *m_app;
 };
 
+namespace {
+
+// The project data refresher's uploads: the shared project documents of the active workspace. (The
+// queued record writes join when the record store provides its flush.)
+QCoro::Task<> syncPendingStatesOf(QPointer<state::ProviderContainer> container, QString workspaceId) {
+    const auto backend = container ? container->read(accountsBackendProvider) : nullptr;
+    if (!backend) {
+        co_return;
+    }
+    SharedProjectStateSync sync(backend);
+    co_await sync.syncPendingProjectStates(workspaceId);
+}
+
+void useSharedStateUploads(state::ProviderContainer *app) {
+    ProjectUploadSteps steps;
+    steps.activeWorkspaceId = [](state::ProviderContainer &container) -> std::optional<QString> {
+        const auto workspace = container.read(activeWorkspaceProvider);
+        if (const auto *value = workspace.valuePtr(); value && *value) {
+            return (*value)->id;
+        }
+        return std::nullopt;
+    };
+    QPointer<state::ProviderContainer> container(app);
+    steps.syncPendingProjectStates = [container](QString workspaceId) {
+        return syncPendingStatesOf(container, std::move(workspaceId));
+    };
+    setProjectUploadSteps(std::move(steps));
+}
+
+} // namespace
+
 PellorinApp::PellorinApp(const QString &launchAddress, QWidget *parent,
                          std::function<void(state::ProviderContainer &)> prepare)
     : QWidget(parent), m_container(std::make_unique<state::ProviderContainer>()),
@@ -63,11 +100,19 @@ PellorinApp::PellorinApp(const QString &launchAddress, QWidget *parent,
     layout->setContentsMargins(0, 0, 0, 0);
     // Root scopes around every routed page, outermost first.
     m_scope = new BackgroundSyncScope(nullptr, this);
+    m_badge = new AppNotificationBadgeScope;
+    m_scope->setChild(m_badge);
     m_projectSync = new ProjectDataSyncScope;
-    m_scope->setChild(m_projectSync);
+    m_badge->setChild(m_projectSync);
+    m_desktop = new DesktopCommandsScope;
+    m_projectSync->setChild(m_desktop);
+    m_pdfPreview = new PdfOutputPreviewScope;
+    m_desktop->setChild(m_pdfPreview);
     layout->addWidget(m_scope);
+    useSharedStateUploads(m_container.get());
     AppNavigation::setCurrent(m_navigation.get());
     followSignIn();
+    recordUsageDays();
     showRouter(m_container->read(appRouterProvider));
     m_container->listen(appRouterProvider, this,
                         [this](const std::shared_ptr<routing::Router> &router) { showRouter(router); });
@@ -119,6 +164,28 @@ QCoro::Task<> PellorinApp::askPlatformAdmin(std::optional<QString> userId) {
     }
 }
 
+void PellorinApp::recordUsageDays() {
+    const auto backend = m_container->read(accountsBackendProvider);
+    if (!backend) {
+        return;
+    }
+    m_usage = new UsageDayRecorder(backend, AccountSettings::built().platformOwnerEmail, this);
+    m_usage->watchApplication();
+    const auto update = [this, backend] {
+        m_usage->setUser(backend->currentUser());
+        const auto workspace = m_container->read(activeWorkspaceProvider);
+        const auto *active = workspace.valuePtr();
+        m_usage->setActiveWorkspaceId(active && *active ? std::optional<QString>((*active)->id) : std::nullopt);
+        m_usage->setSupportWorkspaceSet(m_container->read(supportWorkspaceIdProvider).has_value());
+        m_usage->rebuilt();
+    };
+    m_container->listen(signedInUserIdProvider, this, [update](const std::optional<QString> &) { update(); });
+    m_container->listen(supportWorkspaceIdProvider, this, [update](const std::optional<QString> &) { update(); });
+    m_container->listen(
+        activeWorkspaceProvider, this, [update](const state::AsyncValue<std::optional<Workspace>> &) { update(); },
+        true);
+}
+
 routing::Router *PellorinApp::currentRouter() {
     // The router's inputs first: a sign-in event of this turn reaches them before it reaches the
     // router, and a move made now must already follow it.
@@ -156,7 +223,8 @@ void PellorinApp::showRouter(std::shared_ptr<routing::Router> router) {
         m_router->go(previous);
     }
     m_view = new routing::RouterView(m_router.get());
-    m_projectSync->setChild(m_view);
+    m_pdfPreview->setChild(m_view);
+    m_desktop->setRouter(m_router.get());
     Q_UNUSED(old); // the old router goes once its view has been replaced
 }
 

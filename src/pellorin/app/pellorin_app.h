@@ -21,8 +21,12 @@ class RouterView;
 namespace state {
 class ProviderContainer;
 }
+class AppNotificationBadgeScope;
 class BackgroundSyncScope;
+class DesktopCommandsScope;
+class PdfOutputPreviewScope;
 class ProjectDataSyncScope;
+class UsageDayRecorder;
 
 // The full application: its own provider container, the router from appRouterProvider shown inside
 // the root scopes, and the router installed as the app's navigation. A new router (after a sign-in,
@@ -40,6 +44,7 @@ public:
     routing::Router *router() const { return m_router.get(); }
     routing::RouterView *routerView() const { return m_view; }
     BackgroundSyncScope *syncScope() const { return m_scope; }
+    DesktopCommandsScope *desktopCommands() const { return m_desktop; }
 
     // A later launch's address (a mailed link opened while the app runs): takes over the sign-in it
     // carries and lets the route table follow it, as a first launch with it would.
@@ -51,13 +56,19 @@ private:
     // The router of the current sign-in state and launch address, shown at once if it is new.
     routing::Router *currentRouter();
     void followSignIn();
+    // Usage days: the recorder follows the signed-in user, the active workspace and the support view.
+    void recordUsageDays();
     QCoro::Task<> askPlatformAdmin(std::optional<QString> userId);
 
     std::unique_ptr<state::ProviderContainer> m_container;
     std::unique_ptr<Navigation> m_navigation;
     std::shared_ptr<routing::Router> m_router;
     BackgroundSyncScope *m_scope = nullptr;
+    UsageDayRecorder *m_usage = nullptr;
+    AppNotificationBadgeScope *m_badge = nullptr;
     ProjectDataSyncScope *m_projectSync = nullptr;
+    DesktopCommandsScope *m_desktop = nullptr;
+    PdfOutputPreviewScope *m_pdfPreview = nullptr;
     routing::RouterView *m_view = nullptr;
 };
 

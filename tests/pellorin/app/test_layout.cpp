@@ -11,6 +11,8 @@
 #include "fake_defaults_remote.h"
 
 #include "app/app_pages.h"
+#include "app/desktop_commands_scope.h"
+#include "app/desktop_update_dialog.h"
 #include "core/errors/app_error.h"
 #include "app/router/not_found_page.h"
 #include "app_entry.h"
@@ -30,9 +32,12 @@
 #include "features/programme/presentation/programme_pdf_import_review_dialog.h"
 #include "features/settings/presentation/account_deletion_dialog.h"
 #include "features/settings/presentation/team_prompt_dialog.h"
+#include "features/notifications/presentation/app_notifications.h"
 #include "features/workspaces/data/workspace_providers.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/kit_views.h"
+#include "shared/kit/review_link_share.h"
+#include "shared/pdf/pdf_review_page.h"
 #include "state/provider_scope.h"
 
 #include <QAbstractButton>
@@ -45,6 +50,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -425,6 +433,50 @@ QMap<QString, DialogCase> dialogCases() {
                                     confirmDeleteProjectRecords(window, 3, "Level 2 snag list",
                                                                 []() -> QCoro::Task<> { co_return; }),
                                     "confirmDeleteRecords");
+                 }});
+    cases.insert("PDF review", {[](QWidget *window, Sample &) -> QDialog * {
+                     QBuffer buffer;
+                     buffer.open(QIODevice::WriteOnly);
+                     QPdfWriter writer(&buffer);
+                     QPainter painter(&writer);
+                     painter.drawText(QPointF(200, 200), "Programme");
+                     painter.end();
+                     PdfPreviewRequest request;
+                     request.bytes = buffer.data();
+                     request.onPrint = []() -> QCoro::Task<bool> { co_return false; };
+                     request.onDownload = []() -> QCoro::Task<> { co_return; };
+                     return started(window, showPdfReviewPage(window, request), "pdfReviewPage");
+                 }});
+    cases.insert("Find on this screen", {[](QWidget *window, Sample &) {
+                     showFindOnScreenDialog(window, {});
+                     return window->findChild<QDialog *>("findOnScreenDialog");
+                 }});
+    cases.insert("Help", {[](QWidget *window, Sample &) {
+                     auto *scope = new DesktopCommandsScope(nullptr, window);
+                     return started(window, scope->runCommand("help"), "helpDialog");
+                 }});
+    cases.insert("About", {[](QWidget *window, Sample &) {
+                     auto *scope = new DesktopCommandsScope(nullptr, window);
+                     scope->setOffline(true);
+                     return started(window, scope->runCommand("about"), "aboutDialog");
+                 }});
+    cases.insert("Pellorin Updates",
+                 {[](QWidget *window, Sample &) -> QDialog * { return new DesktopUpdateDialog(window); }});
+    cases.insert("Notifications", {[](QWidget *window, Sample &) {
+                     showAppNotificationsInbox(window);
+                     return window->findChild<QDialog *>("notificationsInbox");
+                 }});
+    cases.insert("Email secure review link", {[](QWidget *window, Sample &) {
+                     return started(window,
+                                    showReviewEmailDialog(window, QUrl("https://app.pellorin.app/?clientReview=t")),
+                                    "reviewEmailDialog");
+                 }});
+    cases.insert("Link ready to send", {[](QWidget *window, Sample &) {
+                     setMailLauncher([](QUrl) -> QCoro::Task<bool> { co_return false; });
+                     return started(window,
+                                    shareExternalReviewLink(window, "Shared Yard - Snag list",
+                                                            "Shared Yard snag list\nhttps://example.org/list?id=7"),
+                                    "linkReadyDialog");
                  }});
     return cases;
 }

@@ -68,6 +68,8 @@ public:
     virtual QCoro::Task<QJsonArray> select(RowQuery query) = 0;
     // Exactly one row, else an error.
     virtual QCoro::Task<QJsonObject> selectSingle(RowQuery query) = 0;
+    // The exact number of rows the query matches (its columns, order and limit are ignored).
+    virtual QCoro::Task<qint64> count(RowQuery query) = 0;
     // Inserts one row; with `returning`, answers the stored row (exactly one), else null.
     virtual QCoro::Task<QJsonValue> insert(QString table, QJsonObject row, std::optional<QString> returning) = 0;
     // Updates the matching rows; with `returning`, answers the single updated row, else null.

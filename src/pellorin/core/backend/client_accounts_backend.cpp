@@ -2,9 +2,7 @@
 
 namespace pellorin {
 
-namespace {
-
-void applyFilters(backend::RestQuery &query, const QList<RowFilter> &filters) {
+void applyRowFilters(backend::RestQuery &query, const QList<RowFilter> &filters) {
     for (const RowFilter &f : filters) {
         switch (f.op) {
         case RowFilter::Op::eq: query.eq(f.column, f.value); break;
@@ -13,8 +11,6 @@ void applyFilters(backend::RestQuery &query, const QList<RowFilter> &filters) {
         }
     }
 }
-
-} // namespace
 
 ClientAccountsBackend::ClientAccountsBackend(backend::BackendClient &client) : m_client(client) { }
 
@@ -29,7 +25,7 @@ std::optional<SignedInUser> ClientAccountsBackend::currentUser() const {
 backend::RestQuery ClientAccountsBackend::build(const RowQuery &q) const {
     backend::RestQuery query = m_client.from(q.table);
     query.select(q.columns);
-    applyFilters(query, q.filters);
+    applyRowFilters(query, q.filters);
     if (q.orderBy) {
         backend::OrderOptions order;
         order.ascending = !q.descending;
@@ -51,6 +47,15 @@ QCoro::Task<QJsonObject> ClientAccountsBackend::selectSingle(RowQuery q) {
     co_return co_await query.single();
 }
 
+QCoro::Task<qint64> ClientAccountsBackend::count(RowQuery q) {
+    backend::RestQuery query = m_client.from(q.table);
+    query.select(QStringLiteral("*"));
+    applyRowFilters(query, q.filters);
+    query.count(backend::Count::Exact).head();
+    const backend::RestResponse response = co_await query.execute();
+    co_return response.count.value_or(0);
+}
+
 QCoro::Task<QJsonValue> ClientAccountsBackend::insert(QString table, QJsonObject row,
                                                       std::optional<QString> returning) {
     backend::RestQuery query = m_client.from(table);
@@ -67,7 +72,7 @@ QCoro::Task<QJsonValue> ClientAccountsBackend::update(QString table, QList<RowFi
                                                       std::optional<QString> returning) {
     backend::RestQuery query = m_client.from(table);
     query.update(values);
-    applyFilters(query, filters);
+    applyRowFilters(query, filters);
     if (!returning) {
         co_await query.execute();
         co_return QJsonValue();

@@ -5,6 +5,9 @@
 
 namespace pellorin {
 
+// Adds the filters to a table call, in order.
+void applyRowFilters(backend::RestQuery &query, const QList<RowFilter> &filters);
+
 // The account repositories' backend calls, made through the application's backend client.
 class ClientAccountsBackend : public AccountsBackend {
 public:
@@ -14,6 +17,7 @@ public:
     std::optional<SignedInUser> currentUser() const override;
     QCoro::Task<QJsonArray> select(RowQuery query) override;
     QCoro::Task<QJsonObject> selectSingle(RowQuery query) override;
+    QCoro::Task<qint64> count(RowQuery query) override;
     QCoro::Task<QJsonValue> insert(QString table, QJsonObject row, std::optional<QString> returning) override;
     QCoro::Task<QJsonValue> update(QString table, QList<RowFilter> filters, QJsonObject values,
                                    std::optional<QString> returning) override;

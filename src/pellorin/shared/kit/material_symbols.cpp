@@ -25,6 +25,12 @@ struct Symbol {
 // code point list). A new screen adds the names it needs here.
 constexpr Symbol kSymbols[] = {
     {u"mail", 0xe158},
+    {u"print", 0xe8ad},
+    {u"search", 0xe8b6},
+    {u"download", 0xe2c4},
+    {u"notifications_none", 0xe7f5},
+    {u"event", 0xe878},
+    {u"circle", 0xe061},
     {u"logout", 0xe9ba},
     {u"save", 0xe161},
     {u"architecture", 0xea3b},

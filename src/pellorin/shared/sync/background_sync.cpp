@@ -1,5 +1,6 @@
 #include "shared/sync/background_sync.h"
 
+#include "shared/kit/scope_child.h"
 #include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"
 
@@ -127,19 +128,7 @@ BackgroundSyncScope::BackgroundSyncScope(QWidget *child, QWidget *parent) : QWid
 
 BackgroundSyncScope::~BackgroundSyncScope() = default;
 
-void BackgroundSyncScope::setChild(QWidget *child) {
-    if (m_child == child) {
-        return;
-    }
-    if (m_child) {
-        layout()->removeWidget(m_child);
-        m_child->deleteLater();
-    }
-    m_child = child;
-    if (child) {
-        layout()->addWidget(child);
-    }
-}
+void BackgroundSyncScope::setChild(QWidget *child) { replaceScopeChild(this, m_child, child); }
 
 std::chrono::milliseconds BackgroundSyncScope::period() const {
 #if defined(Q_OS_ANDROID) || defined(Q_OS_IOS)

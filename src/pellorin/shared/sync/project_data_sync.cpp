@@ -1,5 +1,6 @@
 #include "shared/sync/project_data_sync.h"
 
+#include "shared/kit/scope_child.h"
 #include "shared/sync/background_sync.h"
 #include "state/provider_scope.h"
 
@@ -28,19 +29,7 @@ ProjectDataSyncScope::ProjectDataSyncScope(QWidget *child, QWidget *parent) : QW
 
 ProjectDataSyncScope::~ProjectDataSyncScope() { BackgroundSync::remove(this); }
 
-void ProjectDataSyncScope::setChild(QWidget *child) {
-    if (m_child == child) {
-        return;
-    }
-    if (m_child) {
-        layout()->removeWidget(m_child);
-        m_child->deleteLater();
-    }
-    m_child = child;
-    if (child) {
-        layout()->addWidget(child);
-    }
-}
+void ProjectDataSyncScope::setChild(QWidget *child) { replaceScopeChild(this, m_child, child); }
 
 QCoro::Task<> ProjectDataSyncScope::refresh() {
     const auto &steps = uploadSteps();

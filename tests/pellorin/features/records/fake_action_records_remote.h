@@ -4,6 +4,7 @@
 // play another device's save before a call.
 
 #include "features/records/data/action_records_remote.h"
+#include "features/records/data/offline_action_queue.h"
 
 #include "core/values/instant.h"
 
@@ -33,6 +34,8 @@ public:
     std::function<void()> afterInsert;
     // Serves downloads in place of the stored objects when set.
     std::function<QCoro::Task<QByteArray>(QString path)> downloadWith;
+    // Runs before an upload is stored when set (to hold it back).
+    std::function<QCoro::Task<QByteArray>(QString path)> uploadWith;
     qint64 clock = 1;
 
     QString stamp() { return Instant::fromUtcMicroseconds(1780000000000000LL + clock++).toIsoUtc(); }
@@ -117,11 +120,22 @@ public:
             });
         }
         QJsonArray out;
+        const QStringList columns = match.columns.split(u',');
         for (const QJsonObject &r : std::as_const(found)) {
             if (match.limit && out.size() >= *match.limit) {
                 break;
             }
-            out.append(r);
+            if (match.columns == QLatin1String("*")) {
+                out.append(r);
+                continue;
+            }
+            QJsonObject picked;
+            for (const QString &column : columns) {
+                if (r.contains(column)) {
+                    picked.insert(column, r.value(column));
+                }
+            }
+            out.append(picked);
         }
         co_return out;
     }
@@ -165,6 +179,9 @@ public:
     QCoro::Task<> upload(QString, QString path, QByteArray bytes, QString contentType) override {
         call("upload");
         uploadedPaths.append(path);
+        if (uploadWith) {
+            co_await uploadWith(path);
+        }
         uploadedTypes.append(contentType);
         objects.insert(path, bytes);
         co_return;
@@ -186,5 +203,12 @@ public:
     }
     QCoro::Task<std::optional<bool>> networkRoute() override { co_return route; }
 };
+
+// An offline queue whose file lives in `folder`.
+inline std::shared_ptr<OfflineActionQueue> offlineQueueIn(const QString &folder) {
+    return std::make_shared<OfflineActionQueue>([folder]() -> QCoro::Task<std::shared_ptr<store::DocumentDatabase>> {
+        co_return store::DatabaseFactory(folder).open(QStringLiteral("queue.db"), 1);
+    });
+}
 
 } // namespace pellorin::testing

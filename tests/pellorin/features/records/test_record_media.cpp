@@ -178,10 +178,7 @@ private Q_SLOTS:
         HeldDownloads held;
         remote->downloadWith = [&held](QString path) { return held.download(path); };
         const QString folder = dir.path();
-        auto queue =
-            std::make_shared<OfflineActionQueue>([folder]() -> QCoro::Task<std::shared_ptr<store::DocumentDatabase>> {
-                co_return store::DatabaseFactory(folder).open(QStringLiteral("q.db"), 1);
-            });
+        auto queue = offlineQueueIn(folder);
         int changes = 0;
         bool unavailable = false;
         auto repository = std::make_shared<ProjectActionItemsRepository>(
@@ -209,6 +206,40 @@ private Q_SLOTS:
         repository->retryMedia();
         QVERIFY(!unavailable);
         QCOMPARE(changes, 2);
+    }
+
+    void photosOfOneSaveUploadTogetherAndOnce() {
+        QTemporaryDir dir;
+        auto remote = std::make_shared<FakeActionRecordsRemote>();
+        HeldDownloads held;
+        remote->uploadWith = [&held](QString path) { return held.download(path); };
+        const QString folder = dir.path();
+        auto queue = offlineQueueIn(folder);
+        auto repository = std::make_shared<ProjectActionItemsRepository>(
+            remote, queue, [] {}, [](bool) {});
+        const auto image = [](const char *bytes) {
+            return QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(QByteArray(bytes).toBase64());
+        };
+        ProjectActionItem record;
+        record.id = QStringLiteral("a-1");
+        record.projectId = QStringLiteral("p-1");
+        record.photoUrls = {image("first"), image("second"), image("first")};
+        bool saved = false;
+        auto save = [&]() -> QCoro::Task<> {
+            co_await repository->createWithoutResponse(record);
+            saved = true;
+        };
+        save();
+        QTRY_COMPARE(held.started.size(), 2); // both photos on their way at once, the repeat waits
+        QCOMPARE(held.mostRunning, 2);
+        QVERIFY(!saved);
+        held.finish(held.started.at(1));
+        held.finish(held.started.at(0));
+        QTRY_VERIFY(saved);
+        const QJsonArray photos = remote->row("a-1")->value("photo_urls").toArray();
+        QCOMPARE(photos.at(0).toString(), "storage://project-media/" + held.started.at(0));
+        QCOMPARE(photos.at(1).toString(), "storage://project-media/" + held.started.at(1));
+        QCOMPARE(photos.at(2), photos.at(0));
     }
 
     void reviewPhotosAreInlinedOnce() {

@@ -52,10 +52,7 @@ struct RepositoryRig {
 
     RepositoryRig() {
         const QString folder = dir.path();
-        queue =
-            std::make_shared<OfflineActionQueue>([folder]() -> QCoro::Task<std::shared_ptr<store::DocumentDatabase>> {
-                co_return store::DatabaseFactory(folder).open(QStringLiteral("queue.db"), 1);
-            });
+        queue = offlineQueueIn(folder);
         rebuild();
     }
     // A new repository forgets the route it last saw, so the fake's route counts at once.
@@ -215,6 +212,11 @@ private Q_SLOTS:
         ProjectActionItem edit = rig.stored("a-1").editedCopy();
         edit.title = QStringLiteral("Gone soon");
         await(rig.repository->update(edit));
+        // The list shows the queued edit laid over the newest server copy.
+        rig.remote->otherSave("a-1", {{"status", QStringLiteral("Closed")}});
+        const ProjectActionItem shown = await(rig.repository->listForProject("p-1")).first();
+        QCOMPARE(shown.title, QStringLiteral("Gone soon"));
+        QCOMPARE(shown.status, QStringLiteral("Closed"));
         rig.remote->rows.clear();
         QCOMPARE(await(rig.repository->flushPendingWrites(true)), 0);
         QCOMPARE(rig.queue->pendingCount(), 1);
@@ -324,6 +326,40 @@ private Q_SLOTS:
         QCOMPARE(rig.queue->pendingCount(), 1);
     }
 
+    void aSummaryRecordSavedKeepsTheStoredLongColumns() {
+        RepositoryRig rig;
+        ProjectActionItem record = draft("a-1");
+        record.details = QStringLiteral("Long description.");
+        record.photoUrls = {pngUrl()};
+        await(rig.repository->create(record));
+        const ProjectActionItem summary = await(rig.repository->listSummariesForProject("p-1")).first();
+        QVERIFY(summary.summaryOnly);
+        QVERIFY(!summary.details && summary.photoUrls.isEmpty());
+        ProjectActionItem edit = summary.editedCopy();
+        edit.status = QStringLiteral("Closed");
+        await(rig.repository->update(edit));
+        const ProjectActionItem stored = rig.stored("a-1");
+        QCOMPARE(stored.status, QStringLiteral("Closed"));
+        QCOMPARE(stored.details, std::optional<QString>(QStringLiteral("Long description.")));
+        QCOMPARE(stored.photoUrls.size(), 1);
+    }
+
+    void theMediaCachesForgetTheLeastRecentlyUsed() {
+        LruTextCache cache(3, 10);
+        cache.put("a", "1");
+        cache.put("b", "2");
+        cache.put("c", "3");
+        QVERIFY(cache.get("a"));
+        cache.put("d", "4");
+        QVERIFY(!cache.contains("b"));
+        QVERIFY(cache.contains("a") && cache.contains("c") && cache.contains("d"));
+        cache.put("e", "123456789");
+        QCOMPARE(cache.size(), 2); // "a" and "c" went for the long value's room
+        QVERIFY(cache.contains("e") && cache.contains("d"));
+        QCOMPARE(cache.chars(), qint64(10));
+        QCOMPARE(cache.additions(), quint64(5));
+    }
+
     void aStatementTimeoutIsReadOnceMore() {
         RepositoryRig rig;
         await(rig.repository->create(draft("a-1")));
@@ -366,9 +402,7 @@ private Q_SLOTS:
             at("open-undated-old", "Open", "", "2026-02-01"),
             at("awaiting", "Awaiting response", "", "2026-01-01"),
         };
-        std::stable_sort(records.begin(), records.end(), [&](const ProjectActionItem &a, const ProjectActionItem &b) {
-            return actionsdata::actionSortsBefore(a, b, today);
-        });
+        actionsdata::sortActionRecords(records, today);
         QStringList ids;
         for (const ProjectActionItem &record : records) {
             ids.append(record.id);

@@ -2,20 +2,11 @@
 
 #include "backend/backend_client.h"
 #include "backend/table_snapshot.h"
+#include "core/backend/client_accounts_backend.h"
 
 namespace pellorin {
 
 namespace {
-
-void addFilters(backend::RestQuery &query, const QList<RowFilter> &filters) {
-    for (const RowFilter &f : filters) {
-        switch (f.op) {
-        case RowFilter::Op::eq: query.eq(f.column, f.value); break;
-        case RowFilter::Op::isNull: query.is(f.column, QJsonValue(QJsonValue::Null)); break;
-        case RowFilter::Op::in: query.in(f.column, f.value.toArray()); break;
-        }
-    }
-}
 
 class SnapshotRows : public LiveRows {
 public:
@@ -38,7 +29,7 @@ std::optional<QString> ClientProjectDataRemote::signedInUserId() const {
 QCoro::Task<QJsonArray> ClientProjectDataRemote::select(ProjectRowsRead read) {
     backend::RestQuery query = m_client.from(read.table);
     query.select(read.columns);
-    addFilters(query, read.filters);
+    applyRowFilters(query, read.filters);
     if (read.newestFirstBy) {
         query.order(*read.newestFirstBy, backend::OrderOptions{.ascending = false, .nullsFirst = false});
     }
@@ -59,7 +50,7 @@ QCoro::Task<> ClientProjectDataRemote::upsert(QString table, QJsonObject row, QS
 QCoro::Task<> ClientProjectDataRemote::remove(QString table, QList<RowFilter> filters) {
     backend::RestQuery query = m_client.from(table);
     query.remove();
-    addFilters(query, filters);
+    applyRowFilters(query, filters);
     co_await query.execute();
 }
 

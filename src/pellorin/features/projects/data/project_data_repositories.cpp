@@ -14,7 +14,7 @@ const QString estimatesTable = QStringLiteral("variation_internal_resource_estim
 constexpr std::chrono::milliseconds projectDataLimit{12000};
 
 template<typename T>
-QCoro::Task<T> limited(QCoro::Task<T> call) {
+QCoro::Task<T> withinDataLimit(QCoro::Task<T> call) {
     co_return co_await async::withTimeout(std::move(call), projectDataLimit,
                                           QStringLiteral("The project's records took too long to answer."));
 }
@@ -33,7 +33,7 @@ QCoro::Task<std::optional<QJsonArray>> rowsUnlessMissing(std::shared_ptr<Project
                                                          ProjectRowsRead read) {
     try {
         auto call = remote->select(read);
-        co_return co_await limited(std::move(call));
+        co_return co_await withinDataLimit(std::move(call));
     } catch (const std::exception &error) {
         if (!projectsdata::isMissingTable(error)) {
             throw;
@@ -76,7 +76,7 @@ QCoro::Task<std::optional<VariationFinancialSummary>> VariationsRepository::fina
 QCoro::Task<QMap<QString, VariationResourceEstimate>>
 VariationResourceEstimatesRepository::listForProject(QString projectId) {
     auto call = m_remote->select(projectRows("variation_internal_resource_estimates", "project_id", projectId));
-    const QJsonArray rows = co_await limited(std::move(call));
+    const QJsonArray rows = co_await withinDataLimit(std::move(call));
     co_return variations::estimatesByKey(rows);
 }
 
@@ -107,18 +107,18 @@ QCoro::Task<> VariationResourceEstimatesRepository::upsert(QString createdByName
                           {QStringLiteral("created_by_name"), createdByName.trimmed()},
                           {QStringLiteral("updated_at"), formatUtcIso(QDateTime::currentDateTimeUtc())}};
     auto call = m_remote->upsert(estimatesTable, row, QStringLiteral("project_id,source_action_key"));
-    co_await limited(std::move(call));
+    co_await withinDataLimit(std::move(call));
 }
 
 QCoro::Task<> VariationResourceEstimatesRepository::remove(QString projectId, QString sourceActionKey) {
     auto call = m_remote->remove(estimatesTable,
                                  {eqFilter("project_id", projectId), eqFilter("source_action_key", sourceActionKey)});
-    co_await limited(std::move(call));
+    co_await withinDataLimit(std::move(call));
 }
 
 QCoro::Task<QList<SiteVisit>> SiteVisitsRepository::list(QString projectId) {
     auto call = m_remote->select(projectRows("site_visits", "job_id", projectId, QStringLiteral("visit_date")));
-    const QJsonArray rows = co_await limited(std::move(call));
+    const QJsonArray rows = co_await withinDataLimit(std::move(call));
     co_return recordsOf<SiteVisit>(rows);
 }
 

@@ -89,11 +89,32 @@ int statusRank(const ProjectActionItem &item, const QDate &today) {
 }
 
 QList<ProjectActionItem> sortedRecords(QList<ProjectActionItem> records) {
-    const QDate today = QDate::currentDate();
-    std::stable_sort(records.begin(), records.end(), [&today](const ProjectActionItem &a, const ProjectActionItem &b) {
-        return actionsdata::actionSortsBefore(a, b, today);
-    });
+    actionsdata::sortActionRecords(records, QDate::currentDate());
     return records;
+}
+
+// The order's keys of one record, worked out once instead of at every comparison.
+struct RecordSortKey {
+    int rank;
+    QDate due;
+    qint64 created;
+    qsizetype index;
+};
+
+RecordSortKey sortKeyOf(const ProjectActionItem &item, const QDate &today, qsizetype index) {
+    static const QDate undated(2099, 1, 1);
+    return RecordSortKey{statusRank(item, today), item.dueAt ? item.dueAt->calendarDate() : undated,
+                         item.createdAt.utcMicroseconds(), index};
+}
+
+bool keySortsBefore(const RecordSortKey &a, const RecordSortKey &b) {
+    if (a.rank != b.rank) {
+        return a.rank < b.rank;
+    }
+    if (a.due != b.due) {
+        return a.due < b.due;
+    }
+    return a.created > b.created;
 }
 
 QList<ProjectActionItem> recordsOfProject(const QList<QJsonObject> &rows, const QString &projectId) {
@@ -127,6 +148,34 @@ struct HydrationRun {
         bool await_ready() const noexcept { return run->done; }
         void await_suspend(std::coroutine_handle<> h) { run->waiters.push_back(h); }
         void await_resume() const noexcept { }
+    };
+};
+
+// An upload that other places of the same save wait for.
+struct PendingUpload {
+    bool done = false;
+    QString reference;
+    std::exception_ptr failure;
+    std::vector<std::coroutine_handle<>> waiters;
+
+    void finish(QString stored, std::exception_ptr error) {
+        reference = std::move(stored);
+        failure = error;
+        done = true;
+        for (const auto waiter : std::exchange(waiters, {})) {
+            waiter.resume();
+        }
+    }
+    struct Awaiter {
+        std::shared_ptr<PendingUpload> pending;
+        bool await_ready() const noexcept { return pending->done; }
+        void await_suspend(std::coroutine_handle<> h) { pending->waiters.push_back(h); }
+        QString await_resume() const {
+            if (pending->failure) {
+                std::rethrow_exception(pending->failure);
+            }
+            return pending->reference;
+        }
     };
 };
 
@@ -280,18 +329,22 @@ QString dataUrlFor(const QString &path, const QByteArray &bytes) {
 }
 
 bool actionSortsBefore(const ProjectActionItem &a, const ProjectActionItem &b, const QDate &today) {
-    const int rankA = statusRank(a, today);
-    const int rankB = statusRank(b, today);
-    if (rankA != rankB) {
-        return rankA < rankB;
+    return keySortsBefore(sortKeyOf(a, today, 0), sortKeyOf(b, today, 0));
+}
+
+void sortActionRecords(QList<ProjectActionItem> &records, const QDate &today) {
+    std::vector<RecordSortKey> keys;
+    keys.reserve(size_t(records.size()));
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        keys.push_back(sortKeyOf(records.at(i), today, i));
     }
-    const QDate undated(2099, 1, 1);
-    const QDate dueA = a.dueAt ? a.dueAt->calendarDate() : undated;
-    const QDate dueB = b.dueAt ? b.dueAt->calendarDate() : undated;
-    if (dueA != dueB) {
-        return dueA < dueB;
+    std::stable_sort(keys.begin(), keys.end(), keySortsBefore);
+    QList<ProjectActionItem> sorted;
+    sorted.reserve(records.size());
+    for (const RecordSortKey &key : keys) {
+        sorted.append(std::move(records[key.index]));
     }
-    return a.createdAt > b.createdAt;
+    records = std::move(sorted);
 }
 
 } // namespace actionsdata
@@ -348,18 +401,19 @@ QCoro::Task<ProjectActionItemsRepository::Prepared>
 ProjectActionItemsRepository::prepareDatabaseJson(ProjectActionItem record) {
     auto self = shared_from_this();
     Prepared prepared;
-    QHash<QString, QString> uploadedThisCall;
+    // One upload per distinct photo of this save, shared by every place that holds it.
+    QHash<QString, std::shared_ptr<PendingUpload>> uploadedThisCall;
     const QString projectId = record.projectId;
-    // Walks the row; photos are uploaded one after another so a photo that appears twice is
-    // stored once.
+    // Walks the row: the items of a list at the same time, the entries of a map one after another.
     std::function<QCoro::Task<QCborValue>(QCborValue)> walk = [&](QCborValue value) -> QCoro::Task<QCborValue> {
         if (value.isString()) {
             const QString text = value.toString();
             if (!text.startsWith(QLatin1String("data:image/"))) {
                 co_return value;
             }
-            if (uploadedThisCall.contains(text)) {
-                co_return QCborValue(uploadedThisCall.value(text));
+            if (const auto pending = uploadedThisCall.value(text)) {
+                PendingUpload::Awaiter awaiter{pending};
+                co_return QCborValue(co_await awaiter);
             }
             if (auto known = m_media->uploadedRefs.get(Media::uploadedKey(projectId, text))) {
                 co_return QCborValue(*known);
@@ -373,19 +427,40 @@ ProjectActionItemsRepository::prepareDatabaseJson(ProjectActionItem record) {
             if (!bytes) {
                 co_return value;
             }
+            const auto pending = std::make_shared<PendingUpload>();
+            uploadedThisCall.insert(text, pending);
             const QString path = actionsdata::newMediaPath(projectId, type);
-            auto upload = m_remote->upload(bucketName(), path, *bytes, type);
-            co_await limitedVoid(std::move(upload), uploadLimit, "The photo upload timed out.");
-            prepared.uploadedPaths.append(path);
-            const QString reference = mediaPrefix + path;
-            uploadedThisCall.insert(text, reference);
-            co_return QCborValue(reference);
+            try {
+                auto upload = m_remote->upload(bucketName(), path, *bytes, type);
+                co_await limitedVoid(std::move(upload), uploadLimit, "The photo upload timed out.");
+                prepared.uploadedPaths.append(path);
+                pending->finish(mediaPrefix + path, nullptr);
+            } catch (...) {
+                pending->finish(QString(), std::current_exception());
+                throw;
+            }
+            co_return QCborValue(mediaPrefix + path);
         }
         if (value.isArray()) {
-            QCborArray out;
             const QCborArray items = value.toArray();
+            std::vector<QCoro::Task<QCborValue>> running;
             for (const QCborValue &item : items) {
-                out.append(co_await walk(item));
+                running.push_back(walk(item));
+            }
+            // Every item is awaited, also after a failure, before the walk ends.
+            QCborArray out;
+            std::exception_ptr firstFailure;
+            for (auto &task : running) {
+                try {
+                    out.append(co_await std::move(task));
+                } catch (...) {
+                    if (!firstFailure) {
+                        firstFailure = std::current_exception();
+                    }
+                }
+            }
+            if (firstFailure) {
+                std::rethrow_exception(firstFailure);
             }
             co_return out;
         }
@@ -515,7 +590,11 @@ QCoro::Task<QList<ProjectActionItem>> ProjectActionItemsRepository::listSummarie
     match.eq(QStringLiteral("project_id"), projectId);
     const QJsonArray rows = co_await m_remote->select(tableName(), match);
     const QList<ProjectActionItem> records = recordsOfProject(objectsOf(rows), projectId);
-    co_return co_await withPendingLocalEdits(projectId, records);
+    QList<ProjectActionItem> listed = co_await withPendingLocalEdits(projectId, records);
+    for (ProjectActionItem &record : listed) {
+        record.summaryOnly = true;
+    }
+    co_return listed;
 }
 
 QCoro::Task<QList<ProjectActionItem>> ProjectActionItemsRepository::listPhotoLogForProject(QString projectId,
@@ -717,6 +796,12 @@ QCoro::Task<std::optional<ProjectActionItem>> ProjectActionItemsRepository::save
 QCoro::Task<std::optional<ProjectActionItem>> ProjectActionItemsRepository::saveUpdate(ProjectActionItem record,
                                                                                        bool readBack) {
     auto self = shared_from_this();
+    if (record.summaryOnly) {
+        // Its omitted columns read as empty and unchanged: laid over the full row they keep the
+        // stored texts, photos and journal.
+        const ProjectActionItem full = co_await loadLatestForSync(record);
+        record = rebaseActionChanges(full, record);
+    }
     const ProjectActionItem tidied = tidyProjectRecordText(record);
     try {
         co_await m_queue->initialise();

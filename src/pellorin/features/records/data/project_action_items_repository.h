@@ -123,6 +123,8 @@ QString dataUrlFor(const QString &path, const QByteArray &bytes);
 // Record order: overdue, open, awaiting response, in review, others, closed; then the nearest due
 // date (undated last), then the newest.
 bool actionSortsBefore(const ProjectActionItem &a, const ProjectActionItem &b, const QDate &today);
+// Puts records in that order (stable).
+void sortActionRecords(QList<ProjectActionItem> &records, const QDate &today);
 
 } // namespace actionsdata
 

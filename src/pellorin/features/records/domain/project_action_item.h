@@ -88,6 +88,9 @@ struct ProjectActionItem {
     Instant updatedAt = Instant::now();
     std::optional<Instant> baseUpdatedAt;
     std::optional<ActionBaseline> baseFieldHashes;
+    // Read from the summary columns: the long texts, photos and journal were not loaded, so a save
+    // must keep the stored ones (the repository lays it over the full row first).
+    bool summaryOnly = false;
 
     // Reads a backend row or a stored document. Throws ActionFormatError when "id" or "project_id"
     // is not text, an optional text holds another kind, "requires_client_response" is not a

@@ -1,0 +1,190 @@
+#include "core/pdf/pdf_output.h"
+
+#include "async/timeout.h"
+#include "channels/standard_codec.h"
+#include "core/errors/app_error.h"
+#include "core/platform/host_channels.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QVariantMap>
+
+#include <exception>
+#include <memory>
+
+namespace pellorin {
+
+namespace {
+
+struct PreviewRegistration {
+    const void *owner = nullptr;
+    PdfPreviewPresenter presenter;
+    quint64 generation = 0;
+};
+
+PreviewRegistration &registration() {
+    static PreviewRegistration current;
+    return current;
+}
+
+PdfOutput::Limits &limits() {
+    static PdfOutput::Limits current;
+    return current;
+}
+
+QCoro::Task<std::optional<QString>> chooseWithNativeDialog(QString title, QString fileName) {
+    // The platform's own dialog in its plain look, over the active window.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString chosen = QFileDialog::getSaveFileName(
+        QApplication::activeWindow(), title, QDir(folder).filePath(fileName), QStringLiteral("PDF documents (*.pdf)"));
+    co_return chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
+}
+
+SaveLocationChooser &chooser() {
+    static SaveLocationChooser current = chooseWithNativeDialog;
+    return current;
+}
+
+// The build's own failures and its late failures are treated alike.
+QCoro::Task<QByteArray> runLayout(PdfOutput::Layout onLayout, pdfkit::PageFormat format) {
+    co_return co_await onLayout(format);
+}
+
+QString lastSegment(const QString &name) {
+    QString segment = name;
+    const qsizetype slash = std::max(segment.lastIndexOf(QLatin1Char('/')), segment.lastIndexOf(QLatin1Char('\\')));
+    if (slash >= 0) {
+        segment = segment.mid(slash + 1);
+    }
+    return segment;
+}
+
+QVariantMap printArguments(const QByteArray &bytes, const QString &name) {
+    QVariantMap arguments;
+    arguments.insert(QStringLiteral("bytes"), bytes);
+    arguments.insert(QStringLiteral("name"), name);
+    return arguments;
+}
+
+} // namespace
+
+void PdfOutput::validate(const QByteArray &bytes) {
+    if (bytes.size() < 5 || !bytes.startsWith("%PDF-")) {
+        throw AppError(QStringLiteral("The report did not produce a valid PDF. Please try again."));
+    }
+}
+
+QString PdfOutput::saveFileName(const QString &name) {
+    const QString segment = lastSegment(name);
+    return segment.toLower().endsWith(QLatin1String(".pdf")) ? segment : segment + QStringLiteral(".pdf");
+}
+
+void PdfOutput::registerPreview(const void *owner, PdfPreviewPresenter presenter) {
+    auto &current = registration();
+    current.owner = owner;
+    current.presenter = std::move(presenter);
+    ++current.generation;
+}
+
+void PdfOutput::unregisterPreview(const void *owner) {
+    auto &current = registration();
+    if (current.owner != owner) {
+        return; // a newer scope has taken over; leave it alone
+    }
+    current.owner = nullptr;
+    current.presenter = nullptr;
+    ++current.generation;
+}
+
+void PdfOutput::setSaveLocationChooser(SaveLocationChooser next) {
+    chooser() = next ? std::move(next) : SaveLocationChooser(chooseWithNativeDialog);
+}
+
+void PdfOutput::setLimits(Limits next) { limits() = next; }
+
+QCoro::Task<bool> PdfOutput::layoutPdf(Layout onLayout, pdfkit::PageFormat format, QString name) {
+    // Read before the build: a scope that changes while the document is built is noticed below.
+    const quint64 generation = registration().generation;
+    const bool hadScope = registration().presenter != nullptr;
+    const QByteArray bytes =
+        co_await async::withTimeout(runLayout(std::move(onLayout), format), limits().build,
+                                    QStringLiteral("PDF generation took too long. Please try again."));
+    validate(bytes);
+    if (!hadScope) {
+        co_return co_await printThroughHost(bytes, name);
+    }
+    if (registration().generation != generation || !registration().presenter) {
+        co_return false;
+    }
+    const QString fileName = saveFileName(name);
+    PdfPreviewRequest request{bytes, format, name, [bytes, name] { return printThroughHost(bytes, name); },
+                              [bytes, fileName] { return sharePdf(bytes, fileName); }};
+    const PdfPreviewPresenter presenter = registration().presenter;
+    const std::optional<bool> printed = co_await presenter(std::move(request));
+    co_return printed.value_or(false);
+}
+
+QCoro::Task<bool> PdfOutput::printThroughHost(QByteArray bytes, QString name) {
+    // The host answers once printing has started or been cancelled; the limit only stops waiting.
+    const QVariant answer = co_await async::withTimeout(
+        invokeHostMethod(QString::fromLatin1(pdfChannelName), QStringLiteral("printPdf"), printArguments(bytes, name)),
+        limits().print, QStringLiteral("The print window did not finish. Close it and try Download PDF."));
+    co_return answer.typeId() == QMetaType::Bool &&answer.toBool();
+}
+
+QCoro::Task<> PdfOutput::sharePdf(QByteArray bytes, QString fileName) {
+    validate(bytes);
+    co_await saveFileForUser(std::move(bytes), std::move(fileName), QStringLiteral("Save PDF"));
+}
+
+QCoro::Task<bool> saveFileForUser(QByteArray bytes, QString fileName, QString title) {
+    const SaveLocationChooser choose = chooser();
+    const std::optional<QString> chosen = co_await choose(title, lastSegment(fileName));
+    if (!chosen || chosen->isEmpty()) {
+        co_return false;
+    }
+    // Exactly the file chosen: written whole to a temporary beside it and renamed, or not at all.
+    QSaveFile file(*chosen);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        throw AppError(QStringLiteral("The file could not be saved to %1.").arg(QFileInfo(*chosen).fileName()));
+    }
+    co_return true;
+}
+
+namespace {
+
+struct ThemeLoad {
+    std::optional<pdfkit::PdfTheme> theme;
+    std::exception_ptr failure;
+};
+
+// One load per process; its outcome, failure included, answers every later call.
+const ThemeLoad &themeLoad() {
+    static const ThemeLoad load = [] {
+        ThemeLoad result;
+        try {
+            result.theme = pdfkit::pdfTheme();
+        } catch (...) {
+            result.failure = std::current_exception();
+        }
+        return result;
+    }();
+    return load;
+}
+
+} // namespace
+
+QCoro::Task<pdfkit::PdfTheme> pellorinPdfTheme() {
+    const ThemeLoad &load = themeLoad();
+    if (load.failure) {
+        std::rethrow_exception(load.failure);
+    }
+    co_return *load.theme;
+}
+
+} // namespace pellorin

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/backend/accounts_backend.h"
+
+#include <QCoroTask>
+#include <QRect>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace pellorin {
+
+struct ExternalReviewLinkShareResult {
+    bool copiedToClipboard = false; // the whole message reached the clipboard
+};
+
+// Hands a message that carries a review link to whoever the user wants to reach: copies it, offers to
+// e-mail a review link through the backend, then the platform's share sheet, the mail program, and
+// last a dialog to copy it by hand. Only a failure to launch the mail program reaches the caller.
+QCoro::Task<ExternalReviewLinkShareResult> shareExternalReviewLink(QWidget *context, QString subject, QString text);
+
+// The 1-by-1 anchor at the centre of `context` on screen (clipped to its window), or of the window
+// when `context` is not laid out or lies outside it; in the window's coordinates.
+QRect nativeShareOrigin(QWidget *context);
+
+// "mailto:?subject=…&body=…" with both values percent-encoded.
+QUrl externalReviewEmailUri(const QString &subject, const QString &text);
+
+// The last https link of a message, none when it has none.
+std::optional<QUrl> lastHttpsLink(const QString &text);
+
+// A client or trade review link of this system: a review query key, or the client report pack
+// function on the backend's own origin.
+bool isReviewLink(const QUrl &link, const QUrl &backendAddress);
+
+// Whether the recipient text (already trimmed) looks like an e-mail address.
+bool isPlausibleEmail(const QString &text);
+
+// The platform's share sheet; on this desktop there is none, and opening it fails (the mail
+// program and the copy dialog follow). Tests and platforms with a sheet put theirs here.
+using ShareSheet = std::function<QCoro::Task<>(QString subject, QString text, QRect anchor)>;
+void setShareSheet(ShareSheet sheet);
+// Opens the "mailto:" address in the user's mail program (the platform's handler unless set).
+using MailLauncher = std::function<QCoro::Task<bool>(QUrl address)>;
+void setMailLauncher(MailLauncher launcher);
+// The backend the e-mail dialog sends through (the app's client unless set).
+void setReviewLinkBackend(std::shared_ptr<AccountsBackend> backend);
+
+// The review e-mail dialog: true when sent, false for "Other share options", none when cancelled.
+QCoro::Task<std::optional<bool>> showReviewEmailDialog(QWidget *parent, QUrl link);
+
+inline constexpr std::chrono::milliseconds reviewEmailLimit{20000};
+
+} // namespace pellorin
