@@ -249,6 +249,46 @@ Statement renderRead(const ReadPlan &plan, bool countTotal) {
     return {text.toUtf8(), r.params};
 }
 
+namespace {
+
+// What `returning` names for a representation: only the columns the client selected (and those
+// its embeds join on), as the hosted service does, so a column the role may not read is refused
+// only when asked for.
+QString returnedColumns(const ReadPlan &level, const QString &prefix) {
+    if (level.allColumns) {
+        return prefix + "*";
+    }
+    QStringList names;
+    const auto add = [&names](const QString &column) {
+        if (!column.isEmpty() && !names.contains(column)) {
+            names.append(column);
+        }
+    };
+    for (const Output &out : level.outputs) {
+        if (!out.isEmbed) {
+            add(out.field.column);
+        }
+    }
+    for (const EmbedPlan &embed : level.embeds) {
+        for (const QString &column : embed.relationship.parentColumns) {
+            add(column);
+        }
+    }
+    for (const OrderBy &o : level.order) {
+        add(o.field.column);
+    }
+    if (names.isEmpty()) {
+        return QStringLiteral("1");
+    }
+    QStringList quoted;
+    for (const QString &column : names) {
+        quoted.append(prefix + q(column));
+    }
+    return quoted.join(", ");
+}
+
+} // namespace
+
 Statement renderMutation(const MutatePlan &plan) {
     Renderer r;
     const QString target = relation(plan.schema, plan.table);
@@ -332,6 +372,9 @@ Statement renderMutation(const MutatePlan &plan) {
     QString text;
     if (plan.returning) {
         const QString alias = r.alias();
+        if (!written.isEmpty()) {
+            written = returnedColumns(*plan.returning, plan.kind == MutatePlan::Insert ? QString() : "_lbu.");
+        }
         const QString source = written.isEmpty() ? mutation : mutation + " returning " + written;
         text = "with _lbm as (" + source + ") " + aggregate(r.rows(*plan.returning, "_lbm", alias, false));
     } else {

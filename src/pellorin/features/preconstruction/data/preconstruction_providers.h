@@ -1,0 +1,99 @@
+#pragma once
+
+#include "features/auth/data/account_providers.h"
+#include "features/preconstruction/data/preconstruction_local_copies.h"
+#include "features/preconstruction/data/preconstruction_repository.h"
+#include "features/workspaces/data/workspace_providers.h"
+
+#include "core/errors/app_error.h"
+#include "state/future_provider.h"
+#include "state/notifier_provider.h"
+#include "state/provider.h"
+
+#include <memory>
+
+// Preconstruction providers load again when the backend client or the active workspace changes, or
+// when a screen invalidates them after a change; they do not follow the refresh pulse.
+namespace pellorin {
+
+inline const state::Provider<std::shared_ptr<PreconstructionRepository>> preconstructionRepositoryProvider{
+    [](state::Ref &ref) {
+        backend::BackendClient *client = ref.watch(supabaseProvider);
+        return client ? std::make_shared<PreconstructionRepository>(*client)
+                      : std::shared_ptr<PreconstructionRepository>();
+    },
+    state::Lifetime::KeepAlive, QStringLiteral("preconstructionRepositoryProvider")};
+
+namespace detail {
+inline std::shared_ptr<PreconstructionRepository> requirePreconstruction(state::Ref &ref) {
+    auto repository = ref.watch(preconstructionRepositoryProvider);
+    if (!repository) {
+        throw AppError(QString::fromUtf8(noBackendMessage));
+    }
+    return repository;
+}
+} // namespace detail
+
+// The open leads of the active workspace as summaries; empty without a workspace.
+inline const state::FutureProvider<QList<PotentialLeadSummary>> workspacePotentialLeadsProvider{
+    [](state::Ref &ref) -> QCoro::Task<QList<PotentialLeadSummary>> {
+        const state::FutureProvider<std::optional<Workspace>> active = activeWorkspaceProvider;
+        const std::optional<Workspace> workspace = co_await ref.watchFuture(active);
+        if (!workspace) {
+            co_return QList<PotentialLeadSummary>();
+        }
+        const auto repository = detail::requirePreconstruction(ref);
+        co_return co_await repository->listPotentialLeadSummaries(workspace->id);
+    },
+    state::Lifetime::AutoDispose, QStringLiteral("workspacePotentialLeadsProvider")};
+
+// The tender summaries of the active workspace in priority order; empty without a workspace.
+inline const state::FutureProvider<QList<PreconstructionTenderSummary>> workspacePreconstructionTendersProvider{
+    [](state::Ref &ref) -> QCoro::Task<QList<PreconstructionTenderSummary>> {
+        const state::FutureProvider<std::optional<Workspace>> active = activeWorkspaceProvider;
+        const std::optional<Workspace> workspace = co_await ref.watchFuture(active);
+        if (!workspace) {
+            co_return QList<PreconstructionTenderSummary>();
+        }
+        const auto repository = detail::requirePreconstruction(ref);
+        co_return co_await repository->listTenderSummaries(workspace->id);
+    },
+    state::Lifetime::AutoDispose, QStringLiteral("workspacePreconstructionTendersProvider")};
+
+// The raw open-lead rows of one workspace's register.
+inline const state::FutureProviderFamily<QJsonArray, QString> preconstructionRegisterLeadsProvider{
+    [](state::Ref &ref, QString workspaceId) -> QCoro::Task<QJsonArray> {
+        const auto repository = detail::requirePreconstruction(ref);
+        co_return co_await repository->listManualLeads(workspaceId);
+    },
+    state::Lifetime::AutoDispose, QStringLiteral("preconstructionRegisterLeadsProvider")};
+
+// The raw open tender rows of one workspace's register.
+inline const state::FutureProviderFamily<QJsonArray, QString> preconstructionRegisterTendersProvider{
+    [](state::Ref &ref, QString workspaceId) -> QCoro::Task<QJsonArray> {
+        const auto repository = detail::requirePreconstruction(ref);
+        co_return co_await repository->listTenders(workspaceId);
+    },
+    state::Lifetime::AutoDispose, QStringLiteral("preconstructionRegisterTendersProvider")};
+
+// The local journal copy: first the stored copy, then whatever map a screen puts in whole.
+class LeadActionJournalState : public state::Notifier<LeadJournalMap> {
+public:
+    LeadJournalMap build(state::Ref &) override { return loadLocalLeadActionJournal(); }
+    void replace(LeadJournalMap journal) { setState(std::move(journal)); }
+};
+inline const state::NotifierProvider<LeadActionJournalState> leadActionJournalProvider{
+    [] { return std::make_unique<LeadActionJournalState>(); }, state::Lifetime::KeepAlive,
+    QStringLiteral("leadActionJournalProvider")};
+
+// The local owner copy, held the same way.
+class LeadOwnerAssignmentsState : public state::Notifier<LeadOwnerMap> {
+public:
+    LeadOwnerMap build(state::Ref &) override { return loadLeadOwnerAssignments(); }
+    void replace(LeadOwnerMap owners) { setState(std::move(owners)); }
+};
+inline const state::NotifierProvider<LeadOwnerAssignmentsState> leadOwnerAssignmentsProvider{
+    [] { return std::make_unique<LeadOwnerAssignmentsState>(); }, state::Lifetime::KeepAlive,
+    QStringLiteral("leadOwnerAssignmentsProvider")};
+
+} // namespace pellorin

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "features/preconstruction/domain/lead_records.h"
+#include "features/preconstruction/domain/tender_records.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+namespace pellorin {
+
+namespace backend {
+class BackendClient;
+class RestQuery;
+} // namespace backend
+
+// What a new lead entered by hand holds.
+struct ManualLeadInput {
+    QString workspaceId;
+    QString name;
+    QString clientName;
+    QString description;
+    QString sector;
+    QString projectType;
+    QString address;
+    QString region;
+    std::optional<double> estimatedValue;
+    std::optional<QDate> expectedStart;
+    std::optional<QDateTime> expectedTenderAt;
+    QString contactName;
+    QString contactPhone;
+    QString contactEmail;
+    QString nextAction;
+    std::optional<QString> ownerMemberId;
+    QString origin = QStringLiteral("manual_client");
+    // "unconfirmed", "traditional" or "designBuild"; left out when none.
+    std::optional<QString> procurementRoute;
+    bool contractorDesign = false;
+};
+
+// A tender that no lead preceded.
+struct ExternalTenderInput {
+    QString workspaceId;
+    QString name;
+    QString clientName;
+    double value = 0;
+    std::optional<QDateTime> returnAt;
+    QString status;
+    double progress = 0;
+    std::optional<QDate> proposedStart;
+    std::optional<QDate> proposedHandover;
+};
+
+// A tender received for a lead.
+struct LeadTenderInput {
+    QString workspaceId;
+    QString leadId;
+    QString name;
+    QString clientName;
+    double value = 0;
+    std::optional<QDateTime> returnAt;
+    QString contactName;
+    QString contactPhone;
+    QString contactEmail;
+    QString siteAddress;
+    QString workstream;
+    QString region;
+    QString projectType;
+    QString notes;
+    std::optional<QDate> proposedStart;
+    std::optional<QDate> proposedHandover;
+};
+
+// The award details recorded when a won tender becomes a project.
+struct TenderAward {
+    std::optional<QDate> proposedStart;
+    std::optional<QDate> proposedHandover;
+    QString projectManager;
+    QString programmeSource;
+    QString note;
+};
+
+// The one backend access object of preconstruction: leads and their journal, tenders with their
+// events, planning projects and summaries. It keeps nothing between calls; backend failures reach
+// the caller. Every request is limited to `requestLimit`.
+class PreconstructionRepository {
+public:
+    static constexpr std::chrono::seconds requestLimit{15};
+    static constexpr int pageSize = 1000;
+    static constexpr int lookupChunk = 100;
+
+    explicit PreconstructionRepository(backend::BackendClient &client) : m_client(client) { }
+
+    std::optional<QString> currentUserId() const;
+    std::optional<QString> currentUserEmail() const;
+
+    // Leads.
+    QCoro::Task<QJsonObject> createManualLead(ManualLeadInput lead);
+    QCoro::Task<QJsonArray> listManualLeads(QString workspaceId);
+    QCoro::Task<QList<PotentialLeadSummary>> listPotentialLeadSummaries(QString workspaceId);
+    QCoro::Task<LeadActionJournalEntry> addLeadActionJournalEntry(bool contacted, std::optional<QDateTime> nextFollowUp,
+                                                                  QString leadId, QString summary, QString workspaceId,
+                                                                  std::optional<QString> contactName = std::nullopt,
+                                                                  std::optional<QDateTime> recordedAt = std::nullopt);
+    QCoro::Task<QList<LeadActionJournalEntry>> listLeadActionJournal(QString leadId);
+    QCoro::Task<> updatePotentialLeadOwner(QString leadId, QString memberId);
+    // Only the open stages; any other fails before a request.
+    QCoro::Task<> updatePotentialLeadStage(QString leadId, QString stage = QStringLiteral("pursuing"));
+    // Deletes the lead only while it was entered by hand and is still open; otherwise nothing.
+    QCoro::Task<> deleteManualLead(QString leadId, QString workspaceId);
+
+    // Tenders.
+    QCoro::Task<QJsonArray> listTenders(QString workspaceId);
+    QCoro::Task<> updateTender(QString tenderId, QJsonObject fields, std::optional<QString> eventType = std::nullopt,
+                               std::optional<QString> summary = std::nullopt);
+    QCoro::Task<QList<PreconstructionTenderEvent>> listTenderEvents(QString tenderId);
+    QCoro::Task<QJsonObject> createExternalTender(ExternalTenderInput tender);
+    QCoro::Task<QJsonObject> receiveTenderFromLead(LeadTenderInput tender, bool reuseExisting = false);
+    QCoro::Task<> archiveTender(QString status, QString note, QString tenderId);
+    QCoro::Task<std::optional<QString>> findTenderIdForProject(QString projectId);
+    QCoro::Task<QString> ensurePlanningWorkspace(QString tenderId);
+    QCoro::Task<QString> promoteToPlanned(QString tenderId, TenderAward award);
+
+    // Summaries, in priority order.
+    QCoro::Task<QList<PreconstructionTenderSummary>> listTenderSummaries(QString workspaceId);
+    static int compareTenderPriority(const PreconstructionTenderSummary &a, const PreconstructionTenderSummary &b) {
+        return pellorin::compareTenderPriority(a, b);
+    }
+
+private:
+    backend::RestQuery table(const QString &name) const;
+    QCoro::Task<QJsonArray> allRows(backend::RestQuery query) const;
+    QCoro::Task<QJsonValue> call(QString function, QJsonObject params) const;
+    QCoro::Task<QJsonArray> withMargins(QJsonArray rows) const;
+    QCoro::Task<> recordEvent(QString tenderId, QString eventType, QString summary, QJsonObject newValues);
+    QCoro::Task<> captureAwardBaseline(QString tenderId);
+
+    backend::BackendClient &m_client;
+};
+
+} // namespace pellorin

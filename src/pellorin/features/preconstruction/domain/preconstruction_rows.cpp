@@ -1,0 +1,62 @@
+#include "features/preconstruction/domain/preconstruction_rows.h"
+
+#include "core/values/calendar.h"
+#include "core/values/instant.h"
+#include "core/values/row_reader.h"
+
+namespace pellorin::precon {
+
+std::optional<QString> text(const QJsonValue &value) {
+    const auto form = rows::textForm(value);
+    if (!form) {
+        return std::nullopt;
+    }
+    const QString trimmed = form->trimmed();
+    if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    return trimmed;
+}
+
+QString idText(const QJsonValue &value) { return rows::textForm(value).value_or(QString()); }
+
+std::optional<double> number(const QJsonValue &value) {
+    if (value.isDouble()) {
+        return value.toDouble();
+    }
+    if (value.isString()) {
+        bool ok = false;
+        const double parsed = value.toString().trimmed().toDouble(&ok);
+        if (ok) {
+            return parsed;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QDateTime> dateTime(const QJsonValue &value) { return rows::lenientDateTime(value); }
+
+QJsonValue utcOrNull(const std::optional<QDateTime> &time) {
+    if (!time || !time->isValid()) {
+        return QJsonValue::Null;
+    }
+    return formatUtcIso(*time);
+}
+
+QJsonValue dateOnlyOrNull(const std::optional<QDate> &date) {
+    if (!date || !date->isValid()) {
+        return QJsonValue::Null;
+    }
+    return dateOnlyText(*date);
+}
+
+QJsonValue dateOnlyOrNull(const std::optional<QDateTime> &time) {
+    if (!time || !time->isValid()) {
+        return QJsonValue::Null;
+    }
+    return dateOnlyText(time->date());
+}
+
+bool sameCalendarDay(const QDateTime &a, const QDateTime &b) { return a.date() == b.date(); }
+
+} // namespace pellorin::precon

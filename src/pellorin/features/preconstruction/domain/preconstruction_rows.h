@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+
+// How preconstruction rows are read and written: text trimmed (blank counts as missing), ids
+// untrimmed, numbers widened to reals, zoned times as UTC and date-only texts as local midnight.
+namespace pellorin::precon {
+
+// The value's text form, trimmed; none when missing or blank.
+std::optional<QString> text(const QJsonValue &value);
+// The value's text form as it stands; empty when missing or null.
+QString idText(const QJsonValue &value);
+// A number, or a text holding one, as a real; none otherwise.
+std::optional<double> number(const QJsonValue &value);
+// A zoned time as UTC, a date-only or zoneless text as local time; none when missing or unreadable.
+std::optional<QDateTime> dateTime(const QJsonValue &value);
+
+// A time as UTC ISO-8601 text, or null.
+QJsonValue utcOrNull(const std::optional<QDateTime> &time);
+// A date-only column from the value's own calendar fields ("yyyy-MM-dd"), or null.
+QJsonValue dateOnlyOrNull(const std::optional<QDate> &date);
+QJsonValue dateOnlyOrNull(const std::optional<QDateTime> &time);
+
+// Whether two parsed values fall on the same calendar day, as parsed (no zone conversion).
+bool sameCalendarDay(const QDateTime &a, const QDateTime &b);
+
+} // namespace pellorin::precon

@@ -1,0 +1,345 @@
+// The preconstruction repository against the test backend: leads and their journal, tenders from
+// leads and external ones, the lead copies, archiving, award with its baseline, the listings with
+// their order, site-survey marking and margins, and lists longer than one page.
+
+#include "async/wait_for.h"
+#include "backend/errors.h"
+#include "backend_http.h"
+#include "features/preconstruction/data/preconstruction_repository.h"
+#include "live_backend.h"
+
+#include "test_registry.h"
+
+using namespace pellorin;
+using namespace pellorin::testing;
+
+namespace {
+
+class TestPreconstructionRepositoryLive : public QObject {
+    Q_OBJECT
+
+    BackendHttp b;
+    QByteArray admin, estimator;
+    QString adminId, adminEmail, estimatorEmail, workspaceId, estimatorRow;
+    std::unique_ptr<backend::BackendClient> adminClient, estimatorClient;
+
+    PreconstructionRepository asAdmin() { return PreconstructionRepository(*adminClient); }
+    PreconstructionRepository asEstimator() { return PreconstructionRepository(*estimatorClient); }
+
+    QJsonObject leadRow(const QString &id) {
+        return b
+            .get("/rest/v1/intelligence_opportunities?select=stage,tender_status,tender_date,expected_start,"
+                 "next_action,canonical_name&id=eq." +
+                     id,
+                 admin)
+            .rows()
+            .first()
+            .toObject();
+    }
+    QString newLead(const QString &name, const char *expectedTenderAt = nullptr) {
+        ManualLeadInput lead;
+        lead.workspaceId = workspaceId;
+        lead.name = name;
+        if (expectedTenderAt) {
+            lead.expectedTenderAt = QDateTime::fromString(expectedTenderAt, Qt::ISODate);
+        }
+        return async::waitForTask(asEstimator().createManualLead(lead))["id"].toString();
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        adminEmail = uniqueEmail("pr.admin");
+        estimatorEmail = uniqueEmail("pr.estimator");
+        std::tie(admin, adminId) = b.signUp(adminEmail, {{"full_name", "Ava Admin"}, {"business_name", "Repo Build"}});
+        workspaceId = b.workspaceOf(admin);
+        const auto joined = b.join(adminId, workspaceId, estimatorEmail, "Eli Estimator", "user");
+        estimator = joined.first;
+        QVERIFY(!estimator.isEmpty());
+        estimatorRow = b.memberRowOf(joined.second);
+        QCOMPARE(
+            b.send("PATCH", "/rest/v1/workspace_members?id=eq." + estimatorRow,
+                   QJsonObject{{"job_title", "Estimator"}, {"display_name", " "}, {"invited_email", QJsonValue::Null}},
+                   b.serviceKey)
+                .status,
+            200);
+        adminClient = liveClient(adminEmail);
+        estimatorClient = liveClient(estimatorEmail);
+    }
+
+    void leadsAndTheirJournal() {
+        PreconstructionRepository repo = asEstimator();
+        ManualLeadInput input;
+        input.workspaceId = workspaceId;
+        input.name = "Quarry Road";
+        input.contactName = "Nia";
+        input.contactPhone = " 0161 ";
+        input.ownerMemberId = estimatorRow;
+        input.procurementRoute = QStringLiteral("designBuild");
+        input.expectedTenderAt = QDateTime(QDate(2030, 1, 5), QTime(12, 0), Qt::UTC);
+        const QJsonObject created = async::waitForTask(repo.createManualLead(input));
+        const QString leadId = created["id"].toString();
+        QCOMPARE(created["lead_status"].toString(), QStringLiteral("contactable_lead"));
+        QCOMPARE(created["stage"].toString(), QStringLiteral("qualified"));
+        QCOMPARE(created["workflow_procurement_route"].toString(), QStringLiteral("designBuild"));
+        const QString undated = newLead("Undated Lane");
+
+        const auto first = async::waitForTask(repo.addLeadActionJournalEntry(
+            true, QDateTime(QDate(2030, 1, 2), QTime(9, 0), Qt::UTC), leadId, "Rang the client", workspaceId,
+            QString(" Zoë Ó Briain "), QDateTime(QDate(2025, 12, 1), QTime(8, 0), Qt::UTC)));
+        QCOMPARE(first.summary, QStringLiteral("Rang the client"));
+        QCOMPARE(first.contactName, std::optional<QString>("Zoë Ó Briain"));
+        QVERIFY(first.contacted);
+        QCOMPARE(first.recordedAt, QDateTime(QDate(2025, 12, 1), QTime(8, 0), Qt::UTC));
+        async::waitForTask(repo.addLeadActionJournalEntry(false, std::nullopt, leadId, "Sent the pack", workspaceId));
+        QCOMPARE(leadRow(leadId)["next_action"].toString(), QStringLiteral("Sent the pack"));
+
+        const auto journal = async::waitForTask(repo.listLeadActionJournal(leadId));
+        QCOMPARE(journal.size(), 2);
+        QCOMPARE(journal.first().summary, QStringLiteral("Rang the client")); // oldest first
+        QCOMPARE(journal.last().contacted, false);
+
+        const auto summaries = async::waitForTask(repo.listPotentialLeadSummaries(workspaceId));
+        QStringList order;
+        for (const auto &s : summaries) {
+            order.append(s.id);
+        }
+        QVERIFY(order.indexOf(leadId) >= 0 && order.indexOf(leadId) < order.indexOf(undated));
+        const PotentialLeadSummary &summary = summaries.at(order.indexOf(leadId));
+        QCOMPARE(summary.ownerName.value_or("none"), QStringLiteral("Estimator")); // blank name and e-mail give way
+        QCOMPARE(summary.latestActionSummary, std::optional<QString>("Sent the pack"));
+        QCOMPARE(summary.contactRoute, QStringLiteral("Nia · 0161"));
+
+        // Only open stages are accepted, before any request.
+        try {
+            async::waitForTask(repo.updatePotentialLeadStage(leadId, "won"));
+            QFAIL("a closed stage was accepted");
+        } catch (const LeadArgumentError &e) {
+            QCOMPARE(e.name(), QStringLiteral("stage"));
+            QCOMPARE(e.message(), QStringLiteral("Unsupported lead stage"));
+        }
+        // The owner must be an active member of the lead's workspace.
+        async::waitForTask(repo.updatePotentialLeadOwner(leadId, b.memberRowOf(adminId)));
+        const QString stranger = b.memberRowOf(
+            b.signUp(uniqueEmail("pr.stranger"), {{"full_name", "Sal"}, {"business_name", "Elsewhere"}}).second);
+        try {
+            async::waitForTask(repo.updatePotentialLeadOwner(leadId, stranger));
+            QFAIL("another company's member became the owner");
+        } catch (const backend::PostgrestError &e) {
+            QCOMPARE(e.code(), QStringLiteral("23514"));
+        }
+        async::waitForTask(repo.updatePotentialLeadStage(leadId));
+        QCOMPARE(leadRow(leadId)["stage"].toString(), QStringLiteral("pursuing"));
+
+        // Deleting asks with all four conditions: another workspace id removes nothing.
+        async::waitForTask(repo.deleteManualLead(undated, QUuid::createUuid().toString(QUuid::WithoutBraces)));
+        QCOMPARE(b.get("/rest/v1/intelligence_opportunities?select=id&id=eq." + undated, admin).rows().size(), 1);
+        async::waitForTask(repo.deleteManualLead(undated, workspaceId));
+        QCOMPARE(b.get("/rest/v1/intelligence_opportunities?select=id&id=eq." + undated, admin).rows().size(), 0);
+    }
+
+    void tendersFromLeadsAndTheirCopies() {
+        PreconstructionRepository repo = asEstimator();
+        const QString leadId = newLead("Mill Lane");
+        LeadTenderInput input;
+        input.workspaceId = workspaceId;
+        input.leadId = leadId;
+        input.name = "Mill Lane School";
+        input.clientName = "County";
+        input.value = 250000;
+        input.proposedStart = QDate(2030, 3, 4);
+        input.returnAt = QDateTime(QDate(2030, 2, 1), QTime(12, 0), Qt::UTC);
+        const QJsonObject received = async::waitForTask(repo.receiveTenderFromLead(input, true));
+        const QString tenderId = received["id"].toString();
+        const QString planningId = received["planning_project_id"].toString();
+        QVERIFY(!planningId.isEmpty());
+        QCOMPARE(received["intelligence_opportunities"].toObject()["canonical_name"].toString(),
+                 QStringLiteral("Mill Lane School"));
+        QCOMPARE(leadRow(leadId)["stage"].toString(), QStringLiteral("tendering"));
+        QCOMPARE(leadRow(leadId)["tender_date"].toString(), QStringLiteral("2030-02-01"));
+
+        // Received again for the same lead: the same row, reset, with the same planning project.
+        async::waitForTask(repo.updateTender(tenderId, {{"status", "estimating"}, {"progress", 0.5}}));
+        input.returnAt.reset();
+        const QJsonObject again = async::waitForTask(repo.receiveTenderFromLead(input, true));
+        QCOMPARE(again["id"].toString(), tenderId);
+        QCOMPARE(again["planning_project_id"].toString(), planningId);
+        QCOMPARE(again["status"].toString(), QStringLiteral("received"));
+        QCOMPARE(again["progress"].toDouble(), 0.12);
+        QVERIFY(again["tender_return_at"].isNull());
+        QVERIFY(leadRow(leadId)["tender_date"].isNull());
+
+        // A return time of 23:30 UTC gives the lead that UTC day; a status alone copies nothing
+        // and journals nothing.
+        async::waitForTask(repo.updateTender(tenderId, {{"tender_return_at", "2030-02-10T23:30:00Z"}}));
+        QCOMPARE(leadRow(leadId)["tender_date"].toString(), QStringLiteral("2030-02-10"));
+        async::waitForTask(repo.updateTender(tenderId, {{"status", "internal_review"}}, QString("update")));
+        QCOMPARE(leadRow(leadId)["tender_date"].toString(), QStringLiteral("2030-02-10"));
+        QVERIFY(async::waitForTask(repo.listTenderEvents(tenderId)).isEmpty());
+        // The planning project follows the tender.
+        async::waitForTask(repo.updateTender(tenderId, {{"tender_name", "Mill Lane Academy"}}));
+        QCOMPARE(
+            b.get("/rest/v1/projects?select=project_name&id=eq." + planningId, admin).rows().first()["project_name"],
+            QJsonValue("Mill Lane Academy"));
+        QCOMPARE(async::waitForTask(repo.findTenderIdForProject(planningId)), std::optional<QString>(tenderId));
+        QCOMPARE(async::waitForTask(repo.findTenderIdForProject(QUuid::createUuid().toString(QUuid::WithoutBraces))),
+                 std::nullopt);
+
+        // Archived as withdrawn: journaled, out of the open list, and the lead is lost.
+        async::waitForTask(repo.archiveTender("withdrawn", "Tender withdrawn.", tenderId));
+        QCOMPARE(leadRow(leadId)["stage"].toString(), QStringLiteral("lost"));
+        const auto events = async::waitForTask(repo.listTenderEvents(tenderId));
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events.first().eventType, QStringLiteral("tender_archived"));
+        for (const QJsonValue &row : async::waitForTask(repo.listTenders(workspaceId))) {
+            QVERIFY(row["id"].toString() != tenderId);
+        }
+    }
+
+    void awardCapturesTheBaseline() {
+        PreconstructionRepository repo = asAdmin();
+        ExternalTenderInput input;
+        input.workspaceId = workspaceId;
+        input.name = "Depot";
+        input.status = "submitted";
+        input.progress = 1.0;
+        const QJsonObject tender = async::waitForTask(repo.createExternalTender(input));
+        const QString tenderId = tender["id"].toString();
+        const QString planningId = tender["planning_project_id"].toString();
+        QCOMPARE(b.send("POST", "/rest/v1/programme_states",
+                        QJsonObject{{"project_id", planningId}, {"state_json", QJsonObject{{"version", 1}}}}, admin, "")
+                     .status,
+                 201);
+        QCOMPARE(b.send("POST", "/rest/v1/programme_tasks",
+                        QJsonObject{{"project_id", planningId}, {"workspace_id", workspaceId}, {"task_name", "Dig"}},
+                        admin, "")
+                     .status,
+                 201);
+        TenderAward award;
+        award.projectManager = "Pat";
+        award.note = "Tender secured.";
+        award.proposedStart = QDate(2030, 5, 6);
+        QCOMPARE(async::waitForTask(repo.promoteToPlanned(tenderId, award)), planningId);
+        const QJsonObject baseline =
+            b.get("/rest/v1/intelligence_tender_award_baselines?select=project_id,programme_state,programme_tasks,"
+                  "labour_model,captured_by&tender_id=eq." +
+                      tenderId,
+                  admin)
+                .rows()
+                .first()
+                .toObject();
+        QCOMPARE(baseline["project_id"].toString(), planningId);
+        QCOMPARE(baseline["programme_state"].toObject()["version"].toInt(), 1);
+        QCOMPARE(baseline["programme_tasks"].toArray().first()["task_name"].toString(), QStringLiteral("Dig"));
+        QVERIFY(baseline["labour_model"].isNull());
+        QCOMPARE(baseline["captured_by"].toString(), adminId);
+        const QJsonObject project =
+            b.get("/rest/v1/projects?select=project_visibility,project_manager_name,project_start_date&id=eq." +
+                      planningId,
+                  admin)
+                .rows()
+                .first()
+                .toObject();
+        QCOMPARE(project["project_visibility"].toString(), QStringLiteral("delivery"));
+        QCOMPARE(project["project_manager_name"].toString(), QStringLiteral("Pat"));
+        QCOMPARE(project["project_start_date"].toString(), QStringLiteral("2030-05-06"));
+
+        // A second promotion answers the same project and replaces the baseline; a renamed tender
+        // no longer renames the delivery project.
+        b.send("PATCH", "/rest/v1/programme_states?project_id=eq." + planningId,
+               QJsonObject{{"state_json", QJsonObject{{"version", 2}}}}, admin, "");
+        QCOMPARE(async::waitForTask(repo.promoteToPlanned(tenderId, award)), planningId);
+        const QJsonArray baselines =
+            b.get("/rest/v1/intelligence_tender_award_baselines?select=programme_state&tender_id=eq." + tenderId, admin)
+                .rows();
+        QCOMPARE(baselines.size(), 1);
+        QCOMPARE(baselines.first()["programme_state"].toObject()["version"].toInt(), 2);
+        async::waitForTask(repo.updateTender(tenderId, {{"tender_name", "Depot renamed"}}));
+        QCOMPARE(
+            b.get("/rest/v1/projects?select=project_name&id=eq." + planningId, admin).rows().first()["project_name"],
+            QJsonValue("Depot"));
+        const auto events = async::waitForTask(repo.listTenderEvents(tenderId));
+        QCOMPARE(events.first().eventType, QStringLiteral("tender_won"));
+    }
+
+    void listingsOrderMarkAndMerge() {
+        const QString workspace = workspaceId;
+        PreconstructionRepository repo = asAdmin();
+        const auto external = [&](const QString &name, std::optional<QDateTime> returnAt) {
+            ExternalTenderInput input;
+            input.workspaceId = workspace;
+            input.name = name;
+            input.status = "received";
+            input.returnAt = returnAt;
+            return async::waitForTask(repo.createExternalTender(input));
+        };
+        const QJsonObject late = external("zz Late", QDateTime(QDate(2031, 6, 1), QTime(9, 0), Qt::UTC));
+        const QJsonObject undated = external("aa Undated", std::nullopt);
+        const QJsonObject early = external("mm Early", QDateTime(QDate(2031, 1, 1), QTime(9, 0), Qt::UTC));
+        async::waitForTask(repo.updateTender(late["id"].toString(), {{"tender_margin", 7.5}}));
+        QCOMPARE(b.send("POST", "/rest/v1/project_action_items",
+                        QJsonObject{{"id", "survey-" + early["id"].toString()},
+                                    {"project_id", early["planning_project_id"]},
+                                    {"category", "Site survey"}},
+                        admin, "")
+                     .status,
+                 201);
+
+        QStringList ids;
+        QJsonObject earlyRow, lateRow;
+        bool undatedSeen = false;
+        for (const QJsonValue &row : async::waitForTask(repo.listTenders(workspace))) {
+            ids.append(row["id"].toString());
+            QVERIFY2(!undatedSeen || row["tender_return_at"].isNull(), "a dated tender after an undated one");
+            undatedSeen = undatedSeen || row["tender_return_at"].isNull();
+            if (row["id"] == early["id"]) {
+                earlyRow = row.toObject();
+            }
+            if (row["id"] == late["id"]) {
+                lateRow = row.toObject();
+            }
+        }
+        QVERIFY(ids.indexOf(early["id"].toString()) < ids.indexOf(late["id"].toString()));
+        QVERIFY(ids.indexOf(late["id"].toString()) < ids.indexOf(undated["id"].toString()));
+        QCOMPARE(earlyRow["initial_site_visit_status"].toString(), QStringLiteral("completed"));
+        QCOMPARE(lateRow["tender_margin"].toDouble(), 7.5);
+
+        // The estimator lists the same summaries in the same order, without margins.
+        const auto mine = async::waitForTask(asAdmin().listTenderSummaries(workspace));
+        const auto theirs = async::waitForTask(asEstimator().listTenderSummaries(workspace));
+        QCOMPARE(mine.size(), theirs.size());
+        for (qsizetype i = 0; i < mine.size(); ++i) {
+            QCOMPARE(theirs.at(i).id, mine.at(i).id);
+            QVERIFY(!theirs.at(i).tenderMargin);
+            QVERIFY(i == 0 || compareTenderPriority(mine.at(i - 1), mine.at(i)) <= 0);
+        }
+        const auto lateSummary =
+            std::find_if(mine.cbegin(), mine.cend(), [&](const auto &s) { return s.id == late["id"].toString(); });
+        QCOMPARE(lateSummary->tenderMargin, std::optional<double>(7.5));
+    }
+
+    void listsLongerThanOnePage() {
+        QJsonArray leads;
+        for (int i = 0; i < PreconstructionRepository::pageSize + 5; ++i) {
+            leads.append(QJsonObject{{"workspace_id", workspaceId},
+                                     {"canonical_name", QStringLiteral("Bulk %1").arg(i)},
+                                     {"origin", "imported"},
+                                     {"stage", "discovered"}});
+        }
+        QCOMPARE(b.send("POST", "/rest/v1/intelligence_opportunities", leads, admin, "").status, 201);
+        const QJsonArray rows = async::waitForTask(asEstimator().listManualLeads(workspaceId));
+        QSet<QString> distinct;
+        for (const QJsonValue &row : rows) {
+            distinct.insert(row["id"].toString());
+        }
+        QVERIFY(rows.size() >= PreconstructionRepository::pageSize + 5);
+        QCOMPARE(distinct.size(), rows.size());
+    }
+};
+
+} // namespace
+
+PELLORIN_TEST_MAIN(TestPreconstructionRepositoryLive)
+#include "test_preconstruction_repository_live.moc"
