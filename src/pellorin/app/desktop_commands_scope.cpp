@@ -1,4 +1,5 @@
 #include "app/desktop_commands_scope.h"
+#include "shared/input/training_lessons.h"
 
 #include "app/desktop_update_dialog.h"
 #include "channels/standard_codec.h"
@@ -30,11 +31,6 @@
 namespace pellorin {
 
 namespace {
-
-std::function<QList<HelpLesson>(const QString &)> &lessonsSource() {
-    static std::function<QList<HelpLesson>(const QString &)> source;
-    return source;
-}
 
 QLabel *dialogText(const QString &text, const char *role = nullptr) {
     auto *label = new QLabel(text);
@@ -204,10 +200,6 @@ void showFindOnScreenDialog(QWidget *parent, QList<FindCandidate> candidates) {
     field->setFocus();
 }
 
-void DesktopCommandsScope::setLessonsForRoute(std::function<QList<HelpLesson>(const QString &)> lessons) {
-    lessonsSource() = std::move(lessons);
-}
-
 DesktopCommandsScope::DesktopCommandsScope(QWidget *child, QWidget *parent) : QWidget(parent) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -369,10 +361,9 @@ void DesktopCommandsScope::showHelp() {
     dialog->content()->addWidget(
         dialogText(QStringLiteral("Use the ? button on each screen for its guided training lesson.")));
     const QString path = m_router ? QUrl(m_router->currentLocation()).path() : QString();
-    const QList<HelpLesson> lessons = lessonsSource() ? lessonsSource()(path) : QList<HelpLesson>();
-    for (const HelpLesson &lesson : lessons) {
+    for (const TrainingLesson &lesson : trainingLessonsForRoute(path)) {
         auto *row = textButton(lesson.title, QStringLiteral("open_in_new"));
-        const QUrl address = lesson.address;
+        const QUrl address = lesson.websiteUri();
         connect(row, &QPushButton::clicked, dialog, [address] { openExternalUrl(address.toString()); });
         dialog->content()->addWidget(row);
     }

@@ -49,12 +49,6 @@ QList<FindCandidate> findMatches(const QList<FindCandidate> &candidates, const Q
 // "Enter text to find.", or the number of matches with "match" or "matches".
 QString findCountText(const QString &query, qsizetype matches);
 
-// A training lesson the help dialog links to.
-struct HelpLesson {
-    QString title;
-    QUrl address;
-};
-
 // The app's end of the host's desktop menus and of the desktop shortcuts, around every routed page:
 // Back and Forward through its own history of visited locations (the host is told after every move
 // whether each is possible), settings, find on screen, help, about, the update check, refresh and the
@@ -83,9 +77,6 @@ public:
     const DesktopRouteHistory &history() const { return m_history; }
     bool offline() const { return m_offline; }
     void setOffline(bool offline);
-
-    // Where the help dialog finds the lessons of a route path (none until training help provides it).
-    static void setLessonsForRoute(std::function<QList<HelpLesson>(const QString &path)> lessons);
 
 private:
     void recordRoute();

@@ -6,6 +6,7 @@
 #include "core/platform/host_channels.h"
 #include "routing/router.h"
 #include "routing/router_view.h"
+#include "shared/input/training_lessons.h"
 #include "shared/kit/transient_message.h"
 #include "shared/sync/background_sync.h"
 
@@ -73,7 +74,13 @@ struct DesktopFixture {
 
     DesktopFixture() {
         routing::RouterConfig config;
-        config.routes = {labelPage("/a"), labelPage("/b"), labelPage("/c"), labelPage("/d"), labelPage("/settings")};
+        config.routes = {labelPage("/a"),
+                         labelPage("/b"),
+                         labelPage("/c"),
+                         labelPage("/d"),
+                         labelPage("/settings"),
+                         labelPage("/pre-construction/leads"),
+                         labelPage("/portfolio-performance")};
         config.initialLocation = "/a";
         router = std::make_unique<routing::Router>(config);
         scope = std::make_unique<DesktopCommandsScope>(new routing::RouterView(router.get()));
@@ -108,6 +115,36 @@ class TestDesktopCommands : public QObject {
 
 private Q_SLOTS:
     void cleanup() { BackgroundSync::remove(&m_draftOwner); }
+
+    // The help dialog offers the training lessons of the page shown, and nothing more.
+    void helpOffersTheLessonsOfThePage_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QList<int>>("lessons");
+        QTest::newRow("preconstruction") << "/pre-construction/leads" << QList<int>{3};
+        QTest::newRow("portfolio") << "/portfolio-performance" << QList<int>{13};
+        QTest::newRow("no lesson") << "/a" << QList<int>{};
+    }
+    void helpOffersTheLessonsOfThePage() {
+        QFETCH(QString, route);
+        QFETCH(QList<int>, lessons);
+        DesktopFixture f;
+        f.router->go(route);
+        f.host.command("help");
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = f.scope->window()->findChild<QDialog *>("helpDialog")));
+        QStringList offered;
+        for (const QPushButton *button : dialog->findChildren<QPushButton *>()) {
+            if (button->text() != QLatin1String("Close")) {
+                offered << button->text();
+            }
+        }
+        QStringList expected;
+        for (int number : lessons) {
+            expected << trainingLessons().at(number - 1).title;
+        }
+        QCOMPARE(offered, expected);
+        dialog->close();
+    }
 
     void historyStepsAndHostIsTold() {
         DesktopFixture f;
