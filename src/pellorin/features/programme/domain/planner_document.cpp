@@ -483,19 +483,27 @@ std::optional<qint64> intFromState(const QCborValue &value) {
     return text ? detail::integerLiteral(*text) : std::nullopt;
 }
 
-QList<qint64> intSetFromState(const QCborValue &value) {
-    QList<qint64> ids;
+namespace {
+
+// The readable entries of a stored list, each once, in their first order.
+template<typename T>
+QList<T> distinctFromState(const QCborValue &value, std::optional<T> (*read)(const QCborValue &)) {
+    QList<T> values;
     if (!value.isArray()) {
-        return ids;
+        return values;
     }
     for (const QCborValue &entry : value.toArray()) {
-        const auto id = intFromState(entry);
-        if (id && !ids.contains(*id)) {
-            ids << *id;
+        const std::optional<T> entryValue = read(entry);
+        if (entryValue && !values.contains(*entryValue)) {
+            values << *entryValue;
         }
     }
-    return ids;
+    return values;
 }
+
+} // namespace
+
+QList<qint64> intSetFromState(const QCborValue &value) { return distinctFromState<qint64>(value, intFromState); }
 
 std::optional<QDate> dateFromState(const QCborValue &value) {
     if (value.isString()) {
@@ -521,19 +529,7 @@ std::optional<QDate> dateFromState(const QCborValue &value) {
     return text ? parseDateOnly(*text) : std::nullopt;
 }
 
-QList<QDate> dateSetFromState(const QCborValue &value) {
-    QList<QDate> dates;
-    if (!value.isArray()) {
-        return dates;
-    }
-    for (const QCborValue &entry : value.toArray()) {
-        const auto date = dateFromState(entry);
-        if (date && !dates.contains(*date)) {
-            dates << *date;
-        }
-    }
-    return dates;
-}
+QList<QDate> dateSetFromState(const QCborValue &value) { return distinctFromState<QDate>(value, dateFromState); }
 
 std::optional<quint32> colorFromState(const QCborValue &value) {
     if (value.isInteger()) {
