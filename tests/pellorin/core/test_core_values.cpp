@@ -99,6 +99,16 @@ void TestCoreValues::isoParsing_data() {
                            << "" << false;
     QTest::newRow("trailing junk") << "2024-06-05T10:20:30Zjunk"
                                    << "" << false;
+    QTest::newRow("comma fraction, long negative offset") << "2024-06-05T10:20:30,123456789-05:30"
+                                                          << "2024-06-05T15:50:30.123456Z" << true;
+    QTest::newRow("mark without digits") << "2024-06-05T10:20:30.Z"
+                                         << "" << false;
+    QTest::newRow("offset with a letter") << "2024-06-05T10:20:30+01:0x"
+                                          << "" << false;
+    QTest::newRow("space before the zone") << "2024-06-05T10:20:30 +01:00"
+                                           << "2024-06-05T09:20:30.000000Z" << true;
+    QTest::newRow("midnight written as 24") << "2024-06-05T24:00:00Z"
+                                            << "" << false;
 }
 
 void TestCoreValues::isoParsing() {
@@ -106,6 +116,14 @@ void TestCoreValues::isoParsing() {
     QFETCH(QString, utc);
     QFETCH(bool, hadZone);
     const auto instant = Instant::parse(text);
+    // The quick reading of the common shapes agrees with the general one in every respect.
+    const auto general = detail::parseInstantByPattern(text);
+    QCOMPARE(instant.has_value(), general.has_value());
+    if (instant) {
+        QCOMPARE(instant->utcMicroseconds(), general->utcMicroseconds());
+        QCOMPARE(instant->hadZone(), general->hadZone());
+        QCOMPARE(instant->calendarDate(), general->calendarDate());
+    }
     if (utc.isEmpty()) {
         QVERIFY(!instant);
         QVERIFY(!parseDateTime(text));

@@ -38,47 +38,165 @@ qint64 localMilliseconds(const QDate &date, const QTime &time) {
 
 } // namespace
 
-std::optional<Instant> Instant::parse(const QString &text) {
-    const QString trimmed = text.trimmed();
-    const auto match = isoPattern().match(trimmed);
+namespace {
+
+// The parts of a written time, however they were found.
+struct WrittenTime {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    QStringView fraction; // digits after the decimal mark, possibly none
+    bool utc = false;     // "Z"
+    QChar offsetSign;     // '+' or '-' when an offset was written
+    int offsetHours = 0, offsetMinutes = 0;
+};
+
+int decimalDigitsAt(QStringView text, qsizetype from, qsizetype count) {
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9') {
+            return -1;
+        }
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The shapes the backend and the app write ("2024-06-05", "2024-06-05T10:20:30[.123456](Z|+01:00)"),
+// read without the general pattern: rows carry many of them. Any other shape gives none here and is
+// left to the pattern.
+std::optional<WrittenTime> scanCommonShape(QStringView text) {
+    const qsizetype size = text.size();
+    if (size < 10 || text[4] != u'-' || text[7] != u'-') {
+        return std::nullopt;
+    }
+    WrittenTime written;
+    written.year = decimalDigitsAt(text, 0, 4);
+    written.month = decimalDigitsAt(text, 5, 2);
+    written.day = decimalDigitsAt(text, 8, 2);
+    if (written.year < 0 || written.month < 0 || written.day < 0) {
+        return std::nullopt;
+    }
+    if (size == 10) {
+        return written;
+    }
+    const char16_t mark = text[10].unicode();
+    if (size < 19 || (mark != u'T' && mark != u't' && mark != u' ') || text[13] != u':' || text[16] != u':') {
+        return std::nullopt;
+    }
+    written.hour = decimalDigitsAt(text, 11, 2);
+    written.minute = decimalDigitsAt(text, 14, 2);
+    written.second = decimalDigitsAt(text, 17, 2);
+    if (written.hour < 0 || written.minute < 0 || written.second < 0) {
+        return std::nullopt;
+    }
+    qsizetype at = 19;
+    if (at < size && (text[at] == u'.' || text[at] == u',')) {
+        const qsizetype first = ++at;
+        while (at < size && text[at] >= u'0' && text[at] <= u'9') {
+            ++at;
+        }
+        if (at == first) {
+            return std::nullopt;
+        }
+        written.fraction = text.mid(first, at - first);
+    }
+    if (at == size) {
+        return written;
+    }
+    if ((text[at] == u'Z' || text[at] == u'z') && at + 1 == size) {
+        written.utc = true;
+        return written;
+    }
+    if ((text[at] == u'+' || text[at] == u'-') && at + 6 == size && text[at + 3] == u':') {
+        written.offsetSign = text[at];
+        written.offsetHours = decimalDigitsAt(text, at + 1, 2);
+        written.offsetMinutes = decimalDigitsAt(text, at + 4, 2);
+        if (written.offsetHours >= 0 && written.offsetMinutes >= 0) {
+            return written;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<WrittenTime> matchPattern(const QString &text) {
+    const auto match = isoPattern().match(text);
     if (!match.hasMatch()) {
         return std::nullopt;
     }
-    const int year = match.captured(1).toInt();
-    const int month = match.captured(2).toInt();
-    const int day = match.captured(3).toInt();
-    const int hour = match.captured(4).isEmpty() ? 0 : match.captured(4).toInt();
-    const int minute = match.captured(5).isEmpty() ? 0 : match.captured(5).toInt();
-    const int second = match.captured(6).isEmpty() ? 0 : match.captured(6).toInt();
-    const QString fraction = match.captured(7).left(6).leftJustified(6, u'0');
-    const qint64 fractionMicros = match.captured(7).isEmpty() ? 0 : fraction.toLongLong();
-    const QDate date(year, month, day);
-    if (!date.isValid() || hour > 23 || minute > 59 || second > 59) {
+    WrittenTime written;
+    written.year = match.captured(1).toInt();
+    written.month = match.captured(2).toInt();
+    written.day = match.captured(3).toInt();
+    written.hour = match.captured(4).isEmpty() ? 0 : match.captured(4).toInt();
+    written.minute = match.captured(5).isEmpty() ? 0 : match.captured(5).toInt();
+    written.second = match.captured(6).isEmpty() ? 0 : match.captured(6).toInt();
+    written.fraction = match.capturedView(7);
+    written.utc = !match.captured(8).isEmpty();
+    if (!match.captured(9).isEmpty()) {
+        written.offsetSign = match.captured(9).at(0);
+        written.offsetHours = match.captured(10).toInt();
+        written.offsetMinutes = match.captured(11).isEmpty() ? 0 : match.captured(11).toInt();
+    }
+    return written;
+}
+
+std::optional<Instant> instantOf(const QString &raw, const WrittenTime &written);
+
+} // namespace
+
+std::optional<Instant> Instant::parse(const QString &text) {
+    const QString trimmed = text.trimmed();
+    if (const auto written = scanCommonShape(trimmed)) {
+        return instantOf(text, *written);
+    }
+    return detail::parseInstantByPattern(text);
+}
+
+namespace detail {
+
+std::optional<Instant> parseInstantByPattern(const QString &text) {
+    const QString trimmed = text.trimmed();
+    const auto written = matchPattern(trimmed);
+    return written ? instantOf(text, *written) : std::nullopt;
+}
+
+} // namespace detail
+
+namespace {
+
+std::optional<Instant> instantOf(const QString &raw, const WrittenTime &written) {
+    const QDate date(written.year, written.month, written.day);
+    if (!date.isValid() || written.hour > 23 || written.minute > 59 || written.second > 59) {
         return std::nullopt;
     }
-    const QTime time(hour, minute, second);
-    Instant instant;
-    instant.m_raw = text;
-    instant.m_valid = true;
-    const bool utc = !match.captured(8).isEmpty();
-    const bool offset = !match.captured(9).isEmpty();
-    instant.m_hasZone = utc || offset;
-    if (instant.m_hasZone) {
+    const QTime time(written.hour, written.minute, written.second);
+    const qint64 fractionMicros =
+        written.fraction.isEmpty() ? 0 : written.fraction.left(6).toString().leftJustified(6, u'0').toLongLong();
+    const bool offset = !written.offsetSign.isNull();
+    if (written.utc || offset) {
         qint64 offsetSeconds = 0;
         if (offset) {
-            const int offsetHours = match.captured(10).toInt();
-            const int offsetMinutes = match.captured(11).isEmpty() ? 0 : match.captured(11).toInt();
-            if (offsetHours > 23 || offsetMinutes > 59) {
+            if (written.offsetHours > 23 || written.offsetMinutes > 59) {
                 return std::nullopt;
             }
-            offsetSeconds = (offsetHours * 3600 + offsetMinutes * 60) * (match.captured(9) == u'-' ? -1 : 1);
+            offsetSeconds =
+                (written.offsetHours * 3600 + written.offsetMinutes * 60) * (written.offsetSign == u'-' ? -1 : 1);
         }
         const qint64 ms = QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch() - offsetSeconds * 1000;
-        instant.m_micros = ms * 1000 + fractionMicros;
-    } else {
-        instant.m_micros = localMilliseconds(date, time) * 1000 + fractionMicros;
-        instant.m_civilDate = date;
+        return Instant::fromWritten(raw, ms * 1000 + fractionMicros, true, QDate());
     }
+    return Instant::fromWritten(raw, localMilliseconds(date, time) * 1000 + fractionMicros, false, date);
+}
+
+} // namespace
+
+Instant Instant::fromWritten(const QString &raw, qint64 micros, bool hasZone, const QDate &civilDate) {
+    Instant instant;
+    instant.m_raw = raw;
+    instant.m_valid = true;
+    instant.m_micros = micros;
+    instant.m_hasZone = hasZone;
+    instant.m_civilDate = civilDate;
     return instant;
 }
 

@@ -56,6 +56,9 @@ public:
         return a.m_micros <=> b.m_micros;
     }
 
+    // A parsed text: what it was, the moment, whether it carried a zone and, without one, its day.
+    static Instant fromWritten(const QString &raw, qint64 micros, bool hasZone, const QDate &civilDate);
+
 private:
     qint64 m_micros = 0;
     bool m_valid = false;
@@ -63,6 +66,11 @@ private:
     QDate m_civilDate; // the day as written, for a text without a zone
     QString m_raw;
 };
+
+namespace detail {
+// Instant::parse without its quick reading of the common shapes: what that reading must agree with.
+std::optional<Instant> parseInstantByPattern(const QString &text);
+} // namespace detail
 
 // Lenient date-time reading (see Instant::parse): UTC when the text had a zone, else local.
 std::optional<QDateTime> parseDateTime(const QString &text);
