@@ -414,9 +414,9 @@ void paintBar(QPainter &painter, PrintFonts &fonts, const ProgrammePrint &print,
     const qreal inkOpacity = bar.section ? 0.55 : 0.88;
     const qreal top = cell.top() + (rowHeight - programmeBarHeight) / 2;
     for (const PdfBarSegment &segment : bar.segments) {
+        // Nothing drawn here leaves the body but the pattern, which clips itself; a clip of its own per
+        // piece would make the writer repeat the clip path with every later change of colour.
         const QRectF body(cell.left() + segment.left, top, segment.width, programmeBarHeight);
-        painter.save();
-        painter.setClipRect(body, Qt::IntersectClip);
         painter.setPen(QPen(border, 0.7));
         painter.setBrush(fill);
         painter.drawRoundedRect(body, 2, 2);
@@ -430,7 +430,6 @@ void paintBar(QPainter &painter, PrintFonts &fonts, const ProgrammePrint &print,
         if (bar.notStarted) {
             painter.fillRect(QRectF(strip.left(), strip.top(), 1.4, strip.height()), Qt::white);
         }
-        painter.restore();
     }
     if (bar.showsLabel()) {
         drawLine(painter, fonts,
@@ -463,27 +462,35 @@ void paintTableBody(QPainter &painter, PrintFonts &fonts, const ProgrammePrint &
     painter.setClipRect(chart, Qt::IntersectClip);
     const qreal dayWidth = chartWidth / print.range.dayCount;
     QPainterPath dividers;
+    // One path per shade colour: a multi-year chart has hundreds of weekends a row.
+    QList<QPair<QColor, QPainterPath>> shadePaths;
     for (const auto &[first, end] : runs) {
         const qreal top = rowTop(first);
         const qreal height = (end - first) * rowHeight;
         for (const BackdropShade &shade : print.backdrop) {
-            painter.fillRect(QRectF(chartLeft + shade.left, top, shade.width, height), shade.colour);
+            auto path = std::find_if(shadePaths.begin(), shadePaths.end(),
+                                     [&shade](const auto &entry) { return entry.first == shade.colour; });
+            if (path == shadePaths.end()) {
+                shadePaths.append({shade.colour, QPainterPath()});
+                path = shadePaths.end() - 1;
+            }
+            path->second.addRect(QRectF(chartLeft + shade.left, top, shade.width, height));
         }
         for (int k = 1; k < print.range.dayCount; ++k) {
             dividers.moveTo(chartLeft + k * dayWidth, top);
             dividers.lineTo(chartLeft + k * dayWidth, top + height);
         }
     }
+    for (const auto &[colour, path] : std::as_const(shadePaths)) {
+        painter.fillPath(path, colour);
+    }
     if (!dividers.isEmpty()) {
         painter.strokePath(dividers, QPen(printRule, 0.25));
     }
-    // Bars.
+    // Bars: each stays inside its row's cell (11 high in a taller row, labels no wider than the room
+    // left), so the chart's clip is the only one needed.
     for (int i = 0; i < rows.size(); ++i) {
-        const QRectF cell(chartLeft, rowTop(i), chartWidth, rowHeight);
-        painter.save();
-        painter.setClipRect(cell, Qt::IntersectClip);
-        paintBar(painter, fonts, print, rows.at(i), cell);
-        painter.restore();
+        paintBar(painter, fonts, print, rows.at(i), QRectF(chartLeft, rowTop(i), chartWidth, rowHeight));
     }
     // Today lines.
     if (const auto x = todayLineX(print.range, print.today, chartWidth)) {
@@ -532,15 +539,18 @@ void paintTableBody(QPainter &painter, PrintFonts &fonts, const ProgrammePrint &
     painter.setPen(Qt::NoPen);
     painter.setBrush(printConnectorRed);
     const QTransform toBody = QTransform::fromTranslate(body.left(), body.top());
+    QPainterPath connectorLines;
+    connectorLines.setFillRule(Qt::WindingFill);
     for (const ProgrammeConnector &connector :
          programmeConnectors(print.range, rows, chartWidth, print.table.tableColumnsWidth, rowHeight)) {
         for (const QRectF &line : connector.lines) {
-            painter.fillRect(toBody.mapRect(line), printConnectorRed);
+            connectorLines.addRect(toBody.mapRect(line));
         }
         if (!connector.arrow.isEmpty()) {
             painter.drawPolygon(toBody.map(connector.arrow));
         }
     }
+    painter.fillPath(connectorLines, printConnectorRed);
     for (const NonWorkingOverlay &overlay :
          nonWorkingOverlays(print.range, print.options.nonWorkingPeriods, int(rows.size()), chartWidth,
                             print.table.tableColumnsWidth, rowHeight)) {
