@@ -10,6 +10,7 @@
 #include "programme_test_helpers.h"
 #include "test_registry.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -230,6 +231,34 @@ private Q_SLOTS:
         QVERIFY(!text.contains(QStringLiteral("Q1")));
         QVERIFY(!text.contains(QStringLiteral("Past due")));
         QVERIFY(!text.contains(QStringLiteral("Trade key")));
+    }
+
+    void logosPrintAndUnreadableOnesAreRefused() {
+        QImage logo(120, 60, QImage::Format_RGB32);
+        logo.fill(QColor(0x0E, 0x7C, 0x66));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(logo.save(&buffer, "PNG"));
+        ProgrammeReportOptions options;
+        options.companyLogoBytes = png;
+        options.clientLogoBytes = png;
+        const PrintedProgramme printed = printProgramme(options, ProgrammePageOrientation::landscape,
+                                                        ProgrammePageSize::a4, twelveWeekProgramme());
+        QCOMPARE(printed.pages(), 3);
+        // The company logo's box at the header's left: its colour a little inside the panel.
+        const QImage page = printed.pdf->page(0)->renderToImage(72, 72);
+        QVERIFY(closeTo(page.pixelColor(18 + 8 + 44, 18 + 8 + 25), QColor(0x0E, 0x7C, 0x66)));
+        QVERIFY(printed.text(0).contains(QStringLiteral("Page 1 of 3")));
+
+        options.clientLogoBytes = QByteArray("not an image");
+        const ProgrammePdfService service([] { return printedAt; });
+        QVERIFY_THROWS_EXCEPTION(pdfkit::PdfError,
+                                 async::waitForTask(service.build(options, ProgrammePageOrientation::landscape,
+                                                                  ProgrammePageSize::a4, Project(), {})));
+        // An empty logo is no logo.
+        options.clientLogoBytes = QByteArray();
+        QCOMPARE(printProgramme(options, ProgrammePageOrientation::portrait, ProgrammePageSize::a4, {}).pages(), 1);
     }
 
     void emptyProgrammeIsOnePage() {

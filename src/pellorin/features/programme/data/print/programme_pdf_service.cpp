@@ -7,6 +7,7 @@
 #include "pdfkit/pdfkit.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -609,9 +610,18 @@ void paintProgrammePage(QPainter &painter, const QRectF &box, const ProgrammePri
 // A finished document handed to the output service as its producer's result.
 QCoro::Task<QByteArray> finishedProgrammeBytes(QByteArray bytes) { co_return bytes; }
 
+// A logo that is given must be an image: refused before any page is laid out.
+void checkProgrammeLogo(const std::optional<QByteArray> &bytes, const QString &which) {
+    if (bytes && !bytes->isEmpty() && QImage::fromData(*bytes).isNull()) {
+        throw pdfkit::PdfError(QStringLiteral("The %1 logo could not be read. Choose a PNG or JPEG image.").arg(which));
+    }
+}
+
 std::shared_ptr<const ProgrammePrint> preparePrint(const ProgrammeReportOptions &options,
                                                    const pdfkit::PageFormat &format, const Project &project,
                                                    const QList<ProgrammeTask> &tasks, const QDateTime &now) {
+    checkProgrammeLogo(options.companyLogoBytes, QStringLiteral("company"));
+    checkProgrammeLogo(options.clientLogoBytes, QStringLiteral("client"));
     auto print = std::make_shared<ProgrammePrint>();
     print->options = options;
     print->now = now;
