@@ -3,6 +3,7 @@
 // where the geometry puts them. Every print also passes qpdf's structural check.
 
 #include "async/wait_for.h"
+#include "core/pdf/pdf_output.h"
 #include "features/programme/data/print/programme_pdf_geometry.h"
 #include "features/programme/data/print/programme_pdf_service.h"
 
@@ -14,6 +15,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <poppler-qt6.h>
@@ -96,6 +98,11 @@ private:
     }
 
 private Q_SLOTS:
+    void cleanup() {
+        PdfOutput::setSaveLocationChooser({});
+        PdfOutput::unregisterPreview(this);
+    }
+
     void a4PortraitOnTwoPages() {
         ProgrammeReportOptions options;
         options.showStartColumn = false;
@@ -243,8 +250,8 @@ private Q_SLOTS:
         ProgrammeReportOptions options;
         options.companyLogoBytes = png;
         options.clientLogoBytes = png;
-        const PrintedProgramme printed = printProgramme(options, ProgrammePageOrientation::landscape,
-                                                        ProgrammePageSize::a4, twelveWeekProgramme());
+        const PrintedProgramme printed =
+            printProgramme(options, ProgrammePageOrientation::landscape, ProgrammePageSize::a4, twelveWeekProgramme());
         QCOMPARE(printed.pages(), 3);
         // The company logo's box at the header's left: its colour a little inside the panel.
         const QImage page = printed.pdf->page(0)->renderToImage(72, 72);
@@ -259,6 +266,37 @@ private Q_SLOTS:
         // An empty logo is no logo.
         options.clientLogoBytes = QByteArray();
         QCOMPARE(printProgramme(options, ProgrammePageOrientation::portrait, ProgrammePageSize::a4, {}).pages(), 1);
+    }
+
+    void previewAndShareHandOnTheBuiltDocument() {
+        std::optional<PdfPreviewRequest> shown;
+        PdfOutput::registerPreview(this, [&shown](PdfPreviewRequest request) -> QCoro::Task<std::optional<bool>> {
+            shown = request;
+            co_return false;
+        });
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("saved.pdf"));
+        QString offered;
+        PdfOutput::setSaveLocationChooser([&](QString, QString fileName) -> QCoro::Task<std::optional<QString>> {
+            offered = fileName;
+            co_return target;
+        });
+        const ProgrammePdfService service([] { return printedAt; });
+        const QList<ProgrammeTask> tasks = twelveWeekProgramme();
+        // Not printed, yet the bytes come back.
+        const QByteArray previewed = async::waitForTask(service.previewProgramme(
+            ProgrammeReportOptions(), ProgrammePageOrientation::portrait, ProgrammePageSize::a3, Project(), tasks));
+        QVERIFY(previewed.startsWith("%PDF-"));
+        QVERIFY(shown.has_value());
+        QCOMPARE(shown->bytes, previewed);
+        QCOMPARE(shown->name, QStringLiteral("Pellorin programme"));
+        QCOMPARE(shown->format.size, programmePageFormat(ProgrammePageSize::a3).size);
+        const QByteArray shared = async::waitForTask(service.shareProgramme(
+            ProgrammeReportOptions(), ProgrammePageOrientation::landscape, ProgrammePageSize::a4, Project(), tasks));
+        QCOMPARE(offered, QStringLiteral("pellorin-programme-of-works.pdf"));
+        QFile written(target);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), shared);
     }
 
     void emptyProgrammeIsOnePage() {
