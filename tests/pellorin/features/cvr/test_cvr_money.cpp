@@ -50,6 +50,8 @@ private Q_SLOTS:
         QTest::newRow("thirty nines") << QString(30, u'9') << moneyTestMax;
         QTest::newRow("minus thirty nines") << "-" + QString(30, u'9') << moneyTestMin;
         QTest::newRow("exponent past 64 bits counts as 0") << "1e" + QString(20, u'9') << qint64(100);
+        QTest::newRow("most negative exponent fits") << "1e-9223372036854775808" << qint64(0);
+        QTest::newRow("one past it counts as 0") << "1e-9223372036854775809" << qint64(100);
         QTest::newRow("huge exponent that fits") << "1e999999999999999999" << moneyTestMax;
         QTest::newRow("huge negative amount") << "-2.5e999999999999999999" << moneyTestMin;
         QTest::newRow("very negative exponent") << "7e-999999999999999999" << qint64(0);

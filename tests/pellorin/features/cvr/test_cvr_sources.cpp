@@ -250,6 +250,11 @@ private Q_SLOTS:
             << QJsonArray{stateTask("Roofing", 20, "", "2026-03-05T00:00:00.000"),
                           stateTask("Roofing", 150, "2026-03-09T00:00:00.000", "2026-03-02T00:00:00.000")}
             << 60.0;
+        QTest::newRow("zones, impossible days and hours")
+            << QJsonArray{stateTask("Roofing", 100, "2026-03-02T23:30:00Z", "2026-03-03T00:00:00+00:00"),
+                          stateTask("Roofing", 0, "2026-02-30T00:00:00.000", "2026-03-05T00:00:00.000"),
+                          stateTask("Roofing", 0, "2026-03-02T25:00:00.000", "2026-03-05T00:00:00.000")}
+            << 50.0;
         QTest::newRow("negative progress counts as 0")
             << QJsonArray{stateTask("Roofing", -40, "", ""), stateTask("roofing!", 80, "", "")} << 40.0;
     }

@@ -4,6 +4,9 @@
 #include <QRegularExpression>
 
 #include <charconv>
+#include <cstdio>
+#include <string>
+#include <string_view>
 #include <cmath>
 #include <limits>
 
@@ -15,108 +18,140 @@ constexpr qint64 moneyPenceMax = std::numeric_limits<qint64>::max();
 constexpr qint64 moneyPenceMin = std::numeric_limits<qint64>::min();
 
 bool moneyIsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool moneyIsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A number's digits with the position of its decimal point: the value is 0.digits x 10^point.
-// `point` may lie far outside the digits (a large exponent); nothing is expanded.
-struct MoneyDigits {
-    bool negative = false;
-    QString digits;
-    __int128 point = 0;
-};
-
-// The signed exponent text as a 64-bit integer; one that does not fit counts as 0.
-qint64 moneyExponent(QStringView text) {
+// The signed exponent digits as a 64-bit integer; one that does not fit counts as 0.
+qint64 moneyExponent(std::string_view text) {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        text.remove_prefix(1);
+    }
+    // Accumulated negatively, so -9223372036854775808 itself fits.
     qint64 value = 0;
-    const bool negative = text.startsWith(u'-');
-    const qsizetype start = (text.startsWith(u'-') || text.startsWith(u'+')) ? 1 : 0;
-    for (qsizetype i = start; i < text.size(); ++i) {
-        const int digit = text[i].unicode() - u'0';
-        if (value > (moneyPenceMax - digit) / 10) {
-            // -9223372036854775808 itself fits; everything past it does not.
-            if (negative && i == text.size() - 1 && value == moneyPenceMax / 10 && digit == 8) {
-                return moneyPenceMin;
-            }
+    for (char c : text) {
+        const int digit = c - '0';
+        if (value < (moneyPenceMin + digit) / 10) {
             return 0;
         }
-        value = value * 10 + digit;
+        value = value * 10 - digit;
     }
-    return negative ? -value : value;
+    if (negative) {
+        return value;
+    }
+    return value == moneyPenceMin ? 0 : -value;
 }
 
-// Splits cleaned text into sign, digits and point; none when it is not a plain or exponent number.
-std::optional<MoneyDigits> moneySplit(const QString &text) {
-    static const QRegularExpression plain(QStringLiteral("^([+-]?)([0-9]*)(?:\\.([0-9]*))?$"));
-    static const QRegularExpression exponent(QStringLiteral("^([+-]?)([0-9]*)(?:\\.([0-9]*))?[eE]([+-]?[0-9]+)$"));
-    MoneyDigits out;
-    QRegularExpressionMatch match = exponent.match(text);
+// Pence of text holding only digits, "e", "E", "+", "-" and ".": a plain or exponent number,
+// read as 0.digits x 10^point without expanding the exponent; anything else is 0.
+qint64 moneyPenceOfCleanText(std::string_view s) {
+    const size_t n = s.size();
+    size_t i = 0;
+    bool negative = false;
+    if (i < n && (s[i] == '+' || s[i] == '-')) {
+        negative = s[i] == '-';
+        ++i;
+    }
+    const size_t intStart = i;
+    while (i < n && moneyIsDigit(s[i])) {
+        ++i;
+    }
+    const size_t intLength = i - intStart;
+    size_t fracStart = i;
+    size_t fracLength = 0;
+    if (i < n && s[i] == '.') {
+        fracStart = ++i;
+        while (i < n && moneyIsDigit(s[i])) {
+            ++i;
+        }
+        fracLength = i - fracStart;
+    }
     qint64 shift = 0;
-    if (match.hasMatch()) {
-        shift = moneyExponent(match.capturedView(4));
-    } else {
-        match = plain.match(text);
-        if (!match.hasMatch()) {
-            return std::nullopt;
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+        const size_t exponentStart = ++i;
+        if (i < n && (s[i] == '+' || s[i] == '-')) {
+            ++i;
         }
-    }
-    out.negative = match.capturedView(1) == u"-";
-    const QStringView whole = match.capturedView(2);
-    out.digits = whole.toString() + match.capturedView(3).toString();
-    out.point = __int128(shift) + whole.size();
-    return out;
-}
-
-} // namespace
-
-qint64 cvrPenceFromString(QStringView input) {
-    QString text;
-    text.reserve(input.size());
-    for (QChar c : input.trimmed()) {
-        if (moneyIsDigit(c) || c == u'e' || c == u'E' || c == u'+' || c == u'-' || c == u'.') {
-            text.append(c);
+        const size_t exponentDigits = i;
+        while (i < n && moneyIsDigit(s[i])) {
+            ++i;
         }
-    }
-    if (text.isEmpty()) {
+        if (i == exponentDigits || i != n) {
+            return 0;
+        }
+        shift = moneyExponent(s.substr(exponentStart));
+    } else if (i != n) {
         return 0;
     }
-    const std::optional<MoneyDigits> number = moneySplit(text);
-    if (!number) {
-        return 0;
-    }
-    const QString &digits = number->digits;
-    const __int128 length = digits.size();
-    qsizetype firstSignificant = 0;
-    while (firstSignificant < digits.size() && digits[firstSignificant] == u'0') {
+    const __int128 length = __int128(intLength) + fracLength;
+    auto digitAt = [&](__int128 index) -> int {
+        if (index < 0 || index >= length) {
+            return 0;
+        }
+        const size_t k = size_t(index);
+        return (k < intLength ? s[intStart + k] : s[fracStart + k - intLength]) - '0';
+    };
+    __int128 firstSignificant = 0;
+    while (firstSignificant < length && digitAt(firstSignificant) == 0) {
         ++firstSignificant;
     }
-    if (firstSignificant == digits.size()) {
+    if (firstSignificant == length) {
         return 0;
     }
-    const __int128 point = number->point;
-    auto digitAt = [&](__int128 index) -> int {
-        return index >= 0 && index < length ? digits[qsizetype(index)].unicode() - u'0' : 0;
-    };
+    const __int128 point = __int128(shift) + intLength;
     // Twenty significant whole-pound digits are already past every 64-bit pence amount.
-    bool saturated = point - firstSignificant > 19;
+    const bool saturated = point - firstSignificant > 19;
     __int128 magnitude = 0;
     if (!saturated) {
-        for (__int128 i = firstSignificant; i < point; ++i) {
-            magnitude = magnitude * 10 + digitAt(i);
+        for (__int128 k = firstSignificant; k < point; ++k) {
+            magnitude = magnitude * 10 + digitAt(k);
         }
         magnitude = magnitude * 100 + digitAt(point) * 10 + digitAt(point + 1) + (digitAt(point + 2) >= 5 ? 1 : 0);
     }
-    if (number->negative) {
+    if (negative) {
         return saturated || magnitude > -__int128(moneyPenceMin) ? moneyPenceMin : qint64(-magnitude);
     }
     return saturated || magnitude > moneyPenceMax ? moneyPenceMax : qint64(magnitude);
 }
 
+template<typename Chars>
+qint64 moneyPenceOfText(const Chars &chars) {
+    std::string clean;
+    clean.reserve(size_t(chars.size()));
+    for (auto c : chars) {
+        if (moneyIsDigit(c) || c == 'e' || c == 'E' || c == '+' || c == '-' || c == '.') {
+            clean.push_back(char(c));
+        }
+    }
+    return moneyPenceOfCleanText(clean);
+}
+
+} // namespace
+
+// Commas, white space and every other character are dropped before reading, so trimming and
+// deleting "," need no steps of their own.
+qint64 cvrPenceFromString(QStringView input) {
+    std::string clean;
+    clean.reserve(size_t(input.size()));
+    for (QChar c : input) {
+        const char16_t u = c.unicode();
+        if ((u >= u'0' && u <= u'9') || u == u'e' || u == u'E' || u == u'+' || u == u'-' || u == u'.') {
+            clean.push_back(char(u));
+        }
+    }
+    return moneyPenceOfCleanText(clean);
+}
+
 qint64 cvrPence(double pounds) {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, pounds);
-    return cvrPenceFromString(QString::fromLatin1(buffer, result.ptr - buffer));
+    return moneyPenceOfText(std::string_view(buffer, size_t(result.ptr - buffer)));
 }
 
-qint64 cvrPence(qint64 pounds) { return cvrPenceFromString(QString::number(pounds)); }
+qint64 cvrPence(qint64 pounds) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, pounds);
+    return moneyPenceOfCleanText(std::string_view(buffer, size_t(result.ptr - buffer)));
+}
 
 qint64 cvrPence(const QJsonValue &pounds) {
     if (pounds.isString()) {
@@ -189,8 +224,20 @@ std::optional<double> nullableNumber(const QJsonValue &value) {
             }
         }
     }
-    static const QRegularExpression decimal(QStringLiteral("^-?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
-    if (!decimal.match(text).hasMatch()) {
+    // "-" at most once in front, digits with at most one ".", at least one digit.
+    qsizetype i = text.startsWith(u'-') ? 1 : 0;
+    bool digits = false;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        if (text[i] == u'.' && !point) {
+            point = true;
+        } else if (moneyIsDigit(text[i])) {
+            digits = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digits) {
         return std::nullopt;
     }
     return text.toDouble();
@@ -199,10 +246,9 @@ std::optional<double> nullableNumber(const QJsonValue &value) {
 double number(const QJsonValue &value, double fallback) { return nullableNumber(value).value_or(fallback); }
 
 QString dateText(const QDate &date) {
-    return QStringLiteral("%1-%2-%3")
-        .arg(date.year(), 4, 10, QLatin1Char('0'))
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.day(), 2, 10, QLatin1Char('0'));
+    char buffer[32];
+    const int length = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", date.year(), date.month(), date.day());
+    return QString::fromLatin1(buffer, length);
 }
 
 } // namespace cvr

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -100,33 +101,67 @@ QList<CvrProcurementRow> srcFreeProcurementRows(const QJsonObject &document) {
     return out;
 }
 
-// The task maps of a programme state text that name a programme trade (section rows left out).
-QList<QJsonObject> srcTradeTasks(const std::optional<QString> &stateJson) {
+std::optional<QJsonObject> srcDecodedState(const std::optional<QString> &stateJson) {
     if (!stateJson || stateJson->trimmed().isEmpty()) {
-        return {};
+        return std::nullopt;
     }
     QJsonParseError error;
     const QJsonDocument decoded = QJsonDocument::fromJson(stateJson->toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !decoded.isObject()) {
-        return {};
+        return std::nullopt;
     }
-    QList<QJsonObject> out;
-    for (const QJsonObject &task : srcMaps(decoded.object().value(QStringLiteral("tasks")))) {
+    return decoded.object();
+}
+
+// The task maps of a programme state that name a programme trade (section rows left out), with
+// the trade as written, trimmed.
+QList<std::pair<QJsonObject, QString>> srcTradeTasks(const QJsonObject &state) {
+    QList<std::pair<QJsonObject, QString>> out;
+    for (const QJsonObject &task : srcMaps(state.value(QStringLiteral("tasks")))) {
         if (srcText(task.value(QStringLiteral("type"))).toLower() == QLatin1String("section")) {
             continue;
         }
-        if (includeProgrammeTrade(srcText(task.value(QStringLiteral("trade"))).trimmed())) {
-            out.append(task);
+        const QString trade = srcText(task.value(QStringLiteral("trade"))).trimmed();
+        if (includeProgrammeTrade(trade)) {
+            out.append({task, trade});
         }
     }
     return out;
 }
 
+int srcDigits(QStringView text, qsizetype from, qsizetype count) {
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        if (text[i] < u'0' || text[i] > u'9') {
+            return -1;
+        }
+        value = value * 10 + (text[i].unicode() - u'0');
+    }
+    return value;
+}
+
+// The day of a task date. The planner writes local dates as "yyyy-MM-ddThh:mm:ss.zzz" without a
+// zone; those are read directly (a zone-free text's day is the day written), others through the
+// general reader.
 std::optional<QDate> srcTaskDate(const QJsonValue &value) {
     if (!value.isString()) {
         return std::nullopt;
     }
-    const std::optional<Instant> instant = Instant::parse(value.toString());
+    const QString text = value.toString();
+    static const QString plainShape = QStringLiteral("dddd-dd-ddTdd:dd:dd.ddd");
+    if (text.size() == 10 || text.size() == plainShape.size()) {
+        bool shaped = true;
+        for (qsizetype i = 0; i < text.size() && shaped; ++i) {
+            shaped = plainShape[i] == u'd' ? (text[i] >= u'0' && text[i] <= u'9') : text[i] == plainShape[i];
+        }
+        const bool timeValid = text.size() == 10 || (srcDigits(text, 11, 2) < 24 && srcDigits(text, 14, 2) < 60 &&
+                                                     srcDigits(text, 17, 2) < 60);
+        if (shaped && timeValid) {
+            const QDate date(srcDigits(text, 0, 4), srcDigits(text, 5, 2), srcDigits(text, 8, 2));
+            return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+        }
+    }
+    const std::optional<Instant> instant = Instant::parse(text);
     return instant ? std::optional<QDate>(instant->calendarDate()) : std::nullopt;
 }
 
@@ -323,13 +358,17 @@ QMap<QString, double> procurementOrderValuesFromCommercial(const QJsonObject &do
 }
 
 QStringList programmeTradesFromState(const std::optional<QString> &stateJson) {
-    QStringList keys;
+    const std::optional<QJsonObject> state = srcDecodedState(stateJson);
+    return state ? programmeTradesFromState(*state) : QStringList();
+}
+
+QStringList programmeTradesFromState(const QJsonObject &state) {
+    QSet<QString> keys;
     QStringList out;
-    for (const QJsonObject &task : srcTradeTasks(stateJson)) {
-        const QString trade = srcText(task.value(QStringLiteral("trade"))).trimmed();
+    for (const auto &[task, trade] : srcTradeTasks(state)) {
         const QString key = normaliseCvrTrade(trade);
         if (!keys.contains(key)) {
-            keys.append(key);
+            keys.insert(key);
             out.append(trade);
         }
     }
@@ -339,9 +378,14 @@ QStringList programmeTradesFromState(const std::optional<QString> &stateJson) {
 }
 
 QMap<QString, double> programmeTradeProgressFromState(const std::optional<QString> &stateJson) {
+    const std::optional<QJsonObject> state = srcDecodedState(stateJson);
+    return state ? programmeTradeProgressFromState(*state) : QMap<QString, double>();
+}
+
+QMap<QString, double> programmeTradeProgressFromState(const QJsonObject &state) {
     QMap<QString, std::pair<double, double>> totals;
-    for (const QJsonObject &task : srcTradeTasks(stateJson)) {
-        const QString key = normaliseCvrTrade(srcText(task.value(QStringLiteral("trade"))));
+    for (const auto &[task, trade] : srcTradeTasks(state)) {
+        const QString key = normaliseCvrTrade(trade);
         const double percent = std::clamp(cvr::number(task.value(QStringLiteral("actual"))), 0.0, 100.0);
         const std::optional<QDate> start = srcTaskDate(task.value(QStringLiteral("startDate")));
         const std::optional<QDate> end = srcTaskDate(task.value(QStringLiteral("endDate")));

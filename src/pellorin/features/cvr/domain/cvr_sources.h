@@ -57,9 +57,13 @@ QString procurementTradeLabel(const QString &tradeKey);
 QStringList procurementTradeKeysFromCommercial(const QJsonObject &document);
 QMap<QString, double> procurementOrderValuesFromCommercial(const QJsonObject &document);
 
-// The programme's trades (first spelling of each key), sorted by their lower-case text.
+// The programme's trades (first spelling of each key), sorted by their lower-case text. The text
+// forms decode the state document (text that is not a JSON object gives nothing); a caller that
+// wants both results decodes once and passes the object.
 QStringList programmeTradesFromState(const std::optional<QString> &stateJson);
+QStringList programmeTradesFromState(const QJsonObject &state);
 // Per trade key, the mean percent complete of its tasks weighted by their calendar days.
 QMap<QString, double> programmeTradeProgressFromState(const std::optional<QString> &stateJson);
+QMap<QString, double> programmeTradeProgressFromState(const QJsonObject &state);
 
 } // namespace pellorin
