@@ -60,7 +60,7 @@ public:
 
     QCoro::Task<CvrProjectPayload> loadCvrProjectPayload(QString projectId);
     // Stamps the record's `updatedAt`, then replaces the first open record of its statement (or
-    // appends it). Refuses a closed record before reading anything.
+    // appends it). Refuses a closed record before reading anything. `record` must outlive the task.
     QCoro::Task<> saveCvrRecord(QString projectId, CvrRecord &record);
     // Replaces every open record of the statement with a closed copy of `record` carrying the
     // snapshot, followed by the next open period; answers the next record. `record` is unchanged.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 
 namespace pellorin {
@@ -139,6 +140,26 @@ QString recIdOr(const QJsonObject &map) {
     return id ? *id : newCvrId();
 }
 
+// A log entry added to or removed from a line, with the line's total kept in step in pence.
+template<typename Entry>
+void recAddLogged(QList<Entry> &log, double &total, const Entry &entry) {
+    log.append(entry);
+    total = double(cvrPence(total) + cvrPence(entry.amount)) / 100;
+}
+
+template<typename Entry>
+void recRemoveLogged(QList<Entry> &log, double &total, const QString &entryId) {
+    qint64 removed = 0;
+    log.removeIf([&](const Entry &entry) {
+        if (entry.id != entryId) {
+            return false;
+        }
+        removed += cvrPence(entry.amount);
+        return true;
+    });
+    total = double(cvrPence(total) - removed) / 100;
+}
+
 template<typename Entry>
 qint64 recSumAmountsPence(const QList<Entry> &entries) {
     qint64 sum = 0;
@@ -189,7 +210,9 @@ QList<CvrSection> allCvrSections() { return QList<CvrSection>(std::begin(recSect
 
 QString newCvrId() {
     static std::atomic<qint64> counter{0};
-    const qint64 micros = QDateTime::currentMSecsSinceEpoch() * 1000;
+    const qint64 micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     return QStringLiteral("cvr-%1-%2").arg(micros).arg(counter.fetch_add(1) + 1);
 }
 
@@ -492,38 +515,16 @@ qint64 CvrCostLine::forecastFinalCostPence() const {
 
 qint64 CvrCostLine::manualClientVariationsPence() const { return recSumAmountsPence(clientVariationEntries); }
 
-void CvrCostLine::addCostEntry(const CvrCostEntry &entry) {
-    costEntries.append(entry);
-    actualCost = double(actualCostPence() + cvrPence(entry.amount)) / 100;
-}
+void CvrCostLine::addCostEntry(const CvrCostEntry &entry) { recAddLogged(costEntries, actualCost, entry); }
 
-void CvrCostLine::removeCostEntry(const QString &entryId) {
-    qint64 removed = 0;
-    costEntries.removeIf([&](const CvrCostEntry &entry) {
-        if (entry.id != entryId) {
-            return false;
-        }
-        removed += cvrPence(entry.amount);
-        return true;
-    });
-    actualCost = double(actualCostPence() - removed) / 100;
-}
+void CvrCostLine::removeCostEntry(const QString &entryId) { recRemoveLogged(costEntries, actualCost, entryId); }
 
 void CvrCostLine::addApprovedChangeEntry(const CvrApprovedChangeEntry &entry) {
-    approvedChangeEntries.append(entry);
-    approvedChanges = double(approvedChangesPence() + cvrPence(entry.amount)) / 100;
+    recAddLogged(approvedChangeEntries, approvedChanges, entry);
 }
 
 void CvrCostLine::removeApprovedChangeEntry(const QString &entryId) {
-    qint64 removed = 0;
-    approvedChangeEntries.removeIf([&](const CvrApprovedChangeEntry &entry) {
-        if (entry.id != entryId) {
-            return false;
-        }
-        removed += cvrPence(entry.amount);
-        return true;
-    });
-    approvedChanges = double(approvedChangesPence() - removed) / 100;
+    recRemoveLogged(approvedChangeEntries, approvedChanges, entryId);
 }
 
 void CvrCostLine::removeClientVariationEntry(const QString &entryId) {
