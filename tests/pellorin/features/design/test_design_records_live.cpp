@@ -321,6 +321,22 @@ private Q_SLOTS:
                                       liveDesignRecord(projectId, "direct-3", "From outside").toJson(), outsiderToken);
         QCOMPARE(outsider.code(), QString("42501"));
     }
+
+    void deletingAProjectTakesItsRegister() {
+        // The register's rows go with the project; their history is not written for a project
+        // that no longer exists.
+        const Reply removed =
+            b.send("DELETE", "/rest/v1/projects?id=eq." + pagedProjectId, QJsonValue::Undefined, b.serviceKey);
+        QVERIFY2(removed.status == 200 || removed.status == 204, removed.body.constData());
+        QCOMPARE(b.get("/rest/v1/project_design_records?select=id&project_id=eq." + pagedProjectId, b.serviceKey)
+                     .rows()
+                     .size(),
+                 0);
+        QCOMPARE(b.get("/rest/v1/project_design_history?select=id&project_id=eq." + pagedProjectId, b.serviceKey)
+                     .rows()
+                     .size(),
+                 0);
+    }
 };
 
 } // namespace

@@ -35,6 +35,32 @@ QCoro::Task<bool> askPermission(backend::BackendClient &client, QString function
     co_return response.data.isBool() && response.data.toBool();
 }
 
+// One page of a project's rows of `table`, newest first by `orderColumn` then id; history rows only
+// when they belong to a record.
+struct ProjectPages {
+    backend::BackendClient &client;
+    QString table;
+    QString columns;
+    QString projectId;
+    QString orderColumn;
+    bool recordRowsOnly = false;
+    QString timeoutMessage;
+
+    QCoro::Task<QJsonArray> read(qint64 from, qint64 to) const {
+        auto query = client.from(table).select(columns);
+        query.eq(QStringLiteral("project_id"), projectId);
+        if (recordRowsOnly) {
+            query.notFilter(QStringLiteral("record_id"), QStringLiteral("is"), QJsonValue::Null);
+        }
+        query.order(orderColumn, newestFirst)
+            .order(QStringLiteral("id"), newestFirst)
+            .range(from, to)
+            .timeout(DesignRepository::readLimit);
+        auto rows = query.rows();
+        co_return co_await async::withTimeout(std::move(rows), DesignRepository::readLimit, timeoutMessage);
+    }
+};
+
 } // namespace
 
 const QString DesignRepository::staleSaveMessage =
@@ -92,18 +118,14 @@ QList<DesignRecord> issuedFromHistory(const QJsonArray &historyNewestFirst) {
 DesignRepository::DesignRepository(backend::BackendClient *client) : m_client(client) { }
 
 QCoro::Task<QList<DesignRecord>> DesignRepository::records(QString projectId) {
-    backend::BackendClient &client = requireClient(m_client);
-    auto readPage = [&client, projectId](qint64 from, qint64 to) -> QCoro::Task<QJsonArray> {
-        auto query = client.from(recordsTable).select(QStringLiteral("*"));
-        query.eq(QStringLiteral("project_id"), projectId)
-            .order(QStringLiteral("created_at"), newestFirst)
-            .order(QStringLiteral("id"), newestFirst)
-            .range(from, to)
-            .timeout(readLimit);
-        auto rows = query.rows();
-        co_return co_await async::withTimeout(std::move(rows), readLimit,
-                                              QStringLiteral("Loading the design register timed out."));
-    };
+    const ProjectPages pages{requireClient(m_client),
+                             recordsTable,
+                             QStringLiteral("*"),
+                             projectId,
+                             QStringLiteral("created_at"),
+                             false,
+                             QStringLiteral("Loading the design register timed out.")};
+    auto readPage = [pages](qint64 from, qint64 to) { return pages.read(from, to); };
     const QJsonArray rows = co_await detail::readDesignPages(readPage, pageSize);
     QList<DesignRecord> records;
     records.reserve(rows.size());
@@ -173,19 +195,14 @@ QCoro::Task<> DesignRepository::addResponsibilities(QList<DesignRecord> records)
 }
 
 QCoro::Task<QList<DesignRecord>> DesignRepository::issuedRecords(QString projectId) {
-    backend::BackendClient &client = requireClient(m_client);
-    auto readPage = [&client, projectId](qint64 from, qint64 to) -> QCoro::Task<QJsonArray> {
-        auto query = client.from(historyTable).select(QStringLiteral("id,current"));
-        query.eq(QStringLiteral("project_id"), projectId)
-            .notFilter(QStringLiteral("record_id"), QStringLiteral("is"), QJsonValue::Null)
-            .order(QStringLiteral("changed_at"), newestFirst)
-            .order(QStringLiteral("id"), newestFirst)
-            .range(from, to)
-            .timeout(readLimit);
-        auto rows = query.rows();
-        co_return co_await async::withTimeout(std::move(rows), readLimit,
-                                              QStringLiteral("Loading the issued design records timed out."));
-    };
+    const ProjectPages pages{requireClient(m_client),
+                             historyTable,
+                             QStringLiteral("id,current"),
+                             projectId,
+                             QStringLiteral("changed_at"),
+                             true,
+                             QStringLiteral("Loading the issued design records timed out.")};
+    auto readPage = [pages](qint64 from, qint64 to) { return pages.read(from, to); };
     const QJsonArray history = co_await detail::readDesignPages(readPage, pageSize);
     co_return detail::issuedFromHistory(history);
 }

@@ -1,8 +1,10 @@
-// Reading the design register page by page, and the issued view worked out from the history.
+// Reading the design register page by page, the issued view worked out from the history, and when
+// a permission answer counts.
 
 #include "async/wait_for.h"
 #include "core/errors/app_error.h"
 #include "design_test_types.h"
+#include "features/design/data/design_providers.h"
 #include "features/design/data/design_repository.h"
 
 #include "test_registry.h"
@@ -49,7 +51,7 @@ QJsonObject deletionRow(const QString &id) {
     return QJsonObject{{"current", QJsonObject{{"id", id}, {"deleted", true}}}};
 }
 
-class TestDesignPaging : public QObject {
+class TestDesignRepositoryReads : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -123,6 +125,17 @@ private Q_SLOTS:
         QCOMPARE(ids, listed);
     }
 
+    void permissionCountsOnlyWhenLoadedAsTrue() {
+        using Answer = state::AsyncValue<bool>;
+        QVERIFY(permissionGranted(Answer::data(true)));
+        QVERIFY(!permissionGranted(Answer::data(false)));
+        QVERIFY(!permissionGranted(Answer::loading()));
+        QVERIFY(!permissionGranted(Answer::error(std::make_exception_ptr(std::runtime_error("offline")))));
+        // A failed re-check withdraws an earlier yes.
+        QVERIFY(!permissionGranted(Answer::error(std::make_exception_ptr(std::runtime_error("offline")))
+                                       .withPreviousData(Answer::data(true))));
+    }
+
     void unreadableHistoryFailsTheRead() {
         const QJsonArray history{historyRow("a", "Issued")};
         QVERIFY_THROWS_EXCEPTION(RowTypeError, detail::issuedFromHistory(history));
@@ -131,5 +144,5 @@ private Q_SLOTS:
 
 } // namespace
 
-PELLORIN_TEST_GUILESS_MAIN(TestDesignPaging)
-#include "test_design_paging.moc"
+PELLORIN_TEST_GUILESS_MAIN(TestDesignRepositoryReads)
+#include "test_design_repository.moc"
