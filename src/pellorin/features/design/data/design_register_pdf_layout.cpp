@@ -202,18 +202,18 @@ void appendRecordDetails(QList<Block> &body, const RegisterContent &c) {
                 const QString caption = name.toUpper() + (k ? QStringLiteral(" (CONTINUED)") : QString());
                 pieces << keepTogether(
                     column({text(caption, style(7, true, colours::grey)), text(printable(piece), paragraphStyle())},
-                           FlexOptions{MainAlign::Start, std::nullopt, 2}));
+                           FlexOptions{MainAlign::Start, std::nullopt, 1}));
             }
         }
         const qsizetype textLength = r.notes.size() + r.evidence.size() + r.title.size();
-        const FlexOptions spaced{MainAlign::Start, std::nullopt, 6};
+        const FlexOptions spaced{MainAlign::Start, std::nullopt, 2};
         if (pieces.size() <= 6 && textLength < 1400) {
             body << keepTogether(column(QList<Block>{panel} + pieces + QList<Block>{vspace(14)}, spaced));
             continue;
         }
         body << keepTogether(column({panel, pieces.first()}, spaced));
         for (qsizetype k = 1; k < pieces.size(); ++k) {
-            body << vspace(6) << pieces.at(k);
+            body << vspace(2) << pieces.at(k);
         }
         body << vspace(14);
     }
