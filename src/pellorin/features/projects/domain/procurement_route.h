@@ -18,6 +18,16 @@ inline QString name(ProcurementRoute route) {
     return QStringLiteral("unconfirmed");
 }
 
+// The text the user sees: "Not yet confirmed", "Traditional" or "Design & Build".
+inline QString label(ProcurementRoute route) {
+    switch (route) {
+    case ProcurementRoute::traditional: return QStringLiteral("Traditional");
+    case ProcurementRoute::designBuild: return QStringLiteral("Design & Build");
+    case ProcurementRoute::unconfirmed: break;
+    }
+    return QStringLiteral("Not yet confirmed");
+}
+
 // The exact value name; anything else is unconfirmed.
 inline ProcurementRoute parse(const QString &text) {
     if (text == QLatin1String("traditional")) {
