@@ -446,6 +446,51 @@ private Q_SLOTS:
                  QStringLiteral("Design & Build · 4 of 22 closed · 1 overdue"));
     }
 
+    void rowEditsToColumns_data() {
+        QTest::addColumn<bool>("linked");
+        QTest::addColumn<QJsonObject>("changes");
+        QTest::addColumn<QJsonObject>("expected"); // {"error": message} when refused
+        QTest::newRow("title trimmed") << false << QJsonObject{{"title", " New wording "}}
+                                       << QJsonObject{{"title", "New wording"}};
+        QTest::newRow("blank title refused")
+            << false << QJsonObject{{"title", "  "}} << QJsonObject{{"error", "Title required"}};
+        QTest::newRow("owner and due date")
+            << false << QJsonObject{{"owner", " Sam "}, {"due_date", "2026-05-04T00:00"}}
+            << QJsonObject{{"owner_name", "Sam"}, {"due_at", "2026-05-04"}};
+        QTest::newRow("cleared owner and date") << false << QJsonObject{{"owner", " "}, {"due_date", ""}}
+                                                << QJsonObject{{"owner_name", QJsonValue()}, {"due_at", QJsonValue()}};
+        QTest::newRow("completed") << false << QJsonObject{{"status", "complete"}}
+                                   << QJsonObject{{"status", "Closed"}, {"closed_at", "2026-02-01"}};
+        QTest::newRow("not applicable") << false << QJsonObject{{"status", "notApplicable"}}
+                                        << QJsonObject{{"status", "No action required"}, {"closed_at", "2026-02-01"}};
+        QTest::newRow("reopened") << false << QJsonObject{{"status", "open"}}
+                                  << QJsonObject{{"status", "Open"}, {"closed_at", QJsonValue()}};
+        QTest::newRow("linked status refused")
+            << true << QJsonObject{{"status", "complete"}}
+            << QJsonObject{{"error", "Update completion in the linked source record."}};
+        QTest::newRow("linked other fields saved")
+            << true << QJsonObject{{"owner", "Sam"}} << QJsonObject{{"owner_name", "Sam"}};
+        QTest::newRow("role kept in its tag")
+            << false << QJsonObject{{"package", "Director"}}
+            << QJsonObject{
+                   {"tags", QJsonArray{"project-health-check", "health-phase:2", "keep", "health-role:Director"}}};
+    }
+    void rowEditsToColumns() {
+        QFETCH(bool, linked);
+        QFETCH(QJsonObject, changes);
+        QFETCH(QJsonObject, expected);
+        ProjectActionItem check = taggedCheck("row", {"health-phase:2", "health-role:Estimator", "keep"});
+        if (linked) {
+            check.tags = {"project-health-check", "health-source-design:d1"};
+        }
+        try {
+            const QJsonObject update = healthCheckUpdate(check, changes, QDate(2026, 2, 1));
+            QCOMPARE(update, expected);
+        } catch (const AppError &error) {
+            QCOMPARE(error.message(), expected.value("error").toString());
+        }
+    }
+
     void applyPlan() {
         const Project project = healthProject();
         const QList<QJsonObject> entries{healthEntry("a", "First", 1), healthEntry("b", "Second", 2),

@@ -11,6 +11,7 @@
 #include "features/projects/presentation/project_health_check_page.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
+#include "shared/kit/transient_message.h"
 #include "state/container.h"
 #include "state/provider_scope.h"
 
@@ -227,6 +228,31 @@ private Q_SLOTS:
         buttonWithText(dialog, "Add selected")->click();
         QTRY_VERIFY(!page->busy());
         QCOMPARE(f.remote->inserts, 119);
+    }
+
+    void statusChangeSavesUnderTheRowsRevision() {
+        PageFixture f(ProjectStatus::onHold, ProcurementRoute::traditional, {pageCheck("alone", 1)});
+        ProjectHealthCheckPage *page = f.open();
+        QComboBox *status = nullptr;
+        QTRY_VERIFY((status = page->findChild<QComboBox *>()));
+        QTRY_VERIFY(status->isEnabled());
+        const QString id = f.remote->rows.first().value("id").toString();
+        // Someone else saved the row first: the change is refused and nothing is written.
+        f.remote->otherSave(id, QJsonObject{{"owner_name", "Other"}});
+        status->activated(1);
+        QTRY_VERIFY(TransientMessage::current(page));
+        QCOMPARE(TransientMessage::current(page)->text(),
+                 QStringLiteral("Not saved. Refresh if another person changed this record, or check your access and "
+                                "required fields."));
+        QCOMPARE(f.remote->updates, 0);
+        QCOMPARE(f.remote->rows.first().value("status").toString(), QStringLiteral("Open"));
+
+        // After a reload the same change lands.
+        f.container.invalidate(healthCheckRecordsProvider(pageProjectId));
+        QTRY_VERIFY(page->findChild<QComboBox *>() && page->findChild<QComboBox *>() != status);
+        page->findChild<QComboBox *>()->activated(1);
+        QTRY_COMPARE(f.remote->rows.first().value("status").toString(), QStringLiteral("Closed"));
+        QCOMPARE(f.remote->updates, 1);
     }
 
     void templateStripFollowsRightAndLoad_data() {

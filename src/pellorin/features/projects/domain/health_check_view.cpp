@@ -3,6 +3,8 @@
 #include "core/errors/app_error.h"
 #include "core/values/ids.h"
 
+#include <QJsonArray>
+
 #include <algorithm>
 
 namespace pellorin {
@@ -158,6 +160,55 @@ HealthApplyPlan planHealthApply(const Project &project, const QList<QJsonObject>
         plan.steps.append(step);
     }
     return plan;
+}
+
+QJsonObject healthCheckUpdate(const ProjectActionItem &check, const QJsonObject &changes, const QDate &today) {
+    const QString title =
+        changes.contains(QLatin1String("title")) ? changes.value(QLatin1String("title")).toString() : check.title;
+    if (title.trimmed().isEmpty()) {
+        throw AppError(QStringLiteral("Title required"));
+    }
+    QJsonObject update;
+    if (changes.contains(QLatin1String("title"))) {
+        update.insert(QStringLiteral("title"), title.trimmed());
+    }
+    if (changes.contains(QLatin1String("owner"))) {
+        const QString owner = changes.value(QLatin1String("owner")).toString().trimmed();
+        update.insert(QStringLiteral("owner_name"), owner.isEmpty() ? QJsonValue() : QJsonValue(owner));
+    }
+    if (changes.contains(QLatin1String("due_date"))) {
+        const QDate due = QDate::fromString(changes.value(QLatin1String("due_date")).toString().left(10), Qt::ISODate);
+        update.insert(QStringLiteral("due_at"), due.isValid() ? QJsonValue(due.toString(Qt::ISODate)) : QJsonValue());
+    }
+    if (changes.contains(QLatin1String("status"))) {
+        if (hasHealthSource(check)) {
+            throw AppError(QStringLiteral("Update completion in the linked source record."));
+        }
+        const QString status = changes.value(QLatin1String("status")).toString();
+        const QJsonValue closedOn(today.toString(Qt::ISODate));
+        if (status == QLatin1String("complete")) {
+            update.insert(QStringLiteral("status"), QStringLiteral("Closed"));
+            update.insert(QStringLiteral("closed_at"), closedOn);
+        } else if (status == QLatin1String("notApplicable")) {
+            update.insert(QStringLiteral("status"), QStringLiteral("No action required"));
+            update.insert(QStringLiteral("closed_at"), closedOn);
+        } else if (status == QLatin1String("open")) {
+            update.insert(QStringLiteral("status"), QStringLiteral("Open"));
+            update.insert(QStringLiteral("closed_at"), QJsonValue());
+        } else {
+            throw AppError(QStringLiteral("Unknown status"));
+        }
+    }
+    if (changes.contains(QLatin1String("package"))) {
+        const QStringList tags = replaceHealthTags(
+            check.tags, {{QStringLiteral("role"), changes.value(QLatin1String("package")).toString()}});
+        QJsonArray list;
+        for (const QString &tag : tags) {
+            list.append(tag);
+        }
+        update.insert(QStringLiteral("tags"), list);
+    }
+    return update;
 }
 
 QJsonObject newHealthCheckEntry(const QString &title, const QString &role, int stage, const QString &area) {

@@ -72,6 +72,13 @@ HealthApplyPlan planHealthApply(const Project &project, const QList<QJsonObject>
                                 const QList<ProjectActionItem> &records, const QList<ProjectActionItem> &removedRows,
                                 const Instant &now);
 
+// The columns a row edit of a check writes: "title" (required, trimmed), "owner" (owner_name, none
+// when blank), "due_date" (due_at, "yyyy-MM-dd" or none), "status" ("open", "complete" or
+// "notApplicable", with the closing day) and "package" (the responsible role, kept in the role
+// tag). A status change of a check linked to a source is refused: the source decides it.
+QJsonObject healthCheckUpdate(const ProjectActionItem &check, const QJsonObject &changes,
+                              const QDate &today = QDate::currentDate());
+
 // The entry of a new check from the check dialog, with a fresh random key.
 QJsonObject newHealthCheckEntry(const QString &title, const QString &role, int stage, const QString &area);
 // The tag rewrite of an existing check's classification from the check dialog.

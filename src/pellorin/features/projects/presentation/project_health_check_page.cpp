@@ -458,11 +458,14 @@ QWidget *ProjectHealthCheckPage::checkRow(const Project &project, const ProjectA
         buttons->addWidget(drop);
         if (!hasHealthSource(check)) {
             auto *status = new QComboBox;
-            status->addItems({QStringLiteral("Open"), QStringLiteral("Closed"), QStringLiteral("No action required")});
+            status->addItem(QStringLiteral("Open"), QStringLiteral("open"));
+            status->addItem(QStringLiteral("Closed"), QStringLiteral("complete"));
+            status->addItem(QStringLiteral("No action required"), QStringLiteral("notApplicable"));
             status->setCurrentIndex(qMax(0, status->findText(check.status)));
             status->setEnabled(editable);
-            connect(status, &QComboBox::textActivated, this,
-                    [this, check](const QString &text) { setStatus(check, text); });
+            connect(status, &QComboBox::activated, this, [this, check, status](int index) {
+                save(check, QJsonObject{{"status", status->itemData(index).toString()}});
+            });
             buttons->addWidget(status);
         }
     }
@@ -683,16 +686,12 @@ QCoro::Task<> ProjectHealthCheckPage::link(ProjectActionItem check) {
     }
 }
 
-QCoro::Task<> ProjectHealthCheckPage::setStatus(ProjectActionItem check, QString status) {
+QCoro::Task<> ProjectHealthCheckPage::save(ProjectActionItem check, QJsonObject changes) {
     QPointer<ProjectHealthCheckPage> page = this;
     try {
-        QJsonObject changes;
-        changes.insert(QStringLiteral("status"), status);
-        changes.insert(QStringLiteral("closed_at"), status == QLatin1String("Open")
-                                                        ? QJsonValue(QJsonValue::Null)
-                                                        : QJsonValue(QDate::currentDate().toString(Qt::ISODate)));
+        const QJsonObject update = healthCheckUpdate(check, changes);
         const auto repository = state::providerContainerOf(this)->read(healthCheckRepositoryProvider);
-        auto saving = repository->patch(check, changes);
+        auto saving = repository->patch(check, update);
         co_await std::move(saving);
         if (page) {
             page->refresh();

@@ -60,7 +60,7 @@ private:
     QCoro::Task<> edit(Project project, std::optional<ProjectActionItem> check);
     QCoro::Task<> remove(ProjectActionItem check);
     QCoro::Task<> link(ProjectActionItem check);
-    QCoro::Task<> setStatus(ProjectActionItem check, QString status);
+    QCoro::Task<> save(ProjectActionItem check, QJsonObject changes);
     void openArea(const Project &project, const QString &area);
 
     QString m_projectId;
