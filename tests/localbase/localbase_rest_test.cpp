@@ -515,6 +515,8 @@ private Q_SLOTS:
             "promote_tender_planning_workspace(p_tender_id uuid)",
             "read_user_notification(p_id uuid)",
             "record_subscriber_usage_day(p_workspace_id uuid, p_device_group text)",
+            "replace_company_checklist_template(p_workspace_id uuid, p_sheet_key text, p_entries jsonb, "
+            "p_expected_version integer)",
             "revoke_project_action_review_token(p_project_id uuid, p_review_type text, p_snag_list text)",
             "shift_programme_task_dates(p_project_id uuid, p_days integer)",
             "submit_commercial_review(p_project_id uuid, p_token text, p_statement_json jsonb)",

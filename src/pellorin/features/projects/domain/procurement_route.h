@@ -25,7 +25,7 @@ inline QString name(ProcurementRoute route) {
     return QStringLiteral("unconfirmed");
 }
 
-// The text the user sees.
+// The text the user sees: "Not yet confirmed", "Traditional" or "Design & Build".
 inline QString label(ProcurementRoute route) {
     switch (route) {
     case ProcurementRoute::traditional: return QStringLiteral("Traditional");
