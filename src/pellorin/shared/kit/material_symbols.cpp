@@ -119,6 +119,18 @@ constexpr Symbol kSymbols[] = {
     {u"play_circle", 0xe038},
     {u"chevron_left", 0xe5cb},
     {u"stop", 0xe047},
+    // the project workspace, status sheet and project form
+    {u"checklist", 0xe6b1},
+    {u"checklist_rtl", 0xe6b3},
+    {u"straighten", 0xe41c},
+    {u"assignment_late", 0xe85f},
+    {u"inventory_2", 0xe1a1},
+    {u"record_voice_over", 0xe91f},
+    {u"archive", 0xe149},
+    {u"payments", 0xef63},
+    {u"folder", 0xe2c7},
+    {u"calendar_today", 0xe935},
+    {u"arrow_drop_down", 0xe5c5},
 };
 
 struct LoadedFont {
