@@ -119,6 +119,24 @@ constexpr Symbol kSymbols[] = {
     {u"play_circle", 0xe038},
     {u"chevron_left", 0xe5cb},
     {u"stop", 0xe047},
+    // the project records register: sections, record kinds, row and diary commands
+    {u"checklist", 0xe6b1},
+    {u"dashboard_customize", 0xe99b},
+    {u"menu_book", 0xea19},
+    {u"notes", 0xe26c},
+    {u"help", 0xe887},
+    {u"task_alt", 0xe2e6},
+    {u"notification_important", 0xe004},
+    {u"assignment_late", 0xe85f},
+    {u"straighten", 0xe41c},
+    {u"health_and_safety", 0xe1d5},
+    {u"record_voice_over", 0xe91f},
+    {u"water_drop", 0xe798},
+    {u"map", 0xe55b},
+    {u"forum", 0xe0bf},
+    {u"calendar_today", 0xe935},
+    {u"add_a_photo", 0xe439},
+    {u"expand_less", 0xe5ce},
 };
 
 struct LoadedFont {

@@ -1,0 +1,249 @@
+// The records register page over an in-memory records table: where it opens, its back control,
+// switching sections, the workflow filter, a status change, and a delete that renumbers the
+// deleted record's siblings.
+
+#include "fake_action_records_remote.h"
+
+#include "features/records/data/project_action_items_providers.h"
+#include "features/records/presentation/project_actions_page.h"
+#include "features/records/presentation/record_register_views.h"
+#include "features/records/presentation/record_view_parts.h"
+#include "core/errors/app_error.h"
+#include "state/provider_scope.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "test_registry.h"
+
+namespace {
+namespace actionspagetest {
+
+using namespace pellorin;
+using namespace pellorin::testing;
+
+QJsonObject registerRow(const QString &id, const QString &category, const QString &reference, const QDate &due,
+                        const QString &status = QStringLiteral("Open")) {
+    return QJsonObject{{"id", id},
+                       {"project_id", "p-1"},
+                       {"workspace_id", "w-1"},
+                       {"category", category},
+                       {"reference", reference},
+                       {"title", category + " " + reference},
+                       {"status", status},
+                       {"raised_at", "2026-01-05"},
+                       {"due_at", due.toString(Qt::ISODate)},
+                       {"client_status", "Pending"},
+                       {"created_at", "2026-01-05T09:00:00.000000Z"},
+                       {"updated_at", "2026-01-05T09:00:00.000000Z"}};
+}
+
+struct PageHarness {
+    QTemporaryDir dir;
+    std::shared_ptr<FakeActionRecordsRemote> remote = std::make_shared<FakeActionRecordsRemote>();
+    state::ProviderContainer container;
+    QWidget host;
+    ProjectActionsPage *page = nullptr;
+
+    PageHarness() {
+        const QString folder = dir.path();
+        const auto fake = remote;
+        container.overrideProvider(actionRecordsRemoteProvider,
+                                   state::StateProvider<std::shared_ptr<ActionRecordsRemote>>{
+                                       [fake](state::Ref &) -> std::shared_ptr<ActionRecordsRemote> { return fake; }});
+        container.overrideProvider(offlineActionQueueProvider,
+                                   state::Provider<std::shared_ptr<OfflineActionQueue>>{
+                                       [folder](state::Ref &) { return offlineQueueIn(folder); }});
+        state::attachProviderContainer(&host, &container);
+        host.resize(1600, 1000);
+    }
+
+    void open(std::optional<QString> section) {
+        create(std::move(section));
+        host.show();
+    }
+
+    // The page, not yet shown: it has not started reading the records.
+    void create(std::optional<QString> section) {
+        ProjectActionsPage::Options options;
+        options.projectId = QStringLiteral("p-1");
+        Project project;
+        project.id = QStringLiteral("p-1");
+        project.workspaceId = QStringLiteral("w-1");
+        project.projectName = QStringLiteral("Mill Lane");
+        options.project = project;
+        options.initialSection = std::move(section);
+        ProjectActionsPage::Services services = ProjectActionsPage::Services::standard();
+        services.commands = [](QWidget *context) {
+            RecordCommands::Services commands = RecordCommands::Services::standard(context);
+            commands.confirm = [](QWidget *, QString, QString) -> QCoro::Task<bool> { co_return true; };
+            return commands;
+        };
+        services.currentLocation = [] { return QStringLiteral("/projects/p-1/actions"); };
+        page = new ProjectActionsPage(std::move(options), std::move(services), &host);
+    }
+
+    template<typename T>
+    T *find(const QString &name) const {
+        return page->findChild<T *>(name);
+    }
+    QJsonObject *row(const QString &id) { return remote->row(id); }
+};
+
+class TestActionsPage : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void opensOnItsSection_data() {
+        QTest::addColumn<QString>("initial");
+        QTest::addColumn<bool>("given");
+        QTest::addColumn<QString>("section");
+        QTest::newRow("none") << "" << false << "All";
+        QTest::newRow("RFIs") << "RFIs" << true << "RFIs";
+        QTest::newRow("case counts") << "rfis" << true << "All";
+        QTest::newRow("unknown") << "Nonsense" << true << "All";
+        QTest::newRow("snag list") << "Snag List" << true << "Snag List";
+    }
+    void opensOnItsSection() {
+        QFETCH(QString, initial);
+        QFETCH(bool, given);
+        QFETCH(QString, section);
+        PageHarness harness;
+        harness.open(given ? std::optional<QString>(initial) : std::nullopt);
+        QCOMPARE(harness.page->sectionLabel(), section);
+    }
+
+    void failedLoadOffersRetry() {
+        PageHarness harness;
+        harness.remote->rows = {registerRow("r1", "RFI", "RFI-001", QDate::currentDate())};
+        harness.remote->before = [](const QString &call) {
+            if (call == QLatin1String("select")) {
+                throw AppError(QStringLiteral("The records service is down."));
+            }
+        };
+        harness.open(std::nullopt);
+        QTRY_VERIFY(harness.find<QLabel>(QStringLiteral("actions-error-message")));
+        QCOMPARE(harness.find<QLabel>(QStringLiteral("actions-error-message"))->text(),
+                 QStringLiteral("The records service is down."));
+        // Without records the export and link buttons stay disabled.
+        for (const char *name : {"records-pdf", "records-collated-diary", "records-rfi-link", "records-csv"}) {
+            QVERIFY(!harness.page->topBarButton(QString::fromUtf8(name))->isEnabled());
+        }
+        harness.remote->before = {};
+        harness.find<QPushButton>(QStringLiteral("actions-retry"))->click();
+        QTRY_VERIFY(harness.find<ActionRegister>(QStringLiteral("records-register")));
+        QVERIFY(harness.page->topBarButton(QStringLiteral("records-csv"))->isEnabled());
+    }
+
+    void backControls_data() {
+        QTest::addColumn<bool>("notifications");
+        QTest::addColumn<QString>("returnPath");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("frameLabel");
+        QTest::newRow("notifications") << true << ""
+                                       << "All"
+                                       << "Notifications" << 180 << "Back to Notifications";
+        QTest::newRow("pipeline") << false << "/pre-construction?tender=t1"
+                                  << "Site Survey"
+                                  << "Pre-construction" << 200 << "Back to Pre-construction";
+        QTest::newRow("snag breakdown") << false << "/dashboard?breakdown=snags"
+                                        << "Snag List"
+                                        << "Overview" << 156 << "Back to snag list breakdown";
+        QTest::newRow("actions breakdown") << false << "/dashboard"
+                                           << "RFIs"
+                                           << "Overview" << 156 << "Back to actions breakdown";
+        QTest::newRow("no return path") << false << ""
+                                        << "All"
+                                        << "Overview" << 156 << "";
+    }
+    void backControls() {
+        QFETCH(bool, notifications);
+        QFETCH(QString, returnPath);
+        QFETCH(QString, section);
+        QFETCH(QString, label);
+        QFETCH(int, width);
+        QFETCH(QString, frameLabel);
+        const auto control = ProjectActionsPage::backControlFor(
+            notifications, returnPath.isEmpty() ? std::nullopt : std::optional<QString>(returnPath), section);
+        QCOMPARE(control.label, label);
+        QCOMPARE(control.width, width);
+        QCOMPARE(control.frameLabel.value_or(QString()), frameLabel);
+    }
+
+    void tabsFilterStatusAndDelete() {
+        PageHarness harness;
+        const QDate today = QDate::currentDate();
+        harness.remote->rows = {registerRow("r1", "RFI", "RFI-001", today.addDays(-3)),
+                                registerRow("r2", "RFI", "RFI-002", today.addDays(2)),
+                                registerRow("r3", "RFI", "RFI-003", today.addDays(20)),
+                                registerRow("a1", "Action", "ACT-001", today.addDays(-1)),
+                                registerRow("v1", "Variation", "VAR-001", today)};
+        harness.open(std::nullopt);
+        QTRY_VERIFY(harness.find<ActionRegister>(QStringLiteral("records-register")));
+        QVERIFY(harness.page->topBarButton(QStringLiteral("records-csv"))->isEnabled());
+        QCOMPARE(harness.find<ActionRegister>(QStringLiteral("records-register"))->headerCounts(),
+                 QStringList{"4 total"});
+
+        harness.find<QPushButton>(QStringLiteral("record-tab-RFIs"))->click();
+        QTRY_COMPARE(harness.page->sectionLabel(), QStringLiteral("RFIs"));
+        QTRY_VERIFY(harness.find<QPushButton>(QStringLiteral("workflow-filter-Overdue")));
+        harness.find<QPushButton>(QStringLiteral("workflow-filter-Overdue"))->click();
+        QTRY_COMPARE(harness.page->workflowFilter(), QStringLiteral("Overdue"));
+        QTRY_COMPARE(harness.find<ActionRegister>(QStringLiteral("records-register"))->headerCounts(),
+                     (QStringList{"1 total", "1 overdue"}));
+        // The tab counts are taken before the filter.
+        const auto *rfiTab = harness.find<QPushButton>(QStringLiteral("record-tab-RFIs"));
+        QCOMPARE(rfiTab->findChild<RecordPill *>(QStringLiteral("record-tab-count"))->text(), QStringLiteral("3"));
+        // The filter stays when the section changes.
+        harness.find<QPushButton>(QStringLiteral("record-tab-Actions"))->click();
+        QTRY_COMPARE(harness.page->sectionLabel(), QStringLiteral("Actions"));
+        QCOMPARE(harness.page->workflowFilter(), QStringLiteral("Overdue"));
+        harness.find<QPushButton>(QStringLiteral("record-tab-RFIs"))->click();
+        QTRY_COMPARE(harness.page->sectionLabel(), QStringLiteral("RFIs"));
+        harness.page->setWorkflowFilter(QStringLiteral("All"));
+
+        // Close RFI-001 from its row.
+        auto *day = harness.find<RecordDateGroupSection>(QString());
+        QTRY_VERIFY((day = harness.page->findChild<RecordDateGroupSection *>()));
+        QVERIFY(!day->expanded());
+        day->header()->click();
+        QTRY_VERIFY(harness.find<QWidget>(QStringLiteral("record-row-r1")));
+        auto *status = harness.find<QWidget>(QStringLiteral("record-row-r1"))
+                           ->findChild<ActionStatusSelectField *>(QStringLiteral("record-status"));
+        Q_EMIT status->activated(status->findText(QStringLiteral("Closed")));
+        QTRY_COMPARE(harness.row("r1")->value("status").toString(), QStringLiteral("Closed"));
+        QVERIFY(!harness.row("r1")->value("closed_at").toString().isEmpty());
+
+        // Delete RFI-002: RFI-003 takes its number, RFI-001 is not written again.
+        QTRY_VERIFY(harness.page->findChild<RecordDateGroupSection *>());
+        day = harness.page->findChild<RecordDateGroupSection *>();
+        if (!day->expanded()) {
+            day->header()->click();
+        }
+        QTRY_VERIFY(harness.find<QWidget>(QStringLiteral("record-row-r2")));
+        const int updatesBefore = harness.remote->updates;
+        harness.find<QWidget>(QStringLiteral("record-row-r2"))
+            ->findChild<QToolButton *>(QStringLiteral("record-delete"))
+            ->click();
+        QTRY_VERIFY(!harness.row("r2"));
+        QTRY_COMPARE(harness.row("r3")->value("reference").toString(), QStringLiteral("RFI-002"));
+        QCOMPARE(harness.row("r1")->value("reference").toString(), QStringLiteral("RFI-001"));
+        QCOMPARE(harness.remote->updates, updatesBefore + 1);
+        QTRY_COMPARE(harness.find<ActionRegister>(QStringLiteral("records-register"))->headerCounts(),
+                     (QStringList{"2 total", "0 overdue"}));
+    }
+};
+
+} // namespace actionspagetest
+
+using actionspagetest::TestActionsPage;
+
+} // namespace
+
+PELLORIN_TEST_MAIN(TestActionsPage)
+#include "test_actions_page.moc"
