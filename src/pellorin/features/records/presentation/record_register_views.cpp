@@ -335,7 +335,8 @@ QWidget *emptyActions(const records::RecordSection &section) {
     box->setObjectName(QStringLiteral("empty-actions"));
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 24, 0, 24);
-    column->addWidget(registerSymbol(QString::fromUtf8(empty.icon), PortalTheme::mutedText(box), 40), 0, Qt::AlignCenter);
+    column->addWidget(registerSymbol(QString::fromUtf8(empty.icon), PortalTheme::mutedText(box), 40), 0,
+                      Qt::AlignCenter);
     auto *title = titleLabel(QString::fromUtf8(empty.title), 4);
     title->setObjectName(QStringLiteral("empty-actions-title"));
     title->setAlignment(Qt::AlignCenter);
