@@ -8,7 +8,9 @@
 #include "features/records/presentation/project_actions_page.h"
 #include "features/records/presentation/record_register_views.h"
 #include "features/records/presentation/record_view_parts.h"
+#include "async/wait_for.h"
 #include "core/errors/app_error.h"
+#include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"
 
 #include <QLabel>
@@ -173,6 +175,40 @@ private Q_SLOTS:
         QCOMPARE(control.label, label);
         QCOMPARE(control.width, width);
         QCOMPARE(control.frameLabel.value_or(QString()), frameLabel);
+    }
+
+    void refusedStatusChangeSaysWhy() {
+        PageHarness harness;
+        harness.remote->rows = {registerRow("r1", "RFI", "RFI-001", QDate::currentDate())};
+        harness.open(QStringLiteral("RFIs"));
+        QTRY_VERIFY(harness.page->findChild<RecordDateGroupSection *>());
+        harness.page->findChild<RecordDateGroupSection *>()->header()->click();
+        QTRY_VERIFY(harness.find<QWidget>(QStringLiteral("record-row-r1")));
+        harness.remote->before = [](const QString &call) {
+            if (call == QLatin1String("update")) {
+                throw AppError(QStringLiteral("You do not have access to change this record."));
+            }
+        };
+        auto *status = harness.find<QWidget>(QStringLiteral("record-row-r1"))
+                           ->findChild<ActionStatusSelectField *>(QStringLiteral("record-status"));
+        Q_EMIT status->activated(status->findText(QStringLiteral("Closed")));
+        QTRY_VERIFY(TransientMessage::current(harness.page));
+        QCOMPARE(TransientMessage::current(harness.page)->text(),
+                 QStringLiteral("You do not have access to change this record."));
+        QCOMPARE(harness.row("r1")->value("status").toString(), QStringLiteral("Open"));
+    }
+
+    void checklistAppliedTwiceCreatesOnce() {
+        PageHarness harness;
+        harness.open(QStringLiteral("Actions"));
+        QTRY_VERIFY(harness.find<ActionRegister>(QStringLiteral("records-register")));
+        const QList<records::ChecklistEntry> entries{{"k1", "Check scaffold tags", QStringLiteral("Action")},
+                                                     {"k2", "Roof survey", QStringLiteral("Site survey")}};
+        async::waitForTask(harness.page->importChecklistEntries(entries));
+        QCOMPARE(harness.remote->rows.size(), 2);
+        async::waitForTask(harness.page->importChecklistEntries(entries));
+        QCOMPARE(harness.remote->rows.size(), 2);
+        QCOMPARE(harness.remote->inserts, 2);
     }
 
     void tabsFilterStatusAndDelete() {
