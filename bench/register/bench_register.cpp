@@ -50,7 +50,7 @@ void refreshRegister(benchmark::State &state) {
         const QList<int> counts = sectionCounts(records, siteNotesRecordSections());
         const QList<ProjectActionItem> shown =
             filteredItems(records, QStringLiteral("All"), QStringLiteral("All"), today);
-        const ActionMetrics metrics = ActionMetrics::fromItems(itemsForSection(records, siteNotesRegister()), today);
+        const ActionMetrics metrics = ActionMetrics::forSection(records, siteNotesRegister(), today);
         const QList<ProjectRecordDateGroup> groups = recordDateGroups(shown);
         benchmark::DoNotOptimize(counts);
         benchmark::DoNotOptimize(metrics);
@@ -58,6 +58,33 @@ void refreshRegister(benchmark::State &state) {
     }
 }
 BENCHMARK(refreshRegister)->Unit(benchmark::kMillisecond);
+
+// The parts of a refresh on their own, to see where the time goes.
+void tabCounts(benchmark::State &state) {
+    const QList<ProjectActionItem> records = projectRecords();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(sectionCounts(records, siteNotesRecordSections()));
+    }
+}
+BENCHMARK(tabCounts)->Unit(benchmark::kMillisecond);
+
+void metricsOfTheRegister(benchmark::State &state) {
+    const QList<ProjectActionItem> records = projectRecords();
+    const QDate today(2026, 6, 10);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ActionMetrics::forSection(records, siteNotesRegister(), today));
+    }
+}
+BENCHMARK(metricsOfTheRegister)->Unit(benchmark::kMillisecond);
+
+void dayGroups(benchmark::State &state) {
+    const QList<ProjectActionItem> shown =
+        filteredItems(projectRecords(), QStringLiteral("All"), QStringLiteral("All"), QDate(2026, 6, 10));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(recordDateGroups(shown));
+    }
+}
+BENCHMARK(dayGroups)->Unit(benchmark::kMillisecond);
 
 void filterRfis(benchmark::State &state) {
     const QList<ProjectActionItem> records = projectRecords();

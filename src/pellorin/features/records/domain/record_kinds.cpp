@@ -9,8 +9,9 @@ namespace pellorin::records {
 
 namespace {
 
+// The category in lower case equals `lowered` (compared without building the lower-case copy).
 bool categoryIs(const ProjectActionItem &record, QLatin1StringView lowered) {
-    return record.category.toLower() == lowered;
+    return record.category.size() == lowered.size() && record.category.compare(lowered, Qt::CaseInsensitive) == 0;
 }
 
 std::optional<double> numberOf(const QCborValue &value) {

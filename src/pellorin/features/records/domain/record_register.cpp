@@ -7,25 +7,44 @@
 #include <QHash>
 
 #include <algorithm>
+#include <ctime>
 
 namespace pellorin::records {
+
+namespace {
+
+void countMetrics(ActionMetrics &metrics, const ProjectActionItem &record, const QDate &today) {
+    // The record's own overdue and due-soon tests, with its closed state read once.
+    if (!record.isClosed()) {
+        ++metrics.open;
+        if (record.dueAt) {
+            const QDate due = record.dueAt->calendarDate();
+            if (due < today) {
+                ++metrics.overdue;
+            } else if (today.daysTo(due) < 8) {
+                ++metrics.dueSoon;
+            }
+        }
+    }
+    if (record.category == QLatin1String("RFI")) {
+        ++metrics.rfis;
+    }
+}
+
+} // namespace
 
 ActionMetrics ActionMetrics::fromItems(const QList<ProjectActionItem> &records, const QDate &today) {
     ActionMetrics metrics;
     for (const ProjectActionItem &record : records) {
-        if (!record.isClosed()) {
-            ++metrics.open;
-        }
-        if (record.isOverdue(today)) {
-            ++metrics.overdue;
-        }
-        if (record.isDueSoon(today)) {
-            ++metrics.dueSoon;
-        }
-        if (record.category == QLatin1String("RFI")) {
-            ++metrics.rfis;
-        }
+        countMetrics(metrics, record, today);
     }
+    return metrics;
+}
+
+ActionMetrics ActionMetrics::forSection(const QList<ProjectActionItem> &records, const RecordSection &section,
+                                        const QDate &today) {
+    ActionMetrics metrics;
+    forEachInSection(records, section, [&](const ProjectActionItem &record) { countMetrics(metrics, record, today); });
     return metrics;
 }
 
@@ -45,23 +64,57 @@ QDate recordRaisedDay(const ProjectActionItem &record) {
     if (!record.raisedAt.hadZone()) {
         return record.raisedAt.calendarDate();
     }
-    return record.raisedAt.toUtc().toLocalTime().date();
+    // The C library's local-time conversion: the register converts every record on every refresh,
+    // and a QDateTime conversion costs several times as much.
+    const qint64 micros = record.raisedAt.utcMicroseconds();
+    const time_t seconds = time_t(micros >= 0 ? micros / 1000000 : -((-micros + 999999) / 1000000));
+    tm local{};
+    if (!localtime_r(&seconds, &local)) {
+        return record.raisedAt.toUtc().toLocalTime().date();
+    }
+    return QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
 QList<ProjectRecordDateGroup> recordDateGroups(const QList<ProjectActionItem> &records) {
-    QList<ProjectRecordDateGroup> groups;
+    // The order's keys are worked out once per record, not once per comparison.
+    struct Keyed {
+        bool closed;
+        Instant raised;
+        QString reference;
+        const ProjectActionItem *record;
+    };
+    QList<QList<Keyed>> days;
+    QList<QDate> dates;
     QHash<QDate, qsizetype> byDay;
     for (const ProjectActionItem &record : records) {
         const QDate day = recordRaisedDay(record);
         auto found = byDay.constFind(day);
         if (found == byDay.cend()) {
-            found = byDay.insert(day, groups.size());
-            groups.append(ProjectRecordDateGroup{day, {}});
+            found = byDay.insert(day, days.size());
+            days.append(QList<Keyed>());
+            dates.append(day);
         }
-        groups[*found].records.append(record);
+        days[*found].append(Keyed{record.isClosed(), record.raisedAt, record.displayReference(), &record});
     }
-    for (ProjectRecordDateGroup &group : groups) {
-        std::stable_sort(group.records.begin(), group.records.end(), actionPdfSortsBefore);
+    QList<ProjectRecordDateGroup> groups;
+    groups.reserve(days.size());
+    for (qsizetype i = 0; i < days.size(); ++i) {
+        QList<Keyed> &day = days[i];
+        std::stable_sort(day.begin(), day.end(), [](const Keyed &a, const Keyed &b) {
+            if (a.closed != b.closed) {
+                return !a.closed;
+            }
+            if (a.raised != b.raised) {
+                return a.raised < b.raised;
+            }
+            return a.reference < b.reference;
+        });
+        ProjectRecordDateGroup group{dates[i], {}};
+        group.records.reserve(day.size());
+        for (const Keyed &keyed : day) {
+            group.records.append(*keyed.record);
+        }
+        groups.append(std::move(group));
     }
     std::stable_sort(groups.begin(), groups.end(),
                      [](const ProjectRecordDateGroup &a, const ProjectRecordDateGroup &b) { return a.date > b.date; });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/records/domain/project_action_item.h"
+#include "features/records/domain/record_sections.h"
 
 #include <QDate>
 #include <QList>
@@ -18,6 +19,9 @@ struct ActionMetrics {
     int rfis = 0;
 
     static ActionMetrics fromItems(const QList<ProjectActionItem> &records, const QDate &today = QDate::currentDate());
+    // The same over the records one section holds, without copying them out first.
+    static ActionMetrics forSection(const QList<ProjectActionItem> &records, const RecordSection &section,
+                                    const QDate &today = QDate::currentDate());
 };
 
 // Register and document order: open before closed, then raised oldest first, then display reference

@@ -24,6 +24,53 @@ RecordSection section(const char *label, const char *title, const char *descript
                          std::move(categories)};
 }
 
+// What membership asks of a record, worked out once per record.
+struct SectionTraits {
+    bool drawing = false;
+    bool survey = false;
+    bool snag = false;
+    bool diary = false;
+    bool photos = false;
+
+    explicit SectionTraits(const ProjectActionItem &record)
+        : drawing(isSnagDrawingItem(record) || isSiteSurveyDrawingItem(record)), survey(isSiteSurveyItem(record)),
+          snag(isSnagItem(record)), diary(isDailyDiaryItem(record)), photos(!record.photoUrls.isEmpty()) { }
+};
+
+enum class SectionRule { categories, photoEvidence, snags, surveys, diary };
+
+SectionRule ruleOf(const RecordSection &section) {
+    if (section.label == QLatin1String("Photo Evidence")) {
+        return SectionRule::photoEvidence;
+    }
+    if (section.label == QLatin1String("Snag List")) {
+        return SectionRule::snags;
+    }
+    if (section.label == QLatin1String("Site Survey")) {
+        return SectionRule::surveys;
+    }
+    if (section.label == QLatin1String("Daily Site Diary")) {
+        return SectionRule::diary;
+    }
+    return SectionRule::categories;
+}
+
+bool sectionHolds(const RecordSection &section, SectionRule rule, const SectionTraits &traits,
+                  const ProjectActionItem &record) {
+    if (traits.drawing) {
+        return false;
+    }
+    switch (rule) {
+    case SectionRule::photoEvidence:
+        return !traits.survey && (traits.photos || record.category == QLatin1String("Photo evidence"));
+    case SectionRule::snags: return traits.snag;
+    case SectionRule::surveys: return traits.survey;
+    case SectionRule::diary: return traits.diary;
+    case SectionRule::categories: break;
+    }
+    return (section.categories.isEmpty() ? fullRegisterCategories() : section.categories).contains(record.category);
+}
+
 } // namespace
 
 const QList<RecordSection> &recordSections() {
@@ -105,36 +152,26 @@ const QStringList &workflowFilters() {
 }
 
 bool RecordSection::matches(const ProjectActionItem &record) const {
-    if (isSnagDrawingItem(record) || isSiteSurveyDrawingItem(record)) {
-        return false;
-    }
-    if (label == QLatin1String("Photo Evidence")) {
-        return !isSiteSurveyItem(record) &&
-               (record.category == QLatin1String("Photo evidence") || !record.photoUrls.isEmpty());
-    }
-    if (label == QLatin1String("Snag List")) {
-        return isSnagItem(record);
-    }
-    if (label == QLatin1String("Site Survey")) {
-        return isSiteSurveyItem(record);
-    }
-    if (label == QLatin1String("Daily Site Diary")) {
-        return isDailyDiaryItem(record);
-    }
-    return (categories.isEmpty() ? fullRegisterCategories() : categories).contains(record.category);
+    return sectionHolds(*this, ruleOf(*this), SectionTraits(record), record);
 }
 
 bool RecordSection::usesWorkflowFilters() const {
     return label == QLatin1String("RFIs") || label == QLatin1String("Actions");
 }
 
-QList<ProjectActionItem> itemsForSection(const QList<ProjectActionItem> &records, const RecordSection &section) {
-    QList<ProjectActionItem> kept;
+void forEachInSection(const QList<ProjectActionItem> &records, const RecordSection &section,
+                      const std::function<void(const ProjectActionItem &)> &visit) {
+    const SectionRule rule = ruleOf(section);
     for (const ProjectActionItem &record : records) {
-        if (section.matches(record)) {
-            kept.append(record);
+        if (sectionHolds(section, rule, SectionTraits(record), record)) {
+            visit(record);
         }
     }
+}
+
+QList<ProjectActionItem> itemsForSection(const QList<ProjectActionItem> &records, const RecordSection &section) {
+    QList<ProjectActionItem> kept;
+    forEachInSection(records, section, [&kept](const ProjectActionItem &record) { kept.append(record); });
     return kept;
 }
 
@@ -143,8 +180,9 @@ QList<ProjectActionItem> filteredItems(const QList<ProjectActionItem> &records, 
     const RecordSection &section = recordSectionForLabel(sectionLabel);
     const bool filtered = section.usesWorkflowFilters() && workflowFilter != QLatin1String("All");
     QList<ProjectActionItem> kept;
+    const SectionRule rule = ruleOf(section);
     for (const ProjectActionItem &record : records) {
-        if (!section.matches(record)) {
+        if (!sectionHolds(section, rule, SectionTraits(record), record)) {
             continue;
         }
         if (filtered) {
@@ -169,9 +207,14 @@ QList<ProjectActionItem> filteredItems(const QList<ProjectActionItem> &records, 
 
 QList<int> sectionCounts(const QList<ProjectActionItem> &records, const QList<RecordSection> &sections) {
     QList<int> counts(sections.size(), 0);
+    QList<SectionRule> rules;
+    for (const RecordSection &section : sections) {
+        rules.append(ruleOf(section));
+    }
     for (const ProjectActionItem &record : records) {
+        const SectionTraits traits(record);
         for (qsizetype i = 0; i < sections.size(); ++i) {
-            if (sections[i].matches(record)) {
+            if (sectionHolds(sections[i], rules[i], traits, record)) {
                 ++counts[i];
             }
         }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace pellorin::records {
 
 // One section of a project's records register: its label (which also names it in routes, exports
@@ -43,6 +45,9 @@ const QStringList &workflowFilters();
 
 // The records the section holds, in their order.
 QList<ProjectActionItem> itemsForSection(const QList<ProjectActionItem> &records, const RecordSection &section);
+// Visits the records the section holds, in their order, without copying them.
+void forEachInSection(const QList<ProjectActionItem> &records, const RecordSection &section,
+                      const std::function<void(const ProjectActionItem &)> &visit);
 // The records a register page shows for its section and workflow filter, in their order.
 QList<ProjectActionItem> filteredItems(const QList<ProjectActionItem> &records, const QString &sectionLabel,
                                        const QString &workflowFilter, const QDate &today = QDate::currentDate());

@@ -434,8 +434,8 @@ QWidget *ProjectActionsPage::buildContent(const Project &project, const QList<Pr
     }
 
     const QList<ProjectActionItem> filtered = records::filteredItems(all, m_sectionLabel, m_workflowFilter);
-    column->addWidget(actionCommandBar(project.projectName, records::ActionMetrics::fromItems(records::itemsForSection(
-                                                                all, records::siteNotesRegister()))));
+    column->addWidget(
+        actionCommandBar(project.projectName, records::ActionMetrics::forSection(all, records::siteNotesRegister())));
     const bool photo = section.label == QLatin1String("Photo Evidence");
     if (!photo) {
         column->addWidget(new RecordSectionTabs(
