@@ -4,18 +4,13 @@
 
 #include "fake_action_records_remote.h"
 
-#include "features/records/data/project_action_items_providers.h"
-#include "features/records/presentation/project_actions_page.h"
-#include "features/records/presentation/record_register_views.h"
-#include "features/records/presentation/record_view_parts.h"
+#include "register_page_harness.h"
 #include "async/wait_for.h"
 #include "core/errors/app_error.h"
 #include "shared/kit/transient_message.h"
-#include "state/provider_scope.h"
 
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -43,56 +38,14 @@ QJsonObject registerRow(const QString &id, const QString &category, const QStrin
                        {"updated_at", "2026-01-05T09:00:00.000000Z"}};
 }
 
-struct PageHarness {
-    QTemporaryDir dir;
-    std::shared_ptr<FakeActionRecordsRemote> remote = std::make_shared<FakeActionRecordsRemote>();
-    state::ProviderContainer container;
-    QWidget host;
-    ProjectActionsPage *page = nullptr;
+// The page over an in-memory records table.
+struct PageHarness : RegisterPageHarness {
+    std::shared_ptr<FakeActionRecordsRemote> remote;
 
-    PageHarness() {
-        const QString folder = dir.path();
-        const auto fake = remote;
-        container.overrideProvider(actionRecordsRemoteProvider,
-                                   state::StateProvider<std::shared_ptr<ActionRecordsRemote>>{
-                                       [fake](state::Ref &) -> std::shared_ptr<ActionRecordsRemote> { return fake; }});
-        container.overrideProvider(offlineActionQueueProvider,
-                                   state::Provider<std::shared_ptr<OfflineActionQueue>>{
-                                       [folder](state::Ref &) { return offlineQueueIn(folder); }});
-        state::attachProviderContainer(&host, &container);
-        host.resize(1600, 1000);
-    }
-
-    void open(std::optional<QString> section) {
-        create(std::move(section));
-        host.show();
-    }
-
-    // The page, not yet shown: it has not started reading the records.
-    void create(std::optional<QString> section) {
-        ProjectActionsPage::Options options;
-        options.projectId = QStringLiteral("p-1");
-        Project project;
-        project.id = QStringLiteral("p-1");
-        project.workspaceId = QStringLiteral("w-1");
-        project.projectName = QStringLiteral("Mill Lane");
-        options.project = project;
-        options.initialSection = std::move(section);
-        ProjectActionsPage::Services services = ProjectActionsPage::Services::standard();
-        services.commands = [](QWidget *context) {
-            RecordCommands::Services commands = RecordCommands::Services::standard(context);
-            commands.confirm = [](QWidget *, QString, QString) -> QCoro::Task<bool> { co_return true; };
-            return commands;
-        };
-        services.currentLocation = [] { return QStringLiteral("/projects/p-1/actions"); };
-        page = new ProjectActionsPage(std::move(options), std::move(services), &host);
-    }
-
-    template<typename T>
-    T *find(const QString &name) const {
-        return page->findChild<T *>(name);
-    }
-    QJsonObject *row(const QString &id) { return remote->row(id); }
+    PageHarness() : PageHarness(std::make_shared<FakeActionRecordsRemote>()) { }
+    explicit PageHarness(std::shared_ptr<FakeActionRecordsRemote> fake)
+        : RegisterPageHarness(fake), remote(std::move(fake)) { }
+    QJsonObject *stored(const QString &id) { return remote->row(id); }
 };
 
 class TestActionsPage : public QObject {
@@ -136,7 +89,7 @@ private Q_SLOTS:
         }
         harness.remote->before = {};
         harness.find<QPushButton>(QStringLiteral("actions-retry"))->click();
-        QTRY_VERIFY(harness.find<ActionRegister>(QStringLiteral("records-register")));
+        QTRY_VERIFY(harness.registerList());
         QVERIFY(harness.page->topBarButton(QStringLiteral("records-csv"))->isEnabled());
     }
 
@@ -182,26 +135,24 @@ private Q_SLOTS:
         harness.remote->rows = {registerRow("r1", "RFI", "RFI-001", QDate::currentDate())};
         harness.open(QStringLiteral("RFIs"));
         QTRY_VERIFY(harness.page->findChild<RecordDateGroupSection *>());
-        harness.page->findChild<RecordDateGroupSection *>()->header()->click();
-        QTRY_VERIFY(harness.find<QWidget>(QStringLiteral("record-row-r1")));
+        harness.expandDays();
+        QTRY_VERIFY(harness.row("r1"));
         harness.remote->before = [](const QString &call) {
             if (call == QLatin1String("update")) {
                 throw AppError(QStringLiteral("You do not have access to change this record."));
             }
         };
-        auto *status = harness.find<QWidget>(QStringLiteral("record-row-r1"))
-                           ->findChild<ActionStatusSelectField *>(QStringLiteral("record-status"));
-        Q_EMIT status->activated(status->findText(QStringLiteral("Closed")));
+        harness.chooseStatus("r1", "Closed");
         QTRY_VERIFY(TransientMessage::current(harness.page));
         QCOMPARE(TransientMessage::current(harness.page)->text(),
                  QStringLiteral("You do not have access to change this record."));
-        QCOMPARE(harness.row("r1")->value("status").toString(), QStringLiteral("Open"));
+        QCOMPARE(harness.stored("r1")->value("status").toString(), QStringLiteral("Open"));
     }
 
     void checklistAppliedTwiceCreatesOnce() {
         PageHarness harness;
         harness.open(QStringLiteral("Actions"));
-        QTRY_VERIFY(harness.find<ActionRegister>(QStringLiteral("records-register")));
+        QTRY_VERIFY(harness.registerList());
         const QList<records::ChecklistEntry> entries{{"k1", "Check scaffold tags", QStringLiteral("Action")},
                                                      {"k2", "Roof survey", QStringLiteral("Site survey")}};
         async::waitForTask(harness.page->importChecklistEntries(entries));
@@ -220,18 +171,16 @@ private Q_SLOTS:
                                 registerRow("a1", "Action", "ACT-001", today.addDays(-1)),
                                 registerRow("v1", "Variation", "VAR-001", today)};
         harness.open(std::nullopt);
-        QTRY_VERIFY(harness.find<ActionRegister>(QStringLiteral("records-register")));
+        QTRY_VERIFY(harness.registerList());
         QVERIFY(harness.page->topBarButton(QStringLiteral("records-csv"))->isEnabled());
-        QCOMPARE(harness.find<ActionRegister>(QStringLiteral("records-register"))->headerCounts(),
-                 QStringList{"4 total"});
+        QCOMPARE(harness.registerList()->headerCounts(), QStringList{"4 total"});
 
         harness.find<QPushButton>(QStringLiteral("record-tab-RFIs"))->click();
         QTRY_COMPARE(harness.page->sectionLabel(), QStringLiteral("RFIs"));
         QTRY_VERIFY(harness.find<QPushButton>(QStringLiteral("workflow-filter-Overdue")));
         harness.find<QPushButton>(QStringLiteral("workflow-filter-Overdue"))->click();
         QTRY_COMPARE(harness.page->workflowFilter(), QStringLiteral("Overdue"));
-        QTRY_COMPARE(harness.find<ActionRegister>(QStringLiteral("records-register"))->headerCounts(),
-                     (QStringList{"1 total", "1 overdue"}));
+        QTRY_COMPARE(harness.registerList()->headerCounts(), (QStringList{"1 total", "1 overdue"}));
         // The tab counts are taken before the filter.
         const auto *rfiTab = harness.find<QPushButton>(QStringLiteral("record-tab-RFIs"));
         QCOMPARE(rfiTab->findChild<RecordPill *>(QStringLiteral("record-tab-count"))->text(), QStringLiteral("3"));
@@ -244,34 +193,24 @@ private Q_SLOTS:
         harness.page->setWorkflowFilter(QStringLiteral("All"));
 
         // Close RFI-001 from its row.
-        auto *day = harness.find<RecordDateGroupSection>(QString());
-        QTRY_VERIFY((day = harness.page->findChild<RecordDateGroupSection *>()));
-        QVERIFY(!day->expanded());
-        day->header()->click();
-        QTRY_VERIFY(harness.find<QWidget>(QStringLiteral("record-row-r1")));
-        auto *status = harness.find<QWidget>(QStringLiteral("record-row-r1"))
-                           ->findChild<ActionStatusSelectField *>(QStringLiteral("record-status"));
-        Q_EMIT status->activated(status->findText(QStringLiteral("Closed")));
-        QTRY_COMPARE(harness.row("r1")->value("status").toString(), QStringLiteral("Closed"));
-        QVERIFY(!harness.row("r1")->value("closed_at").toString().isEmpty());
-
-        // Delete RFI-002: RFI-003 takes its number, RFI-001 is not written again.
         QTRY_VERIFY(harness.page->findChild<RecordDateGroupSection *>());
-        day = harness.page->findChild<RecordDateGroupSection *>();
-        if (!day->expanded()) {
-            day->header()->click();
-        }
-        QTRY_VERIFY(harness.find<QWidget>(QStringLiteral("record-row-r2")));
+        QVERIFY(!harness.page->findChild<RecordDateGroupSection *>()->expanded());
+        harness.expandDays();
+        QTRY_VERIFY(harness.row("r1"));
+        harness.chooseStatus("r1", "Closed");
+        QTRY_COMPARE(harness.stored("r1")->value("status").toString(), QStringLiteral("Closed"));
+        QVERIFY(!harness.stored("r1")->value("closed_at").toString().isEmpty());
+
+        // Delete RFI-002: RFI-003 takes its number, RFI-001 is not written again. The day stays open
+        // across the page's redraws.
+        QTRY_VERIFY(harness.row("r2"));
         const int updatesBefore = harness.remote->updates;
-        harness.find<QWidget>(QStringLiteral("record-row-r2"))
-            ->findChild<QToolButton *>(QStringLiteral("record-delete"))
-            ->click();
-        QTRY_VERIFY(!harness.row("r2"));
-        QTRY_COMPARE(harness.row("r3")->value("reference").toString(), QStringLiteral("RFI-002"));
-        QCOMPARE(harness.row("r1")->value("reference").toString(), QStringLiteral("RFI-001"));
+        harness.deleteRow("r2");
+        QTRY_VERIFY(!harness.stored("r2"));
+        QTRY_COMPARE(harness.stored("r3")->value("reference").toString(), QStringLiteral("RFI-002"));
+        QCOMPARE(harness.stored("r1")->value("reference").toString(), QStringLiteral("RFI-001"));
         QCOMPARE(harness.remote->updates, updatesBefore + 1);
-        QTRY_COMPARE(harness.find<ActionRegister>(QStringLiteral("records-register"))->headerCounts(),
-                     (QStringList{"2 total", "0 overdue"}));
+        QTRY_COMPARE(harness.registerList()->headerCounts(), (QStringList{"2 total", "0 overdue"}));
     }
 };
 
