@@ -119,7 +119,7 @@ constexpr Symbol kSymbols[] = {
     {u"play_circle", 0xe038},
     {u"chevron_left", 0xe5cb},
     {u"stop", 0xe047},
-    // the project workspace, status sheet and project form
+    // the project workspace, status sheet, project form and the records register
     {u"checklist", 0xe6b1},
     {u"checklist_rtl", 0xe6b3},
     {u"straighten", 0xe41c},
@@ -131,6 +131,18 @@ constexpr Symbol kSymbols[] = {
     {u"folder", 0xe2c7},
     {u"calendar_today", 0xe935},
     {u"arrow_drop_down", 0xe5c5},
+    {u"dashboard_customize", 0xe99b},
+    {u"menu_book", 0xea19},
+    {u"notes", 0xe26c},
+    {u"help", 0xe887},
+    {u"task_alt", 0xe2e6},
+    {u"notification_important", 0xe004},
+    {u"health_and_safety", 0xe1d5},
+    {u"water_drop", 0xe798},
+    {u"map", 0xe55b},
+    {u"forum", 0xe0bf},
+    {u"add_a_photo", 0xe439},
+    {u"expand_less", 0xe5ce},
 };
 
 struct LoadedFont {
