@@ -143,6 +143,23 @@ constexpr Symbol kSymbols[] = {
     {u"forum", 0xe0bf},
     {u"add_a_photo", 0xe439},
     {u"expand_less", 0xe5ce},
+    // the programme planner
+    {u"account_tree", 0xe97a},
+    {u"call_split", 0xe0b6},
+    {u"compare_arrows", 0xe915},
+    {u"compress", 0xe94d},
+    {u"drag_indicator", 0xe945},
+    {u"edit_calendar", 0xe742},
+    {u"event_available", 0xe614},
+    {u"event_busy", 0xe615},
+    {u"radio_button_unchecked", 0xe836},
+    {u"remove", 0xe15b},
+    {u"restart_alt", 0xf053},
+    {u"sort", 0xe164},
+    {u"today", 0xe8df},
+    {u"undo", 0xe166},
+    {u"vertical_split", 0xe949},
+    {u"view_column", 0xe8ec},
 };
 
 struct LoadedFont {
