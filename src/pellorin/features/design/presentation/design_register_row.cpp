@@ -27,7 +27,7 @@ namespace pellorin {
 
 namespace {
 
-const QString notSavedMessage = QStringLiteral("Not saved. Copy your update before refreshing, then try again.");
+const QString rowNotSavedMessage = QStringLiteral("Not saved. Copy your update before refreshing, then try again.");
 const QString emptyCell = QString::fromUtf8("\u2014");
 
 QString referenceText(const QString &reference, const QString &revision) {
@@ -699,7 +699,7 @@ QCoro::Task<> DesignRegisterRow::save() {
     if (saved) {
         m_pending = QJsonObject();
     } else {
-        m_error = notSavedMessage;
+        m_error = rowNotSavedMessage;
     }
     refresh();
 }
