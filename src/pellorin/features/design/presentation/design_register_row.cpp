@@ -1,5 +1,6 @@
 #include "features/design/presentation/design_register_row.h"
 
+#include "core/theme/pellorin_theme.h"
 #include "core/values/calendar.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialogs.h"

@@ -359,18 +359,26 @@ void toggleExtraWorkingDate(PlannerProgramme &programme, const QDate &date) {
     normaliseProgrammeToWorkingCalendar(programme);
 }
 
+namespace {
+
+// A day inside a non-working period is never worked, so it cannot be an extra working day either.
+bool insideAnyPeriod(const QList<NonWorkingPeriod> &periods, const QDate &date) {
+    return std::any_of(periods.cbegin(), periods.cend(),
+                       [&date](const NonWorkingPeriod &period) { return period.contains(date); });
+}
+
+} // namespace
+
 void replaceNonWorkingPeriods(PlannerProgramme &programme, const QList<NonWorkingPeriod> &periods) {
     programme.nonWorkingPeriods = periods;
-    const QSet<QDate> closed = nonWorkingDatesOf(periods);
-    programme.extraWorkingDates.removeIf([&closed](const QDate &date) { return closed.contains(date); });
+    programme.extraWorkingDates.removeIf([&periods](const QDate &date) { return insideAnyPeriod(periods, date); });
     normaliseProgrammeToWorkingCalendar(programme);
 }
 
 void replaceExtraWorkingDates(PlannerProgramme &programme, const QList<QDate> &dates) {
-    const QSet<QDate> closed = nonWorkingDatesOf(programme.nonWorkingPeriods);
     programme.extraWorkingDates.clear();
     for (const QDate &date : dates) {
-        if (!closed.contains(date) && !programme.extraWorkingDates.contains(date)) {
+        if (!insideAnyPeriod(programme.nonWorkingPeriods, date) && !programme.extraWorkingDates.contains(date)) {
             programme.extraWorkingDates << date;
         }
     }

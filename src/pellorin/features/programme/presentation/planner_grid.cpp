@@ -135,7 +135,8 @@ QString PlannerGridModel::cellText(const PlannerItem &row, PlannerColumn column)
     case PlannerColumn::start: return section ? QString() : plannerDateText(row.startDate);
     case PlannerColumn::finish: return section ? QString() : plannerDateText(row.endDate);
     case PlannerColumn::duration:
-        return section ? QString() : QString::number(programme.calendar().programmeDurationFor(row)) + QLatin1Char('d');
+        return section ? QString()
+                       : QString::number(programmeDurationFor(programme.calendar(), row)) + QLatin1Char('d');
     case PlannerColumn::progress:
         return section ? QString()
                        : QString::number(row.actual) + QLatin1Char('/') +
