@@ -210,6 +210,7 @@ DesignRegisterRow::DesignRegisterRow(DesignRecord record, DesignRegisterRowOptio
     }
     m_errorLabel = roleLabel(QString(), QStringLiteral("error"));
     update->addWidget(m_errorLabel);
+    update->addStretch(1);
 
     // The status pill and its menu.
     m_pill = new DesignStatusPill(this);
@@ -275,6 +276,7 @@ DesignRegisterRow::DesignRegisterRow(DesignRecord record, DesignRegisterRowOptio
     m_detailsNothing = roleLabel(QStringLiteral("No additional notes or evidence."), QStringLiteral("muted"));
     details->addWidget(m_detailsReviewed);
     details->addWidget(m_detailsNothing);
+    details->addStretch(1);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(14, 12, 14, 12);
