@@ -45,10 +45,7 @@ QString designRowDate(const std::optional<QDate> &date) {
     return QStringLiteral("%1/%2/%3").arg(date->day()).arg(date->month()).arg(date->year());
 }
 
-DesignStatusPill::DesignStatusPill(QWidget *parent) : QToolButton(parent) {
-    setAutoRaise(true);
-    setCursor(Qt::PointingHandCursor);
-}
+DesignStatusPill::DesignStatusPill(QWidget *parent) : QToolButton(parent) { setAutoRaise(true); }
 
 void DesignStatusPill::setMark(QColor colour, QString text, bool busy) {
     m_colour = std::move(colour);
@@ -219,6 +216,11 @@ DesignRegisterRow::DesignRegisterRow(DesignRecord record, DesignRegisterRowOptio
         m_pill->setMenu(m_menu);
         m_pill->setPopupMode(QToolButton::InstantPopup);
         m_pill->setToolTip(QStringLiteral("Change status"));
+        m_pill->setCursor(Qt::PointingHandCursor);
+    } else {
+        // Without a status callback the pill only shows the status.
+        m_pill->setFocusPolicy(Qt::NoFocus);
+        m_pill->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
     // The buttons.
