@@ -1,9 +1,11 @@
 #include "features/design/presentation/design_register_row.h"
 
+#include "core/theme/pellorin_theme.h"
 #include "core/values/calendar.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/flow_layout.h"
+#include "shared/kit/material_symbols.h"
 #include "shared/kit/text_labels.h"
 #include "shared/sync/background_sync.h"
 
@@ -553,7 +555,17 @@ void DesignRegisterRow::refresh() {
     if (m_delete) {
         m_delete->setEnabled(!busy);
     }
-    m_toggle->setToolTip(m_expanded ? QStringLiteral("Hide details") : QStringLiteral("Show details"));
+    const QString toggleText = m_expanded ? QStringLiteral("Hide details") : QStringLiteral("Show details");
+    if (m_toggle->toolTip() != toggleText) {
+        m_toggle->setToolTip(toggleText);
+        m_toggle->setAccessibleName(toggleText);
+        const QColor ink = PellorinTheme::of(this).isDark ? QColor(Qt::white) : QColor(0xFF111827);
+        const QIcon icon =
+            materialIcon(m_expanded ? u"expand_less" : u"expand_more", ink, m_toggle->iconSize().height());
+        if (!icon.isNull()) {
+            m_toggle->setIcon(icon);
+        }
+    }
     m_details->setVisible(m_expanded);
     update();
 }
