@@ -48,7 +48,7 @@ class TestDesignRecordsLive : public QObject {
     BackendHttp b;
     QString workspaceId, projectId, pagedProjectId, adminId;
     QByteArray adminToken, editorToken, outsiderToken;
-    std::unique_ptr<backend::BackendClient> adminClient, managerClient, editorClient, outsiderClient;
+    std::unique_ptr<backend::BackendClient> adminClient, managerClient, editorClient, colleagueClient, outsiderClient;
 
     QString createProject(const QString &name) {
         const Reply p = b.send("POST", "/rest/v1/projects",
@@ -95,6 +95,7 @@ private Q_SLOTS:
         const QString managerEmail = uniqueEmail("dr.manager");
         const QString editorEmail = uniqueEmail("dr.editor");
         const QString outsiderEmail = uniqueEmail("dr.outsider");
+        const QString colleagueEmail = uniqueEmail("dr.colleague");
         std::tie(adminToken, adminId) =
             b.signUp(adminEmail, {{"full_name", "Ada Admin"}, {"business_name", "Design Build"}});
         outsiderToken =
@@ -107,11 +108,13 @@ private Q_SLOTS:
         QString editorId;
         std::tie(editorToken, editorId) = b.join(adminId, workspaceId, editorEmail, "Ed Editor", "user");
         QVERIFY(!managerId.isEmpty() && !editorToken.isEmpty());
+        QVERIFY(!b.join(adminId, workspaceId, colleagueEmail, "Cal Colleague", "user").first.isEmpty());
         assign(managerId, "primary_manager");
         assign(editorId, "assigned_user");
         adminClient = liveClient(adminEmail);
         managerClient = liveClient(managerEmail);
         editorClient = liveClient(editorEmail);
+        colleagueClient = liveClient(colleagueEmail);
         outsiderClient = liveClient(outsiderEmail);
     }
 
@@ -255,19 +258,23 @@ private Q_SLOTS:
         QTest::newRow("company administrator") << "admin" << true << true;
         QTest::newRow("project's primary manager") << "manager" << true << true;
         QTest::newRow("assigned editor") << "editor" << false << true;
+        QTest::newRow("colleague not on the project") << "colleague" << false << false;
         QTest::newRow("another company") << "outsider" << false << false;
     }
     void permissionsAnswer() {
         QFETCH(QString, who);
         QFETCH(bool, approve);
         QFETCH(bool, edit);
-        backend::BackendClient *client = who == "admin"     ? adminClient.get()
-                                         : who == "manager" ? managerClient.get()
-                                         : who == "editor"  ? editorClient.get()
-                                                            : outsiderClient.get();
+        backend::BackendClient *client = who == "admin"       ? adminClient.get()
+                                         : who == "manager"   ? managerClient.get()
+                                         : who == "editor"    ? editorClient.get()
+                                         : who == "colleague" ? colleagueClient.get()
+                                                              : outsiderClient.get();
         DesignRepository repository(client);
         QCOMPARE(async::waitForTask(repository.canApprove(projectId)), approve);
         QCOMPARE(async::waitForTask(repository.canEdit(projectId)), edit);
+        // In this company only those who may edit see the project; the others read none of its register.
+        QCOMPARE(async::waitForTask(repository.records(projectId)).isEmpty(), !edit);
 
         // The backend holds the same line as the answers: approval is refused, not just hidden.
         const QString id = "perm-" + who;

@@ -7,7 +7,13 @@
 #include "features/design/data/design_providers.h"
 #include "features/design/data/design_repository.h"
 
+#include "event_turns.h"
+#include "shared/sync/background_sync.h"
+#include "state/container.h"
+
 #include "test_registry.h"
+
+#include <QCoroSignal>
 
 using namespace pellorin;
 
@@ -50,6 +56,30 @@ QJsonObject historyRow(const QString &id, const QString &status) {
 QJsonObject deletionRow(const QString &id) {
     return QJsonObject{{"current", QJsonObject{{"id", id}, {"deleted", true}}}};
 }
+
+class ReadGate : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void released();
+};
+
+// Counts the register reads; a read can be held open until the test releases it.
+class CountingDesignRepository : public DesignRepository {
+public:
+    CountingDesignRepository() : DesignRepository(nullptr) { }
+    int reads = 0;
+    bool hold = false;
+    ReadGate gate;
+
+    QCoro::Task<QList<DesignRecord>> records(QString projectId) override {
+        ++reads;
+        if (hold) {
+            co_await qCoro(&gate, &ReadGate::released);
+        }
+        co_return QList<DesignRecord>{DesignRecord::fromJson(pagedRow(projectId + "-record"))};
+    }
+    QCoro::Task<bool> canApprove(QString) override { co_return true; }
+};
 
 class TestDesignRepositoryReads : public QObject {
     Q_OBJECT
@@ -134,6 +164,38 @@ private Q_SLOTS:
         // A failed re-check withdraws an earlier yes.
         QVERIFY(!permissionGranted(Answer::error(std::make_exception_ptr(std::runtime_error("offline")))
                                        .withPreviousData(Answer::data(true))));
+    }
+
+    void registerReadsAgainOnEveryPulse() {
+        auto repository = std::make_shared<CountingDesignRepository>();
+        state::ProviderContainer container;
+        container.overrideProvider(
+            designRepositoryProvider,
+            state::Provider<std::shared_ptr<DesignRepository>>{
+                [repository](state::Ref &) -> std::shared_ptr<DesignRepository> { return repository; }});
+        const auto records = designRecordsProvider(QStringLiteral("p-1"));
+        auto listening = container.listen(records, [](const auto &) {});
+        QCOMPARE(async::waitForTask(container.future(records)).first().id, QString("p-1-record"));
+        QCOMPARE(repository->reads, 1);
+
+        state::updateState(container, backgroundSyncPulseProvider, [](int pulse) { return pulse + 1; });
+        QTRY_COMPARE(repository->reads, 2);
+
+        // A pulse while a read is under way does not start another.
+        repository->hold = true;
+        state::updateState(container, backgroundSyncPulseProvider, [](int pulse) { return pulse + 1; });
+        QTRY_COMPARE(repository->reads, 3);
+        state::updateState(container, backgroundSyncPulseProvider, [](int pulse) { return pulse + 1; });
+        pellorin::testing::runQueuedWork();
+        QCOMPARE(repository->reads, 3);
+        Q_EMIT repository->gate.released();
+        QCOMPARE(async::waitForTask(container.future(records)).size(), 1);
+        QCOMPARE(repository->reads, 3);
+
+        const auto approve = designApproveProvider(QStringLiteral("p-1"));
+        auto listeningApprove = container.listen(approve, [](const auto &) {});
+        QVERIFY(async::waitForTask(container.future(approve)));
+        QVERIFY(permissionGranted(container.read(approve)));
     }
 
     void unreadableHistoryFailsTheRead() {

@@ -5,6 +5,7 @@
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/flow_layout.h"
+#include "shared/kit/material_symbols.h"
 #include "shared/kit/text_labels.h"
 #include "shared/sync/background_sync.h"
 
@@ -46,10 +47,7 @@ QString designRowDate(const std::optional<QDate> &date) {
     return QStringLiteral("%1/%2/%3").arg(date->day()).arg(date->month()).arg(date->year());
 }
 
-DesignStatusPill::DesignStatusPill(QWidget *parent) : QToolButton(parent) {
-    setAutoRaise(true);
-    setCursor(Qt::PointingHandCursor);
-}
+DesignStatusPill::DesignStatusPill(QWidget *parent) : QToolButton(parent) { setAutoRaise(true); }
 
 void DesignStatusPill::setMark(QColor colour, QString text, bool busy) {
     m_colour = std::move(colour);
@@ -211,6 +209,7 @@ DesignRegisterRow::DesignRegisterRow(DesignRecord record, DesignRegisterRowOptio
     }
     m_errorLabel = roleLabel(QString(), QStringLiteral("error"));
     update->addWidget(m_errorLabel);
+    update->addStretch(1);
 
     // The status pill and its menu.
     m_pill = new DesignStatusPill(this);
@@ -219,6 +218,11 @@ DesignRegisterRow::DesignRegisterRow(DesignRecord record, DesignRegisterRowOptio
         m_pill->setMenu(m_menu);
         m_pill->setPopupMode(QToolButton::InstantPopup);
         m_pill->setToolTip(QStringLiteral("Change status"));
+        m_pill->setCursor(Qt::PointingHandCursor);
+    } else {
+        // Without a status callback the pill only shows the status.
+        m_pill->setFocusPolicy(Qt::NoFocus);
+        m_pill->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
     // The buttons.
@@ -276,6 +280,7 @@ DesignRegisterRow::DesignRegisterRow(DesignRecord record, DesignRegisterRowOptio
     m_detailsNothing = roleLabel(QStringLiteral("No additional notes or evidence."), QStringLiteral("muted"));
     details->addWidget(m_detailsReviewed);
     details->addWidget(m_detailsNothing);
+    details->addStretch(1);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(14, 12, 14, 12);
@@ -550,7 +555,17 @@ void DesignRegisterRow::refresh() {
     if (m_delete) {
         m_delete->setEnabled(!busy);
     }
-    m_toggle->setToolTip(m_expanded ? QStringLiteral("Hide details") : QStringLiteral("Show details"));
+    const QString toggleText = m_expanded ? QStringLiteral("Hide details") : QStringLiteral("Show details");
+    if (m_toggle->toolTip() != toggleText) {
+        m_toggle->setToolTip(toggleText);
+        m_toggle->setAccessibleName(toggleText);
+        const QColor ink = PellorinTheme::of(this).isDark ? QColor(Qt::white) : QColor(0xFF111827);
+        const QIcon icon =
+            materialIcon(m_expanded ? u"expand_less" : u"expand_more", ink, m_toggle->iconSize().height());
+        if (!icon.isNull()) {
+            m_toggle->setIcon(icon);
+        }
+    }
     m_details->setVisible(m_expanded);
     update();
 }
