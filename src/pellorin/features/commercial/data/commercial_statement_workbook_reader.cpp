@@ -26,28 +26,8 @@ void checkNoDocumentType(const QXmlStreamReader &reader) {
     }
 }
 
-// The text runs (`t`) of the element the reader is on, joined; phonetic guides (`rPh`) are left out.
-// Leaves the reader on the element's end.
-QString textRuns(QXmlStreamReader &reader) {
-    QString text;
-    int depth = 1;
-    while (depth > 0 && !reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            if (reader.name() == QLatin1String("t")) {
-                text += reader.readElementText(QXmlStreamReader::IncludeChildElements);
-            } else if (reader.name() == QLatin1String("rPh")) {
-                reader.skipCurrentElement();
-            } else {
-                ++depth;
-            }
-        } else if (token == QXmlStreamReader::EndElement) {
-            --depth;
-        }
-    }
-    return text;
-}
-
+// What an element holds: its text runs (`t`) joined, phonetic guides (`rPh`) left out, and its first
+// value (`v`). Leaves the reader on the element's end.
 struct CellContent {
     bool hasChildren = false;
     QString runs;
@@ -139,7 +119,7 @@ QStringList readSharedStrings(const QString &text) {
         reader.readNext();
         checkNoDocumentType(reader);
         if (reader.isStartElement() && reader.name() == QLatin1String("si")) {
-            strings.append(textRuns(reader));
+            strings.append(cellContent(reader).runs);
         }
     }
     finish(reader);
