@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace pellorin::archive {
@@ -39,7 +40,7 @@ QByteArray sourceBytes(zip_source_t *source) {
 
 } // namespace
 
-QByteArray writeZip(const QList<ZipEntry> &entries) {
+QByteArray writeZip(const QList<ZipEntry> &entries, int level) {
     zip_error_t error;
     zip_error_init(&error);
     std::unique_ptr<zip_source_t, SourceCloser> target(zip_source_buffer_create(nullptr, 0, 0, &error));
@@ -67,7 +68,7 @@ QByteArray writeZip(const QList<ZipEntry> &entries) {
             zip_discard(zip);
             fail(QStringLiteral("The archive entry %1 could not be added").arg(entry.name), &copy);
         }
-        zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 0);
+        zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(std::clamp(level, 1, 9)));
     }
     if (zip_close(zip) < 0) {
         zip_error_t copy;

@@ -31,8 +31,10 @@ struct ZipEntry {
 };
 
 // Packs the entries, in the order given, into one ZIP file in memory; every entry is compressed with
-// Deflate. Names are stored as given (UTF-8). Throws ArchiveError when libzip refuses.
-QByteArray writeZip(const QList<ZipEntry> &entries);
+// Deflate at `level` (1 fastest to 9 smallest; the fastest keeps a large workbook's write several
+// times quicker for a little more size). Names are stored as given (UTF-8). Throws ArchiveError when
+// libzip refuses.
+QByteArray writeZip(const QList<ZipEntry> &entries, int level = 1);
 
 // A ZIP file held in memory, opened read-only. The bytes are copied, so the reader owns what it reads.
 class ZipReader {

@@ -77,6 +77,8 @@ FunctionReply projectEvidenceFile(FunctionCall &call) {
         return evidenceNotFound();
     }
     file->setHeader("Cache-Control", "private, no-store");
+    // Served as the type it was stored with, never guessed from its contents.
+    file->setHeader("X-Content-Type-Options", "nosniff");
     file->omitBody = call.request.method == "HEAD";
     return FunctionReply{200, QJsonValue(), file};
 }

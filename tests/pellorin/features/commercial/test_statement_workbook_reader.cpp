@@ -274,14 +274,14 @@ private Q_SLOTS:
         QFETCH(QStringList, shared);
         QFETCH(QString, cells);
         QCOMPARE(readerCellsText(readWorksheetCells(
-                     "<worksheet><sheetData><row>" + sheet + "</row></sheetData></worksheet>", shared)),
+                     ("<worksheet><sheetData><row>" + sheet + "</row></sheetData></worksheet>").toUtf8(), shared)),
                  cells);
     }
 
     void sharedStringsJoinTheirRuns() {
         const QString text =
             R"(<sst><si><t>plain</t></si><si/><si><r><t>a</t></r><r><rPr><i/></rPr><t>b&#13;</t></r></si><si><t/></si></sst>)";
-        QCOMPARE(readSharedStrings(text), QStringList({"plain", "", "ab\r", ""}));
+        QCOMPARE(readSharedStrings(text.toUtf8()), QStringList({"plain", "", "ab\r", ""}));
     }
 };
 

@@ -264,6 +264,15 @@ private Q_SLOTS:
                                  "<xdr:rowOff>28575</xdr:rowOff>"));
     }
 
+    void aLogoCanSitElsewhereInASmallerBox() {
+        const XlsxLogoAnchor anchor{9, 0, 1, 19050, 200, 40};
+        const QByteArray logo = partWriterPngHeader(500, 100);
+        QCOMPARE(XlsxPartWriter::logoExtent(logo, anchor), (XlsxImageSize{200 * 9525, 40 * 9525}));
+        QVERIFY(XlsxPartWriter::drawingXml(logo, anchor)
+                    .contains("<xdr:from><xdr:col>9</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row>"
+                              "<xdr:rowOff>19050</xdr:rowOff></xdr:from>"));
+    }
+
     void aVeryWideLogoRoundsHalvesAwayFromZero() {
         // 1000 x 50 in a 330 x 62 box: 330 x 16.5 pixels, 157162.5 EMU high.
         QCOMPARE(XlsxPartWriter::logoExtent(partWriterPngHeader(1000, 50)), (XlsxImageSize{3143250, 157163}));

@@ -93,23 +93,10 @@ private:
                23);
         merge("A", "B", r2);
         merge("C", "N", r2);
-        const int r3 = m_next;
-        addRow(X::textCell("A", r3, QString(), subtitleStyle) +
-               X::textCell("C", r3, m_data.projectName + QStringLiteral(" \u2014 ") + m_data.statementName,
-                           projectLineStyle) +
-               X::textCell("H", r3, QStringLiteral("Issue date"), fieldLabelStyle) +
-               X::textCell("I", r3, m_data.issueDate, textStyle));
-        merge("A", "B", r3);
-        merge("C", "G", r3);
-        merge("I", "N", r3);
-        const int r4 = m_next;
-        addRow(X::textCell("A", r4, QString(), subtitleStyle) +
-               X::textCell("C", r4, QStringLiteral("Client: ") + m_data.clientName, textStyle) +
-               X::textCell("H", r4, QStringLiteral("Job number"), fieldLabelStyle) +
-               X::textCell("I", r4, m_data.jobNumber, textStyle));
-        merge("A", "B", r4);
-        merge("C", "G", r4);
-        merge("I", "N", r4);
+        fieldRow(m_data.projectName + QStringLiteral(" \u2014 ") + m_data.statementName, projectLineStyle,
+                 QStringLiteral("Issue date"), m_data.issueDate);
+        fieldRow(QStringLiteral("Client: ") + m_data.clientName, textStyle, QStringLiteral("Job number"),
+                 m_data.jobNumber);
         const int r5 = m_next;
         addRow(X::textCell("A", r5, QString(), subtitleStyle) +
                X::textCell("C", r5,
@@ -118,6 +105,16 @@ private:
         merge("A", "B", r5);
         merge("C", "N", r5);
         skipRow();
+    }
+
+    // A title block row: a text over C to G and a labelled field over I to N.
+    void fieldRow(const QString &text, int textCellStyle, const QString &label, const QString &value) {
+        const int r = m_next;
+        addRow(X::textCell("A", r, QString(), subtitleStyle) + X::textCell("C", r, text, textCellStyle) +
+               X::textCell("H", r, label, fieldLabelStyle) + X::textCell("I", r, value, textStyle));
+        merge("A", "B", r);
+        merge("C", "G", r);
+        merge("I", "N", r);
     }
 
     void sectionTitle(const QString &title) {

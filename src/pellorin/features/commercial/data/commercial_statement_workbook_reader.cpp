@@ -3,8 +3,6 @@
 #include "archive/zip_archive.h"
 #include "shared/workbook/xlsx_part_writer.h"
 
-#include <QRegularExpression>
-#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include <map>
@@ -26,28 +24,8 @@ void checkNoDocumentType(const QXmlStreamReader &reader) {
     }
 }
 
-// The text runs (`t`) of the element the reader is on, joined; phonetic guides (`rPh`) are left out.
-// Leaves the reader on the element's end.
-QString textRuns(QXmlStreamReader &reader) {
-    QString text;
-    int depth = 1;
-    while (depth > 0 && !reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            if (reader.name() == QLatin1String("t")) {
-                text += reader.readElementText(QXmlStreamReader::IncludeChildElements);
-            } else if (reader.name() == QLatin1String("rPh")) {
-                reader.skipCurrentElement();
-            } else {
-                ++depth;
-            }
-        } else if (token == QXmlStreamReader::EndElement) {
-            --depth;
-        }
-    }
-    return text;
-}
-
+// What an element holds: its text runs (`t`) joined, phonetic guides (`rPh`) left out, and its first
+// value (`v`). Leaves the reader on the element's end.
 struct CellContent {
     bool hasChildren = false;
     QString runs;
@@ -81,6 +59,19 @@ CellContent cellContent(QXmlStreamReader &reader) {
     return content;
 }
 
+// Column letters A-Z followed by row digits, nothing else ("O12"; not "o12", "$O$12" or "O").
+bool isCellReference(QStringView reference) {
+    qsizetype at = 0;
+    while (at < reference.size() && reference.at(at) >= u'A' && reference.at(at) <= u'Z') {
+        ++at;
+    }
+    const qsizetype letters = at;
+    while (at < reference.size() && reference.at(at) >= u'0' && reference.at(at) <= u'9') {
+        ++at;
+    }
+    return letters > 0 && at > letters && at == reference.size();
+}
+
 void finish(const QXmlStreamReader &reader) {
     if (reader.hasError()) {
         unreadablePart();
@@ -89,8 +80,7 @@ void finish(const QXmlStreamReader &reader) {
 
 } // namespace
 
-WorkbookCells readWorksheetCells(const QString &sheet, const QStringList &sharedStrings) {
-    static const QRegularExpression referencePattern(QStringLiteral("^[A-Z]+\\d+$"));
+WorkbookCells readWorksheetCells(const QByteArray &sheet, const QStringList &sharedStrings) {
     WorkbookCells cells;
     QXmlStreamReader reader(sheet);
     while (!reader.atEnd()) {
@@ -104,7 +94,7 @@ WorkbookCells readWorksheetCells(const QString &sheet, const QStringList &shared
         const QString type = attributes.value(QLatin1String("t")).toString();
         const CellContent content = cellContent(reader);
         // A cell without content (written self-closing) counts as missing.
-        if (!referencePattern.match(reference).hasMatch() || !content.hasChildren) {
+        if (!isCellReference(reference) || !content.hasChildren) {
             continue;
         }
         QString text;
@@ -132,14 +122,14 @@ WorkbookCells readWorksheetCells(const QString &sheet, const QStringList &shared
     return cells;
 }
 
-QStringList readSharedStrings(const QString &text) {
+QStringList readSharedStrings(const QByteArray &text) {
     QStringList strings;
     QXmlStreamReader reader(text);
     while (!reader.atEnd()) {
         reader.readNext();
         checkNoDocumentType(reader);
         if (reader.isStartElement() && reader.name() == QLatin1String("si")) {
-            strings.append(textRuns(reader));
+            strings.append(cellContent(reader).runs);
         }
     }
     finish(reader);
@@ -152,22 +142,10 @@ namespace {
 
 using commercial_workbook_detail::WorkbookCells;
 
-QString decodedPart(const QByteArray &bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder(bytes);
-    if (decoder.hasError()) {
-        throw CommercialWorkbookFormatError(commercial_workbook_messages::unreadable);
-    }
-    return text;
-}
-
-std::optional<QString> readPart(const archive::ZipReader &archive, const QString &name) {
+// The part's bytes as stored; the XML reader decodes them and refuses what is not UTF-8.
+std::optional<QByteArray> readPart(const archive::ZipReader &archive, const QString &name) {
     try {
-        const std::optional<QByteArray> bytes = archive.read(name, commercial_workbook_detail::maxPartBytes);
-        if (!bytes) {
-            return std::nullopt;
-        }
-        return decodedPart(*bytes);
+        return archive.read(name, commercial_workbook_detail::maxPartBytes);
     } catch (const archive::ArchiveError &error) {
         throw CommercialWorkbookFormatError(error.kind() == archive::ArchiveError::Kind::TooLarge
                                                 ? commercial_workbook_messages::tooLarge
@@ -220,11 +198,11 @@ CommercialFinancialXlsxImport parseCommercialFinancialStatementXlsx(const QByteA
     } catch (const archive::ArchiveError &) {
         throw CommercialWorkbookFormatError(commercial_workbook_messages::unreadable);
     }
-    const std::optional<QString> sheet = readPart(*archive, QStringLiteral("xl/worksheets/sheet1.xml"));
+    const std::optional<QByteArray> sheet = readPart(*archive, QStringLiteral("xl/worksheets/sheet1.xml"));
     if (!sheet) {
         throw CommercialWorkbookFormatError(commercial_workbook_messages::noFinancialSheet);
     }
-    const std::optional<QString> shared = readPart(*archive, QStringLiteral("xl/sharedStrings.xml"));
+    const std::optional<QByteArray> shared = readPart(*archive, QStringLiteral("xl/sharedStrings.xml"));
     const QStringList sharedStrings = shared ? commercial_workbook_detail::readSharedStrings(*shared) : QStringList();
     const WorkbookCells cells = commercial_workbook_detail::readWorksheetCells(*sheet, sharedStrings);
 

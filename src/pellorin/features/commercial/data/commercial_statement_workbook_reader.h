@@ -55,9 +55,10 @@ struct WorkbookCells {
     bool contains(const QString &reference) const { return text.contains(reference); }
 };
 
-// Throws CommercialWorkbookFormatError (unreadable) when the text is not well-formed.
-WorkbookCells readWorksheetCells(const QString &sheet, const QStringList &sharedStrings);
-QStringList readSharedStrings(const QString &text);
+// The parts as stored (UTF-8). Throw CommercialWorkbookFormatError (unreadable) when a part is not
+// well-formed or not UTF-8.
+WorkbookCells readWorksheetCells(const QByteArray &sheet, const QStringList &sharedStrings);
+QStringList readSharedStrings(const QByteArray &text);
 
 } // namespace commercial_workbook_detail
 
