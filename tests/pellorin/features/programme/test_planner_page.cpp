@@ -531,6 +531,67 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("1"), QStringLiteral("Doors  0/0%")}));
     }
 
+    void gridRowActions() {
+        PlannerPageFixture fixture;
+        fixture.open(fitOut(), pageDay(6, 1));
+        QTRY_VERIFY(fixture.grid()->cellRect(1, PlannerColumn::actions).isValid());
+        PlannerGridModel *model = fixture.grid()->gridModel();
+        const auto press = [&fixture](qint64 id, PlannerCellControl control) {
+            const QRect cell = fixture.grid()->cellRect(id, PlannerColumn::actions);
+            const QRect target = PlannerGridDelegate::controlRect(PlannerColumn::actions, id == 1, control, cell);
+            QTest::mouseClick(fixture.grid()->viewport(), Qt::LeftButton, {}, target.center());
+        };
+        press(1, PlannerCellControl::collapse);
+        QTRY_COMPARE(model->rowCount(), 1);
+        press(1, PlannerCellControl::collapse);
+        QTRY_COMPARE(model->rowCount(), 4);
+
+        press(3, PlannerCellControl::addBelow);
+        QTRY_COMPARE(model->rowCount(), 5);
+        const qint64 added = *fixture.page->selectedItemId();
+        QCOMPARE(model->rowAt(3).id, added);
+        QCOMPARE(fixture.row(added).startDate, pageDay(7, 20));
+        QTRY_VERIFY(fixture.grid()->cellRect(added, PlannerColumn::actions).isValid());
+        press(added, PlannerCellControl::remove);
+        QTRY_COMPARE(model->rowCount(), 4);
+
+        // The drag handle moves Frames two rows down, below Boards.
+        const QRect handle =
+            PlannerGridDelegate::controlRect(PlannerColumn::actions, false, PlannerCellControl::dragHandle,
+                                             fixture.grid()->cellRect(2, PlannerColumn::actions));
+        QTest::mousePress(fixture.grid()->viewport(), Qt::LeftButton, {}, handle.center());
+        QTest::mouseRelease(fixture.grid()->viewport(), Qt::LeftButton, {}, handle.center() + QPoint(0, 112));
+        QTRY_COMPARE(model->rowAt(3).id, qint64(2));
+
+        press(3, PlannerCellControl::link);
+        QTRY_VERIFY(fixture.page->dependencyLinking());
+        press(3, PlannerCellControl::link);
+        QTRY_VERIFY(!fixture.page->dependencyLinking());
+        QCOMPARE(fixture.page->shownMessages().last(), QStringLiteral("Dependency link mode cancelled."));
+    }
+
+    void dependenciesEditedRowByRow() {
+        PlannerPageFixture fixture;
+        PlannerProgramme programme = fitOut();
+        programme.tasks[3].dependencies = {TaskDependency{2, DependencyType::finishStart, 0, {}, {}}};
+        fixture.open(programme, pageDay(6, 1));
+        QTRY_VERIFY(fixture.page->ganttPanel());
+        fixture.page->editDependencies(4);
+        TaskDependenciesDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog<TaskDependenciesDialog>()) != nullptr);
+        QCOMPARE(dialog->lagText(3), QStringLiteral("0d"));
+        dialog->setTicked(3, true);
+        dialog->stepLag(3, -1);
+        dialog->stepLag(3, -1);
+        QCOMPARE(dialog->lagText(3), QStringLiteral("-2d"));
+        dialog->setTicked(2, false);
+        buttonIn(dialog, QStringLiteral("Save links"))->click();
+        QTRY_COMPARE(fixture.row(4).dependencies,
+                     (QList<TaskDependency>{TaskDependency{3, DependencyType::finishStart, -2, {}, {}}}));
+        // Two days' overlap with Doors, which ends Friday 17 July.
+        QCOMPARE(fixture.row(4).startDate, pageDay(7, 16));
+    }
+
     void statusStripFollowsTheFilters() {
         PlannerPageFixture fixture;
         PlannerProgramme programme = fitOut();
