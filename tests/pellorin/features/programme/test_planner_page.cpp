@@ -395,6 +395,9 @@ private Q_SLOTS:
                                 "in grey."));
         QVERIFY(fixture.page->toolbar()->tradeFilter()->findText(QStringLiteral("Carpentry")) < 0);
         QCOMPARE(fixture.row(3).color, unknownTradeColor);
+        // An unassigned row's trade cell shows the first trade from A to Z.
+        PlannerGridModel *model = fixture.grid()->gridModel();
+        QTRY_COMPARE(model->cellText(fixture.row(3), PlannerColumn::trade), QStringLiteral("Brickwork"));
 
         // The company standard replaces the key; rows of a trade it lacks keep their looks.
         fixture.storage->tradeTemplate =
