@@ -253,6 +253,8 @@ private Q_SLOTS:
         const PrintedProgramme printed =
             printProgramme(options, ProgrammePageOrientation::landscape, ProgrammePageSize::a4, twelveWeekProgramme());
         QCOMPARE(printed.pages(), 3);
+        // Each logo is held once, however many pages show it.
+        QCOMPARE(printed.bytes.count("/Subtype /Image"), 2);
         // The company logo's box at the header's left: its colour a little inside the panel.
         const QImage page = printed.pdf->page(0)->renderToImage(72, 72);
         QVERIFY(closeTo(page.pixelColor(18 + 8 + 44, 18 + 8 + 25), QColor(0x0E, 0x7C, 0x66)));

@@ -59,6 +59,8 @@ struct ProgrammePrint {
     ProgrammeFocus focus;
     QList<ProgrammeTradeKeyItem> legend;
     QList<BackdropShade> backdrop;
+    QImage companyLogo; // null: none
+    QImage clientLogo;
     QString projectName;
     QString address;
     QList<QList<ProgrammeTask>> pages;
@@ -162,16 +164,26 @@ void paintDiamond(QPainter &painter, const QPointF &centre, qreal side) {
 
 // ------------------------------------------------------------------ header and focus blocks
 
-pdfkit::Block logoBox(const QByteArray &bytes, qreal width, qreal height) {
-    pdfkit::ImageOptions image;
-    image.width = width - 4;
-    image.height = height - 4;
-    return pdfkit::box(pdfkit::image(bytes, image), pdfkit::BoxStyle()
-                                                        .withBackground(Qt::white)
-                                                        .withBorder({0.5, printBorder})
-                                                        .withPadding(2)
-                                                        .withWidth(width)
-                                                        .withHeight(height));
+// The logo scaled to fit its box and centred. Every page paints the one decoded image, so the PDF
+// holds it once.
+pdfkit::Block logoBox(const QImage &logo, qreal width, qreal height) {
+    pdfkit::PainterOptions size;
+    size.width = width - 4;
+    const pdfkit::Block picture = pdfkit::painter(
+        height - 4,
+        [logo](QPainter &painter, const QRectF &box) {
+            const QSizeF fitted = QSizeF(logo.size()).scaled(box.size(), Qt::KeepAspectRatio);
+            const QRectF target(box.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(target, logo);
+        },
+        size);
+    return pdfkit::box(picture, pdfkit::BoxStyle()
+                                    .withBackground(Qt::white)
+                                    .withBorder({0.5, printBorder})
+                                    .withPadding(2)
+                                    .withWidth(width)
+                                    .withHeight(height));
 }
 
 pdfkit::Block progressPanel(const ProgrammePrint &print, bool compact, qreal width) {
@@ -193,14 +205,14 @@ pdfkit::Block progressPanel(const ProgrammePrint &print, bool compact, qreal wid
 pdfkit::Block headerPanel(const ProgrammePrint &print, int pageNumber) {
     const ProgrammeReportOptions &options = print.options;
     const bool compact = usesCompactProgrammeHeader(print.format.size);
-    const bool hasCompanyLogo = options.companyLogoBytes && !options.companyLogoBytes->isEmpty();
-    const bool hasClientLogo = options.clientLogoBytes && !options.clientLogoBytes->isEmpty();
+    const bool hasCompanyLogo = !print.companyLogo.isNull();
+    const bool hasClientLogo = !print.clientLogo.isNull();
     const QString issue = programmeIssueText(options, print.now.date(), pageNumber, int(print.pages.size()));
     QList<pdfkit::Block> cells;
     QList<pdfkit::Block> main;
     if (compact) {
         if (hasCompanyLogo) {
-            cells << logoBox(*options.companyLogoBytes, 74, 38) << pdfkit::hspace(10);
+            cells << logoBox(print.companyLogo, 74, 38) << pdfkit::hspace(10);
         }
         main << pdfkit::text(programmeHeaderTitle(options), {16, true, printInk, pdfkit::TextAlign::Left, 1, 0, 2})
              << pdfkit::text(print.projectName, {9, true, printInk, pdfkit::TextAlign::Left, 1, 0, 1});
@@ -216,7 +228,7 @@ pdfkit::Block headerPanel(const ProgrammePrint &print, int pageNumber) {
         }
         QList<pdfkit::Block> issueColumn;
         if (hasClientLogo) {
-            issueColumn << logoBox(*options.clientLogoBytes, 82, 28);
+            issueColumn << logoBox(print.clientLogo, 82, 28);
         }
         issueColumn << pdfkit::text(issue, {7.2, false, printMutedInk, pdfkit::TextAlign::Right});
         right << pdfkit::box(pdfkit::column(issueColumn, {pdfkit::MainAlign::Start, pdfkit::CrossAlign::End, 3}),
@@ -226,7 +238,7 @@ pdfkit::Block headerPanel(const ProgrammePrint &print, int pageNumber) {
                              pdfkit::BoxStyle().withWidth(rightWidth));
     } else {
         if (hasCompanyLogo) {
-            cells << logoBox(*options.companyLogoBytes, 88, 50) << pdfkit::hspace(14);
+            cells << logoBox(print.companyLogo, 88, 50) << pdfkit::hspace(14);
         }
         main << pdfkit::text(programmeHeaderTitle(options), {20, true, printInk})
              << pdfkit::text(print.projectName, {11, true, printInk});
@@ -243,7 +255,7 @@ pdfkit::Block headerPanel(const ProgrammePrint &print, int pageNumber) {
         cells << pdfkit::hspace(12);
         QList<pdfkit::Block> right;
         if (hasClientLogo) {
-            right << logoBox(*options.clientLogoBytes, 96, 34);
+            right << logoBox(print.clientLogo, 96, 34);
         }
         right << pdfkit::text(issue, {8.5, false, printMutedInk, pdfkit::TextAlign::Right});
         cells << pdfkit::box(pdfkit::column(right, {pdfkit::MainAlign::Start, pdfkit::CrossAlign::End, 4}),
@@ -610,19 +622,25 @@ void paintProgrammePage(QPainter &painter, const QRectF &box, const ProgrammePri
 // A finished document handed to the output service as its producer's result.
 QCoro::Task<QByteArray> finishedProgrammeBytes(QByteArray bytes) { co_return bytes; }
 
-// A logo that is given must be an image: refused before any page is laid out.
-void checkProgrammeLogo(const std::optional<QByteArray> &bytes, const QString &which) {
-    if (bytes && !bytes->isEmpty() && QImage::fromData(*bytes).isNull()) {
+// A logo that is given must be an image: refused before any page is laid out. None or empty bytes
+// give no logo (a null image).
+QImage programmeLogo(const std::optional<QByteArray> &bytes, const QString &which) {
+    if (!bytes || bytes->isEmpty()) {
+        return {};
+    }
+    QImage image = QImage::fromData(*bytes);
+    if (image.isNull()) {
         throw pdfkit::PdfError(QStringLiteral("The %1 logo could not be read. Choose a PNG or JPEG image.").arg(which));
     }
+    return image;
 }
 
 std::shared_ptr<const ProgrammePrint> preparePrint(const ProgrammeReportOptions &options,
                                                    const pdfkit::PageFormat &format, const Project &project,
                                                    const QList<ProgrammeTask> &tasks, const QDateTime &now) {
-    checkProgrammeLogo(options.companyLogoBytes, QStringLiteral("company"));
-    checkProgrammeLogo(options.clientLogoBytes, QStringLiteral("client"));
     auto print = std::make_shared<ProgrammePrint>();
+    print->companyLogo = programmeLogo(options.companyLogoBytes, QStringLiteral("company"));
+    print->clientLogo = programmeLogo(options.clientLogoBytes, QStringLiteral("client"));
     print->options = options;
     print->now = now;
     print->today = now.date();
