@@ -301,6 +301,29 @@ private Q_SLOTS:
         QCOMPARE(written.readAll(), shared);
     }
 
+    void hiddenStartRowMovesWeekOne() {
+        const QList<ProgrammeTask> tasks{
+            printTask("sos", "Start on site", day(2026, 3, 2), day(2026, 3, 2), 100, QStringLiteral("milestone")),
+            printTask("works", "Works", day(2026, 3, 16), day(2026, 5, 20), 10)};
+        ProgrammeReportOptions options;
+        options.printStartDate = day(2026, 3, 2);
+        options.printEndDate = day(2026, 5, 20); // 80 days: weeks
+        const PrintedProgramme kept =
+            printProgramme(options, ProgrammePageOrientation::landscape, ProgrammePageSize::a3, tasks);
+        QVERIFY(kept.wordBox(0, QStringLiteral("W1")).has_value());
+        QVERIFY(!kept.wordBox(0, QStringLiteral("W-2")).has_value());
+        options.hideCompletedTasks = true;
+        const PrintedProgramme hidden =
+            printProgramme(options, ProgrammePageOrientation::landscape, ProgrammePageSize::a3, tasks);
+        QVERIFY(!hidden.text(0).contains(QStringLiteral("Start on site")));
+        QVERIFY(hidden.wordBox(0, QStringLiteral("W-2")).has_value()); // the week of 2 March
+        QVERIFY(hidden.wordBox(0, QStringLiteral("W1")).has_value());  // the week of 16 March
+        options.startOnSiteDate = day(2026, 3, 4);
+        const PrintedProgramme given =
+            printProgramme(options, ProgrammePageOrientation::landscape, ProgrammePageSize::a3, tasks);
+        QVERIFY(!given.wordBox(0, QStringLiteral("W-2")).has_value());
+    }
+
     void emptyProgrammeIsOnePage() {
         const PrintedProgramme printed =
             printProgramme(ProgrammeReportOptions(), ProgrammePageOrientation::landscape, ProgrammePageSize::a3, {});
