@@ -324,6 +324,26 @@ private Q_SLOTS:
         QVERIFY(!given.wordBox(0, QStringLiteral("W-2")).has_value());
     }
 
+    void longTradeKeyKeepsEveryRowOnThePage() {
+        // Forty trades and ten shutdowns fill the first page's key with many lines; the page's 33 rows
+        // must all stay on the sheet.
+        QList<ProgrammeTask> tasks = twelveWeekProgramme();
+        for (int i = 0; i < tasks.size(); ++i) {
+            tasks[i].trade = QStringLiteral("Trade %1").arg(i + 1);
+        }
+        ProgrammeReportOptions options;
+        for (int i = 0; i < 10; ++i) {
+            options.nonWorkingPeriods << ProgrammeNonWorkingPeriod{
+                day(2026, 6, 1).addDays(7 * i), day(2026, 6, 2).addDays(7 * i), QStringLiteral("Closed")};
+        }
+        const PrintedProgramme printed =
+            printProgramme(options, ProgrammePageOrientation::portrait, ProgrammePageSize::a4, tasks);
+        QCOMPARE(printed.pages(), 2);
+        // Text cut off by the page's clip is not read back.
+        QVERIFY(printed.text(0).contains(QStringLiteral("Activity 33 ")));
+        QVERIFY(printed.text(1).contains(QStringLiteral("Activity 40 ")));
+    }
+
     void emptyProgrammeIsOnePage() {
         const PrintedProgramme printed =
             printProgramme(ProgrammeReportOptions(), ProgrammePageOrientation::landscape, ProgrammePageSize::a3, {});

@@ -587,36 +587,52 @@ void paintProgrammePage(QPainter &painter, const QRectF &box, const ProgrammePri
     PrintFonts fonts(painter.device());
     pdfkit::Measurer measurer;
     const qreal width = box.width();
-    qreal y = box.top();
+    // Everything is measured first: the page's rows are fixed, so when the pieces above the table
+    // take more room than the sheet's reserve (a long trade key, say), the whole page is drawn
+    // smaller rather than its last rows cut off.
     const pdfkit::Block header = headerPanel(print, pageIndex + 1);
     const qreal headerHeight = measurer.blockSize(header, width).height();
+    const bool showsFocus = pageIndex == 0 && print.options.showProgrammeFocus;
+    const pdfkit::Block strip = showsFocus ? focusStrip(print) : pdfkit::Block();
+    const qreal stripHeight = showsFocus ? measurer.blockSize(strip, width).height() : 0;
+    const QList<ProgrammeNonWorkingPeriod> periods =
+        pageIndex == 0 ? print.options.nonWorkingPeriods : QList<ProgrammeNonWorkingPeriod>();
+    const TradeKeyLayout key =
+        print.options.showTradeKey
+            ? programmeTradeKeyLayout(int(print.legend.size()), int(periods.size()), print.metrics, width)
+            : TradeKeyLayout();
+    const QList<ProgrammeTask> &rows = print.pages.at(pageIndex);
+    const qreal tableHeight = tableHeaderHeight + rows.size() * print.metrics.rowHeight;
+    const qreal needed = headerHeight + 12 + (showsFocus ? stripHeight + 8 : 0) +
+                         (print.options.showTradeKey ? key.height + 8 : 0) + tableHeight;
+    painter.save();
+    if (needed > box.height()) {
+        const qreal factor = box.height() / needed;
+        painter.translate(box.topLeft());
+        painter.scale(factor, factor);
+        painter.translate(-box.topLeft());
+    }
+    qreal y = box.top();
     pdfkit::paintBlock(painter, header, QRectF(box.left(), y, width, headerHeight));
     y += headerHeight + 12;
-    if (pageIndex == 0 && print.options.showProgrammeFocus) {
-        const pdfkit::Block strip = focusStrip(print);
-        const qreal stripHeight = measurer.blockSize(strip, width).height();
+    if (showsFocus) {
         pdfkit::paintBlock(painter, strip, QRectF(box.left(), y, width, stripHeight));
         y += stripHeight + 8;
     }
     if (print.options.showTradeKey) {
-        const QList<ProgrammeNonWorkingPeriod> periods =
-            pageIndex == 0 ? print.options.nonWorkingPeriods : QList<ProgrammeNonWorkingPeriod>();
-        const TradeKeyLayout layout =
-            programmeTradeKeyLayout(int(print.legend.size()), int(periods.size()), print.metrics, width);
-        if (layout.height > 0) {
-            paintTradeKey(painter, fonts, print, QRectF(box.left(), y, width, layout.height), layout, periods);
-            y += layout.height;
+        if (key.height > 0) {
+            paintTradeKey(painter, fonts, print, QRectF(box.left(), y, width, key.height), key, periods);
         }
-        y += 8;
+        y += key.height + 8;
     }
-    const QList<ProgrammeTask> &rows = print.pages.at(pageIndex);
-    const QRectF table(box.left(), y, width, tableHeaderHeight + rows.size() * print.metrics.rowHeight);
+    const QRectF table(box.left(), y, width, tableHeight);
     paintTableHeader(painter, fonts, print, table);
     paintTableBody(painter, fonts, print, rows,
                    QRectF(table.left(), table.top() + tableHeaderHeight, width, table.height() - tableHeaderHeight));
     painter.setPen(QPen(printBorder, 0.6));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(table);
+    painter.restore();
 }
 
 // A finished document handed to the output service as its producer's result.
