@@ -428,7 +428,7 @@ void paintBar(QPainter &painter, PrintFonts &fonts, const ProgrammePrint &print,
     const qreal top = cell.top() + (rowHeight - programmeBarHeight) / 2;
     for (const PdfBarSegment &segment : bar.segments) {
         // Nothing drawn here leaves the body but the pattern, which clips itself; a clip of its own per
-        // piece would make the writer repeat the clip path with every later change of colour.
+        // segment would make the writer repeat the clip path with every later change of colour.
         const QRectF body(cell.left() + segment.left, top, segment.width, programmeBarHeight);
         painter.setPen(QPen(border, 0.7));
         painter.setBrush(fill);
@@ -587,7 +587,7 @@ void paintProgrammePage(QPainter &painter, const QRectF &box, const ProgrammePri
     PrintFonts fonts(painter.device());
     pdfkit::Measurer measurer;
     const qreal width = box.width();
-    // Everything is measured first: the page's rows are fixed, so when the pieces above the table
+    // Everything is measured first: the page's rows are fixed, so when the blocks above the table
     // take more room than the sheet's reserve (a long trade key, say), the whole page is drawn
     // smaller rather than its last rows cut off.
     const pdfkit::Block header = headerPanel(print, pageIndex + 1);
