@@ -1,6 +1,7 @@
 // The planner's route page: what the programme starts from (an imported draft, a former project's
 // programme, or the stored one) and the shell shown until the sources have arrived.
 
+#include "core/platform/app_settings.h"
 #include "features/programme/data/programme_pdf_import.h"
 #include "features/programme/data/programme_providers.h"
 #include "features/programme/domain/planner_document.h"
