@@ -1,6 +1,7 @@
 // The register's row card and day groups: lateness colours, what a survey or weather record shows,
 // evidence photos, the figures line, and day headers.
 
+#include "features/records/presentation/action_form_theme.h"
 #include "features/records/presentation/daily_diary_dialog.h"
 #include "features/records/presentation/record_register_views.h"
 #include "features/records/presentation/record_row_card.h"
@@ -160,6 +161,27 @@ private Q_SLOTS:
         ActionRegister empty(inputs);
         QCOMPARE(labelText(&empty, QStringLiteral("empty-actions-title")),
                  QStringLiteral("No project records captured yet"));
+    }
+
+    void formColours_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<QColor>("accent");
+        QTest::newRow("light") << false << QColor(Qt::white) << QColor(0xFF6C63FF);
+        QTest::newRow("dark") << true << QColor(0xFF0B122B) << QColor(0xFF8B83FF);
+    }
+    void formColours() {
+        QFETCH(bool, dark);
+        QFETCH(QColor, fill);
+        QFETCH(QColor, accent);
+        QCOMPARE(actionFormColours(dark).fill, fill);
+        QCOMPARE(actionFormColours(dark).accent, accent);
+        // Forcing the light form wins over any theme.
+        QWidget form;
+        QVERIFY(!actionFormIsDark(&form, true));
+        applyActionFormTheme(&form, true);
+        QCOMPARE(form.palette().color(QPalette::Base), QColor(Qt::white));
+        QCOMPARE(form.palette().color(QPalette::Highlight), QColor(0xFF6C63FF));
     }
 
     void diaryCardShowsEveryQuestion() {

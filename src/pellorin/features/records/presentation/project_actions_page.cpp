@@ -7,6 +7,7 @@
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_register.h"
 #include "features/records/domain/record_sections.h"
+#include "features/records/presentation/action_form_theme.h"
 #include "features/records/presentation/record_register_views.h"
 #include "routing/location.h"
 #include "shared/kit/buttons.h"
@@ -411,6 +412,7 @@ QWidget *ProjectActionsPage::buildContent(const Project &project, const QList<Pr
     const records::RecordSection &section = records::recordSectionForLabel(m_sectionLabel);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("records-content"));
+    applyActionFormTheme(content);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(18);
