@@ -38,14 +38,16 @@ struct RegisterPageHarness {
     }
 
     void open(std::optional<QString> section, const QString &projectId = QStringLiteral("p-1"),
-              const QString &workspaceId = QStringLiteral("w-1")) {
+              const QString &workspaceId = QStringLiteral("w-1"), bool handOverProject = true) {
         ProjectActionsPage::Options options;
         options.projectId = projectId;
         Project project;
         project.id = projectId;
         project.workspaceId = workspaceId;
         project.projectName = QStringLiteral("Mill Lane");
-        options.project = project;
+        if (handOverProject) {
+            options.project = project;
+        }
         options.initialSection = std::move(section);
         ProjectActionsPage::Services services = ProjectActionsPage::Services::standard();
         services.commands = [](QWidget *context) {
