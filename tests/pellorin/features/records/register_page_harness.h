@@ -39,6 +39,12 @@ struct RegisterPageHarness {
 
     void open(std::optional<QString> section, const QString &projectId = QStringLiteral("p-1"),
               const QString &workspaceId = QStringLiteral("w-1"), bool handOverProject = true) {
+        openWith(std::move(section), ProjectActionsPage::Services::standard(), projectId, workspaceId, handOverProject);
+    }
+
+    void openWith(std::optional<QString> section, ProjectActionsPage::Services services,
+                  const QString &projectId = QStringLiteral("p-1"), const QString &workspaceId = QStringLiteral("w-1"),
+                  bool handOverProject = true) {
         ProjectActionsPage::Options options;
         options.projectId = projectId;
         Project project;
@@ -49,7 +55,6 @@ struct RegisterPageHarness {
             options.project = project;
         }
         options.initialSection = std::move(section);
-        ProjectActionsPage::Services services = ProjectActionsPage::Services::standard();
         services.commands = [](QWidget *context) {
             RecordCommands::Services commands = RecordCommands::Services::standard(context);
             commands.confirm = [](QWidget *, QString, QString) -> QCoro::Task<bool> { co_return true; };

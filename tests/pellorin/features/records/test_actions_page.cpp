@@ -206,6 +206,33 @@ private Q_SLOTS:
         QCOMPARE(harness.remote->inserts, 2);
     }
 
+    // One control per sheet key, kept while the page redraws and told the section's entries again.
+    void checklistControlFollowsTheSection() {
+        PageHarness harness;
+        harness.remote->rows = {registerRow("r1", "RFI", "RFI-001", QDate::currentDate()),
+                                registerRow("a1", "Action", "ACT-001", QDate::currentDate())};
+        QStringList created;
+        QList<int> entryCounts;
+        ProjectActionsPage::Services services = ProjectActionsPage::Services::standard();
+        services.checklistControl.create = [&created, &entryCounts](ChecklistControlRequest request) -> QWidget * {
+            created << request.sheetKey;
+            entryCounts << int(request.currentEntries.size());
+            return new QWidget;
+        };
+        services.checklistControl.setEntries = [&entryCounts](QWidget *, QList<records::ChecklistEntry> entries) {
+            entryCounts << int(entries.size());
+        };
+        harness.openWith(QStringLiteral("RFIs"), std::move(services));
+        QTRY_VERIFY(harness.registerList());
+        QCOMPARE(created, QStringList{"records:RFIs"});
+        harness.page->setWorkflowFilter(QStringLiteral("Closed"));
+        QCOMPARE(created, QStringList{"records:RFIs"});
+        QCOMPARE(entryCounts.last(), 1);
+        harness.page->selectSection(QStringLiteral("All"));
+        QCOMPARE(created, (QStringList{"records:RFIs", "records:All"}));
+        QCOMPARE(entryCounts.last(), 2);
+    }
+
     void tabsFilterStatusAndDelete() {
         PageHarness harness;
         const QDate today = QDate::currentDate();
