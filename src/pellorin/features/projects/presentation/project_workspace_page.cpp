@@ -4,6 +4,7 @@
 #include "core/navigation/app_navigation.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/projects/presentation/design_workspace_link.h"
+#include "features/projects/presentation/project_form_sheet.h"
 #include "features/projects/presentation/project_status_sheet.h"
 #include "shared/kit/badges.h"
 #include "shared/kit/buttons.h"
@@ -219,6 +220,11 @@ void ProjectModuleLauncher::layOut(bool twoColumns) {
 
 ProjectWorkspacePage::Services ProjectWorkspacePage::Services::standard() {
     Services services;
+    services.editProject = [](QWidget *context, Project project) {
+        ProjectFormOptions options;
+        options.project = std::move(project);
+        return showProjectFormSheet(context, std::move(options));
+    };
     services.statusSheet = showStatusSelectorSheet;
     services.confirm = confirmProjectAction;
     return services;
