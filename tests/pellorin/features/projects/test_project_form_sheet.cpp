@@ -525,19 +525,35 @@ private Q_SLOTS:
         QCOMPARE(f.pipelineLog.filter("tender for").size(), 2);
     }
 
-    void pipelineWithoutAMemberSaysSo() {
+    void pipelineWithoutAWorkspaceOrMemberSaysWhich_data() {
+        QTest::addColumn<bool>("workspace");
+        QTest::addColumn<bool>("member");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no workspace") << false << true << "No active workspace was found for this account.";
+        QTest::newRow("no member") << true << false
+                                   << "Your company membership could not be confirmed. Check your connection and "
+                                      "try again.";
+    }
+    void pipelineWithoutAWorkspaceOrMemberSaysWhich() {
+        QFETCH(bool, workspace);
+        QFETCH(bool, member);
+        QFETCH(QString, message);
         FormFixture f;
         ProjectFormOptions options;
-        options.workspaceId = "w1";
+        if (workspace) {
+            options.workspaceId = "w1";
+        }
         options.creationStage = "Lead";
         ProjectFormSheet *form = f.open(options);
-        f.member.reset();
+        if (!member) {
+            f.member.reset();
+        }
         runQueuedWork();
         type(form, "Project Name", "Harbour View");
         form->save();
-        QTRY_COMPARE(form->messageText(), QStringLiteral("Your company membership could not be confirmed. Check your "
-                                                         "connection and try again."));
+        QTRY_COMPARE(form->messageText(), message);
         QVERIFY(f.pipelineLog.isEmpty());
+        QVERIFY(!form->isSaving());
     }
 
     void siteAppRefusesWhoMayNotAddProjects_data() {

@@ -766,11 +766,14 @@ void ProjectFormSheet::reject() {
 }
 
 QCoro::Task<std::optional<QDate>> ProjectFormSheet::pick(QDate initial, QDate first, QDate last) {
-    if (!m_services.pickDate) {
+    if (!m_services.pickDate || m_saving) {
         co_return std::nullopt;
     }
+    QPointer<ProjectFormSheet> self(this);
     auto picker = m_services.pickDate;
-    co_return co_await picker(this, initial, first, last);
+    const std::optional<QDate> picked = co_await picker(this, initial, first, last);
+    // A form closed meanwhile takes nothing: its callers stop at "none".
+    co_return self ? picked : std::nullopt;
 }
 
 QCoro::Task<> ProjectFormSheet::loadProcurementDefault() {
@@ -801,10 +804,9 @@ QCoro::Task<> ProjectFormSheet::loadProcurementDefault() {
 }
 
 QCoro::Task<> ProjectFormSheet::pickStart() {
-    QPointer<ProjectFormSheet> self(this);
     const QDate initial = m_form.startDate.value_or(QDate::currentDate());
     const std::optional<QDate> picked = co_await pick(initial, kFirstProgrammeDay, kLastProgrammeDay);
-    if (!self || !picked) {
+    if (!picked) {
         co_return;
     }
     m_form.startDate = picked;
@@ -813,10 +815,9 @@ QCoro::Task<> ProjectFormSheet::pickStart() {
 }
 
 QCoro::Task<> ProjectFormSheet::pickHandover() {
-    QPointer<ProjectFormSheet> self(this);
     const QDate initial = m_form.proposedHandoverDate.value_or(m_form.startDate.value_or(QDate::currentDate()));
     const std::optional<QDate> picked = co_await pick(initial, kFirstProgrammeDay, kLastProgrammeDay);
-    if (!self || !picked) {
+    if (!picked) {
         co_return;
     }
     m_handoverFromDuration = false;
@@ -829,10 +830,9 @@ QCoro::Task<> ProjectFormSheet::pickHandover() {
 }
 
 QCoro::Task<> ProjectFormSheet::pickDefectsStart() {
-    QPointer<ProjectFormSheet> self(this);
     const QDate initial = m_form.defectsStartDate.value_or(m_form.proposedHandoverDate.value_or(QDate::currentDate()));
     const std::optional<QDate> picked = co_await pick(initial, kFirstProgrammeDay, kLastDefectsDay);
-    if (!self || !picked) {
+    if (!picked) {
         co_return;
     }
     m_form.defectsStartDate = picked;
@@ -841,37 +841,31 @@ QCoro::Task<> ProjectFormSheet::pickDefectsStart() {
 }
 
 QCoro::Task<> ProjectFormSheet::pickDefectsEnd() {
-    QPointer<ProjectFormSheet> self(this);
     const QDate initial = m_form.defectsEndDate.value_or(m_form.defectsStartDate.value_or(QDate::currentDate()));
     const std::optional<QDate> picked = co_await pick(initial, kFirstProgrammeDay, kLastDefectsDay);
-    if (self && picked) {
+    if (picked) {
         m_form.defectsEndDate = picked;
         refresh();
     }
 }
 
 QCoro::Task<> ProjectFormSheet::pickDefectsInspection() {
-    QPointer<ProjectFormSheet> self(this);
     const QDate initial = m_form.defectsInspectionDate.value_or(m_form.defectsEndDate.value_or(QDate::currentDate()));
     const std::optional<QDate> picked = co_await pick(initial, kFirstProgrammeDay, kLastDefectsDay);
-    if (self && picked) {
+    if (picked) {
         m_form.defectsInspectionDate = picked;
         refresh();
     }
 }
 
 QCoro::Task<> ProjectFormSheet::pickBackgroundDate(int index) {
-    if (m_saving) {
-        co_return;
-    }
     std::optional<QDate> *const dates[] = {&m_form.tenderDate, &m_form.followUpDate, &m_form.lastContactDate};
     if (index < 0 || index > 2) {
         co_return;
     }
-    QPointer<ProjectFormSheet> self(this);
     const QDate initial = dates[index]->value_or(QDate::currentDate());
     const std::optional<QDate> picked = co_await pick(initial, kFirstProgrammeDay, kLastBackgroundDay);
-    if (self && picked) {
+    if (picked) {
         *dates[index] = picked;
         refresh();
     }
