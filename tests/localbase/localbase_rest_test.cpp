@@ -485,6 +485,7 @@ private Q_SLOTS:
             "p_contact_phone text, p_contact_email text)",
             "can_access_project(p_project_id uuid, p_flag text)",
             "can_allocate_workspace_projects(p_workspace_id uuid)",
+            "can_approve_design(p_project_id uuid)",
             "can_edit_project_feature(target_project_id uuid, target_feature text)",
             "can_manage_preconstruction(p_workspace_id uuid)",
             "can_manage_procurement(p_workspace_id uuid)",
@@ -514,6 +515,8 @@ private Q_SLOTS:
             "promote_tender_planning_workspace(p_tender_id uuid)",
             "read_user_notification(p_id uuid)",
             "record_subscriber_usage_day(p_workspace_id uuid, p_device_group text)",
+            "replace_company_checklist_template(p_workspace_id uuid, p_sheet_key text, p_entries jsonb, "
+            "p_expected_version integer)",
             "revoke_project_action_review_token(p_project_id uuid, p_review_type text, p_snag_list text)",
             "shift_programme_task_dates(p_project_id uuid, p_days integer)",
             "submit_commercial_review(p_project_id uuid, p_token text, p_statement_json jsonb)",

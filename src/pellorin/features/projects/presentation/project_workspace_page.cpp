@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
+#include "core/theme/pellorin_theme.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/projects/presentation/design_workspace_link.h"
 #include "features/projects/presentation/project_form_sheet.h"

@@ -1,0 +1,306 @@
+// The health check page and the company template strip on screen: what opens by stage, which
+// controls a member may use, starting a route's standard into an in-memory records table, and the
+// strip's buttons by right and by what is loaded.
+
+#include "../records/fake_action_records_remote.h"
+
+#include "features/projects/data/checklist_templates_providers.h"
+#include "features/projects/data/health_check_providers.h"
+#include "features/projects/data/projects_providers.h"
+#include "features/projects/presentation/company_checklist_templates.h"
+#include "features/projects/presentation/project_health_check_page.h"
+#include "shared/kit/buttons.h"
+#include "shared/kit/dialog_frame.h"
+#include "shared/kit/transient_message.h"
+#include "state/container.h"
+#include "state/provider_scope.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "test_registry.h"
+
+using namespace pellorin;
+using namespace pellorin::testing;
+
+namespace {
+
+const QString pageProjectId = QStringLiteral("7b0c1c3e-0000-4000-8000-00000000000a");
+
+ProjectActionItem pageCheck(const QString &key, int stage, bool closed = false, const QStringList &extra = {}) {
+    Project project;
+    project.id = pageProjectId;
+    project.projectName = QStringLiteral("Mill Lane");
+    ProjectActionItem check =
+        healthAction(project, QJsonObject{{"key", key}, {"title", "Check " + key}, {"phase", stage}},
+                     Instant::fromUtcMicroseconds(1780000000000000LL));
+    check.status = closed ? QStringLiteral("Closed") : QStringLiteral("Open");
+    check.tags.append(extra);
+    return check;
+}
+
+// A window with its own providers: the project, the checks from an in-memory records table, the
+// edit right and the company templates are the fixture's.
+struct PageFixture {
+    state::ProviderContainer container;
+    std::shared_ptr<FakeActionRecordsRemote> remote = std::make_shared<FakeActionRecordsRemote>();
+    Project project;
+    bool canEdit = true;
+    bool canManageTemplates = true;
+    std::optional<CompanyChecklistTemplate> companyTemplate;
+    QWidget window;
+
+    PageFixture(ProjectStatus status, ProcurementRoute route, const QList<ProjectActionItem> &checks) {
+        project.id = pageProjectId;
+        project.workspaceId = QStringLiteral("w1");
+        project.projectName = QStringLiteral("Mill Lane");
+        project.status = status;
+        project.procurementRoute = route;
+        for (const ProjectActionItem &check : checks) {
+            remote->rows.append(check.toRowWithIdentity().toJsonObject());
+        }
+        container.overrideFamily(projectProvider,
+                                 state::FutureProviderFamily<Project, QString>(
+                                     [this](state::Ref &, QString) -> QCoro::Task<Project> { co_return project; },
+                                     state::Lifetime::AutoDispose));
+        container.overrideFamily(healthCheckRecordsProvider,
+                                 state::FutureProviderFamily<QList<ProjectActionItem>, QString>(
+                                     [this](state::Ref &, QString) -> QCoro::Task<QList<ProjectActionItem>> {
+                                         QList<ProjectActionItem> records;
+                                         for (const QJsonObject &row : remote->rows) {
+                                             records.append(ProjectActionItem::fromJson(row));
+                                         }
+                                         co_return resolveHealthSources(records, {});
+                                     },
+                                     state::Lifetime::AutoDispose));
+        container.overrideFamily(healthCheckEditProvider,
+                                 state::FutureProviderFamily<bool, QString>(
+                                     [this](state::Ref &, QString) -> QCoro::Task<bool> { co_return canEdit; },
+                                     state::Lifetime::AutoDispose));
+        container.overrideProvider(healthCheckRepositoryProvider,
+                                   state::Provider<std::shared_ptr<HealthCheckRepository>>([this](state::Ref &) {
+                                       return std::make_shared<HealthCheckRepository>(remote);
+                                   }));
+        container.overrideFamily(
+            companyChecklistProvider,
+            state::FutureProviderFamily<std::optional<CompanyChecklistTemplate>, std::pair<QString, QString>>(
+                [this](state::Ref &, std::pair<QString, QString>)
+                    -> QCoro::Task<std::optional<CompanyChecklistTemplate>> { co_return companyTemplate; },
+                state::Lifetime::AutoDispose));
+        container.overrideFamily(
+            manageChecklistTemplatesProvider,
+            state::FutureProviderFamily<bool, QString>(
+                [this](state::Ref &, QString) -> QCoro::Task<bool> { co_return canManageTemplates; },
+                state::Lifetime::AutoDispose));
+        state::attachProviderContainer(&window, &container);
+        new QVBoxLayout(&window);
+        window.resize(1280, 800);
+    }
+
+    ProjectHealthCheckPage *open(int stage = 1) {
+        auto *page = new ProjectHealthCheckPage(pageProjectId, stage);
+        window.layout()->addWidget(page);
+        window.show();
+        return page;
+    }
+};
+
+QStringList shownTexts(const QWidget *page, const QString &prefixPattern) {
+    QStringList texts;
+    const QRegularExpression pattern(prefixPattern);
+    for (const QLabel *label : page->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(page->window()) && pattern.match(label->text()).hasMatch()) {
+            texts.append(label->text());
+        }
+    }
+    return texts;
+}
+
+PellorinButton *buttonNamed(const QWidget *root, const QString &name) {
+    return root->findChild<PellorinButton *>(name);
+}
+
+PellorinButton *buttonWithText(const QWidget *root, const QString &text) {
+    for (PellorinButton *button : root->findChildren<PellorinButton *>()) {
+        if (button->text() == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+class TestHealthCheckPage : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void opensOnTheStageOfTheProject_data() {
+        QTest::addColumn<ProjectStatus>("status");
+        QTest::addColumn<QStringList>("headings");
+        QTest::newRow("active: stage 5 and open earlier checks")
+            << ProjectStatus::active << QStringList{"2. Tendering · 1/2 closed", "5. Active · 0/1 closed"};
+        QTest::newRow("on hold: every stage")
+            << ProjectStatus::onHold
+            << QStringList{"2. Tendering · 1/2 closed", "5. Active · 0/1 closed", "6. Defects Period · 0/1 closed"};
+        QTest::newRow("planned: the given stage") << ProjectStatus::planned << QStringList{"2. Tendering · 1/2 closed"};
+    }
+    void opensOnTheStageOfTheProject() {
+        QFETCH(ProjectStatus, status);
+        QFETCH(QStringList, headings);
+        PageFixture f(status, ProcurementRoute::traditional,
+                      {pageCheck("a", 2), pageCheck("b", 2, true), pageCheck("c", 5), pageCheck("d", 6)});
+        ProjectHealthCheckPage *page = f.open(2);
+        QTRY_COMPARE(shownTexts(page, "^\\d\\. .* closed$"), headings);
+        QCOMPARE(shownTexts(page, "^Traditional · "), QStringList{"Traditional · 1 of 4 closed · 0 overdue"});
+    }
+
+    void controlsFollowTheEditRightAndRoute_data() {
+        QTest::addColumn<bool>("canEdit");
+        QTest::addColumn<ProcurementRoute>("route");
+        QTest::addColumn<bool>("withChecks");
+        QTest::addColumn<QString>("start"); // empty: not offered
+        QTest::addColumn<bool>("add");
+        QTest::newRow("no checks yet") << true << ProcurementRoute::designBuild << false
+                                       << "Start Design & Build checklist" << true;
+        QTest::newRow("checks there") << true << ProcurementRoute::traditional << true << "Add from route standard"
+                                      << true;
+        QTest::newRow("route unconfirmed") << true << ProcurementRoute::unconfirmed << true << "" << true;
+        QTest::newRow("no edit right") << false << ProcurementRoute::traditional << true << "" << false;
+    }
+    void controlsFollowTheEditRightAndRoute() {
+        QFETCH(bool, canEdit);
+        QFETCH(ProcurementRoute, route);
+        QFETCH(bool, withChecks);
+        QFETCH(QString, start);
+        QFETCH(bool, add);
+        const QList<ProjectActionItem> checks =
+            withChecks ? QList<ProjectActionItem>{pageCheck("linked", 1, false, {"health-source-action:gone"}),
+                                                  pageCheck("alone", 1)}
+                       : QList<ProjectActionItem>{};
+        PageFixture f(ProjectStatus::onHold, route, checks);
+        f.canEdit = canEdit;
+        ProjectHealthCheckPage *page = f.open();
+        QTRY_VERIFY(page->findChild<QLabel *>() && !shownTexts(page, "^Mill Lane$").isEmpty());
+        QTRY_COMPARE(buttonNamed(page, "addHealthCheck")->isVisibleTo(page), add);
+        PellorinButton *startButton = buttonNamed(page, "startHealthStandard");
+        QCOMPARE(startButton->isVisibleTo(page), !start.isEmpty());
+        if (!start.isEmpty()) {
+            QCOMPARE(startButton->text(), start);
+        }
+        QCOMPARE(page->findChild<CompanyChecklistTemplates *>() != nullptr, !start.isEmpty());
+        QCOMPARE(!shownTexts(page, "^Choose Traditional or Design & Build").isEmpty(),
+                 route == ProcurementRoute::unconfirmed);
+        // Only a stand-alone check offers its status, and only to an editor.
+        QCOMPARE(int(page->findChildren<QComboBox *>().size()), withChecks && canEdit ? 1 : 0);
+        if (withChecks) {
+            QTRY_COMPARE(shownTexts(page, "^Linked source"), QStringList{"Linked source unavailable — review link"});
+        }
+    }
+
+    void startingTheStandardWritesTheChosenChecks() {
+        PageFixture f(ProjectStatus::planned, ProcurementRoute::traditional, {});
+        ProjectHealthCheckPage *page = f.open();
+        QTRY_VERIFY(buttonNamed(page, "startHealthStandard")->isVisibleTo(page));
+        buttonNamed(page, "startHealthStandard")->click();
+        DialogFrame *dialog = nullptr;
+        QTRY_VERIFY((dialog = page->findChild<DialogFrame *>()));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Traditional suggested checklist"));
+        QVERIFY(page->busy());
+        PellorinButton *addSelected = buttonWithText(dialog, "Add selected");
+        buttonWithText(dialog, "Clear selection")->click();
+        QVERIFY(!addSelected->isEnabled());
+        const QList<QCheckBox *> boxes = dialog->findChildren<QCheckBox *>();
+        QCOMPARE(boxes.size(), 119);
+        boxes.at(3)->click();
+        boxes.at(0)->click();
+        QVERIFY(addSelected->isEnabled());
+        addSelected->click();
+        QTRY_VERIFY(!page->busy());
+        QCOMPARE(f.remote->inserts, 2);
+        QCOMPARE(f.remote->rows.at(0).value("title").toString(), QStringLiteral("Credit check"));
+        QCOMPARE(f.remote->rows.at(1).value("title").toString(), QStringLiteral("Invitation to Tender Received"));
+
+        // Starting again offers everything, and writes only what is not there yet.
+        QTRY_COMPARE(buttonNamed(page, "startHealthStandard")->text(), QStringLiteral("Add from route standard"));
+        buttonNamed(page, "startHealthStandard")->click();
+        QTRY_VERIFY((dialog = page->findChild<DialogFrame *>()));
+        buttonWithText(dialog, "Add selected")->click();
+        QTRY_VERIFY(!page->busy());
+        QCOMPARE(f.remote->inserts, 119);
+    }
+
+    void statusChangeSavesUnderTheRowsRevision() {
+        PageFixture f(ProjectStatus::onHold, ProcurementRoute::traditional, {pageCheck("alone", 1)});
+        ProjectHealthCheckPage *page = f.open();
+        QComboBox *status = nullptr;
+        QTRY_VERIFY((status = page->findChild<QComboBox *>()));
+        QTRY_VERIFY(status->isEnabled());
+        const QString id = f.remote->rows.first().value("id").toString();
+        // Someone else saved the row first: the change is refused and nothing is written.
+        f.remote->otherSave(id, QJsonObject{{"owner_name", "Other"}});
+        status->activated(1);
+        QTRY_VERIFY(TransientMessage::current(page));
+        QCOMPARE(TransientMessage::current(page)->text(),
+                 QStringLiteral("Not saved. Refresh if another person changed this record, or check your access and "
+                                "required fields."));
+        QCOMPARE(f.remote->updates, 0);
+        QCOMPARE(f.remote->rows.first().value("status").toString(), QStringLiteral("Open"));
+
+        // After a reload the same change lands.
+        f.container.invalidate(healthCheckRecordsProvider(pageProjectId));
+        QTRY_VERIFY(page->findChild<QComboBox *>() && page->findChild<QComboBox *>() != status);
+        page->findChild<QComboBox *>()->activated(1);
+        QTRY_COMPARE(f.remote->rows.first().value("status").toString(), QStringLiteral("Closed"));
+        QCOMPARE(f.remote->updates, 1);
+    }
+
+    void templateStripFollowsRightAndLoad_data() {
+        QTest::addColumn<bool>("withWorkspace");
+        QTest::addColumn<bool>("canManage");
+        QTest::addColumn<bool>("withTemplate");
+        QTest::addColumn<bool>("withEntries");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("saveShown");
+        QTest::addColumn<bool>("saveEnabled");
+        QTest::addColumn<bool>("applyEnabled");
+        QTest::newRow("no company") << false << true << true << true << false << false << false << false;
+        QTest::newRow("member without the right") << true << false << true << true << true << false << true << true;
+        QTest::newRow("nothing saved yet") << true << true << false << true << true << true << true << false;
+        QTest::newRow("empty sheet cannot be saved") << true << true << true << false << true << true << false << true;
+    }
+    void templateStripFollowsRightAndLoad() {
+        QFETCH(bool, withWorkspace);
+        QFETCH(bool, canManage);
+        QFETCH(bool, withTemplate);
+        QFETCH(bool, withEntries);
+        QFETCH(bool, saveShown);
+        QFETCH(bool, applyEnabled);
+        PageFixture f(ProjectStatus::planned, ProcurementRoute::traditional, {});
+        f.canManageTemplates = canManage;
+        if (withTemplate) {
+            f.companyTemplate = CompanyChecklistTemplate::fromRow(
+                {{"entries", QJsonArray{QJsonObject{{"title", "Q"}}}}, {"version", 1}});
+        }
+        CompanyChecklistTemplates::Options options;
+        if (withWorkspace) {
+            options.workspaceId = QStringLiteral("w1");
+        }
+        options.sheetKey = QStringLiteral("tender:bid-no-bid");
+        auto *strip = new CompanyChecklistTemplates(options);
+        if (withEntries) {
+            strip->setEntries({QJsonObject{{"title", "Mine"}}});
+        }
+        f.window.layout()->addWidget(strip);
+        f.window.show();
+        QTRY_COMPARE(buttonNamed(strip, "applyCompanyTemplate")->isEnabled(), applyEnabled);
+        QTRY_COMPARE(buttonNamed(strip, "saveCompanyTemplate")->isVisibleTo(&f.window), saveShown);
+        QTEST(strip->isVisibleTo(&f.window), "shown");
+        QTEST(buttonNamed(strip, "saveCompanyTemplate")->isEnabled(), "saveEnabled");
+    }
+};
+
+} // namespace
+
+PELLORIN_TEST_MAIN(TestHealthCheckPage)
+#include "test_health_check_page.moc"
