@@ -302,6 +302,18 @@ private Q_SLOTS:
         }
     }
 
+    void pairedFieldsStackBelow600() {
+        ProjectFormResponsiveRow row({{new QLabel("Project Name"), 2}, {new QLabel("Job Number"), 1}});
+        row.resize(599, 120);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        QTRY_VERIFY(!row.sideBySide());
+        row.resize(600, 120);
+        QTRY_VERIFY(row.sideBySide());
+        row.resize(599, 120);
+        QTRY_VERIFY(!row.sideBySide());
+    }
+
     void purchaseOrderDialogNamesTheLetterOfIntent() {
         AuthorisedValueDialog plain(true, std::nullopt, std::nullopt);
         QCOMPARE(plain.promptText(), QStringLiteral("Enter the net value authorised by the purchase order."));
