@@ -277,7 +277,7 @@ private Q_SLOTS:
             if (call.values.contains("client_phone")) {
                 throw refusal("PGRST204", "Could not find the 'client_phone' column");
             }
-            return QJsonValue();
+            return QJsonObject{{"id", "p1"}};
         };
         const Project project = Project::fromJson(row("p1", {{"client_phone", QJsonValue::Null}}));
         ProjectUpdate update;
@@ -290,6 +290,22 @@ private Q_SLOTS:
         f.fake->answer = [&](const BackendCall &) -> QJsonValue { return QJsonArray{oldRow}; };
         const auto listed = waitForTask(f.repository.listProjects("w1"));
         QCOMPARE(listed.first().clientPhone, QStringLiteral("0700 111"));
+    }
+
+    // An update that row-level security skips answers no row: it fails instead of looking saved.
+    void updateSkippedByAccessRulesFails() {
+        Fixture f;
+        f.fake->answer = [](const BackendCall &) -> QJsonValue { return QJsonValue(); };
+        const Project project = Project::fromJson(row("p1"));
+        ProjectUpdate update;
+        update.clientPhone = "0700 222";
+        try {
+            waitForTask(f.repository.updateProject(project, update));
+            QFAIL("a skipped update looked saved");
+        } catch (const AppError &error) {
+            QCOMPARE(error.message(), QString::fromUtf8(projectsdata::projectNotSaved));
+        }
+        QCOMPARE(f.fake->calls.last().query.columns, QStringLiteral("id"));
     }
 
     void archiveAndDeleteFailuresCarryTheirMessage() {

@@ -283,10 +283,14 @@ QCoro::Task<> ProjectsRepository::updateStatus(QString projectId, ProjectStatus 
 QCoro::Task<> ProjectsRepository::updateProject(Project project, ProjectUpdate update) {
     const Project effective = projectupdate::effectiveValues(project, update);
     const QList<RowFilter> filters{eqFilter("id", project.id)};
+    // The row is asked back: an update that row-level security skips changes nothing and answers no
+    // row, and must not look saved.
+    const std::optional<QString> returning = QStringLiteral("id");
+    QJsonValue answer;
     bool reduced = false;
     try {
         const QJsonObject values = projectupdate::payload(effective, update);
-        co_await m_backend->update(projectsTable, filters, values, std::nullopt);
+        answer = co_await m_backend->update(projectsTable, filters, values, returning);
     } catch (const std::exception &error) {
         const auto refusal = refusalOf(error);
         if (!refusal || !asksForReducedPayload(*refusal)) {
@@ -296,7 +300,10 @@ QCoro::Task<> ProjectsRepository::updateProject(Project project, ProjectUpdate u
     }
     if (reduced) {
         const QJsonObject values = projectupdate::reducedPayload(effective);
-        co_await m_backend->update(projectsTable, filters, values, std::nullopt);
+        answer = co_await m_backend->update(projectsTable, filters, values, returning);
+    }
+    if (singleRow(answer).isEmpty()) {
+        throw AppError(QString::fromUtf8(projectsdata::projectNotSaved));
     }
     storeOverrides(m_overrides, project.id, detailoverrides::fullSave(effective, QDateTime::currentDateTimeUtc()));
 }

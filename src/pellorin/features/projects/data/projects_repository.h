@@ -84,6 +84,8 @@ private:
 namespace projectsdata {
 
 inline const char *const statusNotSaved = "The project status was not saved. Please refresh and try again.";
+inline const char *const projectNotSaved =
+    "The project was not saved. It may no longer exist, or you may not have access to change it.";
 
 // The register's column list.
 QString registerColumns();
