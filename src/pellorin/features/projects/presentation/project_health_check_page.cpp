@@ -11,6 +11,7 @@
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
 #include "shared/kit/dialog_result.h"
+#include "shared/kit/flow_layout.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
@@ -202,13 +203,15 @@ ProjectHealthCheckPage::ProjectHealthCheckPage(QString projectId, int defaultSta
     m_summary = roleLabel(QString(), QStringLiteral("muted"));
     body->addWidget(m_name);
     body->addWidget(m_summary);
-    m_chips = new QHBoxLayout;
-    body->addLayout(m_chips);
+    auto *chips = new QWidget;
+    m_chips = new FlowLayout(chips);
+    body->addWidget(chips);
     body->addWidget(roleLabel(
         QStringLiteral("Earlier outstanding checks carry forward. Choose All stages to review the full history."),
         QStringLiteral("muted")));
 
-    auto *actions = new QHBoxLayout;
+    auto *actionRow = new QWidget;
+    auto *actions = new FlowLayout(actionRow);
     m_start = primaryButton(QString(), QStringLiteral("check"));
     m_start->setObjectName(QStringLiteral("startHealthStandard"));
     m_add = outlinedButton(QStringLiteral("Add check"), QStringLiteral("add"));
@@ -222,8 +225,7 @@ ProjectHealthCheckPage::ProjectHealthCheckPage(QString projectId, int defaultSta
     actions->addWidget(m_add);
     actions->addWidget(exportView);
     actions->addWidget(m_outstanding);
-    actions->addStretch();
-    body->addLayout(actions);
+    body->addWidget(actionRow);
     connect(m_start, &QPushButton::clicked, this, [this] {
         if (const auto p = project()) {
             start(*p);
@@ -351,7 +353,6 @@ void ProjectHealthCheckPage::rebuild() {
         });
         m_chips->addWidget(button);
     }
-    m_chips->addStretch();
 
     m_start->setVisible(m_canEdit && confirmed);
     m_start->setText(checks.isEmpty() ? QStringLiteral("Start ") + procurementroute::label(p.procurementRoute) +

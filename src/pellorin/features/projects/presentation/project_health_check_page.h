@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace pellorin {
 
 class CompanyChecklistTemplates;
+class FlowLayout;
 class PellorinButton;
 
 // The check dialog: a new check ("Add health check") or the classification of one ("Edit check
@@ -75,7 +76,7 @@ private:
     QWidget *m_body = nullptr;
     QLabel *m_name = nullptr;
     QLabel *m_summary = nullptr;
-    QHBoxLayout *m_chips = nullptr;
+    FlowLayout *m_chips = nullptr;
     PellorinButton *m_start = nullptr;
     PellorinButton *m_add = nullptr;
     PellorinButton *m_outstanding = nullptr;
