@@ -118,6 +118,13 @@ QStringList shownTexts(const QWidget *page, const QString &prefixPattern) {
     return texts;
 }
 
+QCoro::Task<> stripHostAnswer(bool fails) {
+    if (fails) {
+        throw std::runtime_error("refused");
+    }
+    co_return;
+}
+
 PellorinButton *buttonNamed(const QWidget *root, const QString &name) {
     return root->findChild<PellorinButton *>(name);
 }
@@ -253,6 +260,50 @@ private Q_SLOTS:
         page->findChild<QComboBox *>()->activated(1);
         QTRY_COMPARE(f.remote->rows.first().value("status").toString(), QStringLiteral("Closed"));
         QCOMPARE(f.remote->updates, 1);
+    }
+
+    void applyingATemplateHandsOverTheChosenItems_data() {
+        QTest::addColumn<bool>("hostFails");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("added") << false << "Company template applied. These items belong to this project.";
+        QTest::newRow("host failed") << true
+                                     << "Some items could not be added. Check your connection/access and retry; "
+                                        "existing items will be kept.";
+    }
+    void applyingATemplateHandsOverTheChosenItems() {
+        QFETCH(bool, hostFails);
+        PageFixture f(ProjectStatus::planned, ProcurementRoute::traditional, {});
+        f.companyTemplate = CompanyChecklistTemplate::fromRow(
+            {{"entries", QJsonArray{QJsonObject{{"title", "One"}}, QJsonObject{{"title", "Two"}}, QJsonObject{}}},
+             {"version", 3}});
+        auto handed = std::make_shared<QStringList>();
+        CompanyChecklistTemplates::Options options;
+        options.workspaceId = QStringLiteral("w1");
+        options.sheetKey = QStringLiteral("tender:bid-no-bid");
+        options.onApply = [handed, hostFails](QList<QJsonObject> entries) {
+            for (const QJsonObject &entry : entries) {
+                handed->append(checklisttemplates::entryLabel(entry));
+            }
+            return stripHostAnswer(hostFails);
+        };
+        auto *strip = new CompanyChecklistTemplates(options);
+        f.window.layout()->addWidget(strip);
+        f.window.show();
+        PellorinButton *apply = buttonNamed(strip, "applyCompanyTemplate");
+        QTRY_VERIFY(apply->isEnabled());
+        apply->click();
+        DialogFrame *dialog = nullptr;
+        QTRY_VERIFY((dialog = strip->findChild<DialogFrame *>()));
+        const QList<QCheckBox *> boxes = dialog->findChildren<QCheckBox *>();
+        QCOMPARE(boxes.size(), 3);
+        QCOMPARE(boxes.at(2)->text(), QStringLiteral("Question"));
+        boxes.at(0)->click(); // unticked and ticked again: handed over last
+        boxes.at(0)->click();
+        buttonWithText(dialog, "Add selected")->click();
+        QTRY_VERIFY(TransientMessage::current(strip));
+        QTEST(TransientMessage::current(strip)->text(), "message");
+        QCOMPARE(*handed, (QStringList{"Two", "Question", "One"}));
+        QTRY_VERIFY(!strip->busy());
     }
 
     void templateStripFollowsRightAndLoad_data() {

@@ -10,7 +10,6 @@
 #include "features/projects/presentation/company_checklist_templates.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
-#include "shared/kit/dialog_result.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/text_labels.h"
@@ -36,12 +35,6 @@ namespace {
 
 const char *const notSavedMessage =
     "Not saved. Refresh if another person changed this record, or check your access and required fields.";
-
-QCoro::Task<int> healthDialogOutcome(QDialog *dialog) {
-    DialogResult finished(dialog);
-    dialog->open();
-    co_return co_await finished;
-}
 
 // A caption above its control.
 QWidget *healthField(const QString &caption, QWidget *control) {
@@ -96,7 +89,7 @@ QCoro::Task<std::optional<HealthCheckClassification>> showHealthCheckDialog(QWid
     dialog->content()->addWidget(healthField(QStringLiteral("Related project area"), area));
     dialog->addRejectButton(QStringLiteral("Cancel"));
     dialog->addAcceptButton(PellorinButton::Kind::primary, QStringLiteral("Save"));
-    const int result = co_await healthDialogOutcome(dialog);
+    const int result = co_await openAndAwaitDialog(dialog);
     if (result != QDialog::Accepted) {
         co_return std::nullopt;
     }
@@ -129,38 +122,15 @@ QCoro::Task<std::optional<QList<QJsonObject>>> showHealthStandardDialog(QWidget 
             }
             auto *box = new QCheckBox(entry.value(QLatin1String("title")).toString() + QLatin1Char('\n') +
                                       entry.value(QLatin1String("role")).toString());
-            box->setChecked(true);
             dialog->content()->addWidget(box);
             boxes.insert(index, box);
         }
     }
     dialog->addRejectButton(QStringLiteral("Cancel"));
     auto *add = dialog->addAcceptButton(PellorinButton::Kind::primary, QStringLiteral("Add selected"));
-    const auto refresh = [selection, boxes, add] {
-        for (auto it = boxes.constBegin(); it != boxes.constEnd(); ++it) {
-            const QSignalBlocker quiet(it.value());
-            it.value()->setChecked(selection->contains(it.key()));
-        }
-        add->setEnabled(!selection->isEmpty());
-    };
-    for (auto it = boxes.constBegin(); it != boxes.constEnd(); ++it) {
-        const int index = it.key();
-        QObject::connect(it.value(), &QCheckBox::toggled, dialog, [selection, index, refresh](bool on) {
-            selection->setChosen(index, on);
-            refresh();
-        });
-    }
-    const int count = int(entries.size());
-    QObject::connect(selectAll, &QPushButton::clicked, dialog, [selection, count, refresh] {
-        selection->selectAll(count);
-        refresh();
-    });
-    QObject::connect(clear, &QPushButton::clicked, dialog, [selection, refresh] {
-        selection->clear();
-        refresh();
-    });
-    refresh();
-    const int result = co_await healthDialogOutcome(dialog);
+    bindEntrySelection(dialog, selection, boxes, int(entries.size()), selectAll, clear,
+                       [selection, add] { add->setEnabled(!selection->isEmpty()); });
+    const int result = co_await openAndAwaitDialog(dialog);
     if (result != QDialog::Accepted) {
         co_return std::nullopt;
     }
@@ -604,7 +574,7 @@ QCoro::Task<> ProjectHealthCheckPage::remove(ProjectActionItem check) {
         QStringLiteral("This check will be removed from the checklist. Any linked source record remains unchanged.")));
     dialog->addRejectButton(QStringLiteral("Cancel"));
     dialog->addAcceptButton(PellorinButton::Kind::destructive, QStringLiteral("Remove"));
-    const int result = co_await healthDialogOutcome(dialog);
+    const int result = co_await openAndAwaitDialog(dialog);
     if (!page || result != QDialog::Accepted) {
         co_return;
     }
@@ -668,7 +638,7 @@ QCoro::Task<> ProjectHealthCheckPage::link(ProjectActionItem check) {
                 picked = choices->currentItem()->data(Qt::UserRole).toString();
             }
         });
-        const int result = co_await healthDialogOutcome(dialog);
+        const int result = co_await openAndAwaitDialog(dialog);
         if (!page || result != QDialog::Accepted) {
             co_return;
         }
