@@ -3,6 +3,7 @@
 // strip's buttons by right and by what is loaded.
 
 #include "../records/fake_action_records_remote.h"
+#include "fake_accounts_backend.h"
 
 #include "features/projects/data/checklist_templates_providers.h"
 #include "features/projects/data/health_check_providers.h"
@@ -304,6 +305,38 @@ private Q_SLOTS:
         QTEST(TransientMessage::current(strip)->text(), "message");
         QCOMPARE(*handed, (QStringList{"Two", "Question", "One"}));
         QTRY_VERIFY(!strip->busy());
+    }
+
+    void savingReplacesTheVersionThatWasRead() {
+        PageFixture f(ProjectStatus::planned, ProcurementRoute::traditional, {});
+        f.companyTemplate = CompanyChecklistTemplate::fromRow({{"entries", QJsonArray{}}, {"version", 3}});
+        auto backend = std::make_shared<FakeAccountsBackend>();
+        backend->answer = [](const BackendCall &) { return QJsonValue(4); };
+        f.container.overrideProvider(
+            checklistTemplatesRepositoryProvider,
+            state::Provider<std::shared_ptr<ChecklistTemplatesRepository>>(
+                [backend](state::Ref &) { return std::make_shared<ChecklistTemplatesRepository>(backend); }));
+        CompanyChecklistTemplates::Options options;
+        options.workspaceId = QStringLiteral("w1");
+        options.sheetKey = QStringLiteral("health-check:traditional");
+        auto *strip = new CompanyChecklistTemplates(options);
+        strip->setEntries({QJsonObject{{"title", "A"}}, QJsonObject{{"title", "B"}}});
+        f.window.layout()->addWidget(strip);
+        f.window.show();
+        PellorinButton *save = buttonNamed(strip, "saveCompanyTemplate");
+        QTRY_VERIFY(save->isVisible() && save->isEnabled());
+        save->click();
+        DialogFrame *dialog = nullptr;
+        QTRY_VERIFY((dialog = strip->findChild<DialogFrame *>()));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Replace company standard?"));
+        buttonWithText(dialog, "Replace template")->click();
+        QTRY_VERIFY(TransientMessage::current(strip));
+        QCOMPARE(TransientMessage::current(strip)->text(),
+                 QStringLiteral("Company template saved. Other projects can apply their own copy."));
+        const BackendCall *call = backend->last("rpc replace_company_checklist_template");
+        QVERIFY(call);
+        QCOMPARE(call->values.value("p_expected_version").toInt(), 3);
+        QCOMPARE(call->values.value("p_entries").toArray().size(), 2);
     }
 
     void templateStripFollowsRightAndLoad_data() {
