@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "test_registry.h"
@@ -261,6 +262,14 @@ private Q_SLOTS:
         page->findChild<QComboBox *>()->activated(1);
         QTRY_COMPARE(f.remote->rows.first().value("status").toString(), QStringLiteral("Closed"));
         QCOMPARE(f.remote->updates, 1);
+
+        // The owner typed into the row is saved once the field is left, under the new revision.
+        QTRY_COMPARE(page->findChild<QComboBox *>()->currentText(), QStringLiteral("Closed"));
+        QLineEdit *owner = nullptr;
+        QTRY_VERIFY((owner = page->findChild<QLineEdit *>("healthCheckOwner")) && owner->isEnabled());
+        owner->setText(QStringLiteral(" Sam Site "));
+        owner->editingFinished();
+        QTRY_COMPARE(f.remote->rows.first().value("owner_name").toString(), QStringLiteral("Sam Site"));
     }
 
     void applyingATemplateHandsOverTheChosenItems_data() {

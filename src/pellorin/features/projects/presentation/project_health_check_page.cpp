@@ -10,6 +10,7 @@
 #include "features/projects/presentation/company_checklist_templates.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
+#include "shared/kit/dialogs.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/text_labels.h"
@@ -409,6 +410,28 @@ QWidget *ProjectHealthCheckPage::checkRow(const Project &project, const ProjectA
     layout->addWidget(roleLabel(healthRowStatusLine(check), QStringLiteral("caption")));
 
     const bool editable = m_canEdit && !m_busy;
+    if (m_canEdit) {
+        auto *details = new QHBoxLayout;
+        auto *owner = new QLineEdit(check.ownerName.value_or(QString()));
+        owner->setObjectName(QStringLiteral("healthCheckOwner"));
+        owner->setPlaceholderText(QStringLiteral("Owner"));
+        owner->setEnabled(editable);
+        connect(owner, &QLineEdit::editingFinished, this, [this, check, owner] {
+            if (owner->text().trimmed() != check.ownerName.value_or(QString()).trimmed()) {
+                save(check, QJsonObject{{"owner", owner->text()}});
+            }
+        });
+        details->addWidget(owner, 1);
+        const QString dueText = check.dueAt ? check.dueAt->calendarDate().toString(QStringLiteral("dd/MM/yyyy"))
+                                            : QStringLiteral("Set due date");
+        auto *due = textButton(dueText, QStringLiteral("event"));
+        due->setObjectName(QStringLiteral("healthCheckDue"));
+        due->setEnabled(editable);
+        connect(due, &QPushButton::clicked, this, [this, check] { chooseDueDate(check); });
+        details->addWidget(due);
+        details->addStretch();
+        layout->addLayout(details);
+    }
     auto *buttons = new QHBoxLayout;
     const QString area = healthTag(check, QStringLiteral("area"));
     auto *open = textButton(QStringLiteral("Open ") + QString(area).replace(QLatin1Char('-'), QLatin1Char(' ')));
@@ -671,6 +694,19 @@ QCoro::Task<> ProjectHealthCheckPage::save(ProjectActionItem check, QJsonObject 
         if (page) {
             showTransientMessage(page, QString::fromUtf8(notSavedMessage));
         }
+    }
+}
+
+QCoro::Task<> ProjectHealthCheckPage::chooseDueDate(ProjectActionItem check) {
+    QPointer<ProjectHealthCheckPage> page = this;
+    const QDate today = QDate::currentDate();
+    const QDate start = check.dueAt ? check.dueAt->calendarDate() : today;
+    const std::optional<QDate> chosen =
+        co_await showPellorinDatePicker(this, start, today.addYears(-5), today.addYears(10));
+    if (page && chosen) {
+        QJsonObject changes;
+        changes.insert(QStringLiteral("due_date"), chosen->toString(Qt::ISODate));
+        co_await page->save(check, changes);
     }
 }
 

@@ -62,6 +62,7 @@ private:
     QCoro::Task<> remove(ProjectActionItem check);
     QCoro::Task<> link(ProjectActionItem check);
     QCoro::Task<> save(ProjectActionItem check, QJsonObject changes);
+    QCoro::Task<> chooseDueDate(ProjectActionItem check);
     void openArea(const Project &project, const QString &area);
 
     QString m_projectId;
