@@ -4,7 +4,9 @@
 
 #include "../records/fake_action_records_remote.h"
 #include "fake_accounts_backend.h"
+#include "fake_navigation.h"
 
+#include "core/navigation/page_registry.h"
 #include "features/projects/data/checklist_templates_providers.h"
 #include "features/projects/data/health_check_providers.h"
 #include "features/projects/data/projects_providers.h"
@@ -346,6 +348,39 @@ private Q_SLOTS:
         QVERIFY(call);
         QCOMPARE(call->values.value("p_expected_version").toInt(), 3);
         QCOMPARE(call->values.value("p_entries").toArray().size(), 2);
+    }
+
+    void areasOpenTheirScreens() {
+        ProjectActionItem onDesign = pageCheck("design", 1);
+        onDesign.tags = replaceHealthTags(onDesign.tags, {{"area", "design"}});
+        ProjectActionItem onCvr = pageCheck("cvr", 1);
+        onCvr.tags = replaceHealthTags(onCvr.tags, {{"area", "cvr"}});
+        ProjectActionItem unknown = pageCheck("odd", 1);
+        unknown.tags = replaceHealthTags(unknown.tags, {{"area", "elsewhere"}});
+        PageFixture f(ProjectStatus::onHold, ProcurementRoute::traditional, {onDesign, onCvr, unknown});
+        FakeNavigation navigation;
+        AppNavigation::setCurrent(&navigation);
+        QStringList designPagesFor;
+        registerAppPage("DesignWorkspacePage", [&designPagesFor](const AppPageRequest &request) -> QWidget * {
+            designPagesFor.append(request.args.value("id").toString());
+            return new QLabel("Design register");
+        });
+        ProjectHealthCheckPage *page = f.open();
+        QTRY_VERIFY(buttonWithText(page, "Open cvr") && buttonWithText(page, "Open elsewhere"));
+        buttonWithText(page, "Open cvr")->click();
+        buttonWithText(page, "Open elsewhere")->click();
+        QCOMPARE(navigation.log,
+                 (QStringList{"go /projects/" + pageProjectId + "/cvr", "go /projects/" + pageProjectId + "/actions"}));
+
+        buttonWithText(page, "Open design")->click();
+        QDialog *over = nullptr;
+        QTRY_VERIFY((over = page->findChild<QDialog *>()));
+        QCOMPARE(designPagesFor, QStringList{pageProjectId});
+        QVERIFY(over->findChild<QLabel *>());
+        over->reject();
+        QCOMPARE(navigation.log.size(), 2);
+        unregisterAppPage("DesignWorkspacePage");
+        AppNavigation::setCurrent(nullptr);
     }
 
     void templateStripFollowsRightAndLoad_data() {

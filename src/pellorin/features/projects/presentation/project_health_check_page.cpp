@@ -710,11 +710,41 @@ QCoro::Task<> ProjectHealthCheckPage::chooseDueDate(ProjectActionItem check) {
     }
 }
 
+QCoro::Task<> ProjectHealthCheckPage::openDesignWorkspace(QString projectId) {
+    QPointer<ProjectHealthCheckPage> page = this;
+    const AppPageFactory factory = appPageFactory(QStringLiteral("DesignWorkspacePage"));
+    QWidget *designs =
+        factory ? factory(AppPageRequest{
+                      {}, QStringLiteral("DesignWorkspacePage"), QVariantMap{{QStringLiteral("id"), projectId}}})
+                : nullptr;
+    if (!designs) {
+        co_return;
+    }
+    // The design register opens over this page; its changes decide linked checks once it closes.
+    auto *dialog = new QDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Design management"));
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(designs);
+    if (QWidget *top = window()) {
+        dialog->resize(top->size() * 0.9);
+    }
+    co_await openAndAwaitDialog(dialog);
+    if (page) {
+        page->refresh();
+    }
+}
+
 void ProjectHealthCheckPage::openArea(const Project &project, const QString &area) {
     static const QStringList routed{
         QStringLiteral("actions"),    QStringLiteral("programme"),  QStringLiteral("cvr"),
         QStringLiteral("commercial"), QStringLiteral("variations"), QStringLiteral("labour-model"),
         QStringLiteral("snag-list"),  QStringLiteral("photo-log"),  QStringLiteral("site-survey")};
+    if (area == QLatin1String("design") && isAppPageRegistered(QStringLiteral("DesignWorkspacePage"))) {
+        openDesignWorkspace(project.id);
+        return;
+    }
     AppNavigation *navigation = AppNavigation::current();
     if (!navigation) {
         return;

@@ -64,6 +64,7 @@ private:
     QCoro::Task<> save(ProjectActionItem check, QJsonObject changes);
     QCoro::Task<> chooseDueDate(ProjectActionItem check);
     void openArea(const Project &project, const QString &area);
+    QCoro::Task<> openDesignWorkspace(QString projectId);
 
     QString m_projectId;
     int m_givenStage;
