@@ -103,7 +103,7 @@ void BM_PropagateOneLongChain(benchmark::State &state) {
         }
         chain << row;
     }
-    PlannerCalendar calendar;
+    ProgrammeWorkingCalendar calendar;
     for (auto _ : state) {
         QList<PlannerItem> rows = chain;
         DependencyScheduler scheduler(rows, calendar);

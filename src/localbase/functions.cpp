@@ -11,12 +11,12 @@ FunctionRegistry &FunctionRegistry::instance() {
     return registry;
 }
 
-bool FunctionRegistry::add(const QString &name, FunctionHandler handler) {
-    m_handlers.insert(name, std::move(handler));
+bool FunctionRegistry::add(const QString &name, FunctionHandler handler, bool needsApiKey) {
+    m_handlers.insert(name, Entry{std::move(handler), needsApiKey});
     return true;
 }
 
-const FunctionHandler *FunctionRegistry::find(const QString &name) const {
+const FunctionRegistry::Entry *FunctionRegistry::find(const QString &name) const {
     auto it = m_handlers.constFind(name);
     return it == m_handlers.constEnd() ? nullptr : &*it;
 }
@@ -37,11 +37,6 @@ HttpResponse reply(int status, const QJsonValue &body) {
 } // namespace
 
 HttpResponse handleFunctions(Gateway &gw, const HttpRequest &req) {
-    Caller caller;
-    HttpResponse error;
-    if (!gw.authenticate(req, caller, error)) {
-        return error;
-    }
     QString name = QString::fromUtf8(req.path.mid(int(qstrlen("/functions/v1"))));
     while (name.startsWith('/')) {
         name.remove(0, 1);
@@ -49,8 +44,13 @@ HttpResponse handleFunctions(Gateway &gw, const HttpRequest &req) {
     while (name.endsWith('/')) {
         name.chop(1);
     }
-    const FunctionHandler *handler = FunctionRegistry::instance().find(name);
-    if (!handler) {
+    const FunctionRegistry::Entry *entry = FunctionRegistry::instance().find(name);
+    Caller caller;
+    HttpResponse error;
+    if (!gw.authenticate(req, caller, error, !entry || entry->needsApiKey)) {
+        return error;
+    }
+    if (!entry) {
         return reply(404, QJsonObject{{"code", "NOT_FOUND"}, {"message", "Requested function was not found"}});
     }
     QJsonValue body;
@@ -64,8 +64,8 @@ HttpResponse handleFunctions(Gateway &gw, const HttpRequest &req) {
     }
     FunctionCall call{gw, caller, body, req};
     try {
-        const FunctionReply out = (*handler)(call);
-        return reply(out.status, out.body);
+        const FunctionReply out = entry->handler(call);
+        return out.raw ? *out.raw : reply(out.status, out.body);
     } catch (const PgError &e) {
         return pgErrorResponse(e, caller.role == "anon");
     } catch (const std::exception &) {

@@ -22,6 +22,7 @@
 #include <QJsonValue>
 
 #include <functional>
+#include <optional>
 
 namespace localbase {
 
@@ -35,6 +36,8 @@ struct FunctionCall {
 struct FunctionReply {
     int status = 200;
     QJsonValue body;
+    // When set, sent as it stands instead of `body` (a file rather than JSON).
+    std::optional<HttpResponse> raw = std::nullopt;
 };
 
 using FunctionHandler = std::function<FunctionReply(FunctionCall &)>;
@@ -42,12 +45,18 @@ using FunctionHandler = std::function<FunctionReply(FunctionCall &)>;
 class FunctionRegistry {
 public:
     static FunctionRegistry &instance();
-    // Returns true so a registration can initialise a static.
-    bool add(const QString &name, FunctionHandler handler);
-    const FunctionHandler *find(const QString &name) const;
+    struct Entry {
+        FunctionHandler handler;
+        bool needsApiKey = true;
+    };
+    // Returns true so a registration can initialise a static. A function registered without the
+    // API key requirement answers links opened outside the app (a browser sends no key); it then
+    // decides itself what the request may see.
+    bool add(const QString &name, FunctionHandler handler, bool needsApiKey = true);
+    const Entry *find(const QString &name) const;
 
 private:
-    QHash<QString, FunctionHandler> m_handlers;
+    QHash<QString, Entry> m_handlers;
 };
 
 #define LOCALBASE_FUNCTION_CAT2(a, b) a##b
@@ -55,5 +64,9 @@ private:
 #define LOCALBASE_FUNCTION(name, handler) \
     [[maybe_unused]] static const bool LOCALBASE_FUNCTION_CAT(localbaseFunctionRegistered, __LINE__) = \
         ::localbase::FunctionRegistry::instance().add(QStringLiteral(name), handler)
+// A function reached without the API key (see FunctionRegistry::add).
+#define LOCALBASE_OPEN_FUNCTION(name, handler) \
+    [[maybe_unused]] static const bool LOCALBASE_FUNCTION_CAT(localbaseFunctionRegistered, __LINE__) = \
+        ::localbase::FunctionRegistry::instance().add(QStringLiteral(name), handler, false)
 
 } // namespace localbase

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <optional>
 #include <memory>
 
 namespace localbase {
@@ -194,5 +195,8 @@ HttpResponse handleRest(Gateway &gw, const HttpRequest &req);
 HttpResponse handleAuth(Gateway &gw, const HttpRequest &req);
 HttpResponse handleStorage(Gateway &gw, const HttpRequest &req);
 HttpResponse handleFunctions(Gateway &gw, const HttpRequest &req);
+// A stored object's bytes with its content type, read without any access check (the caller has
+// made its own); none when the object is not stored.
+std::optional<HttpResponse> storedObjectResponse(Gateway &gw, const QString &bucket, const QString &name);
 
 } // namespace localbase

@@ -635,6 +635,21 @@ HttpResponse bucketRequest(Gateway &gw, const Caller &caller, const HttpRequest 
 
 } // namespace
 
+std::optional<HttpResponse> storedObjectResponse(Gateway &gw, const QString &bucket, const QString &name) {
+    try {
+        checkObjectName(name);
+        auto r = gw.adminConnection().exec(
+            "select coalesce(metadata->>'mimetype', '') from storage.objects where bucket_id = $1 and name = $2",
+            {bucket.toUtf8(), name.toUtf8()});
+        if (r.rows() == 0) {
+            return std::nullopt;
+        }
+        return fileResponse(gw, bucket, name, r.value(0, 0), false);
+    } catch (const StorageError &) {
+        return std::nullopt;
+    }
+}
+
 HttpResponse handleStorage(Gateway &gw, const HttpRequest &req) {
     const QString path = QString::fromUtf8(req.path.mid(int(qstrlen("/storage/v1"))));
     QStringList parts = path.split('/');

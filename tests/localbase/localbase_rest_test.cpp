@@ -485,6 +485,7 @@ private Q_SLOTS:
             "p_contact_phone text, p_contact_email text)",
             "can_access_project(p_project_id uuid, p_flag text)",
             "can_allocate_workspace_projects(p_workspace_id uuid)",
+            "can_approve_design(p_project_id uuid)",
             "can_edit_project_feature(target_project_id uuid, target_feature text)",
             "can_manage_preconstruction(p_workspace_id uuid)",
             "can_manage_procurement(p_workspace_id uuid)",

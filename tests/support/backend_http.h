@@ -61,6 +61,19 @@ public:
         return out;
     }
     Reply get(const QString &path, const QByteArray &token) { return send("GET", path, QJsonValue::Undefined, token); }
+    // Opens a full address the way a browser follows a link: GET, no keys, no redirects followed.
+    Reply openLink(const QString &address) {
+        QNetworkRequest req{QUrl(address, QUrl::StrictMode)};
+        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        QNetworkReply *r = nam.get(req);
+        QEventLoop loop;
+        QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
+        Reply out{r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), r->readAll()};
+        r->deleteLater();
+        return out;
+    }
     Reply rpc(const QString &name, const QJsonObject &args, const QByteArray &token) {
         return send("POST", "/rest/v1/rpc/" + name, args, token, {});
     }

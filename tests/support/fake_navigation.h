@@ -17,8 +17,18 @@ struct FakeNavigation : AppNavigation {
     void go(const QString &l) override { log << "go " + l; }
     void replace(const QString &l) override { log << "replace " + l; }
     void push(const QString &l) override { log << "push " + l; }
+    // Logged with " with " and the type of what was handed over ("push /x with pellorin::Project").
+    void pushWith(const QString &l, const QVariant &extra) override { log << "push " + l + handed(extra); }
+    void replaceWith(const QString &l, const QVariant &extra) override { log << "replace " + l + handed(extra); }
     bool canPop() const override { return poppable; }
     void pop() override { log << "pop"; }
+    QList<QVariant> handedOver; // what each pushWith and replaceWith carried, in order
+
+private:
+    QString handed(const QVariant &extra) {
+        handedOver << extra;
+        return extra.isValid() ? QStringLiteral(" with ") + QString::fromUtf8(extra.typeName()) : QString();
+    }
 };
 
 } // namespace pellorin::testing

@@ -15,9 +15,11 @@ BackendClient *processClient = nullptr;
 } // namespace
 
 BackendClient::BackendClient(QUrl url, QString publishableKey, BackendClientOptions options, QObject *parent)
-    : QObject(parent), m_options(std::move(options)), m_network(new QNetworkAccessManager(this)),
+    : QObject(parent), m_options(std::move(options)),
+      m_network(m_options.makeNetwork ? m_options.makeNetwork() : new QNetworkAccessManager()),
       m_core(std::make_shared<detail::ClientCore>(std::move(url), std::move(publishableKey), m_options.httpTimeout,
                                                   m_network, m_options.clientInfo)) {
+    m_network->setParent(this);
     AuthOptions authOptions;
     authOptions.flow = m_options.flowType;
     authOptions.autoRefreshToken = m_options.autoRefreshToken;

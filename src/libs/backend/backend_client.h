@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace pellorin::backend {
@@ -33,6 +34,9 @@ struct BackendClientOptions {
     // application passes its own.
     QString storageKey = "backend-auth";
     QByteArray clientInfo = "backend-client/0.1.0";
+    // Makes the client's network manager; none gives a plain QNetworkAccessManager. Tests pass one
+    // that fails chosen requests. The client owns what it returns.
+    std::function<QNetworkAccessManager *()> makeNetwork = nullptr;
 };
 
 // The one client of the backend service: tables and procedures, authentication, file storage,

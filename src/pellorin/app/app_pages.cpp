@@ -4,6 +4,7 @@
 #include "features/permissions/presentation/permissions_pages.h"
 #include "features/programme/presentation/programme_pages.h"
 #include "features/projects/presentation/projects_pages.h"
+#include "features/records/presentation/records_pages.h"
 #include "features/settings/presentation/settings_pages.h"
 
 namespace pellorin {
@@ -13,6 +14,7 @@ void registerAppPages() {
     registerPermissionsPages();
     registerProgrammePages();
     registerProjectsPages();
+    registerRecordsPages();
     registerSettingsPages();
 }
 

@@ -46,6 +46,16 @@ public:
             r->push(location);
         }
     }
+    void pushWith(const QString &location, const QVariant &extra) override {
+        if (auto *r = m_app->currentRouter()) {
+            r->push(location, extra);
+        }
+    }
+    void replaceWith(const QString &location, const QVariant &extra) override {
+        if (auto *r = m_app->currentRouter()) {
+            r->replace(location, extra);
+        }
+    }
     bool canPop() const override { return m_app->m_router && m_app->m_router->canPop(); }
     void pop() override {
         if (auto *r = m_app->currentRouter()) {

@@ -32,6 +32,9 @@
 #include "features/projects/data/health_check_providers.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/projects/domain/health_standards.h"
+#include "features/projects/presentation/project_status_sheet.h"
+#include "features/projects/presentation/project_workspace_page.h"
+#include "features/projects/presentation/verbal_completion_dialog.h"
 #include "features/programme/presentation/programme_pdf_import_review_dialog.h"
 #include "features/settings/presentation/account_deletion_dialog.h"
 #include "features/settings/presentation/team_prompt_dialog.h"
@@ -417,6 +420,8 @@ QMap<QString, PageState> extraStates() {
                                                      [](Sample &sample) { installHealthSample(sample.container); },
                                                      {},
                                                      showsHealthStage});
+    states.insert("ProjectWorkspacePage: project", {"ProjectWorkspacePage", {{"id", "p1"}}, {}, {}});
+    states.insert("ProjectWorkspacePage: unreadable", {"ProjectWorkspacePage", {{"id", "missing"}}, {}, {}});
     states.insert("TeamAccessPage: manager",
                   {"TeamAccessPage", {}, [](Sample &sample) { sample.viewerRole = CompanyRole::manager; }, {}});
     return states;
@@ -483,6 +488,21 @@ QMap<QString, DialogCase> dialogCases() {
                      }
                      return new ProgrammePdfImportReviewDialog("Harbourside Medical Centre programme revision C.pdf",
                                                                parseExtractedText(text, "p1"), window);
+                 }});
+    cases.insert("Update Status", {[](QWidget *window, Sample &) -> QDialog * {
+                     return new ProjectStatusSheet(ProjectStatus::active, "p1", window);
+                 }});
+    cases.insert("Verbal client sign-off", {[](QWidget *window, Sample &) -> QDialog * {
+                     return new VerbalCompletionDialog("p1", nullptr, window);
+                 }});
+    cases.insert("Archive project", {[](QWidget *window, Sample &) {
+                     return started(window,
+                                    confirmProjectAction(window, "Archive project?",
+                                                         "This will remove Harbourside Medical Centre Refurbishment "
+                                                         "and Extension from the live project register without "
+                                                         "permanently deleting it.",
+                                                         "Archive"),
+                                    "confirmProjectActionDialog");
                  }});
     cases.insert("Date picker", {[](QWidget *window, Sample &) {
                      return started(

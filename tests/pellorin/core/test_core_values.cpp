@@ -4,6 +4,7 @@
 #include "core/values/en_gb_format.h"
 #include "core/values/ids.h"
 #include "core/values/instant.h"
+#include "core/values/row_columns.h"
 
 #include <QJsonDocument>
 #include <QLocale>
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void datePatterns();
     void numbers_data();
     void numbers();
+    void columnSetReadsByName();
 };
 
 void TestCoreValues::initTestCase() {
@@ -486,6 +488,28 @@ void TestCoreValues::numbers() {
     QFETCH(QString, actual);
     QFETCH(QString, expected);
     QCOMPARE(actual, expected);
+}
+
+void TestCoreValues::columnSetReadsByName() {
+    const rows::ColumnSet columns{"id", "status", "missing", "cleared", "lead"};
+    QCOMPARE(columns.size(), 5);
+    // Members in another order than the set, one the set does not name, one null, one nested.
+    const QJsonObject row{{"lead", QJsonObject{{"name", "Yard"}}},
+                          {"extra", 1},
+                          {"cleared", QJsonValue::Null},
+                          {"status", "won"},
+                          {"id", 42}};
+    const rows::ColumnSet::Values values = columns.read(row);
+    QCOMPARE(values.size(), 5);
+    QCOMPARE(values[0], QJsonValue(42));
+    QCOMPARE(values[1], QJsonValue("won"));
+    QVERIFY(values[2].isUndefined());
+    QVERIFY(values[3].isNull());
+    QCOMPARE(values[4].toObject().value("name").toString(), QStringLiteral("Yard"));
+    // An empty row reads every column as missing.
+    for (const QJsonValue &value : columns.read(QJsonObject())) {
+        QVERIFY(value.isUndefined());
+    }
 }
 
 PELLORIN_TEST_GUILESS_MAIN(TestCoreValues)

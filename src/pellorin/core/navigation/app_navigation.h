@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 namespace pellorin {
 
@@ -15,6 +16,16 @@ public:
     virtual void push(const QString &location) = 0;
     virtual bool canPop() const = 0;
     virtual void pop() = 0;
+    // The same moves handing the page opened an object it may show at once (a loaded project, say);
+    // a navigation that carries nothing along moves without it.
+    virtual void pushWith(const QString &location, const QVariant &extra) {
+        Q_UNUSED(extra);
+        push(location);
+    }
+    virtual void replaceWith(const QString &location, const QVariant &extra) {
+        Q_UNUSED(extra);
+        replace(location);
+    }
 
     static AppNavigation *current();
     static void setCurrent(AppNavigation *navigation); // null to clear

@@ -8,8 +8,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QVariantMap>
@@ -55,15 +53,6 @@ QCoro::Task<QByteArray> runLayout(PdfOutput::Layout onLayout, pdfkit::PageFormat
     co_return co_await onLayout(format);
 }
 
-QString lastSegment(const QString &name) {
-    QString segment = name;
-    const qsizetype slash = std::max(segment.lastIndexOf(QLatin1Char('/')), segment.lastIndexOf(QLatin1Char('\\')));
-    if (slash >= 0) {
-        segment = segment.mid(slash + 1);
-    }
-    return segment;
-}
-
 QVariantMap printArguments(const QByteArray &bytes, const QString &name) {
     QVariantMap arguments;
     arguments.insert(QStringLiteral("bytes"), bytes);
@@ -80,7 +69,7 @@ void PdfOutput::validate(const QByteArray &bytes) {
 }
 
 QString PdfOutput::saveFileName(const QString &name) {
-    const QString segment = lastSegment(name);
+    const QString segment = downloadSuggestedName(name);
     return segment.toLower().endsWith(QLatin1String(".pdf")) ? segment : segment + QStringLiteral(".pdf");
 }
 
@@ -144,16 +133,7 @@ QCoro::Task<> PdfOutput::sharePdf(QByteArray bytes, QString fileName) {
 
 QCoro::Task<bool> saveFileForUser(QByteArray bytes, QString fileName, QString title) {
     const SaveLocationChooser choose = chooser();
-    const std::optional<QString> chosen = co_await choose(title, lastSegment(fileName));
-    if (!chosen || chosen->isEmpty()) {
-        co_return false;
-    }
-    // Exactly the file chosen: written whole to a temporary beside it and renamed, or not at all.
-    QSaveFile file(*chosen);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw AppError(QStringLiteral("The file could not be saved to %1.").arg(QFileInfo(*chosen).fileName()));
-    }
-    co_return true;
+    co_return co_await saveBytesToChosenFile(choose, std::move(bytes), std::move(fileName), std::move(title));
 }
 
 namespace {

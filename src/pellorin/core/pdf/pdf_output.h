@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/file_download.h"
 #include "pdfkit/page_format.h"
 #include "pdfkit/theme.h"
 
@@ -26,9 +27,6 @@ struct PdfPreviewRequest {
 // Shows a preview and answers whether the document was printed; none when it could not be shown
 // (the window it would open over is gone).
 using PdfPreviewPresenter = std::function<QCoro::Task<std::optional<bool>>(PdfPreviewRequest)>;
-
-// Asks the user where to save a file, suggesting `fileName`; none when the user cancels.
-using SaveLocationChooser = std::function<QCoro::Task<std::optional<QString>>(QString title, QString fileName)>;
 
 // The one way every PDF of the app is shown, printed and saved.
 class PdfOutput {

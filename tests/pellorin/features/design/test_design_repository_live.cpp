@@ -87,9 +87,19 @@ private Q_SLOTS:
         QCOMPARE(modeFor(*outsiderClient), CompanyProcurementMode::both);
     }
 
-    void unknownStoredNameReadsAsBoth() {
-        storeDirectly("DesignBuild");
-        QCOMPARE(modeFor(*memberClient), CompanyProcurementMode::both);
+    void unknownModeNamesAreRefused_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("other letter case") << "DesignBuild";
+        QTest::newRow("snake case") << "design_build";
+    }
+    void unknownModeNamesAreRefused() {
+        QFETCH(QString, mode);
+        storeDirectly("traditional");
+        const Reply r = b.send("POST", "/rest/v1/workspace_procurement_preferences?on_conflict=workspace_id",
+                               QJsonObject{{"workspace_id", workspaceId}, {"mode", mode}}, b.serviceKey,
+                               "resolution=merge-duplicates,return=minimal");
+        QCOMPARE(r.code(), QString("23514"));
+        QCOMPARE(modeFor(*memberClient), CompanyProcurementMode::traditional);
     }
 };
 

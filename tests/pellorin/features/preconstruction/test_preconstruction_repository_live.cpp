@@ -8,12 +8,41 @@
 #include "features/preconstruction/data/preconstruction_repository.h"
 #include "live_backend.h"
 
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <algorithm>
+
 #include "test_registry.h"
 
 using namespace pellorin;
 using namespace pellorin::testing;
 
 namespace {
+
+// Sends every request whose path ends with one of `failing` to a closed port, so that exactly those
+// calls fail with a network error.
+class FailingPathsNetwork : public QNetworkAccessManager {
+public:
+    explicit FailingPathsNetwork(QStringList failing) : m_failing(std::move(failing)) { }
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override {
+        for (const QString &path : m_failing) {
+            if (request.url().path().endsWith(path)) {
+                QNetworkRequest refused = request;
+                QUrl url = request.url();
+                url.setPort(1);
+                refused.setUrl(url);
+                return QNetworkAccessManager::createRequest(op, refused, data);
+            }
+        }
+        return QNetworkAccessManager::createRequest(op, request, data);
+    }
+
+private:
+    QStringList m_failing;
+};
 
 class TestPreconstructionRepositoryLive : public QObject {
     Q_OBJECT
@@ -318,6 +347,41 @@ private Q_SLOTS:
         const auto lateSummary =
             std::find_if(mine.cbegin(), mine.cend(), [&](const auto &s) { return s.id == late["id"].toString(); });
         QCOMPARE(lateSummary->tenderMargin, std::optional<double>(7.5));
+    }
+
+    // The owners' names and the newest actions only add to a lead list: when their lookups fail the
+    // leads still arrive, without either.
+    void leadListOutlivesFailingExtras() {
+        ManualLeadInput input;
+        input.workspaceId = workspaceId;
+        input.name = "Extras Yard";
+        input.ownerMemberId = estimatorRow;
+        const QString leadId = async::waitForTask(asEstimator().createManualLead(input))["id"].toString();
+        async::waitForTask(
+            asEstimator().addLeadActionJournalEntry(false, std::nullopt, leadId, "Walked the site", workspaceId));
+
+        backend::BackendClientOptions options = liveClientOptions();
+        options.makeNetwork = [] {
+            return new FailingPathsNetwork({"/rest/v1/workspace_members", "/rest/v1/intelligence_pursuit_activities"});
+        };
+        backend::BackendClient client(TestBackend::url(), TestBackend::anonKey(), options);
+        async::waitForTask(client.auth().signInWithPassword(estimatorEmail, testPassword));
+        const auto summaries =
+            async::waitForTask(PreconstructionRepository(client).listPotentialLeadSummaries(workspaceId));
+        const auto lead = std::find_if(summaries.cbegin(), summaries.cend(),
+                                       [&leadId](const PotentialLeadSummary &s) { return s.id == leadId; });
+        QVERIFY(lead != summaries.cend());
+        QCOMPARE(lead->name, QStringLiteral("Extras Yard"));
+        QCOMPARE(lead->ownerName, std::nullopt);
+        QCOMPARE(lead->latestActionSummary, std::nullopt);
+
+        // The same list through a working network carries both.
+        const auto whole = async::waitForTask(asEstimator().listPotentialLeadSummaries(workspaceId));
+        const auto named = std::find_if(whole.cbegin(), whole.cend(),
+                                        [&leadId](const PotentialLeadSummary &s) { return s.id == leadId; });
+        QVERIFY(named != whole.cend());
+        QCOMPARE(named->ownerName, std::optional<QString>("Estimator"));
+        QCOMPARE(named->latestActionSummary, std::optional<QString>("Walked the site"));
     }
 
     void listsLongerThanOnePage() {

@@ -1,10 +1,12 @@
-// The planner's working-day calendar: the order of its rules, shifts that never return the day they
-// start from, durations kept within 1..999, and the bank holidays of England and Wales for any year.
+// The project's working calendar: reading it from a stored programme document, the order of its
+// rules, shifts that never return the day they start from, durations kept within 1..999, and the bank
+// holidays of England and Wales for any year.
 
 #include "features/programme/domain/bank_holidays.h"
 #include "features/programme/domain/planner_calendar.h"
-#include "features/programme/domain/planner_document.h"
+#include "features/programme/domain/programme_working_calendar.h"
 
+#include "programme_print_fixtures.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -13,14 +15,14 @@ namespace {
 
 QDate calendarDay(int y, int m, int d) { return QDate(y, m, d); }
 
-PlannerCalendar weekOf(int days, bool bankHolidaysWorked = false) {
-    PlannerCalendar calendar;
+ProgrammeWorkingCalendar weekOf(int days, bool bankHolidaysWorked = false) {
+    ProgrammeWorkingCalendar calendar;
     calendar.workingWeekDays = days;
     calendar.workBankHolidays = bankHolidaysWorked;
     return calendar;
 }
 
-class TestPlannerCalendar : public QObject {
+class TestProgrammeWorkingCalendar : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -48,6 +50,15 @@ private Q_SLOTS:
         QTest::newRow("extra date on a bank holiday") << 5 << false << christmas26 << true << false << true;
         QTest::newRow("period beats extra date") << 7 << false << monday << true << true << false;
         QTest::newRow("period on a weekday") << 5 << false << monday << false << true << false;
+        QTest::newRow("Boxing Day substitute 2026")
+            << 5 << false << calendarDay(2026, 12, 28) << false << false << false;
+        QTest::newRow("Boxing Day substitute worked")
+            << 5 << true << calendarDay(2026, 12, 28) << false << false << true;
+        QTest::newRow("Saturday after Christmas, holidays worked")
+            << 5 << true << calendarDay(2026, 12, 26) << false << false << false;
+        // Any year's holidays count, not only one year's list.
+        QTest::newRow("New Year's Day 2027") << 5 << false << calendarDay(2027, 1, 1) << false << false << false;
+        QTest::newRow("Friday after New Year 2027") << 5 << false << calendarDay(2027, 1, 8) << false << false << true;
     }
     void workingDayRules() {
         QFETCH(int, weekDays);
@@ -56,14 +67,33 @@ private Q_SLOTS:
         QFETCH(bool, extra);
         QFETCH(bool, inPeriod);
         QFETCH(bool, working);
-        PlannerCalendar calendar = weekOf(weekDays, bankHolidaysWorked);
+        ProgrammeWorkingCalendar calendar = weekOf(weekDays, bankHolidaysWorked);
         if (extra) {
             calendar.extraWorkingDates.insert(date);
         }
         if (inPeriod) {
-            calendar.nonWorkingDates = nonWorkingDatesOf({{date.addDays(-2), date.addDays(1), QStringLiteral("Shut")}});
+            calendar.nonWorkingPeriods = {{date.addDays(-2), date.addDays(1), QStringLiteral("Shut")}};
         }
         QCOMPARE(calendar.isWorkingDate(date), working);
+        QCOMPARE(calendar.isNonWorkingDay(date), !working);
+        // A time of day plays no part, even a minute before midnight.
+        QCOMPARE(calendar.isNonWorkingDay(QDateTime(date, QTime(23, 59))), !working);
+        QCOMPARE(calendar.workingDayTest()(date), working);
+    }
+
+    void periodsHoldTheirDaysOnly() {
+        ProgrammeWorkingCalendar calendar;
+        calendar.nonWorkingPeriods = {{calendarDay(2026, 8, 3), calendarDay(2026, 8, 14), QStringLiteral("Summer")},
+                                      {calendarDay(2026, 9, 10), calendarDay(2026, 9, 9), QStringLiteral("Reversed")}};
+        calendar.extraWorkingDates = {calendarDay(2026, 8, 5)};
+        QVERIFY(calendar.isNonWorkingDay(calendarDay(2026, 8, 3)));
+        QVERIFY(calendar.isNonWorkingDay(calendarDay(2026, 8, 5))); // the period wins over the extra date
+        QVERIFY(calendar.isNonWorkingDay(calendarDay(2026, 8, 14)));
+        QVERIFY(!calendar.isNonWorkingDay(calendarDay(2026, 8, 17)));
+        QCOMPARE(calendar.nonWorkingPeriodOn(calendarDay(2026, 8, 14))->reason, QStringLiteral("Summer"));
+        QVERIFY(!calendar.isNonWorkingDay(calendarDay(2026, 9, 9))); // a reversed period holds no day
+        QVERIFY(!calendar.isNonWorkingDay(calendarDay(2026, 9, 10)));
+        QVERIFY(calendar.nonWorkingPeriodOn(calendarDay(2026, 9, 9)) == nullptr);
     }
 
     void shifts_data() {
@@ -86,7 +116,7 @@ private Q_SLOTS:
         QFETCH(QDate, from);
         QFETCH(int, days);
         QFETCH(QDate, expected);
-        const PlannerCalendar calendar = weekOf(weekDays);
+        const ProgrammeWorkingCalendar calendar = weekOf(weekDays);
         const QDate shifted = calendar.shiftWorkingDate(from, days);
         QCOMPARE(shifted, expected);
         QVERIFY(calendar.isWorkingDate(shifted));
@@ -117,29 +147,75 @@ private Q_SLOTS:
                                             calendarDay(2026, 6, 13), calendarDay(2026, 6, 21), 0, 1, 0xFF000000);
         row.segments = {{calendarDay(2026, 6, 13), calendarDay(2026, 6, 14), {}},
                         {calendarDay(2026, 6, 20), calendarDay(2026, 6, 21), {}}};
-        QCOMPARE(weekOf(5).programmeDurationFor(row), 2); // two weekends count one day each
+        QCOMPARE(programmeDurationFor(weekOf(5), row), 2); // two weekends count one day each
         row.segments = {};
-        QCOMPARE(weekOf(5).programmeDurationFor(row), 5);
+        QCOMPARE(programmeDurationFor(weekOf(5), row), 5);
     }
 
-    void periodsGiveTheirDays() {
-        const auto days = nonWorkingDatesOf({{calendarDay(2026, 8, 3), calendarDay(2026, 8, 5), QStringLiteral("a")},
-                                             {calendarDay(2026, 8, 10), calendarDay(2026, 8, 9), QStringLiteral("b")}});
-        QCOMPARE(days, (QSet<QDate>{calendarDay(2026, 8, 3), calendarDay(2026, 8, 4), calendarDay(2026, 8, 5)}));
+    void readFromStoredDocument_data() {
+        QTest::addColumn<std::optional<QString>>("text");
+        QTest::addColumn<int>("weekDays");
+        QTest::addColumn<bool>("bankHolidaysWorked");
+        QTest::addColumn<QList<QDate>>("extraDates");
+        QTest::addColumn<int>("periods");
+        const QList<QDate> none;
+        QTest::newRow("absent") << std::optional<QString>() << 5 << false << none << 0;
+        QTest::newRow("blank") << std::optional<QString>(QStringLiteral("  ")) << 5 << false << none << 0;
+        QTest::newRow("not JSON") << std::optional<QString>(QStringLiteral("{workingWeekDays:6")) << 5 << false << none
+                                  << 0;
+        QTest::newRow("array") << std::optional<QString>(QStringLiteral("[6]")) << 5 << false << none << 0;
+        const auto days = [](const char *value) {
+            return std::optional<QString>(QStringLiteral("{\"workingWeekDays\":%1}").arg(QLatin1String(value)));
+        };
+        QTest::newRow("text six") << days("\"6\"") << 6 << false << none << 0;
+        QTest::newRow("number six") << days("6") << 6 << false << none << 0;
+        QTest::newRow("four clamps up") << days("4") << 5 << false << none << 0;
+        QTest::newRow("nine clamps down") << days("9") << 7 << false << none << 0;
+        QTest::newRow("six and a half") << days("6.5") << 5 << false << none << 0;
+        QTest::newRow("text x") << days("\"x\"") << 5 << false << none << 0;
+        QTest::newRow("null") << days("null") << 5 << false << none << 0;
+        QTest::newRow("holidays worked as text")
+            << std::optional<QString>(QStringLiteral(R"({"workBankHolidays":"true"})")) << 5 << false << none << 0;
+        QTest::newRow("holidays worked") << std::optional<QString>(QStringLiteral(R"({"workBankHolidays":true})")) << 5
+                                         << true << none << 0;
+        QTest::newRow("extra dates, unreadable skipped")
+            << std::optional<QString>(
+                   QStringLiteral(R"({"extraWorkingDates":["2026-06-14","soon",null,"2026-06-21T00:00:00.000"]})"))
+            << 5 << false << QList<QDate>{calendarDay(2026, 6, 14), calendarDay(2026, 6, 21)} << 0;
+        QTest::newRow("extra dates not a list")
+            << std::optional<QString>(QStringLiteral(R"({"extraWorkingDates":"2026-06-14"})")) << 5 << false << none
+            << 0;
+        QTest::newRow("periods: without end, not an object and unreadable start dropped")
+            << std::optional<QString>(QStringLiteral(
+                   R"({"nonWorkingPeriods":[{"startDate":"2026-08-03","endDate":"2026-08-14","reason":" Summer "},)"
+                   R"({"startDate":"2026-09-01"},"2026-10-01",{"startDate":"x","endDate":"2026-10-02"},)"
+                   R"({"startDate":"2026-12-24","endDate":"2026-12-23"}]})"))
+            << 5 << false << none << 2;
+    }
+    void readFromStoredDocument() {
+        QFETCH(std::optional<QString>, text);
+        QFETCH(int, weekDays);
+        QFETCH(bool, bankHolidaysWorked);
+        QFETCH(QList<QDate>, extraDates);
+        QFETCH(int, periods);
+        const ProgrammeWorkingCalendar calendar = ProgrammeWorkingCalendar::fromStateJson(text);
+        QCOMPARE(calendar.workingWeekDays, weekDays);
+        QCOMPARE(calendar.workBankHolidays, bankHolidaysWorked);
+        QCOMPARE(calendar.extraWorkingDates, QSet<QDate>(extraDates.cbegin(), extraDates.cend()));
+        QCOMPARE(calendar.nonWorkingPeriods.size(), periods);
     }
 
-    void calendarOfAStoredDocument() {
-        const PlannerCalendar calendar = workingCalendarFromState(QStringLiteral(
-            R"({"workingWeekDays":6,"workBankHolidays":true,"extraWorkingDates":["2026-06-14"],
-                "nonWorkingPeriods":[{"startDate":"2026-06-15","endDate":"2026-06-16","reason":"Shutdown"}]})"));
-        QVERIFY(calendar.isWorkingDate(calendarDay(2026, 6, 13)));  // Saturday, six-day week
-        QVERIFY(calendar.isWorkingDate(calendarDay(2026, 6, 14)));  // extra Sunday
-        QVERIFY(!calendar.isWorkingDate(calendarDay(2026, 6, 16))); // shutdown
-        QVERIFY(calendar.isWorkingDate(calendarDay(2026, 8, 31)));  // bank holiday worked
-        const PlannerCalendar fallback = workingCalendarFromState(QStringLiteral("{\"workingWeekDays\":\"x\"}"));
-        QCOMPARE(fallback.workingWeekDays, 5);
-        QVERIFY(!fallback.isWorkingDate(calendarDay(2026, 8, 31)));
-        QVERIFY(!workingCalendarFromState(std::nullopt).isWorkingDate(calendarDay(2026, 6, 13)));
+    void storedPeriodsKeepTheirDatesAndReasons() {
+        const auto calendar = ProgrammeWorkingCalendar::fromStateJson(
+            QStringLiteral(R"({"workingWeekDays":6,"extraWorkingDates":["2026-08-05"],"nonWorkingPeriods":[)"
+                           R"({"startDate":"2026-08-03","endDate":"2026-08-14","reason":" Summer shutdown "},)"
+                           R"({"startDate":"2026-12-24T00:00:00.000","endDate":"2027-01-04"}]})"));
+        QCOMPARE(calendar.nonWorkingPeriods,
+                 (QList<ProgrammeNonWorkingPeriod>{
+                     {calendarDay(2026, 8, 3), calendarDay(2026, 8, 14), QStringLiteral("Summer shutdown")},
+                     {calendarDay(2026, 12, 24), calendarDay(2027, 1, 4), QString()}}));
+        QVERIFY(calendar.isNonWorkingDay(calendarDay(2026, 8, 5)));   // the period wins over the extra date
+        QVERIFY(!calendar.isNonWorkingDay(calendarDay(2026, 8, 15))); // Saturday in a six-day week
     }
 
     void bankHolidays_data() {
@@ -183,5 +259,5 @@ private Q_SLOTS:
 
 } // namespace
 
-PELLORIN_TEST_MAIN(TestPlannerCalendar)
+PELLORIN_TEST_MAIN(TestProgrammeWorkingCalendar)
 #include "test_planner_calendar.moc"

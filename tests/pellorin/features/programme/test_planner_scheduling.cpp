@@ -84,7 +84,7 @@ private Q_SLOTS:
         QFETCH(PlannerItem, successor);
         QFETCH(QDate, expected);
         QList<PlannerItem> rows{predecessor, successor};
-        const DependencyScheduler scheduler(rows, PlannerCalendar());
+        const DependencyScheduler scheduler(rows, ProgrammeWorkingCalendar());
         QCOMPARE(scheduler.requiredStartFromDependency(successor, successor.dependencies.first()),
                  std::optional(expected));
         const PlannerItem aligned = scheduler.alignItemToDependencies(successor);
@@ -98,7 +98,7 @@ private Q_SLOTS:
         QList<PlannerItem> rows{
             scheduledRow(1, juneDay(1), juneDay(5)), scheduledRow(2, juneDay(8), juneDay(10)), section,
             scheduledRow(3, juneDay(22), juneDay(24), {linkTo(1), linkTo(2), linkTo(9), linkTo(77)})};
-        const DependencyScheduler scheduler(rows, PlannerCalendar());
+        const DependencyScheduler scheduler(rows, ProgrammeWorkingCalendar());
         // Later than required: pulled back to the Thursday after row 2; the section and the missing row count for nothing.
         const PlannerItem aligned = scheduler.alignItemToDependencies(rows.at(3));
         QCOMPARE(aligned.startDate, juneDay(11));
@@ -114,7 +114,7 @@ private Q_SLOTS:
                                 scheduledRow(2, juneDay(8), juneDay(10), {linkTo(1)}),
                                 scheduledRow(3, juneDay(11), juneDay(12), {linkTo(2)}),
                                 scheduledRow(4, juneDay(15), juneDay(15), {linkTo(1), linkTo(3)})};
-        DependencyScheduler scheduler(rows, PlannerCalendar());
+        DependencyScheduler scheduler(rows, ProgrammeWorkingCalendar());
         QSet<qint64> visited{1};
         QList<ProgrammeMovement> linked;
         scheduler.alignSuccessors(1, visited, sourceMovement(), &linked);
@@ -136,7 +136,7 @@ private Q_SLOTS:
     void withoutASourceMovementNothingIsRecorded() {
         QList<PlannerItem> rows{scheduledRow(1, juneDay(3), juneDay(9)),
                                 scheduledRow(2, juneDay(8), juneDay(10), {linkTo(1)})};
-        DependencyScheduler scheduler(rows, PlannerCalendar());
+        DependencyScheduler scheduler(rows, ProgrammeWorkingCalendar());
         QSet<qint64> visited{1};
         QList<ProgrammeMovement> linked;
         scheduler.alignSuccessors(1, visited, std::nullopt, &linked);
@@ -154,7 +154,7 @@ private Q_SLOTS:
             rows << scheduledRow(id, juneDay(1), juneDay(1), {linkTo(id - 1, DependencyType::startStart)});
         }
         rows[0].startDate = rows[0].endDate = juneDay(2);
-        DependencyScheduler scheduler(rows, PlannerCalendar());
+        DependencyScheduler scheduler(rows, ProgrammeWorkingCalendar());
         QSet<qint64> visited{1};
         scheduler.alignSuccessors(1, visited);
         QCOMPARE(rows.last().startDate, juneDay(2));
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QList<PlannerItem> rows{
             scheduledRow(1, juneDay(1), juneDay(2), {linkTo(3)}), scheduledRow(2, juneDay(3), juneDay(4), {linkTo(1)}),
             scheduledRow(3, juneDay(5), juneDay(8), {linkTo(2), linkTo(5)}), scheduledRow(4, juneDay(5), juneDay(8))};
-        DependencyScheduler scheduler(rows, PlannerCalendar());
+        DependencyScheduler scheduler(rows, ProgrammeWorkingCalendar());
         QVERIFY(scheduler.dependsOn(1, 2));
         QVERIFY(!scheduler.dependsOn(4, 1));
         QVERIFY(!scheduler.dependsOn(99, 1));
@@ -185,7 +185,7 @@ private Q_SLOTS:
         QList<PlannerItem> chain{scheduledRow(1, juneDay(1), juneDay(1)),
                                  scheduledRow(2, juneDay(1), juneDay(1), {linkTo(1)}),
                                  scheduledRow(3, juneDay(1), juneDay(1), {linkTo(2), linkTo(1)})};
-        DependencyScheduler chainScheduler(chain, PlannerCalendar());
+        DependencyScheduler chainScheduler(chain, ProgrammeWorkingCalendar());
         chainScheduler.removeReverseDependencyPath(3, 1); // 1 is to follow 3
         QVERIFY(!chainScheduler.dependsOn(3, 1));
         QCOMPARE(chain.at(1).dependencies, QList<TaskDependency>());

@@ -56,7 +56,7 @@ private Q_SLOTS:
         QVERIFY(isSectionRow(rows, rows.at(5)));
         QCOMPARE(plannerActiveTasks(rows).size(), 6);
         QList<PlannerItem> sorted = rows;
-        sortProgrammeByDate(sorted, PlannerCalendar());
+        sortProgrammeByDate(sorted, ProgrammeWorkingCalendar());
         QList<qint64> byOrder;
         QList<qint64> orders;
         QList<PlannerItem> display = sorted;

@@ -2,6 +2,7 @@
 
 #include "features/auth/data/account_providers.h"
 #include "features/design/data/design_repository.h"
+#include "features/projects/data/project_data_providers.h"
 #include "features/workspaces/data/workspace_providers.h"
 #include "state/future_provider.h"
 #include "state/provider.h"
@@ -13,6 +14,42 @@ namespace pellorin {
 inline const state::Provider<std::shared_ptr<DesignRepository>> designRepositoryProvider{
     [](state::Ref &ref) { return std::make_shared<DesignRepository>(ref.watch(supabaseProvider)); },
     state::Lifetime::KeepAlive, QStringLiteral("designRepositoryProvider")};
+
+// A project's design records, read again on every refresh pulse unless a read is under way.
+inline const state::FutureProviderFamily<QList<DesignRecord>, QString> designRecordsProvider{
+    [](state::Ref &ref, QString projectId) -> QCoro::Task<QList<DesignRecord>> {
+        auto reading = std::make_shared<bool>(true);
+        projectsdetail::rereadOnPulse(ref, designRecordsProvider(projectId), reading);
+        const auto repository = ref.watch(designRepositoryProvider);
+        auto read = repository->records(projectId);
+        co_return co_await projectsdetail::whileReading(reading, std::move(read));
+    },
+    state::Lifetime::AutoDispose, QStringLiteral("designRecordsProvider")};
+
+// Whether the signed-in member may approve, issue and withdraw the project's design records. Until
+// this has loaded as true, and after a failure, the controls it guards are not offered.
+inline const state::FutureProviderFamily<bool, QString> designApproveProvider{
+    [](state::Ref &ref, QString projectId) -> QCoro::Task<bool> {
+        const auto repository = ref.watch(designRepositoryProvider);
+        co_return co_await repository->canApprove(projectId);
+    },
+    state::Lifetime::AutoDispose, QStringLiteral("designApproveProvider")};
+
+// Whether the signed-in member may edit the project's design records; counts as no until loaded.
+inline const state::FutureProviderFamily<bool, QString> designEditProvider{
+    [](state::Ref &ref, QString projectId) -> QCoro::Task<bool> {
+        const auto repository = ref.watch(designRepositoryProvider);
+        co_return co_await repository->canEdit(projectId);
+    },
+    state::Lifetime::AutoDispose, QStringLiteral("designEditProvider")};
+
+// The project's records whose latest issued state still stands; screens invalidate it after changes.
+inline const state::FutureProviderFamily<QList<DesignRecord>, QString> designIssuedProvider{
+    [](state::Ref &ref, QString projectId) -> QCoro::Task<QList<DesignRecord>> {
+        const auto repository = ref.watch(designRepositoryProvider);
+        co_return co_await repository->issuedRecords(projectId);
+    },
+    state::Lifetime::AutoDispose, QStringLiteral("designIssuedProvider")};
 
 // The active workspace's procurement mode; both without an active workspace. Read once per watch:
 // screens invalidate it after a change.
@@ -27,5 +64,10 @@ inline const state::FutureProvider<CompanyProcurementMode> companyProcurementPro
         co_return co_await repository->companyMode(workspace->id);
     },
     state::Lifetime::AutoDispose, QStringLiteral("companyProcurementProvider")};
+
+// Whether a permission answer has loaded as true; loading and failed answers count as no.
+inline bool permissionGranted(const state::AsyncValue<bool> &answer) {
+    return !answer.hasError() && answer.hasValue() && answer.value();
+}
 
 } // namespace pellorin

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "features/design/domain/company_procurement_mode.h"
+#include "features/design/domain/design_record.h"
 
 #include <QCoroTask>
+#include <QJsonArray>
+#include <QList>
 #include <QString>
 
 #include <chrono>
+#include <functional>
 
 namespace pellorin {
 
@@ -14,11 +18,30 @@ class BackendClient;
 }
 
 // The design register's gateway to the backend. Holds the client and nothing else: no cache.
-// The operations are virtual so that screens can be tried against a stand-in.
+// Updates and deletes are conditional on the version the caller read; the backend raises the
+// version on every update. The operations are virtual so that screens can be tried against a
+// stand-in.
 class DesignRepository {
 public:
     explicit DesignRepository(backend::BackendClient *client);
     virtual ~DesignRepository() = default;
+
+    // Every design record of the project, newest first, read 500 at a time.
+    virtual QCoro::Task<QList<DesignRecord>> records(QString projectId);
+    // Validates, then inserts a never-stored record (version 0) or updates the stored one under its
+    // version. An update that matches no row fails with staleSaveMessage.
+    virtual QCoro::Task<> save(DesignRecord record);
+    // Deletes the record under its version; no matching row fails with staleDeleteMessage.
+    virtual QCoro::Task<> deleteRecord(DesignRecord record);
+    // Inserts the records whose id is not stored yet; stored ones stay exactly as they are.
+    virtual QCoro::Task<> addResponsibilities(QList<DesignRecord> records);
+    // The records whose latest issued state still stands, most recently issued first: a record
+    // deleted or withdrawn after its last issue is left out; one reopened since is listed as issued.
+    virtual QCoro::Task<QList<DesignRecord>> issuedRecords(QString projectId);
+    // Whether the signed-in member may approve, issue and withdraw the project's design records,
+    // and whether they may edit them: yes only when the backend answers the boolean true.
+    virtual QCoro::Task<bool> canApprove(QString projectId);
+    virtual QCoro::Task<bool> canEdit(QString projectId);
 
     // The workspace's procurement mode; no stored row, or a name the app does not know, gives both.
     virtual QCoro::Task<CompanyProcurementMode> companyMode(QString workspaceId);
@@ -26,9 +49,29 @@ public:
     virtual QCoro::Task<> saveCompanyMode(QString workspaceId, CompanyProcurementMode mode);
 
     static constexpr std::chrono::seconds modeCallLimit{10};
+    static constexpr std::chrono::seconds readLimit{10};
+    static constexpr std::chrono::seconds writeLimit{10};
+    static constexpr std::chrono::seconds deleteLimit{15};
+    static constexpr int pageSize = 500;
+    static const QString staleSaveMessage;
+    static const QString staleDeleteMessage;
 
 private:
     backend::BackendClient *m_client;
 };
+
+namespace detail {
+
+// Reads one page of rows: those at offsets `from` to `to`, both included.
+using DesignPageReader = std::function<QCoro::Task<QJsonArray>(qint64 from, qint64 to)>;
+
+// Reads pages of `pageSize` rows until one comes back short. Rows are keyed by their "id": when
+// rows written meanwhile shift the pages, a row already read on an earlier page is dropped.
+QCoro::Task<QJsonArray> readDesignPages(DesignPageReader readPage, int pageSize);
+
+// The issued view of a project's design history rows (each with its `current` row), newest first.
+QList<DesignRecord> issuedFromHistory(const QJsonArray &historyNewestFirst);
+
+} // namespace detail
 
 } // namespace pellorin

@@ -1,6 +1,7 @@
 #include "features/preconstruction/domain/lead_records.h"
 
 #include "core/values/instant.h"
+#include "core/values/row_columns.h"
 #include "features/preconstruction/domain/preconstruction_rows.h"
 
 #include <QHash>
@@ -80,26 +81,67 @@ QString leadStatusFor(const QString &contactPhone, const QString &contactEmail) 
                                                                                 : QStringLiteral("contactable_lead");
 }
 
+namespace {
+
+// The lead columns a summary reads, in the order of LeadColumn.
+enum class LeadColumn {
+    Id,
+    CanonicalName,
+    ClientName,
+    EstimatedValue,
+    ExpectedTenderAt,
+    Stage,
+    Origin,
+    Sector,
+    Region,
+    LeadContactName,
+    LeadContactPhone,
+    LeadContactEmail,
+    OwnerMemberId,
+};
+
+const rows::ColumnSet &leadSummaryReadColumns() {
+    static const rows::ColumnSet columns{"id",
+                                         "canonical_name",
+                                         "client_name",
+                                         "estimated_value",
+                                         "expected_tender_at",
+                                         "stage",
+                                         "origin",
+                                         "sector",
+                                         "region",
+                                         "lead_contact_name",
+                                         "lead_contact_phone",
+                                         "lead_contact_email",
+                                         "owner_member_id"};
+    return columns;
+}
+
+} // namespace
+
 PotentialLeadSummary PotentialLeadSummary::fromRow(const QJsonObject &row, const QMap<QString, QString> &ownerNames) {
-    const auto read = [&row](const char *key) { return precon::text(row.value(QLatin1String(key))); };
+    const rows::ColumnSet::Values v = leadSummaryReadColumns().read(row);
+    using enum LeadColumn;
+    const auto at = [&v](LeadColumn column) -> const QJsonValue & { return v[qsizetype(column)]; };
+    const auto read = [&at](LeadColumn column) { return precon::text(at(column)); };
     PotentialLeadSummary s;
-    s.id = precon::idText(row.value(QLatin1String("id")));
-    s.name = read("canonical_name").value_or(QStringLiteral("Untitled lead"));
-    s.client = read("client_name").value_or(QStringLiteral("Client to be confirmed"));
-    s.value = precon::number(row.value(QLatin1String("estimated_value"))).value_or(0);
-    s.expectedTenderDate = precon::dateTime(row.value(QLatin1String("expected_tender_at")));
-    s.stage = read("stage").value_or(QStringLiteral("discovered"));
-    s.origin = read("origin").value_or(QStringLiteral("ai_discovered"));
-    s.workstream = read("sector").value_or(QStringLiteral("Unclassified"));
-    s.region = read("region").value_or(QStringLiteral("Unclassified"));
+    s.id = precon::idText(at(Id));
+    s.name = read(CanonicalName).value_or(QStringLiteral("Untitled lead"));
+    s.client = read(ClientName).value_or(QStringLiteral("Client to be confirmed"));
+    s.value = precon::number(at(EstimatedValue)).value_or(0);
+    s.expectedTenderDate = precon::dateTime(at(ExpectedTenderAt));
+    s.stage = read(Stage).value_or(QStringLiteral("discovered"));
+    s.origin = read(Origin).value_or(QStringLiteral("ai_discovered"));
+    s.workstream = read(Sector).value_or(QStringLiteral("Unclassified"));
+    s.region = read(Region).value_or(QStringLiteral("Unclassified"));
     QStringList route;
-    for (const char *key : {"lead_contact_name", "lead_contact_phone", "lead_contact_email"}) {
-        if (const auto part = read(key)) {
+    for (const LeadColumn column : {LeadContactName, LeadContactPhone, LeadContactEmail}) {
+        if (const auto part = read(column)) {
             route.append(*part);
         }
     }
     s.contactRoute = route.isEmpty() ? QStringLiteral("Contact route to confirm") : route.join(QStringLiteral(" · "));
-    if (const auto owner = read("owner_member_id"); owner && ownerNames.contains(*owner)) {
+    if (const auto owner = read(OwnerMemberId); owner && ownerNames.contains(*owner)) {
         s.ownerName = ownerNames.value(*owner);
     }
     return s;
@@ -140,11 +182,13 @@ QList<PotentialLeadSummary> leadSummaries(const QJsonArray &leads, const QMap<QS
     QList<PotentialLeadSummary> summaries;
     summaries.reserve(leads.size());
     for (const QJsonValue &row : leads) {
-        const PotentialLeadSummary summary = PotentialLeadSummary::fromRow(row.toObject(), ownerNames);
+        PotentialLeadSummary summary = PotentialLeadSummary::fromRow(row.toObject(), ownerNames);
         const auto action = newest.constFind(summary.id);
-        summaries.append(action == newest.constEnd()
-                             ? summary
-                             : summary.withLatestAction(LeadActionJournalEntry::fromRow(*action, now)));
+        if (action == newest.constEnd()) {
+            summaries.append(std::move(summary));
+        } else {
+            summaries.append(summary.withLatestAction(LeadActionJournalEntry::fromRow(*action, now)));
+        }
     }
     return summaries;
 }

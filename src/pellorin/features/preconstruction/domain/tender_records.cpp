@@ -1,5 +1,6 @@
 #include "features/preconstruction/domain/tender_records.h"
 
+#include "core/values/row_columns.h"
 #include "features/preconstruction/domain/preconstruction_rows.h"
 
 #include <QHash>
@@ -26,57 +27,144 @@ PreconstructionTenderEvent PreconstructionTenderEvent::fromRow(const QJsonObject
             precon::dateTime(row.value(QLatin1String("recorded_at"))).value_or(now)};
 }
 
-std::optional<QDateTime> effectiveTenderDeadline(const QJsonObject &tenderRow, const QJsonObject &leadColumns) {
-    const auto returnAt = precon::dateTime(tenderRow.value(QLatin1String("tender_return_at")));
-    const auto submittedAt = precon::dateTime(tenderRow.value(QLatin1String("submitted_at")));
-    const auto leadDate = precon::dateTime(leadColumns.value(QLatin1String("tender_date")));
-    const auto status = precon::text(tenderRow.value(QLatin1String("status")));
-    if (status && (*status == QLatin1String("submitted") || *status == QLatin1String("won")) && returnAt &&
-        submittedAt && leadDate && precon::sameCalendarDay(*returnAt, *submittedAt) &&
-        !precon::sameCalendarDay(*leadDate, *submittedAt)) {
+namespace {
+
+// The deadline rule over the four values it reads. The lead's date is read only when it can
+// matter: dates without a zone are local times, and each local conversion costs far more than
+// reading the tender's own columns.
+std::optional<QDateTime> deadlineOf(const QJsonValue &returnAtValue, const QJsonValue &statusValue,
+                                    const QJsonValue &submittedAtValue, const QJsonValue &leadDateValue) {
+    const auto returnAt = precon::dateTime(returnAtValue);
+    if (!returnAt) {
+        return precon::dateTime(leadDateValue);
+    }
+    const auto status = precon::text(statusValue);
+    if (!status || (*status != QLatin1String("submitted") && *status != QLatin1String("won"))) {
+        return returnAt;
+    }
+    const auto submittedAt = precon::dateTime(submittedAtValue);
+    if (!submittedAt || !precon::sameCalendarDay(*returnAt, *submittedAt)) {
+        return returnAt;
+    }
+    const auto leadDate = precon::dateTime(leadDateValue);
+    if (leadDate && !precon::sameCalendarDay(*leadDate, *submittedAt)) {
         return leadDate;
     }
-    return returnAt ? returnAt : leadDate;
+    return returnAt;
+}
+
+// The tender columns a summary reads, in the order of SummaryColumn.
+enum class SummaryColumn {
+    Id,
+    TenderName,
+    ClientName,
+    TenderValue,
+    TenderReturnAt,
+    SubmittedAt,
+    Status,
+    FollowUpStatus,
+    Progress,
+    LeadEstimatorName,
+    BidGateStatus,
+    Origin,
+    ApproverName,
+    Workstream,
+    OutcomeAt,
+    MasterProgrammeStatus,
+    MasterProgrammeProbability,
+    PlanningProjectId,
+    Region,
+    TenderMargin,
+    OpportunityId,
+    LastFollowUpAt,
+    NextFollowUpAt,
+    WonProjectId,
+    Lead,
+};
+
+const rows::ColumnSet &tenderSummaryColumns() {
+    static const rows::ColumnSet columns{"id",
+                                         "tender_name",
+                                         "client_name",
+                                         "tender_value",
+                                         "tender_return_at",
+                                         "submitted_at",
+                                         "status",
+                                         "follow_up_status",
+                                         "progress",
+                                         "lead_estimator_name",
+                                         "bid_gate_status",
+                                         "origin",
+                                         "approver_name",
+                                         "workstream",
+                                         "outcome_at",
+                                         "master_programme_status",
+                                         "master_programme_probability",
+                                         "planning_project_id",
+                                         "region",
+                                         "tender_margin",
+                                         "opportunity_id",
+                                         "last_follow_up_at",
+                                         "next_follow_up_at",
+                                         "won_project_id",
+                                         "intelligence_opportunities"};
+    return columns;
+}
+
+} // namespace
+
+std::optional<QDateTime> effectiveTenderDeadline(const QJsonObject &tenderRow, const QJsonObject &leadColumns) {
+    return deadlineOf(tenderRow.value(QLatin1String("tender_return_at")), tenderRow.value(QLatin1String("status")),
+                      tenderRow.value(QLatin1String("submitted_at")), leadColumns.value(QLatin1String("tender_date")));
 }
 
 PreconstructionTenderSummary PreconstructionTenderSummary::fromRow(const QJsonObject &row) {
-    const QJsonObject lead = row.value(QLatin1String("intelligence_opportunities")).toObject();
-    const auto read = [&row](const char *key) { return precon::text(row.value(QLatin1String(key))); };
-    const auto readLead = [&lead](const char *key) { return precon::text(lead.value(QLatin1String(key))); };
-    const auto time = [&row](const char *key) { return precon::dateTime(row.value(QLatin1String(key))); };
+    const rows::ColumnSet::Values v = tenderSummaryColumns().read(row);
+    using enum SummaryColumn;
+    const auto at = [&v](SummaryColumn column) -> const QJsonValue & { return v[qsizetype(column)]; };
+    const auto read = [&at](SummaryColumn column) { return precon::text(at(column)); };
+    const auto time = [&at](SummaryColumn column) { return precon::dateTime(at(column)); };
+    const QJsonObject lead = at(Lead).toObject();
+    // Fallbacks are read only when needed: each read converts the stored text.
+    const auto orLead = [&lead](std::optional<QString> own, const char *leadKey, const char *fallback) {
+        if (own) {
+            return std::move(*own);
+        }
+        return precon::text(lead.value(QLatin1String(leadKey))).value_or(QString::fromLatin1(fallback));
+    };
 
     PreconstructionTenderSummary s;
-    s.id = precon::idText(row.value(QLatin1String("id")));
-    s.name = read("tender_name").value_or(readLead("canonical_name").value_or(QStringLiteral("Untitled tender")));
-    s.client = read("client_name").value_or(QStringLiteral("Client not recorded"));
-    s.value = precon::number(row.value(QLatin1String("tender_value"))).value_or(0);
-    s.returnDate = effectiveTenderDeadline(row, lead);
-    s.status = read("status").value_or(QStringLiteral("approved_to_contact"));
-    s.followUpStatus = read("follow_up_status");
-    s.progress = precon::number(row.value(QLatin1String("progress"))).value_or(0);
+    s.id = precon::idText(at(Id));
+    s.name = orLead(read(TenderName), "canonical_name", "Untitled tender");
+    s.client = read(ClientName).value_or(QStringLiteral("Client not recorded"));
+    s.value = precon::number(at(TenderValue)).value_or(0);
+    s.returnDate =
+        deadlineOf(at(TenderReturnAt), at(Status), at(SubmittedAt), lead.value(QLatin1String("tender_date")));
+    s.status = read(Status).value_or(QStringLiteral("approved_to_contact"));
+    s.followUpStatus = read(FollowUpStatus);
+    s.progress = precon::number(at(Progress)).value_or(0);
     if (inRevisionCycle(s.status, s.followUpStatus) && s.progress < 0.9) {
         s.progress = 0.9;
     }
-    s.estimator = read("lead_estimator_name");
-    s.bidGateStatus = read("bid_gate_status").value_or(QStringLiteral("not_requested"));
-    if (read("origin") == QStringLiteral("external") && s.bidGateStatus == QLatin1String("bid") &&
-        !read("approver_name")) {
+    s.estimator = read(LeadEstimatorName);
+    s.bidGateStatus = read(BidGateStatus).value_or(QStringLiteral("not_requested"));
+    if (s.bidGateStatus == QLatin1String("bid") && read(Origin) == QLatin1String("external") && !read(ApproverName)) {
         s.bidGateStatus = QStringLiteral("not_requested");
     }
-    s.workstream = read("workstream").value_or(readLead("sector").value_or(QStringLiteral("Unclassified")));
-    s.outcomeAt = time("outcome_at");
-    s.masterProgrammeStatus = read("master_programme_status").value_or(QStringLiteral("excluded"));
-    if (const auto probability = precon::number(row.value(QLatin1String("master_programme_probability")))) {
+    s.workstream = orLead(read(Workstream), "sector", "Unclassified");
+    s.outcomeAt = time(OutcomeAt);
+    s.masterProgrammeStatus = read(MasterProgrammeStatus).value_or(QStringLiteral("excluded"));
+    if (const auto probability = precon::number(at(MasterProgrammeProbability))) {
         s.masterProgrammeProbability = static_cast<int>(std::round(*probability));
     }
-    s.planningProjectId = read("planning_project_id");
-    s.region = read("region").value_or(readLead("region").value_or(QStringLiteral("Unclassified")));
-    s.tenderMargin = precon::number(row.value(QLatin1String("tender_margin")));
-    s.opportunityId = read("opportunity_id");
-    s.lastFollowUpAt = time("last_follow_up_at");
-    s.nextFollowUpAt = time("next_follow_up_at");
-    s.submittedAt = time("submitted_at");
-    s.wonProjectId = read("won_project_id");
+    s.planningProjectId = read(PlanningProjectId);
+    s.region = orLead(read(Region), "region", "Unclassified");
+    s.tenderMargin = precon::number(at(TenderMargin));
+    s.opportunityId = read(OpportunityId);
+    s.lastFollowUpAt = time(LastFollowUpAt);
+    s.nextFollowUpAt = time(NextFollowUpAt);
+    s.submittedAt = time(SubmittedAt);
+    s.wonProjectId = read(WonProjectId);
     return s;
 }
 

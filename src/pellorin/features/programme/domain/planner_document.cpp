@@ -350,12 +350,12 @@ QList<PlannerColumn> PlannerProgramme::defaultColumns() {
             PlannerColumn::duration, PlannerColumn::finish, PlannerColumn::actions};
 }
 
-PlannerCalendar PlannerProgramme::calendar() const {
-    PlannerCalendar calendar;
+ProgrammeWorkingCalendar PlannerProgramme::calendar() const {
+    ProgrammeWorkingCalendar calendar;
     calendar.workingWeekDays = workingWeekDays;
     calendar.workBankHolidays = workBankHolidays;
     calendar.extraWorkingDates = QSet<QDate>(extraWorkingDates.cbegin(), extraWorkingDates.cend());
-    calendar.nonWorkingDates = nonWorkingDatesOf(nonWorkingPeriods);
+    calendar.nonWorkingPeriods = nonWorkingPeriods;
     return calendar;
 }
 
@@ -928,24 +928,6 @@ std::optional<SavedProgrammeState> decodeProgrammeState(const std::optional<QStr
         return std::nullopt;
     }
     return saved;
-}
-
-PlannerCalendar workingCalendarFromState(const std::optional<QString> &text) {
-    PlannerCalendar calendar;
-    const auto parsed = text ? parseKindedJson(text->toUtf8()) : std::nullopt;
-    if (!parsed || !parsed->isMap()) {
-        return calendar;
-    }
-    const QCborMap document = parsed->toMap();
-    calendar.workingWeekDays =
-        int(std::clamp<qint64>(intFromState(documentMember(document, "workingWeekDays")).value_or(5), 5, 7));
-    const QCborValue worked = documentMember(document, "workBankHolidays");
-    calendar.workBankHolidays = worked.isBool() && worked.toBool();
-    const QList<QDate> extra = dateSetFromState(documentMember(document, "extraWorkingDates"));
-    calendar.extraWorkingDates = QSet<QDate>(extra.cbegin(), extra.cend());
-    calendar.nonWorkingDates =
-        nonWorkingDatesOf(nonWorkingPeriodsFromState(documentMember(document, "nonWorkingPeriods")));
-    return calendar;
 }
 
 bool sameProgrammeJson(const std::optional<QString> &a, const std::optional<QString> &b) {

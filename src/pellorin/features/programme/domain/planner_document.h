@@ -43,7 +43,7 @@ struct PlannerProgramme {
 
     static QList<PlannerColumn> defaultColumns();
     // The calendar the planner schedules this programme by.
-    PlannerCalendar calendar() const;
+    ProgrammeWorkingCalendar calendar() const;
 
     bool operator==(const PlannerProgramme &) const = default;
 };
@@ -117,11 +117,6 @@ QString itemTypeName(ItemType type);
 QString dependencyTypeName(DependencyType type);
 QString plannerModeName(PlannerMode mode);
 QString plannerColumnName(PlannerColumn column);
-
-// The working calendar a stored document describes ("workingWeekDays", "workBankHolidays",
-// "extraWorkingDates", "nonWorkingPeriods"), read as the planner reads them: the one calendar by which
-// progress, reports and the planner count working days. Missing or unreadable keys give the defaults.
-PlannerCalendar workingCalendarFromState(const std::optional<QString> &text);
 
 // Whether two stored texts hold the same JSON value, whatever their key order and spacing. Both
 // absent: the same; one absent or not JSON: different.

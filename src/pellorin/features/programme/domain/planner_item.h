@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/programme/domain/programme_working_calendar.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -56,13 +58,7 @@ struct TaskDependency {
 };
 
 // A stretch of the working calendar in which no work is done (a shutdown, say).
-struct NonWorkingPeriod {
-    QDate startDate;
-    QDate endDate;  // inclusive, not before the start
-    QString reason; // trimmed, not empty
-
-    bool operator==(const NonWorkingPeriod &) const = default;
-};
+using NonWorkingPeriod = ProgrammeNonWorkingPeriod;
 
 // One entry of a programme's trade key.
 struct TradeStyle {

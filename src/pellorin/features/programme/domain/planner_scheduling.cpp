@@ -79,7 +79,7 @@ ProgrammeMovement linkedProgrammeMovement(const ProgrammeMovement &source, const
     return movement;
 }
 
-DependencyScheduler::DependencyScheduler(QList<PlannerItem> &rows, PlannerCalendar calendar)
+DependencyScheduler::DependencyScheduler(QList<PlannerItem> &rows, ProgrammeWorkingCalendar calendar)
     : m_rows(rows), m_calendar(std::move(calendar)) {
     rebuildIndex();
 }

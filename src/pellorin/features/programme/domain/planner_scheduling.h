@@ -30,7 +30,7 @@ std::optional<int> remapRemovedSegmentIndex(std::optional<int> index, const QLis
 // where a row is met again.
 class DependencyScheduler {
 public:
-    DependencyScheduler(QList<PlannerItem> &rows, PlannerCalendar calendar);
+    DependencyScheduler(QList<PlannerItem> &rows, ProgrammeWorkingCalendar calendar);
 
     // The start a link asks of its row: the predecessor's end shifted by the link's working days
     // (finish-to-start: lag + 1), with the row keeping its calendar length; none without the
@@ -56,7 +56,7 @@ private:
     const PlannerItem *row(qint64 id) const;
 
     QList<PlannerItem> &m_rows;
-    PlannerCalendar m_calendar;
+    ProgrammeWorkingCalendar m_calendar;
     QHash<qint64, qsizetype> m_positionById;
     // Predecessor id -> positions of the rows that link to it, ascending, each once.
     QHash<qint64, QList<qsizetype>> m_successors;

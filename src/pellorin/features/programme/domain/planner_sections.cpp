@@ -54,19 +54,19 @@ QList<PlannerItem> plannerActiveTasks(const QList<PlannerItem> &rows) {
 
 void sortChildren(QList<PlannerItem> &rows) { std::stable_sort(rows.begin(), rows.end(), sectionOrderedBefore); }
 
-int compareProgrammeItems(const PlannerItem &a, const PlannerItem &b, const PlannerCalendar &calendar) {
+int compareProgrammeItems(const PlannerItem &a, const PlannerItem &b, const ProgrammeWorkingCalendar &calendar) {
     if (a.startDate != b.startDate) {
         return a.startDate < b.startDate ? -1 : 1;
     }
-    const int durationA = calendar.programmeDurationFor(a);
-    const int durationB = calendar.programmeDurationFor(b);
+    const int durationA = programmeDurationFor(calendar, a);
+    const int durationB = programmeDurationFor(calendar, b);
     if (durationA != durationB) {
         return durationA < durationB ? -1 : 1;
     }
     return a.order < b.order ? -1 : (a.order > b.order ? 1 : 0);
 }
 
-void sortProgrammeByDate(QList<PlannerItem> &rows, const PlannerCalendar &calendar) {
+void sortProgrammeByDate(QList<PlannerItem> &rows, const ProgrammeWorkingCalendar &calendar) {
     const QList<PlannerItem> sections = plannerSections(rows);
     QSet<qint64> sectionIds;
     for (const PlannerItem &section : sections) {

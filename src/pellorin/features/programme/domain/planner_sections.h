@@ -27,9 +27,9 @@ QList<PlannerItem> plannerActiveTasks(const QList<PlannerItem> &rows);
 // Ascending order.
 void sortChildren(QList<PlannerItem> &rows);
 // Earlier start first, then the shorter in working days, then the lower order.
-int compareProgrammeItems(const PlannerItem &a, const PlannerItem &b, const PlannerCalendar &calendar);
+int compareProgrammeItems(const PlannerItem &a, const PlannerItem &b, const ProgrammeWorkingCalendar &calendar);
 // Renumbers the order of every row: each section (in its order) followed by its rows by date, then
 // the rows outside any section by date; 0, 1, 2 ... without gaps. List positions stay.
-void sortProgrammeByDate(QList<PlannerItem> &rows, const PlannerCalendar &calendar);
+void sortProgrammeByDate(QList<PlannerItem> &rows, const ProgrammeWorkingCalendar &calendar);
 
 } // namespace pellorin

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/values/instant.h"
+#include "features/programme/domain/programme_working_calendar.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -15,9 +16,6 @@
 #include <optional>
 
 namespace pellorin {
-
-// The working-day test of a project's working calendar: true for a day on which work is done.
-using ProgrammeWorkingDayTest = std::function<bool(const QDate &)>;
 
 // One dated bar of a split programme row.
 struct ProgrammeTaskSegment {

@@ -2,6 +2,8 @@
 
 #include "core/navigation/page_registry.h"
 #include "features/programme/presentation/project_module_setup_page.h"
+#include "features/programme/presentation/project_programme_builder_page.h"
+#include "core/navigation/app_navigation.h"
 
 namespace pellorin {
 
@@ -17,6 +19,26 @@ void registerProgrammePages() {
         }
         options.openedFromTender = request.args.value(QStringLiteral("openedFromTender")).toBool();
         return new ProjectModuleSetupPage(options);
+    });
+    registerAppPage(QStringLiteral("ProjectProgrammeBuilderPage"), [](const AppPageRequest &request) -> QWidget * {
+        ProjectProgrammeBuilderPage::Options options;
+        options.projectId = request.args.value(QStringLiteral("id")).toString();
+        options.blankProgramme = request.args.value(QStringLiteral("blankStart")).toBool();
+        const auto text = [&request](const char *key) -> std::optional<QString> {
+            const QVariant value = request.args.value(QLatin1String(key));
+            return value.isValid() && !value.isNull() ? std::optional<QString>(value.toString()) : std::nullopt;
+        };
+        options.source = text("source");
+        options.backLocation = text("returnPath");
+        options.backLabel = text("backLabel");
+        if (request.args.value(QStringLiteral("backClosesPage")).toBool()) {
+            options.onBack = []() {
+                if (AppNavigation *navigation = AppNavigation::current()) {
+                    navigation->pop();
+                }
+            };
+        }
+        return new ProjectProgrammeBuilderPage(options);
     });
 }
 

@@ -1,13 +1,20 @@
 #pragma once
 
+#include <QJsonValue>
+#include <QList>
 #include <QString>
 
 namespace pellorin {
 
-// How a project is procured; unknown names read as unconfirmed.
+// How a project, lead or tender is procured; unknown names read as unconfirmed.
 enum class ProcurementRoute { unconfirmed, traditional, designBuild };
 
 namespace procurementroute {
+
+// Every route in declaration order (the order of the route drop-down).
+inline QList<ProcurementRoute> all() {
+    return {ProcurementRoute::unconfirmed, ProcurementRoute::traditional, ProcurementRoute::designBuild};
+}
 
 inline QString name(ProcurementRoute route) {
     switch (route) {
@@ -28,6 +35,9 @@ inline QString label(ProcurementRoute route) {
     return QStringLiteral("Not yet confirmed");
 }
 
+// "ProcurementRoute." followed by the name, for logs.
+inline QString toString(ProcurementRoute route) { return QStringLiteral("ProcurementRoute.") + name(route); }
+
 // The exact value name; anything else is unconfirmed.
 inline ProcurementRoute parse(const QString &text) {
     if (text == QLatin1String("traditional")) {
@@ -37,6 +47,12 @@ inline ProcurementRoute parse(const QString &text) {
         return ProcurementRoute::designBuild;
     }
     return ProcurementRoute::unconfirmed;
+}
+
+// The same for a stored value: only a text can name a route; null, numbers and the rest are
+// unconfirmed.
+inline ProcurementRoute fromJson(const QJsonValue &value) {
+    return value.isString() ? parse(value.toString()) : ProcurementRoute::unconfirmed;
 }
 
 } // namespace procurementroute

@@ -34,7 +34,7 @@ namespace pellorin {
 
 namespace {
 
-const char *const notSavedMessage =
+const char *const healthNotSavedMessage =
     "Not saved. Refresh if another person changed this record, or check your access and required fields.";
 
 // A caption above its control.
@@ -692,7 +692,7 @@ QCoro::Task<> ProjectHealthCheckPage::save(ProjectActionItem check, QJsonObject 
         }
     } catch (...) {
         if (page) {
-            showTransientMessage(page, QString::fromUtf8(notSavedMessage));
+            showTransientMessage(page, QString::fromUtf8(healthNotSavedMessage));
         }
     }
 }

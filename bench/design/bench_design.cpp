@@ -1,0 +1,76 @@
+// The design register PDF of a large register: 2,000 records, a tenth of them with updates long
+// enough for the update appendix, with the record details appendix. Target: at least 50 pages per
+// second (the "pages_per_second" counter).
+
+#include "features/design/data/design_register_pdf_service.h"
+#include "pdfkit/pdfkit.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QRegularExpression>
+
+using namespace pellorin;
+
+namespace {
+
+QList<DesignRecord> largeRegister(const QString &projectId) {
+    QList<DesignRecord> records;
+    for (int i = 0; i < 2000; ++i) {
+        DesignRecord record;
+        record.id = QStringLiteral("design-%1").arg(i);
+        record.projectId = projectId;
+        record.title = QStringLiteral("Coordinated services layout for level %1, riser %2").arg(i % 12).arg(i % 7);
+        record.kind = static_cast<DesignRecordKind>(i % 12);
+        record.status = static_cast<DesignRecordStatus>(i % 8);
+        record.ribaStage = i % 9 == 8 ? std::nullopt : std::optional(static_cast<DesignStage>(i % 8));
+        record.owner = QStringLiteral("Designer %1").arg(i % 40);
+        record.reference = QStringLiteral("M-%1").arg(100 + i);
+        record.revision = QStringLiteral("P%1").arg(i % 5);
+        record.dueDate = QDate(2026, 1, 1).addDays(i % 300);
+        record.notes = QStringLiteral("Coordinate with the structural engineer before release.");
+        record.currentUpdate =
+            i % 10 == 0
+                ? QStringLiteral("Comments received from the client's adviser; revised issue due. ").repeated(14)
+                : QStringLiteral("Issued for comment, awaiting the engineer's response.");
+        records << record;
+    }
+    return records;
+}
+
+void registerPdf(benchmark::State &state) {
+    Project project;
+    project.id = QStringLiteral("bench-project");
+    project.projectName = QStringLiteral("Benchmark Quarter");
+    project.jobNumber = QStringLiteral("J-001");
+    const QList<DesignRecord> records = largeRegister(project.id);
+    DesignRegisterPdfOptions options;
+    options.combined = true;
+    options.groupByStage = true;
+    options.reportTitle = QStringLiteral("Design Management Register");
+    qint64 pages = 0;
+    for (auto _ : state) {
+        const QByteArray pdf = pdfkit::renderPdf(
+            DesignRegisterPdfService::document(ProgrammeTitleDefaults::builtIn(), project, records, options));
+        static const QRegularExpression pageObject(QStringLiteral("/Type\\s*/Page[^s]"));
+        pages = QString::fromLatin1(pdf).count(pageObject);
+        benchmark::DoNotOptimize(pdf.size());
+    }
+    state.counters["pages"] = double(pages);
+    state.counters["pages_per_second"] =
+        benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(registerPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,65 @@
+#include "core/platform/file_download.h"
+
+#include "core/errors/app_error.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace pellorin {
+
+namespace {
+
+QCoro::Task<std::optional<QString>> choosePlatformSaveLocation(QString title, QString fileName) {
+    // The platform's own panel over the active window; the suggested name alone, so the panel opens
+    // where the platform chooses.
+    const QString chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), title, fileName);
+    co_return chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
+}
+
+SaveLocationChooser &downloadChooser() {
+    static SaveLocationChooser current = choosePlatformSaveLocation;
+    return current;
+}
+
+} // namespace
+
+void setDownloadSaveLocationChooser(SaveLocationChooser chooser) {
+    downloadChooser() = chooser ? std::move(chooser) : SaveLocationChooser(choosePlatformSaveLocation);
+}
+
+QString downloadSuggestedName(const QString &fileName) {
+    const qsizetype cut = std::max(fileName.lastIndexOf(u'/'), fileName.lastIndexOf(u'\\'));
+    return cut >= 0 ? fileName.mid(cut + 1) : fileName;
+}
+
+QString downloadPanelTitle(const QString &contentType) {
+    return contentType == QLatin1String("application/pdf") ? QStringLiteral("Save PDF") : QStringLiteral("Save file");
+}
+
+QCoro::Task<bool> saveBytesToChosenFile(SaveLocationChooser choose, QByteArray bytes, QString fileName, QString title) {
+    const std::optional<QString> chosen = co_await choose(title, downloadSuggestedName(fileName));
+    if (!chosen || chosen->isEmpty()) {
+        co_return false;
+    }
+    QSaveFile file(*chosen);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        throw AppError(QStringLiteral("The file could not be saved to %1.").arg(QFileInfo(*chosen).fileName()));
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> downloadBinaryFile(QByteArray bytes, QString fileName, QString contentType) {
+    const SaveLocationChooser choose = downloadChooser();
+    co_return co_await saveBytesToChosenFile(choose, std::move(bytes), std::move(fileName),
+                                             downloadPanelTitle(contentType));
+}
+
+QCoro::Task<bool> downloadTextFile(QString text, QString fileName) {
+    co_return co_await downloadBinaryFile(text.toUtf8(), std::move(fileName), QStringLiteral("text/csv;charset=utf-8"));
+}
+
+} // namespace pellorin

@@ -1,0 +1,40 @@
+#include "features/cvr/domain/cvr_financial_position.h"
+
+#include "features/commercial/domain/commercial_statement_summary.h"
+#include "features/commercial/domain/financial_statements.h"
+#include "features/cvr/domain/cvr_money.h"
+
+namespace pellorin {
+
+CvrFinancialPosition CvrFinancialPosition::fromCommercial(const std::optional<QJsonObject> &document,
+                                                          const QString &statementId, const Project &project) {
+    const CommercialStatementSummary summary = CommercialStatementSummary::fromProjectAndJson(project, document);
+    if (statementId == cvrCombinedStatementId) {
+        return {QStringLiteral("Combined project"), summary.contractSum + summary.approvedMovement,
+                summary.pendingMovement};
+    }
+    for (const CommercialNamedStatementSummary &statement : summary.statements) {
+        if (statement.id == statementId) {
+            return {statement.name, statement.approvedFinalAccount(), statement.pendingMovement};
+        }
+    }
+    const QList<ProjectFinancialStatement> statements =
+        projectFinancialStatements(project, document.value_or(QJsonObject()));
+    return {financialStatementName(statements, statementId), 0, 0};
+}
+
+qint64 CvrFinancialPosition::currentAgreedValuePence() const { return cvrPence(currentAgreedValue); }
+
+double CvrFinancialPosition::forecastProfit(const CvrRecord &record) const {
+    return double(currentAgreedValuePence() - record.forecastFinalCostPence()) / 100;
+}
+
+double CvrFinancialPosition::forecastMargin(const CvrRecord &record) const {
+    const qint64 agreed = currentAgreedValuePence();
+    if (agreed == 0) {
+        return 0;
+    }
+    return double(agreed - record.forecastFinalCostPence()) / double(agreed) * 100;
+}
+
+} // namespace pellorin

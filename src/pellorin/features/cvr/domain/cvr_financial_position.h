@@ -1,0 +1,30 @@
+#pragma once
+
+#include "features/cvr/domain/cvr_record.h"
+#include "features/projects/domain/project.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+namespace pellorin {
+
+// The value agreed with the client for the statement a CVR record belongs to, against which its
+// forecast profit and margin are measured.
+struct CvrFinancialPosition {
+    QString statementName;
+    double currentAgreedValue = 0; // pounds
+    double pendingMovement = 0;    // pounds
+
+    // Never fails: an unknown statement gets the statement list's fallback name and zero values.
+    static CvrFinancialPosition fromCommercial(const std::optional<QJsonObject> &document, const QString &statementId,
+                                               const Project &project);
+
+    qint64 currentAgreedValuePence() const;
+    double forecastProfit(const CvrRecord &record) const;
+    // Percent of the agreed value, unrounded; 0 when the agreed value is 0 pence.
+    double forecastMargin(const CvrRecord &record) const;
+};
+
+} // namespace pellorin

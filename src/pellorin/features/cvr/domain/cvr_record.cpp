@@ -1,0 +1,684 @@
+#include "features/cvr/domain/cvr_record.h"
+
+#include "core/values/row_reader.h"
+#include "features/cvr/domain/cvr_money.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QSet>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+
+namespace pellorin {
+
+namespace {
+
+const CvrSection recSectionOrder[] = {
+    CvrSection::provisionalSums, CvrSection::preliminaries, CvrSection::subcontractors, CvrSection::materials,
+    CvrSection::plant,           CvrSection::labour,        CvrSection::contingency};
+
+QString recText(const QJsonObject &map, const QString &key, const QString &fallback = {}) {
+    return rows::textForm(map.value(key)).value_or(fallback);
+}
+
+std::optional<QString> recOptionalText(const QJsonObject &map, const QString &key) {
+    return rows::textForm(map.value(key));
+}
+
+double recMoney(const QJsonObject &map, const QString &key) {
+    return cvrMoneyFromJson(map.value(key), map.value(key + QStringLiteral("_pence")));
+}
+
+bool recFlag(const QJsonObject &map, const QString &key) {
+    const QJsonValue value = map.value(key);
+    return value.isBool() && value.toBool();
+}
+
+std::optional<Instant> recInstant(const QJsonValue &value) {
+    if (!value.isString()) {
+        return std::nullopt;
+    }
+    return Instant::parse(value.toString());
+}
+
+QDate recDate(const QJsonValue &value) {
+    const std::optional<Instant> instant = recInstant(value);
+    return instant ? instant->calendarDate() : QDate::currentDate();
+}
+
+// The maps of a list key; absent or null is an empty list, any other kind fails the read.
+QList<QJsonObject> recList(const QJsonObject &map, const QString &key) {
+    const QJsonValue value = map.value(key);
+    if (value.isUndefined() || value.isNull()) {
+        return {};
+    }
+    if (!value.isArray()) {
+        throw CvrFormatError(QStringLiteral("The CVR record could not be read: \"%1\" is not a list.").arg(key));
+    }
+    QList<QJsonObject> out;
+    for (const QJsonValue &item : value.toArray()) {
+        if (item.isObject()) {
+            out.append(item.toObject());
+        }
+    }
+    return out;
+}
+
+template<typename T>
+QList<T> recEntries(const QJsonObject &map, const QString &key) {
+    QList<T> out;
+    for (const QJsonObject &item : recList(map, key)) {
+        out.append(T::fromJson(item));
+    }
+    return out;
+}
+
+template<typename T>
+QJsonArray recWriteEntries(const QList<T> &items) {
+    QJsonArray out;
+    for (const T &item : items) {
+        out.append(item.toJson());
+    }
+    return out;
+}
+
+QStringList recSet(const QJsonObject &map, const QString &key) {
+    const QJsonValue value = map.value(key);
+    if (value.isUndefined() || value.isNull()) {
+        return {};
+    }
+    if (!value.isArray()) {
+        throw CvrFormatError(QStringLiteral("The CVR record could not be read: \"%1\" is not a list.").arg(key));
+    }
+    QStringList out;
+    for (const QJsonValue &item : value.toArray()) {
+        addToCvrSet(out, rows::textForm(item).value_or(QStringLiteral("null")));
+    }
+    return out;
+}
+
+QJsonArray recSortedSet(QStringList set) {
+    std::sort(set.begin(), set.end());
+    return QJsonArray::fromStringList(set);
+}
+
+QMap<QString, double> recNumberMap(const QJsonValue &value) {
+    QMap<QString, double> out;
+    if (!value.isObject()) {
+        return out;
+    }
+    const QJsonObject map = value.toObject();
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        out.insert(it.key(), cvr::number(it.value(), 0));
+    }
+    return out;
+}
+
+QJsonObject recWriteNumberMap(const QMap<QString, double> &map) {
+    QJsonObject out;
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        out.insert(it.key(), it.value());
+    }
+    return out;
+}
+
+void recWriteMoney(QJsonObject &out, const QString &key, double pounds) {
+    out.insert(key, pounds);
+    out.insert(key + QStringLiteral("_pence"), cvrPence(pounds));
+}
+
+// UTC with milliseconds, three more digits only when the microseconds are not zero.
+QString recWriteTime(const Instant &instant) {
+    return Instant::fromUtcMicroseconds(instant.utcMicroseconds()).toIsoText();
+}
+
+QString recIdOr(const QJsonObject &map) {
+    const std::optional<QString> id = recOptionalText(map, QStringLiteral("id"));
+    return id ? *id : newCvrId();
+}
+
+// A log entry added to or removed from a line, with the line's total kept in step in pence.
+template<typename Entry>
+void recAddLogged(QList<Entry> &log, double &total, const Entry &entry) {
+    log.append(entry);
+    total = double(cvrPence(total) + cvrPence(entry.amount)) / 100;
+}
+
+template<typename Entry>
+void recRemoveLogged(QList<Entry> &log, double &total, const QString &entryId) {
+    qint64 removed = 0;
+    log.removeIf([&](const Entry &entry) {
+        if (entry.id != entryId) {
+            return false;
+        }
+        removed += cvrPence(entry.amount);
+        return true;
+    });
+    total = double(cvrPence(total) - removed) / 100;
+}
+
+template<typename Entry>
+qint64 recSumAmountsPence(const QList<Entry> &entries) {
+    qint64 sum = 0;
+    for (const Entry &entry : entries) {
+        sum += cvrPence(entry.amount);
+    }
+    return sum;
+}
+
+} // namespace
+
+QString cvrSectionKey(CvrSection section) {
+    switch (section) {
+    case CvrSection::provisionalSums: return QStringLiteral("provisionalSums");
+    case CvrSection::preliminaries: return QStringLiteral("preliminaries");
+    case CvrSection::subcontractors: return QStringLiteral("subcontractors");
+    case CvrSection::materials: return QStringLiteral("materials");
+    case CvrSection::plant: return QStringLiteral("plant");
+    case CvrSection::labour: return QStringLiteral("labour");
+    case CvrSection::contingency: return QStringLiteral("contingency");
+    }
+    return QStringLiteral("preliminaries");
+}
+
+QString cvrSectionDisplayName(CvrSection section) {
+    switch (section) {
+    case CvrSection::provisionalSums: return QStringLiteral("Provisional Sums");
+    case CvrSection::preliminaries: return QStringLiteral("Preliminaries");
+    case CvrSection::subcontractors: return QStringLiteral("Subcontractors");
+    case CvrSection::materials: return QStringLiteral("Materials");
+    case CvrSection::plant: return QStringLiteral("Plant");
+    case CvrSection::labour: return QStringLiteral("Labour");
+    case CvrSection::contingency: return QStringLiteral("Contingency");
+    }
+    return QStringLiteral("Preliminaries");
+}
+
+CvrSection cvrSectionFromKey(const QString &key) {
+    for (CvrSection section : recSectionOrder) {
+        if (cvrSectionKey(section) == key) {
+            return section;
+        }
+    }
+    return CvrSection::preliminaries;
+}
+
+QList<CvrSection> allCvrSections() { return QList<CvrSection>(std::begin(recSectionOrder), std::end(recSectionOrder)); }
+
+QString newCvrId() {
+    static std::atomic<qint64> counter{0};
+    const qint64 micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    return QStringLiteral("cvr-%1-%2").arg(micros).arg(counter.fetch_add(1) + 1);
+}
+
+QString newCvrSectionId() { return QStringLiteral("custom-") + newCvrId(); }
+
+QList<CvrSectionDefinition> defaultCvrSections() {
+    QList<CvrSectionDefinition> out;
+    for (CvrSection section : recSectionOrder) {
+        out.append(CvrSectionDefinition{cvrSectionKey(section), cvrSectionDisplayName(section), section});
+    }
+    return out;
+}
+
+void addToCvrSet(QStringList &set, const QString &value) {
+    if (!set.contains(value)) {
+        set.append(value);
+    }
+}
+
+QString normaliseCvrTrade(const QString &trade) {
+    const QString lower = trade.trimmed().toLower().replace(u'&', QStringLiteral("and"));
+    QString out;
+    out.reserve(lower.size());
+    bool inGap = false;
+    for (QChar c : lower) {
+        if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')) {
+            if (inGap && !out.isEmpty()) {
+                out.append(u' ');
+            }
+            inGap = false;
+            out.append(c);
+        } else {
+            inGap = true;
+        }
+    }
+    return out;
+}
+
+bool includeProgrammeTrade(const QString &trade) {
+    static const QStringList excluded{QStringLiteral("summary"),     QStringLiteral("client"),
+                                      QStringLiteral("prelim"),      QStringLiteral("prelims"),
+                                      QStringLiteral("preliminary"), QStringLiteral("preliminaries")};
+    const QString key = normaliseCvrTrade(trade);
+    return !key.isEmpty() && !excluded.contains(key);
+}
+
+// Sections.
+
+CvrSectionDefinition CvrSectionDefinition::fromJson(const QJsonObject &map) {
+    CvrSectionDefinition out;
+    out.baseSection = cvrSectionFromKey(recText(map, QStringLiteral("base_section")));
+    out.id = recText(map, QStringLiteral("id"), cvrSectionKey(out.baseSection));
+    const QString name = recText(map, QStringLiteral("name")).trimmed();
+    out.name = name.isEmpty() ? cvrSectionDisplayName(out.baseSection) : name;
+    return out;
+}
+
+QJsonObject CvrSectionDefinition::toJson() const {
+    return QJsonObject{{QStringLiteral("id"), id},
+                       {QStringLiteral("name"), name},
+                       {QStringLiteral("base_section"), cvrSectionKey(baseSection)}};
+}
+
+// Entries and postings.
+
+CvrCostEntry CvrCostEntry::fromJson(const QJsonObject &map) {
+    CvrCostEntry out;
+    out.id = recIdOr(map);
+    out.date = recDate(map.value(QStringLiteral("date")));
+    out.amount = recMoney(map, QStringLiteral("amount"));
+    out.supplier = recText(map, QStringLiteral("supplier"));
+    out.reference = recText(map, QStringLiteral("reference"));
+    out.notes = recText(map, QStringLiteral("notes"));
+    return out;
+}
+
+QJsonObject CvrCostEntry::toJson() const {
+    QJsonObject out{{QStringLiteral("id"), id}, {QStringLiteral("date"), cvr::dateText(date)}};
+    recWriteMoney(out, QStringLiteral("amount"), amount);
+    out.insert(QStringLiteral("supplier"), supplier);
+    out.insert(QStringLiteral("reference"), reference);
+    out.insert(QStringLiteral("notes"), notes);
+    return out;
+}
+
+CvrApprovedChangeEntry CvrApprovedChangeEntry::fromJson(const QJsonObject &map) {
+    CvrApprovedChangeEntry out;
+    out.id = recIdOr(map);
+    out.date = recDate(map.value(QStringLiteral("date")));
+    out.description = recText(map, QStringLiteral("description"));
+    out.amount = recMoney(map, QStringLiteral("amount"));
+    out.reference = recText(map, QStringLiteral("reference"));
+    out.notes = recText(map, QStringLiteral("notes"));
+    out.sourceKey = recOptionalText(map, QStringLiteral("source_key"));
+    const QJsonValue value = map.value(QStringLiteral("client_approved_value"));
+    const QJsonValue pence = map.value(QStringLiteral("client_approved_value_pence"));
+    if (!(value.isUndefined() || value.isNull()) || !(pence.isUndefined() || pence.isNull())) {
+        out.clientApprovedValue = cvrMoneyFromJson(value, pence);
+    }
+    return out;
+}
+
+QJsonObject CvrApprovedChangeEntry::toJson() const {
+    QJsonObject out{{QStringLiteral("id"), id},
+                    {QStringLiteral("date"), cvr::dateText(date)},
+                    {QStringLiteral("description"), description}};
+    recWriteMoney(out, QStringLiteral("amount"), amount);
+    out.insert(QStringLiteral("reference"), reference);
+    out.insert(QStringLiteral("notes"), notes);
+    if (sourceKey) {
+        out.insert(QStringLiteral("source_key"), *sourceKey);
+    }
+    if (clientApprovedValue) {
+        recWriteMoney(out, QStringLiteral("client_approved_value"), *clientApprovedValue);
+    }
+    return out;
+}
+
+CvrClientVariationEntry CvrClientVariationEntry::fromJson(const QJsonObject &map) {
+    CvrClientVariationEntry out;
+    out.id = recIdOr(map);
+    out.date = recDate(map.value(QStringLiteral("date")));
+    out.description = recText(map, QStringLiteral("description"));
+    out.amount = recMoney(map, QStringLiteral("amount"));
+    out.reference = recText(map, QStringLiteral("reference"));
+    out.notes = recText(map, QStringLiteral("notes"));
+    return out;
+}
+
+QJsonObject CvrClientVariationEntry::toJson() const {
+    QJsonObject out{{QStringLiteral("id"), id},
+                    {QStringLiteral("date"), cvr::dateText(date)},
+                    {QStringLiteral("description"), description}};
+    recWriteMoney(out, QStringLiteral("amount"), amount);
+    out.insert(QStringLiteral("reference"), reference);
+    out.insert(QStringLiteral("notes"), notes);
+    return out;
+}
+
+CvrTransfer CvrTransfer::fromJson(const QJsonObject &map) {
+    CvrTransfer out;
+    out.id = recIdOr(map);
+    out.fromLineId = recText(map, QStringLiteral("from_line_id"));
+    out.toLineId = recText(map, QStringLiteral("to_line_id"));
+    out.amount = recMoney(map, QStringLiteral("amount"));
+    out.createdAt = recInstant(map.value(QStringLiteral("created_at"))).value_or(Instant::now());
+    out.note = recText(map, QStringLiteral("note"));
+    return out;
+}
+
+QJsonObject CvrTransfer::toJson() const {
+    QJsonObject out{{QStringLiteral("id"), id},
+                    {QStringLiteral("from_line_id"), fromLineId},
+                    {QStringLiteral("to_line_id"), toLineId}};
+    recWriteMoney(out, QStringLiteral("amount"), amount);
+    out.insert(QStringLiteral("created_at"), recWriteTime(createdAt));
+    out.insert(QStringLiteral("note"), note);
+    return out;
+}
+
+CvrContraCharge CvrContraCharge::fromJson(const QJsonObject &map) {
+    CvrContraCharge out;
+    out.id = recIdOr(map);
+    out.responsibleLineId = recText(map, QStringLiteral("responsible_line_id"));
+    out.affectedLineId = recText(map, QStringLiteral("affected_line_id"));
+    out.amount = recMoney(map, QStringLiteral("amount"));
+    out.status = recText(map, QStringLiteral("status")) == QLatin1String("agreed") ? CvrContraChargeStatus::agreed
+                                                                                   : CvrContraChargeStatus::pending;
+    out.createdAt = recInstant(map.value(QStringLiteral("created_at"))).value_or(Instant::now());
+    out.note = recText(map, QStringLiteral("note"));
+    return out;
+}
+
+QJsonObject CvrContraCharge::toJson() const {
+    QJsonObject out{{QStringLiteral("id"), id},
+                    {QStringLiteral("responsible_line_id"), responsibleLineId},
+                    {QStringLiteral("affected_line_id"), affectedLineId}};
+    recWriteMoney(out, QStringLiteral("amount"), amount);
+    out.insert(QStringLiteral("status"),
+               status == CvrContraChargeStatus::agreed ? QStringLiteral("agreed") : QStringLiteral("pending"));
+    out.insert(QStringLiteral("created_at"), recWriteTime(createdAt));
+    out.insert(QStringLiteral("note"), note);
+    return out;
+}
+
+CvrRiskOpportunity CvrRiskOpportunity::fromJson(const QJsonObject &map) {
+    CvrRiskOpportunity out;
+    out.id = recIdOr(map);
+    out.type = recText(map, QStringLiteral("type")) == QLatin1String("opportunity")
+                   ? CvrRiskOpportunityType::opportunity
+                   : CvrRiskOpportunityType::risk;
+    out.description = recText(map, QStringLiteral("description"));
+    out.value = std::abs(recMoney(map, QStringLiteral("value")));
+    out.notes = recText(map, QStringLiteral("notes"));
+    return out;
+}
+
+QJsonObject CvrRiskOpportunity::toJson() const {
+    QJsonObject out{{QStringLiteral("id"), id},
+                    {QStringLiteral("type"), type == CvrRiskOpportunityType::opportunity ? QStringLiteral("opportunity")
+                                                                                         : QStringLiteral("risk")},
+                    {QStringLiteral("description"), description}};
+    recWriteMoney(out, QStringLiteral("value"), std::abs(value));
+    out.insert(QStringLiteral("notes"), notes);
+    return out;
+}
+
+// Lines.
+
+CvrCostLine CvrCostLine::fromJson(const QJsonObject &map) {
+    CvrCostLine out;
+    out.id = recIdOr(map);
+    out.section = cvrSectionFromKey(recText(map, QStringLiteral("section")));
+    out.description = recText(map, QStringLiteral("description"));
+    out.reference = recText(map, QStringLiteral("reference"));
+    out.sourceKey = recOptionalText(map, QStringLiteral("source_key"));
+    out.customSectionId = recOptionalText(map, QStringLiteral("custom_section_id"));
+    out.sourceManaged = recFlag(map, QStringLiteral("source_managed"));
+    out.clientValue = recMoney(map, QStringLiteral("client_value"));
+    out.clientVariationEntries = recEntries<CvrClientVariationEntry>(map, QStringLiteral("client_variation_entries"));
+    out.originalBudget = recMoney(map, QStringLiteral("original_budget"));
+    out.approvedChanges = recMoney(map, QStringLiteral("approved_changes"));
+    out.approvedChangeEntries = recEntries<CvrApprovedChangeEntry>(map, QStringLiteral("approved_change_entries"));
+    out.budgetTransfer = recMoney(map, QStringLiteral("budget_transfer"));
+    out.incomeTransfer = recMoney(map, QStringLiteral("income_transfer"));
+    out.contraChargeAdjustment = recMoney(map, QStringLiteral("contra_charge_adjustment"));
+    out.committedCost = recMoney(map, QStringLiteral("committed_cost"));
+    out.actualCost = recMoney(map, QStringLiteral("actual_cost"));
+    out.costEntries = recEntries<CvrCostEntry>(map, QStringLiteral("cost_entries"));
+    out.accruedCost = recMoney(map, QStringLiteral("accrued_cost"));
+    out.accrualManualOverride = recFlag(map, QStringLiteral("accrual_manual_override"));
+    out.forecastToComplete = recMoney(map, QStringLiteral("forecast_to_complete"));
+    out.forecastManualOverride = recFlag(map, QStringLiteral("forecast_manual_override"));
+    out.notes = recText(map, QStringLiteral("notes"));
+    return out;
+}
+
+QJsonObject CvrCostLine::toJson() const {
+    QJsonObject out{{QStringLiteral("id"), id},
+                    {QStringLiteral("section"), cvrSectionKey(section)},
+                    {QStringLiteral("description"), description},
+                    {QStringLiteral("reference"), reference}};
+    if (sourceKey) {
+        out.insert(QStringLiteral("source_key"), *sourceKey);
+    }
+    if (customSectionId) {
+        out.insert(QStringLiteral("custom_section_id"), *customSectionId);
+    }
+    out.insert(QStringLiteral("source_managed"), sourceManaged);
+    recWriteMoney(out, QStringLiteral("client_value"), clientValue);
+    out.insert(QStringLiteral("client_variation_entries"), recWriteEntries(clientVariationEntries));
+    recWriteMoney(out, QStringLiteral("original_budget"), originalBudget);
+    recWriteMoney(out, QStringLiteral("approved_changes"), approvedChanges);
+    out.insert(QStringLiteral("approved_change_entries"), recWriteEntries(approvedChangeEntries));
+    recWriteMoney(out, QStringLiteral("budget_transfer"), budgetTransfer);
+    recWriteMoney(out, QStringLiteral("income_transfer"), incomeTransfer);
+    recWriteMoney(out, QStringLiteral("contra_charge_adjustment"), contraChargeAdjustment);
+    recWriteMoney(out, QStringLiteral("committed_cost"), committedCost);
+    recWriteMoney(out, QStringLiteral("actual_cost"), actualCost);
+    out.insert(QStringLiteral("cost_entries"), recWriteEntries(costEntries));
+    recWriteMoney(out, QStringLiteral("accrued_cost"), accruedCost);
+    out.insert(QStringLiteral("accrual_manual_override"), accrualManualOverride);
+    recWriteMoney(out, QStringLiteral("forecast_to_complete"), forecastToComplete);
+    out.insert(QStringLiteral("forecast_manual_override"), forecastManualOverride);
+    out.insert(QStringLiteral("notes"), notes);
+    return out;
+}
+
+CvrCostLine CvrCostLine::copyStructure() const {
+    CvrCostLine out;
+    out.section = section;
+    out.customSectionId = customSectionId;
+    out.description = description;
+    out.reference = reference;
+    return out;
+}
+
+qint64 CvrCostLine::clientValuePence() const { return cvrPence(clientValue); }
+qint64 CvrCostLine::originalBudgetPence() const { return cvrPence(originalBudget); }
+qint64 CvrCostLine::approvedChangesPence() const { return cvrPence(approvedChanges); }
+qint64 CvrCostLine::budgetTransferPence() const { return cvrPence(budgetTransfer); }
+qint64 CvrCostLine::incomeTransferPence() const { return cvrPence(incomeTransfer); }
+qint64 CvrCostLine::contraChargeAdjustmentPence() const { return cvrPence(contraChargeAdjustment); }
+qint64 CvrCostLine::committedCostPence() const { return cvrPence(committedCost); }
+qint64 CvrCostLine::actualCostPence() const { return cvrPence(actualCost); }
+qint64 CvrCostLine::accruedCostPence() const { return cvrPence(accruedCost); }
+qint64 CvrCostLine::forecastToCompletePence() const { return cvrPence(forecastToComplete); }
+
+qint64 CvrCostLine::revisedBudgetPence() const {
+    return originalBudgetPence() + approvedChangesPence() + budgetTransferPence();
+}
+
+qint64 CvrCostLine::forecastFinalCostPence() const {
+    const qint64 actual = actualCostPence();
+    const qint64 spent = actual + accruedCostPence() + forecastToCompletePence();
+    const qint64 base = spent > actual ? spent : actual;
+    const qint64 forecast = base + contraChargeAdjustmentPence();
+    return forecast > 0 ? forecast : 0;
+}
+
+qint64 CvrCostLine::manualClientVariationsPence() const { return recSumAmountsPence(clientVariationEntries); }
+
+void CvrCostLine::addCostEntry(const CvrCostEntry &entry) { recAddLogged(costEntries, actualCost, entry); }
+
+void CvrCostLine::removeCostEntry(const QString &entryId) { recRemoveLogged(costEntries, actualCost, entryId); }
+
+void CvrCostLine::addApprovedChangeEntry(const CvrApprovedChangeEntry &entry) {
+    recAddLogged(approvedChangeEntries, approvedChanges, entry);
+}
+
+void CvrCostLine::removeApprovedChangeEntry(const QString &entryId) {
+    recRemoveLogged(approvedChangeEntries, approvedChanges, entryId);
+}
+
+void CvrCostLine::removeClientVariationEntry(const QString &entryId) {
+    clientVariationEntries.removeIf([&](const CvrClientVariationEntry &entry) { return entry.id == entryId; });
+}
+
+// Records.
+
+CvrRecord CvrRecord::blank(const QString &statementId) {
+    CvrRecord out;
+    out.financialStatementId = statementId;
+    return out;
+}
+
+CvrRecord CvrRecord::fromJson(const QJsonObject &map) {
+    CvrRecord out;
+    out.financialStatementId = recText(map, QStringLiteral("financial_statement_id"), cvrCombinedStatementId);
+    out.periodEnding = recDate(map.value(QStringLiteral("period_ending")));
+    out.targetMarginPercent = cvr::number(map.value(QStringLiteral("target_margin_percent")), 10);
+    out.proposedMarginPercent = cvr::nullableNumber(map.value(QStringLiteral("proposed_margin_percent"))).value_or(15);
+    for (const QJsonObject &line : recList(map, QStringLiteral("lines"))) {
+        out.lines.append(CvrCostLine::fromJson(line));
+    }
+    const QJsonValue sections = map.value(QStringLiteral("sections"));
+    if (sections.isArray()) {
+        out.sections.clear();
+        for (const QJsonValue &item : sections.toArray()) {
+            if (item.isObject()) {
+                out.sections.append(CvrSectionDefinition::fromJson(item.toObject()));
+            }
+        }
+    }
+    out.transfers = recEntries<CvrTransfer>(map, QStringLiteral("transfers"));
+    out.incomeTransfers = recEntries<CvrTransfer>(map, QStringLiteral("income_transfers"));
+    out.contraCharges = recEntries<CvrContraCharge>(map, QStringLiteral("contra_charges"));
+    out.risksAndOpportunities = recEntries<CvrRiskOpportunity>(map, QStringLiteral("risks_and_opportunities"));
+    out.excludedProgrammeTrades = recSet(map, QStringLiteral("excluded_programme_trades"));
+    out.excludedSourceKeys = recSet(map, QStringLiteral("excluded_source_keys"));
+    out.updatedAt = recInstant(map.value(QStringLiteral("updated_at")));
+    out.closedAt = recInstant(map.value(QStringLiteral("closed_at")));
+    out.snapshotStatementName = recOptionalText(map, QStringLiteral("snapshot_statement_name"));
+    out.snapshotCurrentAgreedValue = cvr::nullableNumber(map.value(QStringLiteral("snapshot_current_agreed_value")));
+    out.snapshotPendingMovement = cvr::nullableNumber(map.value(QStringLiteral("snapshot_pending_movement")));
+    out.snapshotApprovedVariationTotal =
+        cvr::nullableNumber(map.value(QStringLiteral("snapshot_approved_variation_total")));
+    out.snapshotApprovedClientVariationsByLineId =
+        recNumberMap(map.value(QStringLiteral("snapshot_approved_client_variations_by_line_id")));
+    out.snapshotProgrammeProgressByLineId =
+        recNumberMap(map.value(QStringLiteral("snapshot_programme_progress_by_line_id")));
+    const QJsonValue labour = map.value(QStringLiteral("snapshot_labour_model"));
+    out.snapshotLabourModel = labour.isObject() ? labour.toObject() : QJsonObject();
+    return out;
+}
+
+QJsonObject CvrRecord::toJson() const {
+    QJsonObject out{{QStringLiteral("schema_version"), 4},
+                    {QStringLiteral("financial_statement_id"), financialStatementId},
+                    {QStringLiteral("period_ending"), cvr::dateText(periodEnding)},
+                    {QStringLiteral("target_margin_percent"), targetMarginPercent},
+                    {QStringLiteral("proposed_margin_percent"), proposedMarginPercent},
+                    {QStringLiteral("excluded_programme_trades"), recSortedSet(excludedProgrammeTrades)},
+                    {QStringLiteral("excluded_source_keys"), recSortedSet(excludedSourceKeys)},
+                    {QStringLiteral("updated_at"), recWriteTime(updatedAt.value_or(Instant::now()))}};
+    if (closedAt) {
+        out.insert(QStringLiteral("closed_at"), recWriteTime(*closedAt));
+    }
+    if (snapshotStatementName) {
+        out.insert(QStringLiteral("snapshot_statement_name"), *snapshotStatementName);
+    }
+    if (snapshotCurrentAgreedValue) {
+        out.insert(QStringLiteral("snapshot_current_agreed_value"), *snapshotCurrentAgreedValue);
+    }
+    if (snapshotPendingMovement) {
+        out.insert(QStringLiteral("snapshot_pending_movement"), *snapshotPendingMovement);
+    }
+    if (snapshotApprovedVariationTotal) {
+        out.insert(QStringLiteral("snapshot_approved_variation_total"), *snapshotApprovedVariationTotal);
+    }
+    if (!snapshotApprovedClientVariationsByLineId.isEmpty()) {
+        out.insert(QStringLiteral("snapshot_approved_client_variations_by_line_id"),
+                   recWriteNumberMap(snapshotApprovedClientVariationsByLineId));
+    }
+    if (!snapshotProgrammeProgressByLineId.isEmpty()) {
+        out.insert(QStringLiteral("snapshot_programme_progress_by_line_id"),
+                   recWriteNumberMap(snapshotProgrammeProgressByLineId));
+    }
+    if (!snapshotLabourModel.isEmpty()) {
+        out.insert(QStringLiteral("snapshot_labour_model"), snapshotLabourModel);
+    }
+    out.insert(QStringLiteral("sections"), recWriteEntries(sections));
+    out.insert(QStringLiteral("lines"), recWriteEntries(lines));
+    out.insert(QStringLiteral("transfers"), recWriteEntries(transfers));
+    out.insert(QStringLiteral("income_transfers"), recWriteEntries(incomeTransfers));
+    out.insert(QStringLiteral("contra_charges"), recWriteEntries(contraCharges));
+    out.insert(QStringLiteral("risks_and_opportunities"), recWriteEntries(risksAndOpportunities));
+    return out;
+}
+
+bool CvrRecord::hasSection(const QString &sectionId) const {
+    return std::any_of(sections.begin(), sections.end(),
+                       [&](const CvrSectionDefinition &section) { return section.id == sectionId; });
+}
+
+CvrCostLine *CvrRecord::lineById(const QString &lineId) {
+    for (CvrCostLine &line : lines) {
+        if (line.id == lineId) {
+            return &line;
+        }
+    }
+    return nullptr;
+}
+
+QList<const CvrCostLine *> CvrRecord::activeLines() const {
+    QSet<QString> ids;
+    for (const CvrSectionDefinition &section : sections) {
+        ids.insert(section.id);
+    }
+    QList<const CvrCostLine *> out;
+    for (const CvrCostLine &line : lines) {
+        if (ids.contains(line.sectionId())) {
+            out.append(&line);
+        }
+    }
+    return out;
+}
+
+namespace {
+template<typename Getter>
+qint64 recSumActive(const CvrRecord &record, Getter getter) {
+    qint64 sum = 0;
+    for (const CvrCostLine *line : record.activeLines()) {
+        sum += (line->*getter)();
+    }
+    return sum;
+}
+
+qint64 recSumRisks(const CvrRecord &record, CvrRiskOpportunityType type) {
+    qint64 sum = 0;
+    for (const CvrRiskOpportunity &item : record.risksAndOpportunities) {
+        if (item.type == type) {
+            sum += cvrPence(std::abs(item.value));
+        }
+    }
+    return sum;
+}
+} // namespace
+
+qint64 CvrRecord::originalBudgetPence() const { return recSumActive(*this, &CvrCostLine::originalBudgetPence); }
+qint64 CvrRecord::revisedBudgetPence() const { return recSumActive(*this, &CvrCostLine::revisedBudgetPence); }
+qint64 CvrRecord::actualCostPence() const { return recSumActive(*this, &CvrCostLine::actualCostPence); }
+qint64 CvrRecord::accruedCostPence() const { return recSumActive(*this, &CvrCostLine::accruedCostPence); }
+qint64 CvrRecord::forecastToCompletePence() const { return recSumActive(*this, &CvrCostLine::forecastToCompletePence); }
+qint64 CvrRecord::forecastFinalCostPence() const { return recSumActive(*this, &CvrCostLine::forecastFinalCostPence); }
+qint64 CvrRecord::riskValuePence() const { return recSumRisks(*this, CvrRiskOpportunityType::risk); }
+qint64 CvrRecord::opportunityValuePence() const { return recSumRisks(*this, CvrRiskOpportunityType::opportunity); }
+
+} // namespace pellorin

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "features/programme/domain/planner_calendar.h"
+#include "features/programme/domain/planner_editing.h"
+#include "features/programme/domain/planner_item.h"
+#include "features/programme/domain/programme_movement.h"
+#include "shared/kit/dialog_frame.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QList>
+#include <QPair>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QVBoxLayout;
+
+namespace pellorin {
+
+// The planner's dialogs. Each opens without blocking and answers when it closes; a dialog whose
+// parent goes answers none.
+
+// The frame of the timing and split dialogs: an icon tile, the title and a subtitle above a
+// scrolling body, the actions at the foot.
+class ProgrammeDialogFrame : public DialogFrame {
+    Q_OBJECT
+
+public:
+    ProgrammeDialogFrame(QWidget *parent, const QString &title, const QString &subtitle, const QString &symbol,
+                         int maxWidth);
+};
+
+// Asks why a row's dates moved once work has started on site.
+class ProgrammeMovementReasonDialog : public DialogFrame {
+    Q_OBJECT
+
+public:
+    ProgrammeMovementReasonDialog(const PlannerItem &before, const PlannerItem &after, QWidget *parent = nullptr);
+    std::optional<ProgrammeMovement> movement() const { return m_movement; }
+    QPlainTextEdit *reasonField() const { return m_reason; }
+    QPushButton *saveButton() const { return m_save; }
+    void save();
+
+private:
+    PlannerItem m_before;
+    PlannerItem m_after;
+    QPlainTextEdit *m_reason;
+    QPushButton *m_save;
+    std::optional<ProgrammeMovement> m_movement;
+};
+QCoro::Task<std::optional<ProgrammeMovement>> showProgrammeMovementReasonDialog(QWidget *parent, PlannerItem before,
+                                                                                PlannerItem after);
+
+// The working-day offset of a link drawn on the chart, with the follower's dates previewed.
+class DependencyTimingDialog : public ProgrammeDialogFrame {
+    Q_OBJECT
+
+public:
+    DependencyTimingDialog(const QString &predecessorName, const QString &successorName, DependencyType type,
+                           std::function<QPair<QDate, QDate>(int)> preview, QWidget *parent = nullptr);
+    QLineEdit *lagInput() const { return m_lag; }
+    std::optional<int> value() const { return lagValue(m_text); }
+    QString description() const;
+    QString previewText() const;
+    QPushButton *createButton() const { return m_create; }
+    void set(int lag);
+
+private:
+    void refresh();
+
+    std::function<QPair<QDate, QDate>(int)> m_preview;
+    QLineEdit *m_lag;
+    QString m_text = QStringLiteral("0");
+    QLabel *m_description;
+    QLabel *m_previewLabel;
+    QPushButton *m_create;
+};
+QCoro::Task<std::optional<int>> showDependencyTimingDialog(QWidget *parent, QString predecessorName,
+                                                           QString successorName, DependencyType type,
+                                                           std::function<QPair<QDate, QDate>(int)> preview);
+
+// Every candidate predecessor of a row with a tick, a link type and a lag.
+struct DependencyCandidate {
+    PlannerItem row;
+    bool reverseLink = false; // the candidate already follows the edited row
+};
+class TaskDependenciesDialog : public DialogFrame {
+    Q_OBJECT
+
+public:
+    TaskDependenciesDialog(const PlannerItem &row, const QList<DependencyCandidate> &candidates,
+                           QWidget *parent = nullptr);
+    QList<TaskDependency> links() const;
+    // The editor row of a candidate: tick, type and lag.
+    void setTicked(qint64 candidateId, bool ticked);
+    void setType(qint64 candidateId, DependencyType type);
+    void stepLag(qint64 candidateId, int step);
+    QString lagText(qint64 candidateId) const;
+
+private:
+    void rebuild();
+
+    QList<DependencyCandidate> m_candidates;
+    QHash<qint64, TaskDependency> m_links;
+    QVBoxLayout *m_rows;
+};
+QCoro::Task<std::optional<QList<TaskDependency>>> showTaskDependenciesDialog(QWidget *parent, PlannerItem row,
+                                                                             QList<DependencyCandidate> candidates);
+
+// A task's bars: dates, working days and labels of each.
+struct SplitTaskResult {
+    QList<TaskSegment> segments;
+    bool useContinuousBar = false;
+};
+class SplitTaskDialog : public ProgrammeDialogFrame {
+    Q_OBJECT
+
+public:
+    SplitTaskDialog(const PlannerItem &task, const PlannerCalendar &calendar, QWidget *parent = nullptr);
+    QList<SplitBarDraft> drafts() const { return m_drafts; }
+    std::optional<QString> validation() const { return splitBarsValidation(m_drafts); }
+    std::optional<SplitTaskResult> result() const { return m_result; }
+    void addBar();
+    void removeBar(int index);
+    void sortBars();
+    void pickStart(int index, const QDate &date);
+    void pickFinish(int index, const QDate &date);
+    void typeDuration(int index, const QString &text);
+    void setLabel(int index, const QString &text);
+    void save();
+    void useContinuousBar();
+
+private:
+    void rebuild();
+
+    PlannerItem m_task;
+    PlannerCalendar m_calendar;
+    QList<SplitBarDraft> m_drafts;
+    QVBoxLayout *m_bars;
+    QLabel *m_summary;
+    QWidget *m_strip;
+    QLabel *m_validation;
+    QPushButton *m_save;
+    QPushButton *m_sort;
+    std::optional<SplitTaskResult> m_result;
+};
+QCoro::Task<std::optional<SplitTaskResult>> showSplitTaskDialog(QWidget *parent, PlannerItem task,
+                                                                PlannerCalendar calendar);
+
+// One of the twelve section pastels.
+QCoro::Task<std::optional<quint32>> showSummaryPastelDialog(QWidget *parent, quint32 current);
+// "Restart this programme?": true only for "Restart programme".
+QCoro::Task<bool> confirmRestartProgramme(QWidget *parent);
+// The row the Start on Site is anchored to, among the rows offered.
+QCoro::Task<std::optional<qint64>> showStartOnSiteAnchorChooser(QWidget *parent, QList<PlannerItem> rows,
+                                                                std::optional<qint64> current);
+
+} // namespace pellorin

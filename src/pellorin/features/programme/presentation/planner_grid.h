@@ -1,0 +1,125 @@
+#pragma once
+
+#include "features/programme/domain/planner_view.h"
+
+#include <QAbstractTableModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include <optional>
+
+namespace pellorin {
+
+class ProgrammePlannerPage;
+
+// The grid's rows: the planner's listed rows (sections as their roll-ups) by the active columns.
+class PlannerGridModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Role { RowIdRole = Qt::UserRole + 1, ColumnRole };
+
+    explicit PlannerGridModel(ProgrammePlannerPage *page, QObject *parent = nullptr);
+
+    // Takes the page's rows and columns again: cells change in place while the rows are the same
+    // rows, so an editor open in the grid stays open.
+    void refresh();
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    const PlannerItem &rowAt(int row) const { return m_rows.at(row); }
+    PlannerColumn columnAt(int column) const { return m_columns.at(column); }
+    int columnIndex(PlannerColumn column) const { return int(m_columns.indexOf(column)); }
+    int rowIndex(qint64 id) const;
+    bool isSection(const PlannerItem &row) const;
+    // The text a cell shows.
+    QString cellText(const PlannerItem &row, PlannerColumn column) const;
+
+private:
+    ProgrammePlannerPage *m_page;
+    QList<PlannerItem> m_rows;
+    QList<PlannerColumn> m_columns;
+    QSet<qint64> m_sectionIds;
+};
+
+// The controls drawn in the grid's cells, and which one a point falls on.
+enum class PlannerCellControl {
+    none,
+    dragHandle,
+    addBelow,
+    link,
+    split,
+    remove,
+    collapse,
+    minus,
+    plus,
+    setActive,
+    colour,
+    picker,
+};
+
+// Paints every cell and opens the text and drop-down editors.
+class PlannerGridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    PlannerGridDelegate(ProgrammePlannerPage *page, PlannerGridModel *model, QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override;
+
+    // The control under a point of a cell of the given width.
+    static PlannerCellControl controlAt(PlannerColumn column, bool section, const QPoint &local, int width);
+    // Where a control sits in a cell; empty when the cell has none.
+    static QRect controlRect(PlannerColumn column, bool section, PlannerCellControl control, const QRect &cell);
+
+private:
+    ProgrammePlannerPage *m_page;
+    PlannerGridModel *m_model;
+};
+
+// The left half of the Gantt panel: the header of column titles and one 56-high row per listed row.
+class PlannerGrid : public QTableView {
+    Q_OBJECT
+
+public:
+    explicit PlannerGrid(ProgrammePlannerPage *page, QWidget *parent = nullptr);
+
+    PlannerGridModel *gridModel() const { return m_model; }
+    // Column widths, order and movability from the page's layout.
+    void applyLayout(const GanttLayout &layout);
+    void refresh(const GanttLayout &layout);
+    // Carries out what a press on a control of a cell asks for.
+    void activate(qint64 rowId, PlannerColumn column, PlannerCellControl control, const QPoint &globalPos = {});
+    // The rectangle of a cell, in the viewport.
+    QRect cellRect(qint64 rowId, PlannerColumn column) const;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void onSectionResized(int logical, int oldSize, int newSize);
+    void onSectionMoved(int logical, int oldVisual, int newVisual);
+
+    ProgrammePlannerPage *m_page;
+    PlannerGridModel *m_model;
+    PlannerGridDelegate *m_delegate;
+    bool m_applyingLayout = false;
+    std::optional<qint64> m_dragRow;
+    int m_dragStartY = 0;
+};
+
+// The grid's drop-downs and pickers, opened by the grid and the split bars dialog.
+QString itemTypeChoiceLabel(ItemType type);
+
+} // namespace pellorin

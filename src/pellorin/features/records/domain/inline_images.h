@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QPointF>
+#include <QString>
+
+#include <optional>
+
+namespace pellorin::records {
+
+// Photos, drawings, sketches and plan snapshots travel inside records as image data URLs
+// ("data:image/png;base64,..."). Decoding them is costly, so results are remembered by the data
+// URL's own text (never by a hash alone: two images must never share an entry), within a memory
+// budget where the least recently used go first. A text that failed keeps failing while it is
+// remembered.
+
+// Starts with "data:image/" (letter case counts).
+bool isInlineImage(const QString &value);
+// The bytes after the first comma, base64-decoded; none for anything that is not an inline image,
+// has no data after its comma or is not valid base64.
+std::optional<QByteArray> inlineImageBytes(const QString &dataUrl);
+// The same, but only when the bytes decode as an image.
+std::optional<QByteArray> safeInlineImageBytes(const QString &dataUrl);
+// The image scaled down (never up) to fit the bounds and encoded as JPEG at the quality (kept within
+// 1..100); none when it is not an inline image or does not decode.
+std::optional<QByteArray> pdfReadyInlineImageBytes(const QString &dataUrl, int maxWidth = 1400, int maxHeight = 1400,
+                                                   int jpegQuality = 82);
+
+// The neighbourhood of a point on a plan drawing, for a snag's plan inset.
+struct SnagPlanInset {
+    QByteArray imageBytes; // JPEG
+    QPointF marker;        // the point inside the crop, 0..1 from its top-left corner
+    QString title;
+    int number = 0;
+};
+// A window of 42% of each side around `location` (0..1), at least 180 x 160 pixels or the whole
+// side of a smaller image, kept inside the image, reduced to at most 900 pixels a side and encoded
+// as JPEG at quality 82; none when the bytes do not decode. Remembered by the image's content and
+// the point to four decimals.
+std::optional<SnagPlanInset> snagPlanCrop(const QByteArray &imageBytes, const QPointF &location);
+
+namespace detail {
+// The memory budget of each memo, and a way for tests to start from empty memos.
+inline constexpr qint64 imageMemoBudgetBytes = 128LL * 1024 * 1024;
+void clearImageMemos();
+struct ImageMemoSizes {
+    qsizetype bytes = 0;
+    qsizetype valid = 0;
+    qsizetype prepared = 0;
+    qsizetype crops = 0;
+};
+ImageMemoSizes imageMemoSizes();
+} // namespace detail
+
+} // namespace pellorin::records

@@ -1,0 +1,102 @@
+#include "features/records/domain/record_kinds.h"
+
+#include "features/records/domain/record_text.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pellorin::records {
+
+namespace {
+
+// The category in lower case equals `lowered` (compared without building the lower-case copy).
+bool categoryIs(const ProjectActionItem &record, QLatin1StringView lowered) {
+    return record.category.size() == lowered.size() && record.category.compare(lowered, Qt::CaseInsensitive) == 0;
+}
+
+std::optional<double> numberOf(const QCborValue &value) {
+    if (value.isInteger()) {
+        return double(value.toInteger());
+    }
+    if (value.isDouble()) {
+        return value.toDouble();
+    }
+    if (value.isString()) {
+        bool ok = false;
+        const double number = value.toString().trimmed().toDouble(&ok);
+        if (ok && std::isfinite(number)) {
+            return number;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool hasTag(const ProjectActionItem &record, const QString &tag) { return record.tags.contains(tag); }
+
+bool isSnagItem(const ProjectActionItem &record) {
+    return hasTag(record, QStringLiteral("snag-list")) || categoryIs(record, QLatin1StringView("snag"));
+}
+
+bool isSnagDrawingItem(const ProjectActionItem &record) {
+    return hasTag(record, QStringLiteral("project-drawing")) || hasTag(record, QStringLiteral("snag-drawing")) ||
+           categoryIs(record, QLatin1StringView("project drawing")) ||
+           categoryIs(record, QLatin1StringView("snag drawing"));
+}
+
+bool isSiteSurveyItem(const ProjectActionItem &record) {
+    return hasTag(record, QStringLiteral("site-survey")) || categoryIs(record, QLatin1StringView("site survey"));
+}
+
+bool isSiteSurveyDrawingItem(const ProjectActionItem &record) {
+    return hasTag(record, QStringLiteral("site-survey-drawing")) ||
+           categoryIs(record, QLatin1StringView("site survey drawing"));
+}
+
+bool isDailyDiaryItem(const ProjectActionItem &record) {
+    return hasTag(record, QStringLiteral("daily-site-diary")) ||
+           categoryIs(record, QLatin1StringView("daily site diary"));
+}
+
+bool isDrawingItem(const ProjectActionItem &record) {
+    return isSnagDrawingItem(record) || isSiteSurveyDrawingItem(record);
+}
+
+std::optional<QPointF> offsetFromXY(const QCborValue &x, const QCborValue &y) {
+    const std::optional<double> px = numberOf(x);
+    const std::optional<double> py = numberOf(y);
+    if (!px || !py) {
+        return std::nullopt;
+    }
+    return QPointF(std::clamp(*px, 0.0, 1.0), std::clamp(*py, 0.0, 1.0));
+}
+
+SiteSurveyMeta siteSurveyMetaForAction(const ProjectActionItem &record) {
+    SiteSurveyMeta meta;
+    const std::optional<QCborMap> entry = lastJournalEntry(record, QStringLiteral("site-survey-meta"));
+    if (!entry) {
+        return meta;
+    }
+    meta.reportTitle = journalEntryText(*entry, QStringLiteral("report_title"));
+    meta.reportDate = dateOnlyFromValue(entry->value(QStringLiteral("report_date")));
+    meta.dimensions = journalEntryText(*entry, QStringLiteral("dimensions"));
+    meta.drawingId = journalEntryText(*entry, QStringLiteral("drawing_id"));
+    meta.drawingTitle = journalEntryText(*entry, QStringLiteral("drawing_title"));
+    meta.location =
+        offsetFromXY(entry->value(QStringLiteral("location_x")), entry->value(QStringLiteral("location_y")));
+    meta.planImage = journalEntryText(*entry, QStringLiteral("plan_image"));
+    meta.planMarker =
+        offsetFromXY(entry->value(QStringLiteral("plan_marker_x")), entry->value(QStringLiteral("plan_marker_y")));
+    meta.sketchImage = journalEntryText(*entry, QStringLiteral("sketch_image"));
+    return meta;
+}
+
+QString siteSurveyReportKeyFor(const ProjectActionItem &record) {
+    const SiteSurveyMeta meta = siteSurveyMetaForAction(record);
+    const QDate date = meta.reportDate.value_or(record.raisedAt.calendarDate());
+    return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('-') +
+           slug(meta.reportTitle.value_or(QStringLiteral("Site Survey")));
+}
+
+} // namespace pellorin::records

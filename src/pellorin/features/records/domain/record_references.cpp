@@ -1,0 +1,172 @@
+#include "features/records/domain/record_references.h"
+
+#include "features/records/domain/record_kinds.h"
+#include "features/records/domain/record_text.h"
+#include "features/records/domain/snag_meta.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace pellorin::records {
+
+namespace {
+
+struct CategoryNumbering {
+    const char *prefix;
+    const char *ownerType;
+};
+
+const QHash<QString, CategoryNumbering> &numberings() {
+    static const QHash<QString, CategoryNumbering> table{
+        {QStringLiteral("RFI"), {"RFI", "Client"}},
+        {QStringLiteral("Delay risk"), {"DL", "TBC / under review"}},
+        {QStringLiteral("Early warning"), {"EW", "Client"}},
+        {QStringLiteral("Variation"), {"VAR", "Client"}},
+        {QStringLiteral("Daily site diary"), {"DSD", "Contractor"}},
+        {QStringLiteral("Weather"), {"WTH", "Contractor"}},
+        {QStringLiteral("H&S"), {"HS", "Contractor"}},
+        {QStringLiteral("Photo evidence"), {"PH", "Contractor"}},
+        {QStringLiteral("Site survey"), {"SS", "Contractor"}},
+        {QStringLiteral("Site survey drawing"), {"SSD", "Contractor"}},
+        {QStringLiteral("Snag"), {"SG", "Contractor"}},
+        {QStringLiteral("Project drawing"), {"DRG", "Contractor"}},
+        {QStringLiteral("Snag drawing"), {"DRG", "Contractor"}},
+        {QStringLiteral("Client decision"), {"ACT", "Client"}},
+    };
+    return table;
+}
+
+QString padded(qint64 number) { return QString::number(number).rightJustified(3, QLatin1Char('0')); }
+
+bool isActionPrefix(const QString &prefix) { return prefix == QLatin1String("ACT"); }
+
+} // namespace
+
+QString prefixForCategory(const QString &category) {
+    const auto found = numberings().constFind(category);
+    return QString::fromUtf8(found == numberings().cend() ? "ACT" : found->prefix);
+}
+
+QString ownerTypeFor(const QString &category) {
+    const auto found = numberings().constFind(category);
+    return QString::fromUtf8(found == numberings().cend() ? "Contractor" : found->ownerType);
+}
+
+QString nextReference(const QList<ProjectActionItem> &records, const QString &category) {
+    const QString prefix = prefixForCategory(category);
+    const QRegularExpression exact(QStringLiteral("^") + QRegularExpression::escape(prefix) +
+                                   QStringLiteral("-(\\d+)$"));
+    qint64 count = 0;
+    qint64 highest = 0;
+    for (const ProjectActionItem &record : records) {
+        const QString reference = record.displayReference();
+        if (!reference.startsWith(prefix)) {
+            continue;
+        }
+        ++count;
+        const QRegularExpressionMatch match = exact.match(reference);
+        bool fits = false;
+        const qint64 number = match.hasMatch() ? match.captured(1).toLongLong(&fits) : 0;
+        if (fits) {
+            highest = std::max(highest, number);
+        }
+    }
+    return prefix + QLatin1Char('-') + padded(std::max(count, highest) + 1);
+}
+
+qint64 actionReferenceNumber(const ProjectActionItem &record) {
+    static const QRegularExpression digits(QStringLiteral("\\d+"));
+    const QRegularExpressionMatch match = digits.match(record.displayReference());
+    if (!match.hasMatch()) {
+        return 999999;
+    }
+    bool fits = false;
+    const qint64 number = match.captured(0).toLongLong(&fits);
+    return fits ? number : 999999;
+}
+
+QList<ProjectActionItem> renumberableSiblingsAfterDelete(const QList<ProjectActionItem> &records,
+                                                         const ProjectActionItem &deleted) {
+    QList<ProjectActionItem> siblings;
+    if (isDrawingItem(deleted)) {
+        return siblings;
+    }
+    if (isSnagItem(deleted)) {
+        const QString key = snagListKeyFor(deleted);
+        for (const ProjectActionItem &record : records) {
+            if (record.id != deleted.id && isSnagItem(record) && snagListKeyFor(record) == key) {
+                siblings.append(record);
+            }
+        }
+        return siblings;
+    }
+    if (isSiteSurveyItem(deleted)) {
+        const QString key = siteSurveyReportKeyFor(deleted);
+        for (const ProjectActionItem &record : records) {
+            if (record.id != deleted.id && isSiteSurveyItem(record) && siteSurveyReportKeyFor(record) == key) {
+                siblings.append(record);
+            }
+        }
+        return siblings;
+    }
+    for (const ProjectActionItem &record : records) {
+        if (record.id != deleted.id && record.category == deleted.category &&
+            !isActionPrefix(prefixForCategory(record.category))) {
+            siblings.append(record);
+        }
+    }
+    return siblings;
+}
+
+bool hasIssuedClientRecord(const QList<ProjectActionItem> &records) {
+    for (const ProjectActionItem &record : records) {
+        if (hasText(record.clientComment) || hasText(record.clientResponder) || record.clientRespondedAt) {
+            return true;
+        }
+        if (record.clientStatus.trimmed().toLower() != QLatin1String("pending")) {
+            return true;
+        }
+        for (const QCborMap &entry : record.clientJournal) {
+            const QString status = journalValueText(entry.value(QStringLiteral("status"))).trimmed().toLower();
+            if (status == QLatin1String("client link issued") || status == QLatin1String("signed off") ||
+                status.contains(QLatin1String("client"))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+QList<ProjectActionItem> renumberedActionItems(const QList<ProjectActionItem> &records, const Instant &now) {
+    QList<ProjectActionItem> sorted = records;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const ProjectActionItem &a, const ProjectActionItem &b) {
+        const qint64 left = actionReferenceNumber(a);
+        const qint64 right = actionReferenceNumber(b);
+        if (left != right) {
+            return left < right;
+        }
+        return a.createdAt < b.createdAt;
+    });
+    QList<ProjectActionItem> writes;
+    qint64 position = 0;
+    for (const ProjectActionItem &record : sorted) {
+        ++position;
+        const QString prefix = prefixForCategory(record.category);
+        if (isActionPrefix(prefix)) {
+            continue;
+        }
+        const QString wanted = prefix + QLatin1Char('-') + padded(position);
+        if (record.displayReference() == wanted) {
+            continue;
+        }
+        ProjectActionItem changed = record.editedCopy();
+        changed.reference = wanted;
+        changed.updatedAt = now;
+        writes.append(changed);
+    }
+    return writes;
+}
+
+} // namespace pellorin::records

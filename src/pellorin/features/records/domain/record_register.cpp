@@ -1,0 +1,223 @@
+#include "features/records/domain/record_register.h"
+
+#include "core/values/en_gb_format.h"
+#include "features/records/domain/record_kinds.h"
+#include "features/records/domain/record_text.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <ctime>
+
+namespace pellorin::records {
+
+namespace {
+
+void countMetrics(ActionMetrics &metrics, const ProjectActionItem &record, const QDate &today) {
+    // The record's own overdue and due-soon tests, with its closed state read once.
+    if (!record.isClosed()) {
+        ++metrics.open;
+        if (record.dueAt) {
+            const QDate due = record.dueAt->calendarDate();
+            if (due < today) {
+                ++metrics.overdue;
+            } else if (today.daysTo(due) < 8) {
+                ++metrics.dueSoon;
+            }
+        }
+    }
+    if (record.category == QLatin1String("RFI")) {
+        ++metrics.rfis;
+    }
+}
+
+} // namespace
+
+ActionMetrics ActionMetrics::fromItems(const QList<ProjectActionItem> &records, const QDate &today) {
+    ActionMetrics metrics;
+    for (const ProjectActionItem &record : records) {
+        countMetrics(metrics, record, today);
+    }
+    return metrics;
+}
+
+ActionMetrics ActionMetrics::forSection(const QList<ProjectActionItem> &records, const RecordSection &section,
+                                        const QDate &today) {
+    ActionMetrics metrics;
+    forEachInSection(records, section, [&](const ProjectActionItem &record) { countMetrics(metrics, record, today); });
+    return metrics;
+}
+
+bool actionPdfSortsBefore(const ProjectActionItem &a, const ProjectActionItem &b) {
+    const bool aClosed = a.isClosed();
+    const bool bClosed = b.isClosed();
+    if (aClosed != bClosed) {
+        return !aClosed;
+    }
+    if (a.raisedAt != b.raisedAt) {
+        return a.raisedAt < b.raisedAt;
+    }
+    return a.displayReference() < b.displayReference();
+}
+
+QDate recordRaisedDay(const ProjectActionItem &record) {
+    if (!record.raisedAt.hadZone()) {
+        return record.raisedAt.calendarDate();
+    }
+    // The C library's local-time conversion: the register converts every record on every refresh,
+    // and a QDateTime conversion costs several times as much.
+    const qint64 micros = record.raisedAt.utcMicroseconds();
+    const time_t seconds = time_t(micros >= 0 ? micros / 1000000 : -((-micros + 999999) / 1000000));
+    tm local{};
+    if (!localtime_r(&seconds, &local)) {
+        return record.raisedAt.toUtc().toLocalTime().date();
+    }
+    return QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+QList<ProjectRecordDateGroup> recordDateGroups(const QList<ProjectActionItem> &records) {
+    // The order's keys are worked out once per record, not once per comparison.
+    struct Keyed {
+        bool closed;
+        Instant raised;
+        QString reference;
+        const ProjectActionItem *record;
+    };
+    QList<QList<Keyed>> days;
+    QList<QDate> dates;
+    QHash<QDate, qsizetype> byDay;
+    for (const ProjectActionItem &record : records) {
+        const QDate day = recordRaisedDay(record);
+        auto found = byDay.constFind(day);
+        if (found == byDay.cend()) {
+            found = byDay.insert(day, days.size());
+            days.append(QList<Keyed>());
+            dates.append(day);
+        }
+        days[*found].append(Keyed{record.isClosed(), record.raisedAt, record.displayReference(), &record});
+    }
+    QList<ProjectRecordDateGroup> groups;
+    groups.reserve(days.size());
+    for (qsizetype i = 0; i < days.size(); ++i) {
+        QList<Keyed> &day = days[i];
+        std::stable_sort(day.begin(), day.end(), [](const Keyed &a, const Keyed &b) {
+            if (a.closed != b.closed) {
+                return !a.closed;
+            }
+            if (a.raised != b.raised) {
+                return a.raised < b.raised;
+            }
+            return a.reference < b.reference;
+        });
+        ProjectRecordDateGroup group{dates[i], {}};
+        group.records.reserve(day.size());
+        for (const Keyed &keyed : day) {
+            group.records.append(*keyed.record);
+        }
+        groups.append(std::move(group));
+    }
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const ProjectRecordDateGroup &a, const ProjectRecordDateGroup &b) { return a.date > b.date; });
+    return groups;
+}
+
+QString recordDateHeading(const QDate &day) { return formatDatePattern(day, u"EEEE dd.MM.yyyy"); }
+
+const QStringList &registerStatuses() {
+    static const QStringList statuses{QStringLiteral("Open"),
+                                      QStringLiteral("Awaiting response"),
+                                      QStringLiteral("In review"),
+                                      QStringLiteral("Issued"),
+                                      QStringLiteral("Approved"),
+                                      QStringLiteral("Closed"),
+                                      QStringLiteral("No action required")};
+    return statuses;
+}
+
+QString actionDisplayStatus(const ProjectActionItem &record) {
+    if (isSnagItem(record) && record.clientStatus.trimmed().toLower() == QLatin1String("signed off")) {
+        return QStringLiteral("Closed");
+    }
+    return registerStatuses().contains(record.status) ? record.status : QStringLiteral("Open");
+}
+
+QRgb actionStatusColour(const QString &status) {
+    const QString lowered = status.toLower();
+    if (lowered.contains(QLatin1String("closed")) || lowered.contains(QLatin1String("complete")) ||
+        lowered.contains(QLatin1String("no action"))) {
+        return 0xFF22C55E;
+    }
+    if (lowered.contains(QLatin1String("open"))) {
+        return 0xFFEF4444;
+    }
+    return 0xFFF59E0B;
+}
+
+QRgb ragColour(const QString &priority) {
+    const QString rag = normalisedRag(priority);
+    if (rag == QLatin1String("Green")) {
+        return 0xFF22C55E;
+    }
+    if (rag == QLatin1String("Red")) {
+        return 0xFFEF4444;
+    }
+    return 0xFFF59E0B;
+}
+
+QRgb riskColour(const QString &allocation) {
+    static const QHash<QString, QRgb> colours{
+        {QStringLiteral("Contractor risk"), 0xFFF97316},   {QStringLiteral("Client risk"), 0xFFEF4444},
+        {QStringLiteral("Design team risk"), 0xFFF59E0B},  {QStringLiteral("Shared / mitigation required"), 0xFF8B5CF6},
+        {QStringLiteral("No programme risk"), 0xFF22C55E},
+    };
+    return colours.value(allocation, 0xFF38BDF8);
+}
+
+namespace {
+
+struct CategoryLook {
+    const char *icon;
+    QRgb colour;
+};
+
+const QHash<QString, CategoryLook> &categoryLooks() {
+    static const QHash<QString, CategoryLook> looks{
+        {QStringLiteral("RFI"), {"help", 0xFF38BDF8}},
+        {QStringLiteral("Client decision"), {"record_voice_over", 0xFFF59E0B}},
+        {QStringLiteral("Delay risk"), {"warning", 0xFFEF4444}},
+        {QStringLiteral("Early warning"), {"notification_important", 0xFFFFB020}},
+        {QStringLiteral("Variation"), {"request_quote", 0xFF14B8A6}},
+        {QStringLiteral("Daily site diary"), {"menu_book", 0xFF38BDF8}},
+        {QStringLiteral("Weather"), {"water_drop", 0xFF0EA5E9}},
+        {QStringLiteral("Photo evidence"), {"photo_camera", 0xFF8B5CF6}},
+        {QStringLiteral("Site survey"), {"straighten", 0xFF14B8A6}},
+        {QStringLiteral("Site survey drawing"), {"map", 0xFF14B8A6}},
+        {QStringLiteral("Snag"), {"assignment_late", 0xFFE11D48}},
+        {QStringLiteral("H&S"), {"health_and_safety", 0xFFEC4899}},
+        {QStringLiteral("Site note"), {"notes", 0xFF22C55E}},
+    };
+    return looks;
+}
+
+} // namespace
+
+QRgb categoryColour(const QString &category) {
+    const auto found = categoryLooks().constFind(category);
+    return found == categoryLooks().cend() ? 0xFF6C63FF : found->colour;
+}
+
+QString categoryIcon(const QString &category) {
+    const auto found = categoryLooks().constFind(category);
+    return QString::fromUtf8(found == categoryLooks().cend() ? "task_alt" : found->icon);
+}
+
+QString actionRecordDateText(const ProjectActionItem &record, const QString &pattern) {
+    const bool weather = record.category == QLatin1String("Weather");
+    if (!record.dueAt || !record.dueAt->isValid()) {
+        return weather ? QStringLiteral("No weather date") : QStringLiteral("No due date");
+    }
+    const QString date = formatDatePattern(record.dueAt->calendarDate(), pattern);
+    return weather ? QStringLiteral("Weather date ") + date : date;
+}
+
+} // namespace pellorin::records

@@ -1,0 +1,130 @@
+#include "features/records/domain/record_text.h"
+
+#include "core/values/en_gb_format.h"
+
+#include <QRegularExpression>
+
+namespace pellorin::records {
+
+std::optional<QString> text(const std::optional<QString> &value) {
+    if (!value) {
+        return std::nullopt;
+    }
+    const QString trimmed = value->trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
+
+std::optional<QString> fallback(const std::optional<QString> &value, const std::optional<QString> &fallback) {
+    if (auto trimmed = text(value)) {
+        return trimmed;
+    }
+    return fallback;
+}
+
+QString fallbackText(const std::optional<QString> &value, const QString &fallback) {
+    return text(value).value_or(fallback);
+}
+
+bool hasText(const std::optional<QString> &value) { return text(value).has_value(); }
+
+QString slug(const QString &value) {
+    static const QRegularExpression separators(QStringLiteral("[^a-z0-9]+"));
+    QString result = value.toLower();
+    result.replace(separators, QStringLiteral("-"));
+    if (result.startsWith(QLatin1Char('-'))) {
+        result.remove(0, 1);
+    }
+    if (result.endsWith(QLatin1Char('-'))) {
+        result.chop(1);
+    }
+    return result.isEmpty() ? QStringLiteral("pellorin") : result;
+}
+
+QString recordTime(const Instant &at) {
+    if (!at.isValid()) {
+        return QString();
+    }
+    return formatDateTimePattern(at.toUtc().toLocalTime(), u"HH:mm");
+}
+
+namespace {
+
+std::optional<QDate> dayFirst(const QString &value) {
+    // Day and month may be written with one digit; the year form decides which pattern reads it.
+    static const QRegularExpression slashLong(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
+    static const QRegularExpression slashShort(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{2})$"));
+    static const QRegularExpression dotted(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})$"));
+    const auto read = [&value](const QRegularExpression &pattern, int century) -> std::optional<QDate> {
+        const QRegularExpressionMatch match = pattern.match(value);
+        if (!match.hasMatch()) {
+            return std::nullopt;
+        }
+        const QDate date(century + match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt());
+        return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+    };
+    if (auto date = read(slashLong, 0)) {
+        return date;
+    }
+    if (auto date = read(slashShort, 2000)) {
+        return date;
+    }
+    return read(dotted, 0);
+}
+
+} // namespace
+
+std::optional<QDate> dateOnlyFromText(const QString &value) {
+    const QString trimmed = value.trimmed();
+    if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    if (const std::optional<Instant> instant = Instant::parse(trimmed)) {
+        return instant->calendarDate();
+    }
+    return dayFirst(trimmed);
+}
+
+std::optional<QDate> dateOnlyFromValue(const QCborValue &value) {
+    if (value.isUndefined() || value.isNull()) {
+        return std::nullopt;
+    }
+    if (value.isDateTime()) {
+        const QDateTime at = value.toDateTime();
+        return at.isValid() ? std::optional<QDate>(at.date()) : std::nullopt;
+    }
+    return dateOnlyFromText(journalValueText(value));
+}
+
+QString normalisedRag(const QString &priority) {
+    const QString lowered = priority.trimmed().toLower();
+    if (lowered == QLatin1String("green")) {
+        return QStringLiteral("Green");
+    }
+    if (lowered == QLatin1String("red") || lowered == QLatin1String("high") || lowered == QLatin1String("critical")) {
+        return QStringLiteral("Red");
+    }
+    return QStringLiteral("Amber");
+}
+
+QString journalValueText(const QCborValue &value) {
+    if (value.isUndefined() || value.isNull()) {
+        return QString();
+    }
+    return actionrows::textOf(value);
+}
+
+std::optional<QString> journalEntryText(const QCborMap &entry, const QString &key) {
+    return text(journalValueText(entry.value(key)));
+}
+
+std::optional<QCborMap> lastJournalEntry(const ProjectActionItem &record, const QString &type) {
+    for (auto it = record.clientJournal.crbegin(); it != record.clientJournal.crend(); ++it) {
+        const QCborValue entryType = it->value(QStringLiteral("type"));
+        if (entryType.isString() && entryType.toString() == type) {
+            return *it;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace pellorin::records

@@ -1,0 +1,528 @@
+#include "features/records/presentation/project_actions_page.h"
+
+#include "core/errors/app_error.h"
+#include "core/navigation/app_navigation.h"
+#include "features/projects/data/projects_providers.h"
+#include "features/records/data/project_action_items_providers.h"
+#include "features/records/domain/record_kinds.h"
+#include "features/records/domain/record_register.h"
+#include "features/records/domain/record_sections.h"
+#include "features/records/presentation/record_register_views.h"
+#include "routing/location.h"
+#include "shared/kit/buttons.h"
+#include "shared/kit/kit_views.h"
+#include "shared/kit/provider_attachment.h"
+#include "shared/kit/transient_message.h"
+#include "shared/portal/desktop_portal_shell.h"
+#include "shared/portal/portal_panel.h"
+#include "state/container.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+namespace pellorin {
+
+namespace {
+
+QString queryValue(const QString &location, const QString &key) {
+    const qsizetype mark = location.indexOf(QLatin1Char('?'));
+    if (mark < 0) {
+        return QString();
+    }
+    return QUrlQuery(location.mid(mark + 1)).queryItemValue(key, QUrl::FullyDecoded);
+}
+
+PellorinButton *topButton(const QString &name, const QString &label, const QString &tooltip, int width,
+                          const QString &symbol = {}) {
+    PellorinButton *button = outlinedButton(label, symbol);
+    button->setObjectName(name);
+    button->setToolTip(tooltip);
+    button->setFixedWidth(width);
+    return button;
+}
+
+QWidget *centredSpinner() {
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 60, 0, 60);
+    layout->addWidget(new PellorinSpinner, 0, Qt::AlignCenter);
+    return box;
+}
+
+} // namespace
+
+ProjectActionsPage::Services ProjectActionsPage::Services::standard() {
+    Services services;
+    services.commands = [](QWidget *context) { return RecordCommands::Services::standard(context); };
+    services.runExport = [](QWidget *context, RegisterExportRequest) -> QCoro::Task<> {
+        showTransientMessage(context, QString::fromUtf8(exportsUnavailableMessage));
+        co_return;
+    };
+    services.currentLocation = [] {
+        AppNavigation *navigation = AppNavigation::current();
+        return navigation ? navigation->location() : QString();
+    };
+    services.navigate = [](const QString &location) {
+        if (AppNavigation *navigation = AppNavigation::current()) {
+            navigation->go(location);
+        }
+    };
+    return services;
+}
+
+ProjectActionsPage::ProjectActionsPage(Options options, QWidget *parent)
+    : ProjectActionsPage(std::move(options), Services::standard(), parent) { }
+
+ProjectActionsPage::ProjectActionsPage(Options options, Services services, QWidget *parent)
+    : QWidget(parent), m_options(std::move(options)), m_services(std::move(services)) {
+    setObjectName(QStringLiteral("ProjectActionsPage"));
+    if (!m_services.commands) {
+        m_services.commands = [](QWidget *context) { return RecordCommands::Services::standard(context); };
+    }
+    m_commands = std::make_unique<RecordCommands>(this, m_services.commands(this));
+    if (m_options.initialSection) {
+        m_sectionLabel = records::recordSectionForLabel(*m_options.initialSection).label;
+    }
+    if (m_options.project) {
+        m_project = state::AsyncValue<Project>::data(*m_options.project);
+    }
+    m_host = new QVBoxLayout(this);
+    m_host->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+    attachToProviderScope(this, [this](state::ProviderContainer &container) { follow(container); });
+}
+
+ProjectActionsPage::~ProjectActionsPage() {
+    m_projectSubscription.close();
+    m_recordsSubscription.close();
+}
+
+void ProjectActionsPage::follow(state::ProviderContainer &container) {
+    m_container = &container;
+    if (!m_options.project) {
+        m_projectSubscription = container.listen(
+            projectScreenProvider(m_options.projectId), this,
+            [this](const state::AsyncValue<Project> &project) {
+                m_project = project;
+                rebuild();
+            },
+            true);
+    }
+    followRecords();
+}
+
+void ProjectActionsPage::followRecords() {
+    if (!m_container) {
+        return;
+    }
+    m_recordsSubscription.close();
+    m_records = state::AsyncValue<QList<ProjectActionItem>>::loading();
+    const auto onRecords = [this](const state::AsyncValue<QList<ProjectActionItem>> &records) {
+        m_records = records;
+        rebuild();
+    };
+    if (m_sectionLabel == QLatin1String("Photo Evidence")) {
+        m_recordsSubscription = m_container->listen(
+            projectPhotoLogItemsProvider(std::make_pair(m_photoPageSize, m_options.projectId)), this, onRecords, true);
+    } else {
+        m_recordsSubscription =
+            m_container->listen(projectActionItemsProvider(m_options.projectId), this, onRecords, true);
+    }
+}
+
+bool ProjectActionsPage::fromNotifications() const {
+    return m_services.currentLocation &&
+           queryValue(m_services.currentLocation(), QStringLiteral("from")) == QLatin1String("notifications");
+}
+
+ProjectActionsPage::BackControl ProjectActionsPage::backControlFor(bool fromNotifications,
+                                                                   const std::optional<QString> &returnPath,
+                                                                   const QString &sectionLabel) {
+    const bool fromPipeline = returnPath && returnPath->startsWith(QLatin1String("/pre-construction"));
+    BackControl control;
+    if (fromNotifications) {
+        control.label = QStringLiteral("Notifications");
+        control.tooltip = QStringLiteral("Return to Notifications.");
+        control.frameLabel = QStringLiteral("Back to Notifications");
+    } else if (fromPipeline) {
+        control.label = QStringLiteral("Pre-construction");
+        control.tooltip = QStringLiteral("Return to Pre-construction.");
+    } else {
+        control.label = QStringLiteral("Overview");
+        control.tooltip = QStringLiteral("Return to the project overview.");
+    }
+    control.width = fromPipeline ? 200 : (fromNotifications ? 180 : 156);
+    if (!fromNotifications && returnPath) {
+        control.frameLabel = fromPipeline ? QStringLiteral("Back to Pre-construction")
+                             : sectionLabel == QLatin1String("Snag List")
+                                 ? QStringLiteral("Back to snag list breakdown")
+                                 : QStringLiteral("Back to actions breakdown");
+    }
+    return control;
+}
+
+QPushButton *ProjectActionsPage::topBarButton(const QString &objectName) const {
+    return m_shell ? m_shell->findChild<QPushButton *>(objectName) : nullptr;
+}
+
+void ProjectActionsPage::selectSection(const QString &label) {
+    const QString before = m_sectionLabel;
+    m_sectionLabel = records::recordSectionForLabel(label).label;
+    if (m_sectionLabel != before) {
+        m_expandedDays.clear();
+    }
+    const bool photo = m_sectionLabel == QLatin1String("Photo Evidence");
+    if (photo != (before == QLatin1String("Photo Evidence"))) {
+        followRecords();
+    }
+    rebuild();
+}
+
+void ProjectActionsPage::setWorkflowFilter(const QString &filter) {
+    m_workflowFilter = filter;
+    rebuild();
+}
+
+void ProjectActionsPage::loadMorePhotos() {
+    m_photoPageSize += 200;
+    if (m_sectionLabel == QLatin1String("Photo Evidence")) {
+        followRecords();
+    }
+    rebuild();
+}
+
+void ProjectActionsPage::runExport(RegisterExportRequest request) {
+    if (m_busy || !m_services.runExport) {
+        return;
+    }
+    m_busy = true;
+    rebuild();
+    [](QPointer<ProjectActionsPage> page, Services services, RegisterExportRequest request) -> QCoro::Task<> {
+        try {
+            co_await services.runExport(page, std::move(request));
+        } catch (const std::exception &) {
+            if (page && page->isVisible()) {
+                showTransientMessage(page, failureMessage(std::current_exception()));
+            }
+        }
+        if (page) {
+            page->m_busy = false;
+            page->rebuild();
+        }
+    }(QPointer<ProjectActionsPage>(this), m_services, std::move(request));
+}
+
+RecordRowCommands ProjectActionsPage::rowCommands(const Project &project) {
+    const QList<ProjectActionItem> all = m_records.valuePtr() ? *m_records.valuePtr() : QList<ProjectActionItem>();
+    RecordCommands *commands = m_commands.get();
+    RecordRowCommands row;
+    row.edit = [commands, project, all](const ProjectActionItem &record) {
+        commands->showEditDialog(project, record, all);
+    };
+    row.remove = [commands, project, all](const ProjectActionItem &record) {
+        commands->deleteItem(project, record, all);
+    };
+    row.changeStatus = [commands, project](const ProjectActionItem &record, const QString &status) {
+        commands->changeStatus(project, record, status);
+    };
+    return row;
+}
+
+QList<QWidget *> ProjectActionsPage::topBarControls(const Project &project, bool notifications) {
+    const QString label = m_sectionLabel;
+    const bool loaded = m_records.valuePtr() != nullptr;
+    const QList<ProjectActionItem> all = loaded ? *m_records.valuePtr() : QList<ProjectActionItem>();
+    const records::RecordSection &section = records::recordSectionForLabel(label);
+    const bool photo = label == QLatin1String("Photo Evidence");
+    const bool diary = label == QLatin1String("Daily Site Diary");
+    const bool snagOrSurvey = label == QLatin1String("Snag List") || label == QLatin1String("Site Survey");
+    QList<QWidget *> controls;
+
+    const BackControl back = backControlFor(notifications, m_options.returnPath, label);
+    PellorinButton *backButton =
+        topButton(QStringLiteral("records-back"), back.label, back.tooltip, back.width, QStringLiteral("arrow_back"));
+    connect(backButton, &QPushButton::clicked, this, [this] {
+        if (m_options.onBack) {
+            m_options.onBack();
+        } else if (m_services.navigate) {
+            m_services.navigate(m_options.returnPath.value_or(QStringLiteral("/projects/") + m_options.projectId));
+        }
+    });
+    controls << backButton;
+
+    const auto request = [project, all, label](RegisterExportRequest::Kind kind, QList<ProjectActionItem> records) {
+        RegisterExportRequest made;
+        made.kind = kind;
+        made.project = project;
+        made.records = std::move(records);
+        made.allRecords = all;
+        made.sectionLabel = label;
+        return made;
+    };
+    if (!snagOrSurvey) {
+        const QString text = m_busy  ? QStringLiteral("Creating...")
+                             : photo ? QStringLiteral("Date range PDF")
+                             : diary ? QStringLiteral("Collated diary")
+                                     : QStringLiteral("PDF");
+        const QString tooltip =
+            photo   ? QStringLiteral("Choose an inclusive date range and create one collated Photo Log PDF.")
+            : diary ? QStringLiteral("Choose an inclusive date range and create one collated Daily Site Diary PDF, "
+                                     "split into dated diary records.")
+                    : QStringLiteral("Download the action register as a branded PDF report.");
+        PellorinButton *pdf = topButton(QStringLiteral("records-pdf"), text, tooltip, photo || diary ? 178 : 120);
+        pdf->setEnabled(loaded && !m_busy);
+        const auto kind = photo   ? RegisterExportRequest::Kind::photoLogRange
+                          : diary ? RegisterExportRequest::Kind::collatedDiary
+                                  : RegisterExportRequest::Kind::sectionPdf;
+        const QList<ProjectActionItem> sectionRecords = records::itemsForSection(all, section);
+        connect(pdf, &QPushButton::clicked, this,
+                [this, request, kind, sectionRecords] { runExport(request(kind, sectionRecords)); });
+        controls << pdf;
+    }
+    if (label == QLatin1String("All")) {
+        PellorinButton *collated = topButton(
+            QStringLiteral("records-collated-diary"), QStringLiteral("Collated diary"),
+            QStringLiteral(
+                "Choose an inclusive date range and create one collated Daily Site Diary PDF without photos."),
+            178);
+        collated->setEnabled(loaded);
+        connect(collated, &QPushButton::clicked, this,
+                [this, request] { runExport(request(RegisterExportRequest::Kind::collatedDiary, {})); });
+        controls << collated;
+    }
+    if (!snagOrSurvey && !photo) {
+        PellorinButton *rfi = topButton(QStringLiteral("records-rfi-link"), QStringLiteral("RFI link"),
+                                        QStringLiteral("Copy a client-only review link for open RFIs."), 120);
+        PellorinButton *action = topButton(QStringLiteral("records-action-link"), QStringLiteral("Action link"),
+                                           QStringLiteral("Copy a client-only review link for open actions."), 138);
+        rfi->setEnabled(loaded);
+        action->setEnabled(loaded);
+        connect(rfi, &QPushButton::clicked, this,
+                [this, request] { runExport(request(RegisterExportRequest::Kind::rfiLink, {})); });
+        connect(action, &QPushButton::clicked, this,
+                [this, request] { runExport(request(RegisterExportRequest::Kind::actionLink, {})); });
+        controls << rfi << action;
+    }
+    PellorinButton *csv = topButton(QStringLiteral("records-csv"), QStringLiteral("CSV"),
+                                    QStringLiteral("Download a spreadsheet-ready CSV action register."), 104);
+    csv->setEnabled(loaded);
+    const QList<ProjectActionItem> sectionRecords = records::itemsForSection(all, section);
+    connect(csv, &QPushButton::clicked, this,
+            [this, request, sectionRecords] { runExport(request(RegisterExportRequest::Kind::csv, sectionRecords)); });
+    controls << csv;
+    return controls;
+}
+
+void ProjectActionsPage::rebuild() {
+    int scrolled = 0;
+    if (m_shell && m_shell->scrollArea()) {
+        scrolled = m_shell->scrollArea()->verticalScrollBar()->value();
+    }
+    DesktopPortalShell::Options frame;
+    QWidget *body = nullptr;
+    const bool notifications = fromNotifications();
+    if (const Project *project = m_project.valuePtr()) {
+        const QString label = m_sectionLabel;
+        const QString id = project->id;
+        if (label == QLatin1String("Snag List")) {
+            frame.title = QStringLiteral("Snag List");
+            frame.subtitle = project->projectName + QStringLiteral(" / Snags, drawings, owners and close-out");
+            frame.currentRoute = QStringLiteral("/projects/") + id + QStringLiteral("/snag-list");
+        } else if (label == QLatin1String("Site Survey")) {
+            frame.title = QStringLiteral("Site Survey");
+            frame.subtitle =
+                project->projectName + QStringLiteral(" / Survey photos, dimensions / quantities and plan locations");
+            frame.currentRoute = QStringLiteral("/projects/") + id + QStringLiteral("/site-survey");
+        } else if (label == QLatin1String("Photo Evidence")) {
+            frame.title = QStringLiteral("Photo Log");
+            frame.subtitle =
+                project->projectName + QStringLiteral(" / Project photo evidence grouped by date and record");
+            frame.currentRoute = QStringLiteral("/projects/") + id + QStringLiteral("/photo-log");
+        } else {
+            frame.title = QStringLiteral("Site Notes");
+            frame.subtitle =
+                project->projectName + QStringLiteral(" / Daily Site Diary, meeting notes, RFIs and actions");
+            frame.currentRoute = QStringLiteral("/projects/") + id + QStringLiteral("/actions");
+        }
+        frame.projectId = id;
+        frame.projectName = project->projectName;
+        frame.actions = topBarControls(*project, notifications);
+        body = buildBody(*project);
+    } else {
+        frame.title = QStringLiteral("Project Records");
+        frame.currentRoute = QStringLiteral("/dashboard");
+        if (m_project.hasError()) {
+            frame.subtitle = QStringLiteral("This project could not be loaded.");
+            auto *message = new QLabel(
+                QStringLiteral("Unable to open this project. Please go back to the dashboard and reopen it."));
+            message->setObjectName(QStringLiteral("records-project-error"));
+            message->setWordWrap(true);
+            body = new PortalPanel(message, QMargins(18, 18, 18, 18));
+        } else {
+            frame.subtitle = QStringLiteral("Loading project notes and actions.");
+            body = centredSpinner();
+        }
+    }
+    const BackControl back = backControlFor(notifications, m_options.returnPath, m_sectionLabel);
+    frame.homeRoute = QStringLiteral("/dashboard");
+    frame.backRoute = m_options.returnPath;
+    frame.backTooltip = back.frameLabel;
+    frame.onBack = m_options.onBack;
+    frame.scrollable = true;
+
+    auto *shell = new DesktopPortalShell(std::move(frame), body);
+    if (m_shell) {
+        m_host->replaceWidget(m_shell, shell);
+        m_shell->deleteLater();
+        m_shell->hide();
+    } else {
+        m_host->addWidget(shell);
+    }
+    m_shell = shell;
+    if (scrolled > 0 && m_shell->scrollArea()) {
+        m_shell->scrollArea()->verticalScrollBar()->setValue(scrolled);
+    }
+}
+
+QWidget *ProjectActionsPage::buildBody(const Project &project) {
+    if (const QList<ProjectActionItem> *records = m_records.valuePtr()) {
+        return buildContent(project, *records);
+    }
+    if (m_records.hasError()) {
+        return actionsError(QStringLiteral("Site Notes could not be loaded."), m_records.errorMessage(), [this] {
+            if (!m_container) {
+                return;
+            }
+            if (m_sectionLabel == QLatin1String("Photo Evidence")) {
+                m_container->invalidate(
+                    projectPhotoLogItemsProvider(std::make_pair(m_photoPageSize, m_options.projectId)));
+            } else {
+                m_container->invalidate(projectActionItemsProvider(m_options.projectId));
+            }
+        });
+    }
+    return centredSpinner();
+}
+
+QWidget *ProjectActionsPage::buildContent(const Project &project, const QList<ProjectActionItem> &all) {
+    const records::RecordSection &section = records::recordSectionForLabel(m_sectionLabel);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("records-content"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(18);
+
+    if (m_services.checklistControl) {
+        ChecklistControlRequest request;
+        request.workspaceId = project.workspaceId.value_or(QString());
+        request.sheetKey = QStringLiteral("records:") + section.label;
+        for (const ProjectActionItem &record : records::itemsForSection(all, section)) {
+            request.currentEntries.append(records::ChecklistEntry{record.id, record.title, record.category});
+        }
+        const QPointer<ProjectActionsPage> page(this);
+        request.importEntries = [page](QList<records::ChecklistEntry> entries) -> QCoro::Task<> {
+            if (page) {
+                co_await page->importChecklistEntries(std::move(entries));
+            }
+        };
+        if (QWidget *control = m_services.checklistControl(std::move(request))) {
+            column->addWidget(control);
+        }
+    }
+
+    const QList<ProjectActionItem> filtered = records::filteredItems(all, m_sectionLabel, m_workflowFilter);
+    column->addWidget(
+        actionCommandBar(project.projectName, records::ActionMetrics::forSection(all, records::siteNotesRegister())));
+    const bool photo = section.label == QLatin1String("Photo Evidence");
+    if (!photo) {
+        column->addWidget(new RecordSectionTabs(
+            records::siteNotesRecordSections(), section.label, all, [this](const records::RecordSection &chosen) {
+                QMetaObject::invokeMethod(
+                    this, [this, label = chosen.label] { selectSection(label); }, Qt::QueuedConnection);
+            }));
+    }
+    ActionRegister::Inputs inputs;
+    inputs.records = filtered;
+    inputs.section = section;
+    inputs.workflowFilter = m_workflowFilter;
+    inputs.setWorkflowFilter = [this](const QString &filter) {
+        QMetaObject::invokeMethod(
+            this, [this, filter] { setWorkflowFilter(filter); }, Qt::QueuedConnection);
+    };
+    inputs.commands = rowCommands(project);
+    inputs.expandedDays = m_expandedDays;
+    inputs.onExpandedChanged = [this](const QDate &day, bool open) {
+        if (open) {
+            m_expandedDays.insert(day);
+        } else {
+            m_expandedDays.remove(day);
+        }
+    };
+    const QString sectionLabel = section.label;
+    inputs.exportDay = [this, project, all, sectionLabel](const QDate &day,
+                                                          const QList<ProjectActionItem> &dayRecords) {
+        const bool allDiary =
+            !dayRecords.isEmpty() && std::all_of(dayRecords.cbegin(), dayRecords.cend(), records::isDailyDiaryItem);
+        RegisterExportRequest request;
+        request.kind = RegisterExportRequest::Kind::dayPdf;
+        request.project = project;
+        request.records = dayRecords;
+        request.allRecords = all;
+        request.sectionLabel = allDiary ? QStringLiteral("Daily Site Diary") : sectionLabel;
+        if (request.sectionLabel == QLatin1String("All")) {
+            request.title = QStringLiteral("Progress Meeting Report");
+        }
+        request.fileNameSuffix = day.toString(QStringLiteral("yyyy-MM-dd"));
+        request.day = day;
+        runExport(std::move(request));
+    };
+    auto *registerList = new ActionRegister(std::move(inputs));
+    registerList->setObjectName(QStringLiteral("records-register"));
+    column->addWidget(registerList);
+    if (photo) {
+        const qsizetype withPhotos = std::count_if(
+            all.cbegin(), all.cend(), [](const ProjectActionItem &record) { return !record.photoUrls.isEmpty(); });
+        if (withPhotos >= m_photoPageSize) {
+            PellorinButton *more = outlinedButton(QStringLiteral("Load more photos"), QStringLiteral("expand_more"));
+            more->setObjectName(QStringLiteral("records-load-more"));
+            connect(more, &QPushButton::clicked, this, [this] {
+                QMetaObject::invokeMethod(
+                    this, [this] { loadMorePhotos(); }, Qt::QueuedConnection);
+            });
+            column->addWidget(more, 0, Qt::AlignHCenter);
+        }
+    }
+    column->addStretch(1);
+    return content;
+}
+
+QCoro::Task<> ProjectActionsPage::importChecklistEntries(QList<records::ChecklistEntry> entries) {
+    const QPointer<state::ProviderContainer> container = m_container;
+    const QString projectId = m_options.projectId;
+    const std::optional<QString> workspaceId =
+        m_project.valuePtr() ? m_project.valuePtr()->workspaceId : std::optional<QString>();
+    if (!container) {
+        throw AppError(QString::fromUtf8(noBackendMessage));
+    }
+    const QList<ProjectActionItem> existing = co_await container->future(projectActionItemsProvider(projectId));
+    if (!container) {
+        co_return;
+    }
+    const auto repository = container->read(projectActionItemsRepositoryProvider);
+    if (!repository) {
+        throw AppError(QString::fromUtf8(noBackendMessage));
+    }
+    const QList<ProjectActionItem> created =
+        records::checklistImportRecords(existing, entries, projectId, workspaceId, Instant::now());
+    for (const ProjectActionItem &record : created) {
+        co_await repository->create(record);
+    }
+    if (container) {
+        container->invalidate(projectActionItemsProvider(projectId));
+    }
+}
+
+} // namespace pellorin

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "features/projects/domain/project.h"
+#include "features/records/domain/checklist_import.h"
+#include "features/records/domain/project_action_item.h"
+#include "features/records/presentation/record_commands.h"
+#include "features/records/presentation/record_row_card.h"
+#include "state/async_value.h"
+#include "state/subscription.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QVBoxLayout;
+class QPushButton;
+
+namespace pellorin {
+
+class DesktopPortalShell;
+
+namespace state {
+class ProviderContainer;
+}
+
+// What the company checklist templates control is built with: the workspace, the sheet key
+// ("records:" and the section's label), the section's records as entries, and the command that
+// adds chosen entries to the project.
+struct ChecklistControlRequest {
+    QString workspaceId;
+    QString sheetKey;
+    QList<records::ChecklistEntry> currentEntries;
+    std::function<QCoro::Task<>(QList<records::ChecklistEntry>)> importEntries;
+};
+
+// A register export or review link asked for from the page: which one, for which records.
+struct RegisterExportRequest {
+    enum class Kind { sectionPdf, collatedDiary, photoLogRange, dayPdf, rfiLink, actionLink, csv };
+    Kind kind = Kind::sectionPdf;
+    Project project;
+    QList<ProjectActionItem> records;    // the records of the export
+    QList<ProjectActionItem> allRecords; // every record as loaded
+    QString sectionLabel;
+    std::optional<QString> title;
+    std::optional<QString> fileNameSuffix;
+    std::optional<QDate> day;
+};
+
+// The desktop register of one project's records (site notes, meeting notes, RFIs, actions,
+// variations, early warnings, H&S, diary entries, snags, survey items and photo evidence): one
+// section at a time, with the command bar, section tabs, workflow filter and the records grouped by
+// day; status changes, deletes with renumbering, edits and diary entries. It watches the project's
+// record providers, which read again after every write and on every refresh pulse.
+class ProjectActionsPage : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Options {
+        QString projectId;
+        std::optional<Project> project;
+        std::optional<QString> returnPath;
+        std::optional<QString> initialSection;
+        std::function<void()> onBack;
+    };
+
+    struct Services {
+        // The record commands' services; the app's when empty.
+        std::function<RecordCommands::Services(QWidget *)> commands;
+        // The company checklist templates control; null shows none.
+        std::function<QWidget *(ChecklistControlRequest)> checklistControl;
+        // The register's exports and review links; completes when done.
+        std::function<QCoro::Task<>(QWidget *, RegisterExportRequest)> runExport;
+        // Where the router is now ("from" is read from it); the app's navigation when empty.
+        std::function<QString()> currentLocation;
+        std::function<void(QString)> navigate;
+
+        static Services standard();
+    };
+
+    explicit ProjectActionsPage(Options options, QWidget *parent = nullptr);
+    ProjectActionsPage(Options options, Services services, QWidget *parent = nullptr);
+    ~ProjectActionsPage() override;
+
+    QString sectionLabel() const { return m_sectionLabel; }
+    QString workflowFilter() const { return m_workflowFilter; }
+    int photoPageSize() const { return m_photoPageSize; }
+    bool busy() const { return m_busy; }
+    DesktopPortalShell *shell() const { return m_shell; }
+    // The top-bar button with that label, if shown.
+    QPushButton *topBarButton(const QString &objectName) const;
+
+    void selectSection(const QString &label);
+    void setWorkflowFilter(const QString &filter);
+    void loadMorePhotos();
+
+    // The checklist import: adds the chosen entries the project does not hold yet, one at a time.
+    QCoro::Task<> importChecklistEntries(QList<records::ChecklistEntry> entries);
+
+    static constexpr auto exportsUnavailableMessage =
+        "Register exports and review links are not available on the desktop yet.";
+
+    // The back control's label and width for where the page was opened from.
+    struct BackControl {
+        QString label;
+        QString tooltip;
+        int width = 156;
+        std::optional<QString> frameLabel;
+    };
+    static BackControl backControlFor(bool fromNotifications, const std::optional<QString> &returnPath,
+                                      const QString &sectionLabel);
+
+private:
+    void follow(state::ProviderContainer &container);
+    void followRecords();
+    void rebuild();
+    QWidget *buildBody(const Project &project);
+    QWidget *buildContent(const Project &project, const QList<ProjectActionItem> &records);
+    QList<QWidget *> topBarControls(const Project &project, bool fromNotifications);
+    bool fromNotifications() const;
+    void runExport(RegisterExportRequest request);
+    RecordRowCommands rowCommands(const Project &project);
+
+    Options m_options;
+    Services m_services;
+    std::unique_ptr<RecordCommands> m_commands;
+    QPointer<state::ProviderContainer> m_container;
+    state::AsyncValue<Project> m_project;
+    state::AsyncValue<QList<ProjectActionItem>> m_records;
+    state::Subscription m_projectSubscription;
+    state::Subscription m_recordsSubscription;
+    QString m_sectionLabel = QStringLiteral("All");
+    QString m_workflowFilter = QStringLiteral("All");
+    int m_photoPageSize = 200;
+    bool m_busy = false;
+    QSet<QDate> m_expandedDays; // of the section shown
+    QVBoxLayout *m_host = nullptr;
+    DesktopPortalShell *m_shell = nullptr;
+};
+
+} // namespace pellorin

@@ -1,0 +1,370 @@
+#include "features/records/presentation/record_register_views.h"
+
+#include "features/records/domain/record_kinds.h"
+#include "features/records/presentation/daily_diary_dialog.h"
+#include "features/records/presentation/record_view_parts.h"
+#include "shared/kit/buttons.h"
+#include "shared/kit/flow_layout.h"
+#include "shared/kit/material_symbols.h"
+#include "shared/kit/text_labels.h"
+#include "shared/portal/portal_panel.h"
+#include "shared/portal/portal_theme.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace pellorin {
+
+namespace {
+
+constexpr QRgb registerAccent = 0xFF6C63FF;
+
+QLabel *titleLabel(const QString &text, int pointDelta) {
+    auto *label = new QLabel(text);
+    QFont font = label->font();
+    font.setWeight(QFont::Black);
+    font.setPointSizeF(font.pointSizeF() + pointDelta);
+    label->setFont(font);
+    return label;
+}
+
+QLabel *registerSymbol(const QString &symbol, QColor colour, int size) {
+    auto *label = new QLabel;
+    label->setPixmap(materialPixmap(symbol, colour, size));
+    return label;
+}
+
+QString recordCountText(qsizetype count) {
+    return QString::number(count) + (count == 1 ? QStringLiteral(" record") : QStringLiteral(" records"));
+}
+
+} // namespace
+
+QWidget *actionCommandBar(const QString &projectName, const records::ActionMetrics &metrics) {
+    auto *content = new QWidget;
+    auto *row = new QHBoxLayout(content);
+    row->setSpacing(14);
+    auto *tile = new TintedBox(QColor(registerAccent), 0.16, 0.0, 10);
+    tile->setFixedSize(48, 48);
+    auto *tileLayout = new QVBoxLayout(tile);
+    tileLayout->addWidget(registerSymbol(QStringLiteral("checklist"), QColor(0xFF8B83FF), 24), 0, Qt::AlignCenter);
+    row->addWidget(tile);
+    auto *titles = new QVBoxLayout;
+    titles->addWidget(titleLabel(QStringLiteral("Project Records"), 8));
+    auto *line =
+        new QLabel(projectName + QStringLiteral(" mobile-captured meeting notes, RFIs, actions and evidence."));
+    line->setWordWrap(true);
+    QFont bold = line->font();
+    bold.setBold(true);
+    line->setFont(bold);
+    titles->addWidget(line);
+    row->addLayout(titles, 1);
+    const std::pair<const char *, std::pair<int, QRgb>> tiles[] = {
+        {"Open", {metrics.open, 0xFF38BDF8}},
+        {"Overdue", {metrics.overdue, 0xFFEF4444}},
+        {"Due / 7d", {metrics.dueSoon, 0xFFF59E0B}},
+        {"RFIs", {metrics.rfis, 0xFF22C55E}},
+    };
+    for (const auto &[label, value] : tiles) {
+        QWidget *metric =
+            actionMetricTile(QString::fromUtf8(label), QString::number(value.first), QColor(value.second));
+        metric->setObjectName(QStringLiteral("metric-") + QString::fromUtf8(label));
+        row->addWidget(metric);
+    }
+    auto *panel = new PortalPanel(content, QMargins(18, 16, 18, 16), true);
+    panel->setObjectName(QStringLiteral("record-command-bar"));
+    return panel;
+}
+
+RecordSectionTabs::RecordSectionTabs(const QList<records::RecordSection> &sections, const QString &currentLabel,
+                                     const QList<ProjectActionItem> &records,
+                                     std::function<void(const records::RecordSection &)> onSelect, QWidget *parent)
+    : QWidget(parent) {
+    m_grid = new QGridLayout(this);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setSpacing(8);
+    const QList<int> counts = records::sectionCounts(records, sections);
+    for (qsizetype i = 0; i < sections.size(); ++i) {
+        const records::RecordSection &section = sections[i];
+        const bool selected = section.label == currentLabel;
+        const QColor colour(section.colour);
+        auto *tab = new QPushButton;
+        tab->setObjectName(QStringLiteral("record-tab-") + section.label);
+        tab->setCheckable(true);
+        tab->setChecked(selected);
+        tab->setMinimumHeight(54);
+        tab->setToolTip(section.description);
+        tab->setAccessibleName(section.label);
+        auto *layout = new QHBoxLayout(tab);
+        layout->setContentsMargins(12, 6, 12, 6);
+        layout->addWidget(registerSymbol(section.icon, selected ? colour : PortalTheme::bodyText(this, true), 20));
+        auto *label = new QLabel(section.label);
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        layout->addWidget(label, 1);
+        auto *badge = new RecordPill(QString::number(counts[i]), colour, false);
+        badge->setObjectName(QStringLiteral("record-tab-count"));
+        badge->setMinimumWidth(34);
+        layout->addWidget(badge);
+        connect(tab, &QPushButton::clicked, this, [tab, section, selected, onSelect] {
+            tab->setChecked(selected);
+            if (onSelect) {
+                onSelect(section);
+            }
+        });
+        m_tabs.append(tab);
+    }
+    arrange(width());
+}
+
+QPushButton *RecordSectionTabs::tab(const QString &label) const {
+    for (QPushButton *candidate : m_tabs) {
+        if (candidate->accessibleName() == label) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
+void RecordSectionTabs::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    arrange(event->size().width());
+}
+
+void RecordSectionTabs::arrange(int width) {
+    const int columns = records::recordSectionTabColumns(width);
+    if (columns == m_columns) {
+        return;
+    }
+    m_columns = columns;
+    for (QPushButton *tab : m_tabs) {
+        m_grid->removeWidget(tab);
+    }
+    for (qsizetype i = 0; i < m_tabs.size(); ++i) {
+        m_grid->addWidget(m_tabs[i], int(i / columns), int(i % columns));
+    }
+    for (int column = 0; column < 8; ++column) {
+        m_grid->setColumnStretch(column, column < columns ? 1 : 0);
+    }
+}
+
+QWidget *registerFilterBar(const records::RecordSection &section, const QString &workflowFilter,
+                           std::function<void(const QString &)> onFilter) {
+    auto *bar = new QWidget;
+    bar->setObjectName(QStringLiteral("register-filter-bar"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(10, 10, 10, 10);
+    auto *chipsHost = new QWidget;
+    auto *chips = new FlowLayout(chipsHost, 8);
+    for (const QString &value : records::workflowFilters()) {
+        PellorinButton *chip = value == workflowFilter ? primaryButton(value) : outlinedButton(value);
+        chip->setObjectName(QStringLiteral("workflow-filter-") + value);
+        chip->setCheckable(true);
+        chip->setChecked(value == workflowFilter);
+        QObject::connect(chip, &QPushButton::clicked, bar, [value, onFilter] {
+            if (onFilter) {
+                onFilter(value);
+            }
+        });
+        chips->addWidget(chip);
+    }
+    row->addWidget(chipsHost, 1);
+    auto *badge = new TintedBox(QColor(section.colour), 0.12, 0.32, 8);
+    badge->setFixedWidth(220);
+    auto *badgeRow = new QHBoxLayout(badge);
+    badgeRow->addWidget(registerSymbol(section.icon, QColor(section.colour), 18));
+    badgeRow->addWidget(new QLabel(section.label), 1);
+    row->addWidget(badge);
+    return bar;
+}
+
+RecordDateGroupSection::RecordDateGroupSection(records::ProjectRecordDateGroup group, QColor accent, QString dateFormat,
+                                               RecordRowCommands commands, RecordDayExport exportDay, QWidget *parent)
+    : QWidget(parent), m_group(std::move(group)), m_dateFormat(std::move(dateFormat)), m_commands(std::move(commands)) {
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    m_header = new QPushButton;
+    m_header->setObjectName(QStringLiteral("record-day-") + m_group.date.toString(QStringLiteral("yyyy-MM-dd")));
+    m_header->setFlat(true);
+    m_header->setCursor(Qt::PointingHandCursor);
+    m_header->setMinimumHeight(44);
+    auto *row = new QHBoxLayout(m_header);
+    row->setContentsMargins(12, 6, 12, 6);
+    auto *bar = new TintedBox(accent, 1.0, 1.0, 2.5);
+    bar->setFixedSize(5, 18);
+    row->addWidget(bar);
+    row->addWidget(titleLabel(records::recordDateHeading(m_group.date), 1), 1);
+    row->addWidget(new RecordPill(countText(), accent));
+    if (exportDay) {
+        PellorinButton *pdf = outlinedButton(QStringLiteral("PDF"), QStringLiteral("picture_as_pdf"));
+        pdf->setObjectName(QStringLiteral("record-day-pdf"));
+        pdf->setToolTip(QStringLiteral("Export this week only"));
+        const QDate day = m_group.date;
+        const QList<ProjectActionItem> dayRecords = m_group.records;
+        connect(pdf, &QPushButton::clicked, this, [exportDay, day, dayRecords] { exportDay(day, dayRecords); });
+        row->addWidget(pdf);
+    }
+    m_arrow = registerSymbol(QStringLiteral("expand_more"), PortalTheme::bodyText(this), 22);
+    row->addWidget(m_arrow);
+    connect(m_header, &QPushButton::clicked, this, [this] {
+        setExpanded(!m_expanded);
+        if (onExpandedChanged) {
+            onExpandedChanged(m_group.date, m_expanded);
+        }
+    });
+    column->addWidget(m_header);
+}
+
+QString RecordDateGroupSection::countText() const { return recordCountText(m_group.records.size()); }
+
+void RecordDateGroupSection::setExpanded(bool expanded) {
+    if (expanded == m_expanded) {
+        return;
+    }
+    m_expanded = expanded;
+    m_arrow->setPixmap(materialPixmap(m_expanded ? u"expand_less" : u"expand_more", PortalTheme::bodyText(this), 22));
+    if (!m_expanded) {
+        delete m_cards;
+        m_cards = nullptr;
+        return;
+    }
+    m_cards = new QWidget;
+    auto *cards = new QVBoxLayout(m_cards);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(10);
+    for (const ProjectActionItem &record : m_group.records) {
+        if (records::isDailyDiaryItem(record)) {
+            cards->addWidget(new DailyDiaryDesktopCard(record, m_commands.edit, m_commands.remove));
+        } else {
+            cards->addWidget(new ActionRowCard(record, m_dateFormat, m_commands));
+        }
+    }
+    static_cast<QVBoxLayout *>(layout())->addWidget(m_cards);
+}
+
+ActionRegister::ActionRegister(Inputs inputs, QWidget *parent) : QWidget(parent) {
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setSpacing(14);
+    const records::RecordSection &section = inputs.section;
+    const bool all = section.label == QLatin1String("All");
+    auto *header = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    titles->addWidget(titleLabel(all ? QStringLiteral("Record register") : section.label, 6));
+    auto *description = new QLabel(
+        all ? QStringLiteral("Daily Site Diary entries, meeting notes, RFIs, actions and evidence in one searchable "
+                             "record set.")
+            : section.description);
+    description->setWordWrap(true);
+    titles->addWidget(description);
+    header->addLayout(titles, 1);
+    const QColor colour(section.colour);
+    if (section.usesWorkflowFilters()) {
+        const auto overdue = std::count_if(inputs.records.cbegin(), inputs.records.cend(),
+                                           [](const ProjectActionItem &record) { return record.isOverdue(); });
+        m_counts << new RecordPill(QString::number(inputs.records.size()) + QStringLiteral(" total"),
+                                   QColor(0xFF38BDF8))
+                 << new RecordPill(QString::number(overdue) + QStringLiteral(" overdue"), QColor(0xFFEF4444));
+    } else {
+        m_counts << new RecordPill(QString::number(inputs.records.size()) + QStringLiteral(" total"), colour);
+    }
+    for (QWidget *count : m_counts) {
+        header->addWidget(count, 0, Qt::AlignTop);
+    }
+    column->addLayout(header);
+    if (section.usesWorkflowFilters()) {
+        column->addWidget(registerFilterBar(section, inputs.workflowFilter, inputs.setWorkflowFilter));
+    }
+    auto *divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+    if (inputs.records.isEmpty()) {
+        column->addWidget(emptyActions(section));
+    } else {
+        for (records::ProjectRecordDateGroup &group : records::recordDateGroups(inputs.records)) {
+            const bool open = inputs.expandedDays.contains(group.date);
+            auto *day = new RecordDateGroupSection(std::move(group), colour, inputs.dateFormat, inputs.commands,
+                                                   inputs.exportDay);
+            day->setExpanded(open);
+            day->onExpandedChanged = inputs.onExpandedChanged;
+            m_groups.append(day);
+            column->addWidget(day);
+        }
+    }
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new PortalPanel(content, QMargins(18, 18, 18, 18), true));
+}
+
+QStringList ActionRegister::headerCounts() const {
+    QStringList texts;
+    for (QWidget *count : m_counts) {
+        texts << static_cast<RecordPill *>(count)->text();
+    }
+    return texts;
+}
+
+QWidget *emptyActions(const records::RecordSection &section) {
+    struct Empty {
+        const char *title;
+        const char *text;
+        const char *icon;
+    };
+    Empty empty{"No project records captured yet",
+                "Use the capture form above or select a section to add the first record.", "checklist"};
+    if (section.label == QLatin1String("Daily Site Diary")) {
+        empty = {"No Daily Site Diary entries yet",
+                 "Use the diary capture form above to record today\u2019s work, labour, deliveries, weather, issues "
+                 "and evidence.",
+                 "menu_book"};
+    } else if (section.label == QLatin1String("Meeting Notes")) {
+        empty = {"No meeting notes captured yet", "Use the capture form above to add the first meeting note.", "notes"};
+    } else if (section.label == QLatin1String("RFIs")) {
+        empty = {"No RFIs captured yet", "Use the capture form above to raise the first RFI.", "help"};
+    } else if (section.label == QLatin1String("Actions")) {
+        empty = {"No actions captured yet", "Use the capture form above to add the first action.", "task_alt"};
+    } else if (section.label == QLatin1String("H&S")) {
+        empty = {"No H&S records captured yet", "Use the capture form above to add the first health and safety record.",
+                 "health_and_safety"};
+    }
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("empty-actions"));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 24, 0, 24);
+    column->addWidget(registerSymbol(QString::fromUtf8(empty.icon), PortalTheme::mutedText(box), 40), 0,
+                      Qt::AlignCenter);
+    auto *title = titleLabel(QString::fromUtf8(empty.title), 4);
+    title->setObjectName(QStringLiteral("empty-actions-title"));
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    auto *text = new QLabel(QString::fromUtf8(empty.text));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    return box;
+}
+
+QWidget *actionsError(const QString &title, const QString &message, std::function<void()> retry) {
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->addWidget(titleLabel(title, 4));
+    auto *text = new QLabel(message);
+    text->setObjectName(QStringLiteral("actions-error-message"));
+    text->setWordWrap(true);
+    column->addWidget(text);
+    PellorinButton *again = primaryButton(QStringLiteral("Retry"), QStringLiteral("refresh"));
+    again->setObjectName(QStringLiteral("actions-retry"));
+    QObject::connect(again, &QPushButton::clicked, content, [retry] {
+        if (retry) {
+            retry();
+        }
+    });
+    column->addWidget(again, 0, Qt::AlignLeft);
+    return new PortalPanel(content, QMargins(18, 18, 18, 18));
+}
+
+} // namespace pellorin

@@ -1,0 +1,155 @@
+#include "features/records/presentation/record_view_parts.h"
+
+#include "features/records/domain/record_register.h"
+#include "shared/kit/material_symbols.h"
+#include "shared/portal/portal_theme.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+namespace pellorin {
+
+namespace {
+
+QColor withOpacity(QColor colour, qreal opacity) {
+    colour.setAlphaF(colour.alphaF() * opacity);
+    return colour;
+}
+
+QPixmap dot(QColor colour, int size) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawEllipse(QRectF(0, 0, size, size));
+    return pixmap;
+}
+
+QLabel *heavyLabel(const QString &text, int pointDelta) {
+    auto *label = new QLabel(text);
+    QFont font = label->font();
+    font.setWeight(QFont::Black);
+    font.setPointSizeF(std::max(6.0, font.pointSizeF() + pointDelta));
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+TintedBox::TintedBox(QColor colour, qreal fillOpacity, qreal borderOpacity, qreal radius, QWidget *parent)
+    : QFrame(parent), m_colour(colour), m_fillOpacity(fillOpacity), m_borderOpacity(borderOpacity), m_radius(radius) { }
+
+void TintedBox::setTint(QColor colour, qreal fillOpacity, qreal borderOpacity) {
+    m_colour = colour;
+    m_fillOpacity = fillOpacity;
+    m_borderOpacity = borderOpacity;
+    update();
+}
+
+void TintedBox::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(withOpacity(m_colour, m_borderOpacity), 1));
+    painter.setBrush(withOpacity(m_colour, m_fillOpacity));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
+}
+
+RecordPill::RecordPill(const QString &text, QColor colour, bool blackText, QWidget *parent)
+    : TintedBox(colour, 0.10, 0.28, 999, parent) {
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(9, 3, 9, 3);
+    m_label = heavyLabel(text, -2);
+    QPalette palette = m_label->palette();
+    palette.setColor(QPalette::WindowText, blackText ? QColor(Qt::black) : PortalTheme::titleText(this));
+    m_label->setPalette(palette);
+    layout->addWidget(m_label);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+QWidget *recordReferenceBadge(const ProjectActionItem &record) {
+    const QColor colour(records::categoryColour(record.category));
+    auto *badge = new TintedBox(colour, 0.12, 0.35, 10);
+    badge->setObjectName(QStringLiteral("record-reference"));
+    badge->setFixedWidth(78);
+    auto *column = new QVBoxLayout(badge);
+    column->setContentsMargins(6, 10, 6, 10);
+    column->setSpacing(4);
+    auto *icon = new QLabel;
+    icon->setPixmap(materialPixmap(records::categoryIcon(record.category), colour, 20));
+    icon->setAlignment(Qt::AlignCenter);
+    auto *reference = heavyLabel(record.displayReference(), -2);
+    reference->setAlignment(Qt::AlignCenter);
+    reference->setWordWrap(true);
+    column->addWidget(icon);
+    column->addWidget(reference);
+    column->addStretch(1);
+    return badge;
+}
+
+RecordPill *recordCategoryPill(const QString &category) {
+    return new RecordPill(category, QColor(records::categoryColour(category)));
+}
+
+QWidget *recordMetaItem(const QString &icon, const QString &label, const QString &value, QColor colour) {
+    auto *item = new QWidget;
+    auto *row = new QHBoxLayout(item);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(5);
+    auto *glyph = new QLabel;
+    glyph->setPixmap(materialPixmap(icon, colour, 15));
+    auto *text = new QLabel(label + QStringLiteral(": "));
+    auto *shown = heavyLabel(value, 0);
+    shown->setObjectName(QStringLiteral("record-meta-value"));
+    row->addWidget(glyph);
+    row->addWidget(text);
+    row->addWidget(shown);
+    item->setAccessibleName(label + QStringLiteral(": ") + value);
+    return item;
+}
+
+QWidget *actionMetricTile(const QString &label, const QString &value, QColor colour) {
+    auto *tile = new TintedBox(colour, 0.10, 0.28, 8);
+    tile->setFixedWidth(116);
+    tile->setAccessibleName(label + QStringLiteral(" ") + value);
+    auto *column = new QVBoxLayout(tile);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(8);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(6);
+    auto *marker = new QLabel;
+    marker->setPixmap(dot(colour, 7));
+    auto *name = new QLabel(label);
+    QFont small = name->font();
+    small.setPointSizeF(std::max(6.0, small.pointSizeF() - 1));
+    name->setFont(small);
+    top->addWidget(marker);
+    top->addWidget(name, 1);
+    column->addLayout(top);
+    auto *number = heavyLabel(value, 8);
+    number->setObjectName(QStringLiteral("metric-value"));
+    column->addWidget(number);
+    return tile;
+}
+
+ActionStatusSelectField::ActionStatusSelectField(const QString &status, std::function<void(QString)> onChanged,
+                                                 QWidget *parent)
+    : QComboBox(parent), m_onChanged(std::move(onChanged)) {
+    setObjectName(QStringLiteral("record-status"));
+    setAccessibleName(QStringLiteral("Status"));
+    for (const QString &option : records::registerStatuses()) {
+        addItem(QIcon(dot(QColor(records::actionStatusColour(option)), 9)), option);
+    }
+    const QString shown = records::registerStatuses().contains(status) ? status : QStringLiteral("Open");
+    setCurrentText(shown);
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0 && m_onChanged) {
+            m_onChanged(itemText(index));
+        }
+    });
+}
+
+} // namespace pellorin

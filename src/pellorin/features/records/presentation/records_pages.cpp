@@ -1,0 +1,36 @@
+#include "features/records/presentation/records_pages.h"
+
+#include "core/navigation/app_navigation.h"
+#include "core/navigation/page_registry.h"
+#include "features/records/presentation/project_actions_page.h"
+
+namespace pellorin {
+
+void registerRecordsPages() {
+    registerAppPage(QStringLiteral("ProjectActionsPage"), [](const AppPageRequest &request) -> QWidget * {
+        ProjectActionsPage::Options options;
+        options.projectId = request.args.value(QStringLiteral("id")).toString();
+        const QVariant project = request.args.value(QStringLiteral("project"));
+        if (project.metaType() == QMetaType::fromType<Project>()) {
+            options.project = project.value<Project>();
+        }
+        const QVariant returnPath = request.args.value(QStringLiteral("returnPath"));
+        if (returnPath.isValid() && !returnPath.isNull()) {
+            options.returnPath = returnPath.toString();
+        }
+        const QVariant section = request.args.value(QStringLiteral("initialSection"));
+        if (section.isValid() && !section.isNull()) {
+            options.initialSection = section.toString();
+        }
+        if (request.args.value(QStringLiteral("hasBackAction")).toBool()) {
+            options.onBack = [] {
+                if (AppNavigation *navigation = AppNavigation::current(); navigation && navigation->canPop()) {
+                    navigation->pop();
+                }
+            };
+        }
+        return new ProjectActionsPage(std::move(options));
+    });
+}
+
+} // namespace pellorin

@@ -1,0 +1,170 @@
+// Saving generated files where the user chooses: the offered name and panel title, the bytes as
+// written, a cancelled panel, and a failed write that must not damage the file already there.
+
+#include "async/wait_for.h"
+#include "core/errors/app_error.h"
+#include "core/platform/file_download.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include "test_registry.h"
+
+using namespace pellorin;
+
+namespace {
+
+// The chooser of the panel: records what it was asked and answers a path, or none to cancel.
+struct DownloadPanelFake {
+    QString title;
+    QString name;
+    int asked = 0;
+    std::optional<QString> answer;
+
+    SaveLocationChooser chooser() {
+        return [this](QString t, QString n) -> QCoro::Task<std::optional<QString>> {
+            title = t;
+            name = n;
+            ++asked;
+            // A copy: g++ 12 moves a member named in co_return.
+            const std::optional<QString> chosen = answer;
+            co_return chosen;
+        };
+    }
+};
+
+QByteArray downloadedBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Files larger than `bytes` cannot be written by this process while it lives.
+class DownloadFileSizeLimit {
+public:
+    explicit DownloadFileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~DownloadFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+class TestFileDownload : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    DownloadPanelFake m_panel;
+
+private Q_SLOTS:
+    void init() {
+        m_panel = DownloadPanelFake();
+        setDownloadSaveLocationChooser(m_panel.chooser());
+    }
+    void cleanupTestCase() { setDownloadSaveLocationChooser({}); }
+
+    void thePanelOffersTheLastNameUnderItsTitle_data() {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("contentType");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("PDF under folders") << "reports/2025/issue-log.pdf"
+                                           << "application/pdf"
+                                           << "issue-log.pdf"
+                                           << "Save PDF";
+        QTest::newRow("workbook with backslashes")
+            << "C:\\exports\\harbour-view-financial-statement.xlsx"
+            << "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"
+            << "harbour-view-financial-statement.xlsx"
+            << "Save file";
+        QTest::newRow("both separators") << "a/b\\c/register.csv"
+                                         << "text/csv;charset=utf-8"
+                                         << "register.csv"
+                                         << "Save file";
+        QTest::newRow("a PDF type with parameters is not exactly PDF") << "plain.pdf"
+                                                                       << "application/pdf; charset=binary"
+                                                                       << "plain.pdf"
+                                                                       << "Save file";
+    }
+    void thePanelOffersTheLastNameUnderItsTitle() {
+        QFETCH(QString, fileName);
+        QFETCH(QString, contentType);
+        QFETCH(QString, name);
+        QFETCH(QString, title);
+        m_panel.answer = m_dir.filePath(name);
+        QVERIFY(async::waitForTask(downloadBinaryFile("bytes", fileName, contentType)));
+        QCOMPARE(m_panel.name, name);
+        QCOMPARE(m_panel.title, title);
+        QCOMPARE(downloadedBytes(m_dir.filePath(name)), QByteArray("bytes"));
+    }
+
+    void textIsWrittenAsUtf8WithoutAMark() {
+        const QString path = m_dir.filePath("costs.csv");
+        m_panel.answer = path;
+        QVERIFY(async::waitForTask(
+            downloadTextFile(QStringLiteral("Caf\u00e9,\u00a35\n\u2014 d\u00e9j\u00e0"), "costs.csv")));
+        QCOMPARE(m_panel.title, "Save file");
+        QCOMPARE(downloadedBytes(path), QByteArray("Caf\xc3\xa9,\xc2\xa3"
+                                                   "5\n\xe2\x80\x94 d\xc3\xa9j\xc3\xa0"));
+    }
+
+    void aSecondSaveReplacesTheFileWhole() {
+        const QString path = m_dir.filePath("replace.xlsx");
+        m_panel.answer = path;
+        QVERIFY(async::waitForTask(downloadBinaryFile(QByteArray(5000, 'a'), "replace.xlsx", "x")));
+        QVERIFY(async::waitForTask(downloadBinaryFile("short", "replace.xlsx", "x")));
+        QCOMPARE(downloadedBytes(path), QByteArray("short"));
+    }
+
+    void cancellingWritesNothing() {
+        m_panel.answer = std::nullopt;
+        const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
+        QVERIFY(!async::waitForTask(downloadBinaryFile("bytes", "nothing.pdf", "application/pdf")));
+        QCOMPARE(m_panel.asked, 1);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before);
+    }
+
+    void aFailedWriteLeavesTheOldFileAsItWas() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("statement.xlsx");
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the statement sent last week");
+        }
+        m_panel.answer = path;
+        {
+            const DownloadFileSizeLimit limit(1024);
+            try {
+                async::waitForTask(downloadBinaryFile(QByteArray(256 * 1024, 'x'), "statement.xlsx", "x"));
+                QFAIL("the write did not fail");
+            } catch (const AppError &error) {
+                QCOMPARE(error.message(), "The file could not be saved to statement.xlsx.");
+            }
+        }
+        QCOMPARE(downloadedBytes(path), QByteArray("the statement sent last week"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"statement.xlsx"});
+    }
+
+    void aPathThatCannotBeWrittenFails() {
+        m_panel.answer = m_dir.filePath("no-such-folder/file.csv");
+        QVERIFY_THROWS_EXCEPTION(AppError, async::waitForTask(downloadTextFile("a,b", "file.csv")));
+    }
+};
+
+} // namespace
+
+PELLORIN_TEST_MAIN(TestFileDownload)
+#include "test_file_download.moc"

@@ -1,0 +1,42 @@
+#pragma once
+
+// Programme rows for the print tests, written as briefly as the cases need them.
+
+#include "features/programme/data/print/programme_pdf_geometry.h"
+#include "features/programme/domain/programme_report_options.h"
+#include "features/programme/domain/programme_task.h"
+
+#include <QDate>
+#include <QString>
+
+#include <QMetaType>
+
+#include <optional>
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(std::optional<QDate>)
+Q_DECLARE_METATYPE(pellorin::ProgrammePageSize)
+Q_DECLARE_METATYPE(pellorin::ProgrammePageOrientation)
+Q_DECLARE_METATYPE(pellorin::detail::TimelineScale)
+Q_DECLARE_METATYPE(pellorin::detail::BackdropShade)
+Q_DECLARE_METATYPE(pellorin::ProgrammeTask)
+Q_DECLARE_METATYPE(pellorin::BarPattern)
+Q_DECLARE_METATYPE(std::optional<qreal>)
+
+namespace pellorin::testing {
+
+inline ProgrammeTask printTask(const QString &id, const QString &name, std::optional<QDate> start,
+                               std::optional<QDate> end, int progress = 0,
+                               const QString &type = QStringLiteral("task")) {
+    ProgrammeTask task;
+    task.id = id;
+    task.projectId = QStringLiteral("project-1");
+    task.taskName = name;
+    task.taskType = type;
+    task.startDate = start;
+    task.endDate = end;
+    task.progressPercentage = progress;
+    return task;
+}
+
+} // namespace pellorin::testing

@@ -1,0 +1,432 @@
+// The planner screen driven as a user drives it, over the real planner session and a storage that
+// keeps the programme in memory: grid edits, bar drags, links drawn on the chart, split bars, the
+// trade key and the calendar dialogs, each ending in the stored programme.
+
+#include "features/programme/presentation/planner_dialogs.h"
+#include "features/programme/presentation/planner_gantt_panel.h"
+#include "features/programme/presentation/planner_grid.h"
+#include "features/programme/presentation/planner_status_strip.h"
+#include "features/programme/presentation/planner_toolbar.h"
+#include "features/programme/presentation/planner_trade_panel.h"
+#include "features/programme/presentation/programme_calendar_dialog.h"
+#include "features/programme/presentation/programme_planner_page.h"
+#include "features/programme/domain/planner_trades.h"
+
+#include "event_turns.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "test_registry.h"
+
+using namespace pellorin;
+
+namespace {
+
+// The programme storage of one project, in memory.
+class MemoryPlannerStorage : public PlannerStorage {
+public:
+    std::optional<QString> stored;
+    QStringList saves;
+    std::optional<QString> tradeTemplate;
+
+    std::optional<QString> readCachedProgrammeStateJson(const QString &) override { return stored; }
+    QCoro::Task<std::optional<QString>> loadProgrammeStateJson(QString) override { co_return stored; }
+    QCoro::Task<> saveProgrammeStateJson(QString, QString text, std::optional<QString>) override {
+        saves << text;
+        stored = text;
+        co_return;
+    }
+    QCoro::Task<> clearProgrammeStateJson(QString) override {
+        stored.reset();
+        co_return;
+    }
+    QCoro::Task<std::optional<QString>> loadTradeTemplateJson(QString) override { co_return tradeTemplate; }
+    QCoro::Task<> saveTradeTemplateJson(QString json, QString) override {
+        tradeTemplate = json;
+        co_return;
+    }
+};
+
+QDate pageDay(int month, int day) { return QDate(2026, month, day); }
+
+PlannerItem pageRow(qint64 id, const QString &name, const QString &trade, const QDate &start, const QDate &end,
+                    qint64 order, std::optional<qint64> section = std::nullopt, ItemType type = ItemType::task) {
+    PlannerItem row = PlannerItem::make(id, name, trade, type, start, end, 0, order,
+                                        defaultTradeStyle(trade).value_or(TradeStyle{trade, 0xFF94A3B8}).color);
+    row.sectionId = section;
+    return row;
+}
+
+// Fit-out: a section with two Joinery rows (Frames 6-10 July, Doors 13-17 July) and a Drylining row
+// (Boards 13-17 July); Start on Site is the section's first day.
+PlannerProgramme fitOut() {
+    PlannerProgramme programme;
+    programme.projectName = QStringLiteral("Riverside");
+    programme.trades = defaultTradeKey();
+    programme.tasks = {
+        pageRow(1, QStringLiteral("Fit-out"), QStringLiteral("Summary"), pageDay(7, 6), pageDay(7, 6), 0, std::nullopt,
+                ItemType::section),
+        pageRow(2, QStringLiteral("Frames"), QStringLiteral("Joinery"), pageDay(7, 6), pageDay(7, 10), 1, 1),
+        pageRow(3, QStringLiteral("Doors"), QStringLiteral("Joinery"), pageDay(7, 13), pageDay(7, 17), 2, 1),
+        pageRow(4, QStringLiteral("Boards"), QStringLiteral("Drylining"), pageDay(7, 13), pageDay(7, 17), 3, 1)};
+    programme.startOnSiteAnchorItemId = 1;
+    programme.nextId = 10;
+    return programme;
+}
+
+template<typename Dialog>
+Dialog *openDialog() {
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<Dialog *>(widget); dialog && dialog->isVisible()) {
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
+QPushButton *buttonIn(QWidget *parent, const QString &text) {
+    for (QPushButton *button : parent->findChildren<QPushButton *>()) {
+        if (button->text() == text && button->isVisible()) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+// One open planner over a stored programme, with today fixed.
+class PlannerPageFixture {
+public:
+    std::shared_ptr<MemoryPlannerStorage> storage = std::make_shared<MemoryPlannerStorage>();
+    std::unique_ptr<ProgrammePlannerPage> page;
+
+    void open(const PlannerProgramme &programme, const QDate &today) {
+        storage->stored = programmeStateText(programme);
+        ProgrammePlannerInputs inputs;
+        inputs.project.id = QStringLiteral("p1");
+        inputs.project.workspaceId = QStringLiteral("ws-1");
+        inputs.project.projectName = QStringLiteral("Riverside");
+        inputs.loadSavedProgramme = true;
+        ProgrammePlannerServices services;
+        services.storage = storage;
+        services.today = [today]() { return today; };
+        page = std::make_unique<ProgrammePlannerPage>(inputs, services);
+        page->resize(1500, 1000);
+        page->show();
+    }
+    const PlannerItem &row(qint64 id) const { return *findPlannerItem(page->programme().tasks, id); }
+    PlannerGrid *grid() const { return page->ganttPanel()->grid(); }
+    PlannerGanttChart *chart() const { return page->ganttPanel()->chart(); }
+    QPoint cellCentre(qint64 id, PlannerColumn column) const { return grid()->cellRect(id, column).center(); }
+};
+
+class TestPlannerPage : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QDialog *>(widget)) {
+                widget->close();
+                widget->deleteLater();
+            }
+        }
+        testing::runQueuedWork();
+    }
+
+    void startDateEditedInTheGridKeepsTheWorkingDays() {
+        PlannerPageFixture fixture;
+        fixture.open(fitOut(), pageDay(6, 1));
+        QTRY_VERIFY(fixture.page->ganttPanel());
+        QTRY_VERIFY(fixture.grid()->cellRect(3, PlannerColumn::start).isValid());
+        QTest::mouseClick(fixture.grid()->viewport(), Qt::LeftButton, {}, fixture.cellCentre(3, PlannerColumn::start));
+        QDialog *picker = nullptr;
+        QTRY_VERIFY((picker = openDialog<QDialog>()) != nullptr);
+        QCOMPARE(picker->objectName(), QStringLiteral("pellorinDatePicker"));
+        picker->findChild<QCalendarWidget *>()->setSelectedDate(pageDay(7, 18)); // a Saturday
+        picker->accept();
+        // Five working days from the Monday after.
+        QTRY_COMPARE(fixture.row(3).startDate, pageDay(7, 20));
+        QCOMPARE(fixture.row(3).endDate, pageDay(7, 24));
+        QTRY_VERIFY(fixture.storage->stored->contains(QStringLiteral("2026-07-20")));
+        QCOMPARE(fixture.page->programme().programmeMovements.size(), 0); // before the start on site
+    }
+
+    void dateChangeAfterTheStartOnSiteNeedsAReason() {
+        PlannerPageFixture fixture;
+        fixture.open(fitOut(), pageDay(7, 8));
+        QTRY_VERIFY(fixture.page->ganttPanel());
+        fixture.page->setDuration(2, 7); // Frames now ends Tuesday 14 July
+        ProgrammeMovementReasonDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog<ProgrammeMovementReasonDialog>()) != nullptr);
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("movementText"))->text(),
+                 QStringLiteral("Delayed by 4 days"));
+        QVERIFY(!dialog->findChild<QLabel *>(QStringLiteral("movementStart")));
+        dialog->reasonField()->setPlainText(QStringLiteral(" \n "));
+        QVERIFY(!dialog->saveButton()->isEnabled());
+        dialog->save();
+        QVERIFY(dialog->isVisible());
+        dialog->reasonField()->setPlainText(QStringLiteral("  Late frames  "));
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(fixture.row(2).endDate, pageDay(7, 14));
+        const ProgrammeMovement movement = fixture.page->programme().programmeMovements.first();
+        QCOMPARE(movement.reason, QStringLiteral("Late frames"));
+        QCOMPARE(movement.finishDeltaDays, 4);
+
+        // A cancelled reason leaves the row as it was.
+        fixture.page->setDuration(2, 3);
+        QTRY_VERIFY((dialog = openDialog<ProgrammeMovementReasonDialog>()) != nullptr);
+        dialog->reject();
+        QTRY_COMPARE(fixture.page->shownMessages().last(), QStringLiteral("Programme date change cancelled."));
+        QCOMPARE(fixture.row(2).endDate, pageDay(7, 14));
+    }
+
+    void milestoneLeavesOnlyItsStartEditable() {
+        PlannerPageFixture fixture;
+        PlannerProgramme programme = fitOut();
+        programme.visibleColumns << PlannerColumn::type;
+        fixture.open(programme, pageDay(6, 1));
+        QTRY_VERIFY(fixture.grid()->cellRect(3, PlannerColumn::type).isValid());
+        PlannerGridModel *model = fixture.grid()->gridModel();
+        const QModelIndex type = model->index(model->rowIndex(3), model->columnIndex(PlannerColumn::type));
+        fixture.grid()->edit(type);
+        auto *box = fixture.grid()->findChild<QComboBox *>(QStringLiteral("programme-type-3"));
+        QVERIFY(box);
+        box->setCurrentIndex(1);
+        Q_EMIT box->activated(1);
+        QTRY_COMPARE(fixture.row(3).type, ItemType::milestone);
+        QCOMPARE(fixture.row(3).endDate, pageDay(7, 13));
+        QTRY_VERIFY(!(model->flags(model->index(model->rowIndex(3), model->columnIndex(PlannerColumn::duration))) &
+                      Qt::ItemIsEditable));
+        QVERIFY(model->flags(model->index(model->rowIndex(2), model->columnIndex(PlannerColumn::duration))) &
+                Qt::ItemIsEditable);
+        // The finish cell opens no picker; the start cell still does.
+        QTest::mouseClick(fixture.grid()->viewport(), Qt::LeftButton, {}, fixture.cellCentre(3, PlannerColumn::finish));
+        QVERIFY(!openDialog<QDialog>());
+        QTest::mouseClick(fixture.grid()->viewport(), Qt::LeftButton, {}, fixture.cellCentre(3, PlannerColumn::start));
+        QVERIFY(openDialog<QDialog>());
+    }
+
+    void durationTypedInTheGrid() {
+        PlannerPageFixture fixture;
+        PlannerProgramme programme = fitOut();
+        programme.workingWeekDays = 6;
+        fixture.open(programme, pageDay(6, 1));
+        QTRY_VERIFY(fixture.grid()->cellRect(2, PlannerColumn::duration).isValid());
+        PlannerGridModel *model = fixture.grid()->gridModel();
+        const QModelIndex duration = model->index(model->rowIndex(2), model->columnIndex(PlannerColumn::duration));
+        fixture.grid()->edit(duration);
+        auto *field = fixture.grid()->findChild<QLineEdit *>(QStringLiteral("duration-2"));
+        QVERIFY(field);
+        field->clear();
+        QTest::keyClicks(field, QStringLiteral("2w"));
+        QTest::keyClick(field, Qt::Key_Return);
+        // Twelve working days of a six-day week from Monday 6 July.
+        QTRY_COMPARE(fixture.row(2).endDate, pageDay(7, 18));
+    }
+
+    void barDraggedOnTheChartMovesOnRelease() {
+        PlannerPageFixture fixture;
+        PlannerProgramme programme = fitOut();
+        programme.compactTimeline = false; // 28 a day
+        fixture.open(programme, pageDay(6, 1));
+        QTRY_VERIFY(fixture.chart()->barRect(2).isValid());
+        const QPoint press = fixture.chart()->barRect(2).center().toPoint();
+        QTest::mousePress(fixture.chart(), Qt::LeftButton, {}, press);
+        QMouseEvent move(QEvent::MouseMove, press + QPoint(80, 0), fixture.chart()->mapToGlobal(press + QPoint(80, 0)),
+                         Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(fixture.chart(), &move);
+        QCOMPARE(fixture.row(2).startDate, pageDay(7, 6)); // nothing stored while dragging
+        QTest::mouseRelease(fixture.chart(), Qt::LeftButton, {}, press + QPoint(80, 0));
+        QTRY_COMPARE(fixture.row(2).startDate, pageDay(7, 9));
+        QCOMPARE(fixture.row(2).endDate, pageDay(7, 15));
+        QCOMPARE(fixture.page->session().undoHistory().size(), 1);
+    }
+
+    void linkDrawnBetweenHandlesAsksForTheLag() {
+        PlannerPageFixture fixture;
+        PlannerProgramme programme = fitOut();
+        programme.showCritical = false;
+        fixture.open(programme, pageDay(6, 1));
+        QTRY_VERIFY(fixture.chart()->barRect(4).isValid());
+        fixture.page->startDependencyLinking(2);
+        QVERIFY(fixture.page->programme().showCritical);
+        QTRY_VERIFY(fixture.chart()->content().linking);
+        QCOMPARE(fixture.page->ganttPanel()->bannerText(),
+                 QStringLiteral("1. Select the start or finish handle on the predecessor bar."));
+        // Boards' start first, then Frames' finish: the earlier end still leads.
+        const QRectF boards = fixture.chart()->barRect(4);
+        const QRectF frames = fixture.chart()->barRect(2);
+        QTest::mouseClick(fixture.chart(), Qt::LeftButton, {}, QPoint(int(boards.left() + 2), int(boards.top() + 12)));
+        QTRY_COMPARE(fixture.page->pendingLinkPoint(),
+                     std::optional<DependencyLinkPoint>(DependencyLinkPoint{4, DependencyEndpoint::start, {}}));
+        QTRY_VERIFY(fixture.page->ganttPanel()->bannerText().startsWith(QStringLiteral("2. Boards start selected.")));
+        QTest::mouseClick(fixture.chart(), Qt::LeftButton, {}, QPoint(int(frames.right() + 2), int(frames.top() + 12)));
+        DependencyTimingDialog *timing = nullptr;
+        QTRY_VERIFY((timing = openDialog<DependencyTimingDialog>()) != nullptr);
+        timing->lagInput()->clear();
+        QTest::keyClicks(timing->lagInput(), QStringLiteral("+2x0"));
+        QCOMPARE(timing->lagInput()->text(), QStringLiteral("+20"));
+        QTest::keyClick(timing->lagInput(), Qt::Key_Backspace);
+        QCOMPARE(timing->value(), std::optional<int>(2));
+        // Frames ends Friday 10 July: two working days' gap puts Boards on Wednesday 15 July.
+        QCOMPARE(timing->previewText(), QStringLiteral("SUCCESSOR DATES  15/07/26  →  19/07/26"));
+        QTest::mouseClick(timing->createButton(), Qt::LeftButton);
+        QTRY_COMPARE(fixture.row(4).dependencies.size(), 1);
+        QCOMPARE(fixture.row(4).dependencies.first().lagDays, 2);
+        QCOMPARE(fixture.row(4).startDate, pageDay(7, 15));
+        QCOMPARE(fixture.page->shownMessages().last(),
+                 QStringLiteral("Frames linked to Boards (FS, +2 working days)."));
+        QVERIFY(!fixture.page->dependencyLinking());
+    }
+
+    void lagInputStaysInItsBounds() {
+        DependencyTimingDialog dialog(QStringLiteral("A"), QStringLiteral("B"), DependencyType::finishStart,
+                                      [](int lag) { return qMakePair(pageDay(7, 6).addDays(lag), pageDay(7, 7)); });
+        dialog.lagInput()->clear();
+        QTest::keyClicks(dialog.lagInput(), QStringLiteral("1000"));
+        QCOMPARE(dialog.lagInput()->text(), QStringLiteral("100"));
+        dialog.lagInput()->clear();
+        QTest::keyClicks(dialog.lagInput(), QStringLiteral("-"));
+        QVERIFY(!dialog.createButton()->isEnabled());
+        QCOMPARE(dialog.description(), QStringLiteral("Enter an offset from −999 to +999."));
+        dialog.findChild<QToolButton *>(QStringLiteral("dependency-lag-plus"))->click();
+        QCOMPARE(dialog.value(), std::optional<int>(1));
+        dialog.set(999);
+        dialog.findChild<QToolButton *>(QStringLiteral("dependency-lag-plus"))->click();
+        QCOMPARE(dialog.value(), std::optional<int>(999));
+    }
+
+    void splitBarsSavedThroughTheDialog() {
+        PlannerPageFixture fixture;
+        fixture.open(fitOut(), pageDay(6, 1));
+        QTRY_VERIFY(fixture.page->ganttPanel());
+        fixture.page->splitTask(3);
+        SplitTaskDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog<SplitTaskDialog>()) != nullptr);
+        QVERIFY(!dialog->findChild<QPushButton *>(QStringLiteral("use-continuous-bar")));
+        dialog->typeDuration(0, QStringLiteral("2"));
+        dialog->findChild<QPushButton *>(QStringLiteral("add-another-split-bar"))->click();
+        QCOMPARE(dialog->drafts()[1].start, pageDay(7, 15));
+        dialog->setLabel(1, QStringLiteral(" Commission "));
+        dialog->pickStart(1, pageDay(7, 14)); // now on bar 1's finish
+        QCOMPARE(dialog->validation(),
+                 std::optional<QString>(QStringLiteral("Bar 2 overlaps Bar 1. Change its dates or use Sort by date.")));
+        dialog->save();
+        QVERIFY(dialog->isVisible());
+        dialog->pickStart(1, pageDay(7, 20));
+        QVERIFY(!dialog->validation());
+        dialog->save();
+        QTRY_COMPARE(fixture.row(3).segments.size(), 2);
+        QCOMPARE(fixture.row(3).segments[1].label, QStringLiteral("Commission"));
+        QCOMPARE(fixture.row(3).startDate, pageDay(7, 13));
+        QCOMPARE(fixture.row(3).endDate, pageDay(7, 21));
+
+        // Back to one bar over the same span.
+        fixture.page->splitTask(3);
+        QTRY_VERIFY((dialog = openDialog<SplitTaskDialog>()) != nullptr);
+        dialog->findChild<QPushButton *>(QStringLiteral("use-continuous-bar"))->click();
+        QTRY_VERIFY(fixture.row(3).segments.isEmpty());
+        QCOMPARE(fixture.row(3).endDate, pageDay(7, 21));
+    }
+
+    void tradeKeyEditsReachRowsAndFilters() {
+        PlannerPageFixture fixture;
+        PlannerProgramme programme = fitOut();
+        programme.selectedTrade = QStringLiteral("Joinery");
+        fixture.open(programme, pageDay(6, 1));
+        QTRY_VERIFY(fixture.page->ganttPanel());
+        fixture.page->setShowTradeKey(true);
+        QTRY_VERIFY(fixture.page->tradePanel()->isVisible());
+        QLineEdit *name = fixture.page->tradePanel()->nameField();
+        QTest::keyClicks(name, QStringLiteral("Glazing"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QTRY_COMPARE(fixture.page->programme().trades.last().name, QStringLiteral("Glazing"));
+        QVERIFY(name->text().isEmpty());
+        QTest::keyClicks(name, QStringLiteral("glazing"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(fixture.page->programme().trades.size(), defaultTradeKey().size() + 1);
+        QCOMPARE(name->text(), QStringLiteral("glazing"));
+
+        fixture.page->updateTrade(QStringLiteral("Joinery"),
+                                  TradeEdit{QStringLiteral("Carpentry"), 0xFF123456, BarPattern::wood, false});
+        QTRY_COMPARE(fixture.row(2).trade, QStringLiteral("Carpentry"));
+        QCOMPARE(fixture.page->newTradeColor(), 0xFF123456u);
+        QTRY_COMPARE(fixture.page->toolbar()->tradeFilter()->currentText(), QStringLiteral("Carpentry"));
+
+        fixture.page->updateTrade(QStringLiteral("Carpentry"), TradeEdit{QStringLiteral("Carpentry"), 0, {}, true});
+        QTRY_COMPARE(fixture.page->toolbar()->tradeFilter()->currentText(), QStringLiteral("All trades"));
+        QCOMPARE(fixture.page->shownMessages().last(),
+                 QStringLiteral("Carpentry removed from this programme. 2 programme rows are now unassigned and shown "
+                                "in grey."));
+        QVERIFY(fixture.page->toolbar()->tradeFilter()->findText(QStringLiteral("Carpentry")) < 0);
+        QCOMPARE(fixture.row(3).color, unknownTradeColor);
+
+        // The company standard replaces the key; rows of a trade it lacks keep their looks.
+        fixture.storage->tradeTemplate =
+            QStringLiteral(R"({"version":2,"trades":[{"name":"Drylining","color":4278190335,"pattern":"dotted"}]})");
+        fixture.page->loadStandardTradeTemplate();
+        QTRY_COMPARE(fixture.page->programme().trades.size(), 1);
+        QCOMPARE(fixture.row(4).color, 0xFF0000FFu);
+        QCOMPARE(fixture.page->shownMessages().last(),
+                 QStringLiteral("This programme is now using the company standard trade key."));
+    }
+
+    void workedDatesInsideAShutdownAreDroppedOnSave() {
+        PlannerPageFixture fixture;
+        PlannerProgramme programme = fitOut();
+        programme.nonWorkingPeriods = {NonWorkingPeriod{pageDay(7, 20), pageDay(7, 24), QStringLiteral("Shutdown")}};
+        fixture.open(programme, pageDay(6, 1));
+        QTRY_VERIFY(fixture.page->ganttPanel());
+        fixture.page->manageExtraWorkingDates();
+        ExtraWorkingDatesDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog<ExtraWorkingDatesDialog>()) != nullptr);
+        dialog->addDate(pageDay(7, 22));
+        dialog->addDate(pageDay(7, 11));
+        buttonIn(dialog, QStringLiteral("Save working dates"))->click();
+        QTRY_COMPARE(fixture.page->programme().extraWorkingDates, (QList<QDate>{pageDay(7, 11)}));
+
+        // Clearing the shutdowns says so; the calendar change is one undo step.
+        fixture.page->manageNonWorkingDays();
+        NonWorkingDaysDialog *periods = nullptr;
+        QTRY_VERIFY((periods = openDialog<NonWorkingDaysDialog>()) != nullptr);
+        periods->removePeriod(0);
+        buttonIn(periods, QStringLiteral("Save calendar"))->click();
+        QTRY_COMPARE(fixture.page->shownMessages().last(), QStringLiteral("No-working periods cleared."));
+        QVERIFY(fixture.page->programme().nonWorkingPeriods.isEmpty());
+        fixture.page->undo();
+        QCOMPARE(fixture.page->programme().nonWorkingPeriods.size(), 1);
+    }
+
+    void statusStripFollowsTheFilters() {
+        PlannerPageFixture fixture;
+        PlannerProgramme programme = fitOut();
+        programme.tasks[1].actual = 100;
+        programme.tasks[2].endDate = pageDay(7, 14);
+        fixture.open(programme, pageDay(7, 8));
+        QTRY_VERIFY(fixture.page->statusStrip());
+        PlannerStatusStrip *strip = fixture.page->statusStrip();
+        // Frames: planned 60, actual 100; Doors (ending 14 July) and Boards not started.
+        QTRY_COMPARE(strip->metricText(QStringLiteral("Planned")), QStringLiteral("20.0%"));
+        QCOMPARE(strip->metricText(QStringLiteral("Actual")), QStringLiteral("33.3%"));
+        QCOMPARE(strip->metricText(QStringLiteral("Variance")), QStringLiteral("+13.3%"));
+        QCOMPARE(strip->metricText(QStringLiteral("Activities")), QStringLiteral("3"));
+        QCOMPARE(strip->metricText(QStringLiteral("Due / 7d")), QStringLiteral("1"));
+        QVERIFY(!fixture.page->toolbar()->button(QStringLiteral("Undo"))->isEnabled());
+        fixture.page->change(
+            [](PlannerProgramme &p, std::optional<qint64> &) { p.selectedTrade = QStringLiteral("Drylining"); });
+        QTRY_COMPARE(strip->metricText(QStringLiteral("Due / 7d")), QStringLiteral("0"));
+        QCOMPARE(strip->metricText(QStringLiteral("Activities")), QStringLiteral("3"));
+        QVERIFY(fixture.page->toolbar()->button(QStringLiteral("Undo"))->isEnabled());
+    }
+};
+
+} // namespace
+
+PELLORIN_TEST_MAIN(TestPlannerPage)
+
+#include "test_planner_page.moc"

@@ -1,0 +1,160 @@
+// Images stored inline in records: reading data URLs, images prepared for documents, plan crops,
+// and the memory-bounded memos behind them.
+
+#include "features/records/domain/bounded_memo.h"
+#include "features/records/domain/inline_images.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTest>
+
+#include "test_registry.h"
+
+namespace {
+namespace inlineimagestest {
+
+using namespace pellorin;
+using namespace pellorin::records;
+
+QByteArray encodedImage(int width, int height, const char *format = "PNG", QColor colour = Qt::white) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QString imageDataUrl(const QByteArray &bytes, const char *type = "png") {
+    return QStringLiteral("data:image/%1;base64,").arg(QLatin1String(type)) + QString::fromLatin1(bytes.toBase64());
+}
+
+class TestInlineImages : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { records::detail::clearImageMemos(); }
+
+    void unreadableDataUrls_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("upper-case scheme") << "DATA:image/png;base64,AAAA";
+        QTest::newRow("no comma") << "data:image/png;base64";
+        QTest::newRow("comma last") << "data:image/png;base64,";
+        QTest::newRow("not base64") << "data:image/png;base64,@@@";
+        QTest::newRow("not an image type") << "data:text/plain;base64,AAAA";
+    }
+    void unreadableDataUrls() {
+        QFETCH(QString, text);
+        QCOMPARE(inlineImageBytes(text), std::nullopt);
+        QCOMPARE(safeInlineImageBytes(text), std::nullopt);
+        QCOMPARE(pdfReadyInlineImageBytes(text), std::nullopt);
+    }
+
+    void decodesAndChecksImages() {
+        const QByteArray png = encodedImage(4, 3);
+        QCOMPARE(inlineImageBytes(imageDataUrl(png)), std::optional<QByteArray>(png));
+        QCOMPARE(safeInlineImageBytes(imageDataUrl(png)), std::optional<QByteArray>(png));
+        const QString notAnImage = imageDataUrl("plain text");
+        QCOMPARE(inlineImageBytes(notAnImage), std::optional<QByteArray>("plain text"));
+        QCOMPARE(safeInlineImageBytes(notAnImage), std::nullopt);
+        QCOMPARE(safeInlineImageBytes(notAnImage), std::nullopt);
+        QCOMPARE(records::detail::imageMemoSizes().valid, 2);
+    }
+
+    void sameLengthDifferentContentNeverShare() {
+        // Two data URLs of equal length: each must give its own bytes.
+        const QString red = imageDataUrl(encodedImage(8, 8, "BMP", Qt::red), "bmp");
+        const QString blue = imageDataUrl(encodedImage(8, 8, "BMP", Qt::blue), "bmp");
+        QCOMPARE(red.size(), blue.size());
+        const QImage first = QImage::fromData(*safeInlineImageBytes(red));
+        const QImage second = QImage::fromData(*safeInlineImageBytes(blue));
+        QCOMPARE(first.pixelColor(0, 0), QColor(Qt::red));
+        QCOMPARE(second.pixelColor(0, 0), QColor(Qt::blue));
+    }
+
+    void preparesForDocuments_data() {
+        QTest::addColumn<QSize>("source");
+        QTest::addColumn<QSize>("bounds");
+        QTest::addColumn<QSize>("prepared");
+        QTest::newRow("never enlarged") << QSize(100, 50) << QSize(1400, 1400) << QSize(100, 50);
+        QTest::newRow("wide") << QSize(2800, 1000) << QSize(1400, 1400) << QSize(1400, 500);
+        QTest::newRow("tall against the height") << QSize(300, 2000) << QSize(1800, 1200) << QSize(180, 1200);
+        QTest::newRow("at least one pixel") << QSize(5000, 1) << QSize(100, 100) << QSize(100, 1);
+    }
+    void preparesForDocuments() {
+        QFETCH(QSize, source);
+        QFETCH(QSize, bounds);
+        QFETCH(QSize, prepared);
+        const std::optional<QByteArray> bytes = pdfReadyInlineImageBytes(
+            imageDataUrl(encodedImage(source.width(), source.height())), bounds.width(), bounds.height(), 500);
+        QVERIFY(bytes);
+        QVERIFY(bytes->startsWith("\xFF\xD8")); // JPEG whatever the source
+        QCOMPARE(QImage::fromData(*bytes).size(), prepared);
+    }
+
+    void planCrops_data() {
+        QTest::addColumn<QSize>("image");
+        QTest::addColumn<QPointF>("location");
+        QTest::addColumn<QSize>("crop");
+        QTest::addColumn<QPointF>("marker");
+        QTest::newRow("centre") << QSize(2000, 1400) << QPointF(0.5, 0.5) << QSize(840, 588) << QPointF(0.5, 0.5);
+        QTest::newRow("pushed in and reduced")
+            << QSize(4000, 3000) << QPointF(0.95, 0.1) << QSize(900, 675) << QPointF(0.8810, 0.2381);
+        QTest::newRow("minimum window") << QSize(300, 200) << QPointF(0.5, 0.5) << QSize(180, 160) << QPointF(0.5, 0.5);
+        QTest::newRow("small image whole") << QSize(150, 100) << QPointF(0, 0) << QSize(150, 100) << QPointF(0, 0);
+        QTest::newRow("corner") << QSize(2000, 1400) << QPointF(1, 1) << QSize(840, 588) << QPointF(1, 1);
+    }
+    void planCrops() {
+        QFETCH(QSize, image);
+        QFETCH(QPointF, location);
+        QFETCH(QSize, crop);
+        QFETCH(QPointF, marker);
+        const std::optional<SnagPlanInset> inset = snagPlanCrop(encodedImage(image.width(), image.height()), location);
+        QVERIFY(inset);
+        QCOMPARE(QImage::fromData(inset->imageBytes).size(), crop);
+        QVERIFY(qAbs(inset->marker.x() - marker.x()) < 0.0001);
+        QVERIFY(qAbs(inset->marker.y() - marker.y()) < 0.0001);
+        QCOMPARE(inset->number, 0);
+        QVERIFY(inset->title.isEmpty());
+    }
+
+    void cropsRememberedByContentAndPoint() {
+        const QByteArray plan = encodedImage(400, 300);
+        QByteArray sameContent = plan;
+        sameContent.detach();
+        QVERIFY(snagPlanCrop(plan, QPointF(0.5, 0.5)));
+        QVERIFY(snagPlanCrop(sameContent, QPointF(0.50001, 0.5)));
+        QCOMPARE(records::detail::imageMemoSizes().crops, 1);
+        QVERIFY(snagPlanCrop(plan, QPointF(0.6, 0.5)));
+        QCOMPARE(records::detail::imageMemoSizes().crops, 2);
+        QCOMPARE(snagPlanCrop("not an image", QPointF(0.5, 0.5)), std::nullopt);
+        QCOMPARE(records::detail::imageMemoSizes().crops, 3);
+    }
+
+    void memoKeepsWithinItsBudget() {
+        BoundedMemo<QString, int> memo(100);
+        memo.insert(QStringLiteral("a"), 1, 40);
+        memo.insert(QStringLiteral("b"), 2, 40);
+        QCOMPARE(memo.find(QStringLiteral("a")), std::optional<int>(1)); // a is now the most recent
+        memo.insert(QStringLiteral("c"), 3, 40);                         // b goes
+        QCOMPARE(memo.find(QStringLiteral("b")), std::nullopt);
+        QCOMPARE(memo.find(QStringLiteral("a")), std::optional<int>(1));
+        QCOMPARE(memo.totalCost(), 80);
+        memo.insert(QStringLiteral("huge"), 4, 101); // larger than the budget: not kept, nothing evicted
+        QCOMPARE(memo.find(QStringLiteral("huge")), std::nullopt);
+        QCOMPARE(memo.size(), 2);
+        memo.insert(QStringLiteral("a"), 5, 10); // replacing frees the old cost
+        QCOMPARE(memo.totalCost(), 50);
+        QCOMPARE(memo.find(QStringLiteral("a")), std::optional<int>(5));
+    }
+};
+
+} // namespace inlineimagestest
+
+using inlineimagestest::TestInlineImages;
+
+} // namespace
+
+PELLORIN_TEST_MAIN(TestInlineImages)
+#include "test_inline_images.moc"
