@@ -28,7 +28,10 @@
 #include "features/programme/data/programme_providers.h"
 #include "features/programme/domain/programme_text_parser.h"
 #include "features/programme/presentation/programme_defaults_dialog.h"
+#include "features/projects/data/checklist_templates_providers.h"
+#include "features/projects/data/health_check_providers.h"
 #include "features/projects/data/projects_providers.h"
+#include "features/projects/domain/health_standards.h"
 #include "features/projects/presentation/project_form_controls.h"
 #include "features/projects/presentation/project_form_sheet.h"
 #include "features/projects/presentation/project_status_sheet.h"
@@ -269,6 +272,55 @@ struct PageState {
     std::function<QWidget *()> build{}; // a page the route table shows without registering it
 };
 
+// A project's health check with open and closed checks over several stages, one linked to a record
+// that is gone, the edit right and the company template strip.
+void installHealthSample(state::ProviderContainer &container) {
+    Project project;
+    project.id = QStringLiteral("p1");
+    project.workspaceId = QStringLiteral("w1");
+    project.procurementRoute = ProcurementRoute::designBuild;
+    QList<ProjectActionItem> checks;
+    const QList<QJsonObject> standard = healthStandard(ProcurementRoute::designBuild);
+    for (int index = 0; index < standard.size(); index += 9) {
+        ProjectActionItem check = healthAction(project, standard.at(index), Instant::now());
+        check.status = index % 2 ? QStringLiteral("Closed") : QStringLiteral("Open");
+        if (index == 45) {
+            check.tags.append(QStringLiteral("health-source-action:gone"));
+        }
+        checks.append(check);
+    }
+    container.overrideFamily(healthCheckRecordsProvider,
+                             state::FutureProviderFamily<QList<ProjectActionItem>, QString>(
+                                 [checks](state::Ref &, QString) -> QCoro::Task<QList<ProjectActionItem>> {
+                                     co_return resolveHealthSources(checks, {});
+                                 },
+                                 state::Lifetime::AutoDispose));
+    container.overrideFamily(
+        healthCheckEditProvider,
+        state::FutureProviderFamily<bool, QString>([](state::Ref &, QString) -> QCoro::Task<bool> { co_return true; },
+                                                   state::Lifetime::AutoDispose));
+    container.overrideFamily(
+        companyChecklistProvider,
+        state::FutureProviderFamily<std::optional<CompanyChecklistTemplate>, std::pair<QString, QString>>(
+            [](state::Ref &, std::pair<QString, QString>) -> QCoro::Task<std::optional<CompanyChecklistTemplate>> {
+                co_return std::nullopt;
+            },
+            state::Lifetime::AutoDispose));
+    container.overrideFamily(
+        manageChecklistTemplatesProvider,
+        state::FutureProviderFamily<bool, QString>([](state::Ref &, QString) -> QCoro::Task<bool> { co_return true; },
+                                                   state::Lifetime::AutoDispose));
+}
+
+bool showsHealthStage(QWidget *page) {
+    for (const QLabel *label : page->findChildren<QLabel *>()) {
+        if (label->isVisible() && label->text().startsWith(QLatin1String("5. Active"))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void fill(QWidget *page, const QString &hint, const QString &text) {
     if (QLineEdit *edit = field(page, hint)) {
         edit->setText(text);
@@ -365,6 +417,11 @@ QMap<QString, PageState> extraStates() {
                        chooseFirst(page);
                        press(page, "Duplicate variation register");
                    }});
+    states.insert("ProjectHealthCheckPage: checks", {"ProjectHealthCheckPage",
+                                                     {{"id", "p1"}, {"stage", 1}},
+                                                     [](Sample &sample) { installHealthSample(sample.container); },
+                                                     {},
+                                                     showsHealthStage});
     states.insert("ProjectWorkspacePage: project", {"ProjectWorkspacePage", {{"id", "p1"}}, {}, {}});
     states.insert("ProjectWorkspacePage: unreadable", {"ProjectWorkspacePage", {{"id", "missing"}}, {}, {}});
     states.insert("TeamAccessPage: manager",

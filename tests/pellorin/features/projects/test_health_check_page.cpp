@@ -3,7 +3,10 @@
 // strip's buttons by right and by what is loaded.
 
 #include "../records/fake_action_records_remote.h"
+#include "fake_accounts_backend.h"
+#include "fake_navigation.h"
 
+#include "core/navigation/page_registry.h"
 #include "features/projects/data/checklist_templates_providers.h"
 #include "features/projects/data/health_check_providers.h"
 #include "features/projects/data/projects_providers.h"
@@ -18,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "test_registry.h"
@@ -116,6 +120,13 @@ QStringList shownTexts(const QWidget *page, const QString &prefixPattern) {
         }
     }
     return texts;
+}
+
+QCoro::Task<> stripHostAnswer(bool fails) {
+    if (fails) {
+        throw std::runtime_error("refused");
+    }
+    co_return;
 }
 
 PellorinButton *buttonNamed(const QWidget *root, const QString &name) {
@@ -253,6 +264,123 @@ private Q_SLOTS:
         page->findChild<QComboBox *>()->activated(1);
         QTRY_COMPARE(f.remote->rows.first().value("status").toString(), QStringLiteral("Closed"));
         QCOMPARE(f.remote->updates, 1);
+
+        // The owner typed into the row is saved once the field is left, under the new revision.
+        QTRY_COMPARE(page->findChild<QComboBox *>()->currentText(), QStringLiteral("Closed"));
+        QLineEdit *owner = nullptr;
+        QTRY_VERIFY((owner = page->findChild<QLineEdit *>("healthCheckOwner")) && owner->isEnabled());
+        owner->setText(QStringLiteral(" Sam Site "));
+        owner->editingFinished();
+        QTRY_COMPARE(f.remote->rows.first().value("owner_name").toString(), QStringLiteral("Sam Site"));
+    }
+
+    void applyingATemplateHandsOverTheChosenItems_data() {
+        QTest::addColumn<bool>("hostFails");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("added") << false << "Company template applied. These items belong to this project.";
+        QTest::newRow("host failed") << true
+                                     << "Some items could not be added. Check your connection/access and retry; "
+                                        "existing items will be kept.";
+    }
+    void applyingATemplateHandsOverTheChosenItems() {
+        QFETCH(bool, hostFails);
+        PageFixture f(ProjectStatus::planned, ProcurementRoute::traditional, {});
+        f.companyTemplate = CompanyChecklistTemplate::fromRow(
+            {{"entries", QJsonArray{QJsonObject{{"title", "One"}}, QJsonObject{{"title", "Two"}}, QJsonObject{}}},
+             {"version", 3}});
+        auto handed = std::make_shared<QStringList>();
+        CompanyChecklistTemplates::Options options;
+        options.workspaceId = QStringLiteral("w1");
+        options.sheetKey = QStringLiteral("tender:bid-no-bid");
+        options.onApply = [handed, hostFails](QList<QJsonObject> entries) {
+            for (const QJsonObject &entry : entries) {
+                handed->append(checklisttemplates::entryLabel(entry));
+            }
+            return stripHostAnswer(hostFails);
+        };
+        auto *strip = new CompanyChecklistTemplates(options);
+        f.window.layout()->addWidget(strip);
+        f.window.show();
+        PellorinButton *apply = buttonNamed(strip, "applyCompanyTemplate");
+        QTRY_VERIFY(apply->isEnabled());
+        apply->click();
+        DialogFrame *dialog = nullptr;
+        QTRY_VERIFY((dialog = strip->findChild<DialogFrame *>()));
+        const QList<QCheckBox *> boxes = dialog->findChildren<QCheckBox *>();
+        QCOMPARE(boxes.size(), 3);
+        QCOMPARE(boxes.at(2)->text(), QStringLiteral("Question"));
+        boxes.at(0)->click(); // unticked and ticked again: handed over last
+        boxes.at(0)->click();
+        buttonWithText(dialog, "Add selected")->click();
+        QTRY_VERIFY(TransientMessage::current(strip));
+        QTEST(TransientMessage::current(strip)->text(), "message");
+        QCOMPARE(*handed, (QStringList{"Two", "Question", "One"}));
+        QTRY_VERIFY(!strip->busy());
+    }
+
+    void savingReplacesTheVersionThatWasRead() {
+        PageFixture f(ProjectStatus::planned, ProcurementRoute::traditional, {});
+        f.companyTemplate = CompanyChecklistTemplate::fromRow({{"entries", QJsonArray{}}, {"version", 3}});
+        auto backend = std::make_shared<FakeAccountsBackend>();
+        backend->answer = [](const BackendCall &) { return QJsonValue(4); };
+        f.container.overrideProvider(
+            checklistTemplatesRepositoryProvider,
+            state::Provider<std::shared_ptr<ChecklistTemplatesRepository>>(
+                [backend](state::Ref &) { return std::make_shared<ChecklistTemplatesRepository>(backend); }));
+        CompanyChecklistTemplates::Options options;
+        options.workspaceId = QStringLiteral("w1");
+        options.sheetKey = QStringLiteral("health-check:traditional");
+        auto *strip = new CompanyChecklistTemplates(options);
+        strip->setEntries({QJsonObject{{"title", "A"}}, QJsonObject{{"title", "B"}}});
+        f.window.layout()->addWidget(strip);
+        f.window.show();
+        PellorinButton *save = buttonNamed(strip, "saveCompanyTemplate");
+        QTRY_VERIFY(save->isVisible() && save->isEnabled());
+        save->click();
+        DialogFrame *dialog = nullptr;
+        QTRY_VERIFY((dialog = strip->findChild<DialogFrame *>()));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Replace company standard?"));
+        buttonWithText(dialog, "Replace template")->click();
+        QTRY_VERIFY(TransientMessage::current(strip));
+        QCOMPARE(TransientMessage::current(strip)->text(),
+                 QStringLiteral("Company template saved. Other projects can apply their own copy."));
+        const BackendCall *call = backend->last("rpc replace_company_checklist_template");
+        QVERIFY(call);
+        QCOMPARE(call->values.value("p_expected_version").toInt(), 3);
+        QCOMPARE(call->values.value("p_entries").toArray().size(), 2);
+    }
+
+    void areasOpenTheirScreens() {
+        ProjectActionItem onDesign = pageCheck("design", 1);
+        onDesign.tags = replaceHealthTags(onDesign.tags, {{"area", "design"}});
+        ProjectActionItem onCvr = pageCheck("cvr", 1);
+        onCvr.tags = replaceHealthTags(onCvr.tags, {{"area", "cvr"}});
+        ProjectActionItem unknown = pageCheck("odd", 1);
+        unknown.tags = replaceHealthTags(unknown.tags, {{"area", "elsewhere"}});
+        PageFixture f(ProjectStatus::onHold, ProcurementRoute::traditional, {onDesign, onCvr, unknown});
+        FakeNavigation navigation;
+        AppNavigation::setCurrent(&navigation);
+        QStringList designPagesFor;
+        registerAppPage("DesignWorkspacePage", [&designPagesFor](const AppPageRequest &request) -> QWidget * {
+            designPagesFor.append(request.args.value("id").toString());
+            return new QLabel("Design register");
+        });
+        ProjectHealthCheckPage *page = f.open();
+        QTRY_VERIFY(buttonWithText(page, "Open cvr") && buttonWithText(page, "Open elsewhere"));
+        buttonWithText(page, "Open cvr")->click();
+        buttonWithText(page, "Open elsewhere")->click();
+        QCOMPARE(navigation.log,
+                 (QStringList{"go /projects/" + pageProjectId + "/cvr", "go /projects/" + pageProjectId + "/actions"}));
+
+        buttonWithText(page, "Open design")->click();
+        QDialog *over = nullptr;
+        QTRY_VERIFY((over = page->findChild<QDialog *>()));
+        QCOMPARE(designPagesFor, QStringList{pageProjectId});
+        QVERIFY(over->findChild<QLabel *>());
+        over->reject();
+        QCOMPARE(navigation.log.size(), 2);
+        unregisterAppPage("DesignWorkspacePage");
+        AppNavigation::setCurrent(nullptr);
     }
 
     void templateStripFollowsRightAndLoad_data() {

@@ -19,15 +19,38 @@
 
 namespace pellorin {
 
-namespace {
-
-QCoro::Task<int> templateDialogOutcome(QDialog *dialog) {
+QCoro::Task<int> openAndAwaitDialog(QDialog *dialog) {
     DialogResult finished(dialog);
     dialog->open();
     co_return co_await finished;
 }
 
-} // namespace
+void bindEntrySelection(QDialog *dialog, std::shared_ptr<EntrySelection> selection, QHash<int, QCheckBox *> boxes,
+                        int count, QAbstractButton *selectAll, QAbstractButton *clear, std::function<void()> changed) {
+    const auto refresh = [selection, boxes, changed] {
+        for (auto it = boxes.constBegin(); it != boxes.constEnd(); ++it) {
+            const QSignalBlocker quiet(it.value());
+            it.value()->setChecked(selection->contains(it.key()));
+        }
+        changed();
+    };
+    for (auto it = boxes.constBegin(); it != boxes.constEnd(); ++it) {
+        const int index = it.key();
+        QObject::connect(it.value(), &QCheckBox::toggled, dialog, [selection, index, refresh](bool on) {
+            selection->setChosen(index, on);
+            refresh();
+        });
+    }
+    QObject::connect(selectAll, &QAbstractButton::clicked, dialog, [selection, count, refresh] {
+        selection->selectAll(count);
+        refresh();
+    });
+    QObject::connect(clear, &QAbstractButton::clicked, dialog, [selection, refresh] {
+        selection->clear();
+        refresh();
+    });
+    refresh();
+}
 
 QCoro::Task<std::optional<QList<QJsonObject>>>
 showApplyCompanyTemplateDialog(QWidget *parent, QList<QJsonObject> entries, bool replacesResponse) {
@@ -46,41 +69,20 @@ showApplyCompanyTemplateDialog(QWidget *parent, QList<QJsonObject> entries, bool
     tools->addWidget(count);
     dialog->content()->addLayout(tools);
 
-    QList<QCheckBox *> boxes;
-    for (const QJsonObject &entry : entries) {
-        auto *box = new QCheckBox(checklisttemplates::entryLabel(entry));
-        box->setChecked(true);
+    QHash<int, QCheckBox *> boxes;
+    for (int index = 0; index < entries.size(); ++index) {
+        auto *box = new QCheckBox(checklisttemplates::entryLabel(entries.at(index)));
         dialog->content()->addWidget(box);
-        boxes.append(box);
+        boxes.insert(index, box);
     }
     dialog->addRejectButton(QStringLiteral("Cancel"));
     auto *add = dialog->addAcceptButton(PellorinButton::Kind::primary, QStringLiteral("Add selected"));
-
-    const auto refresh = [selection, boxes, count, add] {
-        for (int index = 0; index < boxes.size(); ++index) {
-            const QSignalBlocker quiet(boxes.at(index));
-            boxes.at(index)->setChecked(selection->contains(index));
-        }
+    bindEntrySelection(dialog, selection, boxes, int(entries.size()), selectAll, clear, [selection, count, add] {
         count->setText(QString::number(selection->size()) + QStringLiteral(" selected"));
         add->setEnabled(!selection->isEmpty());
-    };
-    for (int index = 0; index < boxes.size(); ++index) {
-        QObject::connect(boxes.at(index), &QCheckBox::toggled, dialog, [selection, index, refresh](bool on) {
-            selection->setChosen(index, on);
-            refresh();
-        });
-    }
-    QObject::connect(selectAll, &QPushButton::clicked, dialog, [selection, boxes, refresh] {
-        selection->selectAll(int(boxes.size()));
-        refresh();
     });
-    QObject::connect(clear, &QPushButton::clicked, dialog, [selection, refresh] {
-        selection->clear();
-        refresh();
-    });
-    refresh();
 
-    const int result = co_await templateDialogOutcome(dialog);
+    const int result = co_await openAndAwaitDialog(dialog);
     if (result != QDialog::Accepted) {
         co_return std::nullopt;
     }
@@ -93,7 +95,7 @@ QCoro::Task<bool> showSaveCompanyTemplateDialog(QWidget *parent, int count, bool
     dialog->content()->addWidget(wrappedLabel(checklisttemplates::saveDialogText(count)));
     dialog->addRejectButton(QStringLiteral("Cancel"));
     dialog->addAcceptButton(PellorinButton::Kind::primary, checklisttemplates::saveDialogAction(replacing));
-    const int result = co_await templateDialogOutcome(dialog);
+    const int result = co_await openAndAwaitDialog(dialog);
     co_return result == QDialog::Accepted;
 }
 

@@ -4,18 +4,32 @@
 #include "state/async_value.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QAbstractButton;
+class QCheckBox;
+class QDialog;
 class QHBoxLayout;
 
 namespace pellorin {
 
 class PellorinButton;
+
+// Opens `dialog` without blocking and answers its result code (Rejected when it is destroyed first).
+QCoro::Task<int> openAndAwaitDialog(QDialog *dialog);
+
+// Keeps tick boxes (entry index to box) and a selection in step for the life of `dialog`: ticking
+// appends the entry, unticking removes it, "Select all" appends every entry not chosen yet and "Clear
+// selection" empties it; `changed` runs after every change and once at once.
+void bindEntrySelection(QDialog *dialog, std::shared_ptr<EntrySelection> selection, QHash<int, QCheckBox *> boxes,
+                        int count, QAbstractButton *selectAll, QAbstractButton *clear, std::function<void()> changed);
 
 // The "choose items" dialog of a company template: every entry starts chosen, in template order.
 // Answers the chosen entries in the order they were chosen, or none when cancelled.

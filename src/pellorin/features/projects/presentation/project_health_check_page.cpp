@@ -10,7 +10,8 @@
 #include "features/projects/presentation/company_checklist_templates.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
-#include "shared/kit/dialog_result.h"
+#include "shared/kit/dialogs.h"
+#include "shared/kit/flow_layout.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
@@ -35,12 +36,6 @@ namespace {
 
 const char *const healthNotSavedMessage =
     "Not saved. Refresh if another person changed this record, or check your access and required fields.";
-
-QCoro::Task<int> healthDialogOutcome(QDialog *dialog) {
-    DialogResult finished(dialog);
-    dialog->open();
-    co_return co_await finished;
-}
 
 // A caption above its control.
 QWidget *healthField(const QString &caption, QWidget *control) {
@@ -95,7 +90,7 @@ QCoro::Task<std::optional<HealthCheckClassification>> showHealthCheckDialog(QWid
     dialog->content()->addWidget(healthField(QStringLiteral("Related project area"), area));
     dialog->addRejectButton(QStringLiteral("Cancel"));
     dialog->addAcceptButton(PellorinButton::Kind::primary, QStringLiteral("Save"));
-    const int result = co_await healthDialogOutcome(dialog);
+    const int result = co_await openAndAwaitDialog(dialog);
     if (result != QDialog::Accepted) {
         co_return std::nullopt;
     }
@@ -128,38 +123,15 @@ QCoro::Task<std::optional<QList<QJsonObject>>> showHealthStandardDialog(QWidget 
             }
             auto *box = new QCheckBox(entry.value(QLatin1String("title")).toString() + QLatin1Char('\n') +
                                       entry.value(QLatin1String("role")).toString());
-            box->setChecked(true);
             dialog->content()->addWidget(box);
             boxes.insert(index, box);
         }
     }
     dialog->addRejectButton(QStringLiteral("Cancel"));
     auto *add = dialog->addAcceptButton(PellorinButton::Kind::primary, QStringLiteral("Add selected"));
-    const auto refresh = [selection, boxes, add] {
-        for (auto it = boxes.constBegin(); it != boxes.constEnd(); ++it) {
-            const QSignalBlocker quiet(it.value());
-            it.value()->setChecked(selection->contains(it.key()));
-        }
-        add->setEnabled(!selection->isEmpty());
-    };
-    for (auto it = boxes.constBegin(); it != boxes.constEnd(); ++it) {
-        const int index = it.key();
-        QObject::connect(it.value(), &QCheckBox::toggled, dialog, [selection, index, refresh](bool on) {
-            selection->setChosen(index, on);
-            refresh();
-        });
-    }
-    const int count = int(entries.size());
-    QObject::connect(selectAll, &QPushButton::clicked, dialog, [selection, count, refresh] {
-        selection->selectAll(count);
-        refresh();
-    });
-    QObject::connect(clear, &QPushButton::clicked, dialog, [selection, refresh] {
-        selection->clear();
-        refresh();
-    });
-    refresh();
-    const int result = co_await healthDialogOutcome(dialog);
+    bindEntrySelection(dialog, selection, boxes, int(entries.size()), selectAll, clear,
+                       [selection, add] { add->setEnabled(!selection->isEmpty()); });
+    const int result = co_await openAndAwaitDialog(dialog);
     if (result != QDialog::Accepted) {
         co_return std::nullopt;
     }
@@ -202,13 +174,15 @@ ProjectHealthCheckPage::ProjectHealthCheckPage(QString projectId, int defaultSta
     m_summary = roleLabel(QString(), QStringLiteral("muted"));
     body->addWidget(m_name);
     body->addWidget(m_summary);
-    m_chips = new QHBoxLayout;
-    body->addLayout(m_chips);
+    auto *chips = new QWidget;
+    m_chips = new FlowLayout(chips);
+    body->addWidget(chips);
     body->addWidget(roleLabel(
         QStringLiteral("Earlier outstanding checks carry forward. Choose All stages to review the full history."),
         QStringLiteral("muted")));
 
-    auto *actions = new QHBoxLayout;
+    auto *actionRow = new QWidget;
+    auto *actions = new FlowLayout(actionRow);
     m_start = primaryButton(QString(), QStringLiteral("check"));
     m_start->setObjectName(QStringLiteral("startHealthStandard"));
     m_add = outlinedButton(QStringLiteral("Add check"), QStringLiteral("add"));
@@ -222,8 +196,7 @@ ProjectHealthCheckPage::ProjectHealthCheckPage(QString projectId, int defaultSta
     actions->addWidget(m_add);
     actions->addWidget(exportView);
     actions->addWidget(m_outstanding);
-    actions->addStretch();
-    body->addLayout(actions);
+    body->addWidget(actionRow);
     connect(m_start, &QPushButton::clicked, this, [this] {
         if (const auto p = project()) {
             start(*p);
@@ -351,7 +324,6 @@ void ProjectHealthCheckPage::rebuild() {
         });
         m_chips->addWidget(button);
     }
-    m_chips->addStretch();
 
     m_start->setVisible(m_canEdit && confirmed);
     m_start->setText(checks.isEmpty() ? QStringLiteral("Start ") + procurementroute::label(p.procurementRoute) +
@@ -438,6 +410,28 @@ QWidget *ProjectHealthCheckPage::checkRow(const Project &project, const ProjectA
     layout->addWidget(roleLabel(healthRowStatusLine(check), QStringLiteral("caption")));
 
     const bool editable = m_canEdit && !m_busy;
+    if (m_canEdit) {
+        auto *details = new QHBoxLayout;
+        auto *owner = new QLineEdit(check.ownerName.value_or(QString()));
+        owner->setObjectName(QStringLiteral("healthCheckOwner"));
+        owner->setPlaceholderText(QStringLiteral("Owner"));
+        owner->setEnabled(editable);
+        connect(owner, &QLineEdit::editingFinished, this, [this, check, owner] {
+            if (owner->text().trimmed() != check.ownerName.value_or(QString()).trimmed()) {
+                save(check, QJsonObject{{"owner", owner->text()}});
+            }
+        });
+        details->addWidget(owner, 1);
+        const QString dueText = check.dueAt ? check.dueAt->calendarDate().toString(QStringLiteral("dd/MM/yyyy"))
+                                            : QStringLiteral("Set due date");
+        auto *due = textButton(dueText, QStringLiteral("event"));
+        due->setObjectName(QStringLiteral("healthCheckDue"));
+        due->setEnabled(editable);
+        connect(due, &QPushButton::clicked, this, [this, check] { chooseDueDate(check); });
+        details->addWidget(due);
+        details->addStretch();
+        layout->addLayout(details);
+    }
     auto *buttons = new QHBoxLayout;
     const QString area = healthTag(check, QStringLiteral("area"));
     auto *open = textButton(QStringLiteral("Open ") + QString(area).replace(QLatin1Char('-'), QLatin1Char(' ')));
@@ -603,7 +597,7 @@ QCoro::Task<> ProjectHealthCheckPage::remove(ProjectActionItem check) {
         QStringLiteral("This check will be removed from the checklist. Any linked source record remains unchanged.")));
     dialog->addRejectButton(QStringLiteral("Cancel"));
     dialog->addAcceptButton(PellorinButton::Kind::destructive, QStringLiteral("Remove"));
-    const int result = co_await healthDialogOutcome(dialog);
+    const int result = co_await openAndAwaitDialog(dialog);
     if (!page || result != QDialog::Accepted) {
         co_return;
     }
@@ -667,7 +661,7 @@ QCoro::Task<> ProjectHealthCheckPage::link(ProjectActionItem check) {
                 picked = choices->currentItem()->data(Qt::UserRole).toString();
             }
         });
-        const int result = co_await healthDialogOutcome(dialog);
+        const int result = co_await openAndAwaitDialog(dialog);
         if (!page || result != QDialog::Accepted) {
             co_return;
         }
@@ -703,11 +697,54 @@ QCoro::Task<> ProjectHealthCheckPage::save(ProjectActionItem check, QJsonObject 
     }
 }
 
+QCoro::Task<> ProjectHealthCheckPage::chooseDueDate(ProjectActionItem check) {
+    QPointer<ProjectHealthCheckPage> page = this;
+    const QDate today = QDate::currentDate();
+    const QDate start = check.dueAt ? check.dueAt->calendarDate() : today;
+    const std::optional<QDate> chosen =
+        co_await showPellorinDatePicker(this, start, today.addYears(-5), today.addYears(10));
+    if (page && chosen) {
+        QJsonObject changes;
+        changes.insert(QStringLiteral("due_date"), chosen->toString(Qt::ISODate));
+        co_await page->save(check, changes);
+    }
+}
+
+QCoro::Task<> ProjectHealthCheckPage::openDesignWorkspace(QString projectId) {
+    QPointer<ProjectHealthCheckPage> page = this;
+    const AppPageFactory factory = appPageFactory(QStringLiteral("DesignWorkspacePage"));
+    QWidget *designs =
+        factory ? factory(AppPageRequest{
+                      {}, QStringLiteral("DesignWorkspacePage"), QVariantMap{{QStringLiteral("id"), projectId}}})
+                : nullptr;
+    if (!designs) {
+        co_return;
+    }
+    // The design register opens over this page; its changes decide linked checks once it closes.
+    auto *dialog = new QDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Design management"));
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(designs);
+    if (QWidget *top = window()) {
+        dialog->resize(top->size() * 0.9);
+    }
+    co_await openAndAwaitDialog(dialog);
+    if (page) {
+        page->refresh();
+    }
+}
+
 void ProjectHealthCheckPage::openArea(const Project &project, const QString &area) {
     static const QStringList routed{
         QStringLiteral("actions"),    QStringLiteral("programme"),  QStringLiteral("cvr"),
         QStringLiteral("commercial"), QStringLiteral("variations"), QStringLiteral("labour-model"),
         QStringLiteral("snag-list"),  QStringLiteral("photo-log"),  QStringLiteral("site-survey")};
+    if (area == QLatin1String("design") && isAppPageRegistered(QStringLiteral("DesignWorkspacePage"))) {
+        openDesignWorkspace(project.id);
+        return;
+    }
     AppNavigation *navigation = AppNavigation::current();
     if (!navigation) {
         return;

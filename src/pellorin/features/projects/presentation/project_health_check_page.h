@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace pellorin {
 
 class CompanyChecklistTemplates;
+class FlowLayout;
 class PellorinButton;
 
 // The check dialog: a new check ("Add health check") or the classification of one ("Edit check
@@ -61,7 +62,9 @@ private:
     QCoro::Task<> remove(ProjectActionItem check);
     QCoro::Task<> link(ProjectActionItem check);
     QCoro::Task<> save(ProjectActionItem check, QJsonObject changes);
+    QCoro::Task<> chooseDueDate(ProjectActionItem check);
     void openArea(const Project &project, const QString &area);
+    QCoro::Task<> openDesignWorkspace(QString projectId);
 
     QString m_projectId;
     int m_givenStage;
@@ -75,7 +78,7 @@ private:
     QWidget *m_body = nullptr;
     QLabel *m_name = nullptr;
     QLabel *m_summary = nullptr;
-    QHBoxLayout *m_chips = nullptr;
+    FlowLayout *m_chips = nullptr;
     PellorinButton *m_start = nullptr;
     PellorinButton *m_add = nullptr;
     PellorinButton *m_outstanding = nullptr;
