@@ -1,3 +1,4 @@
+#include "core/theme/pellorin_theme.h"
 #include "features/programme/presentation/planner_toolbar.h"
 
 #include "features/programme/domain/planner_anchor.h"
