@@ -21,6 +21,20 @@ Project figuresProject(std::optional<double> contract, std::optional<double> po 
     return project;
 }
 
+// How money texts read by the general rule: an expression's value, else the number of the text's
+// digits, "." and "-", else nothing. The quick reading of plain amounts must agree with it.
+std::optional<double> generalNumberReading(const QString &text) {
+    QString digits;
+    for (const QChar c : text) {
+        if (c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-')) {
+            digits.append(c);
+        }
+    }
+    bool ok = false;
+    const double value = digits.toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
 class TestCommercialFigures : public QObject {
     Q_OBJECT
 
@@ -48,6 +62,43 @@ private Q_SLOTS:
         QFETCH(QJsonValue, stored);
         QFETCH(double, expected);
         QCOMPARE(commercial::moneyValue(stored), expected);
+    }
+
+    void plainAmountsReadAsTheGeneralRule_data() {
+        QTest::addColumn<QString>("text");
+        const QStringList texts{"1250.50",
+                                QStringLiteral("\u00a31,250,000.50"),
+                                "1 250",
+                                "0.1",
+                                "007",
+                                "0.30000000000000004",
+                                "123456789012345678.9",
+                                "1.2.3",
+                                ".5",
+                                "5.",
+                                "1e5",
+                                "12abc34",
+                                QStringLiteral("\u20ac3"),
+                                QStringLiteral("\u0663\u0664"),
+                                QStringLiteral("\uff11\uff12"),
+                                QString(32, QLatin1Char('9')),
+                                QString(33, QLatin1Char('9')),
+                                QString(400, QLatin1Char('9')),
+                                "X5",
+                                "5 x",
+                                "1,000-250",
+                                "-",
+                                "tbc",
+                                ""};
+        for (const QString &text : texts) {
+            QTest::newRow(qPrintable(QStringLiteral("'%1'").arg(text.left(40)))) << text;
+        }
+    }
+    void plainAmountsReadAsTheGeneralRule() {
+        QFETCH(QString, text);
+        const auto general = generalNumberReading(text);
+        QCOMPARE(commercial::moneyValue(text), commercial::simpleExpression(text).value_or(general.value_or(0)));
+        QCOMPARE(commercial::optionalNumber(text), general);
     }
 
     void optionalNumbers_data() {
@@ -80,6 +131,25 @@ private Q_SLOTS:
         QFETCH(QDate, expected);
         const auto date = commercial::entryDate(text);
         QCOMPARE(date ? date->date() : QDate(), expected);
+    }
+
+    // The quick reading of UTC times must give what the general ISO parser gives, time spec included.
+    void isoTimesReadAsTheGeneralParser_data() {
+        QTest::addColumn<QString>("text");
+        for (const char *text : {"2026-05-01T10:15:00Z", "2026-05-01T10:15:00.123Z", "2026-05-01T10:15:00.1Z",
+                                 "2026-05-01T10:15:00.123456Z", "2026-05-01T10:15:00+01:00", "2026-05-01T10:15:00",
+                                 "2026-05-01", "2026-05-01T24:00:00Z", "2026-02-30T10:15:00Z", "2026-05-01T10:61:00Z",
+                                 "2026-05-01 10:15:00Z", "2026-O5-01T10:15:00Z", "20260501T101500Z", "tomorrow", ""}) {
+            QTest::newRow(text) << QString::fromLatin1(text);
+        }
+    }
+    void isoTimesReadAsTheGeneralParser() {
+        QFETCH(QString, text);
+        const QDateTime general = QDateTime::fromString(text, Qt::ISODateWithMs);
+        const QDateTime read = commercial::isoDateTime(text);
+        QCOMPARE(read.isValid(), general.isValid());
+        QCOMPARE(read, general);
+        QCOMPARE(read.timeSpec(), general.timeSpec());
     }
 
     void lineStatuses_data() {

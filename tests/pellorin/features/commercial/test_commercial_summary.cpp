@@ -228,6 +228,27 @@ private Q_SLOTS:
         QCOMPARE(*summary.forecastMarginPercent(), 55.0);
     }
 
+    // Without a listed name, a line's own section names it even when a custom id keys it; lines of one
+    // custom id can so land in different sections, and a section keeps the key of its first line.
+    void cvrLinesWithoutANamedSectionLandByTheirSection() {
+        const QJsonObject record{
+            {"lines",
+             QJsonArray{QJsonObject{{"custom_section_id", "x"}, {"section", "labour"}, {"committed_cost", 100}},
+                        QJsonObject{{"custom_section_id", "x"}, {"section", "plant"}, {"committed_cost", 50}},
+                        QJsonObject{{"section", " labour "}, {"committed_cost", "10"}}, QJsonObject{{"actual_cost", 7}},
+                        QJsonObject{{"custom_section_id", "x"}, {"section", "labour"}, {"actual_cost", 1}}}}};
+        const auto sections = commercial::cvrSectionSummaries({record});
+        QCOMPARE(sections.size(), 3);
+        const QList<std::pair<QString, QString>> keysAndNames{{"x", "Labour"}, {"x", "Plant"}, {"", "Other costs"}};
+        const QList<double> forecasts{111, 50, 7};
+        for (qsizetype i = 0; i < sections.size(); ++i) {
+            QCOMPARE(sections[i].key, keysAndNames[i].first);
+            QCOMPARE(sections[i].name, keysAndNames[i].second);
+            QCOMPARE(sections[i].forecastCost, forecasts[i]);
+        }
+        QCOMPARE(sections[0].actualCost, 1.0);
+    }
+
     void variationLinesAsRegisterRecords() {
         const QJsonObject document{
             {"variations",

@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QTimeZone>
 
+#include <charconv>
+
 namespace pellorin::commercial {
 
 namespace {
@@ -11,6 +13,41 @@ std::optional<double> decimalOf(const QString &text) {
     bool ok = false;
     const double value = text.toDouble(&ok);
     return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+// A plain amount such as "1250.50", "£1,250,000.50" or "1 250": ASCII digits with at most one point
+// between them, among other characters that are neither signs, operators nor outside ASCII. Read in
+// one pass without building strings; none when the text needs the general reading below.
+std::optional<double> plainAmount(const QString &text) {
+    char digits[32];
+    std::size_t size = 0;
+    bool point = false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9') {
+            if (size == sizeof digits) {
+                return std::nullopt;
+            }
+            digits[size++] = char(u);
+        } else if (u == u'.') {
+            if (point || size == 0 || size == sizeof digits) {
+                return std::nullopt;
+            }
+            point = true;
+            digits[size++] = '.';
+        } else if (u >= 0x80 || u == u'-' || u == u'+' || u == u'*' || u == u'/' || u == u'x' || u == u'X') {
+            return std::nullopt;
+        }
+    }
+    if (size == 0 || digits[size - 1] == '.') {
+        return std::nullopt;
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(digits, digits + size, value);
+    if (error != std::errc() || end != digits + size) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 // The digits, "." and "-" of a text.
@@ -122,6 +159,9 @@ double moneyValue(const QJsonValue &value) {
         return 0;
     }
     const QString text = valueText(value);
+    if (const auto plain = plainAmount(text)) {
+        return *plain;
+    }
     if (const auto expression = simpleExpression(text)) {
         return *expression;
     }
@@ -139,7 +179,11 @@ std::optional<double> optionalNumber(const QJsonValue &value) {
     if (value.isDouble()) {
         return value.toDouble();
     }
-    const QString digits = numberCharacters(valueText(value));
+    const QString text = valueText(value);
+    if (const auto plain = plainAmount(text)) {
+        return plain;
+    }
+    const QString digits = numberCharacters(text);
     if (digits.isEmpty() || digits == QLatin1String("-") || digits == QLatin1String(".")) {
         return std::nullopt;
     }
@@ -173,6 +217,49 @@ std::optional<QDateTime> entryDate(const QJsonValue &value) {
     return date.isValid() ? std::optional<QDateTime>(QDateTime(date, QTime(0, 0))) : std::nullopt;
 }
 
+namespace {
+
+// The number of `count` ASCII digits at `from`, or -1.
+int isoDigitsAt(const QString &text, qsizetype from, qsizetype count) {
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9') {
+            return -1;
+        }
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+} // namespace
+
+QDateTime isoDateTime(const QString &text) {
+    // "yyyy-MM-ddTHH:mm:ssZ" or "yyyy-MM-ddTHH:mm:ss.zzzZ"; anything else goes to the general parser.
+    const qsizetype size = text.size();
+    const bool plainForm = (size == 20 || (size == 24 && text[19] == QLatin1Char('.'))) &&
+                           text[4] == QLatin1Char('-') && text[7] == QLatin1Char('-') && text[10] == QLatin1Char('T') &&
+                           text[13] == QLatin1Char(':') && text[16] == QLatin1Char(':') &&
+                           text[size - 1] == QLatin1Char('Z');
+    if (plainForm) {
+        const int year = isoDigitsAt(text, 0, 4);
+        const int month = isoDigitsAt(text, 5, 2);
+        const int day = isoDigitsAt(text, 8, 2);
+        const int hour = isoDigitsAt(text, 11, 2);
+        const int minute = isoDigitsAt(text, 14, 2);
+        const int second = isoDigitsAt(text, 17, 2);
+        const int millis = size == 24 ? isoDigitsAt(text, 20, 3) : 0;
+        if (year >= 0 && month >= 0 && day >= 0 && hour >= 0 && minute >= 0 && second >= 0 && millis >= 0) {
+            const QDate date(year, month, day);
+            const QTime time(hour, minute, second, millis);
+            if (date.isValid() && time.isValid()) {
+                return QDateTime(date, time, Qt::UTC);
+            }
+        }
+    }
+    return QDateTime::fromString(text, Qt::ISODateWithMs);
+}
+
 QString valueText(const QJsonValue &value) {
     if (value.isString()) {
         return value.toString();
@@ -189,7 +276,11 @@ QString valueText(const QJsonValue &value) {
 QString trimmedText(const QJsonValue &value) { return valueText(value).trimmed(); }
 
 QString lineStatus(const QJsonObject &line) {
-    const QString client = trimmedText(line.value(QLatin1String("client_status")));
+    return lineStatus(line.value(QLatin1String("client_status")), line.value(QLatin1String("status")));
+}
+
+QString lineStatus(const QJsonValue &clientStatus, const QJsonValue &status) {
+    const QString client = trimmedText(clientStatus);
     if (!client.isEmpty()) {
         if (client == QLatin1String("Approved") || client == QLatin1String("Agreed")) {
             return QStringLiteral("Approved");
@@ -202,7 +293,6 @@ QString lineStatus(const QJsonObject &line) {
         }
         return QStringLiteral("Pending");
     }
-    const QJsonValue status = line.value(QLatin1String("status"));
     return status.isNull() || status.isUndefined() ? QStringLiteral("Pending") : trimmedText(status);
 }
 

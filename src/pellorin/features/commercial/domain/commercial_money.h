@@ -25,6 +25,11 @@ std::optional<QDateTime> entryDate(const QJsonValue &value);
 // The status a summary counts a line by: the client's exact answer when there is one, else the
 // contractor's status.
 QString lineStatus(const QJsonObject &line);
+// The same for a line whose "client_status" and "status" have been read already.
+QString lineStatus(const QJsonValue &clientStatus, const QJsonValue &status);
+// An ISO date-time as `QDateTime::fromString` with `Qt::ISODateWithMs` reads it; the common UTC form
+// "yyyy-MM-ddTHH:mm:ss[.zzz]Z" is read without the general parser.
+QDateTime isoDateTime(const QString &text);
 
 // The lines of `key` (the maps of its list; none when it is not a list).
 QList<QJsonObject> linesOf(const QJsonObject &document, const QString &key);

@@ -1,5 +1,6 @@
 #include "features/commercial/domain/commercial_statement_summary.h"
 
+#include "core/values/row_columns.h"
 #include "features/commercial/domain/commercial_money.h"
 
 #include <QHash>
@@ -21,73 +22,80 @@ std::optional<QDateTime> summaryDateTime(const QJsonValue &value) {
     if (text.isEmpty()) {
         return std::nullopt;
     }
-    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+    const QDateTime parsed = isoDateTime(text);
     return parsed.isValid() ? std::optional<QDateTime>(parsed) : std::nullopt;
 }
 
-// CVR records.
-bool isCombinedRecord(const QJsonObject &record) {
-    const QJsonValue id = record.value(QLatin1String("financial_statement_id"));
-    return id.isString() && id.toString() == combinedStatementId;
-}
-bool isClosedRecord(const QJsonObject &record) {
-    return !trimmedText(record.value(QLatin1String("closed_at"))).isEmpty();
+// The columns of a CVR record that choosing among records reads, in the order of RecordColumn.
+enum class RecordColumn { statementId, closedAt, updatedAt, periodEnding };
+
+const rows::ColumnSet &recordColumns() {
+    static const rows::ColumnSet columns{"financial_statement_id", "closed_at", "updated_at", "period_ending"};
+    return columns;
 }
 
-std::optional<QDateTime> sortDateOf(const QJsonObject &record) {
-    for (const char *key : {"updated_at", "closed_at", "period_ending"}) {
-        if (const auto date = summaryDateTime(record.value(QLatin1String(key)))) {
-            return date;
+// A CVR record with what choosing among records needs of it, read once.
+struct RecordFacts {
+    QJsonObject record;
+    QString statementKey; // trimmed
+    bool combined = false;
+    bool closed = false;
+    std::optional<QDateTime> sortDate;
+
+    explicit RecordFacts(const QJsonObject &from) : record(from) {
+        const rows::ColumnSet::Values v = recordColumns().read(record);
+        const auto at = [&v](RecordColumn column) -> const QJsonValue & { return v[qsizetype(column)]; };
+        const QJsonValue &id = at(RecordColumn::statementId);
+        combined = id.isString() && id.toString() == combinedStatementId;
+        statementKey = trimmedText(id);
+        closed = !trimmedText(at(RecordColumn::closedAt)).isEmpty();
+        for (const RecordColumn column :
+             {RecordColumn::updatedAt, RecordColumn::closedAt, RecordColumn::periodEnding}) {
+            if ((sortDate = summaryDateTime(at(column)))) {
+                break;
+            }
         }
     }
-    return std::nullopt;
-}
+};
 
-std::optional<QJsonObject> latestRecord(const QList<QJsonObject> &records) {
-    std::optional<QJsonObject> kept;
-    std::optional<QDateTime> keptDate;
-    for (const QJsonObject &record : records) {
-        const auto date = sortDateOf(record);
-        if (!kept || (date && (!keptDate || *date > *keptDate))) {
+const RecordFacts &latestRecord(const QList<const RecordFacts *> &records) {
+    const RecordFacts *kept = nullptr;
+    for (const RecordFacts *record : records) {
+        if (!kept || (record->sortDate && (!kept->sortDate || *record->sortDate > *kept->sortDate))) {
             kept = record;
-            keptDate = date;
         }
     }
-    return kept;
+    return *kept;
 }
 
-QString sectionKeyOf(const QJsonObject &line) {
-    const QString custom = trimmedText(line.value(QLatin1String("custom_section_id")));
-    return custom.isEmpty() ? trimmedText(line.value(QLatin1String("section"))) : custom;
+// The columns of a CVR line that its section and cost read, in the order of CvrColumn.
+enum class CvrColumn {
+    customSection,
+    section,
+    actual,
+    actualPence,
+    accrued,
+    accruedPence,
+    forecastToComplete,
+    forecastToCompletePence,
+    committed,
+    committedPence,
+};
+
+const rows::ColumnSet &cvrLineColumns() {
+    static const rows::ColumnSet columns{"custom_section_id",    "section",
+                                         "actual_cost",          "actual_cost_pence",
+                                         "accrued_cost",         "accrued_cost_pence",
+                                         "forecast_to_complete", "forecast_to_complete_pence",
+                                         "committed_cost",       "committed_cost_pence"};
+    return columns;
 }
 
-QList<QJsonObject> activeCvrLines(const QJsonObject &record) {
-    const QJsonValue lines = record.value(QLatin1String("lines"));
-    if (!lines.isArray()) {
-        return {};
-    }
-    const QJsonValue sections = record.value(QLatin1String("sections"));
-    QSet<QString> sectionIds;
-    for (const QJsonValue &section : sections.toArray()) {
-        const QString id = trimmedText(section.toObject().value(QLatin1String("id")));
-        if (!id.isEmpty()) {
-            sectionIds.insert(id);
-        }
-    }
-    QList<QJsonObject> out;
-    for (const QJsonValue &line : lines.toArray()) {
-        if (line.isObject() && (!sections.isArray() || sectionIds.contains(sectionKeyOf(line.toObject())))) {
-            out.append(line.toObject());
-        }
-    }
-    return out;
-}
-
-double lineAmount(const QJsonObject &line, QLatin1StringView pounds, QLatin1StringView pence) {
-    if (const auto wholePence = optionalNumber(line.value(pence))) {
+double lineAmount(const rows::ColumnSet::Values &v, CvrColumn pounds, CvrColumn pence) {
+    if (const auto wholePence = optionalNumber(v[qsizetype(pence)])) {
         return *wholePence / 100;
     }
-    return optionalNumber(line.value(pounds)).value_or(0);
+    return optionalNumber(v[qsizetype(pounds)]).value_or(0);
 }
 
 struct CvrLineCost {
@@ -95,13 +103,11 @@ struct CvrLineCost {
     double forecast = 0;
 };
 
-CvrLineCost costOf(const QJsonObject &line) {
-    const double actual = lineAmount(line, QLatin1StringView("actual_cost"), QLatin1StringView("actual_cost_pence"));
-    const double toDate =
-        actual + lineAmount(line, QLatin1StringView("accrued_cost"), QLatin1StringView("accrued_cost_pence")) +
-        lineAmount(line, QLatin1StringView("forecast_to_complete"), QLatin1StringView("forecast_to_complete_pence"));
-    return {actual, std::max(toDate, lineAmount(line, QLatin1StringView("committed_cost"),
-                                                QLatin1StringView("committed_cost_pence")))};
+CvrLineCost costOf(const rows::ColumnSet::Values &v) {
+    const double actual = lineAmount(v, CvrColumn::actual, CvrColumn::actualPence);
+    const double toDate = actual + lineAmount(v, CvrColumn::accrued, CvrColumn::accruedPence) +
+                          lineAmount(v, CvrColumn::forecastToComplete, CvrColumn::forecastToCompletePence);
+    return {actual, std::max(toDate, lineAmount(v, CvrColumn::committed, CvrColumn::committedPence))};
 }
 
 QString defaultSectionName(const QString &base) {
@@ -121,49 +127,57 @@ QString defaultSectionName(const QString &base) {
 } // namespace
 
 QList<QJsonObject> selectedAuthoritativeCvrRecords(const QJsonObject &document) {
-    const QList<QJsonObject> records = linesOf(document, QStringLiteral("cvr_records"));
-    if (records.isEmpty()) {
+    std::vector<RecordFacts> records;
+    for (const QJsonValue &item : document.value(QLatin1String("cvr_records")).toArray()) {
+        if (item.isObject()) {
+            records.emplace_back(item.toObject());
+        }
+    }
+    if (records.empty()) {
         return {};
     }
-    QList<QJsonObject> openCombined, combined, statementRecords;
-    for (const QJsonObject &record : records) {
-        if (isCombinedRecord(record)) {
-            combined.append(record);
-            if (!isClosedRecord(record)) {
-                openCombined.append(record);
+    QList<const RecordFacts *> openCombined, combined, statementRecords;
+    for (const RecordFacts &record : records) {
+        if (record.combined) {
+            combined.append(&record);
+            if (!record.closed) {
+                openCombined.append(&record);
             }
         } else {
-            statementRecords.append(record);
+            statementRecords.append(&record);
         }
     }
     if (!openCombined.isEmpty()) {
-        return {*latestRecord(openCombined)};
+        return {latestRecord(openCombined).record};
     }
     if (statementRecords.isEmpty()) {
-        return {*latestRecord(combined)};
+        return {latestRecord(combined).record};
     }
     QStringList order;
-    QHash<QString, QList<QJsonObject>> groups;
+    QHash<QString, QList<const RecordFacts *>> groups;
     int legacy = 0;
-    for (const QJsonObject &record : statementRecords) {
-        QString key = trimmedText(record.value(QLatin1String("financial_statement_id")));
+    for (const RecordFacts *record : statementRecords) {
+        QString key = record->statementKey;
         if (key.isEmpty()) {
             key = QStringLiteral("legacy-") + QString::number(legacy++);
         }
-        if (!groups.contains(key)) {
+        auto group = groups.find(key);
+        if (group == groups.end()) {
             order.append(key);
+            group = groups.insert(key, {});
         }
-        groups[key].append(record);
+        group->append(record);
     }
     QList<QJsonObject> chosen;
     for (const QString &key : order) {
-        QList<QJsonObject> open;
-        for (const QJsonObject &record : groups.value(key)) {
-            if (!isClosedRecord(record)) {
+        const QList<const RecordFacts *> &group = groups[key];
+        QList<const RecordFacts *> open;
+        for (const RecordFacts *record : group) {
+            if (!record->closed) {
                 open.append(record);
             }
         }
-        chosen.append(*latestRecord(open.isEmpty() ? groups.value(key) : open));
+        chosen.append(latestRecord(open.isEmpty() ? group : open).record);
     }
     return chosen;
 }
@@ -183,29 +197,61 @@ QList<CommercialCvrSectionSummary> cvrSectionSummaries(const QList<QJsonObject> 
     QList<CommercialCvrSectionSummary> out;
     QHash<QString, qsizetype> bucketIndex;
     for (const QJsonObject &record : chosen) {
+        const QJsonValue lines = record.value(QLatin1String("lines"));
+        if (!lines.isArray()) {
+            continue;
+        }
+        // A record that lists its sections keeps only the lines of those sections.
+        const QJsonValue sections = record.value(QLatin1String("sections"));
+        QSet<QString> sectionIds;
         QHash<QString, QString> sectionNames;
-        for (const QJsonValue &section : record.value(QLatin1String("sections")).toArray()) {
-            const QString id = trimmedText(section.toObject().value(QLatin1String("id")));
-            const QString name = trimmedText(section.toObject().value(QLatin1String("name")));
-            if (!id.isEmpty() && !name.isEmpty()) {
+        for (const QJsonValue &section : sections.toArray()) {
+            const QJsonObject fields = section.toObject();
+            const QString id = trimmedText(fields.value(QLatin1String("id")));
+            if (id.isEmpty()) {
+                continue;
+            }
+            sectionIds.insert(id);
+            const QString name = trimmedText(fields.value(QLatin1String("name")));
+            if (!name.isEmpty()) {
                 sectionNames.insert(id, name);
             }
         }
-        for (const QJsonObject &line : activeCvrLines(record)) {
-            const QString key = sectionKeyOf(line);
-            const QString name =
-                sectionNames.value(key, defaultSectionName(trimmedText(line.value(QLatin1String("section")))));
-            const QString bucket = name.trimmed().toLower();
-            if (bucket.isEmpty()) {
+        // The summary a line lands in depends only on its section key and section, so it is
+        // worked out once per pair (-1: the line's name is blank and it lands nowhere).
+        QHash<std::pair<QString, QString>, qsizetype> landing;
+        for (const QJsonValue &item : lines.toArray()) {
+            if (!item.isObject()) {
                 continue;
             }
-            const CvrLineCost cost = costOf(line);
-            auto found = bucketIndex.constFind(bucket);
-            if (found == bucketIndex.constEnd()) {
-                found = bucketIndex.insert(bucket, out.size());
-                out.append(CommercialCvrSectionSummary{key, name});
+            const rows::ColumnSet::Values v = cvrLineColumns().read(item.toObject());
+            const QString section = trimmedText(v[qsizetype(CvrColumn::section)]);
+            const QString custom = trimmedText(v[qsizetype(CvrColumn::customSection)]);
+            const QString &key = custom.isEmpty() ? section : custom;
+            if (sections.isArray() && !sectionIds.contains(key)) {
+                continue;
             }
-            CommercialCvrSectionSummary &summary = out[*found];
+            auto lands = landing.constFind({key, section});
+            if (lands == landing.constEnd()) {
+                const auto named = sectionNames.constFind(key);
+                const QString name = named != sectionNames.constEnd() ? *named : defaultSectionName(section);
+                const QString bucket = name.trimmed().toLower();
+                qsizetype index = -1;
+                if (!bucket.isEmpty()) {
+                    auto found = bucketIndex.constFind(bucket);
+                    if (found == bucketIndex.constEnd()) {
+                        found = bucketIndex.insert(bucket, out.size());
+                        out.append(CommercialCvrSectionSummary{key, name});
+                    }
+                    index = *found;
+                }
+                lands = landing.insert({key, section}, index);
+            }
+            if (*lands < 0) {
+                continue;
+            }
+            const CvrLineCost cost = costOf(v);
+            CommercialCvrSectionSummary &summary = out[*lands];
             summary.actualCost += cost.actual;
             summary.remainingCost += std::max(0.0, cost.forecast - cost.actual);
             summary.forecastCost += cost.forecast;
@@ -221,18 +267,81 @@ namespace {
 using commercial::linesOf;
 using commercial::trimmedText;
 
-// What a summary needs of a line, worked out once: its status is read once and its money once.
+// The columns of a variation or provisional sum line that a summary reads, in the order of
+// LineColumn.
+enum class LineColumn {
+    clientStatus,
+    status,
+    add,
+    omit,
+    statementId,
+    clientRespondedAt,
+    clientSignature,
+    clientResponder,
+    item,
+    description,
+};
+
+const rows::ColumnSet &lineColumns() {
+    static const rows::ColumnSet columns{
+        "client_status",    "status",           "add",  "omit",       "financial_statement_id", "client_responded_at",
+        "client_signature", "client_responder", "item", "description"};
+    return columns;
+}
+
+// A client's answer to a line: when, by whom, and how it reads in the submissions list.
+struct LineResponse {
+    QDateTime at;
+    QString responder;
+    QString title;  // the line's item, else its description; may be empty
+    QString status; // the client's status, else the contractor's; "Submitted" when there is none
+};
+
+// What a summary needs of a line, worked out once from one read of its columns.
 struct LineFigures {
     double add = 0;  // effective
     double omit = 0; // effective
     bool approved = false;
     bool pending = false;
     QString statementId; // trimmed
+    std::optional<LineResponse> response;
 };
 
+std::optional<LineResponse> responseOf(const rows::ColumnSet::Values &v) {
+    const auto at = [&v](LineColumn column) -> const QJsonValue & { return v[qsizetype(column)]; };
+    const QString text = trimmedText(at(LineColumn::clientRespondedAt));
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    LineResponse response;
+    response.at = commercial::isoDateTime(text);
+    if (!response.at.isValid()) {
+        return std::nullopt;
+    }
+    response.responder = trimmedText(at(LineColumn::clientSignature));
+    if (response.responder.isEmpty()) {
+        response.responder = trimmedText(at(LineColumn::clientResponder));
+    }
+    if (response.responder.isEmpty()) {
+        response.responder = QStringLiteral("Client");
+    }
+    response.title = trimmedText(at(LineColumn::item));
+    if (response.title.isEmpty()) {
+        response.title = trimmedText(at(LineColumn::description));
+    }
+    response.status = trimmedText(at(LineColumn::clientStatus));
+    if (response.status.isEmpty()) {
+        const QJsonValue &status = at(LineColumn::status);
+        response.status = status.isNull() || status.isUndefined() ? QStringLiteral("Submitted") : trimmedText(status);
+    }
+    return response;
+}
+
 LineFigures figuresOf(const QJsonObject &line) {
+    const rows::ColumnSet::Values v = lineColumns().read(line);
+    const auto at = [&v](LineColumn column) -> const QJsonValue & { return v[qsizetype(column)]; };
     LineFigures figures;
-    const QString status = commercial::lineStatus(line).toLower();
+    const QString status = commercial::lineStatus(at(LineColumn::clientStatus), at(LineColumn::status)).toLower();
     const bool rejected = status.contains(QLatin1String("rejected"));
     figures.approved =
         !rejected && (status.contains(QLatin1String("approved")) || status.contains(QLatin1String("agreed")));
@@ -240,10 +349,11 @@ LineFigures figuresOf(const QJsonObject &line) {
         !rejected && (status.contains(QLatin1String("pending")) || status.contains(QLatin1String("review")) ||
                       status.contains(QLatin1String("disputed")));
     if (!rejected) {
-        figures.add = commercial::moneyValue(line.value(QLatin1String("add")));
-        figures.omit = commercial::moneyValue(line.value(QLatin1String("omit")));
+        figures.add = commercial::moneyValue(at(LineColumn::add));
+        figures.omit = commercial::moneyValue(at(LineColumn::omit));
     }
-    figures.statementId = trimmedText(line.value(QLatin1String("financial_statement_id")));
+    figures.statementId = trimmedText(at(LineColumn::statementId));
+    figures.response = responseOf(v);
     return figures;
 }
 
@@ -265,70 +375,46 @@ bool belongsTo(const QJsonValue &statementId, const QString &id, bool single) {
     return own == id || (own.isEmpty() && single);
 }
 
-QString submissionStatusOf(const QJsonObject &line) {
-    const QString client = trimmedText(line.value(QLatin1String("client_status")));
-    if (!client.isEmpty()) {
-        return client;
-    }
-    const QJsonValue status = line.value(QLatin1String("status"));
-    return status.isNull() || status.isUndefined() ? QStringLiteral("Submitted") : trimmedText(status);
-}
-
-QList<CommercialClientSubmissionSummary> clientSubmissionSummaries(const QList<QJsonObject> &lines) {
+// Answers given in the same minute by the same responder are one submission.
+QList<CommercialClientSubmissionSummary> clientSubmissionSummaries(const QList<LineFigures> &lines) {
     struct Group {
-        QDateTime at;
-        QString responder;
-        QList<QJsonObject> lines;
+        const LineResponse *first = nullptr;
+        qsizetype count = 0;
+        QStringList statuses;
     };
     QList<Group> groups;
-    QHash<QString, qsizetype> index;
-    for (const QJsonObject &line : lines) {
-        const QString text = trimmedText(line.value(QLatin1String("client_responded_at")));
-        const QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
-        if (text.isEmpty() || !at.isValid()) {
+    QHash<std::pair<qint64, QString>, qsizetype> index;
+    for (const LineFigures &line : lines) {
+        if (!line.response) {
             continue;
         }
-        QString responder = trimmedText(line.value(QLatin1String("client_signature")));
-        if (responder.isEmpty()) {
-            responder = trimmedText(line.value(QLatin1String("client_responder")));
-        }
-        if (responder.isEmpty()) {
-            responder = QStringLiteral("Client");
-        }
-        const QDateTime own = at.timeSpec() == Qt::LocalTime ? at : at.toUTC();
-        const QString key = own.toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QLatin1Char('|') + responder;
-        auto found = index.constFind(key);
+        const LineResponse &response = *line.response;
+        const QDateTime own = response.at.timeSpec() == Qt::LocalTime ? response.at : response.at.toUTC();
+        const QTime time = own.time();
+        const qint64 minute = own.date().toJulianDay() * 1440 + time.hour() * 60 + time.minute();
+        auto found = index.constFind({minute, response.responder});
         if (found == index.constEnd()) {
-            found = index.insert(key, groups.size());
-            groups.append(Group{at, responder, {}});
+            found = index.insert({minute, response.responder}, groups.size());
+            groups.append(Group{&response, 0, {}});
         }
-        groups[*found].lines.append(line);
+        Group &group = groups[*found];
+        ++group.count;
+        if (!response.status.isEmpty() && !group.statuses.contains(response.status)) {
+            group.statuses.append(response.status);
+        }
     }
     QList<CommercialClientSubmissionSummary> out;
+    out.reserve(groups.size());
     for (const Group &group : groups) {
         CommercialClientSubmissionSummary summary;
-        summary.clientRespondedAt = group.at;
-        summary.responder = group.responder;
-        if (group.lines.size() == 1) {
-            const QJsonObject &line = group.lines.first();
-            summary.title = trimmedText(line.value(QLatin1String("item")));
-            if (summary.title.isEmpty()) {
-                summary.title = trimmedText(line.value(QLatin1String("description")));
-            }
-            if (summary.title.isEmpty()) {
-                summary.title = QStringLiteral("Commercial review");
-            }
+        summary.clientRespondedAt = group.first->at;
+        summary.responder = group.first->responder;
+        if (group.count == 1) {
+            summary.title = group.first->title.isEmpty() ? QStringLiteral("Commercial review") : group.first->title;
         } else {
-            summary.title = QStringLiteral("Commercial review (%1 items)").arg(group.lines.size());
+            summary.title = QStringLiteral("Commercial review (%1 items)").arg(group.count);
         }
-        QStringList statuses;
-        for (const QJsonObject &line : group.lines) {
-            const QString status = submissionStatusOf(line);
-            if (!status.isEmpty() && !statuses.contains(status)) {
-                statuses.append(status);
-            }
-        }
-        summary.status = statuses.size() == 1 ? statuses.first() : QStringLiteral("Client response");
+        summary.status = group.statuses.size() == 1 ? group.statuses.first() : QStringLiteral("Client response");
         out.append(summary);
     }
     std::stable_sort(out.begin(), out.end(),
@@ -351,18 +437,22 @@ CommercialStatementSummary CommercialStatementSummary::fromProjectAndJson(const 
     }
     summary.hasStatement = document.has_value();
 
-    const QList<QJsonObject> provisional = linesOf(doc, QStringLiteral("provisional_sums"));
-    const QList<QJsonObject> variationLines = linesOf(doc, QStringLiteral("variations"));
-    const QList<QJsonObject> allLines = provisional + variationLines;
+    // Provisional sums first, then variations; each line's columns are read once.
     QList<LineFigures> figures;
-    figures.reserve(allLines.size());
     Movements whole;
-    for (qsizetype i = 0; i < allLines.size(); ++i) {
-        figures.append(figuresOf(allLines[i]));
-        const LineFigures &line = figures.last();
-        (i < provisional.size() ? summary.provisionalSumAdds : summary.variationAdds) += line.add;
-        (i < provisional.size() ? summary.provisionalSumOmits : summary.variationOmits) += line.omit;
-        whole.add(line);
+    for (const bool provisional : {true, false}) {
+        const QJsonValue lines =
+            doc.value(provisional ? QLatin1String("provisional_sums") : QLatin1String("variations"));
+        for (const QJsonValue &item : lines.toArray()) {
+            if (!item.isObject()) {
+                continue;
+            }
+            figures.append(figuresOf(item.toObject()));
+            const LineFigures &line = figures.last();
+            (provisional ? summary.provisionalSumAdds : summary.variationAdds) += line.add;
+            (provisional ? summary.provisionalSumOmits : summary.variationOmits) += line.omit;
+            whole.add(line);
+        }
     }
     summary.approvedMovement = whole.approved;
     summary.pendingMovement = whole.pending;
@@ -403,7 +493,7 @@ CommercialStatementSummary CommercialStatementSummary::fromProjectAndJson(const 
         summary.statements.append(named);
     }
 
-    summary.clientSubmissions = clientSubmissionSummaries(allLines);
+    summary.clientSubmissions = clientSubmissionSummaries(figures);
     const QList<QJsonObject> chosen = commercial::selectedAuthoritativeCvrRecords(doc);
     summary.cvrUpdatedAt = commercial::cvrUpdatedAt(chosen);
     summary.cvrSections = commercial::cvrSectionSummaries(chosen);

@@ -1,3 +1,4 @@
+#include "core/theme/pellorin_theme.h"
 #include "features/programme/presentation/planner_trade_panel.h"
 
 #include "core/theme/pellorin_theme.h"

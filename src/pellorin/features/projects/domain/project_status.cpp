@@ -86,8 +86,10 @@ ProjectStatus alignedToStartDate(ProjectStatus status, const std::optional<QDate
     if (!startDate || !startDate->isValid() || status != ProjectStatus::planned) {
         return status;
     }
-    const QDateTime start(*startDate, QTime(0, 0), Qt::LocalTime);
-    if (manuallyChangedAt && manuallyChangedAt->isValid() && manuallyChangedAt->toLocalTime() >= start) {
+    // The local start of the day is worked out only when there is a manual change to compare with:
+    // placing a local time is the costly part of this rule.
+    if (manuallyChangedAt && manuallyChangedAt->isValid() &&
+        *manuallyChangedAt >= QDateTime(*startDate, QTime(0, 0), Qt::LocalTime)) {
         return ProjectStatus::planned;
     }
     return *startDate > today ? ProjectStatus::planned : ProjectStatus::active;
