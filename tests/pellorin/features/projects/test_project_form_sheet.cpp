@@ -75,6 +75,10 @@ struct FormFixture {
             if (call.kind == "insert" && call.target == "projects") {
                 return projectRowFrom(call.values);
             }
+            // A project update the access rules let through answers the row it changed.
+            if (call.kind == "update" && call.target == "projects") {
+                return QJsonObject{{"id", call.query.filters.value(0).value}};
+            }
             return QJsonValue();
         };
         host.resize(1280, 900);
