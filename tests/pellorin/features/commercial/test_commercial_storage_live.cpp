@@ -292,8 +292,12 @@ private Q_SLOTS:
                  std::nullopt);
 
         QString streamed;
-        auto feed = app.storage->watchCommercialStatementJson(projectId, [&](const QString &text) { streamed = text; });
+        QString streamError;
+        auto feed = app.storage->watchCommercialStatementJson(
+            projectId, [&](const QString &text) { streamed = text; },
+            [&](const AppError &error) { streamError = error.message(); });
         QTRY_VERIFY(!streamed.isEmpty());
+        QCOMPARE(streamError, QString());
         const QString before = streamed;
 
         // The client has no account: a client of the public key only.
