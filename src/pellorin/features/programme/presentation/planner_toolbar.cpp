@@ -1,5 +1,6 @@
 #include "features/programme/presentation/planner_toolbar.h"
 
+#include "core/theme/pellorin_theme.h"
 #include "features/programme/domain/planner_anchor.h"
 #include "features/programme/domain/planner_trades.h"
 #include "features/programme/presentation/programme_planner_page.h"

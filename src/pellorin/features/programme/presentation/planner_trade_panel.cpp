@@ -1,5 +1,6 @@
 #include "features/programme/presentation/planner_trade_panel.h"
 
+#include "core/theme/pellorin_theme.h"
 #include "features/programme/presentation/planner_dialog_run.h"
 #include "features/programme/presentation/planner_look.h"
 #include "features/programme/presentation/planner_painters.h"
