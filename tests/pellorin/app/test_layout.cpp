@@ -29,6 +29,8 @@
 #include "features/programme/domain/programme_text_parser.h"
 #include "features/programme/presentation/programme_defaults_dialog.h"
 #include "features/projects/data/projects_providers.h"
+#include "features/projects/presentation/project_form_controls.h"
+#include "features/projects/presentation/project_form_sheet.h"
 #include "features/projects/presentation/project_status_sheet.h"
 #include "features/projects/presentation/project_workspace_page.h"
 #include "features/projects/presentation/verbal_completion_dialog.h"
@@ -434,6 +436,25 @@ QMap<QString, DialogCase> dialogCases() {
                  }});
     cases.insert("Update Status", {[](QWidget *window, Sample &) -> QDialog * {
                      return new ProjectStatusSheet(ProjectStatus::active, "p1", window);
+                 }});
+    cases.insert("Add Project", {[](QWidget *window, Sample &sample) -> QDialog * {
+                     ProjectFormOptions options;
+                     options.workspaceId = "w1";
+                     return new ProjectFormSheet(
+                         options, ProjectFormSheet::Services::fromContainer(sample.container, window), window);
+                 }});
+    cases.insert("Edit Project in defects", {[](QWidget *window, Sample &sample) -> QDialog * {
+                     ProjectFormOptions options;
+                     Project project = sample.projects.first();
+                     project.status = ProjectStatus::defectsPeriod;
+                     project.defectsLiabilityMonths = 18;
+                     project.letterOfIntentValue = 125000;
+                     options.project = project;
+                     return new ProjectFormSheet(
+                         options, ProjectFormSheet::Services::fromContainer(sample.container, window), window);
+                 }});
+    cases.insert("Enter PO value", {[](QWidget *window, Sample &) -> QDialog * {
+                     return new AuthorisedValueDialog(true, 50000.0, 125000.0, window);
                  }});
     cases.insert("Verbal client sign-off", {[](QWidget *window, Sample &) -> QDialog * {
                      return new VerbalCompletionDialog("p1", nullptr, window);

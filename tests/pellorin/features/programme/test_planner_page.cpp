@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -98,10 +100,22 @@ QPushButton *buttonIn(QWidget *parent, const QString &text) {
     return nullptr;
 }
 
+// The print sheet, keeping what it was handed.
+class RecordingPrintService : public ProgrammePrintService {
+public:
+    QList<ProgrammePrintRequest> requests;
+    QCoro::Task<> showPrintOptions(QWidget *, ProgrammePrintRequest request) override {
+        requests << request;
+        co_return;
+    }
+};
+
 // One open planner over a stored programme, with today fixed.
 class PlannerPageFixture {
 public:
     std::shared_ptr<MemoryPlannerStorage> storage = std::make_shared<MemoryPlannerStorage>();
+    std::shared_ptr<RecordingPrintService> print = std::make_shared<RecordingPrintService>();
+    QStringList navigations;
     std::unique_ptr<ProgrammePlannerPage> page;
 
     void open(const PlannerProgramme &programme, const QDate &today) {
@@ -110,10 +124,13 @@ public:
         inputs.project.id = QStringLiteral("p1");
         inputs.project.workspaceId = QStringLiteral("ws-1");
         inputs.project.projectName = QStringLiteral("Riverside");
+        inputs.project.clientName = QStringLiteral("Harbour Trust");
         inputs.loadSavedProgramme = true;
         ProgrammePlannerServices services;
         services.storage = storage;
         services.today = [today]() { return today; };
+        services.print = print;
+        services.navigate = [this](QString location) { navigations << location; };
         page = std::make_unique<ProgrammePlannerPage>(inputs, services);
         page->resize(1500, 1000);
         page->show();
@@ -282,6 +299,19 @@ private Q_SLOTS:
         QCOMPARE(fixture.page->shownMessages().last(),
                  QStringLiteral("Frames linked to Boards (FS, +2 working days)."));
         QVERIFY(!fixture.page->dependencyLinking());
+
+        // The arrows are routed again only when rows, dates or links change.
+        QTRY_COMPARE(findPlannerItem(fixture.chart()->content().rows, 4)->dependencies.size(), 1);
+        fixture.chart()->repaint();
+        const int routings = fixture.chart()->arrowRoutings();
+        fixture.page->selectItem(3);
+        QTRY_COMPARE(fixture.chart()->content().selectedItemId, std::optional<qint64>(3));
+        fixture.chart()->repaint();
+        QCOMPARE(fixture.chart()->arrowRoutings(), routings);
+        fixture.page->setDuration(2, 6);
+        QTRY_COMPARE(findPlannerItem(fixture.chart()->content().rows, 4)->startDate, pageDay(7, 16));
+        fixture.chart()->repaint();
+        QCOMPARE(fixture.chart()->arrowRoutings(), routings + 1);
     }
 
     void lagInputStaysInItsBounds() {
@@ -365,6 +395,9 @@ private Q_SLOTS:
                                 "in grey."));
         QVERIFY(fixture.page->toolbar()->tradeFilter()->findText(QStringLiteral("Carpentry")) < 0);
         QCOMPARE(fixture.row(3).color, unknownTradeColor);
+        // An unassigned row's trade cell shows the first trade from A to Z.
+        PlannerGridModel *model = fixture.grid()->gridModel();
+        QTRY_COMPARE(model->cellText(fixture.row(3), PlannerColumn::trade), QStringLiteral("Brickwork"));
 
         // The company standard replaces the key; rows of a trade it lacks keep their looks.
         fixture.storage->tradeTemplate =
@@ -400,6 +433,166 @@ private Q_SLOTS:
         QVERIFY(fixture.page->programme().nonWorkingPeriods.isEmpty());
         fixture.page->undo();
         QCOMPARE(fixture.page->programme().nonWorkingPeriods.size(), 1);
+    }
+
+    void columnsSizedAndMovedFromTheHeader() {
+        PlannerPageFixture fixture;
+        fixture.open(fitOut(), pageDay(6, 1));
+        QTRY_VERIFY(fixture.page->ganttPanel());
+        QHeaderView *header = fixture.grid()->horizontalHeader();
+        PlannerGridModel *model = fixture.grid()->gridModel();
+        header->resizeSection(model->columnIndex(PlannerColumn::task), 1000);
+        QTRY_COMPARE(storedColumnWidth(fixture.page->programme(), PlannerColumn::task), 420.0);
+        // Dropped on Task, Finish goes before it.
+        header->moveSection(header->visualIndex(model->columnIndex(PlannerColumn::finish)), 0);
+        QTRY_COMPARE(fixture.page->programme().columnOrder.first(), PlannerColumn::finish);
+        QTRY_COMPARE(model->columnAt(0), PlannerColumn::finish);
+        QCOMPARE(header->logicalIndex(0), 0);
+
+        // Progress mode shows its own columns, which the header cannot size.
+        fixture.page->change(
+            [](PlannerProgramme &p, std::optional<qint64> &) { p.plannerMode = PlannerMode::progress; });
+        QTRY_COMPARE(model->columnAt(2), PlannerColumn::progress);
+        QCOMPARE(header->sectionResizeMode(0), QHeaderView::Fixed);
+        QVERIFY(!header->sectionsMovable());
+    }
+
+    void chartDatesToggleWorkedDaysAndJumpToToday() {
+        PlannerPageFixture fixture;
+        fixture.open(fitOut(), pageDay(7, 20));
+        QTRY_VERIFY(fixture.page->ganttPanel());
+        PlannerGanttChart *chart = fixture.chart();
+        QTRY_VERIFY(chart->content().window.start == pageDay(7, 6));
+        const auto dayCell = [chart](const QDate &date) {
+            return QPoint(int(chart->xForDate(date) + 5), PlannerGanttChart::headerHeight - 10);
+        };
+        QTest::mouseClick(chart, Qt::LeftButton, {}, dayCell(pageDay(7, 11))); // a Saturday
+        QTRY_COMPARE(fixture.page->programme().extraWorkingDates, (QList<QDate>{pageDay(7, 11)}));
+        QTest::mouseClick(chart, Qt::LeftButton, {}, dayCell(pageDay(7, 8))); // a working Wednesday
+        testing::runQueuedWork();
+        QCOMPARE(fixture.page->programme().extraWorkingDates, (QList<QDate>{pageDay(7, 11)}));
+        QTest::mouseClick(chart, Qt::LeftButton, {}, dayCell(pageDay(7, 11)));
+        QTRY_VERIFY(fixture.page->programme().extraWorkingDates.isEmpty());
+
+        QScrollBar *across = fixture.page->ganttPanel()->horizontalBar();
+        fixture.page->ganttPanel()->jumpToToday(false);
+        const int expected = std::clamp(int(std::lround(14 * 22 - chart->width() / 3.0)), 0, across->maximum());
+        QCOMPARE(across->value(), expected);
+    }
+
+    void restartAsksThenLeavesForSetUp() {
+        PlannerPageFixture fixture;
+        fixture.open(fitOut(), pageDay(6, 1));
+        QTRY_VERIFY(fixture.page->ganttPanel());
+        fixture.page->restartProgramme();
+        QDialog *confirm = nullptr;
+        QTRY_VERIFY((confirm = openDialog<QDialog>()) != nullptr);
+        buttonIn(confirm, QStringLiteral("Keep current programme"))->click();
+        testing::runQueuedWork();
+        QVERIFY(fixture.storage->stored);
+        QVERIFY(fixture.navigations.isEmpty());
+
+        fixture.page->restartProgramme();
+        QTRY_VERIFY((confirm = openDialog<QDialog>()) != nullptr);
+        buttonIn(confirm, QStringLiteral("Restart programme"))->click();
+        QTRY_COMPARE(fixture.navigations, QStringList{QStringLiteral("/projects/p1/programme")});
+        QVERIFY(!fixture.storage->stored);
+    }
+
+    void printPreviewHandsOverTheFilteredProgramme() {
+        PlannerPageFixture fixture;
+        PlannerProgramme programme = fitOut();
+        programme.selectedTrade = QStringLiteral("Joinery");
+        programme.projectName = QStringLiteral("Riverside Phase 2");
+        programme.collapsedSummaryIds << 1;
+        fixture.open(programme, pageDay(6, 1));
+        QTRY_VERIFY(fixture.page->ganttPanel());
+        fixture.page->showPrintPreview();
+        QTRY_COMPARE(fixture.print->requests.size(), 1);
+        const ProgrammePrintRequest request = fixture.print->requests.first();
+        QCOMPARE(request.contentLabel, QStringLiteral("Joinery · All sections"));
+        QCOMPARE(request.tasks.size(), 3); // the roll-up and both Joinery rows, though collapsed
+        QCOMPARE(request.project.projectName, QStringLiteral("Riverside Phase 2"));
+        QCOMPARE(request.project.clientName, std::optional<QString>(QStringLiteral("Harbour Trust")));
+        QCOMPARE(request.revision, QStringLiteral("Draft 1"));
+    }
+
+    void siteFocusListsTodaysWork() {
+        PlannerPageFixture fixture;
+        PlannerProgramme programme = fitOut();
+        programme.tasks[3].actual = 100; // Boards finished: never listed
+        fixture.open(programme, pageDay(7, 10));
+        QTRY_VERIFY(fixture.page->ganttPanel());
+        fixture.page->setShowTradeKey(true);
+        SiteFocusPanel *focus = nullptr;
+        QTRY_VERIFY((focus = fixture.page->findChild<SiteFocusPanel *>()) && focus->isVisible());
+        QCOMPARE(focus->columnLines(QStringLiteral("Past due")),
+                 (QStringList{QStringLiteral("0"), QStringLiteral("No overdue tasks")}));
+        QCOMPARE(focus->columnLines(QStringLiteral("Live now")),
+                 (QStringList{QStringLiteral("1"), QStringLiteral("Frames  0/100%")}));
+        QCOMPARE(focus->columnLines(QStringLiteral("Next 7 days")),
+                 (QStringList{QStringLiteral("1"), QStringLiteral("Doors  0/0%")}));
+    }
+
+    void gridRowActions() {
+        PlannerPageFixture fixture;
+        fixture.open(fitOut(), pageDay(6, 1));
+        QTRY_VERIFY(fixture.grid()->cellRect(1, PlannerColumn::actions).isValid());
+        PlannerGridModel *model = fixture.grid()->gridModel();
+        const auto press = [&fixture](qint64 id, PlannerCellControl control) {
+            const QRect cell = fixture.grid()->cellRect(id, PlannerColumn::actions);
+            const QRect target = PlannerGridDelegate::controlRect(PlannerColumn::actions, id == 1, control, cell);
+            QTest::mouseClick(fixture.grid()->viewport(), Qt::LeftButton, {}, target.center());
+        };
+        press(1, PlannerCellControl::collapse);
+        QTRY_COMPARE(model->rowCount(), 1);
+        press(1, PlannerCellControl::collapse);
+        QTRY_COMPARE(model->rowCount(), 4);
+
+        press(3, PlannerCellControl::addBelow);
+        QTRY_COMPARE(model->rowCount(), 5);
+        const qint64 added = *fixture.page->selectedItemId();
+        QCOMPARE(model->rowAt(3).id, added);
+        QCOMPARE(fixture.row(added).startDate, pageDay(7, 20));
+        QTRY_VERIFY(fixture.grid()->cellRect(added, PlannerColumn::actions).isValid());
+        press(added, PlannerCellControl::remove);
+        QTRY_COMPARE(model->rowCount(), 4);
+
+        // The drag handle moves Frames two rows down, below Boards.
+        const QRect handle =
+            PlannerGridDelegate::controlRect(PlannerColumn::actions, false, PlannerCellControl::dragHandle,
+                                             fixture.grid()->cellRect(2, PlannerColumn::actions));
+        QTest::mousePress(fixture.grid()->viewport(), Qt::LeftButton, {}, handle.center());
+        QTest::mouseRelease(fixture.grid()->viewport(), Qt::LeftButton, {}, handle.center() + QPoint(0, 112));
+        QTRY_COMPARE(model->rowAt(3).id, qint64(2));
+
+        press(3, PlannerCellControl::link);
+        QTRY_VERIFY(fixture.page->dependencyLinking());
+        press(3, PlannerCellControl::link);
+        QTRY_VERIFY(!fixture.page->dependencyLinking());
+        QCOMPARE(fixture.page->shownMessages().last(), QStringLiteral("Dependency link mode cancelled."));
+    }
+
+    void dependenciesEditedRowByRow() {
+        PlannerPageFixture fixture;
+        PlannerProgramme programme = fitOut();
+        programme.tasks[3].dependencies = {TaskDependency{2, DependencyType::finishStart, 0, {}, {}}};
+        fixture.open(programme, pageDay(6, 1));
+        QTRY_VERIFY(fixture.page->ganttPanel());
+        fixture.page->editDependencies(4);
+        TaskDependenciesDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog<TaskDependenciesDialog>()) != nullptr);
+        QCOMPARE(dialog->lagText(3), QStringLiteral("0d"));
+        dialog->setTicked(3, true);
+        dialog->stepLag(3, -1);
+        dialog->stepLag(3, -1);
+        QCOMPARE(dialog->lagText(3), QStringLiteral("-2d"));
+        dialog->setTicked(2, false);
+        buttonIn(dialog, QStringLiteral("Save links"))->click();
+        QTRY_COMPARE(fixture.row(4).dependencies,
+                     (QList<TaskDependency>{TaskDependency{3, DependencyType::finishStart, -2, {}, {}}}));
+        // Two days' overlap with Doors, which ends Friday 17 July.
+        QCOMPARE(fixture.row(4).startDate, pageDay(7, 16));
     }
 
     void statusStripFollowsTheFilters() {

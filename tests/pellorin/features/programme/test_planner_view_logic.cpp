@@ -8,6 +8,7 @@
 #include "features/programme/domain/planner_trades.h"
 #include "features/programme/domain/planner_view.h"
 #include "features/programme/presentation/planner_gantt_panel.h"
+#include "features/programme/presentation/planner_trade_panel.h"
 #include "features/programme/presentation/programme_planner_page.h"
 
 #include "test_registry.h"
@@ -620,6 +621,15 @@ private Q_SLOTS:
         after.startDate = before.startDate.addDays(startShift);
         after.endDate = before.endDate.addDays(finishShift);
         QCOMPARE(movementText(before, after), text);
+    }
+
+    void tradePickerSearch() {
+        const QList<TradeStyle> sorted = sortedTrades(defaultTradeKey());
+        QCOMPARE(sorted.first().name, QStringLiteral("Brickwork"));
+        QCOMPARE(matchingTrades(sorted, QStringLiteral("PLAST")).size(), 1);
+        QCOMPARE(matchingTrades(sorted, QStringLiteral("PLAST")).first().name, QStringLiteral("Plastering"));
+        QCOMPARE(matchingTrades(sorted, QStringLiteral("   ")).size(), sorted.size());
+        QVERIFY(matchingTrades(sorted, QStringLiteral("zz")).isEmpty());
     }
 
     void printedRowsFollowTheFilters() {

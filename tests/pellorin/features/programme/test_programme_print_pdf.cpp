@@ -253,6 +253,8 @@ private Q_SLOTS:
         const PrintedProgramme printed =
             printProgramme(options, ProgrammePageOrientation::landscape, ProgrammePageSize::a4, twelveWeekProgramme());
         QCOMPARE(printed.pages(), 3);
+        // Each logo is held once, however many pages show it.
+        QCOMPARE(printed.bytes.count("/Subtype /Image"), 2);
         // The company logo's box at the header's left: its colour a little inside the panel.
         const QImage page = printed.pdf->page(0)->renderToImage(72, 72);
         QVERIFY(closeTo(page.pixelColor(18 + 8 + 44, 18 + 8 + 25), QColor(0x0E, 0x7C, 0x66)));
@@ -297,6 +299,49 @@ private Q_SLOTS:
         QFile written(target);
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), shared);
+    }
+
+    void hiddenStartRowMovesWeekOne() {
+        const QList<ProgrammeTask> tasks{
+            printTask("sos", "Start on site", day(2026, 3, 2), day(2026, 3, 2), 100, QStringLiteral("milestone")),
+            printTask("works", "Works", day(2026, 3, 16), day(2026, 5, 20), 10)};
+        ProgrammeReportOptions options;
+        options.printStartDate = day(2026, 3, 2);
+        options.printEndDate = day(2026, 5, 20); // 80 days: weeks
+        const PrintedProgramme kept =
+            printProgramme(options, ProgrammePageOrientation::landscape, ProgrammePageSize::a3, tasks);
+        QVERIFY(kept.wordBox(0, QStringLiteral("W1")).has_value());
+        QVERIFY(!kept.wordBox(0, QStringLiteral("W-2")).has_value());
+        options.hideCompletedTasks = true;
+        const PrintedProgramme hidden =
+            printProgramme(options, ProgrammePageOrientation::landscape, ProgrammePageSize::a3, tasks);
+        QVERIFY(!hidden.text(0).contains(QStringLiteral("Start on site")));
+        QVERIFY(hidden.wordBox(0, QStringLiteral("W-2")).has_value()); // the week of 2 March
+        QVERIFY(hidden.wordBox(0, QStringLiteral("W1")).has_value());  // the week of 16 March
+        options.startOnSiteDate = day(2026, 3, 4);
+        const PrintedProgramme given =
+            printProgramme(options, ProgrammePageOrientation::landscape, ProgrammePageSize::a3, tasks);
+        QVERIFY(!given.wordBox(0, QStringLiteral("W-2")).has_value());
+    }
+
+    void longTradeKeyKeepsEveryRowOnThePage() {
+        // Forty trades and ten shutdowns fill the first page's key with many lines; the page's 33 rows
+        // must all stay on the sheet.
+        QList<ProgrammeTask> tasks = twelveWeekProgramme();
+        for (int i = 0; i < tasks.size(); ++i) {
+            tasks[i].trade = QStringLiteral("Trade %1").arg(i + 1);
+        }
+        ProgrammeReportOptions options;
+        for (int i = 0; i < 10; ++i) {
+            options.nonWorkingPeriods << ProgrammeNonWorkingPeriod{
+                day(2026, 6, 1).addDays(7 * i), day(2026, 6, 2).addDays(7 * i), QStringLiteral("Closed")};
+        }
+        const PrintedProgramme printed =
+            printProgramme(options, ProgrammePageOrientation::portrait, ProgrammePageSize::a4, tasks);
+        QCOMPARE(printed.pages(), 2);
+        // Text cut off by the page's clip is not read back.
+        QVERIFY(printed.text(0).contains(QStringLiteral("Activity 33 ")));
+        QVERIFY(printed.text(1).contains(QStringLiteral("Activity 40 ")));
     }
 
     void emptyProgrammeIsOnePage() {

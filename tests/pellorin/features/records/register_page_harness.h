@@ -38,16 +38,23 @@ struct RegisterPageHarness {
     }
 
     void open(std::optional<QString> section, const QString &projectId = QStringLiteral("p-1"),
-              const QString &workspaceId = QStringLiteral("w-1")) {
+              const QString &workspaceId = QStringLiteral("w-1"), bool handOverProject = true) {
+        openWith(std::move(section), ProjectActionsPage::Services::standard(), projectId, workspaceId, handOverProject);
+    }
+
+    void openWith(std::optional<QString> section, ProjectActionsPage::Services services,
+                  const QString &projectId = QStringLiteral("p-1"), const QString &workspaceId = QStringLiteral("w-1"),
+                  bool handOverProject = true) {
         ProjectActionsPage::Options options;
         options.projectId = projectId;
         Project project;
         project.id = projectId;
         project.workspaceId = workspaceId;
         project.projectName = QStringLiteral("Mill Lane");
-        options.project = project;
+        if (handOverProject) {
+            options.project = project;
+        }
         options.initialSection = std::move(section);
-        ProjectActionsPage::Services services = ProjectActionsPage::Services::standard();
         services.commands = [](QWidget *context) {
             RecordCommands::Services commands = RecordCommands::Services::standard(context);
             commands.confirm = [](QWidget *, QString, QString) -> QCoro::Task<bool> { co_return true; };

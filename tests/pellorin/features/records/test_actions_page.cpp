@@ -6,6 +6,7 @@
 
 #include "register_page_harness.h"
 #include "async/wait_for.h"
+#include "features/projects/data/projects_providers.h"
 #include "core/errors/app_error.h"
 #include "shared/kit/transient_message.h"
 
@@ -69,6 +70,49 @@ private Q_SLOTS:
         PageHarness harness;
         harness.open(given ? std::optional<QString>(initial) : std::nullopt);
         QCOMPARE(harness.page->sectionLabel(), section);
+    }
+
+    // Without a handed-over project the page reads it and shows its loading and failure frames.
+    void projectFrames_data() {
+        QTest::addColumn<int>("state"); // 0 loading, 1 failed, 2 loaded
+        QTest::addColumn<QString>("subtitle");
+        QTest::newRow("loading") << 0 << "Loading project notes and actions.";
+        QTest::newRow("failed") << 1 << "This project could not be loaded.";
+        QTest::newRow("loaded") << 2 << "Mill Lane / Daily Site Diary, meeting notes, RFIs and actions";
+    }
+    void projectFrames() {
+        QFETCH(int, state);
+        QFETCH(QString, subtitle);
+        PageHarness harness;
+        harness.container.overrideFamily(projectScreenProvider,
+                                         state::ProviderFamily<state::AsyncValue<Project>, QString>{
+                                             [state](state::Ref &, QString id) {
+                                                 if (state == 0) {
+                                                     return state::AsyncValue<Project>::loading();
+                                                 }
+                                                 if (state == 1) {
+                                                     return state::AsyncValue<Project>::error(
+                                                         std::make_exception_ptr(AppError(QStringLiteral("gone"))));
+                                                 }
+                                                 Project project;
+                                                 project.id = id;
+                                                 project.projectName = QStringLiteral("Mill Lane");
+                                                 return state::AsyncValue<Project>::data(project);
+                                             },
+                                             state::Lifetime::AutoDispose, QStringLiteral("projectScreenProvider")});
+        harness.open(std::nullopt, QStringLiteral("p-1"), QStringLiteral("w-1"), false);
+        const auto shows = [&harness](const QString &text) {
+            for (const QLabel *label : harness.page->findChildren<QLabel *>()) {
+                if (label->text() == text && label->isVisible()) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        QTRY_VERIFY(shows(subtitle));
+        QCOMPARE(shows(QStringLiteral("Unable to open this project. Please go back to the dashboard and reopen it.")),
+                 state == 1);
+        QCOMPARE(harness.page->topBarButton(QStringLiteral("records-back")) != nullptr, state == 2);
     }
 
     void failedLoadOffersRetry() {
@@ -160,6 +204,33 @@ private Q_SLOTS:
         async::waitForTask(harness.page->importChecklistEntries(entries));
         QCOMPARE(harness.remote->rows.size(), 2);
         QCOMPARE(harness.remote->inserts, 2);
+    }
+
+    // One control per sheet key, kept while the page redraws and told the section's entries again.
+    void checklistControlFollowsTheSection() {
+        PageHarness harness;
+        harness.remote->rows = {registerRow("r1", "RFI", "RFI-001", QDate::currentDate()),
+                                registerRow("a1", "Action", "ACT-001", QDate::currentDate())};
+        QStringList created;
+        QList<int> entryCounts;
+        ProjectActionsPage::Services services = ProjectActionsPage::Services::standard();
+        services.checklistControl.create = [&created, &entryCounts](ChecklistControlRequest request) -> QWidget * {
+            created << request.sheetKey;
+            entryCounts << int(request.currentEntries.size());
+            return new QWidget;
+        };
+        services.checklistControl.setEntries = [&entryCounts](QWidget *, QList<records::ChecklistEntry> entries) {
+            entryCounts << int(entries.size());
+        };
+        harness.openWith(QStringLiteral("RFIs"), std::move(services));
+        QTRY_VERIFY(harness.registerList());
+        QCOMPARE(created, QStringList{"records:RFIs"});
+        harness.page->setWorkflowFilter(QStringLiteral("Closed"));
+        QCOMPARE(created, QStringList{"records:RFIs"});
+        QCOMPARE(entryCounts.last(), 1);
+        harness.page->selectSection(QStringLiteral("All"));
+        QCOMPARE(created, (QStringList{"records:RFIs", "records:All"}));
+        QCOMPARE(entryCounts.last(), 2);
     }
 
     void tabsFilterStatusAndDelete() {

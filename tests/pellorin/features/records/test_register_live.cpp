@@ -104,6 +104,35 @@ private Q_SLOTS:
         QCOMPARE(storedRecord(ids[0])["reference"].toString(), QStringLiteral("RFI-001"));
         QTRY_COMPARE_WITH_TIMEOUT(harness.registerList()->headerCounts(), (QStringList{"2 total", "0 overdue"}), 10000);
     }
+
+    // The backend gives inserted rows ids of its own: the second apply knows the entries by the
+    // creation ids the rows carry.
+    void checklistAppliedTwiceCreatesOnce() {
+        auto client = liveClient(adminEmail);
+        RegisterPageHarness harness(std::make_shared<ClientActionRecordsRemote>(*client));
+        harness.open(QStringLiteral("Actions"), projectId, workspaceId);
+        QTRY_VERIFY_WITH_TIMEOUT(harness.registerList(), 10000);
+        const QList<records::ChecklistEntry> entries{{"scaffold", "Scaffold tags checked", QStringLiteral("Action")},
+                                                     {"roof", "Roof condition survey", QStringLiteral("Site survey")}};
+        const auto countChecklistRows = [this] {
+            return b
+                .get("/rest/v1/project_action_items?project_id=eq." + projectId +
+                         "&source=eq.Company%20checklist%20template",
+                     admin)
+                .rows()
+                .size();
+        };
+        async::waitForTask(harness.page->importChecklistEntries(entries));
+        QCOMPARE(countChecklistRows(), 2);
+        // Renamed on site, so only their creation ids still tie them to the template.
+        const Reply renamed = b.send("PATCH",
+                                     "/rest/v1/project_action_items?project_id=eq." + projectId +
+                                         "&source=eq.Company%20checklist%20template",
+                                     QJsonObject{{"title", "Renamed on site"}}, admin);
+        QVERIFY(renamed.status >= 200 && renamed.status < 300);
+        async::waitForTask(harness.page->importChecklistEntries(entries));
+        QCOMPARE(countChecklistRows(), 2);
+    }
 };
 
 } // namespace

@@ -66,6 +66,7 @@ PlannerGanttChart::PlannerGanttChart(ProgrammePlannerPage *page, QWidget *parent
 
 void PlannerGanttChart::setContent(PlannerChartContent content) {
     m_content = std::move(content);
+    m_contentSignature = dependencyPaintSignature(m_content.rows);
     m_bankHolidays.clear();
     for (int year = m_content.window.start.year(); year <= m_content.window.end.year(); ++year) {
         for (const QDate &date : englandAndWalesBankHolidays(year)) {
@@ -197,13 +198,21 @@ QBrush PlannerGanttChart::patternBrush(quint32 color, BarPattern pattern) {
 }
 
 const QList<DependencyArrow> &PlannerGanttChart::arrows() {
-    const QString signature = dependencyPaintSignature(m_content.rows);
+    const QString &signature = m_contentSignature;
     if (signature != m_arrowSignature || !(m_arrowWindow == m_content.window) ||
         m_arrowDayWidth != m_content.dayWidth) {
         auto window =
             std::make_shared<PlannerDateWindow>(PlannerDateWindow{m_content.window.start, m_content.window.end});
         // The arrow router reads sections from the row type; roll-up rows are sections already.
         m_arrows = DependencyArrowPainter(m_content.rows, window, m_content.dayWidth).arrows(contentWidth());
+        m_arrowBounds.clear();
+        for (const DependencyArrow &arrow : m_arrows) {
+            QRectF bounds(arrow.tip, QSizeF(1, 1));
+            for (const QPointF &point : arrow.path) {
+                bounds = bounds.united(QRectF(point, QSizeF(1, 1)));
+            }
+            m_arrowBounds << bounds;
+        }
         m_arrowSignature = signature;
         m_arrowWindow = m_content.window;
         m_arrowDayWidth = m_content.dayWidth;
@@ -341,17 +350,15 @@ void PlannerGanttChart::paintBody(QPainter &painter, int firstRow, int lastRow, 
         pen.setWidthF(1.55);
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
-        const QRectF view(m_h, m_v, width(), height());
         painter.save();
         painter.translate(-m_h, bodyTop);
-        for (const DependencyArrow &arrow : arrows()) {
-            QRectF bounds;
-            for (const QPointF &point : arrow.path) {
-                bounds = bounds.united(QRectF(point, QSizeF(1, 1)));
-            }
-            if (!bounds.adjusted(-10, -10, 10, 10).intersects(QRectF(m_h, m_v, width(), height()))) {
+        const QList<DependencyArrow> &routed = arrows();
+        const QRectF view(m_h - 10, m_v - 10, width() + 20, height() + 20);
+        for (qsizetype i = 0; i < routed.size(); ++i) {
+            if (!m_arrowBounds[i].intersects(view)) {
                 continue;
             }
+            const DependencyArrow &arrow = routed[i];
             painter.setPen(pen);
             painter.setBrush(Qt::NoBrush);
             painter.drawPolyline(arrow.path.constData(), int(arrow.path.size()));
@@ -360,7 +367,6 @@ void PlannerGanttChart::paintBody(QPainter &painter, int firstRow, int lastRow, 
             painter.drawPath(DependencyArrowPainter::arrowHead(arrow.tip, arrow.headFrom));
         }
         painter.restore();
-        Q_UNUSED(view);
     }
     // Non-working periods lie over the bars, with their reason read upwards.
     for (const NonWorkingPeriod &period : m_content.periods) {
@@ -433,11 +439,8 @@ void PlannerGanttChart::paintBar(QPainter &painter, const PlannerItem &row, doub
         shape.addRoundedRect(box, radius, radius);
         painter.fillPath(shape, section ? over(colour, 0.54, Qt::white) : colour);
         if (row.pattern != BarPattern::solid) {
-            painter.save();
-            painter.setClipPath(shape);
             painter.setBrushOrigin(box.topLeft());
-            painter.fillRect(box, patternBrush(row.color, row.pattern));
-            painter.restore();
+            painter.fillPath(shape, patternBrush(row.color, row.pattern));
         }
         QPainterPath inner;
         inner.addRoundedRect(box.adjusted(0.9, 0.9, -0.9, -0.9), std::max(0.0, radius - 0.9),

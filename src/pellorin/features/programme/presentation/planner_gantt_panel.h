@@ -108,10 +108,12 @@ private:
     double m_h = 0;
     double m_v = 0;
     QHash<QPair<quint32, int>, QBrush> m_patterns;
+    QString m_contentSignature;
     QString m_arrowSignature;
     PlannerDateRange m_arrowWindow;
     double m_arrowDayWidth = 0;
     QList<DependencyArrow> m_arrows;
+    QList<QRectF> m_arrowBounds; // of each arrow, in chart content coordinates
     int m_arrowRoutings = 0;
     // A bar being dragged.
     std::optional<qint64> m_dragRow;

@@ -56,6 +56,8 @@ private:
 void clearLayout(QLayout *layout) {
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (item->widget()) {
+            // Gone from the lookups at once, from the screen when the event loop comes round.
+            item->widget()->setObjectName(QString());
             item->widget()->hide();
             item->widget()->deleteLater();
         }
@@ -109,7 +111,7 @@ void PlannerStatusStrip::show(const QString &projectName, const QDate &today, co
 
 QString PlannerStatusStrip::metricText(const QString &label) const {
     for (QuickMetric *metric : m_metrics->findChildren<QuickMetric *>()) {
-        if (metric->objectName() == QStringLiteral("metric-") + label && metric->isVisibleTo(m_metrics)) {
+        if (metric->objectName() == QStringLiteral("metric-") + label) {
             return metric->value();
         }
     }
@@ -118,7 +120,7 @@ QString PlannerStatusStrip::metricText(const QString &label) const {
 
 QColor PlannerStatusStrip::metricColour(const QString &label) const {
     for (QuickMetric *metric : m_metrics->findChildren<QuickMetric *>()) {
-        if (metric->objectName() == QStringLiteral("metric-") + label && metric->isVisibleTo(m_metrics)) {
+        if (metric->objectName() == QStringLiteral("metric-") + label) {
             return metric->colour();
         }
     }
@@ -182,9 +184,6 @@ void SiteFocusPanel::show(const QList<PlannerItem> &rows, const QDate &today,
 QStringList SiteFocusPanel::columnLines(const QString &title) const {
     QStringList lines;
     for (QWidget *box : m_columns->findChildren<QWidget *>(QStringLiteral("focus-") + title)) {
-        if (!box->isVisibleTo(m_columns) && box->isHidden()) {
-            continue;
-        }
         if (auto *count = box->findChild<QLabel *>(QStringLiteral("count"))) {
             lines << count->text();
         }

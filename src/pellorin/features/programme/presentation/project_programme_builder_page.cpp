@@ -104,7 +104,6 @@ ProjectProgrammeBuilderPage::ProjectProgrammeBuilderPage(Options options, QWidge
 }
 
 void ProjectProgrammeBuilderPage::follow(state::ProviderContainer &container) {
-    m_container = &container;
     const QString id = m_options.projectId;
     if (!m_options.project) {
         container.listen(
@@ -146,6 +145,8 @@ void ProjectProgrammeBuilderPage::follow(state::ProviderContainer &container) {
             },
             true);
     }
+    // Only now, with every source followed, may the planner be built.
+    m_container = &container;
     rebuild();
 }
 

@@ -149,6 +149,28 @@ RetentionReleaseLines retentionReleaseLines(const std::optional<QDate> &basis, c
                                       : QStringLiteral("Forecast from current programme handover")};
 }
 
+QList<ProjectClientProfile> clientSuggestions(const QList<ProjectClientProfile> &known, const QString &typed) {
+    const QString query = normaliseProjectClientName(typed);
+    QList<ProjectClientProfile> offered;
+    for (const ProjectClientProfile &client : known) {
+        const QString key = client.matchKey();
+        if (query.isEmpty() || key.contains(query) || query.contains(key)) {
+            offered << client;
+        }
+    }
+    return offered;
+}
+
+QString clientSuggestionDetails(const ProjectClientProfile &client) {
+    QStringList parts;
+    for (const auto &part : {client.contactName, client.address, client.email, client.phone}) {
+        if (part && !part->trimmed().isEmpty()) {
+            parts << part->trimmed();
+        }
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
 QString dateLabel(const QDate &date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
 
 std::optional<QString> refusalBeforeSaving(const SaveCheck &check) {

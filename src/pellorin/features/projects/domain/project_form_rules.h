@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/projects/domain/contract_settings.h"
+#include "features/projects/domain/project.h"
 #include "features/projects/domain/project_status.h"
 
 #include <QDate>
@@ -59,6 +60,12 @@ struct RetentionReleaseLines {
 RetentionReleaseLines retentionReleaseLines(const std::optional<QDate> &basis, const std::optional<QDate> &release,
                                             bool fromActualHandover, bool hasDefectsPeriod);
 
+// The known clients offered for a typed client name, in their order: every one for an empty name,
+// else those whose normalised name contains the typed one or is contained in it.
+QList<ProjectClientProfile> clientSuggestions(const QList<ProjectClientProfile> &known, const QString &typed);
+// A suggestion's second line: contact, address, e-mail and phone that are present, joined by " · ".
+QString clientSuggestionDetails(const ProjectClientProfile &client);
+
 // The date buttons' text of a date ("2026-03-05").
 QString dateLabel(const QDate &date);
 
@@ -113,6 +120,8 @@ QString pipelineNotes(const QString &notes, const QString &jobNumber, const QStr
 // a time-out, a refused access (42501), no workspace to create in, missing commercial columns
 // (PGRST204, 42703), a missing projects table (PGRST205, 42P01); anything else keeps its own message.
 QString saveErrorMessage(const std::exception &error);
+inline constexpr auto memberUnknown =
+    "Your company membership could not be confirmed. Check your connection and try again.";
 inline constexpr auto pipelineSaveFailed = "Could not finish saving. Your entries are still here. Try again.";
 
 // The message after the site app added a delivery project, by the status as picked.

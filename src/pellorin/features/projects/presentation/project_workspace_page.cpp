@@ -5,6 +5,7 @@
 #include "core/theme/pellorin_theme.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/projects/presentation/design_workspace_link.h"
+#include "features/projects/presentation/project_form_sheet.h"
 #include "features/projects/presentation/project_status_sheet.h"
 #include "shared/kit/badges.h"
 #include "shared/kit/buttons.h"
@@ -220,6 +221,11 @@ void ProjectModuleLauncher::layOut(bool twoColumns) {
 
 ProjectWorkspacePage::Services ProjectWorkspacePage::Services::standard() {
     Services services;
+    services.editProject = [](QWidget *context, Project project) {
+        ProjectFormOptions options;
+        options.project = std::move(project);
+        return showProjectFormSheet(context, std::move(options));
+    };
     services.statusSheet = showStatusSelectorSheet;
     services.confirm = confirmProjectAction;
     return services;

@@ -7,6 +7,7 @@
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_register.h"
 #include "features/records/domain/record_sections.h"
+#include "features/records/presentation/action_form_theme.h"
 #include "features/records/presentation/record_register_views.h"
 #include "routing/location.h"
 #include "shared/kit/buttons.h"
@@ -52,10 +53,20 @@ QWidget *centredSpinner() {
     return box;
 }
 
+ChecklistControlPort &standardChecklistControl() {
+    static ChecklistControlPort control;
+    return control;
+}
+
 } // namespace
+
+void ProjectActionsPage::setStandardChecklistControl(ChecklistControlPort control) {
+    standardChecklistControl() = std::move(control);
+}
 
 ProjectActionsPage::Services ProjectActionsPage::Services::standard() {
     Services services;
+    services.checklistControl = standardChecklistControl();
     services.commands = [](QWidget *context) { return RecordCommands::Services::standard(context); };
     services.runExport = [](QWidget *context, RegisterExportRequest) -> QCoro::Task<> {
         showTransientMessage(context, QString::fromUtf8(exportsUnavailableMessage));
@@ -411,25 +422,39 @@ QWidget *ProjectActionsPage::buildContent(const Project &project, const QList<Pr
     const records::RecordSection &section = records::recordSectionForLabel(m_sectionLabel);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("records-content"));
+    applyActionFormTheme(content);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(18);
 
-    if (m_services.checklistControl) {
-        ChecklistControlRequest request;
-        request.workspaceId = project.workspaceId.value_or(QString());
-        request.sheetKey = QStringLiteral("records:") + section.label;
+    if (m_services.checklistControl.create) {
+        const QString sheetKey = QStringLiteral("records:") + section.label;
+        QList<records::ChecklistEntry> entries;
         for (const ProjectActionItem &record : records::itemsForSection(all, section)) {
-            request.currentEntries.append(records::ChecklistEntry{record.id, record.title, record.category});
+            entries.append(records::ChecklistEntry{record.id, record.title, record.category});
         }
-        const QPointer<ProjectActionsPage> page(this);
-        request.importEntries = [page](QList<records::ChecklistEntry> entries) -> QCoro::Task<> {
-            if (page) {
-                co_await page->importChecklistEntries(std::move(entries));
+        if (m_checklist && m_checklistKey == sheetKey) {
+            if (m_services.checklistControl.setEntries) {
+                m_services.checklistControl.setEntries(m_checklist, entries);
             }
-        };
-        if (QWidget *control = m_services.checklistControl(std::move(request))) {
-            column->addWidget(control);
+        } else {
+            delete m_checklist;
+            ChecklistControlRequest request;
+            request.workspaceId = project.workspaceId.value_or(QString());
+            request.sheetKey = sheetKey;
+            request.currentEntries = entries;
+            const QPointer<ProjectActionsPage> page(this);
+            request.importEntries = [page](QList<records::ChecklistEntry> chosen) -> QCoro::Task<> {
+                const QPointer<ProjectActionsPage> target = page;
+                if (target) {
+                    co_await target->importChecklistEntries(std::move(chosen));
+                }
+            };
+            m_checklist = m_services.checklistControl.create(std::move(request));
+            m_checklistKey = sheetKey;
+        }
+        if (m_checklist) {
+            column->addWidget(m_checklist);
         }
     }
 

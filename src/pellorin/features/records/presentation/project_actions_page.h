@@ -39,6 +39,14 @@ struct ChecklistControlRequest {
     std::function<QCoro::Task<>(QList<records::ChecklistEntry>)> importEntries;
 };
 
+// Makes the company checklist templates control, and hands it the section's entries again when
+// they change. The page keeps one control per sheet key across its redraws, so an apply that is
+// still running is not cut off when the imported records arrive.
+struct ChecklistControlPort {
+    std::function<QWidget *(ChecklistControlRequest)> create;
+    std::function<void(QWidget *, QList<records::ChecklistEntry>)> setEntries;
+};
+
 // A register export or review link asked for from the page: which one, for which records.
 struct RegisterExportRequest {
     enum class Kind { sectionPdf, collatedDiary, photoLogRange, dayPdf, rfiLink, actionLink, csv };
@@ -72,8 +80,8 @@ public:
     struct Services {
         // The record commands' services; the app's when empty.
         std::function<RecordCommands::Services(QWidget *)> commands;
-        // The company checklist templates control; null shows none.
-        std::function<QWidget *(ChecklistControlRequest)> checklistControl;
+        // The company checklist templates control; none shows none.
+        ChecklistControlPort checklistControl;
         // The register's exports and review links; completes when done.
         std::function<QCoro::Task<>(QWidget *, RegisterExportRequest)> runExport;
         // Where the router is now ("from" is read from it); the app's navigation when empty.
@@ -82,6 +90,10 @@ public:
 
         static Services standard();
     };
+
+    // The checklist control every page built with the standard services uses; the app sets it (the
+    // control belongs to another feature's screens). None until then.
+    static void setStandardChecklistControl(ChecklistControlPort control);
 
     explicit ProjectActionsPage(Options options, QWidget *parent = nullptr);
     ProjectActionsPage(Options options, Services services, QWidget *parent = nullptr);
@@ -138,7 +150,9 @@ private:
     QString m_workflowFilter = QStringLiteral("All");
     int m_photoPageSize = 200;
     bool m_busy = false;
-    QSet<QDate> m_expandedDays; // of the section shown
+    QSet<QDate> m_expandedDays;    // of the section shown
+    QPointer<QWidget> m_checklist; // the checklist control, kept across redraws
+    QString m_checklistKey;
     QVBoxLayout *m_host = nullptr;
     DesktopPortalShell *m_shell = nullptr;
 };

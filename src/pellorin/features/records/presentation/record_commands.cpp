@@ -168,7 +168,8 @@ QCoro::Task<> RecordCommands::showEditDialog(Project project, ProjectActionItem 
     RecordCommands *self = this;
     ActionEditRequest request;
     request.record = record;
-    for (const ProgrammeTask &task : co_await services.linkableTasks(project.id)) {
+    const QList<ProgrammeTask> tasks = co_await services.linkableTasks(project.id);
+    for (const ProgrammeTask &task : tasks) {
         if (task.taskType.toLower() != QLatin1String("section")) {
             request.linkableTasks.append(task);
         }

@@ -683,24 +683,24 @@ PdfPatternShapes programmePatternShapes(BarPattern pattern, qreal w, qreal h) {
 // ------------------------------------------------------------------ bars
 
 QList<PdfBarSegment> visibleBarSegments(const ProgrammeRange &range, const ProgrammeTask &task, qreal dayWidth) {
-    QList<ProgrammeTaskSegment> pieces = task.segments;
-    if (pieces.isEmpty()) {
+    QList<ProgrammeTaskSegment> stretches = task.segments;
+    if (stretches.isEmpty()) {
         if (!hasBothDates(task)) {
             return {};
         }
-        pieces << ProgrammeTaskSegment{*task.startDate, *task.endDate, std::nullopt};
+        stretches << ProgrammeTaskSegment{*task.startDate, *task.endDate, std::nullopt};
     }
     const QDate rangeEnd = addProgrammeCalendarDays(range.start, range.dayCount - 1);
     QList<PdfBarSegment> visible;
-    for (const ProgrammeTaskSegment &piece : pieces) {
-        if (piece.endDate < range.start || piece.startDate > rangeEnd) {
+    for (const ProgrammeTaskSegment &stretch : stretches) {
+        if (stretch.endDate < range.start || stretch.startDate > rangeEnd) {
             continue;
         }
-        const QDate first = std::max(piece.startDate, range.start);
-        const QDate last = std::min(piece.endDate, rangeEnd);
+        const QDate first = std::max(stretch.startDate, range.start);
+        const QDate last = std::min(stretch.endDate, rangeEnd);
         visible << PdfBarSegment{daysFrom(range.start, first) * dayWidth,
                                  std::max<qreal>(programmeCalendarDaySpan(first, last) * dayWidth, 5), 0,
-                                 piece.label.value_or(QString())};
+                                 stretch.label.value_or(QString())};
     }
     return visible;
 }
@@ -837,16 +837,16 @@ QList<ProgrammeConnector> programmeConnectors(const ProgrammeRange &range, const
                 continue;
             }
             const qreal yP = *found * rowHeight + rowHeight / 2;
-            const auto fromPiece = dependencySegment(predecessor, link.predecessorSegmentIndex);
-            const auto toPiece = dependencySegment(successor, link.successorSegmentIndex);
+            const auto fromSegment = dependencySegment(predecessor, link.predecessorSegmentIndex);
+            const auto toSegment = dependencySegment(successor, link.successorSegmentIndex);
             const bool fromStart =
                 link.type == QLatin1String("start_start") || link.type == QLatin1String("start_finish");
             const bool toEnd =
                 link.type == QLatin1String("finish_finish") || link.type == QLatin1String("start_finish");
-            const qreal xS = fromStart ? x(fromPiece ? fromPiece->startDate : *predecessor.startDate, false)
-                                       : x(fromPiece ? fromPiece->endDate : *predecessor.endDate, true);
-            const qreal xE = toEnd ? x(toPiece ? toPiece->endDate : *successor.endDate, true)
-                                   : x(toPiece ? toPiece->startDate : *successor.startDate, false);
+            const qreal xS = fromStart ? x(fromSegment ? fromSegment->startDate : *predecessor.startDate, false)
+                                       : x(fromSegment ? fromSegment->endDate : *predecessor.endDate, true);
+            const qreal xE = toEnd ? x(toSegment ? toSegment->endDate : *successor.endDate, true)
+                                   : x(toSegment ? toSegment->startDate : *successor.startDate, false);
             const qreal gap = xE - xS;
             ProgrammeConnector connector;
             const auto add = [&connector](const std::optional<QRectF> &line) {

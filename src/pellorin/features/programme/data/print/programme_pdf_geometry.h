@@ -3,7 +3,7 @@
 // The numbers and shapes of a programme print, kept apart from the painting so that they can be
 // checked on their own: page metrics, the printed range and its paging, the timeline scale with its
 // labelled cells, dates to x, the table's columns and cell texts, the header texts, the focus lists,
-// the start-on-site inference, bar pieces with their progress fill, milestone sizes, calendar
+// the start-on-site inference, bar segments with their progress fill, milestone sizes, calendar
 // shading, connectors, non-working overlays, the trade key's layout, colours and fill patterns.
 
 #include "features/programme/domain/planner_item.h"
@@ -176,7 +176,7 @@ PdfPatternShapes programmePatternShapes(BarPattern pattern, qreal width, qreal h
 
 // ------------------------------------------------------------------ bars
 
-// One visible piece of a bar, in points from the chart cell's left edge.
+// One visible segment of a bar, in points from the chart cell's left edge.
 struct PdfBarSegment {
     qreal left = 0;
     qreal width = 0;
@@ -189,13 +189,13 @@ QList<PdfBarSegment> visibleBarSegments(const ProgrammeRange &range, const Progr
 
 constexpr qreal programmeBarHeight = 11;
 
-// Everything one row's bar draws: pieces with their progress fill, or a milestone diamond, and the
+// Everything one row's bar draws: segments with their progress fill, or a milestone diamond, and the
 // trade label beside it.
 struct ProgrammeBarLayout {
     QList<PdfBarSegment> segments; // empty: nothing is drawn
     bool milestone = false;
     bool section = false;
-    bool notStarted = false; // the white start mark on each piece
+    bool notStarted = false; // the white start mark on each segment
     QColor colour;           // the bar colour handed on (darkened for sections)
     QColor baseColour;       // the row's own bar colour
     QString tradeLabel;
@@ -206,7 +206,7 @@ struct ProgrammeBarLayout {
 };
 ProgrammeBarLayout programmeBarLayout(const ProgrammeRange &range, const ProgrammeTask &task, qreal chartWidth);
 
-// The progress strip of a piece: `fillWidth` less 2 wide, 2.42 high, 7.58 below the body's top.
+// The progress strip of a segment: `fillWidth` less 2 wide, 2.42 high, 7.58 below the body's top.
 QRectF progressStripRect(const PdfBarSegment &segment);
 // The diamond's side and its square box on a row of the height.
 qreal milestoneDiamondSide(qreal rowHeight);

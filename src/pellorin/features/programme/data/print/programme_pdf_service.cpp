@@ -59,6 +59,8 @@ struct ProgrammePrint {
     ProgrammeFocus focus;
     QList<ProgrammeTradeKeyItem> legend;
     QList<BackdropShade> backdrop;
+    QImage companyLogo; // null: none
+    QImage clientLogo;
     QString projectName;
     QString address;
     QList<QList<ProgrammeTask>> pages;
@@ -162,16 +164,26 @@ void paintDiamond(QPainter &painter, const QPointF &centre, qreal side) {
 
 // ------------------------------------------------------------------ header and focus blocks
 
-pdfkit::Block logoBox(const QByteArray &bytes, qreal width, qreal height) {
-    pdfkit::ImageOptions image;
-    image.width = width - 4;
-    image.height = height - 4;
-    return pdfkit::box(pdfkit::image(bytes, image), pdfkit::BoxStyle()
-                                                        .withBackground(Qt::white)
-                                                        .withBorder({0.5, printBorder})
-                                                        .withPadding(2)
-                                                        .withWidth(width)
-                                                        .withHeight(height));
+// The logo scaled to fit its box and centred. Every page paints the one decoded image, so the PDF
+// holds it once.
+pdfkit::Block logoBox(const QImage &logo, qreal width, qreal height) {
+    pdfkit::PainterOptions size;
+    size.width = width - 4;
+    const pdfkit::Block picture = pdfkit::painter(
+        height - 4,
+        [logo](QPainter &painter, const QRectF &box) {
+            const QSizeF fitted = QSizeF(logo.size()).scaled(box.size(), Qt::KeepAspectRatio);
+            const QRectF target(box.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(target, logo);
+        },
+        size);
+    return pdfkit::box(picture, pdfkit::BoxStyle()
+                                    .withBackground(Qt::white)
+                                    .withBorder({0.5, printBorder})
+                                    .withPadding(2)
+                                    .withWidth(width)
+                                    .withHeight(height));
 }
 
 pdfkit::Block progressPanel(const ProgrammePrint &print, bool compact, qreal width) {
@@ -193,14 +205,14 @@ pdfkit::Block progressPanel(const ProgrammePrint &print, bool compact, qreal wid
 pdfkit::Block headerPanel(const ProgrammePrint &print, int pageNumber) {
     const ProgrammeReportOptions &options = print.options;
     const bool compact = usesCompactProgrammeHeader(print.format.size);
-    const bool hasCompanyLogo = options.companyLogoBytes && !options.companyLogoBytes->isEmpty();
-    const bool hasClientLogo = options.clientLogoBytes && !options.clientLogoBytes->isEmpty();
+    const bool hasCompanyLogo = !print.companyLogo.isNull();
+    const bool hasClientLogo = !print.clientLogo.isNull();
     const QString issue = programmeIssueText(options, print.now.date(), pageNumber, int(print.pages.size()));
     QList<pdfkit::Block> cells;
     QList<pdfkit::Block> main;
     if (compact) {
         if (hasCompanyLogo) {
-            cells << logoBox(*options.companyLogoBytes, 74, 38) << pdfkit::hspace(10);
+            cells << logoBox(print.companyLogo, 74, 38) << pdfkit::hspace(10);
         }
         main << pdfkit::text(programmeHeaderTitle(options), {16, true, printInk, pdfkit::TextAlign::Left, 1, 0, 2})
              << pdfkit::text(print.projectName, {9, true, printInk, pdfkit::TextAlign::Left, 1, 0, 1});
@@ -216,7 +228,7 @@ pdfkit::Block headerPanel(const ProgrammePrint &print, int pageNumber) {
         }
         QList<pdfkit::Block> issueColumn;
         if (hasClientLogo) {
-            issueColumn << logoBox(*options.clientLogoBytes, 82, 28);
+            issueColumn << logoBox(print.clientLogo, 82, 28);
         }
         issueColumn << pdfkit::text(issue, {7.2, false, printMutedInk, pdfkit::TextAlign::Right});
         right << pdfkit::box(pdfkit::column(issueColumn, {pdfkit::MainAlign::Start, pdfkit::CrossAlign::End, 3}),
@@ -226,7 +238,7 @@ pdfkit::Block headerPanel(const ProgrammePrint &print, int pageNumber) {
                              pdfkit::BoxStyle().withWidth(rightWidth));
     } else {
         if (hasCompanyLogo) {
-            cells << logoBox(*options.companyLogoBytes, 88, 50) << pdfkit::hspace(14);
+            cells << logoBox(print.companyLogo, 88, 50) << pdfkit::hspace(14);
         }
         main << pdfkit::text(programmeHeaderTitle(options), {20, true, printInk})
              << pdfkit::text(print.projectName, {11, true, printInk});
@@ -243,7 +255,7 @@ pdfkit::Block headerPanel(const ProgrammePrint &print, int pageNumber) {
         cells << pdfkit::hspace(12);
         QList<pdfkit::Block> right;
         if (hasClientLogo) {
-            right << logoBox(*options.clientLogoBytes, 96, 34);
+            right << logoBox(print.clientLogo, 96, 34);
         }
         right << pdfkit::text(issue, {8.5, false, printMutedInk, pdfkit::TextAlign::Right});
         cells << pdfkit::box(pdfkit::column(right, {pdfkit::MainAlign::Start, pdfkit::CrossAlign::End, 4}),
@@ -416,7 +428,7 @@ void paintBar(QPainter &painter, PrintFonts &fonts, const ProgrammePrint &print,
     const qreal top = cell.top() + (rowHeight - programmeBarHeight) / 2;
     for (const PdfBarSegment &segment : bar.segments) {
         // Nothing drawn here leaves the body but the pattern, which clips itself; a clip of its own per
-        // piece would make the writer repeat the clip path with every later change of colour.
+        // segment would make the writer repeat the clip path with every later change of colour.
         const QRectF body(cell.left() + segment.left, top, segment.width, programmeBarHeight);
         painter.setPen(QPen(border, 0.7));
         painter.setBrush(fill);
@@ -575,54 +587,76 @@ void paintProgrammePage(QPainter &painter, const QRectF &box, const ProgrammePri
     PrintFonts fonts(painter.device());
     pdfkit::Measurer measurer;
     const qreal width = box.width();
-    qreal y = box.top();
+    // Everything is measured first: the page's rows are fixed, so when the blocks above the table
+    // take more room than the sheet's reserve (a long trade key, say), the whole page is drawn
+    // smaller rather than its last rows cut off.
     const pdfkit::Block header = headerPanel(print, pageIndex + 1);
     const qreal headerHeight = measurer.blockSize(header, width).height();
+    const bool showsFocus = pageIndex == 0 && print.options.showProgrammeFocus;
+    const pdfkit::Block strip = showsFocus ? focusStrip(print) : pdfkit::Block();
+    const qreal stripHeight = showsFocus ? measurer.blockSize(strip, width).height() : 0;
+    const QList<ProgrammeNonWorkingPeriod> periods =
+        pageIndex == 0 ? print.options.nonWorkingPeriods : QList<ProgrammeNonWorkingPeriod>();
+    const TradeKeyLayout key =
+        print.options.showTradeKey
+            ? programmeTradeKeyLayout(int(print.legend.size()), int(periods.size()), print.metrics, width)
+            : TradeKeyLayout();
+    const QList<ProgrammeTask> &rows = print.pages.at(pageIndex);
+    const qreal tableHeight = tableHeaderHeight + rows.size() * print.metrics.rowHeight;
+    const qreal needed = headerHeight + 12 + (showsFocus ? stripHeight + 8 : 0) +
+                         (print.options.showTradeKey ? key.height + 8 : 0) + tableHeight;
+    painter.save();
+    if (needed > box.height()) {
+        const qreal factor = box.height() / needed;
+        painter.translate(box.topLeft());
+        painter.scale(factor, factor);
+        painter.translate(-box.topLeft());
+    }
+    qreal y = box.top();
     pdfkit::paintBlock(painter, header, QRectF(box.left(), y, width, headerHeight));
     y += headerHeight + 12;
-    if (pageIndex == 0 && print.options.showProgrammeFocus) {
-        const pdfkit::Block strip = focusStrip(print);
-        const qreal stripHeight = measurer.blockSize(strip, width).height();
+    if (showsFocus) {
         pdfkit::paintBlock(painter, strip, QRectF(box.left(), y, width, stripHeight));
         y += stripHeight + 8;
     }
     if (print.options.showTradeKey) {
-        const QList<ProgrammeNonWorkingPeriod> periods =
-            pageIndex == 0 ? print.options.nonWorkingPeriods : QList<ProgrammeNonWorkingPeriod>();
-        const TradeKeyLayout layout =
-            programmeTradeKeyLayout(int(print.legend.size()), int(periods.size()), print.metrics, width);
-        if (layout.height > 0) {
-            paintTradeKey(painter, fonts, print, QRectF(box.left(), y, width, layout.height), layout, periods);
-            y += layout.height;
+        if (key.height > 0) {
+            paintTradeKey(painter, fonts, print, QRectF(box.left(), y, width, key.height), key, periods);
         }
-        y += 8;
+        y += key.height + 8;
     }
-    const QList<ProgrammeTask> &rows = print.pages.at(pageIndex);
-    const QRectF table(box.left(), y, width, tableHeaderHeight + rows.size() * print.metrics.rowHeight);
+    const QRectF table(box.left(), y, width, tableHeight);
     paintTableHeader(painter, fonts, print, table);
     paintTableBody(painter, fonts, print, rows,
                    QRectF(table.left(), table.top() + tableHeaderHeight, width, table.height() - tableHeaderHeight));
     painter.setPen(QPen(printBorder, 0.6));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(table);
+    painter.restore();
 }
 
 // A finished document handed to the output service as its producer's result.
 QCoro::Task<QByteArray> finishedProgrammeBytes(QByteArray bytes) { co_return bytes; }
 
-// A logo that is given must be an image: refused before any page is laid out.
-void checkProgrammeLogo(const std::optional<QByteArray> &bytes, const QString &which) {
-    if (bytes && !bytes->isEmpty() && QImage::fromData(*bytes).isNull()) {
+// A logo that is given must be an image: refused before any page is laid out. None or empty bytes
+// give no logo (a null image).
+QImage programmeLogo(const std::optional<QByteArray> &bytes, const QString &which) {
+    if (!bytes || bytes->isEmpty()) {
+        return {};
+    }
+    QImage image = QImage::fromData(*bytes);
+    if (image.isNull()) {
         throw pdfkit::PdfError(QStringLiteral("The %1 logo could not be read. Choose a PNG or JPEG image.").arg(which));
     }
+    return image;
 }
 
 std::shared_ptr<const ProgrammePrint> preparePrint(const ProgrammeReportOptions &options,
                                                    const pdfkit::PageFormat &format, const Project &project,
                                                    const QList<ProgrammeTask> &tasks, const QDateTime &now) {
-    checkProgrammeLogo(options.companyLogoBytes, QStringLiteral("company"));
-    checkProgrammeLogo(options.clientLogoBytes, QStringLiteral("client"));
     auto print = std::make_shared<ProgrammePrint>();
+    print->companyLogo = programmeLogo(options.companyLogoBytes, QStringLiteral("company"));
+    print->clientLogo = programmeLogo(options.clientLogoBytes, QStringLiteral("client"));
     print->options = options;
     print->now = now;
     print->today = now.date();

@@ -1,4 +1,4 @@
-// The pieces of a programme print above and inside the chart: header texts, focus lists, the
+// What a programme print draws above and inside the chart: header texts, focus lists, the
 // start-on-site inference, colours and patterns, bars with their progress, calendar shading, today's
 // line, connectors, non-working overlays, the trade key; and the print options as stored.
 
@@ -18,7 +18,7 @@ using pellorin::testing::printTask;
 
 namespace {
 
-ProgrammeRange piecesRange(const QDate &start, int days) {
+ProgrammeRange drawingRange(const QDate &start, int days) {
     ProgrammeReportOptions options;
     options.printStartDate = start;
     options.printEndDate = start.addDays(days - 1);
@@ -37,7 +37,7 @@ ProgrammeTask linkedTask(const QString &id, const QDate &start, const QDate &end
     return task;
 }
 
-class TestProgrammePrintPieces : public QObject {
+class TestProgrammePrintDrawing : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -264,13 +264,13 @@ private Q_SLOTS:
 
     // ------------------------------------------------------------ bars
 
-    void progressFillsPiecesInOrder() {
+    void progressFillsSegmentsInOrder() {
         // Segments of 3 and 2 days on 10 pt days: 30 and 20 wide; 40 % of 50 is 20.
         ProgrammeTask task = printTask("t", "Split", day(2026, 3, 2), day(2026, 3, 10), 40);
         task.segments = {{day(2026, 3, 2), day(2026, 3, 4), std::nullopt},
                          {day(2026, 3, 9), day(2026, 3, 10), QStringLiteral("Return")}};
         task.trade = QStringLiteral(" Joinery ");
-        const ProgrammeBarLayout bar = programmeBarLayout(piecesRange(day(2026, 3, 2), 20), task, 200);
+        const ProgrammeBarLayout bar = programmeBarLayout(drawingRange(day(2026, 3, 2), 20), task, 200);
         QCOMPARE(bar.segments.size(), 2);
         QCOMPARE(bar.segments.at(0), (PdfBarSegment{0, 30, 20, QString()}));
         QCOMPARE(bar.segments.at(1), (PdfBarSegment{70, 20, 0, QStringLiteral("Return")}));
@@ -319,7 +319,7 @@ private Q_SLOTS:
         QFETCH(bool, label);
         ProgrammeTask task = printTask("t", "Row", day(2026, 3, 10), day(2026, 3, 10), progress, type);
         task.trade = trade;
-        const ProgrammeBarLayout bar = programmeBarLayout(piecesRange(day(2026, 3, 1), 30), task, chartWidth);
+        const ProgrammeBarLayout bar = programmeBarLayout(drawingRange(day(2026, 3, 1), 30), task, chartWidth);
         QCOMPARE(bar.segments.size(), 1);
         QVERIFY(std::abs(bar.segments.first().width - width) < 1e-9);
         QCOMPARE(bar.notStarted, notStarted);
@@ -332,7 +332,7 @@ private Q_SLOTS:
         task.trade = QStringLiteral("Roofing");
         task.segments = {{day(2026, 1, 5), day(2026, 1, 9), std::nullopt},
                          {day(2026, 6, 1), day(2026, 6, 5), std::nullopt}};
-        const ProgrammeBarLayout bar = programmeBarLayout(piecesRange(day(2026, 3, 1), 30), task, 300);
+        const ProgrammeBarLayout bar = programmeBarLayout(drawingRange(day(2026, 3, 1), 30), task, 300);
         QVERIFY(bar.segments.isEmpty());
         QVERIFY(!bar.showsLabel());
     }
@@ -386,7 +386,7 @@ private Q_SLOTS:
         options.workBankHolidays = holidaysWorked;
         options.extraWorkingDates = {day(2027, 1, 2)}; // a Saturday worked
         options.nonWorkingPeriods = {{day(2026, 12, 24), day(2027, 1, 3), QStringLiteral("Not part of the backdrop")}};
-        QCOMPARE(calendarBackdrop(piecesRange(day(2026, 12, 24), 11), options, 110), shades);
+        QCOMPARE(calendarBackdrop(drawingRange(day(2026, 12, 24), 11), options, 110), shades);
     }
 
     void todayLine_data() {
@@ -400,7 +400,7 @@ private Q_SLOTS:
     void todayLine() {
         QFETCH(QDate, today);
         QFETCH(std::optional<qreal>, x);
-        QCOMPARE(todayLineX(piecesRange(day(2026, 3, 1), 10), today, 100), x);
+        QCOMPARE(todayLineX(drawingRange(day(2026, 3, 1), 10), today, 100), x);
     }
 
     // ------------------------------------------------------------ connectors and overlays
@@ -442,7 +442,7 @@ private Q_SLOTS:
         QFETCH(QList<ProgrammeTask>, rows);
         QFETCH(QList<QRectF>, lines);
         QFETCH(QPointF, arrowDirection);
-        const auto connectors = programmeConnectors(piecesRange(day(2026, 3, 1), 60), rows, 360, 100, 18);
+        const auto connectors = programmeConnectors(drawingRange(day(2026, 3, 1), 60), rows, 360, 100, 18);
         if (lines.isEmpty()) {
             QVERIFY(connectors.isEmpty());
             return;
@@ -473,7 +473,7 @@ private Q_SLOTS:
 
     void overlays() {
         // 10 days on 100 pt from 1 March; three rows of 18.
-        const ProgrammeRange range = piecesRange(day(2026, 3, 1), 10);
+        const ProgrammeRange range = drawingRange(day(2026, 3, 1), 10);
         const QList<ProgrammeNonWorkingPeriod> periods{{day(2026, 2, 26), day(2026, 3, 2), QStringLiteral("Cut")},
                                                        {day(2026, 3, 12), day(2026, 3, 20), QStringLiteral("Outside")},
                                                        {day(2026, 3, 9), day(2026, 3, 15), QStringLiteral("End")}};
@@ -612,5 +612,5 @@ private Q_SLOTS:
 
 } // namespace
 
-PELLORIN_TEST_MAIN(TestProgrammePrintPieces)
-#include "test_programme_print_pieces.moc"
+PELLORIN_TEST_MAIN(TestProgrammePrintDrawing)
+#include "test_programme_print_drawing.moc"

@@ -1,0 +1,1301 @@
+#include "features/projects/presentation/project_form_sheet.h"
+
+#include "async/timeout.h"
+#include "core/errors/app_error.h"
+#include "core/values/en_gb_format.h"
+#include "core/values/ids.h"
+#include "features/permissions/data/permissions_providers.h"
+#include "features/preconstruction/data/preconstruction_providers.h"
+#include "features/projects/data/project_data_providers.h"
+#include "features/projects/data/projects_providers.h"
+#include "features/projects/domain/project_form_rules.h"
+#include "features/projects/presentation/project_form_controls.h"
+#include "shared/input/training_video_help.h"
+#include "shared/input/voice_input.h"
+#include "shared/kit/dialog_result.h"
+#include "shared/kit/dialogs.h"
+#include "shared/kit/material_symbols.h"
+#include "shared/kit/panel_header.h"
+#include "shared/kit/text_labels.h"
+#include "shared/kit/transient_message.h"
+#include "shared/portal/portal_panel.h"
+#include "state/provider_scope.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QCompleter>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStringListModel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pellorin {
+
+namespace {
+
+constexpr auto kDeliveryLimit = std::chrono::seconds(20);
+
+const QDate kFirstProgrammeDay(2020, 1, 1);
+const QDate kLastProgrammeDay(2040, 1, 1);
+const QDate kLastBackgroundDay(2100, 1, 1);
+const QDate kLastDefectsDay(2045, 1, 1);
+
+std::optional<QString> formOptionalText(const QString &text) {
+    return text.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+QString routeText(ProcurementRoute route) {
+    switch (route) {
+    case ProcurementRoute::traditional: return QStringLiteral("Traditional");
+    case ProcurementRoute::designBuild: return QStringLiteral("Design & Build");
+    case ProcurementRoute::unconfirmed: break;
+    }
+    return QStringLiteral("Not yet confirmed");
+}
+
+int formWidth(QWidget *parent) {
+    int room = 980;
+    if (const QWidget *window = parent ? parent->window() : nullptr) {
+        room = std::min(room, window->width() - 64);
+    } else if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        room = std::min(room, screen->availableGeometry().width() - 64);
+    }
+    return std::max(room, 420);
+}
+
+} // namespace
+
+bool ProjectFormOptions::pipeline() const {
+    return creationStage && (*creationStage == QLatin1String("Lead") || *creationStage == QLatin1String("Tendering") ||
+                             *creationStage == QLatin1String("Tender Submitted"));
+}
+
+ProjectFormSheet::Services ProjectFormSheet::Services::fromContainer(state::ProviderContainer &container,
+                                                                     QWidget *screen) {
+    QPointer<state::ProviderContainer> guard = &container;
+    QPointer<QWidget> over = screen;
+    Services services;
+    services.sources = ProjectFormSources::fromContainer(container);
+    services.pickDate = [](QWidget *context, QDate initial, QDate first, QDate last) {
+        return showPellorinDatePicker(context, initial, first, last);
+    };
+    services.requestValue = requestAuthorisedValue;
+    services.currentMember = [guard]() -> QCoro::Task<std::optional<WorkspaceMember>> {
+        if (!guard) {
+            co_return std::nullopt;
+        }
+        const state::FutureProvider<std::optional<WorkspaceMember>> member = currentWorkspaceMemberProvider;
+        co_return co_await guard->future(member);
+    };
+    services.projects = container.read(projectsRepositoryProvider);
+    const std::shared_ptr<ContractSettingsStorage> settings = container.read(contractSettingsStorageProvider);
+    services.saveContractSettings = [settings](QString projectId, ProjectContractSettings values) -> QCoro::Task<> {
+        if (!settings) {
+            throw AppError(QString::fromUtf8(noBackendMessage));
+        }
+        co_await settings->save(projectId, values);
+    };
+    const std::shared_ptr<PreconstructionRepository> precon = container.read(preconstructionRepositoryProvider);
+    const auto requirePrecon = [precon] {
+        if (!precon) {
+            throw AppError(QString::fromUtf8(noBackendMessage));
+        }
+        return precon;
+    };
+    services.pipeline.createLead = [requirePrecon](ManualLeadInput lead) {
+        return requirePrecon()->createManualLead(lead);
+    };
+    services.pipeline.receiveTender = [requirePrecon](LeadTenderInput tender) {
+        return requirePrecon()->receiveTenderFromLead(tender, true);
+    };
+    services.pipeline.updateTender = [requirePrecon](QString tenderId, QJsonObject fields) {
+        return requirePrecon()->updateTender(tenderId, fields);
+    };
+    services.pipeline.addJournalEntry = [requirePrecon](bool contacted, std::optional<QDateTime> followUp,
+                                                        QString leadId, QString summary, QString workspaceId,
+                                                        std::optional<QString> contactName,
+                                                        std::optional<QDateTime> recordedAt) -> QCoro::Task<> {
+        auto repository = requirePrecon();
+        co_await repository->addLeadActionJournalEntry(contacted, followUp, leadId, summary, workspaceId, contactName,
+                                                       recordedAt);
+    };
+    services.markStale = [guard](std::optional<QString> projectId) {
+        if (!guard) {
+            return;
+        }
+        if (projectId) {
+            guard->invalidate(projectProvider(*projectId));
+        } else {
+            guard->invalidate(projectsProvider);
+        }
+    };
+    services.announce = [over](QString message) {
+        if (over) {
+            showTransientMessage(over, message);
+        }
+    };
+    return services;
+}
+
+ProjectFormSheet::ProjectFormSheet(ProjectFormOptions options, Services services, QWidget *parent)
+    : DialogFrame(parent, options.project ? QStringLiteral("Edit Project") : QStringLiteral("Add Project"),
+                  formWidth(parent)),
+      m_options(std::move(options)), m_services(std::move(services)),
+      m_form(ProjectFormSetup::open(m_options.project, m_options.initialStatus)), m_requestId(newUuidV4()) {
+    setObjectName(QStringLiteral("projectFormSheet"));
+    QVBoxLayout *layout = content();
+    layout->setSpacing(14);
+
+    // Header: what the form feeds, the training lesson and the close button.
+    auto *header = new QWidget;
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->setSpacing(10);
+    headerRow->addWidget(new IconTile(QStringLiteral("folder"), QStringLiteral("accent"), 36));
+    auto *titles = new QVBoxLayout;
+    titles->addWidget(headingLabel(windowTitle()));
+    if (!m_options.mobile) {
+        titles->addWidget(
+            roleLabel(QStringLiteral("Set the project details that feed Programme, Commercial and Reports."),
+                      QStringLiteral("muted")));
+    }
+    headerRow->addLayout(titles, 1);
+    if (!m_options.mobile) {
+        headerRow->addWidget(new TrainingVideoHelpButton({trainingLesson(4)})); // "Creating your first project"
+    }
+    auto *close = new QToolButton;
+    close->setIcon(materialIcon(u"close", palette().color(QPalette::WindowText), 20));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setAccessibleName(QStringLiteral("Close"));
+    close->setProperty("variant", QStringLiteral("icon"));
+    connect(close, &QToolButton::clicked, this, [this] {
+        if (!m_saving) {
+            QDialog::reject();
+        }
+    });
+    headerRow->addWidget(close);
+    layout->addWidget(header);
+    m_closeTool = close;
+
+    if (m_options.mobile && !m_options.project) {
+        const QString stage = m_options.creationStage ? *m_options.creationStage : projectstatus::label(m_form.status);
+        layout->addWidget(wrappedLabel(QStringLiteral("Stage: ") + stage +
+                                       QStringLiteral("\nAdd what you know. Only the project name is required.")));
+    }
+    layout->addWidget(
+        section(QStringLiteral("edit"),
+                m_options.mobile ? QStringLiteral("Project Details & Dates") : QStringLiteral("Project Identity"),
+                identitySection()));
+    layout->addWidget(section(QStringLiteral("business"), QStringLiteral("Client Details"), clientSection()));
+    m_background =
+        section(QStringLiteral("timeline"), QStringLiteral("Project Background (Optional)"), backgroundSectionView());
+    layout->addWidget(m_background);
+    layout->addWidget(
+        section(QStringLiteral("request_quote"), QStringLiteral("Commercial Baseline"), commercialSection()));
+    if (!m_options.pipeline()) {
+        layout->addWidget(
+            section(QStringLiteral("warning"), QStringLiteral("Contract Weather Settings"), weatherSection()));
+    }
+    m_message = roleLabel(QString(), QStringLiteral("error"));
+    m_message->hide();
+    layout->addWidget(m_message);
+
+    if (!m_options.mobile) {
+        m_cancel = addButton(PellorinButton::Kind::text, QStringLiteral("Cancel"));
+        connect(m_cancel, &QPushButton::clicked, this, [this] {
+            if (!m_saving) {
+                QDialog::reject();
+            }
+        });
+    }
+    m_save = addButton(PellorinButton::Kind::primary, QStringLiteral("Save Project"), QStringLiteral("save"));
+    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+
+    refresh();
+    loadProcurementDefault();
+    if (m_form.editing() && m_services.sources.contractSettings) {
+        [](QPointer<ProjectFormSheet> self, ProjectFormSources sources, QString id) -> QCoro::Task<> {
+            try {
+                const ProjectContractSettings settings = co_await sources.contractSettings(id);
+                if (self) {
+                    self->m_form.contractSettingsLoaded(settings);
+                    self->refresh();
+                }
+            } catch (const std::exception &) {
+                // The fields keep their defaults.
+            }
+        }(this, m_services.sources, m_form.project->id);
+    }
+    if (m_services.sources.projects) {
+        [](QPointer<ProjectFormSheet> self, ProjectFormSources sources,
+           std::optional<QString> edited) -> QCoro::Task<> {
+            try {
+                const QList<ProjectClientProfile> clients = co_await loadProjectFormKnownClients(sources, edited);
+                if (self) {
+                    self->m_form.knownClientsLoaded(clients);
+                    self->refresh();
+                }
+            } catch (const std::exception &) {
+                // No suggestions; nothing to say.
+            }
+        }(this, m_services.sources, m_form.editing() ? std::optional<QString>(m_form.project->id) : std::nullopt);
+    }
+}
+
+QLineEdit *ProjectFormSheet::addField(QLayout *into, const QString &label, QString *bound, bool voice) {
+    auto *edit = new QLineEdit;
+    edit->setPlaceholderText(label);
+    edit->setAccessibleName(label);
+    if (bound) {
+        edit->setText(*bound);
+        connect(edit, &QLineEdit::textEdited, this, [this, bound](const QString &text) {
+            *bound = text;
+            refresh();
+        });
+    }
+    m_fields.insert(label, edit);
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(4);
+    line->addWidget(edit, 1);
+    if (voice) {
+        line->addWidget(new VoiceInputButton(edit));
+    }
+    into->addWidget(row);
+    return edit;
+}
+
+QWidget *ProjectFormSheet::section(const QString &icon, const QString &title, QWidget *content) {
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    auto *head = new QHBoxLayout;
+    head->addWidget(new IconTile(icon, QStringLiteral("accent"), 30));
+    head->addWidget(roleLabel(title, QStringLiteral("section"), false), 1);
+    column->addLayout(head);
+    column->addWidget(content);
+    return new PortalPanel(body, QMargins(16, 14, 16, 16));
+}
+
+QWidget *ProjectFormSheet::identitySection() {
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto *nameHost = new QWidget;
+    auto *nameLayout = new QVBoxLayout(nameHost);
+    nameLayout->setContentsMargins(0, 0, 0, 0);
+    addField(nameLayout, QStringLiteral("Project Name"), &m_form.name);
+    auto *jobHost = new QWidget;
+    auto *jobLayout = new QVBoxLayout(jobHost);
+    jobLayout->setContentsMargins(0, 0, 0, 0);
+    addField(jobLayout, QStringLiteral("Job Number"), &m_form.jobNumber);
+    column->addWidget(new ProjectFormResponsiveRow({{nameHost, 2}, {jobHost, 1}}));
+    m_authorisedNote =
+        roleLabel(QStringLiteral("Calculated automatically from the net LOI and PO values."), QStringLiteral("note"));
+    m_authorisedNote->setAlignment(Qt::AlignRight);
+    column->addWidget(m_authorisedNote);
+    addField(column, QStringLiteral("Site Address"), &m_form.address);
+
+    m_startButton = formDateButton(QString());
+    m_handoverButton = formDateButton(QString());
+    connect(m_startButton, &QPushButton::clicked, this, [this] { pickStart(); });
+    connect(m_handoverButton, &QPushButton::clicked, this, [this] { pickHandover(); });
+    column->addWidget(new ProjectFormResponsiveRow({{m_startButton, 1}, {m_handoverButton, 1}}));
+
+    m_durationSwitch = new QCheckBox(QStringLiteral("Calculate handover from duration"));
+    column->addWidget(m_durationSwitch);
+    column->addWidget(roleLabel(QStringLiteral("Optional. Dates can be changed later."), QStringLiteral("note")));
+    connect(m_durationSwitch, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_refreshing) {
+            return;
+        }
+        m_handoverFromDuration = on;
+        updateHandoverFromDuration();
+        refresh();
+    });
+    m_durationRow = new QWidget;
+    auto *durationLine = new QHBoxLayout(m_durationRow);
+    durationLine->setContentsMargins(0, 0, 0, 0);
+    auto *duration = new QLineEdit;
+    duration->setPlaceholderText(QStringLiteral("Duration"));
+    duration->setAccessibleName(QStringLiteral("Duration"));
+    duration->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), duration));
+    m_fields.insert(QStringLiteral("Duration"), duration);
+    connect(duration, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_duration = text;
+        updateHandoverFromDuration();
+        refresh();
+    });
+    m_days = new QPushButton(QStringLiteral("Calendar days"));
+    m_weeks = new QPushButton(QStringLiteral("Weeks"));
+    for (QPushButton *unit : {m_days, m_weeks}) {
+        unit->setCheckable(true);
+        unit->setProperty("variant", QStringLiteral("segment"));
+    }
+    connect(m_days, &QPushButton::clicked, this, [this] {
+        m_durationInWeeks = false;
+        updateHandoverFromDuration();
+        refresh();
+    });
+    connect(m_weeks, &QPushButton::clicked, this, [this] {
+        m_durationInWeeks = true;
+        updateHandoverFromDuration();
+        refresh();
+    });
+    durationLine->addWidget(duration, 1);
+    durationLine->addWidget(m_days);
+    durationLine->addWidget(m_weeks);
+    column->addWidget(m_durationRow);
+    return box;
+}
+
+QWidget *ProjectFormSheet::clientSection() {
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    m_clientName = addField(column, QStringLiteral("Client Company / Name"), nullptr);
+    m_clientName->setText(m_form.clientName);
+    m_suggestions = new QStringListModel(this);
+    m_completer = new QCompleter(m_suggestions, this);
+    m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    m_completer->setCaseSensitivity(Qt::CaseInsensitive);
+    m_clientName->setCompleter(m_completer);
+    connect(m_completer, qOverload<const QModelIndex &>(&QCompleter::activated), this,
+            [this](const QModelIndex &index) {
+                if (index.row() >= 0 && index.row() < m_offered.size()) {
+                    chooseKnownClient(m_offered.at(index.row()));
+                }
+            });
+    connect(m_clientName, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (m_form.clientNameChanged(text)) {
+            m_clientName->setCursorPosition(m_clientName->text().size());
+        }
+        updateSuggestions();
+        refresh();
+        if (!m_offered.isEmpty() && m_clientName->hasFocus()) {
+            m_completer->complete();
+        }
+    });
+    m_clientHint = roleLabel(QString(), QStringLiteral("note"));
+    column->addWidget(m_clientHint);
+    addField(column, QStringLiteral("Client Address"), &m_form.clientAddress);
+    auto *contactHost = new QWidget;
+    auto *contactLayout = new QVBoxLayout(contactHost);
+    contactLayout->setContentsMargins(0, 0, 0, 0);
+    addField(contactLayout, QStringLiteral("Client Contact"), &m_form.clientContactName);
+    auto *phoneHost = new QWidget;
+    auto *phoneLayout = new QVBoxLayout(phoneHost);
+    phoneLayout->setContentsMargins(0, 0, 0, 0);
+    addField(phoneLayout, QStringLiteral("Client Phone"), &m_form.clientPhone);
+    column->addWidget(new ProjectFormResponsiveRow({{contactHost, 1}, {phoneHost, 1}}));
+    addField(column, QStringLiteral("Client Email"), &m_form.clientEmail);
+    return box;
+}
+
+QWidget *ProjectFormSheet::backgroundSectionView() {
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    for (const QString &key : projectform::setupDetailKeys()) {
+        if (key == QLatin1String("Notes")) {
+            m_notes = new QPlainTextEdit(m_form.setupDetails.value(key));
+            m_notes->setPlaceholderText(key);
+            m_notes->setAccessibleName(key);
+            m_notes->setTabChangesFocus(true);
+            const int line = m_notes->fontMetrics().lineSpacing();
+            m_notes->setMinimumHeight(3 * line + 16);
+            m_notes->setMaximumHeight(5 * line + 16);
+            connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
+                if (!m_refreshing) {
+                    m_form.setupDetails.insert(QStringLiteral("Notes"), m_notes->toPlainText());
+                }
+            });
+            auto *row = new QHBoxLayout;
+            row->addWidget(m_notes, 1);
+            row->addWidget(new VoiceInputButton(m_notes), 0, Qt::AlignTop);
+            column->addLayout(row);
+            continue;
+        }
+        QLineEdit *edit = addField(column, key, nullptr);
+        m_detailFields.insert(key, edit);
+        connect(edit, &QLineEdit::textEdited, this,
+                [this, key](const QString &text) { m_form.setupDetails.insert(key, text); });
+    }
+    const QString tenderLabel = m_options.creationStage == QStringLiteral("Lead")
+                                    ? QStringLiteral("Expected Tender Date")
+                                    : QStringLiteral("Tender Return Date");
+    const QList<QPair<QString, std::optional<QDate> *>> dates{
+        {tenderLabel, &m_form.tenderDate},
+        {QStringLiteral("Next Follow-up Date"), &m_form.followUpDate},
+        {QStringLiteral("Last Contact Date"), &m_form.lastContactDate}};
+    for (const auto &[label, date] : dates) {
+        auto *button = new QPushButton;
+        button->setProperty("variant", QStringLiteral("outlined"));
+        button->setIcon(materialIcon(u"calendar_today", palette().color(QPalette::ButtonText), 18));
+        button->setProperty("dateLabel", label);
+        m_pipelineDates << button;
+        column->addWidget(button);
+        const int index = m_pipelineDates.size() - 1;
+        Q_UNUSED(date);
+        connect(button, &QPushButton::clicked, this, [this, index] { pickBackgroundDate(index); });
+    }
+    return box;
+}
+
+QWidget *ProjectFormSheet::commercialSection() {
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    if (!m_options.pipeline()) {
+        m_orderReceived = orderReceivedPicker(m_form.orderReceivedStatus,
+                                              [this](const QString &status) { pickOrderReceived(status); });
+        auto *contractHost = new QWidget;
+        auto *contractLayout = new QVBoxLayout(contractHost);
+        contractLayout->setContentsMargins(0, 0, 0, 0);
+        contractLayout->setSpacing(2);
+        m_contractLabel = roleLabel(QString(), QStringLiteral("caption"), false);
+        contractLayout->addWidget(m_contractLabel);
+        m_contract = new QLineEdit(m_form.contractValue);
+        m_contract->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        m_contract->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,\\-£ GBP]*")), m_contract));
+        connect(m_contract, &QLineEdit::textEdited, this, [this](const QString &text) { m_form.contractValue = text; });
+        auto *moneyRow = new QHBoxLayout;
+        moneyRow->addWidget(roleLabel(QStringLiteral("£ "), QStringLiteral("muted"), false));
+        moneyRow->addWidget(m_contract, 1);
+        contractLayout->addLayout(moneyRow);
+        column->addWidget(new ProjectFormResponsiveRow({{m_orderReceived, 1}, {contractHost, 1}}));
+    }
+    m_defaultLoading = new QProgressBar;
+    m_defaultLoading->setRange(0, 0);
+    m_defaultLoading->setTextVisible(false);
+    m_defaultLoading->setMaximumHeight(4);
+    column->addWidget(m_defaultLoading);
+    m_retryDefault = new PellorinButton(PellorinButton::Kind::text, QString(), QStringLiteral("refresh"));
+    connect(m_retryDefault, &QPushButton::clicked, this, [this] { loadProcurementDefault(); });
+    column->addWidget(m_retryDefault, 0, Qt::AlignLeft);
+
+    QList<FormMenuPicker::Choice> routes;
+    for (const ProcurementRoute route :
+         {ProcurementRoute::unconfirmed, ProcurementRoute::traditional, ProcurementRoute::designBuild}) {
+        routes << FormMenuPicker::Choice{int(route), routeText(route), routeText(route), std::nullopt};
+    }
+    m_route = new FormMenuPicker(QStringLiteral("Procurement route"), routes, [this](const QVariant &value) {
+        m_form.chooseRoute(ProcurementRoute(value.toInt()));
+        refresh();
+    });
+    column->addWidget(m_route);
+    m_contractorDesign = new QCheckBox(QStringLiteral("Contractor-designed packages"));
+    m_contractorDesign->setToolTip(
+        QStringLiteral("Enable design management for the packages you are responsible for."));
+    connect(m_contractorDesign, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_refreshing) {
+            m_form.contractorDesign = on;
+            refresh();
+        }
+    });
+    column->addWidget(m_contractorDesign);
+    m_routeNote = roleLabel(QString(), QStringLiteral("note"));
+    column->addWidget(m_routeNote);
+
+    if (!m_options.pipeline()) {
+        m_status = projectStatusPicker(m_form.status, [this](ProjectStatus status) { pickStatus(status); });
+        m_defectsPeriod =
+            defectsPeriodPicker(projectform::parsePositiveInt(m_form.defectsLiabilityMonths),
+                                m_form.customDefectsPeriodSelected, [this](int choice) { pickDefectsPeriod(choice); });
+        column->addWidget(new ProjectFormResponsiveRow({{m_status, 1}, {m_defectsPeriod, 1}}));
+    }
+    m_customRow = new QWidget;
+    auto *customLayout = new QHBoxLayout(m_customRow);
+    customLayout->setContentsMargins(0, 0, 0, 0);
+    auto *months = new QLineEdit(m_form.defectsLiabilityMonths);
+    months->setPlaceholderText(QStringLiteral("Custom defects / retention period"));
+    months->setAccessibleName(QStringLiteral("Custom defects / retention period"));
+    m_fields.insert(QStringLiteral("Custom defects / retention period"), months);
+    connect(months, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_form.defectsMonthsChanged(text);
+        refresh();
+    });
+    customLayout->addWidget(months, 1);
+    customLayout->addWidget(roleLabel(QStringLiteral("months"), QStringLiteral("muted"), false));
+    column->addWidget(m_customRow);
+
+    auto *retentionHost = new QWidget;
+    auto *retentionLayout = new QHBoxLayout(retentionHost);
+    retentionLayout->setContentsMargins(0, 0, 0, 0);
+    m_retention = new QLineEdit(m_form.retentionPercentage);
+    m_retention->setPlaceholderText(QStringLiteral("Retention held"));
+    m_retention->setAccessibleName(QStringLiteral("Retention held"));
+    m_fields.insert(QStringLiteral("Retention held"), m_retention);
+    connect(m_retention, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_form.retentionPercentage = text;
+        refresh();
+    });
+    retentionLayout->addWidget(m_retention, 1);
+    retentionLayout->addWidget(roleLabel(QStringLiteral("%"), QStringLiteral("muted"), false));
+    m_preview = new RetentionReleasePreview;
+    column->addWidget(new ProjectFormResponsiveRow({{retentionHost, 1}, {m_preview, 1}}));
+
+    m_defectsBlock = new QWidget;
+    auto *defects = new QVBoxLayout(m_defectsBlock);
+    defects->setContentsMargins(0, 0, 0, 0);
+    defects->setSpacing(8);
+    m_summary = new DefectsPeriodSummaryView;
+    defects->addWidget(m_summary);
+    m_defectsStartButton = formDateButton(QString());
+    m_defectsEndButton = formDateButton(QString());
+    m_inspectionButton = formDateButton(QString());
+    connect(m_defectsStartButton, &QPushButton::clicked, this, [this] { pickDefectsStart(); });
+    connect(m_defectsEndButton, &QPushButton::clicked, this, [this] { pickDefectsEnd(); });
+    connect(m_inspectionButton, &QPushButton::clicked, this, [this] { pickDefectsInspection(); });
+    defects->addWidget(m_defectsStartButton);
+    defects->addWidget(new ProjectFormResponsiveRow({{m_defectsEndButton, 1}, {m_inspectionButton, 1}}));
+    column->addWidget(m_defectsBlock);
+    return box;
+}
+
+QWidget *ProjectFormSheet::weatherSection() {
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    const QList<std::tuple<QString, QString, QString *, QString>> rows{
+        {QStringLiteral("Inclement weather rainfall threshold"), QStringLiteral("mm"),
+         &m_form.inclementWeatherRainfallThreshold,
+         QStringLiteral("Used by reports to flag rainfall as inclement weather. Defaults to 3mm if left unchanged.")},
+        {QStringLiteral("Wind safety review threshold"), QStringLiteral("mph"), &m_form.windSafetyReviewThreshold,
+         QStringLiteral("Defaults to 23mph, the HSE level at which wind can affect a person’s balance. Set the project "
+                        "value to the lower limit required by the risk assessment, scaffold or equipment manufacturer. "
+                        "This is a review warning, not permission to work.")},
+        {QStringLiteral("Cold-weather review threshold"), QStringLiteral("°C"), &m_form.coldWeatherReviewThreshold,
+         QStringLiteral("Defaults to 3°C. Reports flag days at or below this temperature, or reporting frost, ice or "
+                        "snow, for review. NHBC guidance also depends on whether temperature is rising or falling and "
+                        "the materials and protection used.")}};
+    for (const auto &[label, suffix, bound, note] : rows) {
+        auto *line = new QHBoxLayout;
+        auto *edit = new QLineEdit(*bound);
+        edit->setPlaceholderText(label);
+        edit->setAccessibleName(label);
+        m_fields.insert(label, edit);
+        QString *target = bound;
+        connect(edit, &QLineEdit::textEdited, this, [target](const QString &text) { *target = text; });
+        line->addWidget(edit, 1);
+        line->addWidget(roleLabel(suffix, QStringLiteral("muted"), false));
+        column->addLayout(line);
+        column->addWidget(roleLabel(note, QStringLiteral("note")));
+    }
+    return box;
+}
+
+void ProjectFormSheet::refresh() {
+    m_refreshing = true;
+    const auto setText = [](QLineEdit *edit, const QString &text) {
+        if (edit && edit->text() != text) {
+            edit->setText(text);
+        }
+    };
+    setText(m_fields.value(QStringLiteral("Project Name")), m_form.name);
+    setText(m_fields.value(QStringLiteral("Job Number")), m_form.jobNumber);
+    setText(m_fields.value(QStringLiteral("Site Address")), m_form.address);
+    setText(m_clientName, m_form.clientName);
+    setText(m_fields.value(QStringLiteral("Client Address")), m_form.clientAddress);
+    setText(m_fields.value(QStringLiteral("Client Contact")), m_form.clientContactName);
+    setText(m_fields.value(QStringLiteral("Client Phone")), m_form.clientPhone);
+    setText(m_fields.value(QStringLiteral("Client Email")), m_form.clientEmail);
+    setText(m_fields.value(QStringLiteral("Custom defects / retention period")), m_form.defectsLiabilityMonths);
+    setText(m_retention, m_form.retentionPercentage);
+    setText(m_contract, m_form.contractValue);
+    setText(m_fields.value(QStringLiteral("Inclement weather rainfall threshold")),
+            m_form.inclementWeatherRainfallThreshold);
+    setText(m_fields.value(QStringLiteral("Wind safety review threshold")), m_form.windSafetyReviewThreshold);
+    setText(m_fields.value(QStringLiteral("Cold-weather review threshold")), m_form.coldWeatherReviewThreshold);
+    bool anyBackground = false;
+    for (auto it = m_detailFields.cbegin(); it != m_detailFields.cend(); ++it) {
+        setText(it.value(), m_form.setupDetails.value(it.key()));
+    }
+    for (const QString &text : std::as_const(m_form.setupDetails)) {
+        anyBackground = anyBackground || !text.trimmed().isEmpty();
+    }
+    if (m_notes && m_notes->toPlainText() != m_form.setupDetails.value(QStringLiteral("Notes"))) {
+        m_notes->setPlainText(m_form.setupDetails.value(QStringLiteral("Notes")));
+    }
+    m_background->setVisible(m_options.mobile || anyBackground);
+
+    const bool authorised = (m_form.letterOfIntentValue && *m_form.letterOfIntentValue > 0) ||
+                            (m_form.purchaseOrderValue && *m_form.purchaseOrderValue > 0);
+    m_authorisedNote->setVisible(authorised);
+    m_startButton->setText(m_form.startDate ? projectformrules::dateLabel(*m_form.startDate)
+                                            : QStringLiteral("Select Start Date"));
+    m_handoverButton->setText(m_form.proposedHandoverDate ? projectformrules::dateLabel(*m_form.proposedHandoverDate)
+                                                          : QStringLiteral("Select Handover Date"));
+    m_durationSwitch->setChecked(m_handoverFromDuration);
+    m_durationRow->setVisible(m_handoverFromDuration);
+    m_weeks->setChecked(m_durationInWeeks);
+    m_days->setChecked(!m_durationInWeeks);
+
+    if (m_form.knownClients.isEmpty()) {
+        m_clientHint->hide();
+    } else {
+        m_clientHint->show();
+        m_clientHint->setText(
+            m_form.lastAppliedClientKey
+                ? QStringLiteral("Saved client details added. You can amend any field for this project.")
+                : QStringLiteral("Start typing or select a previous client to reuse its saved details."));
+    }
+    updateSuggestions();
+
+    const QStringList dateLabels{m_pipelineDates.value(0) ? m_pipelineDates[0]->property("dateLabel").toString()
+                                                          : QString(),
+                                 QStringLiteral("Next Follow-up Date"), QStringLiteral("Last Contact Date")};
+    const QList<std::optional<QDate>> dates{m_form.tenderDate, m_form.followUpDate, m_form.lastContactDate};
+    for (int i = 0; i < m_pipelineDates.size(); ++i) {
+        m_pipelineDates[i]->setText(pipelineDateLabel(dateLabels.at(i), dates.at(i)));
+        m_pipelineDates[i]->setEnabled(!m_saving);
+    }
+
+    if (m_orderReceived) {
+        m_orderReceived->setCurrent(projectformrules::shownOrderReceivedStatus(m_form.orderReceivedStatus));
+        m_contractLabel->setText(authorised ? QStringLiteral("Current Authorised Contract Sum")
+                                            : QStringLiteral("Anticipated Contract / Tender Value"));
+        m_contract->setPlaceholderText(m_contractLabel->text());
+        m_contract->setReadOnly(authorised);
+        m_contract->setEnabled(!authorised);
+    }
+    m_defaultLoading->setVisible(m_form.procurementDefaultLoading);
+    m_retryDefault->setVisible(m_form.procurementDefaultError.has_value());
+    m_retryDefault->setText(m_form.procurementDefaultError.value_or(QString()));
+    m_route->setCurrent(int(m_form.procurementRoute));
+    m_contractorDesign->setVisible(m_form.procurementRoute == ProcurementRoute::traditional);
+    m_contractorDesign->setChecked(m_form.contractorDesign);
+    const bool designManaged = m_form.procurementRoute == ProcurementRoute::designBuild ||
+                               (m_form.procurementRoute == ProcurementRoute::traditional && m_form.contractorDesign);
+    m_routeNote->setText(designManaged
+                             ? QStringLiteral("Design team, deliverables, meetings, approvals and readiness "
+                                              "remain available through delivery and handover.")
+                             : QStringLiteral("The standard project workflow applies. Existing design records "
+                                              "are retained if the route changes."));
+    const std::optional<int> months = projectform::parsePositiveInt(m_form.defectsLiabilityMonths);
+    if (m_status) {
+        m_status->setCurrent(int(m_form.status));
+        m_defectsPeriod->setCurrent(projectformrules::defectsPeriodChoice(months, m_form.customDefectsPeriodSelected));
+    }
+    m_customRow->setVisible(m_form.customDefectsPeriodSelected);
+    m_preview->showValues(m_form.defectsReleaseBasisDate(), m_form.defectsEndDate, m_form.defectsStartDate.has_value(),
+                          months.has_value());
+    const bool inDefects = m_form.status == ProjectStatus::defectsPeriod && !m_options.pipeline();
+    m_defectsBlock->setVisible(inDefects);
+    m_summary->showValues(m_form.defectsStartDate, m_form.defectsEndDate, m_form.defectsInspectionDate,
+                          projectformrules::parsePercentage(m_form.retentionPercentage));
+    m_defectsStartButton->setText(m_form.defectsStartDate ? QStringLiteral("Defects start: ") +
+                                                                projectformrules::dateLabel(*m_form.defectsStartDate)
+                                                          : QStringLiteral("Defects start date"));
+    m_defectsEndButton->setText(m_form.defectsEndDate ? QStringLiteral("Defects end: ") +
+                                                            projectformrules::dateLabel(*m_form.defectsEndDate)
+                                                      : QStringLiteral("Defects end date"));
+    m_inspectionButton->setText(m_form.defectsInspectionDate
+                                    ? QStringLiteral("Inspection: ") +
+                                          projectformrules::dateLabel(*m_form.defectsInspectionDate)
+                                    : QStringLiteral("Inspection date"));
+    m_save->setEnabled(!m_saving);
+    m_save->setText(m_saving ? (m_options.mobile ? QStringLiteral("Saving…") : QStringLiteral("Saving..."))
+                             : QStringLiteral("Save Project"));
+    if (m_cancel) {
+        m_cancel->setEnabled(!m_saving);
+    }
+    m_closeTool->setEnabled(!m_saving);
+    m_refreshing = false;
+}
+
+QString ProjectFormSheet::pipelineDateLabel(const QString &label, const std::optional<QDate> &date) const {
+    return label + QStringLiteral(": ") +
+           (date ? formatDatePattern(*date, u"d MMM yyyy") : QStringLiteral("Select date"));
+}
+
+void ProjectFormSheet::updateSuggestions() {
+    m_offered = m_form.knownClients.isEmpty()
+                    ? QList<ProjectClientProfile>()
+                    : projectformrules::clientSuggestions(m_form.knownClients, m_clientName->text());
+    QStringList names;
+    for (const ProjectClientProfile &client : std::as_const(m_offered)) {
+        names << client.name;
+    }
+    if (m_suggestions->stringList() != names) {
+        m_suggestions->setStringList(names);
+    }
+}
+
+QStringList ProjectFormSheet::suggestionNames() const { return m_suggestions->stringList(); }
+
+void ProjectFormSheet::chooseKnownClient(const ProjectClientProfile &client) {
+    m_form.applyKnownClient(client);
+    refresh();
+    m_clientName->setCursorPosition(m_clientName->text().size());
+}
+
+QString ProjectFormSheet::messageText() const { return m_message->isHidden() ? QString() : m_message->text(); }
+
+void ProjectFormSheet::say(const QString &message) {
+    m_message->setText(message);
+    m_message->setVisible(!message.isEmpty());
+    if (!message.isEmpty() && m_services.announce) {
+        m_services.announce(message);
+    }
+}
+
+void ProjectFormSheet::setSaving(bool saving) {
+    m_saving = saving;
+    refresh();
+}
+
+void ProjectFormSheet::reject() {
+    if (!m_saving) {
+        QDialog::reject();
+    }
+}
+
+QCoro::Task<std::optional<QDate>> ProjectFormSheet::pick(QDate initial, QDate first, QDate last) {
+    if (!m_services.pickDate || m_saving) {
+        co_return std::nullopt;
+    }
+    QPointer<ProjectFormSheet> self(this);
+    auto picker = m_services.pickDate;
+    const std::optional<QDate> picked = co_await picker(this, initial, first, last);
+    // A form closed meanwhile takes nothing: its callers stop at "none".
+    co_return self ? picked : std::nullopt;
+}
+
+QCoro::Task<> ProjectFormSheet::loadProcurementDefault() {
+    if (m_form.editing()) {
+        m_form.procurementDefaultNotNeeded();
+        refresh();
+        co_return;
+    }
+    m_form.procurementDefaultStarted();
+    m_form.procurementDefaultError.reset();
+    refresh();
+    QPointer<ProjectFormSheet> self(this);
+    const ProjectFormSources sources = m_services.sources;
+    const QString given = m_options.workspaceId.value_or(QString());
+    std::optional<CompanyProcurementMode> mode;
+    try {
+        mode = co_await loadProjectFormProcurementMode(sources, given);
+    } catch (const std::exception &) { }
+    if (!self) {
+        co_return;
+    }
+    if (mode) {
+        m_form.procurementDefaultLoaded(*mode);
+    } else {
+        m_form.procurementDefaultFailedToLoad();
+    }
+    refresh();
+}
+
+QCoro::Task<> ProjectFormSheet::pickStart() {
+    const QDate initial = m_form.startDate.value_or(QDate::currentDate());
+    const std::optional<QDate> picked = co_await pick(initial, kFirstProgrammeDay, kLastProgrammeDay);
+    if (!picked) {
+        co_return;
+    }
+    m_form.startDate = picked;
+    updateHandoverFromDuration();
+    refresh();
+}
+
+QCoro::Task<> ProjectFormSheet::pickHandover() {
+    const QDate initial = m_form.proposedHandoverDate.value_or(m_form.startDate.value_or(QDate::currentDate()));
+    const std::optional<QDate> picked = co_await pick(initial, kFirstProgrammeDay, kLastProgrammeDay);
+    if (!picked) {
+        co_return;
+    }
+    m_handoverFromDuration = false;
+    m_form.proposedHandoverDate = picked;
+    if (m_form.status == ProjectStatus::defectsPeriod && !m_form.defectsStartDate) {
+        m_form.defectsStartDate = picked;
+        recalculateDefectsDates();
+    }
+    refresh();
+}
+
+QCoro::Task<> ProjectFormSheet::pickDefectsStart() {
+    const QDate initial = m_form.defectsStartDate.value_or(m_form.proposedHandoverDate.value_or(QDate::currentDate()));
+    const std::optional<QDate> picked = co_await pick(initial, kFirstProgrammeDay, kLastDefectsDay);
+    if (!picked) {
+        co_return;
+    }
+    m_form.defectsStartDate = picked;
+    recalculateDefectsDates();
+    refresh();
+}
+
+QCoro::Task<> ProjectFormSheet::pickDefectsEnd() {
+    const QDate initial = m_form.defectsEndDate.value_or(m_form.defectsStartDate.value_or(QDate::currentDate()));
+    const std::optional<QDate> picked = co_await pick(initial, kFirstProgrammeDay, kLastDefectsDay);
+    if (picked) {
+        m_form.defectsEndDate = picked;
+        refresh();
+    }
+}
+
+QCoro::Task<> ProjectFormSheet::pickDefectsInspection() {
+    const QDate initial = m_form.defectsInspectionDate.value_or(m_form.defectsEndDate.value_or(QDate::currentDate()));
+    const std::optional<QDate> picked = co_await pick(initial, kFirstProgrammeDay, kLastDefectsDay);
+    if (picked) {
+        m_form.defectsInspectionDate = picked;
+        refresh();
+    }
+}
+
+QCoro::Task<> ProjectFormSheet::pickBackgroundDate(int index) {
+    std::optional<QDate> *const dates[] = {&m_form.tenderDate, &m_form.followUpDate, &m_form.lastContactDate};
+    if (index < 0 || index > 2) {
+        co_return;
+    }
+    const QDate initial = dates[index]->value_or(QDate::currentDate());
+    const std::optional<QDate> picked = co_await pick(initial, kFirstProgrammeDay, kLastBackgroundDay);
+    if (picked) {
+        *dates[index] = picked;
+        refresh();
+    }
+}
+
+QCoro::Task<> ProjectFormSheet::pickOrderReceived(QString status) {
+    QPointer<ProjectFormSheet> self(this);
+    std::optional<double> letter = m_form.letterOfIntentValue;
+    std::optional<double> order = m_form.purchaseOrderValue;
+    if (status == QLatin1String(projectform::loiReceived)) {
+        if (!m_form.originalTenderSum) {
+            m_form.originalTenderSum = projectformrules::parseMoney(m_form.contractValue);
+        }
+        auto request = m_services.requestValue;
+        const std::optional<double> entered = co_await request(this, false, letter, std::nullopt);
+        if (!self || !entered) {
+            co_return;
+        }
+        letter = entered;
+    }
+    if (status == QLatin1String(projectform::poReceived)) {
+        if (!m_form.originalTenderSum) {
+            m_form.originalTenderSum = projectformrules::parseMoney(m_form.contractValue);
+        }
+        auto request = m_services.requestValue;
+        const std::optional<double> entered = co_await request(this, true, order, letter);
+        if (!self || !entered) {
+            co_return;
+        }
+        order = entered;
+    }
+    m_form.orderReceivedStatus = status;
+    m_form.letterOfIntentValue = letter;
+    m_form.purchaseOrderValue = order;
+    updateContractFromAuthorisation();
+    refresh();
+}
+
+void ProjectFormSheet::pickStatus(ProjectStatus status) {
+    m_form.status = status;
+    if (status == ProjectStatus::defectsPeriod) {
+        ensureDefectsDefaults();
+    }
+    refresh();
+}
+
+void ProjectFormSheet::pickDefectsPeriod(int choice) {
+    m_form.customDefectsPeriodSelected = choice == 0;
+    if (choice == -1) {
+        m_form.defectsStartDate.reset();
+        m_form.defectsEndDate.reset();
+        m_form.defectsInspectionDate.reset();
+    }
+    m_form.defectsMonthsChanged(choice < 1 ? QString() : QString::number(choice));
+    refresh();
+}
+
+void ProjectFormSheet::updateHandoverFromDuration() {
+    const std::optional<int> duration = projectformrules::parseDuration(m_duration);
+    if (!m_handoverFromDuration || !m_form.startDate || !duration) {
+        return;
+    }
+    m_form.proposedHandoverDate = calculateProjectHandover(*m_form.startDate, *duration, m_durationInWeeks);
+}
+
+void ProjectFormSheet::recalculateDefectsDates() { m_form.defectsMonthsChanged(m_form.defectsLiabilityMonths); }
+
+void ProjectFormSheet::ensureDefectsDefaults() {
+    if (!m_form.defectsStartDate) {
+        m_form.defectsStartDate = m_form.proposedHandoverDate.value_or(QDate::currentDate());
+    }
+    if (m_form.defectsLiabilityMonths.trimmed().isEmpty()) {
+        m_form.defectsLiabilityMonths = QStringLiteral("12");
+    }
+    recalculateDefectsDates();
+}
+
+void ProjectFormSheet::updateContractFromAuthorisation() {
+    const double total = m_form.letterOfIntentValue.value_or(0) + m_form.purchaseOrderValue.value_or(0);
+    if (total > 0) {
+        m_form.contractValue = projectform::numberText(total);
+    }
+}
+
+ProjectContractSettings ProjectFormSheet::contractSettings() const {
+    projectformrules::ContractSettingsFields fields;
+    for (const QString &key : projectform::setupDetailKeys()) {
+        fields.setupDetails << qMakePair(key, m_form.setupDetails.value(key));
+    }
+    fields.tenderDate = m_form.tenderDate;
+    fields.followUpDate = m_form.followUpDate;
+    fields.lastContactDate = m_form.lastContactDate;
+    fields.rainfall = m_form.inclementWeatherRainfallThreshold;
+    fields.wind = m_form.windSafetyReviewThreshold;
+    fields.cold = m_form.coldWeatherReviewThreshold;
+    return projectformrules::contractSettingsFor(fields);
+}
+
+Project ProjectFormSheet::projectValues(const QString &workspaceId, ProjectStatus stored) const {
+    const auto sums = projectformrules::savedContractSums(m_form.contractValue, m_form.letterOfIntentValue,
+                                                          m_form.purchaseOrderValue, m_form.originalTenderSum);
+    Project values;
+    values.workspaceId = workspaceId;
+    values.projectName = m_form.name.trimmed();
+    values.jobNumber = formOptionalText(m_form.jobNumber);
+    values.clientName = formOptionalText(m_form.clientName);
+    values.clientContactName = formOptionalText(m_form.clientContactName);
+    values.clientPhone = formOptionalText(m_form.clientPhone);
+    values.clientEmail = formOptionalText(m_form.clientEmail);
+    values.clientAddress = formOptionalText(m_form.clientAddress);
+    values.siteAddress = formOptionalText(m_form.address.trimmed());
+    values.status = stored;
+    values.projectStartDate = m_form.startDate;
+    values.proposedHandoverDate = m_form.proposedHandoverDate;
+    values.defectsStartDate = m_form.defectsStartDate;
+    values.defectsEndDate = m_form.defectsEndDate;
+    values.defectsInspectionDate = m_form.defectsInspectionDate;
+    values.defectsLiabilityMonths = projectform::parsePositiveInt(m_form.defectsLiabilityMonths);
+    values.retentionPercentage = projectformrules::parsePercentage(m_form.retentionPercentage);
+    values.contractValue = sums.contractValue;
+    values.originalTenderSum = sums.originalTenderSum;
+    values.purchaseOrderValue = m_form.purchaseOrderValue;
+    values.letterOfIntentValue = m_form.letterOfIntentValue;
+    values.purchaseOrderReference = m_form.orderReceivedStatus;
+    values.procurementRoute = m_form.procurementRoute;
+    values.contractorDesign = m_form.contractorDesign;
+    return values;
+}
+
+QCoro::Task<> ProjectFormSheet::save() {
+    if (m_saving) {
+        co_return;
+    }
+    QPointer<ProjectFormSheet> self(this);
+    say(QString());
+    projectformrules::SaveCheck check;
+    check.mobile = m_options.mobile;
+    if (m_options.mobile) {
+        std::optional<WorkspaceMember> member;
+        try {
+            auto read = m_services.currentMember;
+            member = co_await read();
+        } catch (const std::exception &) { }
+        if (!self) {
+            co_return;
+        }
+        check.memberMayAdd =
+            member && member->isActive() &&
+            (member->companyRole == CompanyRole::companyAdmin || member->companyRole == CompanyRole::manager) &&
+            member->workspaceId == m_options.workspaceId.value_or(QString());
+    }
+    check.procurementDefaultPending = m_form.procurementDefaultLoading || m_form.procurementDefaultError.has_value();
+    check.projectName = m_form.name;
+    check.startDate = m_form.startDate;
+    check.handoverDate = m_form.proposedHandoverDate;
+    check.pipeline = m_options.pipeline();
+    check.status = m_form.status;
+    check.defectsMonths = projectform::parsePositiveInt(m_form.defectsLiabilityMonths);
+    if (const auto refusal = projectformrules::refusalBeforeSaving(check)) {
+        say(*refusal);
+        co_return;
+    }
+    if (m_options.pipeline()) {
+        co_await savePipeline();
+    } else {
+        co_await saveDelivery();
+    }
+}
+
+QCoro::Task<> ProjectFormSheet::saveDelivery() {
+    QPointer<ProjectFormSheet> self(this);
+    if (m_form.status == ProjectStatus::defectsPeriod) {
+        ensureDefectsDefaults();
+    } else {
+        recalculateDefectsDates();
+    }
+    setSaving(true);
+    const ProjectStatus picked = m_form.status;
+    const ProjectStatus stored = projectstatus::alignedToStartDate(picked, m_form.startDate, std::nullopt);
+    const ProjectContractSettings settings = contractSettings();
+    const std::shared_ptr<ProjectsRepository> repository = m_services.projects;
+    auto saveSettings = m_services.saveContractSettings;
+    auto markStale = m_services.markStale;
+    std::optional<QString> failure;
+    try {
+        if (!repository) {
+            throw AppError(QString::fromUtf8(noBackendMessage));
+        }
+        QString projectId;
+        if (!m_form.editing()) {
+            const ProjectFormSources sources = m_services.sources;
+            const QString given = m_options.workspaceId.value_or(QString());
+            const std::optional<QString> workspaceId = co_await resolveProjectFormWorkspaceId(sources, given);
+            if (!workspaceId) {
+                throw NoActiveWorkspaceError();
+            }
+            if (!self) {
+                co_return;
+            }
+            const ProjectDraft draft{m_requestId, projectValues(*workspaceId, stored)};
+            auto create = repository->createProject(draft);
+            const Project created = co_await async::withTimeout(std::move(create), kDeliveryLimit,
+                                                                QStringLiteral("Saving the project timed out."));
+            projectId = created.id;
+        } else {
+            const Project values = projectValues(m_form.project->workspaceId.value_or(QString()), stored);
+            ProjectUpdate update;
+            update.procurementRoute = values.procurementRoute;
+            update.contractorDesign = values.contractorDesign;
+            update.projectName = m_form.name;
+            update.jobNumber = m_form.jobNumber;
+            update.clientName = m_form.clientName;
+            update.clientContactName = m_form.clientContactName;
+            update.clientPhone = m_form.clientPhone;
+            update.clientEmail = m_form.clientEmail;
+            update.clientAddress = m_form.clientAddress;
+            update.siteAddress = m_form.address;
+            update.status = stored;
+            update.projectStartDate = values.projectStartDate;
+            update.proposedHandoverDate = values.proposedHandoverDate;
+            update.defectsStartDate = values.defectsStartDate;
+            update.defectsEndDate = values.defectsEndDate;
+            update.defectsInspectionDate = values.defectsInspectionDate;
+            update.defectsLiabilityMonths = values.defectsLiabilityMonths;
+            update.clearDefectsPeriod = !values.defectsLiabilityMonths;
+            update.contractValue = values.contractValue;
+            update.originalTenderSum = values.originalTenderSum;
+            update.purchaseOrderValue = values.purchaseOrderValue;
+            update.letterOfIntentValue = values.letterOfIntentValue;
+            update.retentionPercentage = values.retentionPercentage;
+            update.purchaseOrderReference = values.purchaseOrderReference;
+            projectId = m_form.project->id;
+            auto write = repository->updateProject(*m_form.project, update);
+            co_await async::withTimeout(std::move(write), kDeliveryLimit,
+                                        QStringLiteral("Saving the project timed out."));
+        }
+        if (saveSettings) {
+            co_await saveSettings(projectId, settings);
+        }
+        if (markStale) {
+            markStale(projectId);
+            markStale(std::nullopt);
+        }
+    } catch (const std::exception &error) {
+        failure = projectformrules::saveErrorMessage(error);
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failure) {
+        setSaving(false);
+        say(*failure);
+        co_return;
+    }
+    const auto announce = m_services.announce;
+    const bool mobile = m_options.mobile;
+    accept();
+    if (mobile && announce) {
+        announce(projectformrules::mobileAddedMessage(picked));
+    }
+}
+
+QCoro::Task<> ProjectFormSheet::savePipeline() {
+    QPointer<ProjectFormSheet> self(this);
+    std::optional<WorkspaceMember> member;
+    try {
+        auto read = m_services.currentMember;
+        if (read) {
+            member = co_await read();
+        }
+    } catch (const std::exception &) { }
+    if (!self) {
+        co_return;
+    }
+    const QString notes =
+        projectformrules::pipelineNotes(m_form.setupDetails.value(QStringLiteral("Notes")), m_form.jobNumber,
+                                        m_form.clientAddress, m_form.proposedHandoverDate, m_form.retentionPercentage);
+    const QString workspaceId = m_options.workspaceId.value_or(QString()).trimmed();
+    // Nothing can be recorded without a company and the member who owns the lead: say which is missing.
+    if (workspaceId.isEmpty()) {
+        say(QStringLiteral("No active workspace was found for this account."));
+        co_return;
+    }
+    if (!member) {
+        say(QString::fromUtf8(projectformrules::memberUnknown));
+        co_return;
+    }
+    setSaving(true);
+    const QString stage = m_options.creationStage.value_or(QString());
+    const ProjectFormPipeline pipeline = m_services.pipeline;
+    const std::shared_ptr<ProjectsRepository> repository = m_services.projects;
+    auto saveSettings = m_services.saveContractSettings;
+    const QString nextAction = m_form.setupDetails.value(QStringLiteral("Current Status / Next Action")).trimmed();
+    const double value = projectformrules::parseMoney(m_form.contractValue).value_or(0);
+    bool failed = false;
+    try {
+        if (!m_leadId) {
+            ManualLeadInput lead;
+            lead.workspaceId = workspaceId;
+            lead.name = m_form.name.trimmed();
+            lead.clientName = m_form.clientName.trimmed();
+            lead.contactEmail = m_form.clientEmail.trimmed();
+            lead.contactName = m_form.clientContactName.trimmed();
+            lead.contactPhone = m_form.clientPhone.trimmed();
+            lead.nextAction = nextAction;
+            lead.estimatedValue = value;
+            lead.expectedStart = m_form.startDate;
+            if (m_form.tenderDate) {
+                lead.expectedTenderAt = m_form.tenderDate->startOfDay();
+            }
+            lead.address = m_form.address.trimmed();
+            lead.description = notes;
+            lead.ownerMemberId = member->id;
+            lead.projectType = m_form.setupDetails.value(QStringLiteral("Project Type")).trimmed();
+            lead.region = m_form.setupDetails.value(QStringLiteral("Region")).trimmed();
+            lead.sector = m_form.setupDetails.value(QStringLiteral("Sector")).trimmed();
+            lead.procurementRoute = procurementroute::name(m_form.procurementRoute);
+            lead.contractorDesign = m_form.contractorDesign;
+            const QJsonObject row = co_await pipeline.createLead(lead);
+            if (!self) {
+                co_return;
+            }
+            m_leadId = row.value(QStringLiteral("id")).toVariant().toString();
+        }
+        if (stage != QLatin1String("Lead")) {
+            if (!m_tenderId) {
+                LeadTenderInput tender;
+                tender.workspaceId = workspaceId;
+                tender.leadId = *m_leadId;
+                tender.name = m_form.name.trimmed();
+                tender.clientName = m_form.clientName.trimmed();
+                tender.contactEmail = m_form.clientEmail.trimmed();
+                tender.contactName = m_form.clientContactName.trimmed();
+                tender.contactPhone = m_form.clientPhone.trimmed();
+                tender.notes = notes;
+                tender.projectType = m_form.setupDetails.value(QStringLiteral("Project Type")).trimmed();
+                tender.proposedHandover = m_form.proposedHandoverDate;
+                tender.proposedStart = m_form.startDate;
+                tender.region = m_form.setupDetails.value(QStringLiteral("Region")).trimmed();
+                if (m_form.tenderDate) {
+                    tender.returnAt = m_form.tenderDate->startOfDay();
+                }
+                tender.siteAddress = m_form.address.trimmed();
+                tender.value = value;
+                tender.workstream = m_form.setupDetails.value(QStringLiteral("Sector")).trimmed();
+                const QJsonObject row = co_await pipeline.receiveTender(tender);
+                if (!self) {
+                    co_return;
+                }
+                m_tenderId = row.value(QStringLiteral("id")).toVariant().toString();
+                const QString planning = row.value(QStringLiteral("planning_project_id")).toVariant().toString();
+                m_planningProjectId = planning.isEmpty() ? std::nullopt : std::optional<QString>(planning);
+            }
+            if (m_planningProjectId && repository) {
+                const Project planning = co_await repository->getProject(*m_planningProjectId);
+                if (!self) {
+                    co_return;
+                }
+                ProjectUpdate update;
+                update.jobNumber = m_form.jobNumber.trimmed();
+                update.clientAddress = m_form.clientAddress.trimmed();
+                update.retentionPercentage = projectformrules::parsePercentage(m_form.retentionPercentage);
+                update.procurementRoute = m_form.procurementRoute;
+                update.contractorDesign = m_form.contractorDesign;
+                co_await repository->updateProject(planning, update);
+                if (!self) {
+                    co_return;
+                }
+                ProjectContractSettings background;
+                background.projectSetupDetails = contractSettings().projectSetupDetails;
+                if (saveSettings) {
+                    co_await saveSettings(*m_planningProjectId, background);
+                }
+            }
+            if (stage == QLatin1String("Tender Submitted")) {
+                const QJsonObject fields{{QStringLiteral("status"), QStringLiteral("submitted")},
+                                         {QStringLiteral("progress"), 1.0}};
+                co_await pipeline.updateTender(*m_tenderId, fields);
+            }
+        }
+        if (!self) {
+            co_return;
+        }
+        if (m_form.followUpDate || !nextAction.isEmpty()) {
+            std::optional<QDateTime> followUp;
+            if (m_form.followUpDate) {
+                followUp = m_form.followUpDate->startOfDay();
+            }
+            co_await pipeline.addJournalEntry(false, followUp, *m_leadId, nextAction, workspaceId, std::nullopt,
+                                              QDateTime::currentDateTime());
+        }
+        if (!self) {
+            co_return;
+        }
+        if (m_form.lastContactDate) {
+            const std::optional<QString> contact = m_form.clientContactName.trimmed();
+            co_await pipeline.addJournalEntry(true, std::nullopt, *m_leadId,
+                                              QStringLiteral("Client contact recorded during project setup."),
+                                              workspaceId, contact, m_form.lastContactDate->startOfDay());
+        }
+    } catch (const std::exception &) {
+        failed = true;
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failed) {
+        setSaving(false);
+        say(QString::fromUtf8(projectformrules::pipelineSaveFailed));
+        co_return;
+    }
+    const auto announce = m_services.announce;
+    accept();
+    if (announce) {
+        announce(QStringLiteral("Project added to desktop as ") + stage +
+                 QStringLiteral(". Its lead and contact details have been retained."));
+    }
+}
+
+QCoro::Task<> showProjectFormSheet(QWidget *context, ProjectFormOptions options) {
+    state::ProviderContainer *container = state::providerContainerOf(context);
+    if (!container) {
+        co_return;
+    }
+    auto *sheet = new ProjectFormSheet(std::move(options),
+                                       ProjectFormSheet::Services::fromContainer(*container, context), context);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    DialogResult finished(sheet);
+    sheet->open();
+    co_await finished;
+}
+
+} // namespace pellorin

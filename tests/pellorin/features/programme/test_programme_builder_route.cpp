@@ -1,0 +1,168 @@
+// The planner's route page: what the programme starts from (an imported draft, a former project's
+// programme, or the stored one) and the shell shown until the sources have arrived.
+
+#include "core/platform/app_settings.h"
+#include "features/programme/data/programme_pdf_import.h"
+#include "features/programme/data/programme_providers.h"
+#include "features/programme/domain/planner_document.h"
+#include "features/programme/presentation/programme_planner_page.h"
+#include "features/programme/presentation/project_programme_builder_page.h"
+#include "state/provider_scope.h"
+
+#include "event_turns.h"
+
+#include <QTemporaryDir>
+
+#include "test_registry.h"
+
+using namespace pellorin;
+
+namespace {
+
+ProgrammeTask routeTask(const QString &id, const QString &name) {
+    ProgrammeTask task;
+    task.id = id;
+    task.taskName = name;
+    task.summarySection = QStringLiteral("Works");
+    task.startDate = QDate(2026, 7, 6);
+    task.endDate = QDate(2026, 7, 10);
+    return task;
+}
+
+// A provider scope with a project, and a former project whose rows and document arrive when told.
+class RouteFixture {
+public:
+    QTemporaryDir dir;
+    state::ProviderContainer container;
+    QWidget host;
+    bool sourceReady = false;
+    std::optional<std::optional<QString>> sourceState; // none: the former document never arrives
+    QPointer<ProjectProgrammeBuilderPage> page;
+
+    RouteFixture() {
+        detail::resetAppPlatform(dir.path());
+        container.overrideProvider(programmeRemoteProvider, state::Provider<std::shared_ptr<ProgrammeRemote>>(
+                                                                [](state::Ref &) { return nullptr; }));
+        container.overrideFamily(programmeProjectProvider, state::ProviderFamily<state::AsyncValue<Project>, QString>(
+                                                               [](state::Ref &, QString id) {
+                                                                   Project project;
+                                                                   project.id = id;
+                                                                   project.projectName = QStringLiteral("Quay House");
+                                                                   return state::AsyncValue<Project>::data(project);
+                                                               }));
+        container.overrideFamily(programmeTasksProvider,
+                                 state::FutureProviderFamily<QList<ProgrammeTask>, QString>(
+                                     [this](state::Ref &, QString) -> QCoro::Task<QList<ProgrammeTask>> {
+                                         while (!sourceReady) {
+                                             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+                                         }
+                                         co_return QList<ProgrammeTask>{
+                                             routeTask(QStringLiteral("9"), QStringLiteral("Former task"))};
+                                     }));
+        container.overrideFamily(programmeStateJsonProvider,
+                                 state::StreamProviderFamily<std::optional<QString>, QString>(
+                                     [this](state::Ref &, state::StreamSink<std::optional<QString>> sink, QString) {
+                                         if (sourceState) {
+                                             sink.add(*sourceState);
+                                         }
+                                     }));
+        state::attachProviderContainer(&host, &container);
+        host.resize(1400, 900);
+    }
+    ~RouteFixture() {
+        delete page;
+        detail::resetAppPlatform({});
+    }
+
+    void open(std::optional<QString> source, QList<ProgrammeTask> draft = {}) {
+        state::setState(container, programmePdfImportDraftProvider(QStringLiteral("p1")), draft);
+        ProjectProgrammeBuilderPage::Options options;
+        options.projectId = QStringLiteral("p1");
+        options.source = std::move(source);
+        page = new ProjectProgrammeBuilderPage(options, &host);
+        host.show();
+    }
+};
+
+class TestProgrammeBuilderRoute : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void exampleSourceLoadsTheStoredProgramme() {
+        RouteFixture fixture;
+        fixture.open(QStringLiteral("pellorin-example-programme"));
+        QTRY_VERIFY(fixture.page->planner());
+        const ProgrammePlannerInputs &inputs = fixture.page->planner()->inputs();
+        QVERIFY(inputs.loadSavedProgramme);
+        QVERIFY(!inputs.fromExistingProgramme);
+        QVERIFY(inputs.programmeTasks.isEmpty());
+    }
+
+    void copyWaitsForTheFormerProgramme() {
+        RouteFixture fixture;
+        fixture.open(QStringLiteral("p0"));
+        QTRY_COMPARE(fixture.page->shellSubtitle(), QStringLiteral("Copying former project programme."));
+        testing::runQueuedWork();
+        QVERIFY(!fixture.page->planner());
+        fixture.sourceReady = true;
+        // The document never comes: still copying, with the rows in.
+        testing::runQueuedWork(20);
+        QVERIFY(!fixture.page->planner());
+    }
+
+    void copyOpensOnceRowsAndDocumentArrive() {
+        RouteFixture fixture;
+        fixture.sourceReady = true;
+        PlannerProgramme former;
+        former.tasks = {PlannerItem::make(7, QStringLiteral("Former row"), QStringLiteral("Joinery"), ItemType::task,
+                                          QDate(2026, 3, 2), QDate(2026, 3, 6), 40, 0, 0xFFB7791F)};
+        fixture.sourceState = std::optional<QString>(programmeStateText(former));
+        fixture.open(QStringLiteral("p0"));
+        QTRY_VERIFY(fixture.page->planner());
+        const ProgrammePlannerInputs &inputs = fixture.page->planner()->inputs();
+        QCOMPARE(inputs.sourceStateJson, *fixture.sourceState);
+        QCOMPARE(inputs.programmeTasks.size(), 1);
+        QVERIFY(inputs.fromExistingProgramme);
+        QVERIFY(!inputs.loadSavedProgramme);
+        // A copy starts without the former project's progress.
+        const PlannerItem *copied = findPlannerItem(fixture.page->planner()->programme().tasks, 7);
+        QVERIFY(copied);
+        QCOMPARE(copied->actual, 0);
+    }
+
+    void importedDraftWinsOverASource() {
+        RouteFixture fixture;
+        fixture.sourceReady = true;
+        fixture.sourceState = std::optional<QString>(programmeStateText(PlannerProgramme()));
+        fixture.open(QStringLiteral("p0"), {routeTask(QStringLiteral("pdf-1"), QStringLiteral("Imported task"))});
+        QTRY_VERIFY(fixture.page->planner());
+        const ProgrammePlannerInputs &inputs = fixture.page->planner()->inputs();
+        QCOMPARE(inputs.programmeTasks.first().taskName, QStringLiteral("Imported task"));
+        QCOMPARE(inputs.sourceStateJson, std::nullopt);
+        QVERIFY(!inputs.loadSavedProgramme);
+        QVERIFY(inputs.hasImportedDraft);
+    }
+
+    void importedDraftOpensAsTheProgramme() {
+        RouteFixture fixture;
+        fixture.open(std::nullopt, {routeTask(QStringLiteral("pdf-1"), QStringLiteral("Imported task"))});
+        QTRY_VERIFY(fixture.page->planner());
+        const ProgrammePlannerInputs &inputs = fixture.page->planner()->inputs();
+        QCOMPARE(inputs.programmeTasks.size(), 1);
+        QVERIFY(inputs.hasImportedDraft);
+        QVERIFY(inputs.fromExistingProgramme);
+        QVERIFY(!inputs.loadSavedProgramme);
+        QCOMPARE(inputs.sourceStateJson, std::nullopt);
+        bool imported = false;
+        for (const PlannerItem &row : fixture.page->planner()->programme().tasks) {
+            imported = imported || row.name == QStringLiteral("Imported task");
+        }
+        QVERIFY(imported);
+    }
+};
+
+} // namespace
+
+PELLORIN_TEST_MAIN(TestProgrammeBuilderRoute)
+
+#include "test_programme_builder_route.moc"
