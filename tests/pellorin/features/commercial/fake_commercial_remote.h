@@ -84,8 +84,22 @@ struct FakeCommercialRemote : pellorin::CommercialStatementsRemote {
         failIfOffline();
         co_return QJsonValue();
     }
-    std::unique_ptr<pellorin::CommercialRowsFeed> watch(QString, std::function<void(const QJsonArray &)>,
-                                                        std::function<void(const QString &)>) override {
-        return nullptr;
+    // The open feed's callbacks, and whether it is still open.
+    struct Feed : pellorin::CommercialRowsFeed {
+        std::shared_ptr<bool> alive;
+        explicit Feed(std::shared_ptr<bool> flag) : alive(std::move(flag)) { *alive = true; }
+        ~Feed() override { *alive = false; }
+    };
+    QStringList watchedProjects;
+    std::function<void(const QJsonArray &)> onRows;
+    std::function<void(const QString &)> onError;
+    std::shared_ptr<bool> feedAlive = std::make_shared<bool>(false);
+
+    std::unique_ptr<pellorin::CommercialRowsFeed> watch(QString projectId, std::function<void(const QJsonArray &)> rows,
+                                                        std::function<void(const QString &)> error) override {
+        watchedProjects.append(projectId);
+        onRows = std::move(rows);
+        onError = std::move(error);
+        return std::make_unique<Feed>(feedAlive);
     }
 };

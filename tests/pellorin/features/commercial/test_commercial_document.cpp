@@ -4,6 +4,8 @@
 #include "features/commercial/domain/commercial_document.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
 #include <QThread>
 
 #include "test_registry.h"
@@ -85,6 +87,126 @@ private Q_SLOTS:
         QCOMPARE(written[0].toObject()["comment"].toString(), QStringLiteral("Go  ahead"));
     }
 
+    // Each nested record read from a stored map and written again: the defaults it gains, the
+    // values it reads as text, and the keys it does not model kept.
+    void nestedRecordDefaults_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QJsonObject>("stored");
+        QTest::addColumn<QJsonObject>("written");
+        QTest::addColumn<QString>("newIdPattern"); // empty when the stored id is kept
+
+        const QJsonObject defaultItem{
+            {"category", "Other"}, {"description", ""}, {"quantity", "1"}, {"unit", "item"}, {"rate", ""}};
+        QTest::newRow("breakdown item, empty") << "breakdown_items" << QJsonObject{} << defaultItem << "^\\d{16,}$";
+        QTest::newRow("breakdown item, nulls, numbers and an extra key")
+            << "breakdown_items"
+            << QJsonObject{{"id", 7}, {"category", QJsonValue::Null}, {"quantity", 2.5}, {"rate", 12}, {"note", "x"}}
+            << QJsonObject{{"id", "7"},      {"category", "Other"}, {"description", ""}, {"quantity", "2.5"},
+                           {"unit", "item"}, {"rate", "12"},        {"note", "x"}}
+            << "";
+
+        const QJsonObject defaultFile{{"file_name", "Supporting document"},
+                                      {"storage_path", ""},
+                                      {"content_type", "application/octet-stream"},
+                                      {"uploaded_at", "1970-01-01T00:00:00.000Z"}};
+        for (const char *list :
+             {"breakdown_attachments", "external_breakdown_attachments", "approval_evidence_attachments"}) {
+            QTest::addRow("%s, empty", list) << list << QJsonObject{} << defaultFile << "";
+        }
+        QJsonObject unreadableTime = defaultFile;
+        unreadableTime.insert("file_name", "quote.pdf");
+        QTest::newRow("attachment, unreadable time")
+            << "breakdown_attachments" << QJsonObject{{"file_name", "quote.pdf"}, {"uploaded_at", "yesterday"}}
+            << unreadableTime << "";
+        QTest::newRow("attachment, a time with an offset is kept as stored")
+            << "breakdown_attachments"
+            << QJsonObject{{"storage_path", "p1/v1/a.pdf"}, {"uploaded_at", "2026-03-01T10:00:00.123456+01:00"}}
+            << QJsonObject{{"file_name", "Supporting document"},
+                           {"storage_path", "p1/v1/a.pdf"},
+                           {"content_type", "application/octet-stream"},
+                           {"uploaded_at", "2026-03-01T10:00:00.123456+01:00"}}
+            << "";
+
+        const QJsonObject defaultShare{{"cvr_line_id", ""},          {"cvr_section_id", ""}, {"cvr_section_name", ""},
+                                       {"cvr_line_description", ""}, {"amount", ""},         {"value_only", false}};
+        QTest::newRow("CVR allocation, empty")
+            << "cvr_allocations" << QJsonObject{} << defaultShare << "^allocation-\\d{16,}$";
+        QJsonObject textTrue = defaultShare;
+        textTrue.insert("id", "a1");
+        textTrue.insert("amount", "150");
+        QTest::newRow("CVR allocation, only a stored true is value-only")
+            << "cvr_allocations" << QJsonObject{{"id", "a1"}, {"amount", 150}, {"value_only", "true"}} << textTrue
+            << "";
+        textTrue.insert("value_only", true);
+        QTest::newRow("CVR allocation, value-only")
+            << "cvr_allocations" << QJsonObject{{"id", "a1"}, {"amount", "150"}, {"value_only", true}} << textTrue
+            << "";
+
+        QTest::newRow("issue log entry, empty") << "financial_issue_log" << QJsonObject{}
+                                                << QJsonObject{{"id", ""},
+                                                               {"link_label", "Financial statement review"},
+                                                               {"issued_at", ""},
+                                                               {"issued_by", "Contractor"},
+                                                               {"issued_to", "Client"},
+                                                               {"items", QJsonArray{}}}
+                                                << "";
+        QTest::newRow("issue log entry, items that are no list")
+            << "financial_issue_log"
+            << QJsonObject{{"id", "r1"}, {"issued_by", "Ann"}, {"items", "x"}, {"link_label", QJsonValue::Null}}
+            << QJsonObject{{"id", "r1"},
+                           {"link_label", "Financial statement review"},
+                           {"issued_at", ""},
+                           {"issued_by", "Ann"},
+                           {"issued_to", "Client"},
+                           {"items", QJsonArray{}}}
+            << "";
+        QJsonObject emptyItem{{"line_id", 0}};
+        for (const char *key :
+             {"section", "item", "description", "requested_by", "requested_date", "bq_ref", "omit", "add", "status",
+              "client_status", "client_responded_at", "contractor_comment", "contractor_updated_at"}) {
+            emptyItem.insert(key, "");
+        }
+        QTest::newRow("issue log item, empty") << "issue log items" << QJsonObject{} << emptyItem << "";
+        QJsonObject sentItem = emptyItem;
+        sentItem.insert("line_id", 42);
+        sentItem.insert("add", "1,000");
+        sentItem.insert("status", "agreed"); // a copy of the line as sent: not re-read as a status
+        QTest::newRow("issue log item, a copy as sent")
+            << "issue log items" << QJsonObject{{"line_id", 42}, {"add", "1,000"}, {"status", "agreed"}} << sentItem
+            << "";
+    }
+    void nestedRecordDefaults() {
+        QFETCH(QString, list);
+        QFETCH(QJsonObject, stored);
+        QFETCH(QJsonObject, written);
+        QFETCH(QString, newIdPattern);
+
+        QJsonObject document;
+        if (list == "financial_issue_log") {
+            document = QJsonObject{{"financial_issue_log", QJsonArray{stored, "not a map"}}};
+        } else if (list == "issue log items") {
+            document = QJsonObject{{"financial_issue_log", QJsonArray{QJsonObject{{"items", QJsonArray{stored, 3}}}}}};
+        } else {
+            document = documentWithVariation(QJsonObject{{"id", 1}, {list, QJsonArray{stored, "not a map"}}});
+        }
+        const QJsonObject out = CommercialDocument::fromJson(document).toJson();
+        QJsonArray records;
+        if (list == "financial_issue_log") {
+            records = out["financial_issue_log"].toArray();
+        } else if (list == "issue log items") {
+            records = out["financial_issue_log"].toArray()[0].toObject()["items"].toArray();
+        } else {
+            records = out["variations"].toArray()[0].toObject()[list].toArray();
+        }
+        QCOMPARE(records.size(), 1);
+        QJsonObject record = records[0].toObject();
+        if (!newIdPattern.isEmpty()) {
+            QVERIFY2(QRegularExpression(newIdPattern).match(record.take("id").toString()).hasMatch(),
+                     qPrintable(QJsonDocument(record).toJson()));
+        }
+        QCOMPARE(record, written);
+    }
+
     void kindsTheFormatInsistsOn_data() {
         QTest::addColumn<QJsonObject>("document");
         QTest::addColumn<bool>("readable");
@@ -102,6 +224,18 @@ private Q_SLOTS:
             << documentWithVariation(
                    QJsonObject{{"cost_trade", 5}, {"financial_statement_id", true}, {"add", QJsonValue::Null}})
             << true;
+        QTest::newRow("an issue log text as a number")
+            << QJsonObject{{"financial_issue_log", QJsonArray{QJsonObject{{"issued_to", 5}}}}} << false;
+        QTest::newRow("an issue log item's line id as text")
+            << QJsonObject{{"financial_issue_log",
+                            QJsonArray{QJsonObject{{"items", QJsonArray{QJsonObject{{"line_id", "42"}}}}}}}}
+            << false;
+        QTest::newRow("an issue log item's money as a number")
+            << QJsonObject{{"financial_issue_log",
+                            QJsonArray{QJsonObject{{"items", QJsonArray{QJsonObject{{"add", 10}}}}}}}}
+            << false;
+        QTest::newRow("breakdown items that are no list")
+            << documentWithVariation(QJsonObject{{"breakdown_items", QJsonObject{}}}) << false;
         QTest::newRow("lists that are no list read as empty")
             << QJsonObject{{"variations", 5}, {"financial_issue_log", "x"}} << true;
     }

@@ -6,6 +6,7 @@
 #include "fake_commercial_remote.h"
 #include "features/commercial/data/commercial_providers.h"
 #include "features/commercial/data/commercial_statement_storage.h"
+#include "state/container.h"
 
 #include <QJsonDocument>
 
@@ -19,6 +20,16 @@ QJsonObject storedCommercialRow(const QString &projectId, const QString &vat) {
     return QJsonObject{{"project_id", projectId},
                        {"statement_json", QJsonObject{{"vat_rate", vat}}},
                        {"updated_at", "2026-12-16T09:00:00.123456+00:00"}};
+}
+
+// The AppError a stream value carries, as the screen would show it.
+QString streamErrorText(const state::AsyncValue<QString> &value) {
+    try {
+        value.rethrowError();
+    } catch (const AppError &error) {
+        return error.message();
+    }
+    return {};
 }
 
 class TestCommercialStorage : public QObject {
@@ -110,6 +121,48 @@ private Q_SLOTS:
         QCOMPARE(failure, message);
         QVERIFY(remote->rpcs.isEmpty() && remote->selects.isEmpty());
         QCOMPARE(remote->writes, 0);
+    }
+
+    void theLiveStreamShowsChannelErrorsAndRecovers() {
+        auto remote = std::make_shared<FakeCommercialRemote>();
+        state::ProviderContainer container;
+        container.overrideProvider(commercialStatementStorageProvider,
+                                   state::Provider<std::shared_ptr<CommercialStatementStorage>>([remote](state::Ref &) {
+                                       return std::make_shared<CommercialStatementStorage>(
+                                           remote, CommercialMemoryStore().store());
+                                   }));
+        QList<state::AsyncValue<QString>> seen;
+        auto subscription = container.listen(
+            commercialStatementJsonStreamProvider("p1"), [&](const auto &value) { seen << value; }, true);
+        QCOMPARE(remote->watchedProjects, QStringList{"p1"});
+        QVERIFY(seen.last().isLoading());
+
+        remote->onRows({storedCommercialRow("p1", "5")});
+        QVERIFY(seen.last().isData());
+        const QString first = seen.last().value();
+        QVERIFY(first.contains("\"vat_rate\":\"5\"") && first.contains(commercialReadMarkerKey));
+
+        remote->onError("channel closed");
+        QVERIFY(seen.last().hasError());
+        QCOMPARE(streamErrorText(seen.last()), commercial_messages::liveUpdatesStopped + "channel closed)");
+        QCOMPARE(seen.last().value(), first); // the last document stays beside the error
+
+        remote->onRows({}); // read again after the channel came back: the row is gone
+        QVERIFY(seen.last().isData() && !seen.last().hasError());
+        QCOMPARE(seen.last().value(), QString());
+
+        subscription.close();
+        QTRY_VERIFY(!*remote->feedAlive);
+    }
+
+    void theLiveStreamWithoutABackendIsAnError() {
+        state::ProviderContainer container;
+        container.overrideProvider(
+            commercialStatementStorageProvider,
+            state::Provider<std::shared_ptr<CommercialStatementStorage>>([](state::Ref &) { return nullptr; }));
+        const auto value = container.read(commercialStatementJsonStreamProvider("p1"));
+        QVERIFY(value.hasError());
+        QCOMPARE(streamErrorText(value), commercial_messages::noBackendToFollow);
     }
 
     void drafts() {

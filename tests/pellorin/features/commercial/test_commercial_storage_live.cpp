@@ -5,6 +5,7 @@
 #include "backend_http.h"
 #include "fake_commercial_remote.h"
 #include "features/commercial/data/commercial_statement_storage.h"
+#include "features/commercial/data/financial_statement_writers.h"
 #include "live_backend.h"
 
 #include <QJsonDocument>
@@ -292,8 +293,12 @@ private Q_SLOTS:
                  std::nullopt);
 
         QString streamed;
-        auto feed = app.storage->watchCommercialStatementJson(projectId, [&](const QString &text) { streamed = text; });
+        QString streamError;
+        auto feed = app.storage->watchCommercialStatementJson(
+            projectId, [&](const QString &text) { streamed = text; },
+            [&](const AppError &error) { streamError = error.message(); });
         QTRY_VERIFY(!streamed.isEmpty());
+        QCOMPARE(streamError, QString());
         const QString before = streamed;
 
         // The client has no account: a client of the public key only.
@@ -358,6 +363,32 @@ private Q_SLOTS:
                      100,
                  2);
         QTRY_VERIFY(streamed.isEmpty());
+    }
+
+    void theMasterProgrammeRecordsAndRemovesStatements() {
+        const QString projectId = project("Statement Yard");
+        LiveCommercialApp app(commercialEmail);
+        const ProjectFinancialStatement loi{"loi-works", "LOI works", 5000, "loi"};
+        const ProjectFinancialStatement po{"main-works", "Main works", 180000, "po"};
+        async::waitForTask(upsertMasterProgrammeFinancialStatement(*app.storage, projectId, loi));
+
+        // The statement screen puts a variation on the LOI works in the meantime.
+        QJsonObject document = liveDocumentOf(*async::waitForTask(app.storage->loadCommercialStatementJson(projectId)));
+        document["variations"] = QJsonArray{QJsonObject{{"id", 1}, {"financial_statement_id", "loi-works"}}};
+        async::waitForTask(app.storage->saveCommercialStatementJson(projectId, liveTextOf(document)));
+
+        async::waitForTask(upsertMasterProgrammeFinancialStatement(*app.storage, projectId, po));
+        QVERIFY(async::waitForTask(removeFinancialStatementFromProjectJson(*app.storage, projectId, "loi-works")));
+        const QJsonObject stored = storedRow(projectId)["statement_json"].toObject();
+        QCOMPARE(stored["financial_statements"].toArray(), QJsonArray{po.toJson()});
+        QCOMPARE(stored["variations"].toArray(),
+                 (QJsonArray{QJsonObject{{"id", 1}, {"financial_statement_id", "main-works"}}}));
+        QCOMPARE(stored["valuation_invoice_entries"].toArray(), QJsonArray{});
+
+        // A member who may not see the figures neither reads the document nor overwrites it.
+        LiveCommercialApp site(variationsEmail);
+        QVERIFY(!liveFailureOf(upsertMasterProgrammeFinancialStatement(*site.storage, projectId, loi)).first.isEmpty());
+        QCOMPARE(storedRow(projectId)["statement_json"].toObject(), stored);
     }
 
     void offlineReadsGiveTheDevicesCopy() {

@@ -5,6 +5,7 @@
 #include "features/projects/data/projects_providers.h"
 
 #include "state/provider.h"
+#include "state/stream_provider.h"
 
 #include <memory>
 
@@ -26,6 +27,24 @@ inline const state::Provider<std::shared_ptr<CommercialStatementStorage>> commer
         return remote ? std::make_shared<CommercialStatementStorage>(remote) : nullptr;
     },
     state::Lifetime::KeepAlive, QStringLiteral("commercialStatementStorageProvider")};
+
+// A project's commercial document as it changes on the server: the stamped text after the first
+// read and after every change, an empty text when the row or its document is missing. A failed read
+// or a broken channel is the provider's error (the last text stays beside it) until the rows are
+// read again.
+inline const state::StreamProviderFamily<QString, QString> commercialStatementJsonStreamProvider{
+    [](state::Ref &ref, state::StreamSink<QString> sink, QString projectId) {
+        const auto storage = ref.watch(commercialStatementStorageProvider);
+        if (!storage) {
+            sink.addError(std::make_exception_ptr(AppError(commercial_messages::noBackendToFollow)));
+            return;
+        }
+        std::shared_ptr<CommercialRowsFeed> feed = storage->watchCommercialStatementJson(
+            projectId, [sink](const QString &text) { sink.add(text); },
+            [sink](const AppError &error) { sink.addError(std::make_exception_ptr(error)); });
+        ref.onDispose([feed]() mutable { feed.reset(); });
+    },
+    state::Lifetime::AutoDispose, QStringLiteral("commercialStatementJsonStreamProvider")};
 
 // The project a commercial screen shows: the same family as the project screens', so both share
 // one value per project.

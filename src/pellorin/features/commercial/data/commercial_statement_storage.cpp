@@ -176,14 +176,16 @@ QCoro::Task<QHash<QString, QString>> CommercialStatementStorage::loadCommercialS
 }
 
 std::unique_ptr<CommercialRowsFeed>
-CommercialStatementStorage::watchCommercialStatementJson(QString projectId,
-                                                         std::function<void(const QString &)> onText) {
+CommercialStatementStorage::watchCommercialStatementJson(QString projectId, std::function<void(const QString &)> onText,
+                                                         std::function<void(const AppError &)> onError) {
     return m_remote->watch(
         projectId,
         [onText](const QJsonArray &rows) {
             onText(rows.isEmpty() ? QString() : stampedText(rows.first().toObject()).value_or(QString()));
         },
-        [](const QString &) {});
+        [onError](const QString &reason) {
+            onError(AppError(commercial_messages::liveUpdatesStopped + reason + QStringLiteral(")")));
+        });
 }
 
 QCoro::Task<QString> CommercialStatementStorage::saveCommercialStatementJson(QString projectId, QString text) {

@@ -36,6 +36,11 @@ inline const QString changedSinceOpened = QStringLiteral(
     "update. Reload the latest version before saving again.");
 inline const QString missingReviewToken = QStringLiteral("This review link is missing its secure token.");
 inline const QString invalidReviewLink = QStringLiteral("This review link is invalid or no longer available.");
+// Followed by the channel's own reason and ")".
+inline const QString liveUpdatesStopped =
+    QStringLiteral("Live updates of this Financial Statement have stopped; it will refresh when they return. (");
+inline const QString noBackendToFollow =
+    QStringLiteral("This Financial Statement cannot be followed live without a connection to the server.");
 inline const QString reviewNotSubmitted = QStringLiteral("The review could not be submitted.");
 } // namespace commercial_messages
 
@@ -70,9 +75,12 @@ public:
     // Each id the server or the cache can give; never fails.
     QCoro::Task<QHash<QString, QString>> loadCommercialStatementsJson(QStringList projectIds);
     // Document texts with the read marker, one per change of the row; an empty text when the row
-    // or its document is missing. The feed lasts as long as the returned object.
+    // or its document is missing. A failed read or a broken channel reaches `onError` with a
+    // message to show; the feed carries on and delivers again once the rows are read anew. The feed
+    // lasts as long as the returned object.
     std::unique_ptr<CommercialRowsFeed> watchCommercialStatementJson(QString projectId,
-                                                                     std::function<void(const QString &)> onText);
+                                                                     std::function<void(const QString &)> onText,
+                                                                     std::function<void(const AppError &)> onError);
     // Answers the row's new revision; fails with a CommercialStatementConflict when the row is not
     // the one the text was read from.
     QCoro::Task<QString> saveCommercialStatementJson(QString projectId, QString text);

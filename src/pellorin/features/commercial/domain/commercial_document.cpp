@@ -87,6 +87,46 @@ QJsonValue firstPresent(const QJsonObject &map, std::initializer_list<const char
     return {};
 }
 
+// Any stored value as its text; `fallback` when absent or null.
+QString looseTextOr(const QJsonObject &map, const char *key, const QString &fallback) {
+    const QJsonValue value = map.value(QLatin1String(key));
+    return value.isNull() || value.isUndefined() ? fallback : looseText(value);
+}
+
+// A text the format insists on, `fallback` when absent or null.
+QString strictTextOr(const QJsonObject &map, const char *key, const QString &fallback) {
+    const QJsonValue value = map.value(QLatin1String(key));
+    return value.isNull() || value.isUndefined() ? fallback : strictText(map, key);
+}
+
+// The keys of `map` that a record does not model, kept so that a save gives them back.
+QJsonObject unmodelledKeys(const QJsonObject &map, std::initializer_list<const char *> modelled) {
+    QJsonObject out = map;
+    for (const char *key : modelled) {
+        out.remove(QLatin1String(key));
+    }
+    return out;
+}
+
+// The records of a list's maps; see mapsOf for which kinds of value fail.
+template<typename Record>
+QList<Record> commercialRecordsOf(const QJsonValue &value, bool listRequired, const char *key) {
+    QList<Record> out;
+    for (const QJsonValue &item : mapsOf(value, listRequired, key)) {
+        out.append(Record::fromJson(item.toObject()));
+    }
+    return out;
+}
+
+template<typename Record>
+QJsonArray commercialJsonOf(const QList<Record> &records) {
+    QJsonArray out;
+    for (const Record &record : records) {
+        out.append(record.toJson());
+    }
+    return out;
+}
+
 const char *const journalKeys[] = {
     "role", "status", "comment", "responder", "signature", "created_at", "rejected_value_note"};
 
@@ -154,6 +194,161 @@ QList<CommercialJournalEntry> withoutDuplicateEntries(const QList<CommercialJour
     return out;
 }
 
+CommercialBreakdownItem CommercialBreakdownItem::fromJson(const QJsonObject &map) {
+    CommercialBreakdownItem item;
+    item.id = looseTextOr(map, "id", QString::number(nowMicroseconds()));
+    item.category = looseTextOr(map, "category", item.category);
+    item.description = looseTextOr(map, "description", {});
+    item.quantity = looseTextOr(map, "quantity", item.quantity);
+    item.unit = looseTextOr(map, "unit", item.unit);
+    item.rate = looseTextOr(map, "rate", {});
+    item.otherKeys = unmodelledKeys(map, {"id", "category", "description", "quantity", "unit", "rate"});
+    return item;
+}
+
+QJsonObject CommercialBreakdownItem::toJson() const {
+    QJsonObject out = otherKeys;
+    out.insert(QStringLiteral("id"), id);
+    out.insert(QStringLiteral("category"), category);
+    out.insert(QStringLiteral("description"), description);
+    out.insert(QStringLiteral("quantity"), quantity);
+    out.insert(QStringLiteral("unit"), unit);
+    out.insert(QStringLiteral("rate"), rate);
+    return out;
+}
+
+CommercialAttachment CommercialAttachment::fromJson(const QJsonObject &map) {
+    CommercialAttachment attachment;
+    attachment.fileName = looseTextOr(map, "file_name", attachment.fileName);
+    attachment.storagePath = looseTextOr(map, "storage_path", {});
+    attachment.contentType = looseTextOr(map, "content_type", attachment.contentType);
+    const QString uploaded = looseText(map, "uploaded_at");
+    if (Instant::parse(uploaded.trimmed())) {
+        attachment.uploadedAt = uploaded;
+    }
+    attachment.otherKeys = unmodelledKeys(map, {"file_name", "storage_path", "content_type", "uploaded_at"});
+    return attachment;
+}
+
+QJsonObject CommercialAttachment::toJson() const {
+    QJsonObject out = otherKeys;
+    out.insert(QStringLiteral("file_name"), fileName);
+    out.insert(QStringLiteral("storage_path"), storagePath);
+    out.insert(QStringLiteral("content_type"), contentType);
+    out.insert(QStringLiteral("uploaded_at"), uploadedAt);
+    return out;
+}
+
+Instant CommercialAttachment::uploadedInstant() const {
+    return Instant::parse(uploadedAt.trimmed()).value_or(Instant::fromUtcMicroseconds(0));
+}
+
+CommercialCvrAllocation CommercialCvrAllocation::fromJson(const QJsonObject &map) {
+    CommercialCvrAllocation allocation;
+    allocation.id = looseTextOr(map, "id", QStringLiteral("allocation-%1").arg(nowMicroseconds()));
+    allocation.cvrLineId = looseTextOr(map, "cvr_line_id", {});
+    allocation.cvrSectionId = looseTextOr(map, "cvr_section_id", {});
+    allocation.cvrSectionName = looseTextOr(map, "cvr_section_name", {});
+    allocation.cvrLineDescription = looseTextOr(map, "cvr_line_description", {});
+    allocation.amount = looseTextOr(map, "amount", {});
+    const QJsonValue valueOnly = map.value(QLatin1String("value_only"));
+    allocation.valueOnly = valueOnly.isBool() && valueOnly.toBool();
+    allocation.otherKeys = unmodelledKeys(map, {"id", "cvr_line_id", "cvr_section_id", "cvr_section_name",
+                                                "cvr_line_description", "amount", "value_only"});
+    return allocation;
+}
+
+QJsonObject CommercialCvrAllocation::toJson() const {
+    QJsonObject out = otherKeys;
+    out.insert(QStringLiteral("id"), id);
+    out.insert(QStringLiteral("cvr_line_id"), cvrLineId);
+    out.insert(QStringLiteral("cvr_section_id"), cvrSectionId);
+    out.insert(QStringLiteral("cvr_section_name"), cvrSectionName);
+    out.insert(QStringLiteral("cvr_line_description"), cvrLineDescription);
+    out.insert(QStringLiteral("amount"), amount);
+    out.insert(QStringLiteral("value_only"), valueOnly);
+    return out;
+}
+
+namespace {
+
+const std::initializer_list<const char *> issueLogItemTexts = {"section",
+                                                               "item",
+                                                               "description",
+                                                               "requested_by",
+                                                               "requested_date",
+                                                               "bq_ref",
+                                                               "omit",
+                                                               "add",
+                                                               "status",
+                                                               "client_status",
+                                                               "client_responded_at",
+                                                               "contractor_comment",
+                                                               "contractor_updated_at"};
+
+} // namespace
+
+CommercialIssueLogItem CommercialIssueLogItem::fromJson(const QJsonObject &map) {
+    CommercialIssueLogItem out;
+    out.lineId = strictInteger(map, "line_id", 0);
+    QString *const fields[] = {&out.section,
+                               &out.item,
+                               &out.description,
+                               &out.requestedBy,
+                               &out.requestedDate,
+                               &out.bqRef,
+                               &out.omit,
+                               &out.add,
+                               &out.status,
+                               &out.clientStatus,
+                               &out.clientRespondedAt,
+                               &out.contractorComment,
+                               &out.contractorUpdatedAt};
+    qsizetype index = 0;
+    for (const char *key : issueLogItemTexts) {
+        *fields[index++] = strictText(map, key);
+    }
+    out.otherKeys = unmodelledKeys(map, issueLogItemTexts);
+    out.otherKeys.remove(QStringLiteral("line_id"));
+    return out;
+}
+
+QJsonObject CommercialIssueLogItem::toJson() const {
+    QJsonObject out = otherKeys;
+    const QString *const fields[] = {
+        &section, &item,         &description,       &requestedBy,       &requestedDate,      &bqRef, &omit, &add,
+        &status,  &clientStatus, &clientRespondedAt, &contractorComment, &contractorUpdatedAt};
+    qsizetype index = 0;
+    for (const char *key : issueLogItemTexts) {
+        out.insert(QLatin1String(key), *fields[index++]);
+    }
+    out.insert(QStringLiteral("line_id"), lineId);
+    return out;
+}
+
+CommercialIssueLogEntry CommercialIssueLogEntry::fromJson(const QJsonObject &map) {
+    CommercialIssueLogEntry entry;
+    entry.id = strictText(map, "id");
+    entry.linkLabel = strictTextOr(map, "link_label", entry.linkLabel);
+    entry.issuedAt = strictText(map, "issued_at");
+    entry.issuedBy = strictTextOr(map, "issued_by", entry.issuedBy);
+    entry.issuedTo = strictTextOr(map, "issued_to", entry.issuedTo);
+    entry.items = commercialRecordsOf<CommercialIssueLogItem>(map.value(QLatin1String("items")), false, "items");
+    entry.otherKeys = unmodelledKeys(map, {"id", "link_label", "issued_at", "issued_by", "issued_to", "items"});
+    return entry;
+}
+
+QJsonObject CommercialIssueLogEntry::toJson() const {
+    QJsonObject out = otherKeys;
+    out.insert(QStringLiteral("id"), id);
+    out.insert(QStringLiteral("link_label"), linkLabel);
+    out.insert(QStringLiteral("issued_at"), issuedAt);
+    out.insert(QStringLiteral("issued_by"), issuedBy);
+    out.insert(QStringLiteral("issued_to"), issuedTo);
+    out.insert(QStringLiteral("items"), commercialJsonOf(items));
+    return out;
+}
+
 CommercialLine CommercialLine::fromJson(const QJsonObject &map) {
     CommercialLine line;
     line.id = strictInteger(map, "id", nowMicroseconds());
@@ -163,7 +358,8 @@ CommercialLine CommercialLine::fromJson(const QJsonObject &map) {
     line.requestedDate = strictText(map, "requested_date");
     line.sourceActionId = looseText(map, "source_action_id");
     line.costTrade = looseText(map, "cost_trade");
-    line.cvrAllocations = mapsOf(map.value(QLatin1String("cvr_allocations")), true, "cvr_allocations");
+    line.cvrAllocations = commercialRecordsOf<CommercialCvrAllocation>(map.value(QLatin1String("cvr_allocations")),
+                                                                       true, "cvr_allocations");
     line.bqRef = strictText(map, "bq_ref");
     line.quantity = strictText(map, "quantity");
     line.unit = strictText(map, "unit");
@@ -195,13 +391,14 @@ CommercialLine CommercialLine::fromJson(const QJsonObject &map) {
     line.breakdownOther = looseText(map, "breakdown_other");
     line.breakdownNotes = looseText(map, "breakdown_notes");
     line.breakdownIssuedAt = looseText(map, "breakdown_issued_at");
-    line.breakdownItems = mapsOf(map.value(QLatin1String("breakdown_items")), true, "breakdown_items");
-    line.breakdownAttachments =
-        mapsOf(map.value(QLatin1String("breakdown_attachments")), true, "breakdown_attachments");
-    line.externalBreakdownAttachments =
-        mapsOf(map.value(QLatin1String("external_breakdown_attachments")), true, "external_breakdown_attachments");
-    line.approvalEvidenceAttachments =
-        mapsOf(map.value(QLatin1String("approval_evidence_attachments")), true, "approval_evidence_attachments");
+    line.breakdownItems = commercialRecordsOf<CommercialBreakdownItem>(map.value(QLatin1String("breakdown_items")),
+                                                                       true, "breakdown_items");
+    line.breakdownAttachments = commercialRecordsOf<CommercialAttachment>(
+        map.value(QLatin1String("breakdown_attachments")), true, "breakdown_attachments");
+    line.externalBreakdownAttachments = commercialRecordsOf<CommercialAttachment>(
+        map.value(QLatin1String("external_breakdown_attachments")), true, "external_breakdown_attachments");
+    line.approvalEvidenceAttachments = commercialRecordsOf<CommercialAttachment>(
+        map.value(QLatin1String("approval_evidence_attachments")), true, "approval_evidence_attachments");
     for (const QJsonValue &photo : firstPresent(map, {"photo_urls", "photoUrls", "evidence_photos"}).toArray()) {
         const QString url = looseText(photo).trimmed();
         if (!url.isEmpty()) {
@@ -227,7 +424,7 @@ QJsonObject CommercialLine::toJson() const {
                     {QStringLiteral("requested_by"), requestedBy},
                     {QStringLiteral("requested_date"), requestedDate},
                     {QStringLiteral("cost_trade"), costTrade},
-                    {QStringLiteral("cvr_allocations"), cvrAllocations},
+                    {QStringLiteral("cvr_allocations"), commercialJsonOf(cvrAllocations)},
                     {QStringLiteral("bq_ref"), bqRef},
                     {QStringLiteral("quantity"), quantity},
                     {QStringLiteral("unit"), unit},
@@ -252,10 +449,10 @@ QJsonObject CommercialLine::toJson() const {
                     {QStringLiteral("breakdown_other"), breakdownOther},
                     {QStringLiteral("breakdown_notes"), breakdownNotes},
                     {QStringLiteral("breakdown_issued_at"), breakdownIssuedAt},
-                    {QStringLiteral("breakdown_items"), breakdownItems},
-                    {QStringLiteral("breakdown_attachments"), breakdownAttachments},
-                    {QStringLiteral("external_breakdown_attachments"), externalBreakdownAttachments},
-                    {QStringLiteral("approval_evidence_attachments"), approvalEvidenceAttachments},
+                    {QStringLiteral("breakdown_items"), commercialJsonOf(breakdownItems)},
+                    {QStringLiteral("breakdown_attachments"), commercialJsonOf(breakdownAttachments)},
+                    {QStringLiteral("external_breakdown_attachments"), commercialJsonOf(externalBreakdownAttachments)},
+                    {QStringLiteral("approval_evidence_attachments"), commercialJsonOf(approvalEvidenceAttachments)},
                     {QStringLiteral("photo_urls"), QJsonArray::fromStringList(photoUrls)},
                     {QStringLiteral("financial_statement_id"), financialStatementId}};
     if (!sourceActionId.trimmed().isEmpty()) {
@@ -327,7 +524,8 @@ CommercialDocument CommercialDocument::fromJson(const QJsonObject &map) {
     for (const QJsonValue &line : mapsOf(map.value(QLatin1String("variations")), false, "variations")) {
         document.variations.append(CommercialLine::fromJson(line.toObject()));
     }
-    document.financialIssueLog = mapsOf(map.value(QLatin1String("financial_issue_log")), false, "financial_issue_log");
+    document.financialIssueLog = commercialRecordsOf<CommercialIssueLogEntry>(
+        map.value(QLatin1String("financial_issue_log")), false, "financial_issue_log");
     document.cvrRecords = mapsOf(map.value(QLatin1String("cvr_records")), true, "cvr_records");
     document.procurementSchedule = map.value(QLatin1String("procurement_schedule")).toArray();
     for (const QJsonValue &trade : map.value(QLatin1String("procurement_excluded_trades")).toArray()) {
@@ -362,7 +560,7 @@ QJsonObject CommercialDocument::toJson() const {
         }
         out.insert(key, written);
     }
-    out.insert(QStringLiteral("financial_issue_log"), financialIssueLog);
+    out.insert(QStringLiteral("financial_issue_log"), commercialJsonOf(financialIssueLog));
     out.insert(QStringLiteral("cvr_records"), cvrRecords);
     out.insert(QStringLiteral("procurement_schedule"), procurementSchedule);
     QStringList trades = procurementExcludedTrades;

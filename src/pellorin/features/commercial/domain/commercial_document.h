@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/app_error.h"
+#include "core/values/instant.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -41,11 +42,80 @@ struct CommercialJournalEntry {
 // The entries in order with later duplicates dropped.
 QList<CommercialJournalEntry> withoutDuplicateEntries(const QList<CommercialJournalEntry> &entries);
 
+// One priced item of a line's cost breakdown. Keys this model does not know are carried over.
+struct CommercialBreakdownItem {
+    QString id; // a line's item read without one gets the current time in microseconds
+    QString category = QStringLiteral("Other");
+    QString description;
+    QString quantity = QStringLiteral("1");
+    QString unit = QStringLiteral("item");
+    QString rate;
+    QJsonObject otherKeys;
+
+    static CommercialBreakdownItem fromJson(const QJsonObject &map);
+    QJsonObject toJson() const;
+};
+
+// A file attached to a line: its object in the breakdown attachments bucket. Keys this model does
+// not know are carried over.
+struct CommercialAttachment {
+    QString fileName = QStringLiteral("Supporting document");
+    QString storagePath;
+    QString contentType = QStringLiteral("application/octet-stream");
+    // As stored when it reads as a time; the start of 1970 (UTC) when missing or unreadable.
+    QString uploadedAt = QStringLiteral("1970-01-01T00:00:00.000Z");
+    QJsonObject otherKeys;
+
+    static CommercialAttachment fromJson(const QJsonObject &map);
+    QJsonObject toJson() const;
+    Instant uploadedInstant() const;
+};
+
+// The share of a variation line given to one CVR cost line. Keys this model does not know are
+// carried over.
+struct CommercialCvrAllocation {
+    QString id; // "allocation-" and the current time in microseconds when read without one
+    QString cvrLineId, cvrSectionId, cvrSectionName, cvrLineDescription, amount;
+    bool valueOnly = false; // only a stored `true` counts
+    QJsonObject otherKeys;
+
+    static CommercialCvrAllocation fromJson(const QJsonObject &map);
+    QJsonObject toJson() const;
+};
+
+// A line as it was sent with one client review link.
+struct CommercialIssueLogItem {
+    QString section;
+    qint64 lineId = 0;
+    QString item, description, requestedBy, requestedDate, bqRef, omit, add, status, clientStatus, clientRespondedAt,
+        contractorComment, contractorUpdatedAt;
+    QJsonObject otherKeys;
+
+    // Throws CommercialFormatError when a text holds another kind or `line_id` is no integer.
+    static CommercialIssueLogItem fromJson(const QJsonObject &map);
+    QJsonObject toJson() const;
+};
+
+// One client review link sent, with the lines it carried.
+struct CommercialIssueLogEntry {
+    QString id;
+    QString linkLabel = QStringLiteral("Financial statement review");
+    QString issuedAt;
+    QString issuedBy = QStringLiteral("Contractor");
+    QString issuedTo = QStringLiteral("Client");
+    QList<CommercialIssueLogItem> items;
+    QJsonObject otherKeys;
+
+    // Throws CommercialFormatError when a text holds another kind.
+    static CommercialIssueLogEntry fromJson(const QJsonObject &map);
+    QJsonObject toJson() const;
+};
+
 // A provisional-sum or variation line. Money and quantities stay texts as typed.
 struct CommercialLine {
     qint64 id = 0;
     QString item, description, requestedBy, requestedDate, sourceActionId, costTrade;
-    QJsonArray cvrAllocations;
+    QList<CommercialCvrAllocation> cvrAllocations;
     QString bqRef, quantity, unit, rate, omit, add, comments;
     QString status = QStringLiteral("Pending");
     QString clientComment, clientStatus, clientResponder, clientSignature, clientRespondedAt, contractorUpdatedAt;
@@ -56,7 +126,8 @@ struct CommercialLine {
     QString eotRequestedDays, eotAgreedDays;
     QString breakdownMaterials, breakdownLabour, breakdownPlant, breakdownSubcontractors, breakdownOverheadsProfit,
         breakdownOther, breakdownNotes, breakdownIssuedAt;
-    QJsonArray breakdownItems, breakdownAttachments, externalBreakdownAttachments, approvalEvidenceAttachments;
+    QList<CommercialBreakdownItem> breakdownItems;
+    QList<CommercialAttachment> breakdownAttachments, externalBreakdownAttachments, approvalEvidenceAttachments;
     QStringList photoUrls;
     QList<CommercialJournalEntry> communicationJournal;
     QString financialStatementId;
@@ -84,7 +155,7 @@ struct CommercialDocument {
     QList<CommercialValuationEntry> valuationEntries;
     QList<CommercialLine> provisionalSums;
     QList<CommercialLine> variations;
-    QJsonArray financialIssueLog;
+    QList<CommercialIssueLogEntry> financialIssueLog;
     QJsonArray cvrRecords;
     QJsonArray procurementSchedule;
     QStringList procurementExcludedTrades;

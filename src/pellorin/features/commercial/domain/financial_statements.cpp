@@ -84,4 +84,95 @@ QString financialStatementName(const QList<ProjectFinancialStatement> &statement
     return financial_statement_ids::projectStatementName;
 }
 
+namespace {
+
+const QString statementsKey = QStringLiteral("financial_statements");
+
+QString statementIdOf(const QJsonValue &value) { return commercial::valueText(value); }
+
+// Points every map of the list whose `key` names `from` at `to`.
+void renameStatementIn(QJsonObject &document, const QString &list, const QString &key, const QString &from,
+                       const QString &to) {
+    if (!document.value(list).isArray()) {
+        return;
+    }
+    QJsonArray items = document.value(list).toArray();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        QJsonObject item = items.at(i).toObject();
+        if (items.at(i).isObject() && statementIdOf(item.value(key)) == from) {
+            item.insert(key, to);
+            items.replace(i, item);
+        }
+    }
+    document.insert(list, items);
+}
+
+} // namespace
+
+QJsonObject newWriterCommercialDocument(bool withValuationEntries) {
+    QJsonObject document{{QStringLiteral("vat_rate"), QStringLiteral("20")},
+                         {QStringLiteral("provisional_sums"), QJsonArray()},
+                         {QStringLiteral("variations"), QJsonArray()},
+                         {QStringLiteral("financial_issue_log"), QJsonArray()}};
+    if (withValuationEntries) {
+        document.insert(QStringLiteral("valuation_invoice_entries"), QJsonArray());
+    }
+    return document;
+}
+
+QJsonObject withFinancialStatement(QJsonObject document, const ProjectFinancialStatement &statement) {
+    QJsonArray statements;
+    for (const QJsonValue &stored : document.value(statementsKey).toArray()) {
+        if (stored.isObject()) {
+            statements.append(stored);
+        }
+    }
+    QJsonObject written = statement.toJson();
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        const QJsonObject stored = statements.at(i).toObject();
+        if (statementIdOf(stored.value(QLatin1String("id"))) != statement.id) {
+            continue;
+        }
+        const QString storedName = commercial::valueText(stored.value(QLatin1String("name")));
+        if (!storedName.trimmed().isEmpty()) {
+            written.insert(QStringLiteral("name"), storedName);
+        }
+        statements.replace(i, written);
+        document.insert(statementsKey, statements);
+        return document;
+    }
+    statements.append(written);
+    document.insert(statementsKey, statements);
+    return document;
+}
+
+QJsonObject withoutFinancialStatement(QJsonObject document, const QString &statementId) {
+    if (statementId.isEmpty()) {
+        return document; // no statement has an empty id; lines without one stay unassigned
+    }
+    QString replacement;
+    if (document.value(statementsKey).isArray()) {
+        QJsonArray kept;
+        bool replacementFound = false;
+        for (const QJsonValue &stored : document.value(statementsKey).toArray()) {
+            const QString id = statementIdOf(stored.toObject().value(QLatin1String("id")));
+            if (stored.isObject() && id == statementId) {
+                continue;
+            }
+            if (stored.isObject() && !replacementFound && !id.isEmpty()) {
+                replacement = id;
+                replacementFound = true;
+            }
+            kept.append(stored);
+        }
+        document.insert(statementsKey, kept);
+    }
+    renameStatementIn(document, QStringLiteral("valuation_invoice_entries"), QStringLiteral("work_package"),
+                      statementId, replacement);
+    for (const QString &lines : {QStringLiteral("provisional_sums"), QStringLiteral("variations")}) {
+        renameStatementIn(document, lines, QStringLiteral("financial_statement_id"), statementId, replacement);
+    }
+    return document;
+}
+
 } // namespace pellorin

@@ -34,4 +34,17 @@ inline const QString projectStatementName = QStringLiteral("Project financial st
 QList<ProjectFinancialStatement> projectFinancialStatements(const Project &project, const QJsonObject &document);
 QString financialStatementName(const QList<ProjectFinancialStatement> &statements, const QString &id);
 
+// The document a writer other than the statement screen starts from when the project has none;
+// the master programme's also holds an empty list of valuation entries.
+QJsonObject newWriterCommercialDocument(bool withValuationEntries);
+
+// The document with the statement recorded: a stored statement with its id is replaced by it,
+// keeping the stored name when that is not blank; otherwise it is added at the end. Every other
+// key is kept.
+QJsonObject withFinancialStatement(QJsonObject document, const ProjectFinancialStatement &statement);
+
+// The document without the statements of that id; the lines and valuation entries that named it
+// name the first remaining statement instead (empty when none remains). Every other key is kept.
+QJsonObject withoutFinancialStatement(QJsonObject document, const QString &statementId);
+
 } // namespace pellorin
