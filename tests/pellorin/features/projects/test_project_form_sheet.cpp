@@ -609,6 +609,8 @@ private Q_SLOTS:
         FormFixture f;
         ProjectFormSheet *form = f.openNew();
         QTRY_COMPARE(form->suggestionNames(), QStringList{"Acme Homes"});
+        // The popup shows the details under the name; choosing takes the name alone.
+        QCOMPARE(form->suggestionTexts(), QStringList{QStringLiteral("Acme Homes\nJo Smith · 0161 000")});
         type(form, "Client Company / Name", "zz");
         QCOMPARE(form->suggestionNames(), QStringList());
         type(form, "Client Company / Name", "ACME homes");

@@ -31,13 +31,16 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
-#include <QStringListModel>
+#include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace pellorin {
 
 namespace {
+
+// The role that holds a client suggestion's name, which the field takes when it is chosen.
+constexpr int suggestionNameRole = Qt::UserRole + 1;
 
 constexpr auto kDeliveryLimit = std::chrono::seconds(20);
 
@@ -365,8 +368,10 @@ QWidget *ProjectFormSheet::clientSection() {
     column->setSpacing(8);
     m_clientName = addField(column, QStringLiteral("Client Company / Name"), nullptr);
     m_clientName->setText(m_form.clientName);
-    m_suggestions = new QStringListModel(this);
+    // The popup shows each client's name over its details; the field takes the name alone.
+    m_suggestions = new QStandardItemModel(this);
     m_completer = new QCompleter(m_suggestions, this);
+    m_completer->setCompletionRole(suggestionNameRole);
     m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     m_completer->setCaseSensitivity(Qt::CaseInsensitive);
     m_clientName->setCompleter(m_completer);
@@ -727,16 +732,38 @@ void ProjectFormSheet::updateSuggestions() {
     m_offered = m_form.knownClients.isEmpty()
                     ? QList<ProjectClientProfile>()
                     : projectformrules::clientSuggestions(m_form.knownClients, m_clientName->text());
-    QStringList names;
+    QStringList shown;
     for (const ProjectClientProfile &client : std::as_const(m_offered)) {
-        names << client.name;
+        const QString details = projectformrules::clientSuggestionDetails(client);
+        shown << (details.isEmpty() ? client.name : client.name + u'\n' + details);
     }
-    if (m_suggestions->stringList() != names) {
-        m_suggestions->setStringList(names);
+    if (suggestionTexts() == shown) {
+        return;
+    }
+    m_suggestions->clear();
+    for (qsizetype i = 0; i < m_offered.size(); ++i) {
+        auto *item = new QStandardItem(shown.at(i));
+        item->setData(m_offered.at(i).name, suggestionNameRole);
+        item->setEditable(false);
+        m_suggestions->appendRow(item);
     }
 }
 
-QStringList ProjectFormSheet::suggestionNames() const { return m_suggestions->stringList(); }
+QStringList ProjectFormSheet::suggestionNames() const {
+    QStringList names;
+    for (int row = 0; row < m_suggestions->rowCount(); ++row) {
+        names << m_suggestions->item(row)->data(suggestionNameRole).toString();
+    }
+    return names;
+}
+
+QStringList ProjectFormSheet::suggestionTexts() const {
+    QStringList texts;
+    for (int row = 0; row < m_suggestions->rowCount(); ++row) {
+        texts << m_suggestions->item(row)->text();
+    }
+    return texts;
+}
 
 void ProjectFormSheet::chooseKnownClient(const ProjectClientProfile &client) {
     m_form.applyKnownClient(client);

@@ -21,7 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
-class QStringListModel;
+class QStandardItemModel;
 class QToolButton;
 
 namespace pellorin {
@@ -107,6 +107,8 @@ public:
     QString requestId() const { return m_requestId; }
     std::optional<QString> leadId() const { return m_leadId; }
     QStringList suggestionNames() const;
+    // The suggestions as the popup shows them: the name, and under it the client's details.
+    QStringList suggestionTexts() const;
 
     // The form's controls, for its tests.
     QLineEdit *field(const QString &label) const { return m_fields.value(label); }
@@ -176,7 +178,7 @@ private:
     QPushButton *m_days = nullptr;
     QLineEdit *m_clientName = nullptr;
     QCompleter *m_completer = nullptr;
-    QStringListModel *m_suggestions = nullptr;
+    QStandardItemModel *m_suggestions = nullptr;
     QList<ProjectClientProfile> m_offered;
     QLabel *m_clientHint = nullptr;
     QWidget *m_background = nullptr;
