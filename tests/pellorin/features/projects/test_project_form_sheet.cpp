@@ -20,6 +20,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <QToolButton>
+
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -603,6 +605,45 @@ private Q_SLOTS:
             QCOMPARE(f.announced.last(),
                      QStringLiteral("Project added as Pre-start. It is now available on mobile and desktop."));
         }
+    }
+
+    // In the site app the sections fold: the details and the client start open, the rest closed;
+    // the desktop form has no folding.
+    void siteAppSectionsFold() {
+        FormFixture f;
+        ProjectFormOptions options;
+        options.workspaceId = "w1";
+        options.mobile = true;
+        ProjectFormSheet *form = f.open(options);
+        runQueuedWork();
+        QStringList open;
+        QStringList closed;
+        QToolButton *background = nullptr;
+        for (QToolButton *toggle : form->findChildren<QToolButton *>("sectionToggle")) {
+            const QString name = toggle->accessibleName();
+            if (toggle->isChecked()) {
+                open << name.mid(QStringLiteral("Collapse ").size());
+            } else {
+                closed << name.mid(QStringLiteral("Expand ").size());
+            }
+            if (name.endsWith(QStringLiteral("Project Background (Optional)"))) {
+                background = toggle;
+            }
+        }
+        QCOMPARE(open, QStringList({"Project Details & Dates", "Client Details"}));
+        QVERIFY(closed.contains("Commercial Baseline"));
+        QVERIFY(closed.contains("Project Background (Optional)"));
+        QVERIFY(form->field("Project Name")->isVisibleTo(form));
+        QLineEdit *nextAction = form->field("Current Status / Next Action");
+        QVERIFY(nextAction && !nextAction->isVisibleTo(form));
+        QVERIFY(background);
+        background->click();
+        QVERIFY(nextAction->isVisibleTo(form));
+        QCOMPARE(background->accessibleName(), QStringLiteral("Collapse Project Background (Optional)"));
+
+        FormFixture desk;
+        ProjectFormSheet *desktop = desk.openNew();
+        QVERIFY(desktop->findChildren<QToolButton *>("sectionToggle").isEmpty());
     }
 
     void clientSuggestionsAndTheExactMatch() {

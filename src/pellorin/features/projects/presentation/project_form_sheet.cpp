@@ -15,6 +15,7 @@
 #include "shared/kit/dialog_result.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/material_symbols.h"
+#include "shared/portal/portal_theme.h"
 #include "shared/kit/panel_header.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
@@ -285,6 +286,24 @@ QWidget *ProjectFormSheet::section(const QString &icon, const QString &title, QW
     head->addWidget(roleLabel(title, QStringLiteral("section"), false), 1);
     column->addLayout(head);
     column->addWidget(content);
+    if (m_options.mobile) {
+        // In the site app every section folds; only the details and the client start open.
+        auto *toggle = new QToolButton;
+        toggle->setObjectName(QStringLiteral("sectionToggle"));
+        toggle->setAutoRaise(true);
+        toggle->setCheckable(true);
+        head->addWidget(toggle);
+        const auto showOpen = [toggle, content, title](bool open) {
+            content->setVisible(open);
+            toggle->setIcon(materialIcon(open ? u"expand_less" : u"expand_more", PortalTheme::bodyText(toggle), 22));
+            toggle->setAccessibleName((open ? QStringLiteral("Collapse ") : QStringLiteral("Expand ")) + title);
+        };
+        const bool startsOpen =
+            title == QLatin1String("Project Details & Dates") || title == QLatin1String("Client Details");
+        toggle->setChecked(startsOpen);
+        showOpen(startsOpen);
+        connect(toggle, &QToolButton::toggled, content, showOpen);
+    }
     return new PortalPanel(body, QMargins(16, 14, 16, 16));
 }
 
