@@ -127,9 +127,6 @@ QJsonArray commercialJsonOf(const QList<Record> &records) {
     return out;
 }
 
-const char *const journalKeys[] = {
-    "role", "status", "comment", "responder", "signature", "created_at", "rejected_value_note"};
-
 } // namespace
 
 CommercialJournalEntry CommercialJournalEntry::fromJson(const QJsonObject &map) {
@@ -143,14 +140,11 @@ CommercialJournalEntry CommercialJournalEntry::fromJson(const QJsonObject &map) 
     entry.createdAt =
         map.contains(QLatin1String("created_at")) ? strictText(map, "created_at") : strictText(map, "responded_at");
     entry.rejectedValueNote = strictText(map, "rejected_value_note");
-    for (auto it = map.begin(); it != map.end(); ++it) {
-        bool known = it.key() == QLatin1String("responded_at") && !map.contains(QLatin1String("created_at"));
-        for (const char *key : journalKeys) {
-            known = known || it.key() == QLatin1String(key);
-        }
-        if (!known) {
-            entry.otherKeys.insert(it.key(), it.value());
-        }
+    entry.otherKeys = unmodelledKeys(
+        map, {"role", "status", "comment", "responder", "signature", "created_at", "rejected_value_note"});
+    // An older entry's "responded_at" became its "created_at".
+    if (!map.contains(QLatin1String("created_at"))) {
+        entry.otherKeys.remove(QLatin1String("responded_at"));
     }
     return entry;
 }
