@@ -47,6 +47,15 @@ struct ItemRecord {
     bool operator==(const ItemRecord &) const = default;
 };
 
+bool showsLabel(const QWidget *sheet, const QString &text) {
+    for (const QLabel *label : sheet->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(sheet) && label->text() == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
 class SiteKitTest : public QObject {
     Q_OBJECT
 
@@ -309,11 +318,8 @@ private Q_SLOTS:
         QTRY_COMPARE(queue->refreshedAll, 1);
         QPushButton *retry = sheet->findChild<QPushButton *>(QStringLiteral("retrySync"));
         QTRY_VERIFY(!retry->isEnabled());
-        bool allSynced = false;
-        for (QLabel *label : sheet->findChildren<QLabel *>()) {
-            allSynced |= label->isVisibleTo(sheet) && label->text() == QLatin1String("All updates synced.");
-        }
-        QVERIFY(allSynced);
+        // A label added to a shown layout is shown on the next turn of the event loop.
+        QTRY_VERIFY(showsLabel(sheet, QStringLiteral("All updates synced.")));
         sheet->reject();
     }
 

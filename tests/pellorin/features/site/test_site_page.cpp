@@ -96,8 +96,11 @@ struct PageFixture {
         state::setState(container, pageProjectsAnswer, std::move(projects));
         runQueuedWork();
     }
+    // The shown widget with this name once the page has settled: widgets a layout gains while it is
+    // shown appear on the next turn of the event loop.
     template<typename T = QWidget>
     T *find(const QString &name) const {
+        runQueuedWork();
         for (T *widget : page->findChildren<T *>(name)) {
             if (widget->isVisibleTo(page)) {
                 return widget;
@@ -109,11 +112,16 @@ struct PageFixture {
         const MobileEmpty *empty = find<MobileEmpty>(QStringLiteral("mobileEmpty"));
         return empty ? empty->title() : QString();
     }
-    void click(const QString &name) {
+    // False when no shown button has this name (the caller verifies it).
+    [[nodiscard]] bool click(const QString &name) {
         QPushButton *button = find<QPushButton>(name);
-        QVERIFY2(button, qPrintable(name));
+        if (!button) {
+            qWarning("no shown button %s", qPrintable(name));
+            return false;
+        }
         button->click();
         runQueuedWork();
+        return true;
     }
 };
 
@@ -175,8 +183,9 @@ private Q_SLOTS:
             if (size.width() >= 1000) {
                 page->setProjectListOpen(true);
             }
+            runQueuedWork();
         }
-        fixture.click(control);
+        QVERIFY(fixture.click(control));
         QCOMPARE(fixture.navigation.log.last(), QStringLiteral("replace /mobile/projects/p3"));
         QCOMPARE(page->selectedProjectId(), std::optional<QString>("p3"));
         QCOMPARE(page->currentScreen(), site::SiteScreen::projectHub);
@@ -188,12 +197,12 @@ private Q_SLOTS:
     void leavingTheProjectGoesBackToTheChoice() {
         PageFixture fixture;
         MobileSiteAppPage *page = fixture.open(QSize(1024, 768), QStringLiteral("p1"));
-        fixture.click(QStringLiteral("siteHubChangeProject"));
+        QVERIFY(fixture.click(QStringLiteral("siteHubChangeProject")));
         QCOMPARE(fixture.navigation.log.last(), QStringLiteral("replace /mobile"));
         QCOMPARE(page->selectedProjectId(), std::nullopt);
         QCOMPARE(fixture.emptyTitle(), QStringLiteral("Choose a project"));
-        fixture.click(QStringLiteral("tablet-project-row-p2"));
-        fixture.click(QStringLiteral("tablet-all-projects"));
+        QVERIFY(fixture.click(QStringLiteral("tablet-project-row-p2")));
+        QVERIFY(fixture.click(QStringLiteral("tablet-all-projects")));
         QCOMPARE(fixture.navigation.log.last(), QStringLiteral("replace /mobile"));
         QVERIFY(page->projectListOpen());
     }
@@ -227,7 +236,7 @@ private Q_SLOTS:
         PageFixture fixture;
         MobileSiteAppPage *page = fixture.open(QSize(1024, 768), std::nullopt);
         if (!filter.isEmpty()) {
-            fixture.click(filter);
+            QVERIFY(fixture.click(filter));
         }
         page->searchField()->setText(query);
         runQueuedWork();
@@ -258,7 +267,7 @@ private Q_SLOTS:
         QVERIFY(fixture.find(QStringLiteral("tablet-project-selector")));
         QVERIFY(!fixture.find(QStringLiteral("tablet-return-hub")));
         page->openScreen(site::SiteScreen::reports);
-        fixture.click(QStringLiteral("tablet-return-hub"));
+        QVERIFY(fixture.click(QStringLiteral("tablet-return-hub")));
         QCOMPARE(page->currentScreen(), site::SiteScreen::projectHub);
         QVERIFY(!fixture.find(QStringLiteral("tablet-return-hub")));
     }
@@ -266,10 +275,10 @@ private Q_SLOTS:
     void theSimpleNavigationOpensEachScreen() {
         PageFixture fixture;
         MobileSiteAppPage *page = fixture.open(QSize(844, 390), QStringLiteral("p1"));
-        fixture.click(QStringLiteral("simple-screen-Change Control"));
+        QVERIFY(fixture.click(QStringLiteral("simple-screen-Change Control")));
         QCOMPARE(page->currentScreen(), site::SiteScreen::variations);
         QVERIFY(fixture.find(QStringLiteral("siteScreenStandIn")));
-        fixture.click(QStringLiteral("simple-screen-Project overview"));
+        QVERIFY(fixture.click(QStringLiteral("simple-screen-Project overview")));
         QCOMPARE(page->currentScreen(), site::SiteScreen::projectHub);
     }
 
@@ -303,7 +312,7 @@ private Q_SLOTS:
     void theNavigationKeepsItsStateAcrossNarrowAndWide() {
         PageFixture fixture;
         MobileSiteAppPage *page = fixture.open(QSize(1024, 768), std::nullopt);
-        fixture.click(QStringLiteral("tablet-filter-planned"));
+        QVERIFY(fixture.click(QStringLiteral("tablet-filter-planned")));
         page->searchField()->setText(QStringLiteral("dep"));
         fixture.resize(QSize(600, 768));
         QVERIFY(!page->panes()->navigation()->isVisibleTo(page));

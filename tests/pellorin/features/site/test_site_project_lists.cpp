@@ -61,11 +61,12 @@ struct ListsFixture {
                 if (deliveryFails) {
                     throw AppError(QStringLiteral("Loading the projects timed out."));
                 }
-                co_return delivery;
+                co_return QList<Project>(delivery);
             }));
-        container.overrideProvider(mobileTenderProjectsProvider,
-                                   state::FutureProvider<QList<Project>>(
-                                       [this](state::Ref &) -> QCoro::Task<QList<Project>> { co_return tender; }));
+        container.overrideProvider(
+            mobileTenderProjectsProvider,
+            state::FutureProvider<QList<Project>>(
+                [this](state::Ref &) -> QCoro::Task<QList<Project>> { co_return QList<Project>(tender); }));
     }
     ~ListsFixture() { detail::resetAppPlatform({}); }
 
@@ -148,7 +149,7 @@ private Q_SLOTS:
         ListsFixture fixture;
         waitForStore();
         Project archived = listProject("p9", "Archived");
-        archived.archivedAt = QDateTime(QDate(2026, 1, 2), QTime(9, 0), QTimeZone::UTC);
+        archived.archivedAt = QDateTime(QDate(2026, 1, 2), QTime(9, 0), Qt::UTC);
         async::waitForTask(writeAppSetting(site::siteProjectCopyKey("u1"),
                                            site::encodeSiteProjectCopy({listProject("c1", "Copy of u1"), archived})));
         async::waitForTask(writeAppSetting(site::siteProjectCopyKey("u2"),

@@ -134,7 +134,7 @@ private Q_SLOTS:
     void dayHelpers() {
         const QDateTime lateLocal(QDate(2024, 3, 5), QTime(23, 59), Qt::LocalTime);
         QCOMPARE(mobileDateOnly(lateLocal), QDateTime(QDate(2024, 3, 5), QTime(0, 0), Qt::LocalTime));
-        const QDateTime lateUtc(QDate(2024, 3, 5), QTime(23, 30), QTimeZone::UTC);
+        const QDateTime lateUtc(QDate(2024, 3, 5), QTime(23, 30), Qt::UTC);
         QCOMPARE(mobileDateOnly(lateUtc), QDateTime(QDate(2024, 3, 5), QTime(0, 0), Qt::LocalTime));
         QCOMPARE(mobileEndOfDay(QDateTime(QDate(2024, 2, 29), QTime(8, 0), Qt::LocalTime)),
                  QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999), Qt::LocalTime));

@@ -81,11 +81,14 @@ QCoro::Task<> MobileReportPackButton::openPack() {
     const OpenAction open = m_open;
     bool failed = false;
     try {
-        co_await open([self] {
+        // Named apart from the await: g++ 12 frees the captures of a lambda built inside one twice.
+        const std::function<void()> ready = [self] {
             if (self) {
                 self->setOpening(false);
             }
-        });
+        };
+        QCoro::Task<> opening = open(ready);
+        co_await std::move(opening);
     } catch (const std::exception &) {
         failed = true;
     }
