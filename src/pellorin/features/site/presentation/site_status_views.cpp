@@ -150,8 +150,15 @@ TabletEmptyPanel::TabletEmptyPanel(QString symbol, QString title, QString messag
     auto *text = mobileText(message, 14, QFont::Normal, QColor::fromRgba(site::palette::mutedText));
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
+    // Centred by stretches rather than an alignment flag: an aligned widget gets its width hint and
+    // its wrapped texts are then squeezed to one line.
+    panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *centred = new QHBoxLayout;
+    centred->addStretch();
+    centred->addWidget(panel, 4);
+    centred->addStretch();
     outer->addStretch();
-    outer->addWidget(panel, 0, Qt::AlignHCenter);
+    outer->addLayout(centred);
     outer->addStretch();
 }
 
