@@ -3,6 +3,10 @@
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
 #include "core/navigation/page_registry.h"
+#include "core/platform/file_download.h"
+#include "features/action_log/domain/meeting_actions.h"
+#include "features/design/data/design_register_pdf_service.h"
+#include "features/programme/data/programme_defaults_providers.h"
 #include "features/projects/data/checklist_templates_providers.h"
 #include "features/projects/data/health_check_providers.h"
 #include "features/projects/data/projects_providers.h"
@@ -207,10 +211,13 @@ ProjectHealthCheckPage::ProjectHealthCheckPage(QString projectId, int defaultSta
             edit(*p, std::nullopt);
         }
     });
-    // The register PDF this exports to is built by the design register; until it is installed the
-    // page says so instead of writing a different document.
-    connect(exportView, &QPushButton::clicked, this,
-            [this] { showTransientMessage(this, QStringLiteral("Could not export the health check. Please retry.")); });
+    connect(exportView, &QPushButton::clicked, this, [this] {
+        if (const auto p = project()) {
+            exportChecks(*p, m_shown);
+        } else {
+            showTransientMessage(this, QStringLiteral("Could not export the health check. Please retry."));
+        }
+    });
     connect(m_outstanding, &QPushButton::toggled, this, [this](bool on) {
         m_filter.setOutstandingOnly(on);
         rebuild();
@@ -375,6 +382,7 @@ void ProjectHealthCheckPage::rebuildChecks(const Project &project, const QList<P
         delete item->widget();
         delete item;
     }
+    m_shown.clear();
     const QList<ProjectActionItem> visible = visibleHealthChecks(checks, m_filter, defaultStage);
     if (visible.isEmpty()) {
         m_list->addWidget(roleLabel(QStringLiteral("No checks to display."), QStringLiteral("muted")));
@@ -391,6 +399,7 @@ void ProjectHealthCheckPage::rebuildChecks(const Project &project, const QList<P
                 headed = true;
             }
             m_list->addWidget(checkRow(project, check));
+            m_shown << check;
         }
     }
 }
@@ -519,6 +528,41 @@ QCoro::Task<> ProjectHealthCheckPage::start(Project project) {
     }
     if (page) {
         page->setBusy(false);
+    }
+}
+
+QCoro::Task<> ProjectHealthCheckPage::exportChecks(Project project, QList<ProjectActionItem> checks) {
+    QPointer<ProjectHealthCheckPage> page = this;
+    state::ProviderContainer *container = state::providerContainerOf(this);
+    if (!container) {
+        co_return;
+    }
+    QPointer<state::ProviderContainer> scope = container;
+    try {
+        auto loading = state::notifierOf(*scope, programmeTitleDefaultsProvider).load();
+        co_await std::move(loading);
+        if (!scope) {
+            co_return;
+        }
+        const ProgrammeTitleDefaults titleDefaults = scope->read(programmeTitleDefaultsProvider);
+        QList<DesignRecord> rows;
+        DesignRegisterPdfOptions options;
+        options.healthChecklist = true;
+        options.reportTitle = QStringLiteral("Project Health Check");
+        for (const ProjectActionItem &check : checks) {
+            const DesignRecord row = meetingActionRow(check, project);
+            options.recordGroupLabels.insert(row.id, health::stageHeading(healthMilestone(check)));
+            rows << row;
+        }
+        auto building = DesignRegisterPdfService::build(titleDefaults, project, rows, options);
+        const QByteArray bytes = co_await std::move(building);
+        auto saving = downloadBinaryFile(bytes, QStringLiteral("Pellorin-project-health-check.pdf"),
+                                         QStringLiteral("application/pdf"));
+        co_await std::move(saving);
+    } catch (...) {
+        if (page) {
+            showTransientMessage(page, QStringLiteral("Could not export the health check. Please retry."));
+        }
     }
 }
 
