@@ -1,6 +1,7 @@
--- A project's commercial document is read only by the company's administrators and by members
--- allowed to see commercial figures: a project assignment's own commercial flag, or the right to
--- manage users or allocate projects, no longer opens it on its own.
+-- A project's commercial document is read and written only by the company's administrators and by
+-- members allowed to see commercial figures: a project assignment's own commercial flag, or the
+-- right to manage users or allocate projects, no longer opens it on its own. The review link and
+-- the variation procedures keep their own checks.
 
 create or replace function app_private.can_read_commercial_document(p_project_id uuid) returns boolean
 language sql stable security definer
@@ -17,5 +18,6 @@ revoke all on function app_private.can_read_commercial_document(uuid) from publi
 grant execute on function app_private.can_read_commercial_document(uuid) to authenticated, service_role;
 
 create policy commercial_statements_commercial_members on public.commercial_statements as restrictive
-  for select to authenticated
-  using ((select app_private.can_read_commercial_document(project_id)));
+  for all to authenticated
+  using ((select app_private.can_read_commercial_document(project_id)))
+  with check ((select app_private.can_read_commercial_document(project_id)));

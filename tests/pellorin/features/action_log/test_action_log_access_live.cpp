@@ -116,6 +116,11 @@ private Q_SLOTS:
         QVERIFY(!b.join(adminId, workspaceId, userEmail, "Uri User", "user").first.isEmpty());
         const QString inactiveId = b.join(adminId, workspaceId, inactiveEmail, "Ina Inactive", "manager").second;
         QVERIFY(!managerId.isEmpty() && !inactiveId.isEmpty());
+        // A manager who may allocate projects sees the whole register; this one sees only assignments.
+        const Reply narrowed =
+            b.send("PATCH", "/rest/v1/workspace_members?id=eq." + b.memberRowOf(managerId),
+                   QJsonObject{{"can_assign_projects", false}, {"can_manage_users", false}}, b.serviceKey);
+        QVERIFY2(narrowed.status == 200, narrowed.body.constData());
         // The manager's assignment carries the commercial flag of the project; the member does not.
         const Reply assigned = b.send("POST", "/rest/v1/project_assignments",
                                       QJsonObject{{"project_id", assignedProject},

@@ -265,8 +265,8 @@ private Q_SLOTS:
     void failedCommercialReadLeavesTheProgrammeLine() {
         LogFixture fixture;
         fixture.remote->tables["projects"] = QJsonArray{projectRow("p-1", "Alpha")};
-        fixture.remote->tables["programme_tasks"] =
-            QJsonArray{QJsonObject{{"id", "t-1"}, {"project_id", "p-1"}, {"progress_percentage", 40}}};
+        fixture.remote->tables["programme_tasks"] = QJsonArray{
+            QJsonObject{{"id", "t-1"}, {"project_id", "p-1"}, {"task_name", "Drainage"}, {"progress_percentage", 40}}};
         fixture.remote->failing = {"commercial_statements"};
         const ActionProjectSummary summary = fixture.value(
             actionProjectSummaryProvider(ActionSummaryProject{Project::fromJson(projectRow("p-1", "Alpha"))}));
@@ -381,9 +381,11 @@ private Q_SLOTS:
             QJsonArray{projectRow("p-1", "Alpha"), tenderProjectRow("p-3", "Harbour tender")};
         QCOMPARE(fixture.failureOf(actionLogProjectProvider("p-1")), QString("Project review is unavailable"));
         QCOMPARE(fixture.value(actionLogProjectProvider("p-3")).projectName, QString("Harbour tender"));
-        fixture.member = memberOf(CompanyRole::user, false);
-        fixture.container.invalidate(currentWorkspaceMemberProvider);
-        QCOMPARE(fixture.failureOf(actionLogProjectProvider("p-3")), QString("Project review is unavailable"));
+        // A plain user may not review even a tender workspace.
+        LogFixture plain;
+        plain.member = memberOf(CompanyRole::user, false);
+        plain.remote->tables["projects"] = fixture.remote->tables["projects"];
+        QCOMPARE(plain.failureOf(actionLogProjectProvider("p-3")), QString("Project review is unavailable"));
     }
 };
 

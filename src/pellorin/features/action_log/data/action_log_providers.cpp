@@ -60,7 +60,7 @@ QCoro::Task<typename P::Value::ValueType> awaitProvider(state::Ref &ref, P provi
     co_return co_await ref.watchFuture(provider);
 }
 
-QList<QJsonObject> objectsOf(const QJsonArray &rows) {
+QList<QJsonObject> rowObjectsOf(const QJsonArray &rows) {
     QList<QJsonObject> objects;
     objects.reserve(rows.size());
     for (const QJsonValue &row : rows) {
@@ -69,21 +69,21 @@ QList<QJsonObject> objectsOf(const QJsonArray &rows) {
     return objects;
 }
 
-QString textAt(const QJsonObject &row, const char *key) {
+QString portfolioText(const QJsonObject &row, const char *key) {
     return rows::textForm(row.value(QLatin1String(key))).value_or(QString());
 }
 
 QList<QJsonObject> rowsOfProject(const QList<QJsonObject> &rows, const QString &projectId) {
     QList<QJsonObject> mine;
     for (const QJsonObject &row : rows) {
-        if (textAt(row, "project_id") == projectId) {
+        if (portfolioText(row, "project_id") == projectId) {
             mine << row;
         }
     }
     return mine;
 }
 
-std::optional<double> decimalOf(const QJsonValue &value) {
+std::optional<double> rowDecimal(const QJsonValue &value) {
     if (value.isDouble()) {
         return value.toDouble();
     }
@@ -125,8 +125,9 @@ QList<ProjectActionItem> meetingRecords(QList<ProjectActionItem> records, const 
 
 std::optional<double> tenderMarginOf(const QList<QJsonObject> &tenderRows, const QString &projectId) {
     for (const QJsonObject &row : tenderRows) {
-        if (textAt(row, "won_project_id") == projectId || textAt(row, "planning_project_id") == projectId) {
-            return decimalOf(row.value(QLatin1String("tender_margin")));
+        if (portfolioText(row, "won_project_id") == projectId ||
+            portfolioText(row, "planning_project_id") == projectId) {
+            return rowDecimal(row.value(QLatin1String("tender_margin")));
         }
     }
     return std::nullopt;
@@ -208,7 +209,7 @@ QCoro::Task<QSet<QString>> tenderWorkspaceIds(state::Ref &ref) {
     const QJsonArray rows = co_await std::move(read);
     QSet<QString> ids;
     for (const QJsonValue &row : rows) {
-        ids.insert(textAt(row.toObject(), "id"));
+        ids.insert(portfolioText(row.toObject(), "id"));
     }
     co_return ids;
 }
@@ -265,7 +266,7 @@ QCoro::Task<QList<QJsonObject>> portfolioBatch(state::Ref &ref, QString table) {
         }
         auto read = actionlogreads::readAll(remote, actionlogreads::portfolioBatch(table, ids));
         const QJsonArray rows = co_await std::move(read);
-        all << objectsOf(rows);
+        all << rowObjectsOf(rows);
     }
     if (table == QLatin1String("commercial_statements")) {
         co_return cache->decodeColumn(table, all, QStringLiteral("statement_json"));
@@ -407,7 +408,7 @@ QCoro::Task<QList<ProjectActionItem>> noticeActions(state::Ref &ref, QString pro
     if (!state) {
         throw AppError(QStringLiteral("Notice register could not be read"));
     }
-    const Instant updated = Instant::parse(textAt(mine.first(), "updated_at")).value_or(Instant());
+    const Instant updated = Instant::parse(portfolioText(mine.first(), "updated_at")).value_or(Instant());
     co_return projectNoticeActions(projectId, *state, updated);
 }
 
@@ -542,7 +543,7 @@ QCoro::Task<QList<QJsonObject>> projectSourceRows(state::Ref &ref, QString table
     }
     auto reading = actionlogreads::readAll(requireRemote(ref), read);
     const QJsonArray rows = co_await std::move(reading);
-    co_return objectsOf(rows);
+    co_return rowObjectsOf(rows);
 }
 
 QCoro::Task<QList<DesignActionGroup>> projectGroups(state::Ref &ref, QString projectId) {
@@ -582,8 +583,8 @@ QCoro::Task<QList<DesignActionGroup>> projectGroups(state::Ref &ref, QString pro
 
     ProjectGroupSources sources;
     sources.project = projectRows.isEmpty() ? listed : Project::fromJson(projectRows.first());
-    sources.tenderWorkspace = !projectRows.isEmpty() &&
-                              textAt(projectRows.first(), "project_visibility") == QLatin1String("tender_workspace");
+    sources.tenderWorkspace = !projectRows.isEmpty() && portfolioText(projectRows.first(), "project_visibility") ==
+                                                            QLatin1String("tender_workspace");
     sources.now = now;
     sources.designRecords = designs;
     const bool live = isLiveActionProject(sources.project, sources.tenderWorkspace);
@@ -614,7 +615,7 @@ QCoro::Task<QList<DesignActionGroup>> projectGroups(state::Ref &ref, QString pro
         for (const QJsonObject &row : delayRows) {
             if (const auto state = actionDocumentObject(row.value(QLatin1String("state_json")))) {
                 sources.noticeActions << projectNoticeActions(
-                    projectId, *state, Instant::parse(textAt(row, "updated_at")).value_or(Instant()));
+                    projectId, *state, Instant::parse(portfolioText(row, "updated_at")).value_or(Instant()));
             }
         }
     }
@@ -629,10 +630,10 @@ QCoro::Task<QList<DesignActionGroup>> projectGroups(state::Ref &ref, QString pro
     sources.designClosings = designClosures(history, names, designIds);
     if (sources.tenderWorkspace) {
         sources.tenderPhase =
-            tenderActionPhase(tenderRows.isEmpty() ? QString() : textAt(tenderRows.first(), "status"));
+            tenderActionPhase(tenderRows.isEmpty() ? QString() : portfolioText(tenderRows.first(), "status"));
     } else if (sources.project.status == ProjectStatus::active) {
         const std::optional<double> margin =
-            tenderRows.isEmpty() ? std::nullopt : decimalOf(tenderRows.first().value(QLatin1String("tender_margin")));
+            tenderRows.isEmpty() ? std::nullopt : rowDecimal(tenderRows.first().value(QLatin1String("tender_margin")));
         sources.summary =
             buildActionProjectSummary(sources.project, sources.programmeTasks, now, margin, commercial, document);
     }

@@ -51,7 +51,7 @@ namespace actionlogreads {
 
 namespace {
 
-const QString recordColumns = QStringLiteral(
+const QString actionRecordColumns = QStringLiteral(
     "id,project_id,workspace_id,reference,source,category,title,details,owner_type,owner_name,owner_company,"
     "raised_at,due_at,closed_at,status,priority,risk_allocation,linked_commercial_reference,client_status,"
     "client_journal,tags,created_at,updated_at");
@@ -100,7 +100,7 @@ ActionLogRead tenderWorkspaceIds(const QString &workspaceId) {
 ActionLogRead portfolioBatch(const QString &table, const QStringList &projectIds) {
     static const QHash<QString, QString> columns{
         {QStringLiteral("programme_tasks"), QStringLiteral("*")},
-        {QStringLiteral("project_action_items"), recordColumns},
+        {QStringLiteral("project_action_items"), actionRecordColumns},
         {QStringLiteral("programme_states"), QStringLiteral("project_id,state_json")},
         {QStringLiteral("delay_eot_states"), QStringLiteral("project_id,state_json,updated_at")},
         {QStringLiteral("commercial_statements"), QStringLiteral("project_id,statement_json")},

@@ -9,7 +9,7 @@ namespace pellorin {
 
 namespace {
 
-QString textOf(const QJsonObject &row, const char *key) {
+QString leadText(const QJsonObject &row, const char *key) {
     return rows::textForm(row.value(QLatin1String(key))).value_or(QString());
 }
 
@@ -33,7 +33,7 @@ QString statusLabel(const QJsonObject &change) {
     if (!present(change, "status")) {
         return actionlog::notRecorded;
     }
-    const QString name = textOf(change, "status");
+    const QString name = leadText(change, "status");
     if (const auto status = designstatus::fromName(name)) {
         return designstatus::label(*status);
     }
@@ -46,13 +46,13 @@ ActionMemberNames actionMemberNames(const QJsonArray &memberRows) {
     ActionMemberNames names;
     for (const QJsonValue &value : memberRows) {
         const QJsonObject row = value.toObject();
-        const QString name = textOf(row, "display_name").trimmed();
+        const QString name = leadText(row, "display_name").trimmed();
         if (name.isEmpty()) {
             continue;
         }
-        names.insert(textOf(row, "id"), name);
+        names.insert(leadText(row, "id"), name);
         if (present(row, "user_id")) {
-            names.insert(textOf(row, "user_id"), name);
+            names.insert(leadText(row, "user_id"), name);
         }
     }
     return names;
@@ -64,23 +64,23 @@ QList<LeadMeetingAction> leadMeetingActions(const QJsonArray &journalNewestFirst
     QHash<QString, QJsonObject> completions; // lead id + ":" + completion time -> oldest entry with it
     for (const QJsonValue &value : journalNewestFirst) {
         const QJsonObject entry = value.toObject();
-        const QString lead = textOf(entry, "opportunity_id");
+        const QString lead = leadText(entry, "opportunity_id");
         if (!latest.contains(lead)) {
             latest.insert(lead, entry);
         }
         if (present(entry, "completed_at")) {
-            completions.insert(lead + QLatin1Char(':') + textOf(entry, "completed_at"), entry);
+            completions.insert(lead + QLatin1Char(':') + leadText(entry, "completed_at"), entry);
         }
     }
 
     QList<LeadMeetingAction> actions;
     for (const QJsonValue &value : leads) {
         const QJsonObject lead = value.toObject();
-        const QString leadId = textOf(lead, "id");
+        const QString leadId = leadText(lead, "id");
         const auto found = latest.constFind(leadId);
         const std::optional<QJsonObject> entry =
             found == latest.cend() ? std::nullopt : std::optional<QJsonObject>(*found);
-        const QString type = entry ? textOf(*entry, "activity_type") : QString();
+        const QString type = entry ? leadText(*entry, "activity_type") : QString();
         if (type == QLatin1String("action_removed")) {
             continue;
         }
@@ -88,18 +88,18 @@ QList<LeadMeetingAction> leadMeetingActions(const QJsonArray &journalNewestFirst
         action.leadId = leadId;
         action.workspaceId = workspaceId;
         action.leadName =
-            present(lead, "canonical_name") ? textOf(lead, "canonical_name") : QStringLiteral("Untitled lead");
-        action.owner = memberNames.value(textOf(lead, "owner_member_id"));
+            present(lead, "canonical_name") ? leadText(lead, "canonical_name") : QStringLiteral("Untitled lead");
+        action.owner = memberNames.value(leadText(lead, "owner_member_id"));
         if (type.startsWith(QLatin1String("action_completed"))) {
             action.status = QStringLiteral("complete");
         } else if (type.startsWith(QLatin1String("action_not_applicable"))) {
             action.status = QStringLiteral("notApplicable");
         }
         const QString raw =
-            entry && present(*entry, "summary") ? textOf(*entry, "summary") : textOf(lead, "next_action");
+            entry && present(*entry, "summary") ? leadText(*entry, "summary") : leadText(lead, "next_action");
         action.update = followUpText(raw);
         if (entry) {
-            action.journalEntryId = textOf(*entry, "id");
+            action.journalEntryId = leadText(*entry, "id");
             action.dueAt = rows::lenientDateTime(entry->value(QLatin1String("due_at")));
         } else {
             action.dueAt = rows::lenientDateTime(lead.value(QLatin1String("expected_tender_at")));
@@ -108,12 +108,12 @@ QList<LeadMeetingAction> leadMeetingActions(const QJsonArray &journalNewestFirst
             entry ? rows::lenientDateTime(entry->value(QLatin1String("completed_at"))) : std::nullopt;
         if (completed) {
             const QJsonObject closer =
-                completions.value(leadId + QLatin1Char(':') + textOf(*entry, "completed_at"), *entry);
-            const QStringList parts = textOf(closer, "activity_type").split(QStringLiteral(":from:"));
+                completions.value(leadId + QLatin1Char(':') + leadText(*entry, "completed_at"), *entry);
+            const QStringList parts = leadText(closer, "activity_type").split(QStringLiteral(":from:"));
             ActionClosure closure;
             closure.closedAt = completed->toLocalTime();
             closure.recorded = true;
-            closure.closedBy = memberNames.value(textOf(closer, "created_by"), actionlog::notRecorded);
+            closure.closedBy = memberNames.value(leadText(closer, "created_by"), actionlog::notRecorded);
             closure.previousStatus = parts.size() >= 2 ? parts.last() : actionlog::notRecorded;
             closure.status =
                 action.status == QLatin1String("notApplicable") ? QStringLiteral("N/A") : QStringLiteral("Complete");
@@ -147,13 +147,13 @@ QHash<QString, QString> tenderActionPhases(const QJsonArray &healthLeadRows, con
     for (const QJsonValue &value : healthLeadRows) {
         const QJsonObject lead = value.toObject();
         if (present(lead, "health_project_id")) {
-            phases.insert(textOf(lead, "health_project_id"), QStringLiteral("Leads"));
+            phases.insert(leadText(lead, "health_project_id"), QStringLiteral("Leads"));
         }
     }
     for (const QJsonValue &value : tenderRows) {
         const QJsonObject tender = value.toObject();
         if (present(tender, "planning_project_id")) {
-            phases.insert(textOf(tender, "planning_project_id"), tenderActionPhase(textOf(tender, "status")));
+            phases.insert(leadText(tender, "planning_project_id"), tenderActionPhase(leadText(tender, "status")));
         }
     }
     return phases;
@@ -174,7 +174,7 @@ QHash<QString, ActionClosure> designClosures(const QJsonArray &historyNewestFirs
         if (!present(row, "record_id") || !row.value(QLatin1String("current")).isObject()) {
             continue;
         }
-        const QString recordId = textOf(row, "record_id");
+        const QString recordId = leadText(row, "record_id");
         if ((records && !records->contains(recordId)) || closings.contains(recordId)) {
             continue;
         }
@@ -183,8 +183,8 @@ QHash<QString, ActionClosure> designClosures(const QJsonArray &historyNewestFirs
         if (current.value(QLatin1String("deleted")).toBool()) {
             continue;
         }
-        const QString status = textOf(current, "status");
-        if (!closedDesignStatus(status) || status == textOf(previous, "status")) {
+        const QString status = leadText(current, "status");
+        if (!closedDesignStatus(status) || status == leadText(previous, "status")) {
             continue;
         }
         const auto changedAt = rows::lenientDateTime(row.value(QLatin1String("changed_at")));
@@ -194,10 +194,10 @@ QHash<QString, ActionClosure> designClosures(const QJsonArray &historyNewestFirs
         ActionClosure closure;
         closure.closedAt = changedAt->toLocalTime();
         closure.recorded = true;
-        closure.closedBy = memberNames.value(textOf(row, "changed_by"), actionlog::notRecorded);
+        closure.closedBy = memberNames.value(leadText(row, "changed_by"), actionlog::notRecorded);
         closure.previousStatus = statusLabel(previous);
         closure.status = statusLabel(current);
-        closure.comment = textOf(current, "current_update");
+        closure.comment = leadText(current, "current_update");
         closings.insert(recordId, closure);
     }
     return closings;

@@ -51,7 +51,7 @@ QString firstStatementStatus(const ProjectActionItem &record) {
 
 bool blank(const std::optional<QString> &text) { return !text || text->trimmed().isEmpty(); }
 
-QString jsonText(const QJsonObject &map, const QString &key) {
+QString trimmedMapText(const QJsonObject &map, const QString &key) {
     return rows::textForm(map.value(key)).value_or(QString()).trimmed();
 }
 
@@ -365,10 +365,10 @@ QList<ProjectActionItem> variationStatementUpdates(const QList<ProjectActionItem
             out << record;
             continue;
         }
-        const QString status = jsonText(*match, QStringLiteral("status"));
-        const QString comments = jsonText(*match, QStringLiteral("comments"));
-        const QString clientStatus = jsonText(*match, QStringLiteral("client_status"));
-        const QString clientComment = jsonText(*match, QStringLiteral("client_comment"));
+        const QString status = trimmedMapText(*match, QStringLiteral("status"));
+        const QString comments = trimmedMapText(*match, QStringLiteral("comments"));
+        const QString clientStatus = trimmedMapText(*match, QStringLiteral("client_status"));
+        const QString clientComment = trimmedMapText(*match, QStringLiteral("client_comment"));
         QStringList lines;
         if (!status.isEmpty()) {
             lines << statusLinePrefix + status + QLatin1Char('.');
@@ -388,7 +388,7 @@ QList<ProjectActionItem> variationStatementUpdates(const QList<ProjectActionItem
         }
         std::optional<QDateTime> latest;
         for (const char *key : {"contractor_updated_at", "client_responded_at"}) {
-            const auto at = parseDateTime(jsonText(*match, QString::fromLatin1(key)));
+            const auto at = parseDateTime(trimmedMapText(*match, QString::fromLatin1(key)));
             if (at && (!latest || *at > *latest)) {
                 latest = at;
             }

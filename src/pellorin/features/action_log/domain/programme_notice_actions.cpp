@@ -19,7 +19,7 @@ namespace pellorin {
 
 namespace {
 
-std::optional<QString> textAt(const QJsonObject &map, const char *key) {
+std::optional<QString> mapText(const QJsonObject &map, const char *key) {
     return rows::textForm(map.value(QLatin1String(key)));
 }
 
@@ -39,7 +39,7 @@ std::optional<int> wholePercent(const QJsonValue &value) {
 }
 
 std::optional<Instant> instantAt(const QJsonObject &map, const char *key) {
-    const auto text = textAt(map, key);
+    const auto text = mapText(map, key);
     return text ? Instant::parse(text->trimmed()) : std::nullopt;
 }
 
@@ -70,22 +70,22 @@ QList<ProgrammeTask> programmeMeetingTasksFromState(const QString &projectId, co
     QList<ProgrammeTask> tasks;
     for (const QJsonValue &value : state.value(QLatin1String("tasks")).toArray()) {
         const QJsonObject map = value.toObject();
-        const auto id = textAt(map, "id");
+        const auto id = mapText(map, "id");
         if (!value.isObject() || !id) {
             continue;
         }
         ProgrammeTask task;
         task.id = *id;
         task.projectId = projectId;
-        task.taskName = textAt(map, "name").value_or(QStringLiteral("Programme item"));
-        task.taskType = textAt(map, "type").value_or(QStringLiteral("task"));
+        task.taskName = mapText(map, "name").value_or(QStringLiteral("Programme item"));
+        task.taskType = mapText(map, "type").value_or(QStringLiteral("task"));
         task.progressPercentage = wholePercent(map.value(QLatin1String("actual"))).value_or(0);
         task.status = task.progressPercentage >= 100 ? QStringLiteral("complete") : QStringLiteral("in_progress");
         task.plannedProgressPercentage = wholePercent(map.value(QLatin1String("plannedOverride")));
         task.workingCalendar = workingDay;
-        task.trade = textAt(map, "trade");
-        task.startDate = parseDateOnly(textAt(map, "startDate").value_or(QString()));
-        task.endDate = parseDateOnly(textAt(map, "endDate").value_or(QString()));
+        task.trade = mapText(map, "trade");
+        task.startDate = parseDateOnly(mapText(map, "startDate").value_or(QString()));
+        task.endDate = parseDateOnly(mapText(map, "endDate").value_or(QString()));
         tasks << task;
     }
     return tasks;
@@ -197,19 +197,19 @@ QList<ProjectActionItem> projectNoticeActions(const QString &projectId, const QJ
             continue;
         }
         const QJsonObject event = value.toObject();
-        const QString status = textAt(event, "status").value_or(QStringLiteral("Draft"));
-        const auto eventId = textAt(event, "id");
+        const QString status = mapText(event, "status").value_or(QStringLiteral("Draft"));
+        const auto eventId = mapText(event, "id");
         if (notLive.contains(status) || !eventId) {
             continue;
         }
         ProjectActionItem action;
         action.id = programmeactions::noticeIdPrefix + *eventId;
         action.projectId = projectId;
-        action.title = textAt(event, "title").value_or(QStringLiteral("Project notice"));
+        action.title = mapText(event, "title").value_or(QStringLiteral("Project notice"));
         action.category = QStringLiteral("Project notice");
         action.status = status;
         action.priority = QStringLiteral("Amber");
-        action.riskAllocation = textAt(event, "riskAllocation").value_or(QStringLiteral("Under review"));
+        action.riskAllocation = mapText(event, "riskAllocation").value_or(QStringLiteral("Under review"));
         action.ownerType = QStringLiteral("Contractor");
         auto raised = instantAt(event, "noticeDate");
         if (!raised) {
@@ -218,12 +218,12 @@ QList<ProjectActionItem> projectNoticeActions(const QString &projectId, const QJ
         action.raisedAt = raised.value_or(documentUpdatedAt);
         action.createdAt = documentUpdatedAt;
         action.updatedAt = documentUpdatedAt;
-        action.reference = textAt(event, "reference");
+        action.reference = mapText(event, "reference");
         action.source = programmeactions::noticeSource;
-        action.details = textAt(event, "submissionType").value_or(QStringLiteral("Project notice")) +
-                         QLatin1Char('\n') + textAt(event, "cause").value_or(QString()) + QLatin1Char('\n') +
-                         textAt(event, "actionRequired").value_or(QString());
-        const auto assignee = textAt(event, "meetingAssignee");
+        action.details = mapText(event, "submissionType").value_or(QStringLiteral("Project notice")) +
+                         QLatin1Char('\n') + mapText(event, "cause").value_or(QString()) + QLatin1Char('\n') +
+                         mapText(event, "actionRequired").value_or(QString());
+        const auto assignee = mapText(event, "meetingAssignee");
         action.ownerName = assignee;
         auto due = instantAt(event, "nextReviewDate");
         if (!due) {
@@ -233,7 +233,7 @@ QList<ProjectActionItem> projectNoticeActions(const QString &projectId, const QJ
         action.clientStatus = QStringLiteral("Pending");
         QCborMap entry;
         entry.insert(QStringLiteral("type"), meetingactions::updateEntryType);
-        entry.insert(QStringLiteral("comment"), textAt(event, "claimUpdate").value_or(QString()));
+        entry.insert(QStringLiteral("comment"), mapText(event, "claimUpdate").value_or(QString()));
         action.clientJournal = {entry};
         if (assignee && !assignee->trimmed().isEmpty()) {
             action.tags = {meetingactions::assigneeOverrideTag};
@@ -254,7 +254,7 @@ QJsonObject patchProjectNoticeState(const QJsonObject &state, const QString &act
     bool matched = false;
     for (const QJsonValue &value : state.value(QLatin1String("events")).toArray()) {
         QJsonObject event = value.toObject();
-        const auto id = textAt(event, "id");
+        const auto id = mapText(event, "id");
         if (value.isObject() && id && programmeactions::noticeIdPrefix + *id == actionId) {
             matched = true;
             for (const auto &[from, to] : carried) {

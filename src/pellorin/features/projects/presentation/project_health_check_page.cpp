@@ -4,7 +4,9 @@
 #include "core/navigation/app_navigation.h"
 #include "core/navigation/page_registry.h"
 #include "core/platform/file_download.h"
+#include "features/action_log/data/action_log_providers.h"
 #include "features/action_log/domain/meeting_actions.h"
+#include "features/design/data/design_providers.h"
 #include "features/design/data/design_register_pdf_service.h"
 #include "features/programme/data/programme_defaults_providers.h"
 #include "features/projects/data/checklist_templates_providers.h"
@@ -265,14 +267,14 @@ void ProjectHealthCheckPage::follow() {
             },
             true);
         container.listen(
-            healthCheckRecordsProvider(m_projectId), this,
+            projectMeetingActionsProvider(m_projectId), this,
             [this](const state::AsyncValue<QList<ProjectActionItem>> &records) {
                 m_records = records;
                 rebuild();
             },
             true);
         container.listen(
-            healthCheckEditProvider(m_projectId), this,
+            meetingActionEditProvider(m_projectId), this,
             [this](const state::AsyncValue<bool> &allowed) {
                 m_canEdit = allowed.isData() && allowed.value();
                 rebuild();
@@ -482,10 +484,10 @@ void ProjectHealthCheckPage::refresh() {
     if (!container) {
         return;
     }
-    container->invalidate(healthDesignSourcesProvider(m_projectId));
+    container->invalidate(designRecordsProvider(m_projectId));
+    container->invalidate(projectMeetingActionsProvider(m_projectId));
     container->invalidate(projectActionItemsProvider(m_projectId));
     container->invalidate(projectActionItemSummariesProvider(m_projectId));
-    container->invalidate(healthCheckRecordsProvider(m_projectId));
     state::updateState(*container, projectActionItemsChangeVersionProvider, [](int version) { return version + 1; });
 }
 
@@ -667,8 +669,8 @@ QCoro::Task<> ProjectHealthCheckPage::link(ProjectActionItem check) {
     }
     QPointer<state::ProviderContainer> scope = container;
     try {
-        auto readingDesigns = scope->future(healthDesignSourcesProvider(m_projectId));
-        const QList<HealthDesignSource> designs = co_await std::move(readingDesigns);
+        auto readingDesigns = scope->future(designRecordsProvider(m_projectId));
+        const QList<DesignRecord> designs = co_await std::move(readingDesigns);
         if (!page) {
             co_return;
         }
@@ -679,8 +681,8 @@ QCoro::Task<> ProjectHealthCheckPage::link(ProjectActionItem check) {
             "this check automatically. Checklist dates, owners and notes remain editable here.")));
         auto *choices = new QListWidget;
         choices->setObjectName(QStringLiteral("healthSourceChoices"));
-        for (const HealthDesignSource &design : designs) {
-            auto *item = new QListWidgetItem(QStringLiteral("Design · ") + design.id, choices);
+        for (const DesignRecord &design : designs) {
+            auto *item = new QListWidgetItem(QStringLiteral("Design · ") + design.title, choices);
             item->setData(Qt::UserRole, QStringLiteral("design:") + design.id);
         }
         auto *unlink = new QListWidgetItem(QStringLiteral("Remove link — use manual completion"), choices);
