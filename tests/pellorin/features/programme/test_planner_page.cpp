@@ -27,6 +27,8 @@
 #include <QToolTip>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
 
 #include "test_registry.h"
 
@@ -676,7 +678,13 @@ private Q_SLOTS:
         PlannerPageFixture fixture;
         fixture.open(fitOut(), pageDay(7, 8));
         QTRY_VERIFY(fixture.page->ganttPanel());
-        fixture.page->resize(width, 900);
+        // The page keeps a minimum width of its own; a narrower window scrolls it sideways.
+        QScrollArea window;
+        window.setWidgetResizable(true);
+        window.setWidget(fixture.page.get());
+        window.resize(width, 900);
+        window.show();
+        const auto giveBack = qScopeGuard([&window] { window.takeWidget(); });
         PlannerGanttPanel *panel = fixture.page->ganttPanel();
         QTRY_COMPARE(panel->headerStacked(), stacked);
         QCOMPARE(panel->todayLegend()->text(), QStringLiteral("Today 8 Jul"));
@@ -779,9 +787,13 @@ private Q_SLOTS:
         PellorinTheme::applyToApplication(*qApp, PellorinTheme::dark());
         PlannerPageFixture fixture;
         fixture.open(fitOut(), pageDay(6, 1));
-        QTRY_VERIFY(fixture.page->toolbar() && fixture.page->toolbar()->button(QStringLiteral("Sort dates")));
-        QPushButton *sort = fixture.page->toolbar()->button(QStringLiteral("Sort dates"));
+        // The ribbon lays itself out again once the page has its size: take the button that stays.
+        testing::runQueuedWork();
+        QPushButton *sort = nullptr;
+        QTRY_VERIFY(fixture.page->toolbar() && (sort = fixture.page->toolbar()->button(QStringLiteral("Sort dates"))) &&
+                    sort->isVisible());
         QTest::mouseMove(sort);
+        QTRY_VERIFY(sort->underMouse());
         QElapsedTimer clock;
         clock.start();
         QHelpEvent ask(QEvent::ToolTip, QPoint(5, 5), sort->mapToGlobal(QPoint(5, 5)));

@@ -109,8 +109,14 @@ private Q_SLOTS:
         QTRY_COMPARE(fixture.page->shellSubtitle(), QStringLiteral("The project programme could not be loaded."));
         testing::runQueuedWork(5);
         QVERIFY(!fixture.page->planner());
-        auto *shell = fixture.page->findChild<DesktopPortalShell *>();
-        QVERIFY(shell && shell->isVisible());
+        DesktopPortalShell *shell = nullptr;
+        for (DesktopPortalShell *candidate : fixture.page->findChildren<DesktopPortalShell *>()) {
+            if (candidate->isVisible()) {
+                QVERIFY2(!shell, "only one shell is shown");
+                shell = candidate;
+            }
+        }
+        QVERIFY(shell);
         QCOMPARE(shell->backButtonTooltip(), QStringLiteral("Back to programme breakdown"));
         QStringList texts;
         QLabel *reason = nullptr;
