@@ -2,6 +2,7 @@
 
 #include "features/auth/presentation/auth_pages.h"
 #include "features/permissions/presentation/permissions_pages.h"
+#include "features/preconstruction/presentation/preconstruction_pages.h"
 #include "features/programme/presentation/programme_pages.h"
 #include "features/projects/presentation/projects_pages.h"
 #include "features/projects/presentation/company_checklist_templates.h"
@@ -58,6 +59,7 @@ void registerAppPages() {
                              }});
     registerAuthPages();
     registerPermissionsPages();
+    registerPreconstructionPages();
     registerProgrammePages();
     registerProjectsPages();
     registerRecordsPages();

@@ -329,8 +329,8 @@ QCoro::Task<QJsonArray> PreconstructionRepository::listTenders(QString workspace
 }
 
 QCoro::Task<> PreconstructionRepository::updateTender(QString tenderId, QJsonObject fields,
-                                                      std::optional<QString> eventType,
-                                                      std::optional<QString> summary) {
+                                                      std::optional<QString> eventType, std::optional<QString> summary,
+                                                      std::optional<TenderWorkflowPatch> workflow) {
     QJsonObject values = fields;
     values.insert("updated_at", nowText());
     backend::RestQuery update = table("intelligence_tenders");
@@ -338,6 +338,16 @@ QCoro::Task<> PreconstructionRepository::updateTender(QString tenderId, QJsonObj
         .eq("id", tenderId)
         .select("opportunity_id, tender_return_at, proposed_start_date, proposed_handover_date");
     const QJsonArray written = co_await update.rows();
+    if (workflow) {
+        QJsonObject set;
+        for (auto it = workflow->set.cbegin(); it != workflow->set.cend(); ++it) {
+            set.insert(it.key(), it.value());
+        }
+        co_await call(QStringLiteral("merge_tender_workflow_exceptions"),
+                      QJsonObject{{"p_tender_id", tenderId},
+                                  {"p_set", set},
+                                  {"p_remove", QJsonArray::fromStringList(workflow->remove)}});
+    }
 
     const QJsonObject stored = written.isEmpty() ? QJsonObject() : written.first().toObject();
     const QString leadId = precon::idText(stored.value(QLatin1String("opportunity_id")));
@@ -359,7 +369,11 @@ QCoro::Task<> PreconstructionRepository::updateTender(QString tenderId, QJsonObj
     }
     co_await call(QStringLiteral("sync_tender_planning_workspace"), tenderArgument(tenderId));
     if (eventType && summary) {
-        co_await recordEvent(tenderId, *eventType, *summary, fields);
+        QJsonObject newValues = fields;
+        if (workflow) {
+            newValues.insert("workflow_exceptions", workflow->recordedMap);
+        }
+        co_await recordEvent(tenderId, *eventType, *summary, newValues);
     }
 }
 
