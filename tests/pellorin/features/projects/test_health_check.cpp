@@ -285,6 +285,33 @@ private Q_SLOTS:
         QCOMPARE(resolved.at(2).updatedAt, onClosed.updatedAt);
     }
 
+    void designSourceClosesOnlyWhenComplete_data() {
+        QTest::addColumn<DesignRecordStatus>("status");
+        QTest::addColumn<QString>("checkStatus");
+        QTest::newRow("open") << DesignRecordStatus::open << "Open";
+        QTest::newRow("in review") << DesignRecordStatus::inReview << "Open";
+        QTest::newRow("revise") << DesignRecordStatus::revise << "Open";
+        QTest::newRow("approved") << DesignRecordStatus::approved << "Open";
+        QTest::newRow("issued") << DesignRecordStatus::issued << "Open";
+        QTest::newRow("withdrawn") << DesignRecordStatus::withdrawn << "Open";
+        QTest::newRow("complete") << DesignRecordStatus::complete << "Closed";
+        QTest::newRow("not applicable") << DesignRecordStatus::notApplicable << "No action required";
+    }
+    void designSourceClosesOnlyWhenComplete() {
+        QFETCH(DesignRecordStatus, status);
+        QFETCH(QString, checkStatus);
+        DesignRecord design;
+        design.id = "design-1";
+        design.title = "Structural calculations";
+        design.status = status;
+        const HealthDesignSource source = healthDesignSource(design);
+        QCOMPARE(source.title, design.title);
+        const QList<ProjectActionItem> resolved =
+            resolveHealthSources({taggedCheck("on-design", {"health-source-design:design-1"})}, {source});
+        QCOMPARE(resolved.at(0).status, checkStatus);
+        QVERIFY(!resolved.at(0).tags.contains("health-source-unavailable"));
+    }
+
     void standardsCounts_data() {
         QTest::addColumn<ProcurementRoute>("route");
         QTest::addColumn<int>("total");

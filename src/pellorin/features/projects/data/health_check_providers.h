@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/auth/data/account_providers.h"
+#include "features/design/data/design_providers.h"
 #include "features/projects/data/health_check_repository.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "state/future_provider.h"
@@ -18,10 +19,19 @@ inline const state::Provider<std::shared_ptr<HealthCheckRepository>> healthCheck
     },
     state::Lifetime::KeepAlive, QStringLiteral("healthCheckRepositoryProvider")};
 
-// Where a project's linked checks find their design records. The design register supplies them;
-// until a screen installs it (an override of this provider), linked design records read as missing.
+// Where a project's linked checks find their design records: the project's design register, read
+// again whenever the register is.
 inline const state::FutureProviderFamily<QList<HealthDesignSource>, QString> healthDesignSourcesProvider{
-    [](state::Ref &, QString) -> QCoro::Task<QList<HealthDesignSource>> { co_return QList<HealthDesignSource>(); },
+    [](state::Ref &ref, QString projectId) -> QCoro::Task<QList<HealthDesignSource>> {
+        const auto designsOfProject = designRecordsProvider(projectId);
+        const QList<DesignRecord> designs = co_await ref.watchFuture(designsOfProject);
+        QList<HealthDesignSource> sources;
+        sources.reserve(designs.size());
+        for (const DesignRecord &design : designs) {
+            sources.append(healthDesignSource(design));
+        }
+        co_return sources;
+    },
     state::Lifetime::AutoDispose, QStringLiteral("healthDesignSourcesProvider")};
 
 // The project's records with every linked check's status worked out from its source.

@@ -636,7 +636,7 @@ QCoro::Task<> ProjectHealthCheckPage::link(ProjectActionItem check) {
         auto *choices = new QListWidget;
         choices->setObjectName(QStringLiteral("healthSourceChoices"));
         for (const HealthDesignSource &design : designs) {
-            auto *item = new QListWidgetItem(QStringLiteral("Design · ") + design.id, choices);
+            auto *item = new QListWidgetItem(QStringLiteral("Design · ") + design.title, choices);
             item->setData(Qt::UserRole, QStringLiteral("design:") + design.id);
         }
         auto *unlink = new QListWidgetItem(QStringLiteral("Remove link — use manual completion"), choices);
