@@ -58,7 +58,7 @@ private Q_SLOTS:
 
     void mergeSetsAndRemovesOnlyItsEntries() {
         const QString tenderId = newTender("Merge School");
-        QCOMPARE(b.send("PATCH", "/rest/v1/intelligence_tenders?id=eq." + tenderId,
+        QCOMPARE(b.send("PATCH", "/rest/v1/intelligence_tenders?select=id&id=eq." + tenderId,
                         QJsonObject{{"workflow_exceptions", QJsonObject{{"step:design", "done"},
                                                                         {"bid_decision", "{\"go\":true}"},
                                                                         {"lead_estimator_member_id", "old"}}}},
@@ -91,7 +91,7 @@ private Q_SLOTS:
         const auto rows = preconstructionProgrammeRows(async::waitForTask(repo.listTenders(workspaceId)), {}, {});
         const auto found = std::find_if(rows.begin(), rows.end(), [&](const auto &row) { return row.id == tenderId; });
         QVERIFY(found != rows.end());
-        QCOMPARE(b.send("PATCH", "/rest/v1/intelligence_tenders?id=eq." + tenderId,
+        QCOMPARE(b.send("PATCH", "/rest/v1/intelligence_tenders?select=id&id=eq." + tenderId,
                         QJsonObject{{"workflow_exceptions", QJsonObject{{"step:pricing", "in_progress"}}}}, admin)
                      .status,
                  200);

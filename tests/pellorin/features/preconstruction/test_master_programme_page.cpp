@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <ctime>
+
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -141,12 +143,78 @@ QString pageMessage(QWidget *page) {
     return message ? message->text() : QString();
 }
 
-DialogFrame *pageDialog(QWidget *page, const char *name) { return page->findChild<DialogFrame *>(name); }
+// The open dialog of that name (a closed one may linger until its deferred deletion).
+DialogFrame *pageDialog(QWidget *page, const char *name) {
+    for (DialogFrame *dialog : page->findChildren<DialogFrame *>(name)) {
+        if (dialog->isVisible()) {
+            return dialog;
+        }
+    }
+    return nullptr;
+}
 
 class TestMasterProgrammePage : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() {
+        qputenv("TZ", "Europe/London");
+        tzset();
+    }
+
+    // Bars in whole calendar days of a 70-day window, whatever the clocks do; the tooltip reads the
+    // unclamped dates.
+    void barsOnScreen_data() {
+        QTest::addColumn<QDate>("monday");
+        QTest::addColumn<QDateTime>("received");
+        QTest::addColumn<QDateTime>("returnAt");
+        QTest::addColumn<int>("viewWidth");
+        QTest::addColumn<int>("startDay"); // -1: no bar
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QString>("tooltip");
+        QTest::newRow("across 29 March") << QDate(2026, 3, 16) << QDateTime(QDate(2026, 3, 27), QTime(9, 0))
+                                         << QDateTime(QDate(2026, 4, 2), QTime(0, 30)) << 1430 << 11 << 7
+                                         << "Eve · 27 Mar to 2 Apr 2026";
+        QTest::newRow("starting after 29 March")
+            << QDate(2026, 3, 16) << QDateTime(QDate(2026, 3, 31), QTime(9, 0))
+            << QDateTime(QDate(2026, 4, 2), QTime(0, 30)) << 1430 << 15 << 3 << "Eve · 31 Mar to 2 Apr 2026";
+        QTest::newRow("across 25 October")
+            << QDate(2026, 10, 19) << QDateTime(QDate(2026, 10, 24), QTime(23, 0))
+            << QDateTime(QDate(2026, 10, 30), QTime(23, 30)) << 1430 << 5 << 7 << "Eve · 24 Oct to 30 Oct 2026";
+        QTest::newRow("across the whole timeline")
+            << QDate(2026, 3, 16) << QDateTime(QDate(2026, 1, 5), QTime(9, 0))
+            << QDateTime(QDate(2026, 7, 1), QTime(12, 0)) << 1430 << 0 << 70 << "Eve · 5 Jan to 1 Jul 2026";
+        QTest::newRow("same day, never under 5 pixels")
+            << QDate(2026, 3, 16) << QDateTime(QDate(2026, 3, 20), QTime(8, 0))
+            << QDateTime(QDate(2026, 3, 20), QTime(17, 0)) << 500 << 4 << 1 << "Eve · 20 Mar to 20 Mar 2026";
+        QTest::newRow("returned before the window")
+            << QDate(2026, 3, 16) << QDateTime(QDate(2026, 3, 1), QTime(9, 0))
+            << QDateTime(QDate(2026, 3, 15), QTime(23, 59)) << 1430 << -1 << 0 << "Eve · 1 Mar to 15 Mar 2026";
+    }
+    void barsOnScreen() {
+        QFETCH(QDate, monday);
+        QFETCH(QDateTime, received);
+        QFETCH(QDateTime, returnAt);
+        QFETCH(int, viewWidth);
+        QFETCH(int, startDay);
+        QFETCH(int, days);
+        QFETCH(QString, tooltip);
+        PreconstructionProgrammeRow row = pageRow("a", "Harbour School", returnAt, QString("Eve"));
+        row.receivedAt = received;
+        ProgrammeTableView view;
+        view.resize(viewWidth, 400);
+        view.setRows({row}, QDateTime(monday, QTime(0, 0)), EstimatorColours({row}));
+        QCOMPARE(view.barTooltip(0), tooltip);
+        const std::optional<QRectF> bar = view.barRect(0);
+        QCOMPARE(bar.has_value(), startDay >= 0);
+        if (!bar) {
+            return;
+        }
+        const QRect area = view.barArea(0);
+        QCOMPARE(bar->left(), area.left() + area.width() * startDay / 70.0);
+        QCOMPARE(bar->width(), std::max<qreal>(area.width() * days / 70.0, ProgrammeTableView::minimumBarWidth));
+    }
+
     void withoutAWorkspace() {
         PageFixture f;
         f.workspace.reset();
@@ -311,6 +379,7 @@ private Q_SLOTS:
         f.writes->failWith.clear();
         page->archiveTender(row, "w1");
         dialog = pageDialog(page, "archiveTenderDialog");
+        QVERIFY(dialog);
         dialog->findChild<QComboBox *>("outcome")->setCurrentIndex(1);
         dialog->accept();
         QTRY_COMPARE(pageMessage(page),

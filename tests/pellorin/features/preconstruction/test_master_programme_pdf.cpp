@@ -78,8 +78,9 @@ private Q_SLOTS:
         const QByteArray bytes = programmePdf({});
         const PdfPages pages = readPdf(bytes);
         QCOMPARE(pages.texts.size(), 1);
-        QCOMPARE(pages.sizes.first().width(), 1190.55);
-        QCOMPARE(pages.sizes.first().height(), 841.89);
+        // A3 landscape; the writer stores whole points.
+        QVERIFY(qAbs(pages.sizes.first().width() - 1190.55) <= 1);
+        QVERIFY(qAbs(pages.sizes.first().height() - 841.89) <= 1);
         const QString &text = pages.texts.first();
         QVERIFY(text.contains("Page 1 of 1"));
         QVERIFY(text.contains("Issued 20 Oct 2026"));
@@ -143,7 +144,8 @@ private Q_SLOTS:
     void amountsAndFallbacksPrinted() {
         PreconstructionProgrammeRow row = pdfRow(1, std::nullopt, 1640000);
         row.proposedStartDate = QDate(2027, 1, 4);
-        const QString text = readPdf(programmePdf({row})).texts.first();
+        const QByteArray bytes = programmePdf({row});
+        const QString text = readPdf(bytes).texts.first();
         QVERIFY(text.contains("GBP 1.6m"));
         QVERIFY(text.contains("04/01/27"));
         QVERIFY(text.contains("Not set"));
@@ -165,7 +167,7 @@ private Q_SLOTS:
         QVERIFY(!pages.texts.first().contains("Tender programme"));
         QVERIFY(pages.texts.last().contains("Tender programme"));
         QString all = pages.texts.join(' ');
-        QCOMPARE(int(all.count(QRegularExpression("Estimator 40 \\d"))), 1); // every estimator once, with counts
+        QCOMPARE(int(all.count(QRegularExpression("Estimator 40( \\d+){10}"))), 1); // every estimator once, with counts
     }
 
     void qpdfAcceptsTheFile() {

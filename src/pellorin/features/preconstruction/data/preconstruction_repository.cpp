@@ -343,10 +343,12 @@ QCoro::Task<> PreconstructionRepository::updateTender(QString tenderId, QJsonObj
         for (auto it = workflow->set.cbegin(); it != workflow->set.cend(); ++it) {
             set.insert(it.key(), it.value());
         }
-        co_await call(QStringLiteral("merge_tender_workflow_exceptions"),
-                      QJsonObject{{"p_tender_id", tenderId},
-                                  {"p_set", set},
-                                  {"p_remove", QJsonArray::fromStringList(workflow->remove)}});
+        QJsonObject arguments;
+        arguments.insert(QStringLiteral("p_tender_id"), tenderId);
+        arguments.insert(QStringLiteral("p_set"), set);
+        arguments.insert(QStringLiteral("p_remove"), QJsonArray::fromStringList(workflow->remove));
+        const QString procedure = QStringLiteral("merge_tender_workflow_exceptions");
+        co_await call(procedure, arguments);
     }
 
     const QJsonObject stored = written.isEmpty() ? QJsonObject() : written.first().toObject();

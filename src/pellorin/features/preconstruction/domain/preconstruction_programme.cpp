@@ -21,7 +21,7 @@ const QString accountManagerNote = QStringLiteral("Pre-construction role: Accoun
 
 QString nameKey(const QString &name) { return name.trimmed().toLower(); }
 
-bool isBlank(const std::optional<QString> &text) { return !text || text->trimmed().isEmpty(); }
+bool isBlankName(const std::optional<QString> &text) { return !text || text->trimmed().isEmpty(); }
 
 QDateTime localMidnight(const QDate &day) { return QDateTime(day, QTime(0, 0)); }
 
@@ -92,7 +92,7 @@ bool isClosedStatus(const QString &status) {
     return closed.contains(status.trimmed().toLower());
 }
 
-std::optional<int> wholeNumber(const QString &text) {
+std::optional<int> wholeWeeks(const QString &text) {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     return ok ? std::optional<int>(value) : std::nullopt;
@@ -109,7 +109,7 @@ double tenderValue(const QJsonObject &tender) {
     return value.toDouble();
 }
 
-std::optional<QString> trimmedText(const QJsonValue &value) {
+std::optional<QString> trimmedColumn(const QJsonValue &value) {
     const std::optional<QString> text = rows::textForm(value);
     if (!text || text->trimmed().isEmpty()) {
         return std::nullopt;
@@ -204,7 +204,7 @@ QList<PreconstructionProgrammeRow> preconstructionProgrammeRows(const QJsonArray
                              .value_or(localTime(tender.value(QLatin1String("created_at"))).value_or(*returnAt));
 
         const std::optional<int> manual =
-            wholeNumber(row.workflow.value(QString::fromLatin1(programmekeys::durationWeeks)));
+            wholeWeeks(row.workflow.value(QString::fromLatin1(programmekeys::durationWeeks)));
         int weeks = 1;
         if (manual) {
             weeks = *manual;
@@ -219,12 +219,13 @@ QList<PreconstructionProgrammeRow> preconstructionProgrammeRows(const QJsonArray
         if (!storedScope.trimmed().isEmpty()) {
             row.scope = storedScope;
         } else {
-            row.scope = trimmedText(tender.value(QLatin1String("workstream")))
+            row.scope = trimmedColumn(tender.value(QLatin1String("workstream")))
                             .value_or(QStringLiteral("Scope summary to be confirmed"));
         }
-        row.name = trimmedText(tender.value(QLatin1String("tender_name"))).value_or(QStringLiteral("Untitled tender"));
+        row.name =
+            trimmedColumn(tender.value(QLatin1String("tender_name"))).value_or(QStringLiteral("Untitled tender"));
         row.value = tenderValue(tender);
-        row.estimator = trimmedText(tender.value(QLatin1String("lead_estimator_name")));
+        row.estimator = trimmedColumn(tender.value(QLatin1String("lead_estimator_name")));
         row.proposedStartDate = programmeDate(tender.value(QLatin1String("proposed_start_date")));
         row.proposedHandoverDate = programmeDate(tender.value(QLatin1String("proposed_handover_date")));
         row.statusLabel = statusLabel(status);
@@ -257,7 +258,7 @@ int estimatorTenderCountForWeek(const QList<PreconstructionProgrammeRow> &rows, 
 int unallocatedTenderCountForWeek(const QList<PreconstructionProgrammeRow> &rows, const QDateTime &week) {
     int count = 0;
     for (const PreconstructionProgrammeRow &row : rows) {
-        if (isBlank(row.estimator) && row.isActiveDuringWeek(week)) {
+        if (isBlankName(row.estimator) && row.isActiveDuringWeek(week)) {
             ++count;
         }
     }
@@ -272,7 +273,7 @@ const std::array<QColor, estimatorPaletteSize> &estimatorPalette() {
 }
 
 int estimatorColourIndex(const std::optional<QString> &name, int paletteSize) {
-    if (paletteSize < 2 || isBlank(name)) {
+    if (paletteSize < 2 || isBlankName(name)) {
         return 0;
     }
     quint64 hash = 0;
@@ -327,7 +328,7 @@ EstimatorColours::EstimatorColours(const QList<PreconstructionProgrammeRow> &row
 }
 
 int EstimatorColours::index(const std::optional<QString> &name) const {
-    if (isBlank(name)) {
+    if (isBlankName(name)) {
         return 0;
     }
     const QString key = nameKey(*name);
@@ -388,7 +389,7 @@ ProgrammeSummary programmeSummary(const QList<PreconstructionProgrammeRow> &rows
             ++summary.dueInFourteenDays;
         }
         summary.pipelineValue += row.value;
-        if (isBlank(row.estimator)) {
+        if (isBlankName(row.estimator)) {
             ++summary.estimatorUnallocated;
         }
     }
@@ -399,7 +400,7 @@ QStringList programmeWorkloadNames(const QList<PreconstructionProgrammeRow> &row
     QStringList names;
     bool unallocated = false;
     for (const PreconstructionProgrammeRow &row : rows) {
-        if (isBlank(row.estimator)) {
+        if (isBlankName(row.estimator)) {
             unallocated = true;
         } else {
             names.append(row.estimator->trimmed());

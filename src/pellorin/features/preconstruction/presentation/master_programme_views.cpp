@@ -59,10 +59,10 @@ QFont sizedFont(const QFont &base, int pixelSize, bool bold) {
     return font;
 }
 
-QString dayMonth(const QDate &day) { return formatDatePattern(day, u"d MMM"); }
+QString weekDayMonth(const QDate &day) { return formatDatePattern(day, u"d MMM"); }
 QString fullDate(const QDate &day) { return formatDatePattern(day, u"d MMM yyyy"); }
 
-void drawSymbol(QPainter &painter, const QRectF &box, QStringView name, const QColor &colour, int pixelSize) {
+void drawProgrammeSymbol(QPainter &painter, const QRectF &box, QStringView name, const QColor &colour, int pixelSize) {
     const QString glyph = materialSymbol(name);
     if (glyph.isEmpty()) {
         return;
@@ -80,7 +80,7 @@ void drawChip(QPainter &painter, const QRect &box, QStringView symbol, const QSt
     painter.setPen(QPen(softBorder, 1));
     painter.setBrush(QColor(0xFFF9FAFB));
     painter.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    drawSymbol(painter, QRectF(box.left() + 4, box.top(), 18, box.height()), symbol, colour, 14);
+    drawProgrammeSymbol(painter, QRectF(box.left() + 4, box.top(), 18, box.height()), symbol, colour, 14);
     const QRect textBox = box.adjusted(24, 0, -6, 0);
     painter.setPen(colour);
     painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
@@ -293,7 +293,7 @@ void EstimatorWorkloadTable::paintEvent(QPaintEvent *) {
                      QStringLiteral("Estimator"));
     for (int w = 0; w < m_weeks.size(); ++w) {
         painter.drawText(QRect(workloadNameWidth + w * weekWidth, 0, weekWidth, workloadHeader), Qt::AlignCenter,
-                         QStringLiteral("w/c ") + dayMonth(m_weeks.at(w)));
+                         QStringLiteral("w/c ") + weekDayMonth(m_weeks.at(w)));
     }
     const EstimatorColours colours(m_rows);
     for (int line = 0; line < m_names.size(); ++line) {
@@ -386,7 +386,7 @@ QRect ProgrammeTableView::archiveButtonRect(int index) const { return editButton
 QString ProgrammeTableView::barTooltip(int index) const {
     const PreconstructionProgrammeRow &row = m_rows.at(index);
     return row.estimator.value_or(QStringLiteral("Unallocated")) + QStringLiteral(" · ") +
-           dayMonth(row.startDate().date()) + QStringLiteral(" to ") + fullDate(row.returnAt.date());
+           weekDayMonth(row.startDate().date()) + QStringLiteral(" to ") + fullDate(row.returnAt.date());
 }
 
 void ProgrammeTableView::paintEvent(QPaintEvent *event) {
@@ -404,7 +404,7 @@ void ProgrammeTableView::paintEvent(QPaintEvent *event) {
         const qreal weekWidth = qreal(width() - left) / weeks.size();
         for (int w = 0; w < weeks.size(); ++w) {
             painter.drawText(QRectF(left + w * weekWidth, 0, weekWidth, headerHeight), Qt::AlignCenter,
-                             dayMonth(weeks.at(w)));
+                             weekDayMonth(weeks.at(w)));
         }
     }
     const int first = std::max(0, (exposed.top() - headerHeight) / cardHeight);
@@ -441,8 +441,8 @@ void ProgrammeTableView::paintCard(QPainter &painter, int index) const {
                      painter.fontMetrics().elidedText(row.statusLabel, Qt::ElideRight, pill.width() - 8));
 
     const QColor actionInk = m_actionsEnabled ? ink : border;
-    drawSymbol(painter, edit, u"edit", actionInk, 18);
-    drawSymbol(painter, archive, u"archive", actionInk, 18);
+    drawProgrammeSymbol(painter, edit, u"edit", actionInk, 18);
+    drawProgrammeSymbol(painter, archive, u"archive", actionInk, 18);
 
     painter.setPen(ink);
     painter.setFont(sizedFont(painter.font(), 14, true));
@@ -515,7 +515,7 @@ void ProgrammeTableView::paintBar(QPainter &painter, int index) const {
                                      QString::number(row.durationWeeks) + QStringLiteral("w"),
                                  Qt::ElideRight, int(label.width())));
         }
-        drawSymbol(painter, QRectF(bar->right() - 20, bar->top(), 18, bar->height()), u"flag", Qt::white, 14);
+        drawProgrammeSymbol(painter, QRectF(bar->right() - 20, bar->top(), 18, bar->height()), u"flag", Qt::white, 14);
     }
     painter.restore();
 }

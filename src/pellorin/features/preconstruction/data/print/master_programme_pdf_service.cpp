@@ -14,7 +14,7 @@ namespace pellorin {
 namespace {
 namespace programmepdf {
 
-const QColor ink(0xFF101828);
+const QColor masterInk(0xFF101828);
 const QColor grey(0xFF475467);
 const QColor footGrey(0xFF667085);
 const QColor frame(0xFFD0D5DD);
@@ -48,7 +48,7 @@ struct Build {
     QDate issued;
 };
 
-pdfkit::TextStyle style(qreal size, bool bold = false, QColor colour = ink) {
+pdfkit::TextStyle printStyle(qreal size, bool bold = false, QColor colour = masterInk) {
     pdfkit::TextStyle s;
     s.size = size;
     s.bold = bold;
@@ -56,7 +56,7 @@ pdfkit::TextStyle style(qreal size, bool bold = false, QColor colour = ink) {
     return s;
 }
 
-QString date(const QDate &day, const char16_t *pattern) { return formatDatePattern(day, pattern); }
+QString printDate(const QDate &day, const char16_t *pattern) { return formatDatePattern(day, pattern); }
 
 pdfkit::Block header(const Build &build, int page, int pages) {
     pdfkit::Block brand;
@@ -67,27 +67,31 @@ pdfkit::Block header(const Build &build, int page, int pages) {
         fit.alignment = Qt::AlignLeft | Qt::AlignVCenter;
         brand = pdfkit::image(*build.logo, fit);
     } else {
-        brand = pdfkit::text(build.companyName, style(13, true).withMaxLines(2));
+        brand = pdfkit::text(build.companyName, printStyle(13, true).withMaxLines(2));
     }
     pdfkit::BoxStyle brandBox;
     brandBox.width = 92;
     brandBox.height = 42;
     const pdfkit::Block titles = pdfkit::column(
-        {pdfkit::text(QStringLiteral("Pre-construction Master Programme"), style(20, true)), pdfkit::vspace(3),
+        {pdfkit::text(QStringLiteral("Pre-construction Master Programme"), printStyle(20, true)), pdfkit::vspace(3),
          pdfkit::text(QStringLiteral("Estimator capacity and 10-week tender programme from ") +
-                          date(build.weeks.first(), u"dd MMM yyyy"),
-                      style(9, false, grey))});
-    const pdfkit::TextStyle right = style(8, false, grey).withAlign(pdfkit::TextAlign::Right);
+                          printDate(build.weeks.first(), u"dd MMM yyyy"),
+                      printStyle(9, false, grey))});
+    const pdfkit::TextStyle right = printStyle(8, false, grey).withAlign(pdfkit::TextAlign::Right);
     const pdfkit::Block issue =
-        pdfkit::column({pdfkit::text(QStringLiteral("Issued ") + date(build.issued, u"dd MMM yyyy"), right),
+        pdfkit::column({pdfkit::text(QStringLiteral("Issued ") + printDate(build.issued, u"dd MMM yyyy"), right),
                         pdfkit::text(QStringLiteral("Page %1 of %2").arg(page).arg(pages), right)},
                        pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::End, 0});
-    return pdfkit::row({pdfkit::box(brand, brandBox), pdfkit::hspace(14), pdfkit::expanded(titles), issue});
+    // Right-aligned texts take all the width they are offered: the issue column gets a fixed one.
+    pdfkit::BoxStyle issueBox;
+    issueBox.width = 150;
+    return pdfkit::row(
+        {pdfkit::box(brand, brandBox), pdfkit::hspace(14), pdfkit::expanded(titles), pdfkit::box(issue, issueBox)});
 }
 
 pdfkit::Block tableCell(const QString &text, qreal size = 7.5, bool bold = true,
                         pdfkit::TextAlign align = pdfkit::TextAlign::Left) {
-    return pdfkit::padding(pdfkit::text(text, style(size, bold).withAlign(align)), QMarginsF(4, 4, 4, 4));
+    return pdfkit::padding(pdfkit::text(text, printStyle(size, bold).withAlign(align)), QMarginsF(4, 4, 4, 4));
 }
 
 pdfkit::Block estimatorCell(const QString &name, const QColor &colour) {
@@ -100,9 +104,10 @@ pdfkit::Block estimatorCell(const QString &name, const QColor &colour) {
             painter.drawEllipse(QRectF(box.left(), box.top(), 7, 7));
         },
         pdfkit::PainterOptions{7, pdfkit::PainterOverflow::Clip});
-    return pdfkit::padding(pdfkit::row({dot, pdfkit::hspace(5), pdfkit::expanded(pdfkit::text(name, style(7.5, true)))},
-                                       pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::Center, 0}),
-                           QMarginsF(4, 3, 4, 3));
+    return pdfkit::padding(
+        pdfkit::row({dot, pdfkit::hspace(5), pdfkit::expanded(pdfkit::text(name, printStyle(7.5, true)))},
+                    pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::Center, 0}),
+        QMarginsF(4, 3, 4, 3));
 }
 
 pdfkit::Block countCell(int count, const QColor &colour) {
@@ -132,7 +137,7 @@ pdfkit::Block workloadTable(const Build &build, qsizetype from, qsizetype count,
     for (const QDate &week : build.weeks) {
         table.columns.append(pdfkit::TableColumn::flex(1.0));
         heading.cells.append(
-            tableCell(QStringLiteral("w/c ") + date(week, u"dd MMM"), 7.5, true, pdfkit::TextAlign::Center));
+            tableCell(QStringLiteral("w/c ") + printDate(week, u"dd MMM"), 7.5, true, pdfkit::TextAlign::Center));
     }
     table.headerRows.append(heading.withBackground(shade));
     for (qsizetype i = from; i < from + count; ++i) {
@@ -157,24 +162,24 @@ pdfkit::Block workloadTable(const Build &build, qsizetype from, qsizetype count,
     pdfkit::BoxStyle box;
     box = box.withBorder(pdfkit::Border{1, frame}).withPadding(8);
     box.radius = 5;
-    return pdfkit::box(pdfkit::column({pdfkit::text(title, style(10, true)), pdfkit::vspace(5), pdfkit::table(table)}),
-                       box);
+    return pdfkit::box(
+        pdfkit::column({pdfkit::text(title, printStyle(10, true)), pdfkit::vspace(5), pdfkit::table(table)}), box);
 }
 
 pdfkit::Block fixedBox(pdfkit::Block child, qreal height, std::optional<QColor> background = std::nullopt) {
     pdfkit::BoxStyle box;
     box.height = height;
     box.background = background;
-    box.padding = QMarginsF(3, 2, 3, 2);
+    box.padding = QMarginsF(2, 2, 2, 2); // "dd/MM/yy" must fit the 35-point date columns
     return pdfkit::box(child, box);
 }
 
 pdfkit::Block bodyBox(const QString &text, bool bold = false) {
-    return fixedBox(pdfkit::text(text, style(6.7, bold).withMaxLines(2)), lineHeight);
+    return fixedBox(pdfkit::text(text, printStyle(6.7, bold).withMaxLines(2)), lineHeight);
 }
 
 pdfkit::Block headerBox(const QString &text, pdfkit::TextAlign align = pdfkit::TextAlign::Left) {
-    return fixedBox(pdfkit::text(text, style(6.5, true).withAlign(align).withMaxLines(2)), 27);
+    return fixedBox(pdfkit::text(text, printStyle(6.5, true).withAlign(align).withMaxLines(2)), 27);
 }
 
 pdfkit::Block ganttCell(const Build &build, const PreconstructionProgrammeRow &row) {
@@ -206,7 +211,9 @@ pdfkit::Block ganttCell(const Build &build, const PreconstructionProgrammeRow &r
         pdfkit::PainterOptions{ganttWidth, pdfkit::PainterOverflow::Clip});
 }
 
-QString shortDate(const std::optional<QDate> &day) { return day ? date(*day, u"dd/MM/yy") : QStringLiteral("Not set"); }
+QString shortDate(const std::optional<QDate> &day) {
+    return day ? printDate(*day, u"dd/MM/yy") : QStringLiteral("Not set");
+}
 
 pdfkit::Block programmeTable(const Build &build, const QList<PreconstructionProgrammeRow> &slice) {
     pdfkit::Table table;
@@ -218,7 +225,7 @@ pdfkit::Block programmeTable(const Build &build, const QList<PreconstructionProg
     const qreal weekWidth = ganttWidth / build.weeks.size();
     for (const QDate &week : build.weeks) {
         table.columns.append(pdfkit::TableColumn::fixed(weekWidth));
-        heading.cells.append(headerBox(date(week, u"dd MMM"), pdfkit::TextAlign::Center));
+        heading.cells.append(headerBox(printDate(week, u"dd MMM"), pdfkit::TextAlign::Center));
     }
     table.headerRows.append(heading.withBackground(shade));
     for (const PreconstructionProgrammeRow &row : slice) {
@@ -228,7 +235,7 @@ pdfkit::Block programmeTable(const Build &build, const QList<PreconstructionProg
                       bodyBox(programmePrintMoney(row.value)),
                       bodyBox(row.estimator.value_or(unallocated)),
                       bodyBox(QString::number(row.durationWeeks) + QStringLiteral("w")),
-                      bodyBox(date(row.returnAt.date(), u"dd/MM/yy")),
+                      bodyBox(printDate(row.returnAt.date(), u"dd/MM/yy")),
                       bodyBox(shortDate(row.proposedStartDate)),
                       bodyBox(shortDate(row.proposedHandoverDate)),
                       pdfkit::TableCell(ganttCell(build, row)).withSpan(int(build.weeks.size()))};
@@ -237,7 +244,7 @@ pdfkit::Block programmeTable(const Build &build, const QList<PreconstructionProg
     table.style = pdfkit::TableStyle::ruled(0.5, frame);
     table.style.cellPadding = QMarginsF(0, 0, 0, 0);
     QList<pdfkit::Block> parts{
-        pdfkit::text(QStringLiteral("Tender programme · chronological tender return order"), style(10, true)),
+        pdfkit::text(QStringLiteral("Tender programme · chronological tender return order"), printStyle(10, true)),
         pdfkit::vspace(5), pdfkit::table(table)};
     if (slice.isEmpty()) {
         pdfkit::BoxStyle empty;
@@ -246,7 +253,7 @@ pdfkit::Block programmeTable(const Build &build, const QList<PreconstructionProg
         empty.width = detailsWidth + ganttWidth;
         parts.append(
             pdfkit::box(pdfkit::column({pdfkit::text(QStringLiteral("No live tenders in this programme."),
-                                                     style(8, false, grey).withAlign(pdfkit::TextAlign::Center))},
+                                                     printStyle(8, false, grey).withAlign(pdfkit::TextAlign::Center))},
                                        pdfkit::FlexOptions{pdfkit::MainAlign::Center, pdfkit::CrossAlign::Stretch, 0}),
                         empty));
     }
@@ -256,10 +263,10 @@ pdfkit::Block programmeTable(const Build &build, const QList<PreconstructionProg
 pdfkit::Block footnote() {
     return pdfkit::text(QStringLiteral("Tender durations run backwards from the recorded tender return date. Estimator "
                                        "workload counts include every tender whose duration overlaps that week."),
-                        style(7, false, footGrey));
+                        printStyle(7, false, footGrey));
 }
 
-pdfkit::Block page(QList<pdfkit::Block> content) {
+pdfkit::Block printPage(QList<pdfkit::Block> content) {
     content.append(pdfkit::expanded(pdfkit::spacer(0, 0)));
     content.append(footnote());
     pdfkit::BoxStyle sheet;
@@ -353,7 +360,7 @@ pdfkit::Document PreconstructionMasterProgrammePdfService::document(const std::o
         ++number;
         content.prepend(pdfkit::vspace(10));
         content.prepend(header(build, number, pages));
-        document.body.append(page(content));
+        document.body.append(printPage(content));
     };
     for (const auto &[from, count] : workloadPages) {
         addPage({workloadTable(build, from, count, from > 0)});
@@ -362,7 +369,7 @@ pdfkit::Document PreconstructionMasterProgrammePdfService::document(const std::o
         pdfkit::Block workload =
             overflows ? pdfkit::text(QStringLiteral("Estimator workload · next 10 weeks: see pages 1 to %1.")
                                          .arg(workloadPages.size()),
-                                     style(9, true, grey))
+                                     printStyle(9, true, grey))
                       : workloadTable(build, 0, estimators, false);
         addPage({workload, pdfkit::vspace(12), programmeTable(build, slice)});
     }
