@@ -3,6 +3,7 @@
 #include "features/auth/presentation/auth_pages.h"
 #include "features/notifications/presentation/app_notifications.h"
 #include "features/permissions/presentation/permissions_pages.h"
+#include "features/preconstruction/presentation/preconstruction_pages.h"
 #include "features/programme/presentation/programme_pages.h"
 #include "features/projects/presentation/projects_pages.h"
 #include "features/projects/presentation/company_checklist_templates.h"
@@ -71,6 +72,7 @@ void registerAppPages() {
         {}});
     registerAuthPages();
     registerPermissionsPages();
+    registerPreconstructionPages();
     registerProgrammePages();
     registerProjectsPages();
     registerRecordsPages();
