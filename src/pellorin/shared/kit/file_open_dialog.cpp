@@ -41,8 +41,8 @@ QCoro::Task<QStringList> chooseExistingFiles(QString title, QString startFolder,
 } // namespace
 
 QCoro::Task<std::optional<QString>> chooseFileToOpen(QString title, QString startFolder, QString nameFilter) {
-    const QStringList files = co_await chooseExistingFiles(std::move(title), std::move(startFolder),
-                                                           std::move(nameFilter), false);
+    const QStringList files =
+        co_await chooseExistingFiles(std::move(title), std::move(startFolder), std::move(nameFilter), false);
     if (files.isEmpty()) {
         co_return std::nullopt;
     }

@@ -123,8 +123,8 @@ void MarkupCanvas::resizeEvent(QResizeEvent *) {
     if (!m_photo.isNull() && !size().isEmpty()) {
         const QRectF target = markup::fittedImageRect(m_photo.size(), size());
         const qreal ratio = devicePixelRatioF();
-        QImage fitted = m_photo.scaled((target.size() * ratio).toSize(), Qt::IgnoreAspectRatio,
-                                       Qt::SmoothTransformation);
+        QImage fitted =
+            m_photo.scaled((target.size() * ratio).toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         fitted.setDevicePixelRatio(ratio);
         m_fittedPhoto = QPixmap::fromImage(fitted);
     }
@@ -172,19 +172,14 @@ void MarkupCanvas::mouseReleaseEvent(QMouseEvent *event) {
 
 void MarkupCanvas::tabletEvent(QTabletEvent *event) {
     switch (event->type()) {
-    case QEvent::TabletPress:
-        beginStroke(event->position());
-        break;
+    case QEvent::TabletPress: beginStroke(event->position()); break;
     case QEvent::TabletMove:
         if (event->buttons() != Qt::NoButton) {
             moveStroke(event->position());
         }
         break;
-    case QEvent::TabletRelease:
-        endStroke();
-        break;
-    default:
-        return;
+    case QEvent::TabletRelease: endStroke(); break;
+    default: return;
     }
     event->accept();
 }

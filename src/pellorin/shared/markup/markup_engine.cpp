@@ -102,12 +102,8 @@ void paintStroke(QPainter &painter, const MarkupStroke &stroke) {
     const QPointF b = stroke.points.last();
     switch (stroke.mode) {
     case MarkupMode::freehand:
-    case MarkupMode::highlighter:
-        painter.drawPath(smoothedStrokePath(stroke.points));
-        break;
-    case MarkupMode::line:
-        painter.drawLine(a, b);
-        break;
+    case MarkupMode::highlighter: painter.drawPath(smoothedStrokePath(stroke.points)); break;
+    case MarkupMode::line: painter.drawLine(a, b); break;
     case MarkupMode::dimension:
         painter.drawLine(a, b);
         drawDimensionCaps(painter, a, b, pen);
@@ -174,8 +170,7 @@ void drawDimensionLabel(QPainter &painter, QPointF start, QPointF end, const QSt
     painter.drawRoundedRect(QRectF(middle.x() - w / 2 - 8, middle.y() - h / 2 - 5, w + 16, h + 10), 8, 8);
     painter.setFont(font);
     painter.setPen(dimensionLabelTextIsBlack(colour) ? QColor(Qt::black) : QColor(Qt::white));
-    painter.drawText(QRectF(middle.x() - w / 2, middle.y() - h / 2, w, h), Qt::AlignCenter | Qt::TextSingleLine,
-                     label);
+    painter.drawText(QRectF(middle.x() - w / 2, middle.y() - h / 2, w, h), Qt::AlignCenter | Qt::TextSingleLine, label);
     painter.restore();
 }
 

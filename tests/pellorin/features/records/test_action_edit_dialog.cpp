@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -62,7 +63,9 @@ struct EditorBench {
             deletions.append(paths);
             co_return;
         };
-        s.evidenceLink = [](QString path) -> QCoro::Task<QString> { co_return QStringLiteral("https://x.test/") + path; };
+        s.evidenceLink = [](QString path) -> QCoro::Task<QString> {
+            co_return QStringLiteral("https://x.test/") + path;
+        };
         s.openUrl = [this](QString url) -> QCoro::Task<bool> {
             opened.append(url);
             co_return true;
@@ -104,8 +107,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("answered");
         QTest::addColumn<QStringList>("visible");
         QTest::addColumn<QStringList>("hidden");
-        const QStringList commercial{"edit-status", "edit-rag", "edit-due", "edit-risk", "edit-commercial",
-                                     "edit-programme", "edit-cost"};
+        const QStringList commercial{"edit-status",     "edit-rag",       "edit-due", "edit-risk",
+                                     "edit-commercial", "edit-programme", "edit-cost"};
         const QStringList survey{"edit-survey-fields", "edit-sketch"};
         QTest::newRow("site survey") << "Site survey" << true << survey
                                      << commercial + QStringList{"edit-client-card", "edit-rfi-evidence"};
@@ -137,6 +140,39 @@ private Q_SLOTS:
             QVERIFY2(!shown(*dialog, name), qPrintable(name));
         }
         QVERIFY(shown(*dialog, QStringLiteral("edit-client-response")));
+    }
+
+    // The three ways out: a save answers the replacement record, "Delete" asks for the record to
+    // go (the register confirms), "Cancel" and the close button answer nothing.
+    void footerAnswers_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<bool>("deleteRequested");
+        QTest::newRow("save") << "edit-save" << true << false;
+        QTest::newRow("delete") << "edit-delete" << true << true;
+        QTest::newRow("cancel") << "edit-cancel" << false << false;
+        QTest::newRow("close") << "edit-close" << false << false;
+    }
+    void footerAnswers() {
+        QFETCH(QString, button);
+        QFETCH(bool, answered);
+        QFETCH(bool, deleteRequested);
+        EditorBench bench;
+        auto dialog = bench.open(record("a1"));
+        dialog->show();
+        part<QLineEdit>(*dialog, QStringLiteral("edit-title"))->setText(QStringLiteral("  Fence line  "));
+        part<QAbstractButton>(*dialog, button)->click();
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(dialog->result().has_value(), answered);
+        if (!answered) {
+            return;
+        }
+        QCOMPARE(dialog->result()->deleteRequested, deleteRequested);
+        QCOMPARE(dialog->result()->updated.has_value(), !deleteRequested);
+        if (!deleteRequested) {
+            QCOMPARE(dialog->result()->updated->title, QStringLiteral("Fence line"));
+            QCOMPARE(dialog->result()->updated->id, QStringLiteral("a1"));
+        }
     }
 
     void dueAndRaisedDates() {
@@ -184,7 +220,8 @@ private Q_SLOTS:
 
     void uploadsAddEntriesInOrder() {
         EditorBench bench;
-        bench.picked = {{QStringLiteral("Spec.PDF"), "pdf"}, {QStringLiteral("empty.png"), {}},
+        bench.picked = {{QStringLiteral("Spec.PDF"), "pdf"},
+                        {QStringLiteral("empty.png"), {}},
                         {QStringLiteral("reply.eml"), "mail"}};
         ProjectActionItem item = record("r1", "RFI", "RFI-001");
         item.raisedBy = QStringLiteral("Site team");

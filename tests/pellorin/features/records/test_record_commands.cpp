@@ -55,12 +55,12 @@ struct CommandsBench {
         };
         services.confirm = [](QWidget *, QString, QString) -> QCoro::Task<bool> { co_return true; };
         services.editRecord = [this](QWidget *, ActionEditRequest) -> QCoro::Task<std::optional<ActionEditResult>> {
-            co_return editorAnswer;
+            co_return std::optional<ActionEditResult>(editorAnswer); // a copy: the answer is asked for again
         };
         services.linkableTasks = [](QString) -> QCoro::Task<QList<ProgrammeTask>> { co_return {}; };
         services.editDiary = [this](QWidget *,
                                     records::DailyDiaryDraft) -> QCoro::Task<std::optional<records::DailyDiaryDraft>> {
-            co_return diaryAnswer;
+            co_return std::optional<records::DailyDiaryDraft>(diaryAnswer);
         };
         services.now = [] { return QDateTime(QDate(2024, 3, 6), QTime(16, 20)); };
         commands = std::make_unique<RecordCommands>(&screen, services);

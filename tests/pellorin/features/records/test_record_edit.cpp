@@ -60,7 +60,7 @@ class TestRecordEdit : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { detail::clearImageMemos(); }
+    void init() { records::detail::clearImageMemos(); }
 
     void opening_data() {
         QTest::addColumn<ProjectActionItem>("item");
@@ -69,32 +69,39 @@ private Q_SLOTS:
         ProjectActionItem odd = record("a1");
         odd.status = QStringLiteral("Parked");
         odd.ownerType = QStringLiteral("Landlord");
-        QTest::newRow("unknown status") << odd << "status" << "Open";
-        QTest::newRow("unknown owner type") << odd << "owner" << "TBC / under review";
+        QTest::newRow("unknown status") << odd << "status"
+                                        << "Open";
+        QTest::newRow("unknown owner type") << odd << "owner"
+                                            << "TBC / under review";
         ProjectActionItem risky = record("a2");
         risky.riskAllocation = QStringLiteral("Insurer risk");
-        QTest::newRow("own risk offered last and kept") << risky << "risk" << "Insurer risk";
-        QTest::newRow("own risk offered last") << risky << "risk-options-last" << "Insurer risk";
+        QTest::newRow("own risk offered last and kept") << risky << "risk"
+                                                        << "Insurer risk";
+        QTest::newRow("own risk offered last") << risky << "risk-options-last"
+                                               << "Insurer risk";
         ProjectActionItem blankRisk = record("a3");
         blankRisk.riskAllocation = QStringLiteral("  ");
-        QTest::newRow("blank risk") << blankRisk << "risk" << "TBC / under review";
-        QTest::newRow("other type kept") << record("w1", "Weather") << "category" << "Weather";
+        QTest::newRow("blank risk") << blankRisk << "risk"
+                                    << "TBC / under review";
+        QTest::newRow("other type kept") << record("w1", "Weather") << "category"
+                                         << "Weather";
         QTest::newRow("other type offered after the ten") << record("w1", "Weather") << "type-options-last"
                                                           << "Weather";
         ProjectActionItem linked = record("a4");
         linked.linkedProgrammeActivity = QStringLiteral("Roof");
-        QTest::newRow("task found by name") << linked << "task" << "t-2";
+        QTest::newRow("task found by name") << linked << "task"
+                                            << "t-2";
         ProjectActionItem cost = record("a5");
         cost.costImpact = QCborValue(1250.5);
-        QTest::newRow("cost with two decimals") << cost << "cost" << "1250.50";
+        QTest::newRow("cost with two decimals") << cost << "cost"
+                                                << "1250.50";
     }
     void opening() {
         QFETCH(ProjectActionItem, item);
         QFETCH(QString, field);
         QFETCH(QString, expected);
-        const ActionEditState state =
-            actionEditStateFor(item, {task(QStringLiteral("t-1"), QStringLiteral("Walls")),
-                                      task(QStringLiteral("t-2"), QStringLiteral("Roof"))});
+        const ActionEditState state = actionEditStateFor(item, {task(QStringLiteral("t-1"), QStringLiteral("Walls")),
+                                                                task(QStringLiteral("t-2"), QStringLiteral("Roof"))});
         const QHash<QString, QString> values{
             {QStringLiteral("status"), state.status},
             {QStringLiteral("owner"), state.ownerType},
@@ -162,9 +169,8 @@ private Q_SLOTS:
     }
 
     void closedTimes() {
-        const ProjectActionItem closed = saved(record("a1"), [](ActionEditState &state) {
-            state.status = QStringLiteral("Closed");
-        });
+        const ProjectActionItem closed =
+            saved(record("a1"), [](ActionEditState &state) { state.status = QStringLiteral("Closed"); });
         QCOMPARE(closed.closedAt->toUtc(), editNow.toUTC());
         const ProjectActionItem reopened =
             saved(closed, [](ActionEditState &state) { state.status = QStringLiteral("Open"); });
@@ -179,8 +185,8 @@ private Q_SLOTS:
         ProjectActionItem stored = withTags(record("s1", "Action", "ACT-004"), {"a", "a", "b"});
         stored.dueAt = at(QStringLiteral("2026-03-01"));
         stored.requiresClientResponse = true;
-        stored.clientJournal = {entry({{"type", "site-survey-meta"}, {"report_title", "Old"}}),
-                                entry({{"type", "site-survey-meta"}, {"report_title", "Older"}})};
+        stored.clientJournal = {entry({{"type", "site-survey-meta"}, {"report_title", "Earlier"}}),
+                                entry({{"type", "site-survey-meta"}, {"report_title", "Latest"}})};
         const ProjectActionItem item =
             saved(stored, [](ActionEditState &state) { state.category = QStringLiteral("Site survey"); });
         QCOMPARE(item.status, QStringLiteral("Closed"));
@@ -190,7 +196,7 @@ private Q_SLOTS:
         QVERIFY(!item.dueAt && !item.closedAt && !item.requiresClientResponse);
         QCOMPARE(item.tags, (QStringList{"a", "b", "site-survey"}));
         QCOMPARE(entriesOfType(item, QStringLiteral("site-survey-meta")).size(), 1);
-        QCOMPARE(siteSurveyMetaForAction(item).reportTitle, std::optional<QString>("Old"));
+        QCOMPARE(siteSurveyMetaForAction(item).reportTitle, std::optional<QString>("Latest")); // read from the last
     }
 
     void rfiToActionDropsEvidence() {
@@ -204,9 +210,9 @@ private Q_SLOTS:
 
     void programmeLink() {
         ActionEditState state = actionEditStateFor(record("a1"), {});
-        const QList<ProgrammeTask> tasks{task(QStringLiteral("local-7"), QStringLiteral("Groundworks")),
-                                         task(QStringLiteral("8C5E1D4A-1B2C-4D3E-9F00-112233445566"),
-                                              QStringLiteral("Roof"))};
+        const QList<ProgrammeTask> tasks{
+            task(QStringLiteral("local-7"), QStringLiteral("Groundworks")),
+            task(QStringLiteral("8C5E1D4A-1B2C-4D3E-9F00-112233445566"), QStringLiteral("Roof"))};
         chooseProgrammeTask(state, QStringLiteral(" local-7 "), tasks);
         ProjectActionItem item = updatedActionItem(record("a1"), state, {}, editNow);
         QVERIFY(!item.linkedProgrammeTaskId);
@@ -255,12 +261,16 @@ private Q_SLOTS:
     void evidenceContentTypes_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("type");
-        QTest::newRow("upper-case pdf") << "A.PDF" << "application/pdf";
-        QTest::newRow("no extension") << "notes" << "image/jpeg";
-        QTest::newRow("mail") << "reply.eml" << "message/rfc822";
+        QTest::newRow("upper-case pdf") << "A.PDF"
+                                        << "application/pdf";
+        QTest::newRow("no extension") << "notes"
+                                      << "image/jpeg";
+        QTest::newRow("mail") << "reply.eml"
+                              << "message/rfc822";
         QTest::newRow("workbook") << "rates.final.xlsx"
                                   << "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
-        QTest::newRow("png") << "sketch.png" << "image/png";
+        QTest::newRow("png") << "sketch.png"
+                             << "image/png";
     }
     void evidenceContentTypes() {
         QFETCH(QString, name);
@@ -300,7 +310,8 @@ private Q_SLOTS:
         QCborMap meta = siteSurveyMetaEntry(state, {bare, drawing});
         QCOMPARE(meta.value(QStringLiteral("report_title")).toString(), QStringLiteral("Site Survey"));
         QCOMPARE(meta.value(QStringLiteral("drawing_title")).toString(), QStringLiteral("Ground floor"));
-        QVERIFY(meta.value(QStringLiteral("plan_image")).toString().startsWith(QLatin1String("data:image/jpeg;base64,")));
+        QVERIFY(
+            meta.value(QStringLiteral("plan_image")).toString().startsWith(QLatin1String("data:image/jpeg;base64,")));
         QCOMPARE(meta.value(QStringLiteral("plan_marker_x")).toDouble(), 0.5);
         QVERIFY(!meta.contains(QStringLiteral("sketch_image")));
         QVERIFY(!meta.contains(QStringLiteral("dimensions")));
@@ -351,8 +362,9 @@ private Q_SLOTS:
             return withJournal(withTags(record(id, "Snag"), {"snag-list"}), {meta});
         };
         const QList<ProjectActionItem> snags{
-            snag("s1", "gone", {{"plan_image", "data:image/jpeg;base64,aW5zZXQ="},
-                                {"plan_full_image", "data:image/jpeg;base64,ZnVsbA=="}}),
+            snag("s1", "gone",
+                 {{"plan_image", "data:image/jpeg;base64,aW5zZXQ="},
+                  {"plan_full_image", "data:image/jpeg;base64,ZnVsbA=="}}),
             snag("s2", "gone", {{"plan_image", "data:image/jpeg;base64,b3RoZXI="}}),
             snag("s3", "d1", {{"plan_image", "data:image/jpeg;base64,eA=="}}),
             snag("s4", "ACT", {{"plan_image", "data:image/jpeg;base64,eA=="}}),

@@ -182,9 +182,8 @@ private Q_SLOTS:
             renderMarkup(photo, QSizeF(200, 120), all, shown.devicePixelRatio()).convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown.size(), expected.size());
         for (const QPoint p : {QPoint(120, 60), QPoint(40, 60), QPoint(120, 30), QPoint(100, 60), QPoint(5, 5)}) {
-            QVERIFY2(near(shown.pixelColor(p), expected.pixelColor(p), 4), qPrintable(QStringLiteral("%1,%2")
-                                                                                          .arg(p.x())
-                                                                                          .arg(p.y())));
+            QVERIFY2(near(shown.pixelColor(p), expected.pixelColor(p), 4),
+                     qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
         }
     }
 
@@ -208,7 +207,8 @@ private Q_SLOTS:
 
     void blankSketchPage() {
         const QString page = blankSketchDataUrl();
-        const QImage image = QImage::fromData(QByteArray::fromBase64(page.mid(page.indexOf(QLatin1Char(',')) + 1).toLatin1()));
+        const QImage image =
+            QImage::fromData(QByteArray::fromBase64(page.mid(page.indexOf(QLatin1Char(',')) + 1).toLatin1()));
         QCOMPARE(image.size(), QSize(1400, 1000));
         QVERIFY(!image.hasAlphaChannel());
         QCOMPARE(image.pixelColor(700, 500), QColor(Qt::white));

@@ -182,7 +182,8 @@ std::optional<SnagPlanInset> snagPlanCrop(const QByteArray &imageBytes, const QP
     const int width = image->width();
     const int height = image->height();
     if (!image->isNull() && width > 0 && height > 0) {
-        const int cropWidth = std::min(std::max(roundAway(width * settings.windowFraction), settings.minimumWidth), width);
+        const int cropWidth =
+            std::min(std::max(roundAway(width * settings.windowFraction), settings.minimumWidth), width);
         const int cropHeight =
             std::min(std::max(roundAway(height * settings.windowFraction), settings.minimumHeight), height);
         const int left = std::clamp(roundAway(x * width - cropWidth / 2.0), 0, width - cropWidth);

@@ -14,7 +14,7 @@ namespace pellorin::records {
 
 namespace {
 
-QString trimmedOr(const std::optional<QString> &value) { return value ? *value : QString(); }
+QString valueOrEmpty(const std::optional<QString> &value) { return value ? *value : QString(); }
 
 std::optional<QString> nonBlank(const QString &value) {
     const QString trimmed = value.trimmed();
@@ -43,26 +43,37 @@ QCborMap contractorEntry(const QString &status, const QString &comment, const QS
 } // namespace
 
 const QStringList &actionEditTypes() {
-    static const QStringList types{
-        QStringLiteral("Action"),      QStringLiteral("RFI"),       QStringLiteral("Early warning"),
-        QStringLiteral("Variation"),   QStringLiteral("Daily site diary"), QStringLiteral("Site note"),
-        QStringLiteral("Photo evidence"), QStringLiteral("Site survey"), QStringLiteral("Snag"),
-        QStringLiteral("H&S")};
+    static const QStringList types{QStringLiteral("Action"),
+                                   QStringLiteral("RFI"),
+                                   QStringLiteral("Early warning"),
+                                   QStringLiteral("Variation"),
+                                   QStringLiteral("Daily site diary"),
+                                   QStringLiteral("Site note"),
+                                   QStringLiteral("Photo evidence"),
+                                   QStringLiteral("Site survey"),
+                                   QStringLiteral("Snag"),
+                                   QStringLiteral("H&S")};
     return types;
 }
 
 const QStringList &actionEditStatuses() {
-    static const QStringList statuses{QStringLiteral("Open"),     QStringLiteral("Awaiting response"),
-                                      QStringLiteral("In review"), QStringLiteral("Issued"),
-                                      QStringLiteral("Approved"), QStringLiteral("Closed"),
+    static const QStringList statuses{QStringLiteral("Open"),
+                                      QStringLiteral("Awaiting response"),
+                                      QStringLiteral("In review"),
+                                      QStringLiteral("Issued"),
+                                      QStringLiteral("Approved"),
+                                      QStringLiteral("Closed"),
                                       QStringLiteral("No action required")};
     return statuses;
 }
 
 const QStringList &actionEditOwnerTypes() {
-    static const QStringList owners{QStringLiteral("TBC / under review"), QStringLiteral("Contractor"),
-                                    QStringLiteral("Client"),             QStringLiteral("Design team"),
-                                    QStringLiteral("Consultant"),         QStringLiteral("Subcontractor"),
+    static const QStringList owners{QStringLiteral("TBC / under review"),
+                                    QStringLiteral("Contractor"),
+                                    QStringLiteral("Client"),
+                                    QStringLiteral("Design team"),
+                                    QStringLiteral("Consultant"),
+                                    QStringLiteral("Subcontractor"),
                                     QStringLiteral("Supplier")};
     return owners;
 }
@@ -97,10 +108,10 @@ QStringList actionEditRiskOptionsFor(const QString &current) {
 ActionEditState actionEditStateFor(const ProjectActionItem &record, const QList<ProgrammeTask> &tasks) {
     ActionEditState state;
     state.title = record.title;
-    state.details = trimmedOr(record.details);
-    state.ownerName = trimmedOr(record.ownerName);
-    state.ownerCompany = trimmedOr(record.ownerCompany);
-    state.raisedBy = trimmedOr(record.raisedBy);
+    state.details = valueOrEmpty(record.details);
+    state.ownerName = valueOrEmpty(record.ownerName);
+    state.ownerCompany = valueOrEmpty(record.ownerCompany);
+    state.raisedBy = valueOrEmpty(record.raisedBy);
     // A category outside the ten is kept: saving must not turn a weather or drawing record into
     // an action behind the user's back.
     state.category = record.category.isEmpty() ? QStringLiteral("Action") : record.category;
@@ -108,8 +119,8 @@ ActionEditState actionEditStateFor(const ProjectActionItem &record, const QList<
     state.priority = normalisedRag(record.priority);
     state.ownerType =
         actionEditOwnerTypes().contains(record.ownerType) ? record.ownerType : QStringLiteral("TBC / under review");
-    state.risk = record.riskAllocation.trimmed().isEmpty() ? QStringLiteral("TBC / under review")
-                                                           : record.riskAllocation;
+    state.risk =
+        record.riskAllocation.trimmed().isEmpty() ? QStringLiteral("TBC / under review") : record.riskAllocation;
     state.raisedAt = record.raisedAt.calendarDate();
     if (record.dueAt && record.dueAt->isValid()) {
         state.dueDate = record.dueAt->calendarDate();
@@ -125,14 +136,14 @@ ActionEditState actionEditStateFor(const ProjectActionItem &record, const QList<
             }
         }
     }
-    state.programme = trimmedOr(record.linkedProgrammeActivity);
-    state.commercial = trimmedOr(record.linkedCommercialReference);
+    state.programme = valueOrEmpty(record.linkedProgrammeActivity);
+    state.commercial = valueOrEmpty(record.linkedCommercialReference);
     state.claimed = QString::number(record.delayDaysClaimed);
     state.agreed = QString::number(record.delayDaysAgreed);
     const double cost =
         record.costImpact.isInteger() ? double(record.costImpact.toInteger()) : record.costImpact.toDouble();
     state.cost = QString::number(cost, 'f', 2);
-    state.evidence = trimmedOr(record.evidenceNote);
+    state.evidence = valueOrEmpty(record.evidenceNote);
     QStringList references;
     for (const QString &photo : record.photoUrls) {
         (isInlineImage(photo) ? state.photoEvidence : references).append(photo);
@@ -278,7 +289,8 @@ QCborMap siteSurveyMetaEntry(const ActionEditState &state, const QList<ProjectAc
     }
     QCborMap entry;
     entry.insert(QStringLiteral("type"), QStringLiteral("site-survey-meta"));
-    entry.insert(QStringLiteral("report_title"), nonBlank(state.surveyReportTitle).value_or(QStringLiteral("Site Survey")));
+    entry.insert(QStringLiteral("report_title"),
+                 nonBlank(state.surveyReportTitle).value_or(QStringLiteral("Site Survey")));
     entry.insert(QStringLiteral("report_date"), state.surveyReportDate.toString(QStringLiteral("yyyy-MM-dd")));
     if (const std::optional<QString> dimensions = nonBlank(state.dimensions)) {
         entry.insert(QStringLiteral("dimensions"), *dimensions);
@@ -315,8 +327,10 @@ ProjectActionItem updatedActionItem(const ProjectActionItem &stored, const Actio
     const qsizetype newPhotos = std::max<qsizetype>(0, photos.size() - stored.photoUrls.size());
 
     const std::optional<QString> response = nonBlank(state.contractorResponse);
-    const QString responder = nonBlank(state.raisedBy).value_or(
-        nonBlank(state.ownerCompany).value_or(nonBlank(state.ownerName).value_or(QStringLiteral("Contractor"))));
+    const QString responder =
+        nonBlank(state.raisedBy)
+            .value_or(nonBlank(state.ownerCompany)
+                          .value_or(nonBlank(state.ownerName).value_or(QStringLiteral("Contractor"))));
 
     QList<QCborMap> journal = stored.clientJournal;
     if (response || newPhotos > 0) {
@@ -408,8 +422,8 @@ ProjectActionItem updatedActionItem(const ProjectActionItem &stored, const Actio
         stored.costImpact.isInteger() ? double(stored.costImpact.toInteger()) : stored.costImpact.toDouble();
     // An unchanged amount keeps its stored kind, so the edit baseline does not see a change.
     if (cost != storedCost) {
-        item.costImpact = cost == std::floor(cost) && std::abs(cost) < 9.0e15 ? QCborValue(qint64(cost))
-                                                                              : QCborValue(cost);
+        item.costImpact =
+            cost == std::floor(cost) && std::abs(cost) < 9.0e15 ? QCborValue(qint64(cost)) : QCborValue(cost);
     }
     item.photoUrls = photos;
     item.clientJournal = journal;

@@ -359,7 +359,8 @@ QList<ProjectActionItem> snagDrawingItemsWithSnapshots(const QList<ProjectAction
         if (!key || known.contains(*key)) {
             continue;
         }
-        const std::optional<QString> picture = text(meta.planFullImage) ? text(meta.planFullImage) : text(meta.planImage);
+        const std::optional<QString> picture =
+            text(meta.planFullImage) ? text(meta.planFullImage) : text(meta.planImage);
         if (!picture) {
             continue;
         }

@@ -59,7 +59,7 @@ QLabel *captionOver(const QString &text) {
 }
 
 // A field with its label always above it.
-QWidget *labelled(const QString &label, QWidget *field, const QString &helper = {}) {
+QWidget *formLabelled(const QString &label, QWidget *field, const QString &helper = {}) {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
@@ -155,8 +155,8 @@ std::shared_ptr<CommercialBreakdownAttachmentRepository> evidenceRepositoryAbove
 }
 
 QCoro::Task<QList<PickedEvidenceFile>> pickEvidenceFilesFromDisk(QWidget *) {
-    const QStringList paths = co_await chooseFilesToOpen(QStringLiteral("Upload evidence"), QString(),
-                                                         QString::fromLatin1(evidenceFilter));
+    const QStringList paths =
+        co_await chooseFilesToOpen(QStringLiteral("Upload evidence"), QString(), QString::fromLatin1(evidenceFilter));
     QList<PickedEvidenceFile> files;
     for (const QString &path : paths) {
         QFile file(path);
@@ -175,11 +175,10 @@ QString evidenceUploadedText(const QCborMap &entry) {
     if (!at || !at->isValid()) {
         return QStringLiteral("Supporting evidence");
     }
-    return QStringLiteral("Uploaded ") +
-           at->toUtc().toLocalTime().toString(QStringLiteral("dd MMM yyyy HH:mm"));
+    return QStringLiteral("Uploaded ") + at->toUtc().toLocalTime().toString(QStringLiteral("dd MMM yyyy HH:mm"));
 }
 
-QString pathOf(const QCborMap &entry) { return entry.value(QStringLiteral("storage_path")).toString(); }
+QString evidencePathOf(const QCborMap &entry) { return entry.value(QStringLiteral("storage_path")).toString(); }
 
 } // namespace
 
@@ -190,9 +189,8 @@ ActionEditorServices ActionEditorServices::standard(QWidget *context, PickDate p
     services.uploadEvidence = [guard](QByteArray bytes, QString contentType, QString fileName, QString projectId,
                                       QString recordId) -> QCoro::Task<QString> {
         const auto repository = evidenceRepositoryAbove(guard);
-        co_return co_await repository->uploadRecordEvidence(std::move(bytes), std::move(contentType),
-                                                            std::move(fileName), std::move(projectId),
-                                                            std::move(recordId));
+        co_return co_await repository->uploadRecordEvidence(
+            std::move(bytes), std::move(contentType), std::move(fileName), std::move(projectId), std::move(recordId));
     };
     services.deleteEvidence = [guard](QStringList paths) -> QCoro::Task<> {
         const auto repository = evidenceRepositoryAbove(guard);
@@ -201,8 +199,7 @@ ActionEditorServices ActionEditorServices::standard(QWidget *context, PickDate p
     };
     services.evidenceLink = [guard](QString path) -> QCoro::Task<QString> {
         const auto repository = evidenceRepositoryAbove(guard);
-        co_return co_await async::withTimeout(repository->createReviewUrl(std::move(path)),
-                                              std::chrono::seconds(12),
+        co_return co_await async::withTimeout(repository->createReviewUrl(std::move(path)), std::chrono::seconds(12),
                                               QStringLiteral("Opening the evidence timed out."));
     };
     services.openUrl = openExternalUrl;
@@ -217,12 +214,8 @@ ActionEditorServices ActionEditorServices::standard(QWidget *context, PickDate p
 ActionEditDialog::ActionEditDialog(QWidget *parent, ProjectActionItem item, QList<ProgrammeTask> programmeTasks,
                                    QList<ProjectActionItem> drawingItems, QString dateFormat,
                                    ActionEditorServices services)
-    : QDialog(parent),
-      m_item(std::move(item)),
-      m_tasks(std::move(programmeTasks)),
-      m_drawings(std::move(drawingItems)),
-      m_dateFormat(std::move(dateFormat)),
-      m_services(std::move(services)),
+    : QDialog(parent), m_item(std::move(item)), m_tasks(std::move(programmeTasks)), m_drawings(std::move(drawingItems)),
+      m_dateFormat(std::move(dateFormat)), m_services(std::move(services)),
       m_state(records::actionEditStateFor(m_item, m_tasks)) {
     setObjectName(QStringLiteral("action-edit-dialog"));
     setWindowTitle(m_item.displayReference());
@@ -242,8 +235,8 @@ ActionEditDialog::ActionEditDialog(QWidget *parent, ProjectActionItem item, QLis
     auto *heading = headingLabel(m_item.displayReference());
     heading->setObjectName(QStringLiteral("edit-heading"));
     titles->addWidget(heading);
-    titles->addWidget(roleLabel(QStringLiteral("Edit action, responsibility, evidence and delay impact."),
-                                QStringLiteral("muted")));
+    titles->addWidget(
+        roleLabel(QStringLiteral("Edit action, responsibility, evidence and delay impact."), QStringLiteral("muted")));
     header->addLayout(titles, 1);
     QToolButton *close = symbolButton(QStringLiteral("close"), QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("edit-close"));
@@ -307,22 +300,22 @@ QWidget *ActionEditDialog::buildBody() {
     column->setContentsMargins(0, 0, 8, 0);
     column->setSpacing(14);
 
-    column->addWidget(labelled(QStringLiteral("Title"), lineField(QStringLiteral("edit-title"), m_state.title,
-                                                                  [this](QString text) { m_state.title = text; })));
+    column->addWidget(formLabelled(QStringLiteral("Title"), lineField(QStringLiteral("edit-title"), m_state.title,
+                                                                      [this](QString text) { m_state.title = text; })));
 
     auto *typeField = selectField(QStringLiteral("edit-type"), type, records::actionEditTypeOptionsFor(m_item.category),
                                   [this](QString chosen) { setType(chosen); });
     if (survey) {
-        column->addWidget(labelled(QStringLiteral("Type"), typeField));
+        column->addWidget(formLabelled(QStringLiteral("Type"), typeField));
     } else {
         auto *status = selectField(QStringLiteral("edit-status"), m_state.status, records::actionEditStatuses(),
                                    [this](QString chosen) { m_state.status = chosen; });
         auto *rag = selectField(QStringLiteral("edit-rag"), m_state.priority,
                                 {QStringLiteral("Green"), QStringLiteral("Amber"), QStringLiteral("Red")},
                                 [this](QString chosen) { m_state.priority = chosen; });
-        column->addWidget(row({{labelled(QStringLiteral("Type"), typeField), 1},
-                               {labelled(QStringLiteral("Status"), status), 1},
-                               {labelled(QStringLiteral("RAG"), rag), 1}}));
+        column->addWidget(row({{formLabelled(QStringLiteral("Type"), typeField), 1},
+                               {formLabelled(QStringLiteral("Status"), status), 1},
+                               {formLabelled(QStringLiteral("RAG"), rag), 1}}));
     }
     if (records::actionEditShowsClientCard(type, m_item)) {
         column->addWidget(buildClientCard());
@@ -364,44 +357,46 @@ QWidget *ActionEditDialog::buildClientCard() {
             column->addWidget(box);
         }
     }
-    column->addWidget(labelled(
-        QStringLiteral("New response to client"),
-        textArea(QStringLiteral("edit-contractor-response"), m_state.contractorResponse, 3, 6,
-                 [this](QString text) { m_state.contractorResponse = text; },
-                 QStringLiteral("Write the extra information you want to send back on this RFI/action."))));
+    column->addWidget(
+        formLabelled(QStringLiteral("New response to client"),
+                     textArea(
+                         QStringLiteral("edit-contractor-response"), m_state.contractorResponse, 3, 6,
+                         [this](QString text) { m_state.contractorResponse = text; },
+                         QStringLiteral("Write the extra information you want to send back on this RFI/action."))));
     return card;
 }
 
 QWidget *ActionEditDialog::buildDetailsSection() {
     const bool survey = records::isSiteSurveyType(m_state.category);
     QVBoxLayout *content = nullptr;
-    QWidget *section = formSection(QStringLiteral("edit-record-details"), QStringLiteral("description"),
-                                   QStringLiteral("Record details"),
-                                   QStringLiteral("Core information, ownership, dates and commercial impact."), &content);
-    content->addWidget(labelled(QStringLiteral("Details / site meeting note"),
-                                textArea(QStringLiteral("edit-details"), m_state.details, 2, 4,
-                                         [this](QString text) { m_state.details = text; })));
-    content->addWidget(row(
-        {{labelled(QStringLiteral("Owner type"),
-                   selectField(QStringLiteral("edit-owner-type"), m_state.ownerType, records::actionEditOwnerTypes(),
-                               [this](QString chosen) { m_state.ownerType = chosen; })),
-          1},
-         {labelled(QStringLiteral("Owner name"), lineField(QStringLiteral("edit-owner-name"), m_state.ownerName,
-                                                            [this](QString text) { m_state.ownerName = text; })),
-          1},
-         {labelled(QStringLiteral("Owner company"),
-                   lineField(QStringLiteral("edit-owner-company"), m_state.ownerCompany,
-                             [this](QString text) { m_state.ownerCompany = text; })),
-          1}}));
+    QWidget *section = formSection(
+        QStringLiteral("edit-record-details"), QStringLiteral("description"), QStringLiteral("Record details"),
+        QStringLiteral("Core information, ownership, dates and commercial impact."), &content);
+    content->addWidget(formLabelled(QStringLiteral("Details / site meeting note"),
+                                    textArea(QStringLiteral("edit-details"), m_state.details, 2, 4,
+                                             [this](QString text) { m_state.details = text; })));
+    content->addWidget(
+        row({{formLabelled(QStringLiteral("Owner type"),
+                           selectField(QStringLiteral("edit-owner-type"), m_state.ownerType,
+                                       records::actionEditOwnerTypes(),
+                                       [this](QString chosen) { m_state.ownerType = chosen; })),
+              1},
+             {formLabelled(QStringLiteral("Owner name"), lineField(QStringLiteral("edit-owner-name"), m_state.ownerName,
+                                                                   [this](QString text) { m_state.ownerName = text; })),
+              1},
+             {formLabelled(QStringLiteral("Owner company"),
+                           lineField(QStringLiteral("edit-owner-company"), m_state.ownerCompany,
+                                     [this](QString text) { m_state.ownerCompany = text; })),
+              1}}));
 
     PellorinButton *raised =
         dateButton(QStringLiteral("edit-raised"), QStringLiteral("Raised"), dateText(m_state.raisedAt, QString()));
     connect(raised, &QPushButton::clicked, this, [this] { pickRaisedDate(); });
-    auto *datesRow = row({{labelled(QStringLiteral("Raised by"),
-                                    lineField(QStringLiteral("edit-raised-by"), m_state.raisedBy,
-                                              [this](QString text) { m_state.raisedBy = text; })),
-                           2},
-                          {raised, 1}});
+    auto *datesRow =
+        row({{formLabelled(QStringLiteral("Raised by"), lineField(QStringLiteral("edit-raised-by"), m_state.raisedBy,
+                                                                  [this](QString text) { m_state.raisedBy = text; })),
+              2},
+             {raised, 1}});
     if (!survey) {
         const bool weather = m_state.category == QLatin1String("Weather");
         PellorinButton *due = dateButton(
@@ -415,16 +410,15 @@ QWidget *ActionEditDialog::buildDetailsSection() {
         return section;
     }
 
-    content->addWidget(
-        row({{labelled(QStringLiteral("Risk allocation"),
-                       selectField(QStringLiteral("edit-risk"), m_state.risk,
-                                   records::actionEditRiskOptionsFor(m_state.risk),
-                                   [this](QString chosen) { m_state.risk = chosen; })),
-              1},
-             {labelled(QStringLiteral("Commercial reference"),
-                       lineField(QStringLiteral("edit-commercial"), m_state.commercial,
-                                 [this](QString text) { m_state.commercial = text; })),
-              1}}));
+    content->addWidget(row({{formLabelled(QStringLiteral("Risk allocation"),
+                                          selectField(QStringLiteral("edit-risk"), m_state.risk,
+                                                      records::actionEditRiskOptionsFor(m_state.risk),
+                                                      [this](QString chosen) { m_state.risk = chosen; })),
+                             1},
+                            {formLabelled(QStringLiteral("Commercial reference"),
+                                          lineField(QStringLiteral("edit-commercial"), m_state.commercial,
+                                                    [this](QString text) { m_state.commercial = text; })),
+                             1}}));
 
     auto *programme = new QComboBox;
     programme->setObjectName(QStringLiteral("edit-programme"));
@@ -437,8 +431,9 @@ QWidget *ActionEditDialog::buildDetailsSection() {
     connect(programme, &QComboBox::activated, this, [this, programme](int index) {
         records::chooseProgrammeTask(m_state, programme->itemData(index).toString(), m_tasks);
     });
-    content->addWidget(labelled(QStringLiteral("Linked programme activity"), programme,
-                                QStringLiteral("RFIs and decisions linked here can flag programme risk automatically.")));
+    content->addWidget(
+        formLabelled(QStringLiteral("Linked programme activity"), programme,
+                     QStringLiteral("RFIs and decisions linked here can flag programme risk automatically.")));
 
     auto *cost = lineField(QStringLiteral("edit-cost"), m_state.cost, [this](QString text) { m_state.cost = text; });
     cost->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -454,9 +449,9 @@ QWidget *ActionEditDialog::buildDetailsSection() {
         lineField(QStringLiteral("edit-agreed"), m_state.agreed, [this](QString text) { m_state.agreed = text; });
     claimed->setInputMethodHints(Qt::ImhDigitsOnly);
     agreed->setInputMethodHints(Qt::ImhDigitsOnly);
-    content->addWidget(row({{labelled(QStringLiteral("Delay days claimed"), claimed), 1},
-                            {labelled(QStringLiteral("Delay days agreed"), agreed), 1},
-                            {labelled(QStringLiteral("Cost impact"), costBox), 1}}));
+    content->addWidget(row({{formLabelled(QStringLiteral("Delay days claimed"), claimed), 1},
+                            {formLabelled(QStringLiteral("Delay days agreed"), agreed), 1},
+                            {formLabelled(QStringLiteral("Cost impact"), costBox), 1}}));
     return section;
 }
 
@@ -464,13 +459,12 @@ QWidget *ActionEditDialog::buildEvidenceSection() {
     const QString type = m_state.category;
     const bool survey = records::isSiteSurveyType(type);
     QVBoxLayout *content = nullptr;
-    QWidget *section = formSection(QStringLiteral("edit-evidence"), QStringLiteral("photo_library"),
-                                   QStringLiteral("Evidence"),
-                                   QStringLiteral("Review written evidence, file references and photos captured from site."),
-                                   &content);
-    content->addWidget(labelled(QStringLiteral("Evidence / photo notes / email references"),
-                                textArea(QStringLiteral("edit-evidence-note"), m_state.evidence, 3, 6,
-                                         [this](QString text) { m_state.evidence = text; })));
+    QWidget *section = formSection(
+        QStringLiteral("edit-evidence"), QStringLiteral("photo_library"), QStringLiteral("Evidence"),
+        QStringLiteral("Review written evidence, file references and photos captured from site."), &content);
+    content->addWidget(formLabelled(QStringLiteral("Evidence / photo notes / email references"),
+                                    textArea(QStringLiteral("edit-evidence-note"), m_state.evidence, 3, 6,
+                                             [this](QString text) { m_state.evidence = text; })));
     if (survey) {
         content->addWidget(buildSurveyFields());
     }
@@ -490,10 +484,11 @@ QWidget *ActionEditDialog::buildEvidenceSection() {
     if (survey) {
         content->addWidget(buildSketchPanel());
     }
-    content->addWidget(labelled(QStringLiteral("Photo references / links"),
-                                textArea(QStringLiteral("edit-photo-references"), m_state.photos, 2, 5,
-                                         [this](QString text) { m_state.photos = text; },
-                                         QStringLiteral("One reference per line"))));
+    content->addWidget(
+        formLabelled(QStringLiteral("Photo references / links"),
+                     textArea(
+                         QStringLiteral("edit-photo-references"), m_state.photos, 2, 5,
+                         [this](QString text) { m_state.photos = text; }, QStringLiteral("One reference per line"))));
     return section;
 }
 
@@ -506,10 +501,11 @@ QWidget *ActionEditDialog::buildSurveyFields() {
     PellorinButton *reportDate = dateButton(QStringLiteral("edit-survey-date"), QStringLiteral("Report date"),
                                             dateText(m_state.surveyReportDate, QString()));
     connect(reportDate, &QPushButton::clicked, this, [this] { pickSurveyReportDate(); });
-    column->addWidget(row({{labelled(QStringLiteral("Survey report name"),
-                                     lineField(QStringLiteral("edit-survey-name"), m_state.surveyReportTitle,
-                                               [this](QString text) { m_state.surveyReportTitle = text; },
-                                               QStringLiteral("e.g. Site Survey"))),
+    column->addWidget(row({{formLabelled(QStringLiteral("Survey report name"),
+                                         lineField(
+                                             QStringLiteral("edit-survey-name"), m_state.surveyReportTitle,
+                                             [this](QString text) { m_state.surveyReportTitle = text; },
+                                             QStringLiteral("e.g. Site Survey"))),
                             2},
                            {reportDate, 1}}));
 
@@ -526,18 +522,18 @@ QWidget *ActionEditDialog::buildSurveyFields() {
         chooseDrawing(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
     });
     const bool located = m_state.surveyLocation.has_value();
-    PellorinButton *mark =
-        outlinedButton(located ? QStringLiteral("Update location") : QStringLiteral("Mark location"),
-                       located ? QStringLiteral("place") : QStringLiteral("add_location"));
+    PellorinButton *mark = outlinedButton(located ? QStringLiteral("Update location") : QStringLiteral("Mark location"),
+                                          located ? QStringLiteral("place") : QStringLiteral("add_location"));
     mark->setObjectName(QStringLiteral("edit-mark-location"));
     mark->setFixedWidth(192);
     mark->setEnabled(m_state.surveyDrawingId.has_value() && bool(m_services.pickLocation));
     connect(mark, &QPushButton::clicked, this, [this] { markSiteSurveyLocation(); });
-    column->addWidget(row({{labelled(QStringLiteral("Plan drawing"), drawing), 1}, {mark, 0}}));
-    column->addWidget(labelled(QStringLiteral("Dimensions / quantities (optional)"),
-                               lineField(QStringLiteral("edit-dimensions"), m_state.dimensions,
-                                         [this](QString text) { m_state.dimensions = text; },
-                                         QStringLiteral("e.g. 10m2 tiles, 2no. windows, opening 900w x 2100h"))));
+    column->addWidget(row({{formLabelled(QStringLiteral("Plan drawing"), drawing), 1}, {mark, 0}}));
+    column->addWidget(formLabelled(QStringLiteral("Dimensions / quantities (optional)"),
+                                   lineField(
+                                       QStringLiteral("edit-dimensions"), m_state.dimensions,
+                                       [this](QString text) { m_state.dimensions = text; },
+                                       QStringLiteral("e.g. 10m2 tiles, 2no. windows, opening 900w x 2100h"))));
     return host;
 }
 
@@ -594,7 +590,8 @@ QWidget *ActionEditDialog::buildRfiEvidencePanel() {
         column->addWidget(line);
     }
     column->addWidget(roleLabel(
-        QStringLiteral("After checking the evidence, set the RFI status above to Approved or Closed and save the record."),
+        QStringLiteral(
+            "After checking the evidence, set the RFI status above to Approved or Closed and save the record."),
         QStringLiteral("caption")));
     return panel;
 }
@@ -614,8 +611,9 @@ QWidget *ActionEditDialog::buildSketchPanel() {
     edit->setEnabled(bool(m_services.markUp));
     connect(edit, &QPushButton::clicked, this, [this] { editSiteSurveySketch(); });
     buttons->addWidget(edit);
-    PellorinButton *upload = outlinedButton(
-        hasSketch ? QStringLiteral("Upload replacement") : QStringLiteral("Upload sketch"), QStringLiteral("upload_file"));
+    PellorinButton *upload =
+        outlinedButton(hasSketch ? QStringLiteral("Upload replacement") : QStringLiteral("Upload sketch"),
+                       QStringLiteral("upload_file"));
     upload->setObjectName(QStringLiteral("edit-sketch-upload"));
     connect(upload, &QPushButton::clicked, this, [this] { pickSiteSurveySketch(); });
     buttons->addWidget(upload);
@@ -739,8 +737,7 @@ QCoro::Task<> ActionEditDialog::pickRfiEvidenceFiles() {
         if (!stored.isEmpty() && services.deleteEvidence) {
             try {
                 co_await services.deleteEvidence(stored);
-            } catch (const std::exception &) {
-            }
+            } catch (const std::exception &) { }
         }
         co_return;
     }
@@ -759,7 +756,7 @@ QCoro::Task<> ActionEditDialog::pickRfiEvidenceFiles() {
 }
 
 QCoro::Task<> ActionEditDialog::openRfiEvidenceFile(QCborMap entry) {
-    const QString path = pathOf(entry);
+    const QString path = evidencePathOf(entry);
     if (path.isEmpty() || !records::isOwnRecordEvidencePath(path, m_item.projectId) || !m_services.evidenceLink) {
         co_return;
     }
@@ -778,8 +775,8 @@ QCoro::Task<> ActionEditDialog::openRfiEvidenceFile(QCborMap entry) {
 }
 
 void ActionEditDialog::removeRfiEvidenceFile(const QCborMap &entry) {
-    const QString path = pathOf(entry);
-    m_state.rfiEvidenceFiles.removeIf([&path](const QCborMap &candidate) { return pathOf(candidate) == path; });
+    const QString path = evidencePathOf(entry);
+    m_state.rfiEvidenceFiles.removeIf([&path](const QCborMap &candidate) { return evidencePathOf(candidate) == path; });
     if (!path.trimmed().isEmpty() && !m_removedEvidence.contains(path)) {
         m_removedEvidence.append(path);
     }
@@ -860,8 +857,7 @@ void ActionEditDialog::done(int code) {
         [](std::function<QCoro::Task<>(QStringList)> remove, QStringList paths) -> QCoro::Task<> {
             try {
                 co_await remove(std::move(paths));
-            } catch (const std::exception &) {
-            }
+            } catch (const std::exception &) { }
         }(m_services.deleteEvidence, paths);
     }
     QDialog::done(code);

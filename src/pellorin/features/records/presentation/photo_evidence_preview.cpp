@@ -172,7 +172,8 @@ QCoro::Task<> showActionImagePreview(QWidget *context, QByteArray bytes, QString
     column->addLayout(header);
     column->addWidget(new ZoomedPicture(image), 1);
     const QWidget *window = context ? context->window() : nullptr;
-    dialog->resize(window ? std::min(980, window->width() - 56) : 980, window ? std::min(760, window->height() - 56) : 760);
+    dialog->resize(window ? std::min(980, window->width() - 56) : 980,
+                   window ? std::min(760, window->height() - 56) : 760);
     DialogResult finished(dialog);
     dialog->open();
     co_await finished;

@@ -117,11 +117,12 @@ DesktopPhotoMarkupDialog::DesktopPhotoMarkupDialog(QWidget *parent, QString imag
     const QImage photo = m_bytes ? records::decodeUprightImage(*m_bytes) : QImage();
     const int canvasHeight = desktopMarkupCanvasHeight(desktopImageAspectRatio(image));
     if (m_bytes) {
+        // The height the picture's proportions ask for, or what the header, toolbar and buttons
+        // leave of the dialog when that is less.
         m_canvas = new MarkupCanvas(photo);
-        m_canvas->setMinimumHeight(120);
+        m_canvas->setMinimumHeight(minimumCanvasHeight);
         m_canvas->setMaximumHeight(canvasHeight);
-        m_canvas->setFixedHeight(canvasHeight);
-        m_canvas->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        m_canvas->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         connect(m_canvas, &MarkupCanvas::strokeEnded, this,
                 [this](markup::MarkupStroke stroke) { finishStroke(std::move(stroke)); });
         connect(m_canvas, &MarkupCanvas::changed, this, &DesktopPhotoMarkupDialog::refreshControls);
@@ -213,7 +214,8 @@ DesktopPhotoMarkupDialog::DesktopPhotoMarkupDialog(QWidget *parent, QString imag
     column->addLayout(buttons);
 
     if (QWidget *window = parent ? parent->window() : nullptr) {
-        resize(std::max(360, std::min(1040, window->width() - 56)), std::max(360, std::min(820, window->height() - 56)));
+        resize(std::max(360, std::min(1040, window->width() - 56)),
+               std::max(360, std::min(820, window->height() - 56)));
     } else {
         resize(1040, 820);
     }
@@ -304,7 +306,10 @@ QCoro::Task<> DesktopPhotoMarkupDialog::save() {
     std::optional<QString> encoded;
     if (!flattened.isNull()) {
         const auto encode = m_options.encode;
-        encoded = co_await QtConcurrent::run([encode, flattened] { return encode(flattened); });
+        // The worker's task is named first: a capturing lambda inside the awaited expression
+        // would have its captures freed twice.
+        QFuture<std::optional<QString>> encoding = QtConcurrent::run([encode, flattened] { return encode(flattened); });
+        encoded = co_await encoding;
     }
     if (!self) {
         co_return;
@@ -326,7 +331,8 @@ void DesktopPhotoMarkupDialog::reject() {
 }
 
 QCoro::Task<std::optional<QString>> showDesktopPhotoMarkupDialog(QWidget *parent, QString image, QString title) {
-    QPointer<DesktopPhotoMarkupDialog> dialog = new DesktopPhotoMarkupDialog(parent, std::move(image), std::move(title));
+    QPointer<DesktopPhotoMarkupDialog> dialog =
+        new DesktopPhotoMarkupDialog(parent, std::move(image), std::move(title));
     DialogResult finished(dialog);
     dialog->open();
     co_await finished;

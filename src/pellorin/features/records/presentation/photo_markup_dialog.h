@@ -49,6 +49,8 @@ public:
     void toggleGrid();
     QCoro::Task<> save();
 
+    // The least height the canvas keeps in a short window.
+    static constexpr int minimumCanvasHeight = 120;
     static constexpr auto saveFailedMessage = "The marked-up image could not be saved. Please try again.";
 
 public Q_SLOTS:

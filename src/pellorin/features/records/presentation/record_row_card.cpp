@@ -72,9 +72,8 @@ ActionPhotoStrip::ActionPhotoStrip(const QStringList &photos, int maxCount, QWid
         const QString label = QStringLiteral("Photo ") + QString::number(m_shown.size() + 1);
         auto *thumb = new QToolButton;
         thumb->setObjectName(QStringLiteral("photo-strip-thumbnail"));
-        thumb->setIcon(QPixmap::fromImage(
-            image.copy((image.width() - tile.width()) / 2, (image.height() - tile.height()) / 2, tile.width(),
-                       tile.height())));
+        thumb->setIcon(QPixmap::fromImage(image.copy(
+            (image.width() - tile.width()) / 2, (image.height() - tile.height()) / 2, tile.width(), tile.height())));
         thumb->setIconSize(tile);
         thumb->setFixedSize(tile);
         thumb->setAutoRaise(true);
