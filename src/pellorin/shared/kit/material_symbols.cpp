@@ -24,6 +24,20 @@ struct Symbol {
 // The symbols the screens use, with their code points in the icon font (from the font's own
 // code point list). A new screen adds the names it needs here.
 constexpr Symbol kSymbols[] = {
+    {u"open_in_full", 0xf1ce},
+    {u"place", 0xe55f},
+    {u"add_location", 0xe567},
+    {u"draw", 0xe746},
+    {u"grid_on", 0xe3ec},
+    {u"grid_off", 0xe3eb},
+    {u"redo", 0xe15a},
+    {u"clear", 0xe14c},
+    {u"line_weight", 0xe91a},
+    {u"location_on", 0xe0c8},
+    {u"highlight", 0xe25f},
+    {u"horizontal_rule", 0xf108},
+    {u"attach_file", 0xe226},
+    {u"brush", 0xe3ae},
     {u"mail", 0xe158},
     {u"print", 0xe8ad},
     {u"search", 0xe8b6},
