@@ -26,7 +26,6 @@ QJsonObject cvrTestLine(const QString &id, const QString &description, const QJs
 // row created, a custom package's line and a programme trade's line.
 QJsonObject cvrTestOpenPeriod() {
     return QJsonObject{
-        {"id", "open"},
         {"financial_statement_id", "fs-1"},
         {"updated_at", "2025-01-01T00:00:00.000Z"},
         {"excluded_programme_trades", QJsonArray{"piling"}},
@@ -38,8 +37,7 @@ QJsonObject cvrTestOpenPeriod() {
 }
 
 QJsonObject cvrTestClosedPeriod() {
-    return QJsonObject{{"id", "closed"},
-                       {"financial_statement_id", "fs-1"},
+    return QJsonObject{{"financial_statement_id", "fs-1"},
                        {"closed_at", "2024-12-31T00:00:00.000Z"},
                        {"lines", QJsonArray{cvrTestLine("c-1", "Roofing", "trade:roofing", 7, true)}}};
 }
@@ -65,28 +63,24 @@ ProcurementScheduleRow cvrTestRow(const QString &shape) {
     return row;
 }
 
-// "description|source key|budget" of each line of the period with that id.
-QStringList cvrTestLines(const QJsonObject &document, const QString &periodId) {
-    QStringList out;
+// The fixture's periods carry no id of their own: "open" is the one without `closed_at`.
+QJsonObject cvrTestPeriod(const QJsonObject &document, const QString &which) {
     for (const QJsonValue &item : document.value("cvr_records").toArray()) {
-        if (item.toObject().value("id").toString() != periodId) {
-            continue;
-        }
-        for (const CvrCostLine &line : CvrRecord::fromJson(item.toObject()).lines) {
-            out.append(line.description + u'|' + line.sourceKey.value_or("-") + u'|' +
-                       QString::number(line.originalBudget, 'f', 2));
-        }
-    }
-    return out;
-}
-
-QJsonObject cvrTestPeriod(const QJsonObject &document, const QString &id) {
-    for (const QJsonValue &item : document.value("cvr_records").toArray()) {
-        if (item.toObject().value("id").toString() == id) {
+        if (item.toObject().contains("closed_at") == (which == QLatin1String("closed"))) {
             return item.toObject();
         }
     }
     return {};
+}
+
+// "description|source key|budget" of each line of that period.
+QStringList cvrTestLines(const QJsonObject &document, const QString &which) {
+    QStringList out;
+    for (const CvrCostLine &line : CvrRecord::fromJson(cvrTestPeriod(document, which)).lines) {
+        out.append(line.description + u'|' + line.sourceKey.value_or("-") + u'|' +
+                   QString::number(line.originalBudget, 'f', 2));
+    }
+    return out;
 }
 
 const QStringList cvrTestUntouched{"Groundworks|-|999.00", "Steel frame|-|5.00", "Glazing|trade:glazing|0.00"};
@@ -174,7 +168,6 @@ private Q_SLOTS:
         QJsonObject document = cvrTestDocument();
         QJsonArray periods = document.value("cvr_records").toArray();
         QJsonObject unnamed = cvrTestOpenPeriod();
-        unnamed.insert("id", "other");
         unnamed.insert("financial_statement_id", "fs-2");
         unnamed.insert("lines", QJsonArray{});
         periods.append(unnamed);

@@ -14,7 +14,9 @@ using namespace pellorin;
 
 namespace {
 
-QString scheduleDate(const std::optional<QDate> &date) { return date ? date->toString(Qt::ISODate) : QStringLiteral("-"); }
+QString scheduleDate(const std::optional<QDate> &date) {
+    return date ? date->toString(Qt::ISODate) : QStringLiteral("-");
+}
 
 // "trade|programme start|critical order date" per row, in order.
 QStringList scheduleRowShapes(const QList<ProcurementScheduleRow> &rows) {
@@ -66,12 +68,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("trade");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("label");
-        QTest::newRow("ampersand") << "Mechanical & Electrical" << "mechanical and electrical"
+        QTest::newRow("ampersand") << "Mechanical & Electrical"
+                                   << "mechanical and electrical"
                                    << "Mechanical And Electrical";
-        QTest::newRow("ampersand without spaces") << "M&E" << "mande" << "Mande";
-        QTest::newRow("punctuation runs") << "  Roofing // Cladding!! " << "roofing cladding" << "Roofing Cladding";
-        QTest::newRow("digits kept") << "Level 2 - Fit-out" << "level 2 fit out" << "Level 2 Fit Out";
-        QTest::newRow("nothing left") << " -- " << "" << "";
+        QTest::newRow("ampersand without spaces") << "M&E"
+                                                  << "mande"
+                                                  << "Mande";
+        QTest::newRow("punctuation runs") << "  Roofing // Cladding!! "
+                                          << "roofing cladding"
+                                          << "Roofing Cladding";
+        QTest::newRow("digits kept") << "Level 2 - Fit-out"
+                                     << "level 2 fit out"
+                                     << "Level 2 Fit Out";
+        QTest::newRow("nothing left") << " -- "
+                                      << ""
+                                      << "";
     }
     void tradeKeyAndLabel() {
         QFETCH(QString, trade);
@@ -84,12 +95,18 @@ private Q_SLOTS:
     void criticalOrderDate_data() {
         QTest::addColumn<QString>("shape");
         QTest::addColumn<QString>("critical");
-        QTest::newRow("two weeks") << "Roofing|2025-04-14|2w" << "2025-03-31";
-        QTest::newRow("three days") << "Roofing|2025-03-10|3d" << "2025-03-07";
-        QTest::newRow("across the spring clock change") << "Roofing|2025-04-10|3w" << "2025-03-20";
-        QTest::newRow("across the autumn clock change") << "Roofing|2025-11-01|1w" << "2025-10-25";
-        QTest::newRow("no lead time") << "Roofing|2025-03-10|" << "2025-03-10";
-        QTest::newRow("no start") << "Roofing||2w" << "-";
+        QTest::newRow("two weeks") << "Roofing|2025-04-14|2w"
+                                   << "2025-03-31";
+        QTest::newRow("three days") << "Roofing|2025-03-10|3d"
+                                    << "2025-03-07";
+        QTest::newRow("across the spring clock change") << "Roofing|2025-04-10|3w"
+                                                        << "2025-03-20";
+        QTest::newRow("across the autumn clock change") << "Roofing|2025-11-01|1w"
+                                                        << "2025-10-25";
+        QTest::newRow("no lead time") << "Roofing|2025-03-10|"
+                                      << "2025-03-10";
+        QTest::newRow("no start") << "Roofing||2w"
+                                  << "-";
     }
     void criticalOrderDate() {
         QFETCH(QString, shape);
@@ -107,7 +124,8 @@ private Q_SLOTS:
         QTest::newRow("other case") << QJsonValue("OrderPlaced") << QJsonValue("Weeks")
                                     << int(ProcurementQuoteStatus::outstanding) << int(ProcurementLeadTimeUnit::days);
         QTest::newRow("leading space") << QJsonValue(" quoteReceived") << QJsonValue(" weeks")
-                                       << int(ProcurementQuoteStatus::outstanding) << int(ProcurementLeadTimeUnit::days);
+                                       << int(ProcurementQuoteStatus::outstanding)
+                                       << int(ProcurementLeadTimeUnit::days);
         QTest::newRow("missing") << QJsonValue() << QJsonValue() << int(ProcurementQuoteStatus::outstanding)
                                  << int(ProcurementLeadTimeUnit::days);
     }
@@ -116,8 +134,8 @@ private Q_SLOTS:
         QFETCH(QJsonValue, unit);
         QFETCH(int, expectedStatus);
         QFETCH(int, expectedUnit);
-        const ProcurementScheduleRow row =
-            ProcurementScheduleRow::fromJson(QJsonObject{{"trade", "Roofing"}, {"status", status}, {"lead_time_unit", unit}});
+        const ProcurementScheduleRow row = ProcurementScheduleRow::fromJson(
+            QJsonObject{{"trade", "Roofing"}, {"status", status}, {"lead_time_unit", unit}});
         QCOMPARE(int(row.status), expectedStatus);
         QCOMPARE(int(row.leadTimeUnit), expectedUnit);
     }
@@ -176,7 +194,8 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QJsonValue, value);
         const QJsonObject document{
-            {"procurement_schedule", QJsonArray{QJsonObject{{"trade", "Roofing"}}, QJsonObject{{"trade", "Glazing"}, {key, value}}}}};
+            {"procurement_schedule",
+             QJsonArray{QJsonObject{{"trade", "Roofing"}}, QJsonObject{{"trade", "Glazing"}, {key, value}}}}};
         try {
             procurementRowsFromCommercialJson(document);
             QFAIL("a schedule with a malformed number was read");
@@ -195,9 +214,8 @@ private Q_SLOTS:
     void documentReaders() {
         QVERIFY(procurementRowsFromCommercialJson(QJsonObject{{"procurement_schedule", "rows"}}).isEmpty());
         const QJsonObject document{
-            {"procurement_schedule",
-             QJsonArray{QJsonObject{{"trade", "Roofing"}}, "not a row", 3, QJsonObject{{"trade", "   "}},
-                        QJsonObject{{"trade", "Glazing"}}}},
+            {"procurement_schedule", QJsonArray{QJsonObject{{"trade", "Roofing"}}, "not a row", 3,
+                                                QJsonObject{{"trade", "   "}}, QJsonObject{{"trade", "Glazing"}}}},
             {"procurement_excluded_trades", QJsonArray{" PILING ", "", "piling", "M&E", 7}}};
         const QList<ProcurementScheduleRow> rows = procurementRowsFromCommercialJson(document);
         QCOMPARE(rows.size(), 2);
@@ -216,10 +234,10 @@ private Q_SLOTS:
             row.status = status;
             return row;
         };
-        const ProcurementTradeTotals totals = placedProcurementOrderValues(
-            {placed("Glazing", 50), placed("Roofing", 1000), placed("roofing ", 500), placed("Roofing", 0),
-             placed("Roofing", -20), placed("Roofing", std::nullopt),
-             placed("Steel", 900, ProcurementQuoteStatus::quoteReceived)});
+        const ProcurementTradeTotals totals =
+            placedProcurementOrderValues({placed("Glazing", 50), placed("Roofing", 1000), placed("roofing ", 500),
+                                          placed("Roofing", 0), placed("Roofing", -20), placed("Roofing", std::nullopt),
+                                          placed("Steel", 900, ProcurementQuoteStatus::quoteReceived)});
         QCOMPARE(totals.keys, (QStringList{"glazing", "roofing"}));
         QCOMPARE(totals.value("roofing"), std::optional<double>(1500));
         QVERIFY(!totals.contains("steel"));
@@ -233,15 +251,17 @@ private Q_SLOTS:
                               programmeTask("roofing", "2025-03-01T00:00:00.000"),
                               programmeTask("ROOFING!", "2025-03-02")})
             << QStringList{"roofing=2025-03-01", "glazing=2025-05-01"};
-        QTest::newRow("ignored tasks")
-            << programmeText({programmeTask("Roofing", "2025-03-03", "SECTION"), programmeTask("  ", "2025-03-03"),
-                              programmeTask(" unALLOCATED ", "2025-03-03"), programmeTask("Glazing", "next week"),
-                              programmeTask("Glazing", 17), QJsonObject{{"trade", "Steel"}}, "not a task",
-                              programmeTask("Piling", "2025-01-02")})
-            << QStringList{"piling=2025-01-02"};
+        QTest::newRow("ignored tasks") << programmeText({programmeTask("Roofing", "2025-03-03", "SECTION"),
+                                                         programmeTask("  ", "2025-03-03"),
+                                                         programmeTask(" unALLOCATED ", "2025-03-03"),
+                                                         programmeTask("Glazing", "next week"),
+                                                         programmeTask("Glazing", 17), QJsonObject{{"trade", "Steel"}},
+                                                         "not a task", programmeTask("Piling", "2025-01-02")})
+                                       << QStringList{"piling=2025-01-02"};
         QTest::newRow("older start key")
-            << programmeText({QJsonObject{{"trade", "Piling"}, {"start_date", "2025-01-02"}},
-                              QJsonObject{{"trade", "Steel"}, {"startDate", QJsonValue::Null}, {"start_date", "2025-02-03"}}})
+            << programmeText(
+                   {QJsonObject{{"trade", "Piling"}, {"start_date", "2025-01-02"}},
+                    QJsonObject{{"trade", "Steel"}, {"startDate", QJsonValue::Null}, {"start_date", "2025-02-03"}}})
             << QStringList{"piling=2025-01-02", "steel=2025-02-03"};
         QTest::newRow("not JSON") << "{tasks:" << QStringList{};
         QTest::newRow("not an object") << "[1, 2]" << QStringList{};
@@ -273,8 +293,8 @@ private Q_SLOTS:
             << QStringList{"Specialist metalwork|2025-06-01|"} << QStringList{} << QStringList{}
             << QStringList{"Specialist metalwork|2025-06-01|2025-06-01"};
         QTest::newRow("most urgent first within a trade, undated last")
-            << QStringList{"roofing||", "Roofing|2025-03-10|3d", "Roofing|2025-03-10|2w", "glazing||"}
-            << QStringList{} << QStringList{}
+            << QStringList{"roofing||", "Roofing|2025-03-10|3d", "Roofing|2025-03-10|2w", "glazing||"} << QStringList{}
+            << QStringList{}
             << QStringList{"glazing|-|-", "Roofing|2025-03-10|2025-02-24", "Roofing|2025-03-10|2025-03-07",
                            "roofing|-|-"};
         QTest::newRow("programme start replaces the rows' own")
