@@ -1,6 +1,7 @@
 #include "app/app_pages.h"
 
 #include "features/auth/presentation/auth_pages.h"
+#include "features/commercial/presentation/commercial_pages.h"
 #include "features/permissions/presentation/permissions_pages.h"
 #include "features/programme/presentation/programme_pages.h"
 #include "features/projects/presentation/projects_pages.h"
@@ -57,6 +58,7 @@ void registerAppPages() {
                                  }
                              }});
     registerAuthPages();
+    registerCommercialPages();
     registerPermissionsPages();
     registerProgrammePages();
     registerProjectsPages();

@@ -11,105 +11,19 @@
 #include <QJsonDocument>
 
 #include "event_turns.h"
+#include "procurement_test_store.h"
 #include "test_registry.h"
 
 using namespace pellorin;
-using pellorin::detail::ProcurementPendingText;
+using namespace pellorin::testing;
 
 namespace {
-
-// A clock the test moves by hand; the session's debounce timer runs on it.
-struct SessionClock {
-    qint64 now = 0;
-    std::optional<qint64> deadline;
-    std::function<void()> fire;
-    QList<qint64> startedDelays;
-
-    void advance(qint64 ms) {
-        now += ms;
-        while (deadline && *deadline <= now) {
-            deadline.reset();
-            auto run = fire;
-            run();
-            pellorin::testing::runQueuedWork();
-        }
-    }
-};
-
-class SessionTimer : public ProcurementSaveTimer {
-public:
-    explicit SessionTimer(SessionClock &clock) : m_clock(clock) { }
-    void start(std::chrono::milliseconds delay, std::function<void()> fire) override {
-        m_clock.deadline = m_clock.now + delay.count();
-        m_clock.fire = std::move(fire);
-        m_clock.startedDelays.append(delay.count());
-    }
-    void cancel() override { m_clock.deadline.reset(); }
-
-private:
-    SessionClock &m_clock;
-};
-
-// Reads and saves that answer when the test says so.
-struct SessionStore {
-    std::optional<QString> cachedDocument, cachedProgramme;
-    std::shared_ptr<ProcurementPendingText> remoteDocument = std::make_shared<ProcurementPendingText>();
-    std::shared_ptr<ProcurementPendingText> remoteProgramme = std::make_shared<ProcurementPendingText>();
-    struct Save {
-        QJsonObject document;
-        std::shared_ptr<ProcurementPendingText> answer = std::make_shared<ProcurementPendingText>();
-    };
-    QList<Save> saves;
-
-    ProcurementScheduleStore port() {
-        ProcurementScheduleStore store;
-        store.readCachedDocument = [this](const QString &) { return cachedDocument; };
-        store.readCachedProgramme = [this](const QString &) { return cachedProgramme; };
-        store.loadDocument = [this](QString) -> QCoro::Task<std::optional<QString>> {
-            auto pending = remoteDocument;
-            co_await pending->settled();
-            co_return pending->value();
-        };
-        store.loadProgramme = [this](QString) -> QCoro::Task<std::optional<QString>> {
-            auto pending = remoteProgramme;
-            co_await pending->settled();
-            co_return pending->value();
-        };
-        store.saveDocument = [this](QString, QString text) -> QCoro::Task<QString> {
-            saves.append({QJsonDocument::fromJson(text.toUtf8()).object()});
-            auto answer = saves.last().answer;
-            co_await answer->settled();
-            if (answer->failure()) {
-                throw CommercialStatementConflict(*answer->failure());
-            }
-            co_return answer->value().value_or(QString());
-        };
-        return store;
-    }
-    void answer(qsizetype index, const QString &revision) {
-        saves[index].answer->settle(revision);
-        pellorin::testing::runQueuedWork();
-    }
-};
-
-QString sessionText(const QJsonObject &object) {
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
-QString sessionProgramme(const QStringList &tradesAndStarts) {
-    QJsonArray tasks;
-    for (const QString &entry : tradesAndStarts) {
-        tasks.append(QJsonObject{{"trade", entry.section(u'=', 0, 0)}, {"startDate", entry.section(u'=', 1)}});
-    }
-    return sessionText(QJsonObject{{"tasks", tasks}});
-}
 
 // The stored form of a reconciled schedule with one row per programme trade.
 QJsonObject sessionStoredSchedule(const QStringList &trades, const QString &start) {
     QJsonArray rows;
     for (const QString &trade : trades) {
-        ProcurementScheduleRow row =
-            ProcurementScheduleRow::blank(QDate::fromString(start, Qt::ISODate), trade);
+        ProcurementScheduleRow row = ProcurementScheduleRow::blank(QDate::fromString(start, Qt::ISODate), trade);
         rows.append(row.toJson());
     }
     return QJsonObject{{"procurement_schedule", rows},
@@ -141,7 +55,8 @@ class TestProcurementSession : public QObject {
         options.returnAt = returnAt;
         options.today = [] { return QDate(2026, 3, 2); };
         options.reportFinalFailure = [this](const QString &message) { m_finalFailures.append(message); };
-        auto session = ProcurementScheduleSession::create(options, m_store.port(), std::make_unique<SessionTimer>(m_clock));
+        auto session =
+            ProcurementScheduleSession::create(options, m_store.port(), std::make_unique<SessionTimer>(m_clock));
         connect(session.get(), &ProcurementScheduleSession::failureReported, this,
                 [this](const QString &message) { m_failures.append(message); });
         session->ensureLoaded();
@@ -325,8 +240,8 @@ private Q_SLOTS:
     }
 
     void unreadableScheduleIsShownNotOverwritten() {
-        m_store.remoteDocument->settle(
-            sessionText(QJsonObject{{"procurement_schedule", QJsonArray{QJsonObject{{"trade", "Roofing"}, {"order_value", "lots"}}}}}));
+        m_store.remoteDocument->settle(sessionText(QJsonObject{
+            {"procurement_schedule", QJsonArray{QJsonObject{{"trade", "Roofing"}, {"order_value", "lots"}}}}}));
         m_store.remoteProgramme->settle(sessionProgramme({"Roofing=2026-05-04"}));
         auto session = open();
         QCOMPARE(m_failures.size(), 1);

@@ -107,7 +107,8 @@ ProcurementScheduleStore procurementScheduleStore(std::shared_ptr<CommercialStat
     };
     store.loadProgramme = [programme](QString projectId) -> QCoro::Task<std::optional<QString>> {
         if (!programme) {
-            co_return std::nullopt;
+            // Nothing to ask: the local copy stands, as it does when a read fails.
+            co_return ProgrammeStateStorage::readCachedProgrammeStateJson(projectId);
         }
         co_return co_await programme->loadProgrammeStateJson(projectId);
     };
