@@ -1,6 +1,7 @@
 #include "app/app_pages.h"
 
 #include "features/auth/presentation/auth_pages.h"
+#include "features/commercial/presentation/commercial_pages.h"
 #include "features/notifications/presentation/app_notifications.h"
 #include "features/permissions/presentation/permissions_pages.h"
 #include "features/preconstruction/presentation/preconstruction_pages.h"
@@ -71,6 +72,7 @@ void registerAppPages() {
         },
         {}});
     registerAuthPages();
+    registerCommercialPages();
     registerPermissionsPages();
     registerPreconstructionPages();
     registerProgrammePages();

@@ -52,6 +52,9 @@
 #include "shared/kit/review_link_share.h"
 #include "shared/pdf/pdf_review_page.h"
 #include "state/provider_scope.h"
+#include "async/wait_for.h"
+#include "core/platform/app_settings.h"
+#include "features/programme/data/programme_state_storage.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
@@ -123,6 +126,7 @@ struct Sample {
     CompanyRole viewerRole = CompanyRole::companyAdmin;
     bool signedIn = false;
     QString launchAddress;
+    QMap<QString, QString> settings; // app settings in place before the page opens
     QList<WorkspaceMember> members{
         member("1", CompanyRole::companyAdmin, "Alexandra Montgomery-Whitfield", "alexandra.montgomery@quaybuild.co.uk",
                "Managing Director"),
@@ -149,6 +153,9 @@ struct Sample {
     // Puts the data in place; called once the test has adjusted the fields above.
     void install() {
         detail::resetAppPlatform(folder.path());
+        for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
+            async::waitForTask(writeAppSetting(it.key(), it.value()));
+        }
         state::setState(container, accountsBackendProvider, std::shared_ptr<AccountsBackend>(accounts));
         state::setState(container, launchAddressProvider, launchAddress);
         const bool session = signedIn;
@@ -425,6 +432,20 @@ QMap<QString, PageState> extraStates() {
                                                      showsHealthStage});
     states.insert("ProjectWorkspacePage: project", {"ProjectWorkspacePage", {{"id", "p1"}}, {}, {}});
     states.insert("ProjectWorkspacePage: unreadable", {"ProjectWorkspacePage", {{"id", "missing"}}, {}, {}});
+    // A programme with trades in the local copy: the procurement rows, and a tender's quotations.
+    const auto procurementProgramme = [](Sample &sample) {
+        sample.settings.insert(
+            ProgrammeStateStorage::cacheKey("p1"),
+            R"({"tasks":[{"trade":"Mechanical and Electrical Services Installation","startDate":"2026-05-04"},)"
+            R"({"trade":"Roofing","startDate":"2026-04-01"},{"trade":"Glazing","startDate":"2026-06-01"}]})");
+    };
+    states.insert("ProcurementSchedulePage: programme trades",
+                  {"ProcurementSchedulePage", {{"id", "p1"}}, procurementProgramme, {}});
+    states.insert("ProcurementSchedulePage: tender",
+                  {"ProcurementSchedulePage",
+                   {{"id", "p1"}, {"tender", "t1"}, {"returnAt", QDateTime(QDate(2026, 4, 2), QTime(12, 0), Qt::UTC)}},
+                   {},
+                   {}});
     states.insert("TeamAccessPage: manager",
                   {"TeamAccessPage", {}, [](Sample &sample) { sample.viewerRole = CompanyRole::manager; }, {}});
     return states;

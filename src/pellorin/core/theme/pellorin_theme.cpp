@@ -118,6 +118,9 @@ QString lookSheet(const Tokens &t) {
            QStringLiteral("background: %1; color: white; font-weight: 700; border-radius: 12px; "
                           "padding: 14px 18px;")
                .arg(a(t.snack)));
+    w.rule("QPushButton[variant=\"snackAction\"]",
+           QStringLiteral("background: transparent; border: none; color: %1; font-weight: 800; padding: 6px 10px;")
+               .arg(accent));
     w.rule("QLabel[pill=\"count\"]", "background: #E53935; color: white; border: 2px solid white; border-radius: 12px; "
                                      "font-size: 11px; font-weight: 900; padding: 0px 4px;");
     w.rule("QLabel[notice=\"error\"]",
@@ -144,6 +147,30 @@ QString lookSheet(const Tokens &t) {
     w.rule("QWidget[surface=\"sidebar\"]", "background: #0A102A;");
     w.rule("QWidget[surface=\"sidebar\"] QLabel", "color: white; background: transparent;");
     w.rule("QWidget[surface=\"projectCard\"]", "background: #111832; border: 1px solid #283251; border-radius: 12px;");
+    // The procurement schedule: white work rows (a placed order tinted green, its trade cell edged in
+    // teal), the overview figures (an alert figure in rose).
+    w.rule("QWidget[surface=\"procurementRow\"]", "background: #FFFFFF; border-bottom: 1px solid #E2E8F0;");
+    w.rule("QWidget[surface=\"procurementRow\"][placed=\"true\"]", "background: #F1FAF6;");
+    w.rule("QWidget[surface=\"procurementTrade\"]",
+           "background: #FFFFFF; border-left: 3px solid #E2E8F0; border-bottom: 1px solid #E2E8F0;");
+    w.rule("QWidget[surface=\"procurementTrade\"][placed=\"true\"]",
+           "background: #F1FAF6; border-left: 3px solid #14B8A6;");
+    w.rule("QWidget[surface=\"procurementRow\"] QLabel, QWidget[surface=\"procurementTrade\"] QLabel",
+           "color: #101828; background: transparent; border: none;");
+    w.rule("QWidget[surface=\"procurementHeader\"]", "background: #F8FAFC; border-bottom: 1px solid #E2E8F0;");
+    w.rule("QWidget[surface=\"procurementHeader\"] QLabel",
+           "color: #475467; background: transparent; border: none; font-size: 11px; font-weight: 800;");
+    w.rule("QWidget[surface=\"procurementMetric\"]",
+           "background: #FFFFFF; border: 1px solid #E2E8F0; border-radius: 10px;");
+    w.rule("QWidget[surface=\"procurementMetric\"][alert=\"true\"]", "background: #FFF1F2; border: 1px solid #FECDD3;");
+    w.rule("QWidget[surface=\"procurementMetric\"] QLabel",
+           "color: #475467; background: transparent; border: none; font-size: 11px; font-weight: 800;");
+    w.rule("QWidget[surface=\"procurementMetric\"] QLabel[textRole=\"metricValue\"]",
+           "color: #101828; font-size: 22pt; font-weight: 900;");
+    w.rule("QWidget[surface=\"procurementMetric\"][wide=\"true\"] QLabel[textRole=\"metricValue\"]",
+           "font-size: 15pt;");
+    w.rule("QWidget[surface=\"procurementMetric\"][alert=\"true\"] QLabel[textRole=\"metricValue\"]",
+           "color: #BE123C;");
     w.rule("QWidget[surface=\"divider\"]", QStringLiteral("background: %1; border: none;").arg(a(t.divider)));
     w.rule("QAbstractScrollArea[surface=\"clear\"], QAbstractScrollArea[surface=\"clear\"] > QWidget, "
            "QAbstractScrollArea[surface=\"clear\"] > QWidget > QWidget",

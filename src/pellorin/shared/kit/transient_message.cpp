@@ -1,8 +1,10 @@
 #include "shared/kit/transient_message.h"
 
 #include "core/theme/pellorin_theme.h"
+#include "shared/kit/material_symbols.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QTimer>
 
 namespace pellorin {
@@ -35,22 +37,69 @@ TransientMessage *TransientMessage::current(const QWidget *screen) {
     return screen->window()->findChild<TransientMessage *>(kObjectName, Qt::FindDirectChildrenOnly);
 }
 
+void TransientMessage::hideCurrent(const QWidget *screen) {
+    if (auto *previous = current(screen)) {
+        previous->dismiss();
+    }
+}
+
+void TransientMessage::dismiss() {
+    hide();
+    setObjectName(QString());
+    deleteLater();
+}
+
 TransientMessage *TransientMessage::show(QWidget *screen, const QString &text, std::chrono::milliseconds duration) {
     // Only while the screen is still shown.
     if (!screen || !screen->isVisible()) {
         return nullptr;
     }
     QWidget *host = screen->window();
-    if (auto *previous = current(screen)) {
-        previous->hide();
-        previous->deleteLater();
-        previous->setObjectName(QString());
-    }
+    hideCurrent(screen);
     auto *message = new TransientMessage(host, screen, text);
     message->place();
     message->QLabel::show();
     message->raise();
     QTimer::singleShot(duration, message, [message] { message->deleteLater(); });
+    return message;
+}
+
+TransientMessage *TransientMessage::showWithAction(QWidget *screen, const QString &text, const QString &actionLabel,
+                                                   std::function<void()> action) {
+    if (!screen || !screen->isVisible()) {
+        return nullptr;
+    }
+    QWidget *host = screen->window();
+    hideCurrent(screen);
+    auto *message = new TransientMessage(host, screen, text);
+    message->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    auto *row = new QHBoxLayout(message);
+    row->setContentsMargins(0, 0, 10, 0);
+    row->addStretch(1);
+    message->m_action = new QPushButton(actionLabel, message);
+    message->m_action->setObjectName(QStringLiteral("transientMessageAction"));
+    setStyleRole(message->m_action, "variant", QStringLiteral("snackAction"));
+    message->m_dismiss = new QPushButton(message);
+    message->m_dismiss->setObjectName(QStringLiteral("transientMessageDismiss"));
+    message->m_dismiss->setToolTip(QStringLiteral("Dismiss"));
+    message->m_dismiss->setIcon(materialIcon(u"close", QColor(Qt::white), 18));
+    setStyleRole(message->m_dismiss, "variant", QStringLiteral("snackAction"));
+    row->addWidget(message->m_action, 0, Qt::AlignVCenter);
+    row->addWidget(message->m_dismiss, 0, Qt::AlignVCenter);
+    // Room on the right for the two buttons beside the text.
+    const int buttons = message->m_action->sizeHint().width() + message->m_dismiss->sizeHint().width() + 24;
+    message->setContentsMargins(0, 0, buttons, 0);
+    QObject::connect(message->m_action, &QPushButton::clicked, message, [message, action = std::move(action)] {
+        const auto run = action;
+        message->dismiss();
+        if (run) {
+            run();
+        }
+    });
+    QObject::connect(message->m_dismiss, &QPushButton::clicked, message, [message] { message->dismiss(); });
+    message->place();
+    message->QLabel::show();
+    message->raise();
     return message;
 }
 

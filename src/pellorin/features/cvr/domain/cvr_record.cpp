@@ -1,6 +1,7 @@
 #include "features/cvr/domain/cvr_record.h"
 
 #include "core/values/row_reader.h"
+#include "features/commercial/domain/procurement_schedule.h"
 #include "features/cvr/domain/cvr_money.h"
 
 #include <QDateTime>
@@ -232,24 +233,7 @@ void addToCvrSet(QStringList &set, const QString &value) {
     }
 }
 
-QString normaliseCvrTrade(const QString &trade) {
-    const QString lower = trade.trimmed().toLower().replace(u'&', QStringLiteral("and"));
-    QString out;
-    out.reserve(lower.size());
-    bool inGap = false;
-    for (QChar c : lower) {
-        if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')) {
-            if (inGap && !out.isEmpty()) {
-                out.append(u' ');
-            }
-            inGap = false;
-            out.append(c);
-        } else {
-            inGap = true;
-        }
-    }
-    return out;
-}
+QString normaliseCvrTrade(const QString &trade) { return normaliseProcurementTrade(trade); }
 
 bool includeProgrammeTrade(const QString &trade) {
     static const QStringList excluded{QStringLiteral("summary"),     QStringLiteral("client"),

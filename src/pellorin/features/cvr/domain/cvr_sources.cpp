@@ -86,11 +86,11 @@ double srcVariationMovement(const QJsonObject &document, const QString &statemen
 }
 
 // The rows of the schedule the CVR follows by trade: not tied to a line, trade not excluded.
-QList<CvrProcurementRow> srcFreeProcurementRows(const QJsonObject &document) {
+QList<ProcurementScheduleRow> srcFreeProcurementRows(const QJsonObject &document) {
     const QStringList excluded = procurementExcludedTradeKeysFromCommercialJson(document);
-    QList<CvrProcurementRow> out;
-    for (const CvrProcurementRow &row : procurementRowsFromCommercialJson(document)) {
-        if (row.cvrLineId && !row.cvrLineId->trimmed().isEmpty()) {
+    QList<ProcurementScheduleRow> out;
+    for (const ProcurementScheduleRow &row : procurementRowsFromCommercialJson(document)) {
+        if (row.isLinkedToCvrLine()) {
             continue;
         }
         const QString key = normaliseCvrTrade(row.trade);
@@ -293,68 +293,21 @@ QList<CvrApprovedVariationSource> uncostedApprovedVariations(const QList<CvrAppr
     return out;
 }
 
-QList<CvrProcurementRow> procurementRowsFromCommercialJson(const QJsonObject &document) {
-    QList<CvrProcurementRow> out;
-    for (const QJsonObject &map : srcMaps(document.value(QStringLiteral("procurement_schedule")))) {
-        CvrProcurementRow row;
-        row.trade = srcText(map.value(QStringLiteral("trade"))).trimmed();
-        if (row.trade.isEmpty()) {
-            continue;
-        }
-        row.orderPlaced = srcText(map.value(QStringLiteral("status"))) == QLatin1String("orderPlaced");
-        const QJsonValue value = map.value(QStringLiteral("order_value"));
-        if (value.isDouble()) {
-            row.orderValue = value.toDouble();
-        }
-        row.cvrLineId = rows::textForm(map.value(QStringLiteral("cvr_line_id")));
-        out.append(row);
-    }
-    return out;
-}
-
-QStringList procurementExcludedTradeKeysFromCommercialJson(const QJsonObject &document) {
-    QStringList out;
-    const QJsonValue list = document.value(QStringLiteral("procurement_excluded_trades"));
-    if (!list.isArray()) {
-        return out;
-    }
-    for (const QJsonValue &item : list.toArray()) {
-        const QString key = normaliseCvrTrade(srcText(item));
-        if (!key.isEmpty()) {
-            addToCvrSet(out, key);
-        }
-    }
-    return out;
-}
-
-QMap<QString, double> placedProcurementOrderValues(const QList<CvrProcurementRow> &rows) {
-    QMap<QString, double> out;
-    for (const CvrProcurementRow &row : rows) {
-        if (row.orderPlaced && row.orderValue && *row.orderValue > 0) {
-            out[normaliseCvrTrade(row.trade)] += *row.orderValue;
-        }
-    }
-    return out;
-}
-
-QString procurementTradeLabel(const QString &tradeKey) {
-    QStringList words;
-    for (const QString &word : tradeKey.split(u' ', Qt::SkipEmptyParts)) {
-        words.append(word.left(1).toUpper() + word.mid(1));
-    }
-    return words.join(u' ');
-}
-
 QStringList procurementTradeKeysFromCommercial(const QJsonObject &document) {
     QStringList out;
-    for (const CvrProcurementRow &row : srcFreeProcurementRows(document)) {
+    for (const ProcurementScheduleRow &row : srcFreeProcurementRows(document)) {
         addToCvrSet(out, normaliseCvrTrade(row.trade));
     }
     return out;
 }
 
 QMap<QString, double> procurementOrderValuesFromCommercial(const QJsonObject &document) {
-    return placedProcurementOrderValues(srcFreeProcurementRows(document));
+    const ProcurementTradeTotals totals = placedProcurementOrderValues(srcFreeProcurementRows(document));
+    QMap<QString, double> out;
+    for (const QString &key : totals.keys) {
+        out.insert(key, totals.values.value(key));
+    }
+    return out;
 }
 
 QStringList programmeTradesFromState(const std::optional<QString> &stateJson) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/commercial/domain/procurement_schedule.h"
 #include "features/cvr/domain/cvr_record.h"
 
 #include <QDateTime>
@@ -31,14 +32,6 @@ struct CvrApprovedVariationSource {
     bool costed = true;
 };
 
-// One row of the procurement schedule as CVR reads it.
-struct CvrProcurementRow {
-    QString trade;
-    bool orderPlaced = false;
-    std::optional<double> orderValue;
-    std::optional<QString> cvrLineId;
-};
-
 // The readers below are pure: malformed or missing input gives an empty result or 0.
 QList<CvrProvisionalSource> provisionalSourcesFromCommercial(const QJsonObject &document, const QString &statementId);
 QList<CvrApprovedVariationSource> approvedVariationSourcesFromCommercial(const QJsonObject &document,
@@ -49,10 +42,8 @@ QStringList cvrCostedVariationSourceKeys(const CvrRecord &record);
 QList<CvrApprovedVariationSource> uncostedApprovedVariations(const QList<CvrApprovedVariationSource> &sources,
                                                              const QStringList &costedKeys);
 
-QList<CvrProcurementRow> procurementRowsFromCommercialJson(const QJsonObject &document);
-QStringList procurementExcludedTradeKeysFromCommercialJson(const QJsonObject &document);
-QMap<QString, double> placedProcurementOrderValues(const QList<CvrProcurementRow> &rows);
-QString procurementTradeLabel(const QString &tradeKey);
+// The schedule's own readers (procurement_schedule.h) serve the two below; like them, they throw
+// CommercialFormatError for a schedule whose numeric keys hold other kinds.
 // Trade keys of the schedule rows not tied to a CVR line and not excluded, in the order first met.
 QStringList procurementTradeKeysFromCommercial(const QJsonObject &document);
 QMap<QString, double> procurementOrderValuesFromCommercial(const QJsonObject &document);
