@@ -10,7 +10,6 @@
 #include "features/records/presentation/record_commands.h"
 #include "live_backend.h"
 #include "register_page_harness.h"
-#include "shared/kit/dialog_result.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -30,17 +29,9 @@ QCoro::Task<std::optional<ActionEditResult>> editorWithScriptedPick(QWidget *whe
                                                                     QList<PickedEvidenceFile> files) {
     ActionEditorServices services = ActionEditorServices::standard(where);
     services.pickEvidenceFiles = [files](QWidget *) { return scriptedEvidencePick(files); };
-    QPointer<ActionEditDialog> dialog = new ActionEditDialog(where, request.record, request.linkableTasks,
-                                                             request.surveyDrawings, request.dateFormat, services);
-    DialogResult finished(dialog);
-    dialog->open();
-    co_await finished;
-    if (!dialog) {
-        co_return std::nullopt;
-    }
-    std::optional<ActionEditResult> result = dialog->result();
-    dialog->deleteLater();
-    co_return result;
+    return showActionEditDialogWith(where, std::move(request.record), std::move(request.linkableTasks),
+                                    std::move(request.surveyDrawings), std::move(request.dateFormat),
+                                    std::move(services));
 }
 
 ActionEditDialog *openEditor() {
