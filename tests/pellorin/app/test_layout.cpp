@@ -39,6 +39,9 @@
 #include "features/projects/presentation/project_workspace_page.h"
 #include "features/projects/presentation/verbal_completion_dialog.h"
 #include "features/programme/presentation/programme_pdf_import_review_dialog.h"
+#include "features/records/presentation/action_edit_dialog.h"
+#include "features/records/presentation/photo_markup_dialog.h"
+#include "features/records/presentation/plan_location_picker.h"
 #include "features/settings/presentation/account_deletion_dialog.h"
 #include "features/settings/presentation/team_prompt_dialog.h"
 #include "features/notifications/presentation/app_notifications.h"
@@ -478,6 +481,17 @@ QDialog *started(QWidget *window, Task &&task, const QString &name) {
     return window->findChild<QDialog *>(name);
 }
 
+// A plain picture as an image data address, for the dialogs that draw on one.
+QString layoutPictureDataUrl(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(0xFFCBD5E1));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+}
+
 QMap<QString, DialogCase> dialogCases() {
     using namespace pellorin::teamaccess::detail;
     QMap<QString, DialogCase> cases;
@@ -496,6 +510,49 @@ QMap<QString, DialogCase> dialogCases() {
     cases.insert("Request received", {[](QWidget *window, Sample &) {
                      return started(window, showAccountDeletionReceivedDialog(window, true, "support@pellorin.app"),
                                     "accountDeletionReceivedDialog");
+                 }});
+    cases.insert("Record editor", {[](QWidget *window, Sample &) -> QDialog * {
+                     ProjectActionItem rfi;
+                     rfi.id = QStringLiteral("r1");
+                     rfi.projectId = QStringLiteral("p1");
+                     rfi.category = QStringLiteral("RFI");
+                     rfi.reference = QStringLiteral("RFI-014");
+                     rfi.title = QStringLiteral("Confirm the fire stopping detail at the level 2 riser penetrations");
+                     rfi.clientComment = QStringLiteral("Please send the manufacturer's test evidence.");
+                     rfi.photoUrls = {layoutPictureDataUrl(320, 200), layoutPictureDataUrl(200, 320)};
+                     QCborMap evidence;
+                     evidence.insert(QStringLiteral("type"), QStringLiteral("rfi-evidence"));
+                     evidence.insert(QStringLiteral("file_name"), QStringLiteral("Riser penetration test report.pdf"));
+                     evidence.insert(QStringLiteral("storage_path"), QStringLiteral("p1/action-r1/1-report.pdf"));
+                     evidence.insert(QStringLiteral("uploaded_at"), QStringLiteral("2026-03-02T09:30:00Z"));
+                     rfi.clientJournal = {evidence};
+                     return new ActionEditDialog(window, rfi, {}, {}, QStringLiteral("dd/MM/yy"),
+                                                 ActionEditorServices());
+                 }});
+    cases.insert("Record editor, site survey", {[](QWidget *window, Sample &) -> QDialog * {
+                     ProjectActionItem survey;
+                     survey.id = QStringLiteral("s1");
+                     survey.projectId = QStringLiteral("p1");
+                     survey.category = QStringLiteral("Site survey");
+                     survey.reference = QStringLiteral("SS-003");
+                     survey.title = QStringLiteral("Existing ceiling void, north corridor");
+                     QCborMap meta;
+                     meta.insert(QStringLiteral("type"), QStringLiteral("site-survey-meta"));
+                     meta.insert(QStringLiteral("sketch_image"), layoutPictureDataUrl(280, 200));
+                     survey.clientJournal = {meta};
+                     return new ActionEditDialog(window, survey, {}, {}, QStringLiteral("dd/MM/yy"),
+                                                 ActionEditorServices());
+                 }});
+    cases.insert("Photo markup", {[](QWidget *window, Sample &) -> QDialog * {
+                     return new DesktopPhotoMarkupDialog(window, layoutPictureDataUrl(400, 300),
+                                                         QStringLiteral("Survey sketch"));
+                 }});
+    cases.insert("Plan location picker", {[](QWidget *window, Sample &) -> QDialog * {
+                     ProjectActionItem drawing;
+                     drawing.id = QStringLiteral("d1");
+                     drawing.title = QStringLiteral("Level 2 general arrangement");
+                     drawing.photoUrls = {layoutPictureDataUrl(1400, 1000)};
+                     return new PlanLocationPickerDialog(window, drawing, QPointF(0.4, 0.5), QColor(0xFF14B8A6));
                  }});
     cases.insert("Programme defaults", {[](QWidget *window, Sample &sample) -> QDialog * {
                      return new ProgrammeDefaultsDialog(sample.container, window);

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QTabletEvent>
 
+#include <algorithm>
+
 namespace pellorin {
 
 MarkupCanvas::MarkupCanvas(QImage photo, QWidget *parent) : QWidget(parent), m_photo(std::move(photo)) {
@@ -45,8 +47,34 @@ void MarkupCanvas::moveStroke(QPointF position) {
     if (!m_model.active()) {
         return;
     }
+    const QRect before = activeTailRect();
     m_model.extend(position);
-    update();
+    // Only the end of the stroke changed: repaint around it, not the whole canvas.
+    update(before | activeTailRect());
+}
+
+QRect MarkupCanvas::activeTailRect() const {
+    const std::optional<markup::MarkupStroke> &active = m_model.active();
+    if (!active || active->points.isEmpty()) {
+        return {};
+    }
+    // A smoothed stroke's last piece runs from the midpoint of its last three points to its end; a
+    // line or dimension is redrawn whole (two points). The margin holds half the pen, the 14-pixel
+    // dimension caps and the antialiased edge.
+    const qsizetype from = std::max<qsizetype>(0, active->points.size() - 3);
+    qreal left = active->points[from].x();
+    qreal right = left;
+    qreal top = active->points[from].y();
+    qreal bottom = top;
+    for (qsizetype index = from + 1; index < active->points.size(); ++index) {
+        const QPointF &point = active->points[index];
+        left = std::min(left, point.x());
+        right = std::max(right, point.x());
+        top = std::min(top, point.y());
+        bottom = std::max(bottom, point.y());
+    }
+    const qreal margin = active->width / 2 + 16;
+    return QRectF(QPointF(left - margin, top - margin), QPointF(right + margin, bottom + margin)).toAlignedRect();
 }
 
 void MarkupCanvas::endStroke() {

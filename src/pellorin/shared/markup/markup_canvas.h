@@ -59,6 +59,8 @@ protected:
 
 private:
     void rebuildLayers();
+    // The part of the canvas the end of the stroke being dragged covers.
+    QRect activeTailRect() const;
     QImage blankLayer() const;
 
     QImage m_photo;

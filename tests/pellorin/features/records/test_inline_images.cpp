@@ -119,15 +119,24 @@ private Q_SLOTS:
         QVERIFY(inset->title.isEmpty());
     }
 
+    // Crops are remembered by the drawing's content and the point to four decimals: the same
+    // content in another buffer is a hit, a failure keeps its verdict, and each drawing is decoded
+    // once whatever the number of points on it.
     void cropsRememberedByContentAndPoint() {
         const QByteArray plan = encodedImage(400, 300);
         QByteArray sameContent = plan;
         sameContent.detach();
-        QVERIFY(snagPlanCrop(plan, QPointF(0.5, 0.5)));
-        QVERIFY(snagPlanCrop(sameContent, QPointF(0.50001, 0.5)));
+        QVERIFY(sameContent.constData() != plan.constData());
+        const std::optional<SnagPlanInset> first = snagPlanCrop(plan, QPointF(0.5, 0.5));
+        QVERIFY(first);
+        const std::optional<SnagPlanInset> again = snagPlanCrop(sameContent, QPointF(0.50001, 0.5));
+        QVERIFY(again);
+        QCOMPARE(again->imageBytes, first->imageBytes);
         QCOMPARE(records::detail::imageMemoSizes().crops, 1);
         QVERIFY(snagPlanCrop(plan, QPointF(0.6, 0.5)));
         QCOMPARE(records::detail::imageMemoSizes().crops, 2);
+        QCOMPARE(records::detail::imageMemoSizes().drawings, 1);
+        QCOMPARE(snagPlanCrop("not an image", QPointF(0.5, 0.5)), std::nullopt);
         QCOMPARE(snagPlanCrop("not an image", QPointF(0.5, 0.5)), std::nullopt);
         QCOMPARE(records::detail::imageMemoSizes().crops, 3);
     }

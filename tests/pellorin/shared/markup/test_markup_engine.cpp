@@ -5,6 +5,7 @@
 #include "shared/markup/markup_canvas.h"
 #include "shared/markup/markup_engine.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTest>
 
@@ -50,6 +51,21 @@ bool near(QColor a, QColor b, int tolerance = 3) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
+
+// Collects the regions a widget is asked to repaint.
+class PaintRegionRecorder : public QObject {
+public:
+    explicit PaintRegionRecorder(QRegion *into) : m_into(into) { }
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint) {
+            *m_into += static_cast<QPaintEvent *>(event)->region();
+        }
+        return false;
+    }
+
+private:
+    QRegion *m_into;
+};
 
 class TestMarkupEngine : public QObject {
     Q_OBJECT
@@ -185,6 +201,46 @@ private Q_SLOTS:
             QVERIFY2(near(shown.pixelColor(p), expected.pixelColor(p), 4),
                      qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
         }
+    }
+
+    // A pointer move repaints only around the end of the stroke; what the screen then shows is
+    // exactly what a whole repaint draws, for smoothed strokes and for a line whose end swings.
+    void movesRepaintOnlyTheStrokeEnd_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("pen") << int(MarkupMode::freehand);
+        QTest::newRow("highlighter") << int(MarkupMode::highlighter);
+        QTest::newRow("dimension") << int(MarkupMode::dimension);
+    }
+    void movesRepaintOnlyTheStrokeEnd() {
+        QFETCH(int, mode);
+        QImage photo(40, 20, QImage::Format_RGB32);
+        photo.fill(QColor(200, 220, 240));
+        MarkupCanvas canvas(photo);
+        canvas.resize(300, 200);
+        canvas.setGridVisible(false);
+        canvas.commit(stroke(MarkupMode::highlighter, {QPointF(20, 20), QPointF(280, 180)}, blue, 24));
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        canvas.setTool(rose, 8, MarkupMode(mode));
+        canvas.beginStroke(QPointF(40, 150));
+        canvas.moveStroke(QPointF(90, 120));
+        canvas.moveStroke(QPointF(130, 150));
+        QImage screen(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+        canvas.render(&screen);
+        // Let the repaints asked for so far happen before recording the next one.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+
+        QRegion repainted;
+        PaintRegionRecorder recorder(&repainted);
+        canvas.installEventFilter(&recorder);
+        canvas.moveStroke(QPointF(170, 60));
+        QTRY_VERIFY(!repainted.isEmpty());
+        QVERIFY(repainted.boundingRect().width() < canvas.width()); // not the whole canvas
+        canvas.render(&screen, repainted.boundingRect().topLeft(), repainted);
+        QImage whole(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+        canvas.render(&whole);
+        QCOMPARE(screen, whole);
     }
 
     void exportSizeAndGrid() {

@@ -868,9 +868,17 @@ QCoro::Task<std::optional<ActionEditResult>> showActionEditDialog(QWidget *paren
                                                                   QList<ProjectActionItem> drawingItems,
                                                                   QString dateFormat,
                                                                   ActionEditorServices::PickDate pickDate) {
+    ActionEditorServices services = ActionEditorServices::standard(parent, std::move(pickDate));
+    return showActionEditDialogWith(parent, std::move(item), std::move(programmeTasks), std::move(drawingItems),
+                                    std::move(dateFormat), std::move(services));
+}
+
+QCoro::Task<std::optional<ActionEditResult>>
+showActionEditDialogWith(QWidget *parent, ProjectActionItem item, QList<ProgrammeTask> programmeTasks,
+                         QList<ProjectActionItem> drawingItems, QString dateFormat, ActionEditorServices services) {
     QPointer<ActionEditDialog> dialog =
         new ActionEditDialog(parent, std::move(item), std::move(programmeTasks), std::move(drawingItems),
-                             std::move(dateFormat), ActionEditorServices::standard(parent, std::move(pickDate)));
+                             std::move(dateFormat), std::move(services));
     DialogResult finished(dialog);
     dialog->open();
     co_await finished;

@@ -129,5 +129,9 @@ QCoro::Task<std::optional<ActionEditResult>> showActionEditDialog(QWidget *paren
                                                                   QList<ProjectActionItem> drawingItems,
                                                                   QString dateFormat,
                                                                   ActionEditorServices::PickDate pickDate);
+// The same over the services given.
+QCoro::Task<std::optional<ActionEditResult>>
+showActionEditDialogWith(QWidget *parent, ProjectActionItem item, QList<ProgrammeTask> programmeTasks,
+                         QList<ProjectActionItem> drawingItems, QString dateFormat, ActionEditorServices services);
 
 } // namespace pellorin

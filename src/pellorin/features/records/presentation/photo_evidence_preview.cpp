@@ -5,6 +5,7 @@
 #include "shared/kit/dialog_result.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/material_symbols.h"
+#include "shared/kit/picture_button.h"
 #include "shared/kit/text_labels.h"
 #include "shared/markup/markup_engine.h"
 
@@ -92,26 +93,22 @@ PhotoEvidencePreview::PhotoEvidencePreview(QStringList photos, Actions actions, 
     auto *flow = new FlowLayout(this, 10);
     flow->setContentsMargins(0, 0, 0, 0);
     for (int index = 0; index < m_photos.size(); ++index) {
-        auto *tile = new QToolButton;
-        tile->setObjectName(QStringLiteral("evidence-thumbnail"));
-        tile->setFixedSize(evidenceTile);
-        tile->setIconSize(evidenceTile);
-        tile->setAutoRaise(true);
         const std::optional<QByteArray> bytes = records::inlineImageBytes(m_photos[index]);
         const QImage image = bytes ? QImage::fromData(*bytes) : QImage();
+        QPixmap picture;
         if (image.isNull()) {
-            QPixmap broken(evidenceTile);
-            broken.fill(QColor::fromRgba(brokenTileFill));
-            QPainter painter(&broken);
+            picture = QPixmap(evidenceTile);
+            picture.fill(QColor::fromRgba(brokenTileFill));
+            QPainter painter(&picture);
             const QPixmap icon = materialPixmap(u"broken_image", QColor(0xFF667085), 28);
             painter.drawPixmap((evidenceTile.width() - icon.width()) / 2, (evidenceTile.height() - icon.height()) / 2,
                                icon);
-            painter.end();
-            tile->setIcon(broken);
         } else {
-            tile->setIcon(coverTile(image, evidenceTile));
+            picture = coverTile(image, evidenceTile);
         }
-        connect(tile, &QToolButton::clicked, this, [this, index] { preview(index); });
+        auto *tile = new PictureButton(picture, evidenceTile);
+        tile->setObjectName(QStringLiteral("evidence-thumbnail"));
+        connect(tile, &QAbstractButton::clicked, this, [this, index] { preview(index); });
         auto *expand = new QLabel(tile);
         expand->setPixmap(materialPixmap(u"open_in_full", Qt::white, 14));
         expand->move(4, 4);

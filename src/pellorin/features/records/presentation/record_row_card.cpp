@@ -10,6 +10,7 @@
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/flow_layout.h"
+#include "shared/kit/picture_button.h"
 #include "shared/portal/portal_theme.h"
 
 #include <QHBoxLayout>
@@ -70,13 +71,10 @@ ActionPhotoStrip::ActionPhotoStrip(const QStringList &photos, int maxCount, QWid
         const QImage image =
             QImage::fromData(*bytes).scaled(tile, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
         const QString label = QStringLiteral("Photo ") + QString::number(m_shown.size() + 1);
-        auto *thumb = new QToolButton;
+        const QPixmap cropped = QPixmap::fromImage(image.copy(
+            (image.width() - tile.width()) / 2, (image.height() - tile.height()) / 2, tile.width(), tile.height()));
+        auto *thumb = new PictureButton(cropped, tile);
         thumb->setObjectName(QStringLiteral("photo-strip-thumbnail"));
-        thumb->setIcon(QPixmap::fromImage(image.copy(
-            (image.width() - tile.width()) / 2, (image.height() - tile.height()) / 2, tile.width(), tile.height())));
-        thumb->setIconSize(tile);
-        thumb->setFixedSize(tile);
-        thumb->setAutoRaise(true);
         thumb->setToolTip(label);
         auto *badge = new QLabel(thumb);
         badge->setPixmap(materialPixmap(u"open_in_full", Qt::white, 14));
@@ -88,7 +86,7 @@ ActionPhotoStrip::ActionPhotoStrip(const QStringList &photos, int maxCount, QWid
         m_shown.append(photo);
         m_labels.append(label);
         const QByteArray shownBytes = *bytes;
-        connect(thumb, &QToolButton::clicked, this,
+        connect(thumb, &QAbstractButton::clicked, this,
                 [this, shownBytes, label] { showActionImagePreview(this, shownBytes, label); });
         flow->addWidget(thumb);
     }
