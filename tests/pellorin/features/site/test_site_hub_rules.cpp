@@ -6,6 +6,8 @@
 #include "features/site/domain/site_hub_rules.h"
 #include "features/site/domain/site_picker.h"
 
+#include "site_fakes.h"
+
 #include <QUrlQuery>
 
 #include <ctime>
@@ -17,7 +19,6 @@ using namespace pellorin::site;
 
 Q_DECLARE_METATYPE(std::optional<QDate>)
 Q_DECLARE_METATYPE(std::optional<pellorin::site::SiteProjectFilter>)
-Q_DECLARE_METATYPE(pellorin::ProjectStatus)
 
 namespace {
 

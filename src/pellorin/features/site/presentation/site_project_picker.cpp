@@ -311,6 +311,10 @@ void MobileProjectPicker::rebuildList() {
         button->setProperty("active", chosen);
         button->setAccessibleDescription(chosen ? QStringLiteral("selected") : QString());
     }
+    // Replaced entries go on the next turn of the event loop; until then they no longer count.
+    for (QLabel *label : m_list->parentWidget()->findChildren<QLabel *>()) {
+        label->setProperty("pickerText", false);
+    }
     clearMobileLayout(m_list);
     const auto marked = [](QLabel *label) {
         label->setProperty("pickerText", true);
