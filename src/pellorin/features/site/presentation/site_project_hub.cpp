@@ -379,23 +379,18 @@ MobileProjectHub::MobileProjectHub(SiteHubContext context, Services services, QW
     scroll->setWidget(inner);
     outer->addWidget(scroll);
     rebuild();
+    followCurrentMember(this, [this](const std::optional<WorkspaceMember> &member) {
+        const std::optional<QString> status = member ? std::optional<QString>(member->status) : std::nullopt;
+        if (status != m_memberStatus) {
+            m_memberStatus = status;
+            rebuild();
+        }
+    });
     QPointer<MobileProjectHub> self(this);
     attachToProviderScope(this, [self](state::ProviderContainer &container) {
         if (!self) {
             return;
         }
-        container.listen(
-            currentWorkspaceMemberProvider, self,
-            [self](const state::AsyncValue<std::optional<WorkspaceMember>> &member) {
-                const std::optional<WorkspaceMember> *loaded = member.valuePtr();
-                const std::optional<QString> status =
-                    loaded && *loaded ? std::optional<QString>((*loaded)->status) : std::nullopt;
-                if (self && status != self->m_memberStatus) {
-                    self->m_memberStatus = status;
-                    self->rebuild();
-                }
-            },
-            true);
         container.listen(
             mobileDefectsWorkflowProvider(self->m_context.project.id), self,
             [self](const state::AsyncValue<DefectsWorkflowState> &state) {
@@ -430,9 +425,9 @@ void MobileProjectHub::openLink(const QUrl &url) {
 }
 
 QCoro::Task<> MobileProjectHub::openStatusSheet() {
-    QPointer<MobileProjectHub> self(this);
-    const auto onDeleted = m_context.onChangeProject;
-    co_await showMobileProjectStatusSheet(this, m_context.project, onDeleted, m_services.statusServices);
+    // Nothing of the hub is used once the sheet is open: it may go away meanwhile.
+    co_await showMobileProjectStatusSheet(this, m_context.project, m_context.onChangeProject,
+                                          m_services.statusServices);
 }
 
 void MobileProjectHub::rebuild() {

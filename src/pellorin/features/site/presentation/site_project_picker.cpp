@@ -12,6 +12,7 @@
 #include "features/site/presentation/site_layout_views.h"
 #include "features/site/presentation/site_project_hub.h"
 #include "features/site/presentation/site_project_ports.h"
+#include "features/site/presentation/site_project_status.h"
 #include "features/site/presentation/site_sheet.h"
 #include "features/workspaces/data/workspace_providers.h"
 #include "shared/kit/material_symbols.h"
@@ -235,26 +236,12 @@ MobileProjectPicker::MobileProjectPicker(QList<Project> projects, std::function<
 
     rebuildHeader();
     rebuildList();
-    QPointer<MobileProjectPicker> self(this);
-    attachToProviderScope(this, [self](state::ProviderContainer &container) {
-        if (!self) {
-            return;
+    followCurrentMember(this, [this](const std::optional<WorkspaceMember> &member) {
+        const bool changed = site::mayOfferSiteProjectCreation(member) != site::mayOfferSiteProjectCreation(m_member);
+        m_member = member;
+        if (changed) {
+            rebuildHeader();
         }
-        container.listen(
-            currentWorkspaceMemberProvider, self,
-            [self](const state::AsyncValue<std::optional<WorkspaceMember>> &member) {
-                const std::optional<WorkspaceMember> *loaded = member.valuePtr();
-                const std::optional<WorkspaceMember> now = loaded ? *loaded : std::nullopt;
-                if (self &&
-                    site::mayOfferSiteProjectCreation(now) != site::mayOfferSiteProjectCreation(self->m_member)) {
-                    self->m_member = now;
-                    self->rebuildHeader();
-                }
-                if (self) {
-                    self->m_member = now;
-                }
-            },
-            true);
     });
 }
 
@@ -427,8 +414,15 @@ QCoro::Task<std::optional<QString>> chooseMobileProjectStage(QWidget *context) {
 QCoro::Task<> showMobileProjectCreate(QWidget *context, std::optional<MobileProjectCreateServices> given) {
     QPointer<QWidget> guard(context);
     const MobileProjectCreateServices services = given ? *given : MobileProjectCreateServices::standard(context);
-    const std::optional<WorkspaceMember> member = co_await services.currentMember();
-    const std::optional<QString> workspaceId = co_await services.activeWorkspaceId();
+    std::optional<WorkspaceMember> member;
+    std::optional<QString> workspaceId;
+    try {
+        member = co_await services.currentMember();
+        workspaceId = co_await services.activeWorkspaceId();
+    } catch (const std::exception &) {
+        // Without a member or a workspace there is nothing to add a project to: nothing opens.
+        co_return;
+    }
     if (!guard || !workspaceId || !site::mayCreateSiteProject(member)) {
         co_return;
     }

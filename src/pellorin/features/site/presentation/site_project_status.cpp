@@ -12,6 +12,7 @@
 #include "features/site/presentation/site_sheet.h"
 #include "features/site/presentation/site_status_views.h"
 #include "shared/kit/material_symbols.h"
+#include "shared/kit/provider_attachment.h"
 #include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"
 
@@ -145,6 +146,22 @@ QCoro::Task<> deleteMobileProject(QPointer<QWidget> hub, Project project, std::f
 }
 
 } // namespace
+
+void followCurrentMember(QWidget *view, std::function<void(const std::optional<WorkspaceMember> &)> onChange) {
+    QPointer<QWidget> guard(view);
+    attachToProviderScope(view, [guard, onChange = std::move(onChange)](state::ProviderContainer &container) {
+        if (!guard) {
+            return;
+        }
+        container.listen(
+            currentWorkspaceMemberProvider, guard,
+            [onChange](const state::AsyncValue<std::optional<WorkspaceMember>> &member) {
+                const std::optional<WorkspaceMember> *loaded = member.valuePtr();
+                onChange(loaded ? *loaded : std::nullopt);
+            },
+            true);
+    });
+}
 
 QString mobileProjectStatusLabel(ProjectStatus status) {
     return status == ProjectStatus::completed ? QStringLiteral("Closed") : projectstatus::label(status);

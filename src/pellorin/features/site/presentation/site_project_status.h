@@ -32,6 +32,10 @@ private:
     QColor m_colour;
 };
 
+// Calls `onChange` with the current member (none while loading or signed out) whenever it changes,
+// for as long as `view` lives under a provider scope.
+void followCurrentMember(QWidget *view, std::function<void(const std::optional<WorkspaceMember> &)> onChange);
+
 // "Closed" for a completed project, else the status's own label.
 QString mobileProjectStatusLabel(ProjectStatus status);
 
