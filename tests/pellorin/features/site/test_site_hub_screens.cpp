@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -220,6 +222,12 @@ private Q_SLOTS:
         QCOMPARE(picker->category(), std::optional(site::SiteProjectFilter::all));
         QCOMPARE(hubScreensCardIds(picker), (QStringList{"p1", "p3", "p2", "p6", "p5"}));
         QVERIFY(picker->listTexts().contains(QStringLiteral("5")));
+        // Five cards do not fit a phone: the page scrolls rather than squeezing the cards.
+        runQueuedWork();
+        for (const MobileProjectCard *card : picker->cards()) {
+            QVERIFY2(card->height() >= card->minimumSizeHint().height(), qPrintable(card->project().id));
+        }
+        QVERIFY(picker->findChild<QScrollArea *>()->verticalScrollBar()->maximum() > 0);
 
         picker->findChild<QPushButton *>(QStringLiteral("mobile-filter-defects"))->click();
         QCOMPARE(hubScreensCardIds(picker), QStringList{QStringLiteral("p3")});

@@ -15,6 +15,7 @@
 #include "features/site/presentation/site_project_status.h"
 #include "features/site/presentation/site_sheet.h"
 #include "features/workspaces/data/workspace_providers.h"
+#include "shared/kit/flow_layout.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/provider_attachment.h"
 #include "state/provider_scope.h"
@@ -75,9 +76,8 @@ MobileProjectCard::MobileProjectCard(Project project, std::function<void(const P
         m_column->addWidget(mobileText(*line, 12, QFont::Bold, QColor::fromRgba(site::palette::mutedText)));
     }
     m_pills = new QWidget;
-    new QHBoxLayout(m_pills);
+    new FlowLayout(m_pills, 6);
     m_pills->layout()->setContentsMargins(0, 0, 0, 0);
-    m_pills->layout()->setSpacing(6);
     m_column->addWidget(m_pills);
     row->addLayout(m_column, 1);
     row->addWidget(mobileSymbol(QStringLiteral("chevron_right"), Qt::white, 22), 0, Qt::AlignVCenter);
@@ -111,7 +111,7 @@ void MobileProjectCard::setWorkflowState(std::optional<DefectsWorkflowState> sta
 
 void MobileProjectCard::rebuildPills() {
     clearMobileLayout(m_pills->layout());
-    auto *pills = static_cast<QHBoxLayout *>(m_pills->layout());
+    QLayout *pills = m_pills->layout();
     if (m_project.isTenderWorkspace) {
         MobilePill *tender = pickerPill(QStringLiteral("Tendering \u00B7 site visit"),
                                         QColor::fromRgba(pickerMetaColour), QStringLiteral("mobileProjectMetaPill"));
@@ -129,7 +129,6 @@ void MobileProjectCard::rebuildPills() {
         pills->addWidget(
             pickerPill(*date, QColor::fromRgba(pickerMetaColour), QStringLiteral("mobileProjectDatePill")));
     }
-    pills->addStretch();
     if (m_stageLine) {
         m_stageLine->hide();
         m_stageLine->deleteLater();
@@ -143,8 +142,9 @@ void MobileProjectCard::rebuildPills() {
 
 QStringList MobileProjectCard::pillTexts() const {
     QStringList texts;
-    for (const MobilePill *pill : m_pills->findChildren<MobilePill *>(Qt::FindDirectChildrenOnly)) {
-        if (!pill->testAttribute(Qt::WA_WState_Hidden) || pill->isVisible()) {
+    const QLayout *pills = m_pills->layout();
+    for (int i = 0; i < pills->count(); ++i) {
+        if (const auto *pill = qobject_cast<const MobilePill *>(pills->itemAt(i)->widget())) {
             texts << pill->text();
         }
     }

@@ -193,6 +193,18 @@ MobileProjectStatusButton::MobileProjectStatusButton(ProjectStatus status, std::
     });
 }
 
+namespace {
+// The pill's inner spacing: side padding, the dot and the gap after it.
+constexpr int statusPillPadding = 14;
+constexpr int statusPillDot = 10;
+constexpr int statusPillGap = 8;
+} // namespace
+
+QSize MobileProjectStatusButton::sizeHint() const {
+    const int textWidth = QFontMetrics(font()).horizontalAdvance(text());
+    return {2 * statusPillPadding + statusPillDot + statusPillGap + textWidth, std::max(36, minimumHeight())};
+}
+
 void MobileProjectStatusButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -200,12 +212,11 @@ void MobileProjectStatusButton::paintEvent(QPaintEvent *) {
     painter.setBrush(site::withOpacity(m_colour, 0.14));
     painter.setPen(QPen(site::withOpacity(m_colour, 0.45), 1));
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    const int iconSide = 10;
-    const QRect iconRect(14, (height() - iconSide) / 2, iconSide, iconSide);
-    icon().paint(&painter, iconRect);
+    icon().paint(&painter, QRect(statusPillPadding, (height() - statusPillDot) / 2, statusPillDot, statusPillDot));
     painter.setPen(m_colour);
     painter.setFont(font());
-    painter.drawText(rect().adjusted(14 + iconSide + 8, 0, -14, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+    painter.drawText(rect().adjusted(statusPillPadding + statusPillDot + statusPillGap, 0, -statusPillPadding, 0),
+                     Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
 MobileProjectStatusServices MobileProjectStatusServices::standard(QWidget *context) {

@@ -24,6 +24,8 @@ class MobileProjectStatusButton : public QPushButton {
 
 public:
     MobileProjectStatusButton(ProjectStatus status, std::function<void()> onPressed, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
