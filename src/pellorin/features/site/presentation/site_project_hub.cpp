@@ -367,17 +367,10 @@ MobileProjectHub::MobileProjectHub(SiteHubContext context, QWidget *parent)
 MobileProjectHub::MobileProjectHub(SiteHubContext context, Services services, QWidget *parent)
     : QWidget(parent), m_context(std::move(context)), m_services(std::move(services)) {
     setObjectName(QStringLiteral("mobileProjectHub"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *inner = new QWidget;
     m_column = new QVBoxLayout(inner);
     m_column->setContentsMargins(0, 0, 0, 0);
-    scroll->setWidget(inner);
-    outer->addWidget(scroll);
+    mobileScrollingScreen(this, inner);
     rebuild();
     followCurrentMember(this, [this](const std::optional<WorkspaceMember> &member) {
         const std::optional<QString> status = member ? std::optional<QString>(member->status) : std::nullopt;

@@ -167,14 +167,6 @@ MobileProjectPicker::MobileProjectPicker(QList<Project> projects, std::function<
                                          QWidget *parent)
     : QWidget(parent), m_siteProjects(site::pickerSiteProjects(projects)), m_onSelected(std::move(onSelected)) {
     setObjectName(QStringLiteral("mobileProjectPicker"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
-
     auto *body = new QWidget;
     m_column = new QVBoxLayout(body);
     QMargins padding = mobilePagePadding(this);
@@ -232,7 +224,7 @@ MobileProjectPicker::MobileProjectPicker(QList<Project> projects, std::function<
     m_list->setSpacing(12);
     m_column->addWidget(listHost, 1);
 
-    scroll->setWidget(new MobilePageFrame(body, 820));
+    mobileScrollingScreen(this, new MobilePageFrame(body, 820));
 
     rebuildHeader();
     rebuildList();
