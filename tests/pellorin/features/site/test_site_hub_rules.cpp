@@ -334,6 +334,8 @@ private Q_SLOTS:
             << 2 << false << false << 360.0 << 400.0 << 1.0 << 2 << 176.0 << 157.6 << 157.6 << false;
         QTest::newRow("medium, usable width at most 900")
             << 8 << false << false << 1000.0 << 1000.0 << 1.0 << 2 << 445.0 << 157.6 << 4 * 157.6 + 3 * 10 << false;
+        QTest::newRow("medium, held to the grid inside larger margins")
+            << 8 << false << false << 644.0 << 700.0 << 1.0 << 2 << 317.0 << 157.6 << 4 * 157.6 + 3 * 10 << false;
         QTest::newRow("wide, two columns from 420")
             << 8 << false << true << 420.0 << 700.0 << 1.0 << 2 << 203.0 << 144.0 << 4 * 144.0 + 3 * 14 << false;
         QTest::newRow("wide, one column below 420")
