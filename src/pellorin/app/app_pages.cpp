@@ -8,11 +8,15 @@
 #include "features/programme/presentation/programme_pages.h"
 #include "features/projects/presentation/projects_pages.h"
 #include "features/projects/presentation/company_checklist_templates.h"
+#include "features/projects/presentation/project_form_sheet.h"
+#include "features/projects/presentation/project_workspace_page.h"
+#include "features/projects/presentation/verbal_completion_dialog.h"
 #include "features/records/presentation/project_actions_page.h"
 #include "features/records/presentation/records_pages.h"
 #include "features/settings/presentation/settings_pages.h"
 #include "features/site/presentation/site_account.h"
 #include "features/site/presentation/site_pages.h"
+#include "features/site/presentation/site_project_ports.h"
 
 namespace pellorin {
 
@@ -71,6 +75,21 @@ void registerAppPages() {
             });
         },
         {}});
+    setSiteProjectPorts(SiteProjectPorts{
+        [](QWidget *context, QString workspaceId, std::optional<ProjectStatus> initialStatus,
+           QString creationStage) -> QCoro::Task<> {
+            ProjectFormOptions options;
+            options.workspaceId = std::move(workspaceId);
+            options.initialStatus = initialStatus;
+            options.creationStage = std::move(creationStage);
+            options.mobile = true;
+            co_await showProjectFormSheet(context, std::move(options));
+        },
+        showVerbalCompletionDialog,
+        [](QString projectId) -> QWidget * { return new ProjectCompletionSignoffHistory(std::move(projectId)); },
+        [](QWidget *context, QString title, QString message, QString confirmLabel) {
+            return confirmProjectAction(context, std::move(title), std::move(message), std::move(confirmLabel), true);
+        }});
     registerAuthPages();
     registerCommercialPages();
     registerPermissionsPages();

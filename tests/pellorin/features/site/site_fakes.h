@@ -4,6 +4,7 @@
 // what a pass asked of it.
 
 #include "features/records/domain/pending_action_write.h"
+#include "features/projects/domain/project_status.h"
 #include "features/site/data/site_offline_flush.h"
 
 #include <QApplication>
@@ -136,3 +137,6 @@ inline bool pressDialogButton(QDialog *dialog, const QString &text) {
 }
 
 } // namespace pellorin::testing
+
+// Statuses as columns of test tables.
+Q_DECLARE_METATYPE(pellorin::ProjectStatus)

@@ -5,8 +5,10 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pellorin {
@@ -119,6 +121,14 @@ bool mobileIsCompactPhone(const QWidget *context) {
 MobilePageFrame::MobilePageFrame(QWidget *content, double maxWidth, QWidget *parent)
     : QWidget(parent), m_content(content), m_maxWidth(maxWidth) {
     content->setParent(this);
+    content->installEventFilter(this);
+}
+
+bool MobilePageFrame::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_content && event->type() == QEvent::LayoutRequest) {
+        QTimer::singleShot(0, this, &MobilePageFrame::place);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 int MobilePageFrame::contentMaximumWidth() const {
@@ -138,7 +148,11 @@ void MobilePageFrame::showEvent(QShowEvent *event) {
 
 void MobilePageFrame::place() {
     const int contentWidth = std::min(width(), contentMaximumWidth());
-    const int height = std::max(m_content->heightForWidth(contentWidth), m_content->sizeHint().height());
+    const int height = std::max({m_content->heightForWidth(contentWidth), m_content->sizeHint().height(),
+                                 m_content->minimumSizeHint().height()});
+    if (minimumHeight() != height) {
+        setMinimumHeight(height);
+    }
     m_content->setGeometry((width() - contentWidth) / 2, 0, contentWidth, std::max(height, this->height()));
 }
 

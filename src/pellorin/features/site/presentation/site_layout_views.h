@@ -76,6 +76,7 @@ QMargins mobilePagePadding(const QWidget *context);
 bool mobileIsCompactPhone(const QWidget *context);
 
 // Lays its content out at the top centre, at most `maxWidth` wide (1100 at least in the wide form).
+// It is at least as tall as the content needs at that width, so a scroll area around it scrolls.
 class MobilePageFrame : public QWidget {
     Q_OBJECT
 
@@ -88,6 +89,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // Places the content again when its layout asks for another size.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void place();

@@ -2,6 +2,9 @@
 
 #include "core/navigation/page_registry.h"
 #include "features/site/presentation/mobile_site_app_page.h"
+#include "features/site/presentation/site_project_hub.h"
+#include "features/site/presentation/site_project_picker.h"
+#include "features/site/presentation/site_screens.h"
 
 namespace pellorin {
 
@@ -10,6 +13,10 @@ void registerSitePages() {
         const QString id = request.args.value(QStringLiteral("id")).toString();
         return new MobileSiteAppPage(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
     });
+    registerSiteProjectPicker([](const QList<Project> &projects, std::function<void(const Project &)> onSelected) {
+        return new MobileProjectPicker(projects, std::move(onSelected));
+    });
+    registerSiteProjectHub([](const SiteHubContext &context) { return new MobileProjectHub(context); });
 }
 
 } // namespace pellorin

@@ -1,5 +1,7 @@
 #include "features/site/presentation/site_sheet.h"
 
+#include "core/theme/pellorin_theme.h"
+
 #include "features/site/domain/site_layout.h"
 #include "features/site/presentation/site_layout_views.h"
 #include "features/site/presentation/site_status_views.h"
@@ -22,6 +24,8 @@ MobileBottomSheetShell::MobileBottomSheetShell(QWidget *context, QString symbol,
     : QDialog(context ? context->window() : nullptr, Qt::FramelessWindowHint), m_context(context), m_footer(footer),
       m_maxWidth(std::min(maxWidth, site::sheetMaximumWidth)) {
     setObjectName(QStringLiteral("mobileBottomSheet"));
+    // The site app is always dark, also where the window around it is not.
+    PellorinTheme::applyTo(this, PellorinTheme::dark());
     setAttribute(Qt::WA_TranslucentBackground);
     setModal(true);
     m_wide = MobileTwoPaneLayout::isWideOf(context);

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace pellorin {
@@ -47,6 +48,18 @@ void clearMobileLayout(QLayout *layout) {
         }
         delete item;
     }
+}
+
+QScrollArea *mobileScrollingScreen(QWidget *screen, QWidget *inner) {
+    auto *outer = new QVBoxLayout(screen);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(inner);
+    outer->addWidget(scroll);
+    return scroll;
 }
 
 QLabel *mobileText(const QString &text, int points, QFont::Weight weight, const QColor &colour, bool wrap) {

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QLayout;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace pellorin {
@@ -162,6 +163,8 @@ QLabel *mobileSectionLabel(const QString &text);
 QLabel *mobileText(const QString &text, int points, QFont::Weight weight, const QColor &colour, bool wrap = true);
 // Empties a layout; its widgets go once the event loop returns (one may be running the click).
 void clearMobileLayout(QLayout *layout);
+// Fills `screen` with a frameless scroll area that scrolls `inner` vertically only.
+QScrollArea *mobileScrollingScreen(QWidget *screen, QWidget *inner);
 // A symbol drawn as a label.
 QLabel *mobileSymbol(const QString &symbol, const QColor &colour, int size);
 
