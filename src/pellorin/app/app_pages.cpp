@@ -1,6 +1,7 @@
 #include "app/app_pages.h"
 
 #include "features/auth/presentation/auth_pages.h"
+#include "features/notifications/presentation/app_notifications.h"
 #include "features/permissions/presentation/permissions_pages.h"
 #include "features/preconstruction/presentation/preconstruction_pages.h"
 #include "features/programme/presentation/programme_pages.h"
@@ -9,6 +10,8 @@
 #include "features/records/presentation/project_actions_page.h"
 #include "features/records/presentation/records_pages.h"
 #include "features/settings/presentation/settings_pages.h"
+#include "features/site/presentation/site_account.h"
+#include "features/site/presentation/site_pages.h"
 
 namespace pellorin {
 
@@ -57,6 +60,16 @@ void registerAppPages() {
                                      templates->setEntries(checklistItems(entries));
                                  }
                              }});
+    MobileDashboardHeader::setPorts(MobileDashboardHeader::Ports{
+        [](std::function<void(QDate)> openTeamPlan) -> QWidget * {
+            return new AppNotificationsButton([openTeamPlan](std::optional<QDate> weekStart) -> QCoro::Task<> {
+                if (weekStart) {
+                    openTeamPlan(*weekStart);
+                }
+                co_return;
+            });
+        },
+        {}});
     registerAuthPages();
     registerPermissionsPages();
     registerPreconstructionPages();
@@ -64,6 +77,7 @@ void registerAppPages() {
     registerProjectsPages();
     registerRecordsPages();
     registerSettingsPages();
+    registerSitePages();
 }
 
 } // namespace pellorin

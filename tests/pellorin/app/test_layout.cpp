@@ -29,6 +29,7 @@
 #include "features/programme/domain/programme_text_parser.h"
 #include "features/programme/presentation/programme_defaults_dialog.h"
 #include "features/projects/data/checklist_templates_providers.h"
+#include "features/action_log/data/action_log_providers.h"
 #include "features/projects/data/health_check_providers.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/projects/domain/health_standards.h"
@@ -289,14 +290,14 @@ void installHealthSample(state::ProviderContainer &container) {
         }
         checks.append(check);
     }
-    container.overrideFamily(healthCheckRecordsProvider,
+    container.overrideFamily(projectMeetingActionsProvider,
                              state::FutureProviderFamily<QList<ProjectActionItem>, QString>(
                                  [checks](state::Ref &, QString) -> QCoro::Task<QList<ProjectActionItem>> {
                                      co_return resolveHealthSources(checks, {});
                                  },
                                  state::Lifetime::AutoDispose));
     container.overrideFamily(
-        healthCheckEditProvider,
+        meetingActionEditProvider,
         state::FutureProviderFamily<bool, QString>([](state::Ref &, QString) -> QCoro::Task<bool> { co_return true; },
                                                    state::Lifetime::AutoDispose));
     container.overrideFamily(

@@ -51,7 +51,7 @@ class TestCommercialStorageLive : public QObject {
     Q_OBJECT
 
     BackendHttp b;
-    QByteArray admin, plain, variations, commercial, outsider;
+    QByteArray admin, plain, variations, commercial, projectFlagOnly, outsider;
     QString adminId, workspaceId;
     QString adminEmail, variationsEmail, commercialEmail;
 
@@ -67,7 +67,8 @@ class TestCommercialStorageLive : public QObject {
         // Every colleague holds the project; only their flags differ.
         for (const auto &[token, flag] :
              {std::pair{plain, QString()}, std::pair{variations, QStringLiteral("can_manage_variations")},
-              std::pair{commercial, QStringLiteral("can_view_commercial")}}) {
+              std::pair{commercial, QStringLiteral("can_view_commercial")},
+              std::pair{projectFlagOnly, QStringLiteral("can_view_commercial")}}) {
             const QString userId = b.get("/auth/v1/user", token).object()["id"].toString();
             QJsonObject row{{"project_id", id}, {"workspace_id", workspaceId}, {"user_id", userId}};
             if (!flag.isEmpty()) {
@@ -99,10 +100,18 @@ private Q_SLOTS:
         workspaceId = b.workspaceOf(admin);
         plain = b.join(adminId, workspaceId, uniqueEmail("cs.plain"), "Pip Plain", "user").first;
         variations = b.join(adminId, workspaceId, variationsEmail, "Vic Variations", "user").first;
-        commercial = b.join(adminId, workspaceId, commercialEmail, "Cam Commercial", "user").first;
+        QString commercialId;
+        std::tie(commercial, commercialId) = b.join(adminId, workspaceId, commercialEmail, "Cam Commercial", "user");
+        // Commercial documents open to members allowed commercial figures, not to a project flag alone.
+        QCOMPARE(b.send("PATCH", "/rest/v1/workspace_members?id=eq." + b.memberRowOf(commercialId),
+                        QJsonObject{{"can_view_commercial", true}}, b.serviceKey)
+                     .status,
+                 200);
+        projectFlagOnly = b.join(adminId, workspaceId, uniqueEmail("cs.projectflag"), "Pru Project", "user").first;
         outsider =
             b.signUp(uniqueEmail("cs.outsider"), {{"full_name", "Oz Out"}, {"business_name", "Other Ltd"}}).first;
-        QVERIFY(!plain.isEmpty() && !variations.isEmpty() && !commercial.isEmpty() && !outsider.isEmpty());
+        QVERIFY(!plain.isEmpty() && !variations.isEmpty() && !commercial.isEmpty() && !projectFlagOnly.isEmpty() &&
+                !outsider.isEmpty());
     }
 
     void savesAreGuardedByTheRevisionTheyWereReadWith() {
@@ -173,6 +182,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("allowed");
         QTest::newRow("administrator") << "admin" << true;
         QTest::newRow("commercial flag") << "commercial" << true;
+        QTest::newRow("project's commercial flag only") << "projectFlagOnly" << false;
         QTest::newRow("variations flag only") << "variations" << false;
         QTest::newRow("neither flag") << "plain" << false;
         QTest::newRow("another company") << "outsider" << false;
@@ -180,11 +190,12 @@ private Q_SLOTS:
     void theRowIsOnlyForThoseWhoSeeCommercialFigures() {
         QFETCH(QString, who);
         QFETCH(bool, allowed);
-        const QByteArray token = who == "admin"        ? admin
-                                 : who == "commercial" ? commercial
-                                 : who == "variations" ? variations
-                                 : who == "plain"      ? plain
-                                                       : outsider;
+        const QByteArray token = who == "admin"             ? admin
+                                 : who == "commercial"      ? commercial
+                                 : who == "variations"      ? variations
+                                 : who == "projectFlagOnly" ? projectFlagOnly
+                                 : who == "plain"           ? plain
+                                                            : outsider;
         const QString withRow = project("Seen Yard");
         QCOMPARE(b.send("POST", "/rest/v1/commercial_statements",
                         QJsonObject{{"project_id", withRow}, {"statement_json", QJsonObject{{"vat_rate", "20"}}}},

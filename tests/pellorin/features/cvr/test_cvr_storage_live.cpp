@@ -69,7 +69,13 @@ private Q_SLOTS:
         std::tie(admin, adminId) = b.signUp(adminEmail, {{"full_name", "Ada Admin"}, {"business_name", "Cost Co"}});
         QVERIFY(!admin.isEmpty());
         workspaceId = b.workspaceOf(admin);
-        commercial = b.join(adminId, workspaceId, commercialEmail, "Cal Commercial", "user").first;
+        QString commercialId;
+        std::tie(commercial, commercialId) = b.join(adminId, workspaceId, commercialEmail, "Cal Commercial", "user");
+        // Commercial documents open to members allowed commercial figures, not to a project flag alone.
+        QCOMPARE(b.send("PATCH", "/rest/v1/workspace_members?id=eq." + b.memberRowOf(commercialId),
+                        QJsonObject{{"can_view_commercial", true}}, b.serviceKey)
+                     .status,
+                 200);
         plain = b.join(adminId, workspaceId, plainEmail, "Pat Plain", "user").first;
         QVERIFY(!commercial.isEmpty() && !plain.isEmpty());
     }

@@ -8,6 +8,7 @@
 
 #include "core/navigation/page_registry.h"
 #include "features/projects/data/checklist_templates_providers.h"
+#include "features/action_log/data/action_log_providers.h"
 #include "features/projects/data/health_check_providers.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/projects/presentation/company_checklist_templates.h"
@@ -69,7 +70,7 @@ struct PageFixture {
                                  state::FutureProviderFamily<Project, QString>(
                                      [this](state::Ref &, QString) -> QCoro::Task<Project> { co_return project; },
                                      state::Lifetime::AutoDispose));
-        container.overrideFamily(healthCheckRecordsProvider,
+        container.overrideFamily(projectMeetingActionsProvider,
                                  state::FutureProviderFamily<QList<ProjectActionItem>, QString>(
                                      [this](state::Ref &, QString) -> QCoro::Task<QList<ProjectActionItem>> {
                                          QList<ProjectActionItem> records;
@@ -79,7 +80,7 @@ struct PageFixture {
                                          co_return resolveHealthSources(records, {});
                                      },
                                      state::Lifetime::AutoDispose));
-        container.overrideFamily(healthCheckEditProvider,
+        container.overrideFamily(meetingActionEditProvider,
                                  state::FutureProviderFamily<bool, QString>(
                                      [this](state::Ref &, QString) -> QCoro::Task<bool> { co_return canEdit; },
                                      state::Lifetime::AutoDispose));
@@ -259,7 +260,7 @@ private Q_SLOTS:
         QCOMPARE(f.remote->rows.first().value("status").toString(), QStringLiteral("Open"));
 
         // After a reload the same change lands.
-        f.container.invalidate(healthCheckRecordsProvider(pageProjectId));
+        f.container.invalidate(projectMeetingActionsProvider(pageProjectId));
         QTRY_VERIFY(page->findChild<QComboBox *>() && page->findChild<QComboBox *>() != status);
         page->findChild<QComboBox *>()->activated(1);
         QTRY_COMPARE(f.remote->rows.first().value("status").toString(), QStringLiteral("Closed"));

@@ -3,6 +3,12 @@
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
 #include "core/navigation/page_registry.h"
+#include "core/platform/file_download.h"
+#include "features/action_log/data/action_log_providers.h"
+#include "features/action_log/domain/meeting_actions.h"
+#include "features/design/data/design_providers.h"
+#include "features/design/data/design_register_pdf_service.h"
+#include "features/programme/data/programme_defaults_providers.h"
 #include "features/projects/data/checklist_templates_providers.h"
 #include "features/projects/data/health_check_providers.h"
 #include "features/projects/data/projects_providers.h"
@@ -207,10 +213,13 @@ ProjectHealthCheckPage::ProjectHealthCheckPage(QString projectId, int defaultSta
             edit(*p, std::nullopt);
         }
     });
-    // The register PDF this exports to is built by the design register; until it is installed the
-    // page says so instead of writing a different document.
-    connect(exportView, &QPushButton::clicked, this,
-            [this] { showTransientMessage(this, QStringLiteral("Could not export the health check. Please retry.")); });
+    connect(exportView, &QPushButton::clicked, this, [this] {
+        if (const auto p = project()) {
+            exportChecks(*p, m_shown);
+        } else {
+            showTransientMessage(this, QStringLiteral("Could not export the health check. Please retry."));
+        }
+    });
     connect(m_outstanding, &QPushButton::toggled, this, [this](bool on) {
         m_filter.setOutstandingOnly(on);
         rebuild();
@@ -258,14 +267,14 @@ void ProjectHealthCheckPage::follow() {
             },
             true);
         container.listen(
-            healthCheckRecordsProvider(m_projectId), this,
+            projectMeetingActionsProvider(m_projectId), this,
             [this](const state::AsyncValue<QList<ProjectActionItem>> &records) {
                 m_records = records;
                 rebuild();
             },
             true);
         container.listen(
-            healthCheckEditProvider(m_projectId), this,
+            meetingActionEditProvider(m_projectId), this,
             [this](const state::AsyncValue<bool> &allowed) {
                 m_canEdit = allowed.isData() && allowed.value();
                 rebuild();
@@ -375,6 +384,7 @@ void ProjectHealthCheckPage::rebuildChecks(const Project &project, const QList<P
         delete item->widget();
         delete item;
     }
+    m_shown.clear();
     const QList<ProjectActionItem> visible = visibleHealthChecks(checks, m_filter, defaultStage);
     if (visible.isEmpty()) {
         m_list->addWidget(roleLabel(QStringLiteral("No checks to display."), QStringLiteral("muted")));
@@ -391,6 +401,7 @@ void ProjectHealthCheckPage::rebuildChecks(const Project &project, const QList<P
                 headed = true;
             }
             m_list->addWidget(checkRow(project, check));
+            m_shown << check;
         }
     }
 }
@@ -473,10 +484,10 @@ void ProjectHealthCheckPage::refresh() {
     if (!container) {
         return;
     }
-    container->invalidate(healthDesignSourcesProvider(m_projectId));
+    container->invalidate(designRecordsProvider(m_projectId));
+    container->invalidate(projectMeetingActionsProvider(m_projectId));
     container->invalidate(projectActionItemsProvider(m_projectId));
     container->invalidate(projectActionItemSummariesProvider(m_projectId));
-    container->invalidate(healthCheckRecordsProvider(m_projectId));
     state::updateState(*container, projectActionItemsChangeVersionProvider, [](int version) { return version + 1; });
 }
 
@@ -519,6 +530,41 @@ QCoro::Task<> ProjectHealthCheckPage::start(Project project) {
     }
     if (page) {
         page->setBusy(false);
+    }
+}
+
+QCoro::Task<> ProjectHealthCheckPage::exportChecks(Project project, QList<ProjectActionItem> checks) {
+    QPointer<ProjectHealthCheckPage> page = this;
+    state::ProviderContainer *container = state::providerContainerOf(this);
+    if (!container) {
+        co_return;
+    }
+    QPointer<state::ProviderContainer> scope = container;
+    try {
+        auto loading = state::notifierOf(*scope, programmeTitleDefaultsProvider).load();
+        co_await std::move(loading);
+        if (!scope) {
+            co_return;
+        }
+        const ProgrammeTitleDefaults titleDefaults = scope->read(programmeTitleDefaultsProvider);
+        QList<DesignRecord> rows;
+        DesignRegisterPdfOptions options;
+        options.healthChecklist = true;
+        options.reportTitle = QStringLiteral("Project Health Check");
+        for (const ProjectActionItem &check : checks) {
+            const DesignRecord row = meetingActionRow(check, project);
+            options.recordGroupLabels.insert(row.id, health::stageHeading(healthMilestone(check)));
+            rows << row;
+        }
+        auto building = DesignRegisterPdfService::build(titleDefaults, project, rows, options);
+        const QByteArray bytes = co_await std::move(building);
+        auto saving = downloadBinaryFile(bytes, QStringLiteral("Pellorin-project-health-check.pdf"),
+                                         QStringLiteral("application/pdf"));
+        co_await std::move(saving);
+    } catch (...) {
+        if (page) {
+            showTransientMessage(page, QStringLiteral("Could not export the health check. Please retry."));
+        }
     }
 }
 
@@ -623,8 +669,8 @@ QCoro::Task<> ProjectHealthCheckPage::link(ProjectActionItem check) {
     }
     QPointer<state::ProviderContainer> scope = container;
     try {
-        auto readingDesigns = scope->future(healthDesignSourcesProvider(m_projectId));
-        const QList<HealthDesignSource> designs = co_await std::move(readingDesigns);
+        auto readingDesigns = scope->future(designRecordsProvider(m_projectId));
+        const QList<DesignRecord> designs = co_await std::move(readingDesigns);
         if (!page) {
             co_return;
         }
@@ -635,7 +681,7 @@ QCoro::Task<> ProjectHealthCheckPage::link(ProjectActionItem check) {
             "this check automatically. Checklist dates, owners and notes remain editable here.")));
         auto *choices = new QListWidget;
         choices->setObjectName(QStringLiteral("healthSourceChoices"));
-        for (const HealthDesignSource &design : designs) {
+        for (const DesignRecord &design : designs) {
             auto *item = new QListWidgetItem(QStringLiteral("Design · ") + design.title, choices);
             item->setData(Qt::UserRole, QStringLiteral("design:") + design.id);
         }

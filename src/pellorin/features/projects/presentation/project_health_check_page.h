@@ -65,10 +65,13 @@ private:
     QCoro::Task<> chooseDueDate(ProjectActionItem check);
     void openArea(const Project &project, const QString &area);
     QCoro::Task<> openDesignWorkspace(QString projectId);
+    // The checks shown, in their listed order, as the health check PDF; saved where the user chooses.
+    QCoro::Task<> exportChecks(Project project, QList<ProjectActionItem> checks);
 
     QString m_projectId;
     int m_givenStage;
     HealthCheckFilter m_filter;
+    QList<ProjectActionItem> m_shown; // the checks listed, in their order
     bool m_busy = false;
     state::AsyncValue<Project> m_project;
     state::AsyncValue<QList<ProjectActionItem>> m_records;

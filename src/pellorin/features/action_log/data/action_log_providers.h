@@ -1,0 +1,189 @@
+#pragma once
+
+#include "features/action_log/data/action_document_cache.h"
+#include "features/action_log/data/action_log_remote.h"
+#include "features/action_log/domain/action_groups.h"
+#include "features/action_log/domain/action_log_types.h"
+#include "features/action_log/domain/action_project_summary.h"
+#include "features/auth/data/account_providers.h"
+#include "features/permissions/data/permissions_providers.h"
+#include "features/projects/data/project_data_providers.h"
+#include "features/projects/data/projects_providers.h"
+#include "features/workspaces/data/workspace_providers.h"
+
+#include "state/future_provider.h"
+#include "state/provider.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace pellorin {
+
+// The action log's backend calls: the app's client, unless a test puts another in its place.
+inline const state::Provider<std::shared_ptr<ActionLogRemote>> actionLogRemoteProvider{
+    [](state::Ref &ref) -> std::shared_ptr<ActionLogRemote> {
+        backend::BackendClient *client = ref.watch(supabaseProvider);
+        return client ? std::make_shared<ClientActionLogRemote>(*client) : nullptr;
+    },
+    state::Lifetime::KeepAlive, QStringLiteral("actionLogRemoteProvider")};
+
+// What the log's gatherings take as now.
+inline const state::Provider<std::function<QDateTime()>> actionLogClockProvider{
+    [](state::Ref &) { return std::function<QDateTime()>([] { return QDateTime::currentDateTime(); }); },
+    state::Lifetime::KeepAlive, QStringLiteral("actionLogClockProvider")};
+
+// Keeps the decoded documents of the portfolio batches while their texts stay the same.
+inline const state::Provider<std::shared_ptr<ActionDocumentCache>> actionDocumentCacheProvider{
+    [](state::Ref &) { return std::make_shared<ActionDocumentCache>(); }, state::Lifetime::KeepAlive,
+    QStringLiteral("actionDocumentCacheProvider")};
+
+// A project as the key of its summary: equal when every field is equal.
+struct ActionSummaryProject {
+    Project project;
+    bool operator==(const ActionSummaryProject &other) const;
+};
+size_t qHash(const ActionSummaryProject &key, size_t seed = 0);
+
+namespace actionlogdetail {
+QCoro::Task<bool> logAccess(state::Ref &ref);
+QCoro::Task<QList<Project>> workspacePortfolio(state::Ref &ref);
+QCoro::Task<QSet<QString>> tenderWorkspaceIds(state::Ref &ref);
+QCoro::Task<QList<Project>> designPortfolio(state::Ref &ref);
+QCoro::Task<QList<QJsonObject>> portfolioBatch(state::Ref &ref, QString table);
+QCoro::Task<QList<ProjectActionItem>> meetingActions(state::Ref &ref, QString projectId);
+QCoro::Task<bool> meetingActionEdit(state::Ref &ref, QString projectId);
+QCoro::Task<ActionMemberNames> memberNames(state::Ref &ref);
+QCoro::Task<QList<LeadMeetingAction>> leadActions(state::Ref &ref);
+QCoro::Task<bool> leadEdit(state::Ref &ref, QString workspaceId);
+QCoro::Task<QHash<QString, QString>> tenderPhases(state::Ref &ref);
+QCoro::Task<QHash<QString, ActionClosure>> workspaceClosures(state::Ref &ref);
+QCoro::Task<QList<ProgrammeTask>> programmeTasks(state::Ref &ref, QString projectId);
+QCoro::Task<QList<ProjectActionItem>> noticeActions(state::Ref &ref, QString projectId);
+QCoro::Task<ActionProjectSummary> projectSummary(state::Ref &ref, Project project);
+QCoro::Task<QList<DesignActionGroup>> globalGroups(state::Ref &ref);
+QCoro::Task<Project> logProject(state::Ref &ref, QString projectId);
+QCoro::Task<QList<QJsonObject>> projectSourceRows(state::Ref &ref, QString table, QString projectId);
+QCoro::Task<QList<DesignActionGroup>> projectGroups(state::Ref &ref, QString projectId);
+// Reads `provider` again on every refresh pulse unless a read is under way; for the record
+// table also after every record write.
+void followPulse(state::Ref &ref, const state::FutureProvider<QList<QJsonObject>> &provider, bool records,
+                 std::shared_ptr<bool> reading);
+} // namespace actionlogdetail
+
+// Whether the signed-in member may use the log: an active manager or company administrator.
+inline const state::FutureProvider<bool> projectActionLogAccessProvider{
+    [](state::Ref &ref) { return actionlogdetail::logAccess(ref); }, state::Lifetime::AutoDispose,
+    QStringLiteral("projectActionLogAccessProvider")};
+
+// Every project of the active workspace, by name.
+inline const state::FutureProvider<QList<Project>> workspaceActionPortfolioProvider{
+    [](state::Ref &ref) { return actionlogdetail::workspacePortfolio(ref); }, state::Lifetime::AutoDispose,
+    QStringLiteral("workspaceActionPortfolioProvider")};
+
+// The ids of the workspace's tender workspaces.
+inline const state::FutureProvider<QSet<QString>> preconstructionActionProjectIdsProvider{
+    [](state::Ref &ref) { return actionlogdetail::tenderWorkspaceIds(ref); }, state::Lifetime::AutoDispose,
+    QStringLiteral("preconstructionActionProjectIdsProvider")};
+
+// The projects of the log: all for a company administrator; a manager's visible projects and every
+// tender workspace; none without log access.
+inline const state::FutureProvider<QList<Project>> designPortfolioProjectsProvider{
+    [](state::Ref &ref) { return actionlogdetail::designPortfolio(ref); }, state::Lifetime::AutoDispose,
+    QStringLiteral("designPortfolioProjectsProvider")};
+
+// One source table's rows for the whole portfolio, read 100 projects at a time and again on every
+// refresh pulse. Commercial tables are empty without commercial access.
+inline const state::FutureProviderFamily<QList<QJsonObject>, QString> portfolioStateBatchProvider{
+    [](state::Ref &ref, QString table) -> QCoro::Task<QList<QJsonObject>> {
+        auto reading = std::make_shared<bool>(true);
+        actionlogdetail::followPulse(ref, portfolioStateBatchProvider(table),
+                                     table == QLatin1String("project_action_items"), reading);
+        auto read = actionlogdetail::portfolioBatch(ref, table);
+        co_return co_await projectsdetail::whileReading(reading, std::move(read));
+    },
+    state::Lifetime::AutoDispose, QStringLiteral("portfolioStateBatchProvider")};
+
+// A project's meeting actions, taken from the portfolio's record batch.
+inline const state::FutureProviderFamily<QList<ProjectActionItem>, QString> projectMeetingActionsProvider{
+    [](state::Ref &ref, QString projectId) { return actionlogdetail::meetingActions(ref, projectId); },
+    state::Lifetime::AutoDispose, QStringLiteral("projectMeetingActionsProvider")};
+
+// Whether the member may edit the project's actions; counts only once loaded as true.
+inline const state::FutureProviderFamily<bool, QString> meetingActionEditProvider{
+    [](state::Ref &ref, QString projectId) { return actionlogdetail::meetingActionEdit(ref, projectId); },
+    state::Lifetime::AutoDispose, QStringLiteral("meetingActionEditProvider")};
+
+inline const state::FutureProvider<ActionMemberNames> actionMemberNamesProvider{
+    [](state::Ref &ref) { return actionlogdetail::memberNames(ref); }, state::Lifetime::AutoDispose,
+    QStringLiteral("actionMemberNamesProvider")};
+
+inline const state::FutureProvider<QList<LeadMeetingAction>> leadMeetingActionsProvider{
+    [](state::Ref &ref) { return actionlogdetail::leadActions(ref); }, state::Lifetime::AutoDispose,
+    QStringLiteral("leadMeetingActionsProvider")};
+
+// Whether the member may edit lead follow-ups of the workspace; counts only once loaded as true.
+inline const state::FutureProviderFamily<bool, QString> leadMeetingEditProvider{
+    [](state::Ref &ref, QString workspaceId) { return actionlogdetail::leadEdit(ref, workspaceId); },
+    state::Lifetime::AutoDispose, QStringLiteral("leadMeetingEditProvider")};
+
+inline const state::FutureProvider<QHash<QString, QString>> tenderActionPhasesProvider{
+    [](state::Ref &ref) { return actionlogdetail::tenderPhases(ref); }, state::Lifetime::AutoDispose,
+    QStringLiteral("tenderActionPhasesProvider")};
+
+inline const state::FutureProvider<QHash<QString, ActionClosure>> workspaceDesignClosuresProvider{
+    [](state::Ref &ref) { return actionlogdetail::workspaceClosures(ref); }, state::Lifetime::AutoDispose,
+    QStringLiteral("workspaceDesignClosuresProvider")};
+
+// A project's programme tasks: from its programme document, else from its task rows.
+inline const state::FutureProviderFamily<QList<ProgrammeTask>, QString> meetingProgrammeTasksProvider{
+    [](state::Ref &ref, QString projectId) { return actionlogdetail::programmeTasks(ref, projectId); },
+    state::Lifetime::AutoDispose, QStringLiteral("meetingProgrammeTasksProvider")};
+
+// A project's live notices of its delay register.
+inline const state::FutureProviderFamily<QList<ProjectActionItem>, QString> projectNoticeActionsProvider{
+    [](state::Ref &ref, QString projectId) { return actionlogdetail::noticeActions(ref, projectId); },
+    state::Lifetime::AutoDispose, QStringLiteral("projectNoticeActionsProvider")};
+
+// An active project's programme and margin position now; the CVR screen invalidates the family
+// after each save.
+inline const state::FutureProviderFamily<ActionProjectSummary, ActionSummaryProject> actionProjectSummaryProvider{
+    [](state::Ref &ref, ActionSummaryProject key) { return actionlogdetail::projectSummary(ref, key.project); },
+    state::Lifetime::AutoDispose, QStringLiteral("actionProjectSummaryProvider")};
+
+// One group per portfolio project, then one per lead follow-up; unsorted. The flag (older completed
+// rows wanted) only separates cached results.
+inline const state::FutureProviderFamily<QList<DesignActionGroup>, bool> globalDesignActionsProvider{
+    [](state::Ref &ref, bool) { return actionlogdetail::globalGroups(ref); }, state::Lifetime::AutoDispose,
+    QStringLiteral("globalDesignActionsProvider")};
+
+// The project the log may review, or AppError "Project review is unavailable".
+inline const state::FutureProviderFamily<Project, QString> actionLogProjectProvider{
+    [](state::Ref &ref, QString projectId) { return actionlogdetail::logProject(ref, projectId); },
+    state::Lifetime::AutoDispose, QStringLiteral("actionLogProjectProvider")};
+
+// One source table's rows of one project (table, project id), read again on every refresh pulse.
+inline const state::FutureProviderFamily<QList<QJsonObject>, QPair<QString, QString>> projectActionSourceRowsProvider{
+    [](state::Ref &ref, QPair<QString, QString> key) -> QCoro::Task<QList<QJsonObject>> {
+        auto reading = std::make_shared<bool>(true);
+        actionlogdetail::followPulse(ref, projectActionSourceRowsProvider(key),
+                                     key.first == QLatin1String("project_action_items"), reading);
+        auto read = actionlogdetail::projectSourceRows(ref, key.first, key.second);
+        co_return co_await projectsdetail::whileReading(reading, std::move(read));
+    },
+    state::Lifetime::AutoDispose, QStringLiteral("projectActionSourceRowsProvider")};
+
+// The log of one project, from that project's own rows: a list of one group. The flag only
+// separates cached results.
+inline const state::FutureProviderFamily<QList<DesignActionGroup>, QPair<QString, bool>> projectDesignActionsProvider{
+    [](state::Ref &ref, QPair<QString, bool> key) { return actionlogdetail::projectGroups(ref, key.first); },
+    state::Lifetime::AutoDispose, QStringLiteral("projectDesignActionsProvider")};
+
+} // namespace pellorin

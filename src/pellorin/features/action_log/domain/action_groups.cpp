@@ -1,0 +1,204 @@
+#include "features/action_log/domain/action_groups.h"
+
+#include "features/action_log/domain/meeting_actions.h"
+#include "features/action_log/domain/programme_notice_actions.h"
+#include "features/projects/domain/health_check.h"
+
+#include <QJsonDocument>
+#include <QSet>
+
+#include <algorithm>
+
+namespace pellorin {
+
+namespace {
+
+const QStringList phaseOrder{
+    QStringLiteral("Leads"),     QStringLiteral("Tendering"), QStringLiteral("Submitted"),
+    QStringLiteral("Pre-start"), QStringLiteral("Active"),    QStringLiteral("Defects"),
+    QStringLiteral("On hold"),   QStringLiteral("Completed"), QStringLiteral("Lost / withdrawn")};
+
+QString statusPhase(ProjectStatus status) {
+    switch (status) {
+    case ProjectStatus::planned: return QStringLiteral("Pre-start");
+    case ProjectStatus::active: return QStringLiteral("Active");
+    case ProjectStatus::defectsPeriod: return QStringLiteral("Defects");
+    case ProjectStatus::onHold: return QStringLiteral("On hold");
+    case ProjectStatus::completed: return QStringLiteral("Completed");
+    }
+    return QStringLiteral("Pre-start");
+}
+
+} // namespace
+
+QList<DesignRecord> DesignActionGroup::allRows() const {
+    QList<DesignRecord> rows = records;
+    rows.reserve(records.size() + actions.size());
+    for (const ProjectActionItem &action : actions) {
+        rows << meetingActionRow(action, project);
+    }
+    return rows;
+}
+
+QString DesignActionGroup::phase() const {
+    if (explicitPhase) {
+        return *explicitPhase;
+    }
+    if (preconstruction) {
+        return QStringLiteral("Tendering");
+    }
+    return statusPhase(project.status);
+}
+
+int actionPhaseOrder(const QString &phase) { return static_cast<int>(phaseOrder.indexOf(phase)); }
+
+bool compareActionGroups(const DesignActionGroup &a, const DesignActionGroup &b) {
+    const int left = actionPhaseOrder(a.phase());
+    const int right = actionPhaseOrder(b.phase());
+    if (left != right) {
+        return left < right;
+    }
+    return a.project.projectName.toLower() < b.project.projectName.toLower();
+}
+
+QList<DesignRecord> visibleDesignActions(const QList<DesignRecord> &rows, const std::optional<QString> &owner,
+                                         const QString &search, const std::optional<DesignStage> &stage) {
+    const QString needle = search.trimmed().toLower();
+    QList<DesignRecord> kept;
+    for (const DesignRecord &row : rows) {
+        if (stage && row.ribaStage != stage) {
+            continue;
+        }
+        if (owner && row.owner != *owner) {
+            continue;
+        }
+        if (!needle.isEmpty()) {
+            const QString haystack =
+                QStringList{row.title, row.owner, row.currentUpdate, designkind::label(row.kind), row.reference}
+                    .join(QLatin1Char(' '))
+                    .toLower();
+            if (!haystack.contains(needle)) {
+                continue;
+            }
+        }
+        kept << row;
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const DesignRecord &a, const DesignRecord &b) {
+        if (a.dueDate != b.dueDate) {
+            if (!a.dueDate || !b.dueDate) {
+                return a.dueDate.has_value();
+            }
+            return *a.dueDate < *b.dueDate;
+        }
+        const QString left = a.title.toLower();
+        const QString right = b.title.toLower();
+        if (left != right) {
+            return left < right;
+        }
+        return a.id < b.id;
+    });
+    return kept;
+}
+
+std::optional<QJsonObject> actionDocumentObject(const QJsonValue &value) {
+    if (value.isObject()) {
+        return value.toObject();
+    }
+    if (value.isString()) {
+        const QJsonDocument document = QJsonDocument::fromJson(value.toString().toUtf8());
+        if (document.isObject()) {
+            return document.object();
+        }
+    }
+    return std::nullopt;
+}
+
+bool isLiveActionProject(const Project &project, bool tenderWorkspace) {
+    return !tenderWorkspace && !project.archivedAt && project.status != ProjectStatus::completed;
+}
+
+DesignActionGroup assembleProjectGroup(const ProjectGroupSources &sources, const ActionMemberNames &memberNames) {
+    const bool live = isLiveActionProject(sources.project, sources.tenderWorkspace);
+    QList<ProjectActionItem> actions;
+    for (const ProjectActionItem &record : sources.meetingActions) {
+        if (isProgrammeMeetingAction(record)) {
+            continue;
+        }
+        if (sources.tenderWorkspace && record.source != meetingactions::preconstructionSource &&
+            !isHealthCheck(record)) {
+            continue;
+        }
+        actions << record;
+    }
+    if (live) {
+        actions << programmeMeetingActions(sources.project, sources.programmeTasks, sources.meetingActions,
+                                           sources.now);
+        actions << sources.noticeActions;
+    }
+
+    QSet<QString> designIds;
+    for (const DesignRecord &record : sources.designRecords) {
+        designIds.insert(record.id);
+    }
+    QSet<QString> sourceActionIds;
+    for (const ProjectActionItem &action : actions) {
+        if (!isHealthCheck(action)) {
+            sourceActionIds.insert(action.id);
+        }
+    }
+    QList<ProjectActionItem> kept;
+    kept.reserve(actions.size());
+    for (const ProjectActionItem &action : actions) {
+        if (isHealthCheck(action)) {
+            const QString design = healthTag(action, QStringLiteral("source-design"));
+            const QString source = healthTag(action, QStringLiteral("source-action"));
+            if ((!design.isEmpty() && designIds.contains(design)) ||
+                (!source.isEmpty() && sourceActionIds.contains(source))) {
+                continue;
+            }
+        }
+        kept << action;
+    }
+
+    DesignActionGroup group;
+    for (const DesignRecord &record : sources.designRecords) {
+        const auto found = sources.designClosings.constFind(record.id);
+        if (found != sources.designClosings.cend()) {
+            group.closings.insert(record.id, *found);
+        }
+    }
+    for (const ProjectActionItem &action : kept) {
+        if (auto closure = operationalActionClosure(action, memberNames)) {
+            group.closings.insert(actionlog::actionRowId(action.id), *closure);
+        }
+    }
+    group.summary = sources.summary;
+    group.actions = kept;
+    group.preconstruction = sources.tenderWorkspace;
+    if (sources.tenderWorkspace) {
+        group.explicitPhase = sources.tenderPhase.value_or(QStringLiteral("Tendering"));
+    }
+    group.project = sources.project;
+    group.records = sources.designRecords;
+    return group;
+}
+
+DesignActionGroup leadActionGroup(const LeadMeetingAction &lead) {
+    DesignActionGroup group;
+    Project project;
+    project.id = actionlog::leadRowId(lead.leadId);
+    project.projectName = lead.leadName;
+    project.status = ProjectStatus::planned;
+    project.workspaceId = lead.workspaceId;
+    group.project = project;
+    group.records = {lead.row()};
+    group.preconstruction = true;
+    group.explicitPhase = QStringLiteral("Leads");
+    group.leadAction = lead;
+    if (lead.closing) {
+        group.closings.insert(actionlog::leadRowId(lead.leadId), *lead.closing);
+    }
+    return group;
+}
+
+} // namespace pellorin

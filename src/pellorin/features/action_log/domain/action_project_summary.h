@@ -1,0 +1,43 @@
+#pragma once
+
+#include "features/programme/domain/programme_task.h"
+#include "features/projects/domain/project.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace pellorin {
+
+// The programme and margin position that heads an active project's block of the action log.
+struct ActionProjectSummary {
+    std::optional<double> planned;        // mean planned progress, percent
+    std::optional<double> actual;         // mean recorded progress, percent
+    std::optional<double> proposedMargin; // percent; none without commercial access
+    std::optional<double> forecastMargin; // percent; none without commercial access or a CVR forecast
+    bool canViewCommercial = false;
+    bool commercialUnavailable = false; // the commercial rows could not be read
+
+    // "Not set", else one decimal place and "%": 12.34 -> "12.3%".
+    static QString percentage(const std::optional<double> &value);
+    QString programmeLabel() const;
+    QString marginLabel() const;
+
+    bool operator==(const ActionProjectSummary &) const = default;
+};
+
+// The proposed margin: from the CVR records that count for the project (weighted by their
+// statements' authorised values when there are several), else the tender margin, else 15.
+std::optional<double> proposedCvrMargin(const Project &project, const std::optional<QJsonObject> &document,
+                                        const std::optional<double> &tenderMargin);
+
+// Means over the tasks that are neither summary nor section rows; planned over the dated ones.
+ActionProjectSummary buildActionProjectSummary(const Project &project, const QList<ProgrammeTask> &tasks,
+                                               const QDateTime &asOf, const std::optional<double> &tenderMargin,
+                                               bool canViewCommercial, const std::optional<QJsonObject> &document,
+                                               bool commercialUnavailable = false);
+
+} // namespace pellorin

@@ -1,0 +1,434 @@
+#include "features/action_log/domain/meeting_actions.h"
+
+#include "core/errors/app_error.h"
+#include "core/values/instant.h"
+#include "core/values/row_reader.h"
+#include "features/projects/domain/health_check.h"
+
+#include <QCborArray>
+#include <QJsonArray>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace pellorin {
+
+namespace {
+
+const QString statusLinePrefix = QStringLiteral("Financial statement status: ");
+
+QString cborText(const QCborMap &entry, const QString &key) {
+    const QCborValue value = entry.value(key);
+    if (value.isUndefined() || value.isNull()) {
+        return {};
+    }
+    return actionrows::textOf(value);
+}
+
+bool cborPresent(const QCborMap &entry, const QString &key) {
+    const QCborValue value = entry.value(key);
+    return !value.isUndefined() && !value.isNull();
+}
+
+bool isUpdateEntryType(const QString &type) {
+    return type == QLatin1String("contractor") || type == QLatin1String("client") || type == QLatin1String("trade") ||
+           type == meetingactions::updateEntryType || type == meetingactions::statementEntryType;
+}
+
+bool isStatementEntry(const QCborMap &entry) {
+    return cborText(entry, QStringLiteral("type")) == meetingactions::statementEntryType;
+}
+
+// The status of the record's first statement entry, empty when it has none.
+QString firstStatementStatus(const ProjectActionItem &record) {
+    for (const QCborMap &entry : record.clientJournal) {
+        if (isStatementEntry(entry)) {
+            return cborText(entry, QStringLiteral("financial_status"));
+        }
+    }
+    return {};
+}
+
+bool blank(const std::optional<QString> &text) { return !text || text->trimmed().isEmpty(); }
+
+QString trimmedMapText(const QJsonObject &map, const QString &key) {
+    return rows::textForm(map.value(key)).value_or(QString()).trimmed();
+}
+
+} // namespace
+
+QString meetingActionAssignee(const ProjectActionItem &record, const Project &project) {
+    if (isHealthCheck(record)) {
+        return record.ownerName.value_or(QString());
+    }
+    const std::optional<QString> fallback =
+        isCommercialMeetingAction(record) ? project.quantitySurveyorName : project.projectManagerName;
+    const bool chosenInLog =
+        record.tags.contains(meetingactions::assigneeOverrideTag) || record.source == meetingactions::logSource;
+    if (chosenInLog && !blank(record.ownerName)) {
+        return *record.ownerName;
+    }
+    return blank(fallback) ? QString() : *fallback;
+}
+
+QString meetingActionUpdate(const ProjectActionItem &record) {
+    const QCborMap *last = nullptr;
+    for (const QCborMap &entry : record.clientJournal) {
+        if (cborPresent(entry, QStringLiteral("comment")) &&
+            isUpdateEntryType(cborText(entry, QStringLiteral("type")))) {
+            last = &entry;
+        }
+    }
+    const QString text = last ? cborText(*last, QStringLiteral("comment")) : QString();
+    if (record.tags.contains(meetingactions::programmeReviewTag)) {
+        return programmeMeetingNote(text);
+    }
+    const QString status = firstStatementStatus(record);
+    if (status.isEmpty()) {
+        return text;
+    }
+    if (last && isStatementEntry(*last)) {
+        return text;
+    }
+    const QString line = statusLinePrefix + status + QLatin1Char('.');
+    return text.startsWith(line) ? text : line + QLatin1Char('\n') + text;
+}
+
+QString programmeMeetingNote(const QString &text) {
+    static const QRegularExpression generated(
+        QStringLiteral(R"(^.+: \d+(?:\.\d+)?% (?:complete against \d+(?:\.\d+)?% planned\.|actual / )"
+                       R"(\d+(?:\.\d+)?% planned \(.*percentage points behind\))$)"));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    while (!lines.isEmpty()) {
+        const QString first = lines.first();
+        const QString trimmed = first.trimmed();
+        const bool reminder =
+            trimmed == QLatin1String("Confirm the reason for the delay, the agreed recovery measures and the revised "
+                                     "completion date.") ||
+            trimmed == QLatin1String("PM update required: reason for delay, recovery measures and recovery date.");
+        if (trimmed.isEmpty() || reminder || generated.match(first).hasMatch()) {
+            lines.removeFirst();
+            continue;
+        }
+        break;
+    }
+    return lines.join(QLatin1Char('\n')).trimmed();
+}
+
+std::optional<ActionClosure> operationalActionClosure(const ProjectActionItem &record,
+                                                      const ActionMemberNames &memberNames) {
+    if (!record.isClosed()) {
+        return std::nullopt;
+    }
+    const QCborMap *last = nullptr;
+    for (const QCborMap &entry : record.clientJournal) {
+        if (cborPresent(entry, QStringLiteral("completed_at"))) {
+            last = &entry;
+        }
+    }
+    if (last) {
+        if (const auto completed = parseDateTime(cborText(*last, QStringLiteral("completed_at")))) {
+            ActionClosure closure;
+            closure.closedAt = completed->toLocalTime();
+            closure.recorded = true;
+            const QString userId = cborText(*last, QStringLiteral("user_id"));
+            if (memberNames.contains(userId)) {
+                closure.closedBy = memberNames.value(userId);
+            } else if (cborPresent(*last, QStringLiteral("responder"))) {
+                closure.closedBy = cborText(*last, QStringLiteral("responder"));
+            }
+            if (cborPresent(*last, QStringLiteral("previous_status"))) {
+                closure.previousStatus = cborText(*last, QStringLiteral("previous_status"));
+            }
+            closure.status = cborPresent(*last, QStringLiteral("status")) ? cborText(*last, QStringLiteral("status"))
+                                                                          : record.status;
+            closure.comment = cborText(*last, QStringLiteral("comment"));
+            return closure;
+        }
+    }
+    if (!record.closedAt || !record.closedAt->isValid()) {
+        return std::nullopt;
+    }
+    ActionClosure closure;
+    closure.closedAt = record.closedAt->toDateTime().toLocalTime();
+    closure.status = record.status;
+    closure.comment = meetingActionUpdate(record);
+    return closure;
+}
+
+bool isCommercialMeetingAction(const ProjectActionItem &record) {
+    const QString category = record.category.toLower();
+    return category.contains(QLatin1String("variation")) || category.contains(QLatin1String("early warning")) ||
+           category.contains(QLatin1String("commercial")) || record.tags.contains(QLatin1String("commercial-action")) ||
+           !blank(record.linkedCommercialReference);
+}
+
+QString meetingActionSection(const ProjectActionItem &record) {
+    static const QString separator = QStringLiteral(" \u00B7 ");
+    if (record.source == meetingactions::preconstructionSource) {
+        return QStringLiteral("Preconstruction") + separator + record.category;
+    }
+    return (isCommercialMeetingAction(record) ? QStringLiteral("Commercial") : QStringLiteral("Operations")) +
+           separator + record.category;
+}
+
+QString meetingActionOriginalSection(const ProjectActionItem &record) {
+    static const QHash<QString, QString> sections{
+        {QStringLiteral("RFI"), QStringLiteral("RFIs")},
+        {QStringLiteral("Action"), QStringLiteral("Actions")},
+        {QStringLiteral("Variation"), QStringLiteral("Variations")},
+        {QStringLiteral("Early warning"), QStringLiteral("Early Warnings")},
+        {QStringLiteral("Snag"), QStringLiteral("Snag List")},
+        {QStringLiteral("Site survey"), QStringLiteral("Site Survey")},
+        {QStringLiteral("Daily site diary"), QStringLiteral("Daily Site Diary")},
+        {QStringLiteral("H&S"), QStringLiteral("H&S")},
+    };
+    return sections.value(record.category, QStringLiteral("All"));
+}
+
+bool meetingDateVisible(const std::optional<QDate> &date, const std::optional<int> &horizonDays, const QDate &today,
+                        bool undated) {
+    if (!date) {
+        return undated;
+    }
+    if (!horizonDays) {
+        return true;
+    }
+    return *date <= today.addDays(*horizonDays);
+}
+
+bool alwaysShowMeetingAction(const std::optional<ProjectActionItem> &record) {
+    if (!record || isHealthCheck(*record) || record->isClosed()) {
+        return false;
+    }
+    static const QStringList hiddenStatuses{QStringLiteral("draft"), QStringLiteral("not issued"),
+                                            QStringLiteral("planned")};
+    static const QStringList hiddenCategories{
+        QStringLiteral("photo"),       QStringLiteral("photo log"),       QStringLiteral("daily site diary"),
+        QStringLiteral("site survey"), QStringLiteral("project drawing"), QStringLiteral("site survey drawing"),
+        QStringLiteral("snag drawing")};
+    return !hiddenStatuses.contains(record->status.toLower()) && !hiddenCategories.contains(record->category.toLower());
+}
+
+bool isMeetingActionRecord(const ProjectActionItem &record) {
+    if (record.tags.contains(QLatin1String(health::removedTag)) ||
+        record.category.toLower().contains(QLatin1String("drawing"))) {
+        return false;
+    }
+    for (const char *drawing : {"project-drawing", "snag-drawing", "site-survey-drawing"}) {
+        if (record.tags.contains(QLatin1String(drawing))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+DesignRecord meetingActionRow(const ProjectActionItem &record, const Project &project) {
+    DesignRecord row;
+    row.id = actionlog::actionRowId(record.id);
+    row.projectId = record.projectId;
+    row.kind = DesignRecordKind::team;
+    row.title = record.title;
+    row.owner = meetingActionAssignee(record, project);
+    row.reference = record.reference.value_or(QString());
+    row.notes = record.details.value_or(QString());
+    row.currentUpdate = meetingActionUpdate(record);
+    if (record.dueAt && record.dueAt->isValid()) {
+        row.dueDate = record.dueAt->calendarDate();
+    }
+    if (record.tags.contains(meetingactions::programmeReviewTag)) {
+        row.status = DesignRecordStatus::revise;
+    } else if (record.isClosed()) {
+        row.status = record.status == QLatin1String("No action required") ? DesignRecordStatus::notApplicable
+                                                                          : DesignRecordStatus::complete;
+    } else {
+        row.status = DesignRecordStatus::open;
+    }
+    row.version = record.updatedAt.utcMicroseconds();
+    return row;
+}
+
+QJsonObject meetingActionPatch(const ProjectActionItem &record, const QJsonObject &changes, const QDateTime &now,
+                               const QString &userId, const QString &actor) {
+    QJsonObject patch;
+    if (changes.contains(QLatin1String("owner"))) {
+        patch.insert(QStringLiteral("owner_name"), changes.value(QLatin1String("owner")));
+        QStringList tags;
+        for (const QString &tag : record.tags) {
+            if (tag != meetingactions::programmeReviewUnsavedTag && !tags.contains(tag)) {
+                tags << tag;
+            }
+        }
+        if (!tags.contains(meetingactions::assigneeOverrideTag)) {
+            tags << meetingactions::assigneeOverrideTag;
+        }
+        patch.insert(QStringLiteral("tags"), QJsonArray::fromStringList(tags));
+    }
+    if (changes.contains(QLatin1String("due_date"))) {
+        patch.insert(QStringLiteral("due_at"), changes.value(QLatin1String("due_date")));
+    }
+    if (changes.contains(QLatin1String("status"))) {
+        if (hasHealthSource(record)) {
+            throw AppError(QStringLiteral("Update completion in the linked source record."));
+        }
+        const QString wanted = changes.value(QLatin1String("status")).toString();
+        QString text;
+        if (wanted == QLatin1String("open")) {
+            text = QStringLiteral("Open");
+        } else if (wanted == QLatin1String("complete")) {
+            text = QStringLiteral("Closed");
+        } else if (wanted == QLatin1String("notApplicable")) {
+            text = QStringLiteral("No action required");
+        } else {
+            throw AppError(QStringLiteral("Unsupported action status"));
+        }
+        if (text != record.status) {
+            patch.insert(QStringLiteral("status"), text);
+            patch.insert(QStringLiteral("closed_at"), wanted == QLatin1String("open")
+                                                          ? QJsonValue(QJsonValue::Null)
+                                                          : QJsonValue(now.toLocalTime().date().toString(Qt::ISODate)));
+        }
+    }
+    const bool updateGiven = changes.contains(QLatin1String("current_update"));
+    if (!updateGiven && !patch.contains(QLatin1String("status"))) {
+        return patch;
+    }
+    QString text = updateGiven ? rows::textForm(changes.value(QLatin1String("current_update"))).value_or(QString())
+                               : meetingActionUpdate(record);
+    const QString statementStatus = firstStatementStatus(record);
+    if (!statementStatus.isEmpty()) {
+        const QString line = statusLinePrefix + statementStatus + QLatin1Char('.');
+        if (text.startsWith(line)) {
+            text = text.mid(line.size());
+            qsizetype start = 0;
+            while (start < text.size() && text.at(start).isSpace()) {
+                ++start;
+            }
+            text = text.mid(start);
+        }
+    }
+    const bool anyStatementEntry = std::any_of(record.clientJournal.cbegin(), record.clientJournal.cend(),
+                                               [](const QCborMap &entry) { return isStatementEntry(entry); });
+    if (text.size() > meetingactions::updateLimit && !record.tags.contains(meetingactions::programmeReviewTag) &&
+        !anyStatementEntry) {
+        throw AppError(QStringLiteral("Keep meeting updates within 500 characters"));
+    }
+    QJsonArray journal;
+    for (const QCborMap &entry : record.clientJournal) {
+        if (!isStatementEntry(entry)) {
+            journal.append(entry.toJsonObject());
+        }
+    }
+    const QString at = formatUtcIso(now.toUTC());
+    QJsonObject entry{{QStringLiteral("type"), meetingactions::updateEntryType},
+                      {QStringLiteral("status"), patch.value(QLatin1String("status")).toString(record.status)},
+                      {QStringLiteral("previous_status"), record.status},
+                      {QStringLiteral("comment"), text},
+                      {QStringLiteral("responder"), actor},
+                      {QStringLiteral("user_id"), userId},
+                      {QStringLiteral("created_at"), at}};
+    if (patch.value(QLatin1String("closed_at")).isString()) {
+        entry.insert(QStringLiteral("completed_at"), at);
+    }
+    journal.append(entry);
+    patch.insert(QStringLiteral("client_journal"), journal);
+    return patch;
+}
+
+QList<ProjectActionItem> variationStatementUpdates(const QList<ProjectActionItem> &records,
+                                                   const QJsonObject &document) {
+    QList<QJsonObject> variations;
+    for (const QJsonValue &value : document.value(QLatin1String("variations")).toArray()) {
+        if (value.isObject()) {
+            variations << value.toObject();
+        }
+    }
+    if (variations.isEmpty()) {
+        return records;
+    }
+    QList<ProjectActionItem> out;
+    out.reserve(records.size());
+    for (const ProjectActionItem &record : records) {
+        if (!record.category.toLower().contains(QLatin1String("variation"))) {
+            out << record;
+            continue;
+        }
+        const QJsonObject *match = nullptr;
+        int matches = 0;
+        for (const QJsonObject &variation : variations) {
+            if (rows::textForm(variation.value(QLatin1String("source_action_id"))) == record.id) {
+                match = &variation;
+                ++matches;
+            }
+        }
+        if (matches != 1) {
+            out << record;
+            continue;
+        }
+        const QString status = trimmedMapText(*match, QStringLiteral("status"));
+        const QString comments = trimmedMapText(*match, QStringLiteral("comments"));
+        const QString clientStatus = trimmedMapText(*match, QStringLiteral("client_status"));
+        const QString clientComment = trimmedMapText(*match, QStringLiteral("client_comment"));
+        QStringList lines;
+        if (!status.isEmpty()) {
+            lines << statusLinePrefix + status + QLatin1Char('.');
+        }
+        if (!comments.isEmpty()) {
+            lines << comments;
+        }
+        if (!clientStatus.isEmpty()) {
+            lines << QStringLiteral("Client response: ") + clientStatus + QLatin1Char('.');
+        }
+        if (!clientComment.isEmpty()) {
+            lines << clientComment;
+        }
+        if (lines.isEmpty()) {
+            out << record;
+            continue;
+        }
+        std::optional<QDateTime> latest;
+        for (const char *key : {"contractor_updated_at", "client_responded_at"}) {
+            const auto at = parseDateTime(trimmedMapText(*match, QString::fromLatin1(key)));
+            if (at && (!latest || *at > *latest)) {
+                latest = at;
+            }
+        }
+        QCborMap statementEntry;
+        statementEntry.insert(QStringLiteral("type"), meetingactions::statementEntryType);
+        statementEntry.insert(QStringLiteral("financial_status"), status);
+        statementEntry.insert(QStringLiteral("comment"), lines.join(QLatin1Char('\n')));
+        statementEntry.insert(QStringLiteral("created_at"), latest ? formatUtcIso(latest->toUTC()) : QString());
+
+        struct Placed {
+            QDateTime at;
+            bool statement = false;
+            QCborMap entry;
+        };
+        static const QDateTime unreadable(QDate(1900, 1, 1), QTime(0, 0), Qt::LocalTime);
+        QList<Placed> placed;
+        const auto timeOf = [](const QCborMap &entry) {
+            return parseDateTime(cborText(entry, QStringLiteral("created_at"))).value_or(unreadable);
+        };
+        for (const QCborMap &entry : record.clientJournal) {
+            if (!isStatementEntry(entry)) {
+                placed << Placed{timeOf(entry), false, entry};
+            }
+        }
+        placed << Placed{timeOf(statementEntry), true, statementEntry};
+        std::stable_sort(placed.begin(), placed.end(), [](const Placed &a, const Placed &b) {
+            if (a.at != b.at) {
+                return a.at < b.at;
+            }
+            return a.statement && !b.statement;
+        });
+        ProjectActionItem copy = record;
+        copy.clientJournal.clear();
+        for (const Placed &entry : placed) {
+            copy.clientJournal << entry.entry;
+        }
+        out << copy;
+    }
+    return out;
+}
+
+} // namespace pellorin

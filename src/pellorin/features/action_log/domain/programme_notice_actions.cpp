@@ -1,0 +1,278 @@
+#include "features/action_log/domain/programme_notice_actions.h"
+
+#include "core/errors/app_error.h"
+#include "core/values/calendar.h"
+#include "core/values/ids.h"
+#include "core/values/row_reader.h"
+#include "features/action_log/domain/meeting_actions.h"
+#include "features/programme/domain/programme_working_calendar.h"
+
+#include <QCborMap>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+
+#include <algorithm>
+#include <memory>
+
+namespace pellorin {
+
+namespace {
+
+std::optional<QString> mapText(const QJsonObject &map, const char *key) {
+    return rows::textForm(map.value(QLatin1String(key)));
+}
+
+// A whole number from a number (fraction dropped) or from text; none otherwise.
+std::optional<int> wholePercent(const QJsonValue &value) {
+    if (value.isDouble()) {
+        return static_cast<int>(value.toDouble());
+    }
+    if (value.isString()) {
+        bool ok = false;
+        const int parsed = value.toString().trimmed().toInt(&ok);
+        if (ok) {
+            return parsed;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Instant> instantAt(const QJsonObject &map, const char *key) {
+    const auto text = mapText(map, key);
+    return text ? Instant::parse(text->trimmed()) : std::nullopt;
+}
+
+bool isLate(const ProgrammeTask &task, const QDateTime &now) {
+    const QString type = task.taskType.toLower();
+    if (type == QLatin1String("summary") || type == QLatin1String("section")) {
+        return false;
+    }
+    return task.progressPercentage < 100 && task.startDate && task.endDate &&
+           task.progressPercentage < task.plannedProgressAsOf(now);
+}
+
+} // namespace
+
+QList<ProgrammeTask> programmeMeetingTasksFromState(const QString &projectId, const QJsonObject &state) {
+    // The calendar reads only its own keys; handing it just those spares writing out the whole plan.
+    QJsonObject calendarKeys;
+    for (const char *key : {"workingWeekDays", "workBankHolidays", "extraWorkingDates", "nonWorkingPeriods"}) {
+        const QJsonValue value = state.value(QLatin1String(key));
+        if (!value.isUndefined()) {
+            calendarKeys.insert(QLatin1String(key), value);
+        }
+    }
+    const auto calendar = std::make_shared<ProgrammeWorkingCalendar>(ProgrammeWorkingCalendar::fromStateJson(
+        QString::fromUtf8(QJsonDocument(calendarKeys).toJson(QJsonDocument::Compact))));
+    const ProgrammeWorkingDayTest workingDay = [calendar](const QDate &date) { return calendar->isWorkingDate(date); };
+
+    QList<ProgrammeTask> tasks;
+    for (const QJsonValue &value : state.value(QLatin1String("tasks")).toArray()) {
+        const QJsonObject map = value.toObject();
+        const auto id = mapText(map, "id");
+        if (!value.isObject() || !id) {
+            continue;
+        }
+        ProgrammeTask task;
+        task.id = *id;
+        task.projectId = projectId;
+        task.taskName = mapText(map, "name").value_or(QStringLiteral("Programme item"));
+        task.taskType = mapText(map, "type").value_or(QStringLiteral("task"));
+        task.progressPercentage = wholePercent(map.value(QLatin1String("actual"))).value_or(0);
+        task.status = task.progressPercentage >= 100 ? QStringLiteral("complete") : QStringLiteral("in_progress");
+        task.plannedProgressPercentage = wholePercent(map.value(QLatin1String("plannedOverride")));
+        task.workingCalendar = workingDay;
+        task.trade = mapText(map, "trade");
+        task.startDate = parseDateOnly(mapText(map, "startDate").value_or(QString()));
+        task.endDate = parseDateOnly(mapText(map, "endDate").value_or(QString()));
+        tasks << task;
+    }
+    return tasks;
+}
+
+QString programmeActionId(const QString &projectId, const QString &tradeKey) {
+    return uuidV5Url(QStringLiteral("pellorin:programme-review:") + projectId + QLatin1Char(':') + tradeKey);
+}
+
+bool isProgrammeMeetingAction(const ProjectActionItem &record) {
+    return record.tags.contains(meetingactions::programmeReviewTag);
+}
+
+QList<ProjectActionItem> programmeMeetingActions(const Project &project, const QList<ProgrammeTask> &tasks,
+                                                 const QList<ProjectActionItem> &existing, const QDateTime &now) {
+    struct TradeGroup {
+        QString label;
+        QList<const ProgrammeTask *> tasks;
+    };
+    QList<TradeGroup> groups;
+    QHash<QString, qsizetype> byKey;
+    for (const ProgrammeTask &task : tasks) {
+        if (!isLate(task, now)) {
+            continue;
+        }
+        QString label = task.trade.value_or(QString()).trimmed();
+        if (label.isEmpty()) {
+            label = QStringLiteral("Unallocated trade");
+        }
+        const QString key = label.toLower();
+        auto found = byKey.constFind(key);
+        if (found == byKey.cend()) {
+            found = byKey.insert(key, groups.size());
+            groups << TradeGroup{label, {}};
+        }
+        groups[*found].tasks << &task;
+    }
+
+    const Instant nowInstant = Instant::fromDateTime(now);
+    const Instant today = Instant::fromDateTime(now.toLocalTime().date().startOfDay());
+    QList<ProjectActionItem> actions;
+    for (TradeGroup &group : groups) {
+        std::stable_sort(group.tasks.begin(), group.tasks.end(),
+                         [](const ProgrammeTask *a, const ProgrammeTask *b) { return *a->endDate < *b->endDate; });
+        QStringList lines;
+        for (const ProgrammeTask *task : group.tasks) {
+            const QString name = task->taskName.trimmed();
+            lines << (name.isEmpty() ? QStringLiteral("Programme activity") : name) + QStringLiteral(": ") +
+                         QString::number(task->progressPercentage) + QStringLiteral("% complete against ") +
+                         QString::number(task->plannedProgressAsOf(now)) + QStringLiteral("% planned.");
+        }
+        const QString id = programmeActionId(project.id, group.label.toLower());
+        const ProjectActionItem *stored = nullptr;
+        for (const ProjectActionItem &record : existing) {
+            if (record.id == id) {
+                stored = &record;
+                break;
+            }
+        }
+        ProjectActionItem action;
+        action.id = id;
+        action.projectId = project.id;
+        action.workspaceId = project.workspaceId;
+        action.title = group.label + QStringLiteral(" \u2014 behind programme");
+        action.category = QStringLiteral("Programme");
+        action.status = QStringLiteral("Behind programme");
+        action.priority = QStringLiteral("Red");
+        action.riskAllocation = QStringLiteral("Under review");
+        action.ownerType = QStringLiteral("Contractor");
+        action.source = QStringLiteral("Programme review");
+        action.details = lines.join(QLatin1Char('\n'));
+        action.ownerName = stored ? stored->ownerName : project.projectManagerName;
+        action.raisedAt = stored ? stored->raisedAt : nowInstant;
+        action.createdAt = stored ? stored->createdAt : nowInstant;
+        action.updatedAt = stored ? stored->updatedAt : nowInstant;
+        action.dueAt = stored ? stored->dueAt : std::optional<Instant>(today);
+        action.clientStatus = QStringLiteral("Pending");
+        QStringList tags;
+        if (stored) {
+            action.clientJournal = stored->clientJournal;
+            for (const QString &tag : stored->tags) {
+                if (!tags.contains(tag)) {
+                    tags << tag;
+                }
+            }
+        }
+        if (!tags.contains(meetingactions::programmeReviewTag)) {
+            tags << meetingactions::programmeReviewTag;
+        }
+        if (!stored) {
+            tags << meetingactions::programmeReviewUnsavedTag;
+        }
+        action.tags = tags;
+        actions << action;
+    }
+    return actions;
+}
+
+QList<ProjectActionItem> projectNoticeActions(const QString &projectId, const QJsonObject &state,
+                                              const Instant &documentUpdatedAt) {
+    static const QSet<QString> notLive{
+        QStringLiteral("Draft"),       QStringLiteral("Open"),      QStringLiteral("Potential"),
+        QStringLiteral("Logged only"), QStringLiteral("Closed"),    QStringLiteral("Accepted / agreed"),
+        QStringLiteral("Agreed"),      QStringLiteral("Approved"),  QStringLiteral("Rejected"),
+        QStringLiteral("Withdrawn"),   QStringLiteral("Superseded")};
+    QList<ProjectActionItem> actions;
+    for (const QJsonValue &value : state.value(QLatin1String("events")).toArray()) {
+        if (!value.isObject()) {
+            continue;
+        }
+        const QJsonObject event = value.toObject();
+        const QString status = mapText(event, "status").value_or(QStringLiteral("Draft"));
+        const auto eventId = mapText(event, "id");
+        if (notLive.contains(status) || !eventId) {
+            continue;
+        }
+        ProjectActionItem action;
+        action.id = programmeactions::noticeIdPrefix + *eventId;
+        action.projectId = projectId;
+        action.title = mapText(event, "title").value_or(QStringLiteral("Project notice"));
+        action.category = QStringLiteral("Project notice");
+        action.status = status;
+        action.priority = QStringLiteral("Amber");
+        action.riskAllocation = mapText(event, "riskAllocation").value_or(QStringLiteral("Under review"));
+        action.ownerType = QStringLiteral("Contractor");
+        auto raised = instantAt(event, "noticeDate");
+        if (!raised) {
+            raised = instantAt(event, "eventDate");
+        }
+        action.raisedAt = raised.value_or(documentUpdatedAt);
+        action.createdAt = documentUpdatedAt;
+        action.updatedAt = documentUpdatedAt;
+        action.reference = mapText(event, "reference");
+        action.source = programmeactions::noticeSource;
+        action.details = mapText(event, "submissionType").value_or(QStringLiteral("Project notice")) +
+                         QLatin1Char('\n') + mapText(event, "cause").value_or(QString()) + QLatin1Char('\n') +
+                         mapText(event, "actionRequired").value_or(QString());
+        const auto assignee = mapText(event, "meetingAssignee");
+        action.ownerName = assignee;
+        auto due = instantAt(event, "nextReviewDate");
+        if (!due) {
+            due = instantAt(event, "responseDueDate");
+        }
+        action.dueAt = due;
+        action.clientStatus = QStringLiteral("Pending");
+        QCborMap entry;
+        entry.insert(QStringLiteral("type"), meetingactions::updateEntryType);
+        entry.insert(QStringLiteral("comment"), mapText(event, "claimUpdate").value_or(QString()));
+        action.clientJournal = {entry};
+        if (assignee && !assignee->trimmed().isEmpty()) {
+            action.tags = {meetingactions::assigneeOverrideTag};
+        }
+        actions << action;
+    }
+    return actions;
+}
+
+bool isFormalNoticeAction(const ProjectActionItem &record) { return record.source == programmeactions::noticeSource; }
+
+QJsonObject patchProjectNoticeState(const QJsonObject &state, const QString &actionId, const QJsonObject &changes) {
+    static const QList<std::pair<QString, QString>> carried{
+        {QStringLiteral("current_update"), QStringLiteral("claimUpdate")},
+        {QStringLiteral("due_date"), QStringLiteral("nextReviewDate")},
+        {QStringLiteral("owner"), QStringLiteral("meetingAssignee")}};
+    QJsonArray events;
+    bool matched = false;
+    for (const QJsonValue &value : state.value(QLatin1String("events")).toArray()) {
+        QJsonObject event = value.toObject();
+        const auto id = mapText(event, "id");
+        if (value.isObject() && id && programmeactions::noticeIdPrefix + *id == actionId) {
+            matched = true;
+            for (const auto &[from, to] : carried) {
+                if (changes.contains(from)) {
+                    event.insert(to, changes.value(from));
+                }
+            }
+            events.append(event);
+        } else {
+            events.append(value);
+        }
+    }
+    if (!matched) {
+        throw AppError(QStringLiteral("Notice no longer exists"));
+    }
+    QJsonObject patched = state;
+    patched.insert(QStringLiteral("events"), events);
+    return patched;
+}
+
+} // namespace pellorin

@@ -1,0 +1,395 @@
+// The log's providers over a recorded backend: who gets which portfolio, the batched reads of the
+// source tables, the cross-project gathering and the single-project log with its refusals.
+
+#include "action_log_fixtures.h"
+
+#include "async/wait_for.h"
+#include "core/errors/app_error.h"
+#include "features/action_log/data/action_log_providers.h"
+#include "features/design/data/design_providers.h"
+#include "state/container.h"
+
+#include "test_registry.h"
+
+#include <stdexcept>
+
+using namespace pellorin;
+using namespace pellorin::actionlog_testing;
+using async::waitForTask;
+
+namespace {
+
+// Serves rows of in-memory tables by the read's filters and remembers every read.
+class RecordingLogRemote : public ActionLogRemote {
+public:
+    QHash<QString, QJsonArray> tables;
+    QSet<QString> failing;
+    QList<ActionLogRead> reads;
+    QHash<QString, bool> answers;
+
+    static QJsonValue columnOf(const QJsonObject &row, const QString &column) {
+        const qsizetype dot = column.indexOf('.');
+        if (dot < 0) {
+            return row.value(column);
+        }
+        return row.value(column.left(dot).section('!', 0, 0)).toObject().value(column.mid(dot + 1));
+    }
+    static QString textOf(const QJsonValue &value) { return value.isString() ? value.toString() : QString(); }
+
+    QCoro::Task<QJsonArray> readPage(ActionLogRead read, qint64 from, qint64 to) override {
+        reads << read;
+        if (failing.contains(read.table)) {
+            throw AppError("Could not read " + read.table);
+        }
+        QJsonArray matched;
+        for (const QJsonValue &value : tables.value(read.table)) {
+            const QJsonObject row = value.toObject();
+            bool keep = true;
+            for (const auto &[column, wanted] : read.equal) {
+                keep = keep && columnOf(row, column) == wanted;
+            }
+            for (const auto &[column, values] : read.within) {
+                keep = keep && values.contains(textOf(columnOf(row, column)));
+            }
+            if (!read.withinAny.isEmpty()) {
+                bool any = false;
+                for (const auto &[column, values] : read.withinAny) {
+                    any = any || values.contains(textOf(columnOf(row, column)));
+                }
+                keep = keep && any;
+            }
+            for (const QString &column : read.present) {
+                keep = keep && !columnOf(row, column).isNull() && !columnOf(row, column).isUndefined();
+            }
+            if (read.atLeast) {
+                keep = keep && textOf(columnOf(row, read.atLeast->first)) >= read.atLeast->second;
+            }
+            if (keep) {
+                matched.append(row);
+            }
+        }
+        QJsonArray page;
+        for (qint64 i = from; i <= to && i < matched.size(); ++i) {
+            page.append(matched.at(i));
+        }
+        co_return page;
+    }
+    QCoro::Task<bool> allowed(QString procedure, QJsonObject) override { co_return answers.value(procedure); }
+
+    QList<int> batchSizes(const QString &table) const {
+        QList<int> sizes;
+        for (const ActionLogRead &read : reads) {
+            if (read.table == table) {
+                sizes << int(read.within.isEmpty() ? read.withinAny.first().second.size()
+                                                   : read.within.first().second.size());
+            }
+        }
+        return sizes;
+    }
+};
+
+class FixedDesignRepository : public DesignRepository {
+public:
+    FixedDesignRepository() : DesignRepository(nullptr) { }
+    QHash<QString, QList<DesignRecord>> byProject;
+    QCoro::Task<QList<DesignRecord>> records(QString projectId) override { co_return byProject.value(projectId); }
+};
+
+WorkspaceMember memberOf(CompanyRole role, bool commercial = false, const QString &status = QStringLiteral("active")) {
+    WorkspaceMember member;
+    member.id = "m-1";
+    member.workspaceId = "w-1";
+    member.userId = "u-1";
+    member.companyRole = role;
+    member.status = status;
+    member.canViewCommercial = commercial;
+    return member;
+}
+
+QJsonObject projectRow(const QString &id, const QString &name, const QString &status = QStringLiteral("Active"),
+                       const QString &workspace = QStringLiteral("w-1")) {
+    return {{"id", id},
+            {"workspace_id", workspace},
+            {"project_name", name},
+            {"status", status},
+            {"project_manager_name", "Pat Manager"}};
+}
+
+QJsonObject tenderProjectRow(const QString &id, const QString &name) {
+    QJsonObject row = projectRow(id, name, "Planned");
+    row.insert("project_visibility", "tender_workspace");
+    return row;
+}
+
+struct LogFixture {
+    state::ProviderContainer container;
+    std::shared_ptr<RecordingLogRemote> remote = std::make_shared<RecordingLogRemote>();
+    std::shared_ptr<FixedDesignRepository> designs = std::make_shared<FixedDesignRepository>();
+    std::optional<WorkspaceMember> member = memberOf(CompanyRole::companyAdmin, true);
+    QList<Project> visible; // the projects the member's assignments show
+
+    LogFixture() {
+        container.overrideProvider(actionLogRemoteProvider,
+                                   state::Provider<std::shared_ptr<ActionLogRemote>>(
+                                       [r = remote](state::Ref &) { return std::shared_ptr<ActionLogRemote>(r); }));
+        container.overrideProvider(designRepositoryProvider,
+                                   state::Provider<std::shared_ptr<DesignRepository>>(
+                                       [d = designs](state::Ref &) { return std::shared_ptr<DesignRepository>(d); }));
+        container.overrideProvider(actionLogClockProvider,
+                                   state::Provider<std::function<QDateTime()>>([](state::Ref &) {
+                                       return std::function<QDateTime()>([] { return londonTime(2026, 5, 16); });
+                                   }));
+        container.overrideProvider(
+            activeWorkspaceProvider,
+            state::FutureProvider<std::optional<Workspace>>([](state::Ref &) -> QCoro::Task<std::optional<Workspace>> {
+                co_return Workspace{"w-1", "Quay Build", std::nullopt, std::nullopt};
+            }));
+        container.overrideProvider(currentWorkspaceMemberProvider,
+                                   state::FutureProvider<std::optional<WorkspaceMember>>(
+                                       [this](state::Ref &) -> QCoro::Task<std::optional<WorkspaceMember>> {
+                                           const auto copy = member;
+                                           co_return copy;
+                                       }));
+        container.overrideProvider(projectsProvider, state::FutureProvider<QList<Project>>(
+                                                         [this](state::Ref &) -> QCoro::Task<QList<Project>> {
+                                                             const QList<Project> copy = visible;
+                                                             co_return copy;
+                                                         }));
+        container.overrideFamily(
+            projectProvider,
+            state::FutureProviderFamily<Project, QString>([this](state::Ref &, QString id) -> QCoro::Task<Project> {
+                for (const QJsonValue &row : remote->tables.value("projects")) {
+                    if (row["id"].toString() == id) {
+                        co_return Project::fromJson(row.toObject());
+                    }
+                }
+                throw AppError("No such project");
+            }));
+    }
+
+    template<typename P>
+    auto value(const P &provider) {
+        auto listening = container.listen(provider, [](const auto &) {});
+        return waitForTask(container.future(provider));
+    }
+
+    template<typename P>
+    QString failureOf(const P &provider) {
+        try {
+            value(provider);
+        } catch (const AppError &error) {
+            return error.message();
+        } catch (const std::exception &error) {
+            return QString::fromUtf8(error.what());
+        }
+        return QStringLiteral("no failure");
+    }
+};
+
+QStringList namesOf(const QList<Project> &projects) {
+    QStringList names;
+    for (const Project &project : projects) {
+        names << project.projectName;
+    }
+    return names;
+}
+
+class TestActionLogProviders : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { useLondonTime(); }
+
+    void portfolioByMember_data() {
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("access");
+        QTest::addColumn<QStringList>("portfolio");
+        QTest::newRow("administrator") << int(CompanyRole::companyAdmin) << "active" << true
+                                       << QStringList{"alpha", "Bravo", "Charlie tender", "Delta"};
+        QTest::newRow("manager") << int(CompanyRole::manager) << "Active" << true
+                                 << QStringList{"Bravo", "Charlie tender"};
+        QTest::newRow("user") << int(CompanyRole::user) << "active" << false << QStringList{};
+        QTest::newRow("inactive manager") << int(CompanyRole::manager) << "suspended" << false << QStringList{};
+    }
+    void portfolioByMember() {
+        QFETCH(int, role);
+        QFETCH(QString, status);
+        QFETCH(bool, access);
+        QFETCH(QStringList, portfolio);
+        LogFixture fixture;
+        fixture.member = memberOf(CompanyRole(role), false, status);
+        fixture.remote->tables["projects"] =
+            QJsonArray{projectRow("p-4", "Delta"), projectRow("p-3", "Bravo"),
+                       tenderProjectRow("p-2", "Charlie tender"), projectRow("p-1", "alpha")};
+        fixture.visible = {Project::fromJson(projectRow("p-3", "Bravo"))};
+        QCOMPARE(fixture.value(projectActionLogAccessProvider), access);
+        QCOMPARE(namesOf(fixture.value(designPortfolioProjectsProvider)), portfolio);
+        QVERIFY(fixture.value(globalDesignActionsProvider(false)).isEmpty() == !access);
+    }
+
+    void batchesOfOneHundredProjects() {
+        LogFixture fixture;
+        QJsonArray projects;
+        for (int i = 0; i < 250; ++i) {
+            projects.append(projectRow(QString("p-%1").arg(i, 3, 10, QChar('0')), QString("Project %1").arg(i)));
+        }
+        fixture.remote->tables["projects"] = projects;
+        fixture.remote->tables["project_action_items"] =
+            QJsonArray{QJsonObject{{"id", "a-1"}, {"project_id", "p-249"}}};
+        const QList<QJsonObject> rows =
+            fixture.value(portfolioStateBatchProvider(QStringLiteral("project_action_items")));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(fixture.remote->batchSizes("project_action_items"), (QList<int>{100, 100, 50}));
+        QCOMPARE(fixture.remote->reads.last().columns.split(',').size(), 23);
+        QCOMPARE(fixture.failureOf(portfolioStateBatchProvider(QStringLiteral("projects"))),
+                 QString("Unsupported portfolio source"));
+    }
+
+    void commercialRowsNeedCommercialAccess() {
+        LogFixture fixture;
+        fixture.member = memberOf(CompanyRole::manager, false);
+        fixture.remote->tables["projects"] = QJsonArray{projectRow("p-1", "Alpha")};
+        fixture.visible = {Project::fromJson(projectRow("p-1", "Alpha"))};
+        fixture.remote->tables["commercial_statements"] =
+            QJsonArray{QJsonObject{{"project_id", "p-1"}, {"statement_json", QJsonObject{}}}};
+        QVERIFY(fixture.value(portfolioStateBatchProvider(QStringLiteral("commercial_statements"))).isEmpty());
+        QVERIFY(fixture.value(portfolioStateBatchProvider(QStringLiteral("intelligence_tenders"))).isEmpty());
+        QVERIFY(fixture.remote->batchSizes("commercial_statements").isEmpty());
+        const ActionProjectSummary summary = fixture.value(
+            actionProjectSummaryProvider(ActionSummaryProject{Project::fromJson(projectRow("p-1", "Alpha"))}));
+        QVERIFY(!summary.canViewCommercial);
+        QVERIFY(!summary.proposedMargin);
+    }
+
+    void failedCommercialReadLeavesTheProgrammeLine() {
+        LogFixture fixture;
+        fixture.remote->tables["projects"] = QJsonArray{projectRow("p-1", "Alpha")};
+        fixture.remote->tables["programme_tasks"] = QJsonArray{
+            QJsonObject{{"id", "t-1"}, {"project_id", "p-1"}, {"task_name", "Drainage"}, {"progress_percentage", 40}}};
+        fixture.remote->failing = {"commercial_statements"};
+        const ActionProjectSummary summary = fixture.value(
+            actionProjectSummaryProvider(ActionSummaryProject{Project::fromJson(projectRow("p-1", "Alpha"))}));
+        QCOMPARE(summary.marginLabel(), QString("Margin: unavailable - refresh to retry"));
+        QCOMPARE(summary.programmeLabel(), QString("Programme: Not set planned / 40.0% actual"));
+    }
+
+    void gatheringAcrossThePortfolio() {
+        LogFixture fixture;
+        fixture.remote->tables["projects"] =
+            QJsonArray{projectRow("p-1", "Alpha"), projectRow("p-2", "Done", "Completed"),
+                       tenderProjectRow("p-3", "Harbour tender"), tenderProjectRow("p-4", "Lone tender")};
+        fixture.remote->tables["intelligence_tenders"] = QJsonArray{
+            QJsonObject{{"id", "t-1"}, {"workspace_id", "w-1"}, {"planning_project_id", "p-3"}, {"status", "won"}}};
+        fixture.remote->tables["intelligence_opportunities"] =
+            QJsonArray{QJsonObject{{"id", "l-1"},
+                                   {"workspace_id", "w-1"},
+                                   {"canonical_name", "Quay lead"},
+                                   {"origin", "imported"},
+                                   {"stage", "qualified"},
+                                   {"health_project_id", "p-3"}},
+                       QJsonObject{{"id", "l-2"}, {"workspace_id", "w-1"}, {"origin", "imported"}, {"stage", "won"}}};
+        const QString programme = QStringLiteral(
+            R"({"tasks": [{"id": "t1", "name": "Drainage", "trade": "Groundworks", "actual": 0, "plannedOverride": 50,
+                           "startDate": "2026-05-01", "endDate": "2026-05-31"}]})");
+        fixture.remote->tables["programme_states"] =
+            QJsonArray{QJsonObject{{"project_id", "p-1"}, {"state_json", programme}},
+                       QJsonObject{{"project_id", "p-2"}, {"state_json", programme}}};
+        fixture.remote->tables["delay_eot_states"] = QJsonArray{QJsonObject{
+            {"project_id", "p-1"},
+            {"updated_at", "2026-05-10T09:00:00.000001Z"},
+            {"state_json",
+             QJsonObject{{"events", QJsonArray{QJsonObject{{"id", "e1"}, {"status", "Sent to client"}}}}}}}};
+        fixture.remote->tables["project_action_items"] = QJsonArray{
+            QJsonObject{{"id", "a-1"}, {"project_id", "p-1"}, {"title", "Chase drawings"}},
+            QJsonObject{{"id", "a-2"}, {"project_id", "p-2"}, {"title", "Final account"}},
+            QJsonObject{{"id", "a-3"}, {"project_id", "p-3"}, {"title", "Site walk"}},
+            QJsonObject{{"id", "a-4"}, {"project_id", "p-3"}, {"title", "Bid review"}, {"source", "Preconstruction"}}};
+
+        QList<DesignActionGroup> groups = fixture.value(globalDesignActionsProvider(false));
+        QCOMPARE(groups.size(), 5); // four projects, one open lead
+        std::sort(groups.begin(), groups.end(), compareActionGroups);
+        QStringList summary;
+        for (const DesignActionGroup &group : groups) {
+            QStringList rows;
+            for (const DesignRecord &row : group.allRows()) {
+                rows << row.title;
+            }
+            summary << group.phase() + "|" + group.project.projectName + "|" + rows.join(",") + "|" +
+                           (group.summary ? group.summary->programmeLabel() : QString("-"));
+        }
+        QCOMPARE(summary, (QStringList{"Leads|Quay lead|Lead follow-up|-", "Tendering|Lone tender||-",
+                                       "Pre-start|Harbour tender|Bid review|-",
+                                       "Active|Alpha|Chase drawings,Groundworks \u2014 behind programme,Project notice|"
+                                       "Programme: 50.0% planned / 0.0% actual",
+                                       "Completed|Done|Final account|-"}));
+    }
+
+    void singleProjectLog() {
+        LogFixture fixture;
+        fixture.remote->tables["projects"] =
+            QJsonArray{projectRow("p-1", "Alpha"), tenderProjectRow("p-3", "Harbour tender"),
+                       projectRow("p-9", "Elsewhere", "Active", "w-2")};
+        fixture.remote->tables["project_action_items"] =
+            QJsonArray{QJsonObject{{"id", "a-1"}, {"project_id", "p-1"}, {"title", "Chase drawings"}}};
+        fixture.remote->tables["project_design_history"] =
+            QJsonArray{QJsonObject{{"record_id", "d-1"},
+                                   {"project_id", "p-1"},
+                                   {"changed_at", "2026-05-15T10:00:00Z"},
+                                   {"previous", QJsonObject{{"status", "open"}}},
+                                   {"current", QJsonObject{{"status", "complete"}}}},
+                       QJsonObject{{"record_id", "d-1"},
+                                   {"project_id", "p-1"},
+                                   {"changed_at", "2026-04-15T10:00:00Z"},
+                                   {"previous", QJsonObject{{"status", "open"}}},
+                                   {"current", QJsonObject{{"status", "issued"}}}}};
+        DesignRecord design;
+        design.id = "d-1";
+        design.projectId = "p-1";
+        design.title = "Fire strategy";
+        design.status = DesignRecordStatus::complete;
+        fixture.designs->byProject.insert("p-1", {design});
+
+        // An administrator opens a project that the screen's list does not hold.
+        const QList<DesignActionGroup> own =
+            fixture.value(projectDesignActionsProvider(qMakePair(QString("p-1"), false)));
+        QCOMPARE(own.size(), 1);
+        QCOMPARE(own.first().allRows().size(), 2);
+        QVERIFY(own.first().closings.contains("d-1"));
+        QCOMPARE(own.first().closings.value("d-1").closedAt, londonTime(2026, 5, 15, 11, 0));
+        QVERIFY(own.first().summary);
+        QCOMPARE(fixture.failureOf(projectDesignActionsProvider(qMakePair(QString("p-9"), false))),
+                 QString("Project review is unavailable"));
+        QCOMPARE(
+            fixture.failureOf(projectActionSourceRowsProvider(qMakePair(QString("projects_archive"), QString("p-1")))),
+            QString("Unsupported project action source"));
+
+        // A tender workspace without a tender row is tendering; once its tender is won it is pre-start.
+        QCOMPARE(fixture.value(projectDesignActionsProvider(qMakePair(QString("p-3"), false))).first().phase(),
+                 QString("Tendering"));
+        fixture.remote->tables["intelligence_tenders"] =
+            QJsonArray{QJsonObject{{"id", "t-1"}, {"planning_project_id", "p-3"}, {"status", "won"}}};
+        fixture.container.invalidateFamily(projectActionSourceRowsProvider);
+        QCOMPARE(fixture.value(projectDesignActionsProvider(qMakePair(QString("p-3"), true))).first().phase(),
+                 QString("Pre-start"));
+    }
+
+    void managerOutsideTheProjectIsRefused() {
+        LogFixture fixture;
+        fixture.member = memberOf(CompanyRole::manager, false);
+        fixture.remote->tables["projects"] =
+            QJsonArray{projectRow("p-1", "Alpha"), tenderProjectRow("p-3", "Harbour tender")};
+        QCOMPARE(fixture.failureOf(actionLogProjectProvider("p-1")), QString("Project review is unavailable"));
+        QCOMPARE(fixture.value(actionLogProjectProvider("p-3")).projectName, QString("Harbour tender"));
+        // A plain user may not review even a tender workspace.
+        LogFixture plain;
+        plain.member = memberOf(CompanyRole::user, false);
+        plain.remote->tables["projects"] = fixture.remote->tables["projects"];
+        QCOMPARE(plain.failureOf(actionLogProjectProvider("p-3")), QString("Project review is unavailable"));
+    }
+};
+
+} // namespace
+
+PELLORIN_TEST_GUILESS_MAIN(TestActionLogProviders)
+#include "test_action_log_providers.moc"
