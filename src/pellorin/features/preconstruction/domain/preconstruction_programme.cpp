@@ -113,7 +113,7 @@ std::optional<QDate> programmeDate(const QJsonValue &stored) {
     return text ? parseDateOnly(*text) : std::nullopt;
 }
 
-QString statusLabel(const QString &status) {
+QString tenderStatusLabel(const QString &status) {
     static const QHash<QString, QString> labels{{"approved_to_contact", "Approved to contact"},
                                                 {"tender_requested", "Tender requested"},
                                                 {"received", "Tender received"},
@@ -274,7 +274,7 @@ QList<PreconstructionProgrammeRow> preconstructionProgrammeRows(const QJsonArray
         row.estimator = trimmedColumn(tender.value(QLatin1String("lead_estimator_name")));
         row.proposedStartDate = programmeDate(tender.value(QLatin1String("proposed_start_date")));
         row.proposedHandoverDate = programmeDate(tender.value(QLatin1String("proposed_handover_date")));
-        row.statusLabel = statusLabel(status);
+        row.statusLabel = tenderStatusLabel(status);
         rows.append(std::move(row));
         returns.append(returnAt->utcMilliseconds);
     }
