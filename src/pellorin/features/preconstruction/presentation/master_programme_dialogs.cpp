@@ -25,7 +25,7 @@ namespace programmedialogs {
 const QDate earliestDay(2020, 1, 1);
 const QDate latestDay(2100, 1, 1);
 
-QLineEdit *dialogLineField(QVBoxLayout *layout, const QString &label, const QString &name) {
+QLineEdit *tenderLineField(QVBoxLayout *layout, const QString &label, const QString &name) {
     layout->addWidget(roleLabel(label, QStringLiteral("caption"), false));
     auto *field = new QLineEdit;
     field->setObjectName(name);
@@ -103,9 +103,9 @@ QCoro::Task<std::optional<AddTenderEntry>> showAddTenderDialog(QWidget *parent, 
     QVBoxLayout *layout = dialog->content();
     layout->addWidget(wrappedLabel(QStringLiteral("Add a newly received tender directly to the live pre-construction "
                                                   "programme.")));
-    QLineEdit *name = dialogLineField(layout, QStringLiteral("Tender / project name"), QStringLiteral("tenderName"));
-    QLineEdit *client = dialogLineField(layout, QStringLiteral("Client"), QStringLiteral("tenderClient"));
-    QLineEdit *value = dialogLineField(layout, QStringLiteral("Tender value"), QStringLiteral("tenderValue"));
+    QLineEdit *name = tenderLineField(layout, QStringLiteral("Tender / project name"), QStringLiteral("tenderName"));
+    QLineEdit *client = tenderLineField(layout, QStringLiteral("Client"), QStringLiteral("tenderClient"));
+    QLineEdit *value = tenderLineField(layout, QStringLiteral("Tender value"), QStringLiteral("tenderValue"));
     value->setPlaceholderText(QStringLiteral("£ "));
     value->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     name->setText(initial.name);
