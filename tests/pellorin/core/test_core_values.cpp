@@ -191,6 +191,9 @@ void TestCoreValues::dateOnlyReading_data() {
         << QJsonValue(QStringLiteral("2024-06-05T00:30:00")) << QDate(2024, 6, 5);
     QTest::newRow("no zone inside the spring gap")
         << QJsonValue(QStringLiteral("2026-03-29T01:15:00")) << QDate(2026, 3, 29);
+    QTest::newRow("plain date the clocks go forward") << QJsonValue(QStringLiteral("2026-03-29")) << QDate(2026, 3, 29);
+    QTest::newRow("31 June is no date") << QJsonValue(QStringLiteral("2024-06-31")) << QDate();
+    QTest::newRow("month 13 is no date") << QJsonValue(QStringLiteral("2024-13-01")) << QDate();
     QTest::newRow("integer as text") << QJsonValue(20240605) << QDate(2024, 6, 5);
     QTest::newRow("not a date") << QJsonValue(QStringLiteral("soon")) << QDate();
     QTest::newRow("boolean") << QJsonValue(true) << QDate();

@@ -5,6 +5,13 @@
 namespace pellorin {
 
 std::optional<QDate> parseDateOnly(const QString &text) {
+    // The usual column shape, "yyyy-MM-dd", is its own calendar day: no time-zone lookup needed.
+    if (text.size() == 10 && text.at(4) == u'-' && text.at(7) == u'-') {
+        const QDate day = QDate::fromString(text, Qt::ISODate);
+        if (day.isValid()) {
+            return day;
+        }
+    }
     const auto instant = Instant::parse(text);
     if (!instant) {
         return std::nullopt;

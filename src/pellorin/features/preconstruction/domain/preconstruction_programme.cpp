@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <numeric>
 
 namespace pellorin {
 
@@ -25,17 +26,57 @@ bool isBlankName(const std::optional<QString> &text) { return !text || text->tri
 
 QDateTime localMidnight(const QDate &day) { return QDateTime(day, QTime(0, 0)); }
 
+// A local time as its wall-clock reading, in milliseconds from a fixed day. Bars and weeks compare
+// readings, which needs no time-zone lookup (each lookup asks the system for its zone again), and
+// reads the days of the calendar the way the programme counts them.
+qint64 wallClock(const QDate &day, const QTime &time = QTime(0, 0)) {
+    return day.toJulianDay() * 86400000LL + time.msecsSinceStartOfDay();
+}
+qint64 wallClock(const QDateTime &local) { return wallClock(local.date(), local.time()); }
+
+// The reading of a row's start (`startDate`), without building the time.
+qint64 startWallClock(const PreconstructionProgrammeRow &row) {
+    if (!row.hasManualDuration) {
+        return wallClock(row.receivedAt.date());
+    }
+    const QTime at = row.returnAt.time();
+    return wallClock(row.returnAt.date().addDays(-7LL * row.durationWeeks), QTime(at.hour(), at.minute()));
+}
+
+// The rows in the order of their keys (instants); rows with equal keys keep their order.
+QList<PreconstructionProgrammeRow> sortedByKeys(QList<PreconstructionProgrammeRow> rows, const QList<qint64> &keys) {
+    QList<qsizetype> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) { return keys.at(a) < keys.at(b); });
+    QList<PreconstructionProgrammeRow> sorted;
+    sorted.reserve(rows.size());
+    for (const qsizetype index : order) {
+        sorted.append(std::move(rows[index]));
+    }
+    return sorted;
+}
+
+struct ReadTime {
+    QDateTime local;
+    qint64 utcMilliseconds = 0;
+};
+
 // A stored time as local time: a zoned text is converted, a zoneless one is local as written.
-std::optional<QDateTime> localTime(const QJsonValue &value) {
+std::optional<ReadTime> localTime(const QJsonValue &value) {
     const std::optional<QString> text = rows::textForm(value);
     if (!text) {
         return std::nullopt;
     }
-    const std::optional<QDateTime> parsed = parseDateTime(*text);
+    const std::optional<Instant> parsed = Instant::parse(*text);
     if (!parsed || !parsed->isValid()) {
         return std::nullopt;
     }
-    return parsed->toLocalTime();
+    const QDateTime local = parsed->toDateTime().toLocalTime();
+    if (!local.isValid()) {
+        return std::nullopt;
+    }
+    const qint64 micros = parsed->utcMicroseconds();
+    return ReadTime{local, micros >= 0 ? micros / 1000 : -((-micros + 999) / 1000)};
 }
 
 // The workflow entries as texts; anything that is not an object (or JSON text of one) is empty.
@@ -167,9 +208,9 @@ QDateTime PreconstructionProgrammeRow::startDate() const {
 }
 
 bool PreconstructionProgrammeRow::isActiveDuringWeek(const QDateTime &week) const {
-    const QDateTime weekStart = localMidnight(week.date());
-    const QDateTime weekEnd = localMidnight(week.date().addDays(6));
-    return !(returnAt < weekStart) && !(startDate() > weekEnd);
+    const qint64 weekStart = wallClock(localMidnight(week.date()));
+    const qint64 weekEnd = wallClock(localMidnight(week.date().addDays(6)));
+    return wallClock(returnAt) >= weekStart && startWallClock(*this) <= weekEnd;
 }
 
 QList<PreconstructionProgrammeRow> preconstructionProgrammeRows(const QJsonArray &tenders,
@@ -183,7 +224,9 @@ QList<PreconstructionProgrammeRow> preconstructionProgrammeRows(const QJsonArray
     const QHash<QString, QString> managers = accountManagersByProject(memberIndex, assignments);
 
     QList<PreconstructionProgrammeRow> rows;
+    QList<qint64> returns; // each row's return instant, the order's key
     rows.reserve(tenders.size());
+    returns.reserve(tenders.size());
     for (const QJsonValue &item : tenders) {
         const QJsonObject tender = item.toObject();
         const QString status =
@@ -191,17 +234,20 @@ QList<PreconstructionProgrammeRow> preconstructionProgrammeRows(const QJsonArray
         if (isClosedStatus(status)) {
             continue;
         }
-        const std::optional<QDateTime> returnAt = localTime(tender.value(QLatin1String("tender_return_at")));
+        const std::optional<ReadTime> returnAt = localTime(tender.value(QLatin1String("tender_return_at")));
         if (!returnAt) {
             continue;
         }
         PreconstructionProgrammeRow row;
         row.id = rows::textForm(tender.value(QLatin1String("id"))).value_or(QString());
-        row.returnAt = *returnAt;
+        row.returnAt = returnAt->local;
         row.workflow = workflowMap(tender.value(QLatin1String("workflow_exceptions")));
         row.accountManager = accountManagerFor(row.workflow, tender, memberIndex, managers);
-        row.receivedAt = localTime(tender.value(QLatin1String("received_at")))
-                             .value_or(localTime(tender.value(QLatin1String("created_at"))).value_or(*returnAt));
+        std::optional<ReadTime> received = localTime(tender.value(QLatin1String("received_at")));
+        if (!received) {
+            received = localTime(tender.value(QLatin1String("created_at")));
+        }
+        row.receivedAt = received ? received->local : row.returnAt;
 
         const std::optional<int> manual =
             wholeWeeks(row.workflow.value(QString::fromLatin1(programmekeys::durationWeeks)));
@@ -230,12 +276,19 @@ QList<PreconstructionProgrammeRow> preconstructionProgrammeRows(const QJsonArray
         row.proposedHandoverDate = programmeDate(tender.value(QLatin1String("proposed_handover_date")));
         row.statusLabel = tenderStatusLabel(status);
         rows.append(std::move(row));
+        returns.append(returnAt->utcMilliseconds);
     }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const PreconstructionProgrammeRow &a, const PreconstructionProgrammeRow &b) {
-                         return a.returnAt < b.returnAt;
-                     });
-    return rows;
+    return sortedByKeys(std::move(rows), returns);
+}
+
+QList<PreconstructionProgrammeRow> programmeRowsByReturn(QList<PreconstructionProgrammeRow> rows) {
+    // Each row's instant once: comparing two local times converts both on every comparison.
+    QList<qint64> returns;
+    returns.reserve(rows.size());
+    for (const PreconstructionProgrammeRow &row : rows) {
+        returns.append(row.returnAt.toMSecsSinceEpoch());
+    }
+    return sortedByKeys(std::move(rows), returns);
 }
 
 QDateTime preconstructionWeekStart(const QDateTime &dateTime) {
@@ -346,18 +399,21 @@ QList<QDate> programmeWindowWeeks(const QDateTime &windowStart) {
 }
 
 std::optional<ProgrammeBarSpan> programmeBarSpan(const PreconstructionProgrammeRow &row, const QDateTime &windowStart) {
-    const QDateTime first = localMidnight(windowStart.date());
-    const QDateTime windowEnd = localMidnight(windowStart.date().addDays(7LL * (programmeWeekCount - 1) + 6));
-    const QDateTime start = row.startDate();
-    const QDateTime barStart = start < first ? first : start;
-    const QDateTime barEnd = row.returnAt > windowEnd ? windowEnd : row.returnAt;
-    if (barEnd < first || barStart > windowEnd) {
+    const QDate first = windowStart.date();
+    const QDate windowEnd = first.addDays(7LL * (programmeWeekCount - 1) + 6);
+    const qint64 start = startWallClock(row);
+    const qint64 returned = wallClock(row.returnAt);
+    if (returned < wallClock(first) || start > wallClock(windowEnd)) {
         return std::nullopt;
     }
+    const QDate startDay =
+        row.hasManualDuration ? row.returnAt.date().addDays(-7LL * row.durationWeeks) : row.receivedAt.date();
+    const QDate barStart = start < wallClock(first) ? first : startDay;
+    const QDate barEnd = returned > wallClock(windowEnd) ? windowEnd : row.returnAt.date();
     ProgrammeBarSpan span;
-    span.totalDays = int(std::max<qint64>(first.date().daysTo(windowEnd.date()) + 1, 1));
-    span.startDay = int(first.date().daysTo(barStart.date()));
-    span.dayCount = int(barStart.date().daysTo(barEnd.date()) + 1);
+    span.totalDays = int(std::max<qint64>(first.daysTo(windowEnd) + 1, 1));
+    span.startDay = int(first.daysTo(barStart));
+    span.dayCount = int(barStart.daysTo(barEnd) + 1);
     return span;
 }
 
@@ -385,7 +441,7 @@ ProgrammeSummary programmeSummary(const QList<PreconstructionProgrammeRow> &rows
     const QDateTime to = localMidnight(today.addDays(14));
     for (const PreconstructionProgrammeRow &row : rows) {
         ++summary.liveTenders;
-        if (!(row.returnAt < from) && !(row.returnAt > to)) {
+        if (wallClock(row.returnAt) >= wallClock(from) && wallClock(row.returnAt) <= wallClock(to)) {
             ++summary.dueInFourteenDays;
         }
         summary.pipelineValue += row.value;

@@ -57,6 +57,9 @@ QList<PreconstructionProgrammeRow> preconstructionProgrammeRows(const QJsonArray
                                                                 const QList<WorkspaceMember> &members,
                                                                 const QList<ProjectAssignment> &assignments);
 
+// The rows by return time, earliest first; rows returning together keep their order.
+QList<PreconstructionProgrammeRow> programmeRowsByReturn(QList<PreconstructionProgrammeRow> rows);
+
 // Monday 00:00 (local) of the week holding `dateTime`.
 QDateTime preconstructionWeekStart(const QDateTime &dateTime);
 

@@ -46,6 +46,7 @@ struct Build {
     bool unallocatedLast = false; // "Unallocated" ends the list: a row has no estimator, or no row has one
     EstimatorColours colours{{}};
     QDate issued;
+    QList<QList<int>> counts; // per estimator line, per week: the same on every page
 };
 
 pdfkit::TextStyle printStyle(qreal size, bool bold = false, QColor colour = masterInk) {
@@ -146,10 +147,7 @@ pdfkit::Block workloadTable(const Build &build, qsizetype from, qsizetype count,
         const QColor colour = isUnallocated ? estimatorPalette().at(0) : build.colours.colour(name);
         pdfkit::TableRow line;
         line.cells.append(estimatorCell(name, colour));
-        for (const QDate &week : build.weeks) {
-            const QDateTime at(week, QTime(0, 0));
-            const int count = isUnallocated ? unallocatedTenderCountForWeek(build.rows, at)
-                                            : estimatorTenderCountForWeek(build.rows, name, at);
+        for (const int count : build.counts.at(i)) {
             line.cells.append(countCell(count, colour));
         }
         table.rows.append(line);
@@ -314,7 +312,7 @@ pdfkit::Document PreconstructionMasterProgrammePdfService::document(const std::o
                                                                     const QString &companyName,
                                                                     QList<PreconstructionProgrammeRow> rows,
                                                                     const QDateTime &weekStart, const QDate &issued) {
-    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.returnAt < b.returnAt; });
+    rows = programmeRowsByReturn(std::move(rows));
     Build build;
     build.logo = companyLogoBytes;
     build.companyName = companyName;
@@ -323,6 +321,16 @@ pdfkit::Document PreconstructionMasterProgrammePdfService::document(const std::o
     build.estimators = estimatorList(rows, build.unallocatedLast);
     build.colours = EstimatorColours(rows);
     build.issued = issued;
+    for (qsizetype i = 0; i < build.estimators.size(); ++i) {
+        const bool isUnallocated = build.unallocatedLast && i == build.estimators.size() - 1;
+        QList<int> counts;
+        for (const QDate &week : build.weeks) {
+            const QDateTime at(week, QTime(0, 0));
+            counts.append(isUnallocated ? unallocatedTenderCountForWeek(build.rows, at)
+                                        : estimatorTenderCountForWeek(build.rows, build.estimators.at(i), at));
+        }
+        build.counts.append(counts);
+    }
 
     const QList<QList<PreconstructionProgrammeRow>> slices = chunks(build.rows);
     const qreal width = pageWidth - pageMargins.left() - pageMargins.right();
@@ -334,8 +342,9 @@ pdfkit::Document PreconstructionMasterProgrammePdfService::document(const std::o
         measure.blockSize(header(build, 1, 1), width).height() + measure.blockSize(footnote(), width).height();
     const qreal tenders = measure.blockSize(programmeTable(build, fullSlice), width).height();
     const qsizetype estimators = build.estimators.size();
-    const qreal whole = measure.blockSize(workloadTable(build, 0, estimators, false), width).height();
-    const bool overflows = fixedParts + 10 + whole + 12 + tenders > pageBody;
+    const pdfkit::Block whole = workloadTable(build, 0, estimators, false);
+    const qreal wholeHeight = measure.blockSize(whole, width).height();
+    const bool overflows = fixedParts + 10 + wholeHeight + 12 + tenders > pageBody;
 
     QList<QPair<qsizetype, qsizetype>> workloadPages; // first row, row count
     if (overflows) {
@@ -365,12 +374,13 @@ pdfkit::Document PreconstructionMasterProgrammePdfService::document(const std::o
     for (const auto &[from, count] : workloadPages) {
         addPage({workloadTable(build, from, count, from > 0)});
     }
+    const pdfkit::Block workload =
+        overflows
+            ? pdfkit::text(
+                  QStringLiteral("Estimator workload · next 10 weeks: see pages 1 to %1.").arg(workloadPages.size()),
+                  printStyle(9, true, grey))
+            : whole;
     for (const QList<PreconstructionProgrammeRow> &slice : slices) {
-        pdfkit::Block workload =
-            overflows ? pdfkit::text(QStringLiteral("Estimator workload · next 10 weeks: see pages 1 to %1.")
-                                         .arg(workloadPages.size()),
-                                     printStyle(9, true, grey))
-                      : workloadTable(build, 0, estimators, false);
         addPage({workload, pdfkit::vspace(12), programmeTable(build, slice)});
     }
     return document;
