@@ -36,8 +36,9 @@ QByteArray packageJpeg(quint16 width, quint16 height) {
 }
 
 QStringList packageCore() {
-    QStringList names{"[Content_Types].xml", "_rels/.rels",     "docProps/app.xml", "docProps/core.xml",
-                      "xl/workbook.xml",     "xl/_rels/workbook.xml.rels", "xl/styles.xml"};
+    QStringList names{"[Content_Types].xml", "_rels/.rels",     "docProps/app.xml",
+                      "docProps/core.xml",   "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
+                      "xl/styles.xml"};
     for (int i = 1; i <= 7; ++i) {
         names.append(QStringLiteral("xl/worksheets/sheet%1.xml").arg(i));
     }
@@ -54,10 +55,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("contentType");
         QTest::newRow("no logo") << std::optional<QByteArray>() << QString() << QString();
         QTest::newRow("empty logo") << std::optional<QByteArray>(QByteArray()) << QString() << QString();
-        QTest::newRow("neither PNG nor JPEG") << std::optional<QByteArray>(QByteArray("GIF89a-not-a-logo"))
-                                              << QString() << QString();
-        QTest::newRow("eight PNG bytes are too few") << std::optional<QByteArray>(packagePng(1, 1).left(8))
-                                                     << QString() << QString();
+        QTest::newRow("neither PNG nor JPEG")
+            << std::optional<QByteArray>(QByteArray("GIF89a-not-a-logo")) << QString() << QString();
+        QTest::newRow("eight PNG bytes are too few")
+            << std::optional<QByteArray>(packagePng(1, 1).left(8)) << QString() << QString();
         QTest::newRow("PNG") << std::optional<QByteArray>(packagePng(460, 88)) << "png"
                              << "image/png";
         QTest::newRow("JPEG") << std::optional<QByteArray>(packageJpeg(300, 60)) << "jpg"
@@ -74,8 +75,10 @@ private Q_SLOTS:
 
         QStringList expected = packageCore();
         if (!extension.isEmpty()) {
-            expected << "xl/worksheets/_rels/sheet1.xml.rels" << "xl/drawings/drawing1.xml"
-                     << "xl/drawings/_rels/drawing1.xml.rels" << "xl/media/logo." + extension;
+            expected << "xl/worksheets/_rels/sheet1.xml.rels"
+                     << "xl/drawings/drawing1.xml"
+                     << "xl/drawings/_rels/drawing1.xml.rels"
+                     << "xl/media/logo." + extension;
         }
         QCOMPARE(zip.entryNames(), expected);
 
@@ -83,16 +86,19 @@ private Q_SLOTS:
         QCOMPARE(types.contains("image/"), !extension.isEmpty());
         QCOMPARE(types.contains("drawing1.xml"), !extension.isEmpty());
         if (!extension.isEmpty()) {
-            QVERIFY(types.contains(QStringLiteral(R"(<Default Extension="%1" ContentType="%2"/>)").arg(extension, contentType)));
+            QVERIFY(types.contains(
+                QStringLiteral(R"(<Default Extension="%1" ContentType="%2"/>)").arg(extension, contentType)));
             QCOMPARE(zip.read("xl/media/logo." + extension, 1 << 20).value(), *logo);
         }
-        QCOMPARE(readWorkbookSheet(workbookPart(workbook, "xl/worksheets/sheet1.xml")).hasDrawing, !extension.isEmpty());
+        QCOMPARE(readWorkbookSheet(workbookPart(workbook, "xl/worksheets/sheet1.xml")).hasDrawing,
+                 !extension.isEmpty());
         for (int i = 2; i <= 7; ++i) {
-            QVERIFY(!readWorkbookSheet(workbookPart(workbook, QStringLiteral("xl/worksheets/sheet%1.xml").arg(i))).hasDrawing);
+            QVERIFY(!readWorkbookSheet(workbookPart(workbook, QStringLiteral("xl/worksheets/sheet%1.xml").arg(i)))
+                         .hasDrawing);
         }
 
         // Every XML part parses, and every relationship points at an entry of the package.
-        static const QRegularExpression target(QStringLiteral(R"(Target="([^"]+)")"));
+        static const QRegularExpression target(QStringLiteral(R"re(Target="([^"]+)")re"));
         for (const QString &name : zip.entryNames()) {
             if (name.startsWith("xl/media/")) {
                 continue;
@@ -114,7 +120,7 @@ private Q_SLOTS:
         CvrXlsxData data = workbookData();
         data.projectName = QStringLiteral("Harbour & View");
         const QByteArray workbook = buildCvrXlsx(data);
-        const QStringList sheets{"CVR Summary",   "CVR Detail", "Labour Model", "Cost History",
+        const QStringList sheets{"CVR Summary",    "CVR Detail", "Labour Model", "Cost History",
                                  "Change History", "Transfers",  "Checks"};
         const QString book = workbookPart(workbook, "xl/workbook.xml");
         const QString app = workbookPart(workbook, "docProps/app.xml");
@@ -122,8 +128,8 @@ private Q_SLOTS:
         qsizetype bookAt = 0;
         qsizetype appAt = 0;
         for (int i = 0; i < sheets.size(); ++i) {
-            bookAt = book.indexOf(QStringLiteral(R"(<sheet name="%1" sheetId="%2" r:id="rId%2"/>)").arg(sheets.at(i)).arg(i + 1),
-                                  bookAt);
+            bookAt = book.indexOf(
+                QStringLiteral(R"(<sheet name="%1" sheetId="%2" r:id="rId%2"/>)").arg(sheets.at(i)).arg(i + 1), bookAt);
             appAt = app.indexOf("<vt:lpstr>" + sheets.at(i) + "</vt:lpstr>", appAt);
             QVERIFY2(bookAt > 0 && appAt > 0, qPrintable(sheets.at(i)));
         }
@@ -149,12 +155,11 @@ private Q_SLOTS:
         QTest::newRow("23 PNG bytes") << packagePng(460, 88).left(23) << qint64(2095500) << qint64(419100)
                                       << qint64(285750);
         QTest::newRow("460 by 88") << packagePng(460, 88) << qint64(2190750) << qint64(419100) << qint64(190500);
-        QTest::newRow("tall logo") << packagePng(10, 440) << qint64(9525) << qint64(419100)
-                                                     << qint64(2371725);
-        QTest::newRow("zero width drawn 5 by 1") << packagePng(0, 88) << qint64(2095500) << qint64(419100)
-                                                 << qint64(285750);
-        QTest::newRow("JPEG frame after APP segments") << packageJpeg(220, 22) << qint64(2190750) << qint64(219075)
-                                                       << qint64(190500);
+        QTest::newRow("tall logo") << packagePng(10, 440) << qint64(9525) << qint64(419100) << qint64(2371725);
+        QTest::newRow("zero width drawn 5 by 1")
+            << packagePng(0, 88) << qint64(2095500) << qint64(419100) << qint64(285750);
+        QTest::newRow("JPEG frame after APP segments")
+            << packageJpeg(220, 22) << qint64(2190750) << qint64(219075) << qint64(190500);
         QTest::newRow("truncated JPEG") << packageJpeg(220, 22).left(40) << qint64(2095500) << qint64(419100)
                                         << qint64(285750);
         QTest::newRow("JPEG of zero size") << packageJpeg(0, 0) << qint64(2095500) << qint64(419100) << qint64(285750);
@@ -168,7 +173,8 @@ private Q_SLOTS:
         QFETCH(qint64, offset);
         const QString drawing = detail::cvrXlsxDrawingXml(logo);
         QVERIFY(xmlProblem(drawing.toUtf8()).isEmpty());
-        QVERIFY2(drawing.contains(QStringLiteral(R"(<xdr:ext cx="%1" cy="%2"/>)").arg(cx).arg(cy)), qPrintable(drawing));
+        QVERIFY2(drawing.contains(QStringLiteral(R"(<xdr:ext cx="%1" cy="%2"/>)").arg(cx).arg(cy)),
+                 qPrintable(drawing));
         QVERIFY2(drawing.contains(QStringLiteral("<xdr:col>10</xdr:col><xdr:colOff>%1</xdr:colOff><xdr:row>0</xdr:row>"
                                                  "<xdr:rowOff>28575</xdr:rowOff>")
                                       .arg(offset)),
@@ -212,12 +218,13 @@ private Q_SLOTS:
 
     void titleBlockEscapesAndDates() {
         CvrXlsxData data = workbookData();
-        data.companyName = QStringLiteral("A&B <Build> \"Q\" 'x'") + QChar(0x01) + QChar(0x1F) +
-                           QStringLiteral("\tTab\nLine\rEnd");
+        data.companyName =
+            QStringLiteral("A&B <Build> \"Q\" 'x'") + QChar(0x01) + QChar(0x1F) + QStringLiteral("\tTab\nLine\rEnd");
         const QByteArray workbook = buildCvrXlsx(data);
         for (int sheet = 1; sheet <= 7; ++sheet) {
             const QString xml = workbookPart(workbook, QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheet));
-            QVERIFY(xml.contains(QStringLiteral("A&amp;B &lt;Build&gt; &quot;Q&quot; &apos;x&apos;\tTab\nLine\rEnd</t>")));
+            QVERIFY(
+                xml.contains(QStringLiteral("A&amp;B &lt;Build&gt; &quot;Q&quot; &apos;x&apos;\tTab\nLine\rEnd</t>")));
             QVERIFY(xmlProblem(xml.toUtf8()).isEmpty());
         }
         const WorkbookSheetView detail = readWorkbookSheet(workbookPart(workbook, "xl/worksheets/sheet2.xml"));
@@ -244,7 +251,8 @@ private Q_SLOTS:
         line.addCostEntry(entry);
         line.addCostEntry(entry);
         data.record.lines.append(line);
-        QCOMPARE(readWorkbookSheet(detail::buildCvrCostHistorySheet(data).xml(false)).autoFilter, QStringLiteral("A5:G7"));
+        QCOMPARE(readWorkbookSheet(detail::buildCvrCostHistorySheet(data).xml(false)).autoFilter,
+                 QStringLiteral("A5:G7"));
     }
 
     void fileNames_data() {
@@ -254,9 +262,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::newRow("open") << "Harbour View (Phase 2)"
                               << "Main works" << false << "harbour-view-phase-2-main-works-2025-01-31-live-cvr.xlsx";
-        QTest::newRow("closed, nothing file-safe left") << " £££ "
-                                                        << "Combined project" << true
-                                                        << "pellorin-combined-project-2025-01-31-closed-cvr.xlsx";
+        QTest::newRow("closed, nothing file-safe left")
+            << " £££ "
+            << "Combined project" << true << "pellorin-combined-project-2025-01-31-closed-cvr.xlsx";
     }
     void fileNames() {
         QFETCH(QString, project);

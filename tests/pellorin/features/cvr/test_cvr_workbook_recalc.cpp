@@ -82,8 +82,7 @@ int recalcRowIndex(const QString &ref) {
     return ref.mid(at).toInt() - 1;
 }
 
-LabourRolePlan recalcRole(const QString &id, const QString &name, const QString &statement, double rate,
-                          double hours) {
+LabourRolePlan recalcRole(const QString &id, const QString &name, const QString &statement, double rate, double hours) {
     LabourRolePlan role;
     role.id = id;
     role.name = name;
@@ -158,13 +157,16 @@ CvrXlsxData recalcBusyData() {
     CvrXlsxData data = workbookData();
     CvrRecord &record = data.record;
     const QString statement = record.financialStatementId;
-    record.sections.append({QStringLiteral("custom-temp"), QStringLiteral("Temporary works"), CvrSection::preliminaries});
-    record.sections.append({QStringLiteral("custom-me"), QStringLiteral("M&E \"Packages\""), CvrSection::subcontractors});
-    static const CvrSection bases[] = {CvrSection::preliminaries, CvrSection::subcontractors, CvrSection::materials,
-                                       CvrSection::plant, CvrSection::contingency, CvrSection::provisionalSums};
+    record.sections.append(
+        {QStringLiteral("custom-temp"), QStringLiteral("Temporary works"), CvrSection::preliminaries});
+    record.sections.append(
+        {QStringLiteral("custom-me"), QStringLiteral("M&E \"Packages\""), CvrSection::subcontractors});
+    static const CvrSection bases[] = {CvrSection::preliminaries, CvrSection::subcontractors,
+                                       CvrSection::materials,     CvrSection::plant,
+                                       CvrSection::contingency,   CvrSection::provisionalSums};
     for (int i = 0; i < 40; ++i) {
-        CvrCostLine line = workbookLine(QStringLiteral("line-%1").arg(i), bases[i % 6],
-                                        QStringLiteral("Package %1 & <works>").arg(i));
+        CvrCostLine line =
+            workbookLine(QStringLiteral("line-%1").arg(i), bases[i % 6], QStringLiteral("Package %1 & <works>").arg(i));
         if (i % 7 == 5) {
             line.customSectionId = QStringLiteral("custom-temp");
         } else if (i % 7 == 6) {
@@ -228,8 +230,10 @@ CvrXlsxData recalcBusyData() {
     }
     record.risksAndOpportunities = {
         {QStringLiteral("r1"), CvrRiskOpportunityType::risk, QStringLiteral("Ground conditions"), 1500, QString()},
-        {QStringLiteral("r2"), CvrRiskOpportunityType::risk, QStringLiteral("Late design"), 2250.5, QStringLiteral("Chase")},
-        {QStringLiteral("o1"), CvrRiskOpportunityType::opportunity, QStringLiteral("Value engineering"), -400, QString()},
+        {QStringLiteral("r2"), CvrRiskOpportunityType::risk, QStringLiteral("Late design"), 2250.5,
+         QStringLiteral("Chase")},
+        {QStringLiteral("o1"), CvrRiskOpportunityType::opportunity, QStringLiteral("Value engineering"), -400,
+         QString()},
     };
     record.proposedMarginPercent = 12.5;
 
@@ -281,7 +285,8 @@ private Q_SLOTS:
         QCOMPARE(data.position.currentAgreedValue, 655000.0);
         QCOMPARE(data.position.pendingMovement, 0.0);
         QCOMPARE(data.progressByLineId.size(), 2);
-        const QList<CvrApprovedVariationSource> closed = data.approvedVariationsByLineId.value(data.record.lines[13].id);
+        const QList<CvrApprovedVariationSource> closed =
+            data.approvedVariationsByLineId.value(data.record.lines[13].id);
         QCOMPARE(closed.size(), 1);
         QCOMPARE(closed.first().amount, 6801.0);
         QCOMPARE(closed.first().bqRef, QStringLiteral("CLOSED PERIOD"));

@@ -209,11 +209,9 @@ private Q_SLOTS:
                                        << "15.0 pp below proposed";
         QTest::newRow("behind proposed") << 10000.0 << 9250.0 << 0.0 << 0.0 << "GREEN" << 23 << "Forecast: 7.5%"
                                          << "7.5 pp below proposed";
-        QTest::newRow("risks outweigh") << 10000.0 << 8000.0 << 1500.0 << -400.0 << "GREEN" << 23
-                                        << "Forecast: 20.0%"
+        QTest::newRow("risks outweigh") << 10000.0 << 8000.0 << 1500.0 << -400.0 << "GREEN" << 23 << "Forecast: 20.0%"
                                         << "5.0 pp ahead proposed";
-        QTest::newRow("risks take it all") << 10000.0 << 8000.0 << 2400.0 << 400.0 << "AMBER" << 27
-                                           << "Forecast: 20.0%"
+        QTest::newRow("risks take it all") << 10000.0 << 8000.0 << 2400.0 << 400.0 << "AMBER" << 27 << "Forecast: 20.0%"
                                            << "5.0 pp ahead proposed";
         QTest::newRow("no agreed value") << 0.0 << 0.0 << 0.0 << 0.0 << "AMBER" << 27 << "Forecast: 0.0%"
                                          << "15.0 pp below proposed";

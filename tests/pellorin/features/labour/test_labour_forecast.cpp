@@ -101,8 +101,7 @@ private Q_SLOTS:
         // Budget of every week: 1 operative x 5 days x 8 hours x 20 = 800.00.
         QTest::newRow("past week to the penny") << -1 << ForecastHoursAtRate{{40, 20}} << false << "On budget";
         QTest::newRow("one penny over") << -1 << ForecastHoursAtRate{{40, 20}, {1, 0.01}} << false << "Over budget";
-        QTest::newRow("one penny under") << -1 << ForecastHoursAtRate{{39, 20}, {1, 19.99}} << false
-                                         << "Under budget";
+        QTest::newRow("one penny under") << -1 << ForecastHoursAtRate{{39, 20}, {1, 19.99}} << false << "Under budget";
         QTest::newRow("entries of another role") << -1 << ForecastHoursAtRate{{40, 20}} << true << "Awaiting actuals";
         QTest::newRow("no entries") << -2 << ForecastHoursAtRate{} << false << "Awaiting actuals";
         QTest::newRow("zero hours beats over budget")
@@ -141,8 +140,10 @@ private Q_SLOTS:
     void entriesBelongByRoleIdOrTrade() {
         const LabourRolePlan joiner = labourRole("j", "Joiner");
         QVERIFY(labourEntryBelongsToRole(labourEntry("", forecastCurrent, "Agency joiner", 1, 1), joiner));
-        QVERIFY(labourEntryBelongsToRole(labourEntry("", forecastCurrent, "Plumber", 1, 1, QStringLiteral("j")), joiner));
-        QVERIFY(!labourEntryBelongsToRole(labourEntry("", forecastCurrent, "Joiner", 1, 1, QStringLiteral("x")), joiner));
+        QVERIFY(
+            labourEntryBelongsToRole(labourEntry("", forecastCurrent, "Plumber", 1, 1, QStringLiteral("j")), joiner));
+        QVERIFY(
+            !labourEntryBelongsToRole(labourEntry("", forecastCurrent, "Joiner", 1, 1, QStringLiteral("x")), joiner));
     }
 
     void forecastLines() {

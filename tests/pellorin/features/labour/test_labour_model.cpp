@@ -28,20 +28,20 @@ private Q_SLOTS:
             << R"({"week_start":"2024-03-06","quantity":2})" << monday << 2 << QList<int>{1, 2, 3, 4, 5};
         QTest::newRow("Sunday belongs to the week before")
             << R"({"week_start":"2024-03-10T18:00:00","quantity":1})" << monday << 1 << QList<int>{1, 2, 3, 4, 5};
-        QTest::newRow("working days cleaned") << R"({"week_start":"2024-03-04","working_days":[0,8,"3","x",3]})"
-                                              << monday << 0 << QList<int>{3};
-        QTest::newRow("days sorted, weekend kept") << R"({"week_start":"2024-03-04","working_days":[7,6,1]})"
-                                                   << monday << 0 << QList<int>{1, 6, 7};
+        QTest::newRow("working days cleaned")
+            << R"({"week_start":"2024-03-04","working_days":[0,8,"3","x",3]})" << monday << 0 << QList<int>{3};
+        QTest::newRow("days sorted, weekend kept")
+            << R"({"week_start":"2024-03-04","working_days":[7,6,1]})" << monday << 0 << QList<int>{1, 6, 7};
         QTest::newRow("empty day list is no days")
             << R"({"week_start":"2024-03-04","working_days":[]})" << monday << 0 << QList<int>{};
         QTest::newRow("quantity capped") << R"({"week_start":"2024-03-04","quantity":1500})" << monday << 999
                                          << QList<int>{1, 2, 3, 4, 5};
-        QTest::newRow("negative quantity") << R"({"week_start":"2024-03-04","quantity":-3})" << monday << 0
-                                           << QList<int>{1, 2, 3, 4, 5};
-        QTest::newRow("real quantity cut") << R"({"week_start":"2024-03-04","quantity":2.7})" << monday << 2
-                                           << QList<int>{1, 2, 3, 4, 5};
-        QTest::newRow("text quantity must be whole") << R"({"week_start":"2024-03-04","quantity":"2.7"})" << monday
-                                                     << 0 << QList<int>{1, 2, 3, 4, 5};
+        QTest::newRow("negative quantity")
+            << R"({"week_start":"2024-03-04","quantity":-3})" << monday << 0 << QList<int>{1, 2, 3, 4, 5};
+        QTest::newRow("real quantity cut")
+            << R"({"week_start":"2024-03-04","quantity":2.7})" << monday << 2 << QList<int>{1, 2, 3, 4, 5};
+        QTest::newRow("text quantity must be whole")
+            << R"({"week_start":"2024-03-04","quantity":"2.7"})" << monday << 0 << QList<int>{1, 2, 3, 4, 5};
         QTest::newRow("text quantity") << R"({"week_start":"2024-03-04","quantity":" 4 "})" << monday << 4
                                        << QList<int>{1, 2, 3, 4, 5};
     }
@@ -63,9 +63,9 @@ private Q_SLOTS:
     }
 
     void entriesAndCostings() {
-        const LabourActualEntry entry = LabourActualEntry::fromJson(
-            labourJson(R"({"hours":5000,"hourly_rate":-1,"is_agency":"true","trade_name":"  ",)"
-                       R"("operative_name":" Sam ","source_role_id":"  ","agency_name":" Hire Co ","week_start":"2024-03-07"})"));
+        const LabourActualEntry entry = LabourActualEntry::fromJson(labourJson(
+            R"({"hours":5000,"hourly_rate":-1,"is_agency":"true","trade_name":"  ",)"
+            R"("operative_name":" Sam ","source_role_id":"  ","agency_name":" Hire Co ","week_start":"2024-03-07"})"));
         QCOMPARE(entry.hours, 1000.0);
         QCOMPARE(entry.hourlyRate, 0.0);
         QVERIFY(!entry.isAgency);
@@ -194,9 +194,9 @@ private Q_SLOTS:
     }
 
     void laterWeekOfTheSameMondayKeepsItsPlace() {
-        const LabourRolePlan role = LabourRolePlan::fromJson(labourJson(
-            R"({"id":"r","name":"Joiner","weeks":[{"week_start":"2024-03-11","quantity":1},)"
-            R"({"week_start":"2024-03-04","quantity":1},{"week_start":"2024-03-13","quantity":4}]})"));
+        const LabourRolePlan role = LabourRolePlan::fromJson(
+            labourJson(R"({"id":"r","name":"Joiner","weeks":[{"week_start":"2024-03-11","quantity":1},)"
+                       R"({"week_start":"2024-03-04","quantity":1},{"week_start":"2024-03-13","quantity":4}]})"));
         QCOMPARE(role.weeks.size(), 2);
         QCOMPARE(role.weeks.plans().first().weekStart, QDate(2024, 3, 11));
         QCOMPARE(role.weeks.plans().first().quantity, 4);

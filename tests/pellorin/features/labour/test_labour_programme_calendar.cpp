@@ -35,10 +35,12 @@ private Q_SLOTS:
             << R"({"tasks":[{"startDate":"2024-03-08T23:30:00Z","endDate":"2024-03-08"},)"
                R"({"startDate":"2024-03-11","endDate":"2024-03-11T06:00:00+05:00"}]})"
             << CalendarWeekDays{{first, {5}}, {second, {1}}};
-        QTest::newRow("six-day week") << R"({"workingWeekDays":6,"tasks":[{"startDate":"2024-03-04","endDate":"2024-03-10"}]})"
-                                      << CalendarWeekDays{{first, {1, 2, 3, 4, 5, 6}}};
-        QTest::newRow("seven-day week") << R"({"workingWeekDays":7,"tasks":[{"startDate":"2024-03-09","endDate":"2024-03-10"}]})"
-                                        << CalendarWeekDays{{first, {6, 7}}};
+        QTest::newRow("six-day week")
+            << R"({"workingWeekDays":6,"tasks":[{"startDate":"2024-03-04","endDate":"2024-03-10"}]})"
+            << CalendarWeekDays{{first, {1, 2, 3, 4, 5, 6}}};
+        QTest::newRow("seven-day week")
+            << R"({"workingWeekDays":7,"tasks":[{"startDate":"2024-03-09","endDate":"2024-03-10"}]})"
+            << CalendarWeekDays{{first, {6, 7}}};
         QTest::newRow("bank holiday and a shut week")
             << R"({"tasks":[{"startDate":"2024-03-25","endDate":"2024-04-12"}],)"
                R"("nonWorkingPeriods":[{"startDate":"2024-04-08","endDate":"2024-04-14","reason":"Shutdown"}]})"
@@ -59,9 +61,9 @@ private Q_SLOTS:
     }
 
     void shutWeekHasNoDays() {
-        const LabourProgrammeCalendar calendar = LabourProgrammeCalendar::fromStateJson(QStringLiteral(
-            R"({"tasks":[{"startDate":"2024-03-04","endDate":"2024-03-22"}],)"
-            R"("nonWorkingPeriods":[{"startDate":"2024-03-09","endDate":"2024-03-17"}]})"));
+        const LabourProgrammeCalendar calendar = LabourProgrammeCalendar::fromStateJson(
+            QStringLiteral(R"({"tasks":[{"startDate":"2024-03-04","endDate":"2024-03-22"}],)"
+                           R"("nonWorkingPeriods":[{"startDate":"2024-03-09","endDate":"2024-03-17"}]})"));
         QCOMPARE(calendar.start(), std::optional<QDate>(QDate(2024, 3, 4)));
         QCOMPARE(calendar.end(), std::optional<QDate>(QDate(2024, 3, 22)));
         QCOMPARE(calendar.weeks(), (QList<QDate>{QDate(2024, 3, 4), QDate(2024, 3, 18)}));

@@ -72,10 +72,10 @@ struct CvrFont {
 };
 
 constexpr CvrFont cvrFonts[] = {
-    {false, 11, "Aptos", "FF111827"},        {true, 20, "Aptos Display", "FF111827"}, {true, 12, "Aptos", "FF374151"},
-    {true, 10, "Aptos", "FFFFFFFF"},         {false, 11, "Aptos", "FF0000FF"},        {false, 11, "Aptos", "FF008000"},
-    {true, 11, "Aptos", "FF111827"},         {true, 11, "Aptos", "FF9C0006"},         {true, 11, "Aptos", "FF006100"},
-    {false, 10, "Aptos", "FF64748B"},        {true, 11, "Aptos", "FF9C5700"},         {true, 20, "Aptos Display", "FFFFFFFF"},
+    {false, 11, "Aptos", "FF111827"}, {true, 20, "Aptos Display", "FF111827"}, {true, 12, "Aptos", "FF374151"},
+    {true, 10, "Aptos", "FFFFFFFF"},  {false, 11, "Aptos", "FF0000FF"},        {false, 11, "Aptos", "FF008000"},
+    {true, 11, "Aptos", "FF111827"},  {true, 11, "Aptos", "FF9C0006"},         {true, 11, "Aptos", "FF006100"},
+    {false, 10, "Aptos", "FF64748B"}, {true, 11, "Aptos", "FF9C5700"},         {true, 20, "Aptos Display", "FFFFFFFF"},
     {true, 12, "Aptos", "FFFFFFFF"},
 };
 
@@ -96,8 +96,8 @@ QString cvrDateCell(const QString &column, int row, const std::optional<QDate> &
 
 // The CVR workbook's parts around the sheets differ from the app's other workbooks only in how
 // it asks to be recalculated and in listing its sheets.
-const QString cvrCalcPr = QStringLiteral(
-    R"(<calcPr calcId="191029" calcMode="auto" calcOnSave="1" fullCalcOnLoad="1" forceFullCalc="1"/>)");
+const QString cvrCalcPr =
+    QStringLiteral(R"(<calcPr calcId="191029" calcMode="auto" calcOnSave="1" fullCalcOnLoad="1" forceFullCalc="1"/>)");
 
 } // namespace
 
@@ -128,7 +128,8 @@ QString CvrSheet::xml(bool withDrawing) const {
     out += QStringLiteral(R"(<dimension ref="A1:%1%2"/>)").arg(lastColumn()).arg(nextRow - 1);
     out += QStringLiteral(R"(<sheetViews><sheetView workbookViewId="0" showGridLines="0">)");
     if (freezeRows > 0 || freezeColumns > 0) {
-        out += QStringLiteral(R"(<pane xSplit="%1" ySplit="%2" topLeftCell="%3%4" activePane="bottomRight" state="frozen"/>)")
+        out += QStringLiteral(
+                   R"(<pane xSplit="%1" ySplit="%2" topLeftCell="%3%4" activePane="bottomRight" state="frozen"/>)")
                    .arg(freezeColumns)
                    .arg(freezeRows)
                    .arg(XlsxPartWriter::column(freezeColumns + 1))
@@ -153,9 +154,9 @@ QString CvrSheet::xml(bool withDrawing) const {
         }
         out += QStringLiteral("</mergeCells>");
     }
-    out += QStringLiteral(
-        R"(<pageMargins left="0.25" right="0.25" top="0.45" bottom="0.45" header="0.2" footer="0.2"/>)"
-        R"(<pageSetup orientation="landscape" paperSize="9" fitToWidth="1" fitToHeight="0"/>)");
+    out +=
+        QStringLiteral(R"(<pageMargins left="0.25" right="0.25" top="0.45" bottom="0.45" header="0.2" footer="0.2"/>)"
+                       R"(<pageSetup orientation="landscape" paperSize="9" fitToWidth="1" fitToHeight="0"/>)");
     if (footer) {
         out += QStringLiteral("<headerFooter><oddFooter>&amp;L") + XlsxPartWriter::xml(*footer) +
                QStringLiteral("&amp;RPage &amp;P of &amp;N</oddFooter></headerFooter>");
@@ -338,10 +339,13 @@ QByteArray buildCvrXlsx(const CvrXlsxData &data) {
 
     const CvrLabourBuild labour = buildCvrLabourSheet(data);
     const CvrDetailBuild detail = buildCvrDetailSheet(data, labour.rowBySourceKey);
-    const QList<CvrSheet> sheets{buildCvrSummarySheet(data, detail),   detail.sheet,
+    const QList<CvrSheet> sheets{buildCvrSummarySheet(data, detail),
+                                 detail.sheet,
                                  labour.sheet,
-                                 buildCvrCostHistorySheet(data),       buildCvrChangeHistorySheet(data),
-                                 buildCvrTransfersSheet(data),         buildCvrChecksSheet(data, detail)};
+                                 buildCvrCostHistorySheet(data),
+                                 buildCvrChangeHistorySheet(data),
+                                 buildCvrTransfersSheet(data),
+                                 buildCvrChecksSheet(data, detail)};
 
     XlsxWorkbookContent content;
     content.title = data.projectName + QStringLiteral(" — ") + data.statementName + QStringLiteral(" CVR");
@@ -413,7 +417,8 @@ void cvrXlsxClosedPeriodInputs(CvrXlsxData &data) {
     for (auto it = record.snapshotApprovedClientVariationsByLineId.begin();
          it != record.snapshotApprovedClientVariationsByLineId.end(); ++it) {
         CvrApprovedVariationSource source;
-        source.sourceKey = QStringLiteral("closed:") + cvr::dateText(record.periodEnding) + QStringLiteral("T00:00:00.000:") + it.key();
+        source.sourceKey = QStringLiteral("closed:") + cvr::dateText(record.periodEnding) +
+                           QStringLiteral("T00:00:00.000:") + it.key();
         source.description = QStringLiteral("Approved variations at period close");
         source.bqRef = QStringLiteral("CLOSED PERIOD");
         source.date = record.closedAt->toDateTime();

@@ -24,8 +24,8 @@ struct CvrXlsxData {
     QString companyName;
     QString projectName;
     QString statementName;
-    QString clientName; // "Not set" when the project has none
-    QString jobNumber;  // "Not set" when the project has none
+    QString clientName;  // "Not set" when the project has none
+    QString jobNumber;   // "Not set" when the project has none
     QString generatedAt; // local time, "dd/MM/yyyy HH:mm"
     CvrRecord record;
     CvrFinancialPosition position;

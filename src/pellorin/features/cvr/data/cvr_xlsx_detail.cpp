@@ -195,7 +195,8 @@ CvrDetailBuild buildCvrDetailSheet(const CvrXlsxData &data, const QHash<QString,
                     num("C", line.clientValue, 5) + num("D", variations, 9) + num("E", line.incomeTransfer, 9) +
                     fx("F", QStringLiteral("C%1+D%1+E%1").arg(R), current, 6) +
                     labour("G", "C", line.originalBudget, 5) + num("H", line.approvedChanges, 9) +
-                    num("I", line.budgetTransfer, 9) + fx("J", QStringLiteral("G%1+H%1+I%1").arg(R), line.revisedBudget(), 6) +
+                    num("I", line.budgetTransfer, 9) +
+                    fx("J", QStringLiteral("G%1+H%1+I%1").arg(R), line.revisedBudget(), 6) +
                     labour("K", "D", line.actualCost, 9);
         const auto progress = data.progressByLineId.constFind(line.id);
         if (progress == data.progressByLineId.cend()) {
@@ -206,10 +207,11 @@ CvrDetailBuild buildCvrDetailSheet(const CvrXlsxData &data, const QHash<QString,
         }
         c += num("M", line.accruedCost, 5) + labour("N", "E", line.forecastToComplete, 5) +
              fx("O",
-                QStringLiteral("MAX(0,MAX(K%1,K%1+M%1+N%1)+%2)").arg(R, cvrPenceText(line.contraChargeAdjustmentPence())),
+                QStringLiteral("MAX(0,MAX(K%1,K%1+M%1+N%1)+%2)")
+                    .arg(R, cvrPenceText(line.contraChargeAdjustmentPence())),
                 finalCost, 6) +
-             fx("P", QStringLiteral("J%1-O%1").arg(R), double(line.revisedBudgetPence() - line.forecastFinalCostPence()) / 100,
-                6) +
+             fx("P", QStringLiteral("J%1-O%1").arg(R),
+                double(line.revisedBudgetPence() - line.forecastFinalCostPence()) / 100, 6) +
              fx("Q", QStringLiteral("F%1-O%1").arg(R), current - finalCost, 6) +
              fx("R", QStringLiteral("IF(F%1=0,0,Q%1/F%1)").arg(R), detailRatio(current - finalCost, current), 13) +
              cvrT(QStringLiteral("S"), r, detailNotes(line, audit.value(line.id)), 8);
@@ -278,7 +280,7 @@ CvrSheet buildCvrSummarySheet(const CvrXlsxData &data, const CvrDetailBuild &det
     sheet.section(QStringLiteral("CURRENT FINANCIAL POSITION"), 12);
     static const char *const pairs[] = {"A", "C", "E", "G", "I", "K"};
     static const char *const pairEnds[] = {"B", "D", "F", "H", "J", "L"};
-    static const char *const labels[] = {"Agreed contract value", "CVR client income", "Income difference",
+    static const char *const labels[] = {"Agreed contract value", "CVR client income",   "Income difference",
                                          "Pending variations",    "Forecast final cost", "Forecast profit"};
     QString c;
     for (int i = 0; i < 6; ++i) {
@@ -323,7 +325,8 @@ CvrSheet buildCvrSummarySheet(const CvrXlsxData &data, const CvrDetailBuild &det
     const int ragStyle = adjustedPence > 0 ? 23 : adjustedPence == 0 ? 27 : 22;
     sheet.row(cvrT(QStringLiteral("A"), 14, rag, ragStyle) +
                   cvrT(QStringLiteral("D"), 14,
-                       QStringLiteral("Based on risk-adjusted forecast profit after recorded risks and opportunities."), 18),
+                       QStringLiteral("Based on risk-adjusted forecast profit after recorded risks and opportunities."),
+                       18),
               30);
     sheet.merge(QStringLiteral("A14:C14"));
     sheet.merge(QStringLiteral("D14:L14"));
@@ -344,7 +347,8 @@ CvrSheet buildCvrSummarySheet(const CvrXlsxData &data, const CvrDetailBuild &det
         const int r = sheet.nextRow;
         const bool risk = item.type == CvrRiskOpportunityType::risk;
         const double magnitude = double(cvrPence(std::abs(item.value))) / 100;
-        sheet.row(cvrT(QStringLiteral("A"), r, risk ? QStringLiteral("RISK") : QStringLiteral("OPPORTUNITY"), risk ? 22 : 23) +
+        sheet.row(cvrT(QStringLiteral("A"), r, risk ? QStringLiteral("RISK") : QStringLiteral("OPPORTUNITY"),
+                       risk ? 22 : 23) +
                       cvrT(QStringLiteral("B"), r, item.description, 7) +
                       cvrN(QStringLiteral("H"), r, risk ? -magnitude : magnitude, risk ? 24 : 25) +
                       cvrT(QStringLiteral("J"), r, item.notes, 7),

@@ -104,8 +104,8 @@ CvrLabourBuild buildCvrLabourSheet(const CvrXlsxData &data) {
 
     // Table 1: the priced allowance per labour type.
     sheet.section(QStringLiteral("LABOUR PRICING & CVR LINK"), 11);
-    sheet.row(labourHeadings(sheet.nextRow, {"Labour type", "Weeks used", "Operative days", "Weekend days", "Hours / day",
-                                             "Total hours", "Hourly rate", "Cost budget", "Daily cost"}),
+    sheet.row(labourHeadings(sheet.nextRow, {"Labour type", "Weeks used", "Operative days", "Weekend days",
+                                             "Hours / day", "Total hours", "Hourly rate", "Cost budget", "Daily cost"}),
               34);
     const int p1 = sheet.nextRow;
     int daysSum = 0;
@@ -127,14 +127,15 @@ CvrLabourBuild buildCvrLabourSheet(const CvrXlsxData &data) {
         hoursSum += hours;
         budgetSum += budget;
         const QString R = QString::number(r);
-        sheet.row(cvrT(labourA, r, role.name, 7) + cvrN(labourCell("B"), r, weeksUsed, 7) +
-                      cvrN(labourCell("C"), r, days, 7) + cvrN(labourCell("D"), r, weekend, 7) +
-                      cvrN(labourCell("E"), r, costing.hoursPerDay, 8) +
-                      cvrF(labourCell("F"), r, QStringLiteral("C%1*E%1").arg(R), hours, 7) +
-                      cvrN(labourCell("G"), r, costing.hourlyRate, 5) +
-                      cvrF(labourCell("H"), r, QStringLiteral("F%1*G%1").arg(R), budget, 6) +
-                      cvrF(labourCell("I"), r, QStringLiteral("E%1*G%1").arg(R), costing.hoursPerDay * costing.hourlyRate, 6),
-                  29);
+        sheet.row(
+            cvrT(labourA, r, role.name, 7) + cvrN(labourCell("B"), r, weeksUsed, 7) +
+                cvrN(labourCell("C"), r, days, 7) + cvrN(labourCell("D"), r, weekend, 7) +
+                cvrN(labourCell("E"), r, costing.hoursPerDay, 8) +
+                cvrF(labourCell("F"), r, QStringLiteral("C%1*E%1").arg(R), hours, 7) +
+                cvrN(labourCell("G"), r, costing.hourlyRate, 5) +
+                cvrF(labourCell("H"), r, QStringLiteral("F%1*G%1").arg(R), budget, 6) +
+                cvrF(labourCell("I"), r, QStringLiteral("E%1*G%1").arg(R), costing.hoursPerDay * costing.hourlyRate, 6),
+            29);
     }
     const int p2 = sheet.nextRow - 1;
     {
@@ -175,15 +176,16 @@ CvrLabourBuild buildCvrLabourSheet(const CvrXlsxData &data) {
     const int a1 = sheet.nextRow;
     for (const LabourActualEntry *entry : entries) {
         const int r = sheet.nextRow;
-        sheet.row(cvrDate(labourA, r, entry->weekStart) +
-                      cvrT(labourCell("B"), r, cvrLabourWorkbookTradeName(model, entry->tradeName, entry->sourceRoleId), 7) +
-                      cvrT(labourCell("C"), r, entry->operativeName, 7) +
-                      cvrT(labourCell("D"), r, entry->isAgency ? QStringLiteral("Agency") : QStringLiteral("Direct"), 7) +
-                      cvrT(labourCell("E"), r, entry->agencyName, 7) + cvrN(labourCell("F"), r, entry->hours, 8) +
-                      cvrN(labourCell("G"), r, entry->hourlyRate, 5) +
-                      cvrF(labourCell("H"), r, QStringLiteral("F%1*G%1").arg(r), entry->cost(), 6) +
-                      cvrT(labourCell("I"), r, entry->notes, 8),
-                  29);
+        sheet.row(
+            cvrDate(labourA, r, entry->weekStart) +
+                cvrT(labourCell("B"), r, cvrLabourWorkbookTradeName(model, entry->tradeName, entry->sourceRoleId), 7) +
+                cvrT(labourCell("C"), r, entry->operativeName, 7) +
+                cvrT(labourCell("D"), r, entry->isAgency ? QStringLiteral("Agency") : QStringLiteral("Direct"), 7) +
+                cvrT(labourCell("E"), r, entry->agencyName, 7) + cvrN(labourCell("F"), r, entry->hours, 8) +
+                cvrN(labourCell("G"), r, entry->hourlyRate, 5) +
+                cvrF(labourCell("H"), r, QStringLiteral("F%1*G%1").arg(r), entry->cost(), 6) +
+                cvrT(labourCell("I"), r, entry->notes, 8),
+            29);
     }
     const int a2 = sheet.nextRow - 1;
     if (entries.isEmpty()) {
@@ -205,13 +207,14 @@ CvrLabourBuild buildCvrLabourSheet(const CvrXlsxData &data) {
         const QString basis = line.isOverride && line.isAgency ? QStringLiteral("Agency override")
                               : line.isOverride                ? QStringLiteral("Manual override")
                                                                : QStringLiteral("Original prediction");
-        sheet.row(cvrDate(labourA, r, line.weekStart) +
-                      cvrT(labourCell("B"), r, cvrLabourWorkbookTradeName(model, line.tradeName, line.sourceRoleId), 7) +
-                      cvrT(labourCell("C"), r, basis, 7) + cvrT(labourCell("D"), r, line.agencyName, 7) +
-                      cvrN(labourCell("E"), r, line.quantity, 8) + cvrN(labourCell("F"), r, line.hours, 8) +
-                      cvrN(labourCell("G"), r, line.hourlyRate, 5) +
-                      cvrF(labourCell("H"), r, QStringLiteral("F%1*G%1").arg(r), line.cost, 6),
-                  29);
+        sheet.row(
+            cvrDate(labourA, r, line.weekStart) +
+                cvrT(labourCell("B"), r, cvrLabourWorkbookTradeName(model, line.tradeName, line.sourceRoleId), 7) +
+                cvrT(labourCell("C"), r, basis, 7) + cvrT(labourCell("D"), r, line.agencyName, 7) +
+                cvrN(labourCell("E"), r, line.quantity, 8) + cvrN(labourCell("F"), r, line.hours, 8) +
+                cvrN(labourCell("G"), r, line.hourlyRate, 5) +
+                cvrF(labourCell("H"), r, QStringLiteral("F%1*G%1").arg(r), line.cost, 6),
+            29);
     }
     const int f2 = sheet.nextRow - 1;
     if (lines.isEmpty()) {
@@ -236,8 +239,9 @@ CvrLabourBuild buildCvrLabourSheet(const CvrXlsxData &data) {
         forecasts += source.forecast;
         build.rowBySourceKey.insert(source.sourceKey, r);
         sheet.row(cvrT(labourA, r, source.name, 7) +
-                      cvrF(labourCell("C"), r, p2 < p1 ? QStringLiteral("0") : labourSumIf(QStringLiteral("A"), p1, p2, r),
-                           source.budget, 6) +
+                      cvrF(labourCell("C"), r,
+                           p2 < p1 ? QStringLiteral("0") : labourSumIf(QStringLiteral("A"), p1, p2, r), source.budget,
+                           6) +
                       cvrF(labourCell("D"), r, labourSumIf(QStringLiteral("B"), a1, a2, r), source.actual, 6) +
                       cvrF(labourCell("E"), r, labourSumIf(QStringLiteral("B"), f1, f2, r), source.forecast, 6) +
                       cvrF(labourCell("F"), r, QStringLiteral("D%1+E%1").arg(r), source.actual + source.forecast, 6) +

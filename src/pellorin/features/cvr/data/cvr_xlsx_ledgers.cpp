@@ -132,11 +132,12 @@ CvrSheet buildCvrTransfersSheet(const CvrXlsxData &data) {
     auto posting = [&](const QString &type, const Instant &at, const QString &from, const QString &to, double amount,
                        const QString &status, const QString &note) {
         const int r = sheet.nextRow;
-        sheet.row(cvrT(QStringLiteral("A"), r, type, 7) +
-                  cvrDate(QStringLiteral("B"), r, at.isValid() ? std::optional<QDate>(at.calendarDate()) : std::nullopt) +
-                  cvrT(QStringLiteral("C"), r, nameOf(from), 7) + cvrT(QStringLiteral("D"), r, nameOf(to), 7) +
-                  cvrN(QStringLiteral("E"), r, amount, 5) + cvrT(QStringLiteral("F"), r, status, 7) +
-                  cvrT(QStringLiteral("G"), r, note, 7));
+        sheet.row(
+            cvrT(QStringLiteral("A"), r, type, 7) +
+            cvrDate(QStringLiteral("B"), r, at.isValid() ? std::optional<QDate>(at.calendarDate()) : std::nullopt) +
+            cvrT(QStringLiteral("C"), r, nameOf(from), 7) + cvrT(QStringLiteral("D"), r, nameOf(to), 7) +
+            cvrN(QStringLiteral("E"), r, amount, 5) + cvrT(QStringLiteral("F"), r, status, 7) +
+            cvrT(QStringLiteral("G"), r, note, 7));
     };
     for (const CvrTransfer &transfer : record.transfers) {
         posting(QStringLiteral("Cost budget transfer"), transfer.createdAt, transfer.fromLineId, transfer.toLineId,
@@ -184,8 +185,8 @@ CvrSheet buildCvrChecksSheet(const CvrXlsxData &data, const CvrDetailBuild &deta
         allOk = allOk && ok;
         sheet.row(cvrT(QStringLiteral("A"), r, QString::fromUtf8(check.name), 7) +
                   cvrF(QStringLiteral("B"), r,
-                       QStringLiteral("'CVR Detail'!%1%2").arg(QLatin1String(check.column)).arg(detail.totalRow), actual,
-                       6) +
+                       QStringLiteral("'CVR Detail'!%1%2").arg(QLatin1String(check.column)).arg(detail.totalRow),
+                       actual, 6) +
                   cvrN(QStringLiteral("C"), r, check.expected, 9) +
                   cvrF(QStringLiteral("D"), r, QStringLiteral("B%1-C%1").arg(r), difference, 6) +
                   cvrFText(QStringLiteral("E"), r, QStringLiteral("IF(ABS(D%1)<0.01,\"OK\",\"CHECK\")").arg(r),
