@@ -98,7 +98,7 @@ private Q_SLOTS:
         }
 
         // Every XML part parses, and every relationship points at an entry of the package.
-        static const QRegularExpression target(QStringLiteral(R"re(Target="([^"]+)")re"));
+        static const QRegularExpression target(QStringLiteral("Target=\"([^\"]+)\""));
         for (const QString &name : zip.entryNames()) {
             if (name.startsWith("xl/media/")) {
                 continue;

@@ -120,7 +120,11 @@ ProjectLabourModel recalcLabourModel(const QString &statement) {
     extension.insert({QDate(2025, 1, 6), 3, {1, 2, 3, 4, 5}});
     extension.insert({QDate(2025, 1, 27), 2, {1, 2, 3}});
     joiner.commercialExtensionWeeks.insert(statement, extension);
-    model.roles = {joiner, labourer, manager};
+    // Agency joiners count under the Joiner trade with their own price.
+    LabourRolePlan agencyJoiner = recalcRole("aj", "Agency Joiner", statement, 28, 8);
+    agencyJoiner.weeks.insert({QDate(2025, 1, 13), 2, {1, 2, 3, 4, 5}});
+    agencyJoiner.weeks.insert({QDate(2025, 1, 20), 1, {1, 2, 3}});
+    model.roles = {joiner, labourer, manager, agencyJoiner};
     model.actualEntries = {
         recalcEntry(statement, QDate(2024, 12, 23), "Joiner", 40, 22.5),
         recalcEntry(statement, QDate(2024, 12, 30), "Carpentry", 32, 24.25, QStringLiteral("j")),
@@ -158,7 +162,7 @@ CvrXlsxData recalcBusyData() {
     CvrRecord &record = data.record;
     const QString statement = record.financialStatementId;
     record.sections.append(
-        {QStringLiteral("custom-temp"), QStringLiteral("Temporary works"), CvrSection::preliminaries});
+        {QStringLiteral("custom-temp"), QStringLiteral("Prelim*"), CvrSection::preliminaries}); // not a wildcard
     record.sections.append(
         {QStringLiteral("custom-me"), QStringLiteral("M&E \"Packages\""), CvrSection::subcontractors});
     static const CvrSection bases[] = {CvrSection::preliminaries, CvrSection::subcontractors,
@@ -252,9 +256,10 @@ CvrXlsxData recalcBusyData() {
     data.position.pendingMovement = 12500.75;
 
     data.labourModel = recalcLabourModel(statement);
-    syncCvrLabourSources(labourCvrSources(data.labourModel, statement,
-                                          detail::cvrLabourForecastWeeks(data.labourModel, statement), data.today),
-                         record);
+    // The labour lines as the CVR's own sync leaves them.
+    syncCvrLabourSources(
+        labourCvrSources(data.labourModel, statement, labourCvrSyncWeeks(data.labourModel, statement), data.today),
+        record);
     return data;
 }
 
@@ -292,7 +297,7 @@ private Q_SLOTS:
         QCOMPARE(closed.first().bqRef, QStringLiteral("CLOSED PERIOD"));
         QCOMPARE(closed.first().description, QStringLiteral("Approved variations at period close"));
         QCOMPARE(closed.first().date->date(), QDate(2025, 1, 3));
-        QCOMPARE(data.labourModel.roles.size(), 3);
+        QCOMPARE(data.labourModel.roles.size(), 4);
         QCOMPARE(data.labourModel.roles.first().name, QStringLiteral("Joiner"));
     }
 

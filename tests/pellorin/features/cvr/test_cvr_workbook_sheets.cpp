@@ -134,9 +134,9 @@ private Q_SLOTS:
         QCOMPARE(summary.text("A27"), QStringLiteral("Subcontractors"));
         QCOMPARE(summary.text("A28"), QStringLiteral("Fit \"out\""));
         QCOMPARE(summary.cell("D28").formula,
-                 QStringLiteral("SUMIF('CVR Detail'!$A$8:$A$9,\"Fit \"\"out\"\"\",'CVR Detail'!$F$8:$F$9)"));
+                 QStringLiteral("SUMPRODUCT(('CVR Detail'!$A$8:$A$9=\"Fit \"\"out\"\"\")*'CVR Detail'!$F$8:$F$9)"));
         QCOMPARE(summary.cell("H27").formula,
-                 QStringLiteral("SUMIF('CVR Detail'!$A$8:$A$9,\"Subcontractors\",'CVR Detail'!$O$8:$O$9)"));
+                 QStringLiteral("SUMPRODUCT(('CVR Detail'!$A$8:$A$9=\"Subcontractors\")*'CVR Detail'!$O$8:$O$9)"));
         QCOMPARE(summary.text("A29"), QStringLiteral("TOTAL ACTIVE COST HEADINGS"));
         QCOMPARE(summary.cell("D29").formula, QStringLiteral("SUM(D27:D28)"));
         QCOMPARE(summary.number("D29"), 1500.0);
@@ -399,6 +399,7 @@ private Q_SLOTS:
         QCOMPARE(sheet.text("D8"), QStringLiteral("2"));
         QCOMPARE(sheet.number("H8"), 2720.0);
         QCOMPARE(sheet.cell("H8").formula, QStringLiteral("F8*G8"));
+        QCOMPARE(sheet.text("J8"), QStringLiteral("Joiner")); // the live position row it counts under
         // No costing: 8 hours a day at rate 0.
         QCOMPARE(sheet.text("E9"), QStringLiteral("8.0"));
         QCOMPARE(sheet.text("G9"), QStringLiteral("0.0"));
@@ -428,9 +429,9 @@ private Q_SLOTS:
         QCOMPARE(build.rowBySourceKey.value("labour-trade:joiner"), 27);
         QCOMPARE(build.rowBySourceKey.value("labour-trade:labourer"), 28);
         QCOMPARE(build.rowBySourceKey.value("labour-trade:scaffolder"), 29);
-        QCOMPARE(sheet.cell("C27").formula, QStringLiteral("SUMIF(A8:A9,A27,H8:H9)"));
-        QCOMPARE(sheet.cell("D27").formula, QStringLiteral("SUMIF(B16:B18,A27,H16:H18)"));
-        QCOMPARE(sheet.cell("E27").formula, QStringLiteral("SUMIF(B22:B23,A27,H22:H23)"));
+        QCOMPARE(sheet.cell("C27").formula, QStringLiteral("SUMPRODUCT((J8:J9=A27)*H8:H9)"));
+        QCOMPARE(sheet.cell("D27").formula, QStringLiteral("SUMPRODUCT((B16:B18=A27)*H16:H18)"));
+        QCOMPARE(sheet.cell("E27").formula, QStringLiteral("SUMPRODUCT((B22:B23=A27)*H22:H23)"));
         QCOMPARE(sheet.number("C27"), 2720.0);
         QCOMPARE(sheet.number("D27"), 400.1);
         QCOMPARE(sheet.number("E27"), 800.0);

@@ -189,6 +189,16 @@ QString cvrDate(const QString &column, int row, const std::optional<QDate> &date
     return cvrDateCell(column, row, date);
 }
 
+QString cvrExactSum(const QString &matchRange, const QString &criterion, const QString &sumRange) {
+    return QStringLiteral("SUMPRODUCT((%1=%2)*%3)").arg(matchRange, criterion, sumRange);
+}
+
+QString cvrQuoted(const QString &text) {
+    QString quoted = text;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
 QString cvrPenceText(qint64 pence) {
     const bool negative = pence < 0;
     const quint64 magnitude = negative ? quint64(0) - quint64(pence) : quint64(pence);

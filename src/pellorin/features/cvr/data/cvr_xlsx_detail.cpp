@@ -434,14 +434,10 @@ CvrSheet buildCvrSummarySheet(const CvrXlsxData &data, const CvrDetailBuild &det
             continue;
         }
         const int r = sheet.nextRow;
-        QString criterion = section.name;
-        criterion.replace(u'"', QStringLiteral("\"\""));
-        criterion = u'"' + criterion + u'"';
+        const QString criterion = cvrQuoted(section.name);
         auto sumIf = [&](const char *column) {
-            return QStringLiteral("SUMIF('CVR Detail'!$A$%1:$A$%2,%3,'CVR Detail'!$%4$%1:$%4$%2)")
-                .arg(f)
-                .arg(l)
-                .arg(criterion, QLatin1String(column));
+            return cvrExactSum(QStringLiteral("'CVR Detail'!$A$%1:$A$%2").arg(f).arg(l), criterion,
+                               QStringLiteral("'CVR Detail'!$%1$%2:$%1$%3").arg(QLatin1String(column)).arg(f).arg(l));
         };
         const double finalCost = double(finalPence) / 100;
         sheet.row(cvrT(QStringLiteral("A"), r, section.name, 7) + cvrF(QStringLiteral("D"), r, sumIf("F"), income, 6) +

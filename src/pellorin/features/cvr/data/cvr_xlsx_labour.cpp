@@ -6,7 +6,7 @@
 #include "features/labour/domain/labour_cvr_sources.h"
 #include "features/labour/domain/labour_forecast.h"
 
-#include <QSet>
+#include <QHash>
 
 #include <algorithm>
 
@@ -33,66 +33,44 @@ QString labourSumOrZero(const QString &column, int first, int last) {
     return last < first ? QStringLiteral("0") : QStringLiteral("SUM(%1%2:%1%3)").arg(column).arg(first).arg(last);
 }
 
+// The live position's sum of column H over rows `first` to `last` whose trade in `matchColumn` is the
+// trade of row `row`; 0 without such rows.
 QString labourSumIf(const QString &matchColumn, int first, int last, int row) {
     if (last < first) {
         return QStringLiteral("0");
     }
-    return QStringLiteral("SUMIF(%1%2:%1%3,A%4,H%2:H%3)").arg(matchColumn).arg(first).arg(last).arg(row);
+    return cvrExactSum(QStringLiteral("%1%2:%1%3").arg(matchColumn).arg(first).arg(last),
+                       QStringLiteral("A%1").arg(row), QStringLiteral("H%1:H%2").arg(first).arg(last));
 }
+
+// The live position row name each trade counts under: roles, entries and forecast lines whose names
+// normalise alike ("Agency Joiner" and "Joiner") share one labour source, so every table writes that
+// source's name and the position's sums find all of them.
+class LabourSourceNames {
+public:
+    explicit LabourSourceNames(const QList<LabourCvrSource> &sources) {
+        for (const LabourCvrSource &source : sources) {
+            m_names.insert(source.sourceKey, source.name);
+        }
+    }
+    QString of(const QString &trade) const {
+        return m_names.value(QStringLiteral("labour-trade:") + normaliseLabourTrade(trade), trade.trimmed());
+    }
+
+private:
+    QHash<QString, QString> m_names;
+};
 
 // A one-row note in place of an empty table.
 void labourEmptyNote(CvrSheet &sheet, const QString &text, const QString &lastColumn) {
     const int r = sheet.nextRow;
     sheet.row(cvrT(labourA, r, text, 18));
-    sheet.merge(QStringLiteral("A%1:%2%1").arg(r).arg(lastColumn));
+    sheet.merge(QStringLiteral("A%1:%2%1").arg(QString::number(r), lastColumn));
 }
 
 void labourEmptyRow(CvrSheet &sheet) { sheet.row(QString()); }
 
 } // namespace
-
-QString cvrLabourWorkbookTradeName(const ProjectLabourModel &model, const QString &trade,
-                                   const std::optional<QString> &roleId) {
-    if (roleId) {
-        if (const LabourRolePlan *role = model.roleById(*roleId)) {
-            return role->name;
-        }
-    }
-    const QString key = normaliseLabourTrade(trade);
-    for (const LabourRolePlan &role : model.roles) {
-        if (normaliseLabourTrade(role.name) == key) {
-            return role.name;
-        }
-    }
-    return trade.trimmed();
-}
-
-QList<QDate> cvrLabourForecastWeeks(const ProjectLabourModel &model, const QString &statementId) {
-    QList<QDate> weeks;
-    QSet<QString> seen;
-    auto add = [&](const QDate &date) {
-        const QString key = labourWeekKey(date);
-        if (!seen.contains(key)) {
-            seen.insert(key);
-            weeks.append(labourMondayOf(date));
-        }
-    };
-    for (const LabourRolePlan &role : model.roles) {
-        for (const LabourWeekPlan &plan : role.commercialPlan(statementId)) {
-            add(plan.weekStart);
-        }
-        const auto extension = role.commercialExtensionWeeks.constFind(statementId);
-        if (extension != role.commercialExtensionWeeks.cend()) {
-            for (const LabourWeekPlan &plan : *extension) {
-                add(plan.weekStart);
-            }
-        }
-    }
-    for (const LabourForecastOverride &item : model.forecastOverrides) {
-        add(item.weekStart);
-    }
-    return weeks;
-}
 
 CvrLabourBuild buildCvrLabourSheet(const CvrXlsxData &data) {
     const ProjectLabourModel &model = data.labourModel;
@@ -101,12 +79,17 @@ CvrLabourBuild buildCvrLabourSheet(const CvrXlsxData &data) {
                          {}};
     CvrSheet &sheet = build.sheet;
     cvrDetailTitle(sheet, data, QStringLiteral("COMMERCIAL LABOUR MODEL"), 11);
+    // The weeks the CVR's own labour lines are synchronised over, so the sheet's figures are theirs.
+    const QList<QDate> weeks = labourCvrSyncWeeks(model, statement);
+    const QList<LabourCvrSource> sources = labourCvrSources(model, statement, weeks, data.today);
+    const LabourSourceNames sourceNames(sources);
 
     // Table 1: the priced allowance per labour type.
     sheet.section(QStringLiteral("LABOUR PRICING & CVR LINK"), 11);
-    sheet.row(labourHeadings(sheet.nextRow, {"Labour type", "Weeks used", "Operative days", "Weekend days",
-                                             "Hours / day", "Total hours", "Hourly rate", "Cost budget", "Daily cost"}),
-              34);
+    sheet.row(
+        labourHeadings(sheet.nextRow, {"Labour type", "Weeks used", "Operative days", "Weekend days", "Hours / day",
+                                       "Total hours", "Hourly rate", "Cost budget", "Daily cost", "CVR trade"}),
+        34);
     const int p1 = sheet.nextRow;
     int daysSum = 0;
     int weekendSum = 0;
@@ -127,15 +110,16 @@ CvrLabourBuild buildCvrLabourSheet(const CvrXlsxData &data) {
         hoursSum += hours;
         budgetSum += budget;
         const QString R = QString::number(r);
-        sheet.row(
-            cvrT(labourA, r, role.name, 7) + cvrN(labourCell("B"), r, weeksUsed, 7) +
-                cvrN(labourCell("C"), r, days, 7) + cvrN(labourCell("D"), r, weekend, 7) +
-                cvrN(labourCell("E"), r, costing.hoursPerDay, 8) +
-                cvrF(labourCell("F"), r, QStringLiteral("C%1*E%1").arg(R), hours, 7) +
-                cvrN(labourCell("G"), r, costing.hourlyRate, 5) +
-                cvrF(labourCell("H"), r, QStringLiteral("F%1*G%1").arg(R), budget, 6) +
-                cvrF(labourCell("I"), r, QStringLiteral("E%1*G%1").arg(R), costing.hoursPerDay * costing.hourlyRate, 6),
-            29);
+        sheet.row(cvrT(labourA, r, role.name, 7) + cvrN(labourCell("B"), r, weeksUsed, 7) +
+                      cvrN(labourCell("C"), r, days, 7) + cvrN(labourCell("D"), r, weekend, 7) +
+                      cvrN(labourCell("E"), r, costing.hoursPerDay, 8) +
+                      cvrF(labourCell("F"), r, QStringLiteral("C%1*E%1").arg(R), hours, 7) +
+                      cvrN(labourCell("G"), r, costing.hourlyRate, 5) +
+                      cvrF(labourCell("H"), r, QStringLiteral("F%1*G%1").arg(R), budget, 6) +
+                      cvrF(labourCell("I"), r, QStringLiteral("E%1*G%1").arg(R),
+                           costing.hoursPerDay * costing.hourlyRate, 6) +
+                      cvrT(labourCell("J"), r, sourceNames.of(role.name), 7),
+                  29);
     }
     const int p2 = sheet.nextRow - 1;
     {
@@ -174,11 +158,15 @@ CvrLabourBuild buildCvrLabourSheet(const CvrXlsxData &data) {
         return a->weekStart < b->weekStart;
     });
     const int a1 = sheet.nextRow;
+    // An entry booked to a role counts under the role's name, whatever its own trade text.
+    const auto entryTrade = [&model](const LabourActualEntry &entry) {
+        const LabourRolePlan *role = entry.sourceRoleId ? model.roleById(*entry.sourceRoleId) : nullptr;
+        return role ? role->name : entry.tradeName;
+    };
     for (const LabourActualEntry *entry : entries) {
         const int r = sheet.nextRow;
         sheet.row(
-            cvrDate(labourA, r, entry->weekStart) +
-                cvrT(labourCell("B"), r, cvrLabourWorkbookTradeName(model, entry->tradeName, entry->sourceRoleId), 7) +
+            cvrDate(labourA, r, entry->weekStart) + cvrT(labourCell("B"), r, sourceNames.of(entryTrade(*entry)), 7) +
                 cvrT(labourCell("C"), r, entry->operativeName, 7) +
                 cvrT(labourCell("D"), r, entry->isAgency ? QStringLiteral("Agency") : QStringLiteral("Direct"), 7) +
                 cvrT(labourCell("E"), r, entry->agencyName, 7) + cvrN(labourCell("F"), r, entry->hours, 8) +
@@ -195,7 +183,6 @@ CvrLabourBuild buildCvrLabourSheet(const CvrXlsxData &data) {
     labourEmptyRow(sheet);
 
     // Table 3: the forecast still to come.
-    const QList<QDate> weeks = cvrLabourForecastWeeks(model, statement);
     sheet.section(QStringLiteral("FUTURE LABOUR FORECAST"), 11);
     sheet.row(labourHeadings(sheet.nextRow, {"Week commencing", "Trade", "Forecast basis", "Agency", "Operatives",
                                              "Total hours", "Hourly rate", "Forecast cost"}),
@@ -207,14 +194,12 @@ CvrLabourBuild buildCvrLabourSheet(const CvrXlsxData &data) {
         const QString basis = line.isOverride && line.isAgency ? QStringLiteral("Agency override")
                               : line.isOverride                ? QStringLiteral("Manual override")
                                                                : QStringLiteral("Original prediction");
-        sheet.row(
-            cvrDate(labourA, r, line.weekStart) +
-                cvrT(labourCell("B"), r, cvrLabourWorkbookTradeName(model, line.tradeName, line.sourceRoleId), 7) +
-                cvrT(labourCell("C"), r, basis, 7) + cvrT(labourCell("D"), r, line.agencyName, 7) +
-                cvrN(labourCell("E"), r, line.quantity, 8) + cvrN(labourCell("F"), r, line.hours, 8) +
-                cvrN(labourCell("G"), r, line.hourlyRate, 5) +
-                cvrF(labourCell("H"), r, QStringLiteral("F%1*G%1").arg(r), line.cost, 6),
-            29);
+        sheet.row(cvrDate(labourA, r, line.weekStart) + cvrT(labourCell("B"), r, sourceNames.of(line.tradeName), 7) +
+                      cvrT(labourCell("C"), r, basis, 7) + cvrT(labourCell("D"), r, line.agencyName, 7) +
+                      cvrN(labourCell("E"), r, line.quantity, 8) + cvrN(labourCell("F"), r, line.hours, 8) +
+                      cvrN(labourCell("G"), r, line.hourlyRate, 5) +
+                      cvrF(labourCell("H"), r, QStringLiteral("F%1*G%1").arg(r), line.cost, 6),
+                  29);
     }
     const int f2 = sheet.nextRow - 1;
     if (lines.isEmpty()) {
@@ -227,7 +212,6 @@ CvrLabourBuild buildCvrLabourSheet(const CvrXlsxData &data) {
     sheet.row(labourHeadings(sheet.nextRow, {"Trade", "", "Original budget", "Costs to date", "Future forecast",
                                              "Forecast final cost", "Variance to budget"}),
               34);
-    const QList<LabourCvrSource> sources = labourCvrSources(model, statement, weeks, data.today);
     const int s1 = sheet.nextRow;
     double budgets = 0;
     double actuals = 0;
@@ -239,9 +223,7 @@ CvrLabourBuild buildCvrLabourSheet(const CvrXlsxData &data) {
         forecasts += source.forecast;
         build.rowBySourceKey.insert(source.sourceKey, r);
         sheet.row(cvrT(labourA, r, source.name, 7) +
-                      cvrF(labourCell("C"), r,
-                           p2 < p1 ? QStringLiteral("0") : labourSumIf(QStringLiteral("A"), p1, p2, r), source.budget,
-                           6) +
+                      cvrF(labourCell("C"), r, labourSumIf(QStringLiteral("J"), p1, p2, r), source.budget, 6) +
                       cvrF(labourCell("D"), r, labourSumIf(QStringLiteral("B"), a1, a2, r), source.actual, 6) +
                       cvrF(labourCell("E"), r, labourSumIf(QStringLiteral("B"), f1, f2, r), source.forecast, 6) +
                       cvrF(labourCell("F"), r, QStringLiteral("D%1+E%1").arg(r), source.actual + source.forecast, 6) +

@@ -82,11 +82,13 @@ CvrSheet buildCvrChecksSheet(const CvrXlsxData &data, const CvrDetailBuild &deta
 
 // The audit note of a line: every transfer and contra-charge that touches it.
 QString cvrLineTransferAuditNote(const CvrRecord &record, const CvrCostLine &line);
-// The labour type a trade is shown under, so that the sheet's SUMIF links find it.
-QString cvrLabourWorkbookTradeName(const ProjectLabourModel &model, const QString &trade,
-                                   const std::optional<QString> &roleId);
-// The weeks the workbook's labour forecast runs over.
-QList<QDate> cvrLabourForecastWeeks(const ProjectLabourModel &model, const QString &statementId);
+// The sum of `sumRange` over the rows whose `matchRange` cell equals `criterion` (a cell or a quoted
+// text) as text comparison does, ignoring case only: unlike SUMIF, a "*", "?" or "~" or a leading
+// "<", ">" or "=" in a trade or section name is taken as it stands. (An EXACT inside SUMPRODUCT would
+// also keep case apart, but spreadsheet programs other than Excel do not evaluate it over a range.)
+QString cvrExactSum(const QString &matchRange, const QString &criterion, const QString &sumRange);
+// A text as a formula's quoted string ("" for each ").
+QString cvrQuoted(const QString &text);
 
 QString cvrXlsxStylesXml();
 // The logo drawing: fitted into 230 x 44 pixels at the top right of the summary.
