@@ -370,12 +370,21 @@ QString XlsxPartWriter::packageRelationshipsXml() {
                      QStringLiteral("docProps/app.xml")));
 }
 
-QString XlsxPartWriter::appPropertiesXml() {
+QString XlsxPartWriter::appPropertiesXml(const QStringList &titlesOfParts) {
+    QString titles;
+    if (!titlesOfParts.isEmpty()) {
+        titles = QStringLiteral(R"(<TitlesOfParts><vt:vector size="%1" baseType="lpstr">)").arg(titlesOfParts.size());
+        for (const QString &title : titlesOfParts) {
+            titles += QStringLiteral("<vt:lpstr>") + xml(title) + QStringLiteral("</vt:lpstr>");
+        }
+        titles += QStringLiteral("</vt:vector></TitlesOfParts>");
+    }
     return declaration +
            QStringLiteral(
                R"(<Properties xmlns="http://schemas.openxmlformats.org/officeDocument/2006/extended-properties" )"
                R"(xmlns:vt="http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes">)"
-               "<Application>Pellorin</Application><AppVersion>1.0</AppVersion></Properties>");
+               "<Application>Pellorin</Application><AppVersion>1.0</AppVersion>") +
+           titles + QStringLiteral("</Properties>");
 }
 
 QString XlsxPartWriter::corePropertiesXml(const QString &title, const QDateTime &at) {
@@ -466,7 +475,7 @@ QByteArray XlsxPartWriter::package(const XlsxWorkbookContent &content) {
                                                                 hasLogo ? content.logo->subtype : QString(), sheetCount)
                                                     .toUtf8()},
         {QStringLiteral("_rels/.rels"), packageRelationshipsXml().toUtf8()},
-        {QStringLiteral("docProps/app.xml"), appPropertiesXml().toUtf8()},
+        {QStringLiteral("docProps/app.xml"), appPropertiesXml(content.titlesOfParts).toUtf8()},
         {QStringLiteral("docProps/core.xml"), corePropertiesXml(content.title, content.createdAt).toUtf8()},
         {QStringLiteral("xl/workbook.xml"), workbookXml(names, content.bookViewsXml, content.calcPrXml).toUtf8()},
         {QStringLiteral("xl/_rels/workbook.xml.rels"), workbookRelationshipsXml(sheetCount).toUtf8()},

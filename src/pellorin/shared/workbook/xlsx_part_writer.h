@@ -72,6 +72,8 @@ struct XlsxWorkbookContent {
         R"(<bookViews><workbookView xWindow="0" yWindow="0" windowWidth="24000" windowHeight="14000"/></bookViews>)");
     QString calcPrXml = QStringLiteral(R"(<calcPr calcId="191029" fullCalcOnLoad="1" forceFullCalc="1"/>)");
     QDateTime createdAt = QDateTime::currentDateTimeUtc();
+    // Sheet names listed as the titles of parts in docProps/app.xml; none are listed when empty.
+    QStringList titlesOfParts;
 };
 
 // The hand-written parts of the app's XLSX workbooks (Office Open XML, transitional namespaces):
@@ -119,7 +121,7 @@ public:
     static QString drawingRelationshipsXml(const QString &imageExtension);
 
     static QString packageRelationshipsXml();
-    static QString appPropertiesXml();
+    static QString appPropertiesXml(const QStringList &titlesOfParts = {});
     static QString corePropertiesXml(const QString &title, const QDateTime &at = QDateTime::currentDateTimeUtc());
     static QString contentTypesXml(bool hasLogo, const QString &imageExtension, const QString &imageSubtype,
                                    int sheetCount = 1);

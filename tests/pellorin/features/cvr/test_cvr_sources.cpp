@@ -3,7 +3,6 @@
 // trades and orders, and the programme's trades and progress.
 
 #include "features/cvr/domain/cvr_sources.h"
-#include "features/cvr/domain/labour_cvr_source.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -264,26 +263,6 @@ private Q_SLOTS:
         const auto progress = programmeTradeProgressFromState(stateText(tasks));
         QCOMPARE(progress.keys(), QStringList{"roofing"});
         QCOMPARE(progress.value("roofing"), expected);
-    }
-
-    void labourTradeKeys_data() {
-        QTest::addColumn<QString>("trade");
-        QTest::addColumn<QString>("key");
-        QTest::newRow("agency word dropped") << " Agency Labourers "
-                                             << "labourers";
-        QTest::newRow("inside a word stays") << "Agencyworks"
-                                             << "agencyworks";
-        QTest::newRow("site manager") << "Site Manager"
-                                      << "site-management";
-        QTest::newRow("site managers") << "site  managers!"
-                                       << "site-management";
-        QTest::newRow("runs as one dash") << "Ground & Drain--works"
-                                          << "ground-drain-works";
-    }
-    void labourTradeKeys() {
-        QFETCH(QString, trade);
-        QFETCH(QString, key);
-        QCOMPARE(normaliseLabourTrade(trade), key);
     }
 };
 

@@ -2,7 +2,6 @@
 
 #include "core/values/row_reader.h"
 #include "features/cvr/domain/cvr_money.h"
-#include "features/cvr/domain/labour_cvr_source.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -166,24 +165,6 @@ std::optional<QDate> srcTaskDate(const QJsonValue &value) {
 }
 
 } // namespace
-
-QString normaliseLabourTrade(const QString &trade) {
-    static const QRegularExpression agency(QStringLiteral("\\bagency\\b"));
-    static const QRegularExpression gaps(QStringLiteral("[^a-z0-9]+"));
-    QString key = trade.trimmed().toLower();
-    key.replace(agency, QStringLiteral(" "));
-    key.replace(gaps, QStringLiteral("-"));
-    while (key.startsWith(u'-')) {
-        key.remove(0, 1);
-    }
-    while (key.endsWith(u'-')) {
-        key.chop(1);
-    }
-    if (key == QLatin1String("site-manager") || key == QLatin1String("site-managers")) {
-        return QStringLiteral("site-management");
-    }
-    return key;
-}
 
 QList<CvrProvisionalSource> provisionalSourcesFromCommercial(const QJsonObject &document, const QString &statementId) {
     QList<CvrProvisionalSource> out;

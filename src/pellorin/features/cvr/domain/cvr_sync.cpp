@@ -310,7 +310,7 @@ void syncCvrLabourSources(const QList<LabourCvrSource> &sources, CvrRecord &reco
         line.sourceKey = source->sourceKey;
         line.description = source->name;
         line.originalBudget = source->budget;
-        line.actualCost = source->actualCost;
+        line.actualCost = source->actual;
         line.forecastToComplete = source->forecast;
         line.accruedCost = 0;
         line.accrualManualOverride = true;
@@ -322,7 +322,7 @@ void syncCvrLabourSources(const QList<LabourCvrSource> &sources, CvrRecord &reco
             const LabourCvrSource &source = offered.order[i];
             CvrCostLine line = syncNewSourceLine(CvrSection::labour, source.name, source.sourceKey);
             line.originalBudget = source.budget;
-            line.actualCost = source.actualCost;
+            line.actualCost = source.actual;
             line.forecastToComplete = source.forecast;
             line.accrualManualOverride = true;
             line.forecastManualOverride = true;

@@ -2,7 +2,7 @@
 
 #include "features/cvr/domain/cvr_record.h"
 #include "features/cvr/domain/cvr_sources.h"
-#include "features/cvr/domain/labour_cvr_source.h"
+#include "features/labour/domain/labour_cvr_sources.h"
 
 #include <QMap>
 #include <QStringList>

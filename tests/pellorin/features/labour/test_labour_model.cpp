@@ -1,0 +1,262 @@
+// The labour model document: tolerant reading of weeks, entries and costings, the shapes that make a
+// read fail, what writing and reading again keeps and normalises, week keys, trade keys and ids.
+
+#include "features/labour/domain/project_labour_model.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include "test_registry.h"
+
+using namespace pellorin;
+
+namespace {
+
+QJsonObject labourJson(const char *text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
+
+class TestLabourModel : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void weekObjects_data() {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QDate>("monday");
+        QTest::addColumn<int>("quantity");
+        QTest::addColumn<QList<int>>("days");
+        const QDate monday(2024, 3, 4);
+        QTest::newRow("midweek date filed under its Monday")
+            << R"({"week_start":"2024-03-06","quantity":2})" << monday << 2 << QList<int>{1, 2, 3, 4, 5};
+        QTest::newRow("Sunday belongs to the week before")
+            << R"({"week_start":"2024-03-10T18:00:00","quantity":1})" << monday << 1 << QList<int>{1, 2, 3, 4, 5};
+        QTest::newRow("working days cleaned")
+            << R"({"week_start":"2024-03-04","working_days":[0,8,"3","x",3]})" << monday << 0 << QList<int>{3};
+        QTest::newRow("days sorted, weekend kept")
+            << R"({"week_start":"2024-03-04","working_days":[7,6,1]})" << monday << 0 << QList<int>{1, 6, 7};
+        QTest::newRow("empty day list is no days")
+            << R"({"week_start":"2024-03-04","working_days":[]})" << monday << 0 << QList<int>{};
+        QTest::newRow("quantity capped") << R"({"week_start":"2024-03-04","quantity":1500})" << monday << 999
+                                         << QList<int>{1, 2, 3, 4, 5};
+        QTest::newRow("negative quantity")
+            << R"({"week_start":"2024-03-04","quantity":-3})" << monday << 0 << QList<int>{1, 2, 3, 4, 5};
+        QTest::newRow("real quantity cut")
+            << R"({"week_start":"2024-03-04","quantity":2.7})" << monday << 2 << QList<int>{1, 2, 3, 4, 5};
+        QTest::newRow("text quantity must be whole")
+            << R"({"week_start":"2024-03-04","quantity":"2.7"})" << monday << 0 << QList<int>{1, 2, 3, 4, 5};
+        QTest::newRow("text quantity") << R"({"week_start":"2024-03-04","quantity":" 4 "})" << monday << 4
+                                       << QList<int>{1, 2, 3, 4, 5};
+    }
+    void weekObjects() {
+        QFETCH(QString, json);
+        QFETCH(QDate, monday);
+        QFETCH(int, quantity);
+        QFETCH(QList<int>, days);
+        const LabourWeekPlan plan = LabourWeekPlan::fromJson(labourJson(json.toUtf8().constData()));
+        QCOMPARE(plan.weekStart, monday);
+        QCOMPARE(plan.quantity, quantity);
+        QCOMPARE(plan.workingDays, days);
+    }
+
+    void weekWithoutDateFallsInTheCurrentWeek() {
+        const LabourWeekPlan plan = LabourWeekPlan::fromJson(labourJson(R"({"quantity":1,"week_start":"soon"})"));
+        QCOMPARE(plan.weekStart, labourMondayOf(QDate::currentDate()));
+        QCOMPARE(plan.weekStart.dayOfWeek(), 1);
+    }
+
+    void entriesAndCostings() {
+        const LabourActualEntry entry = LabourActualEntry::fromJson(labourJson(
+            R"({"hours":5000,"hourly_rate":-1,"is_agency":"true","trade_name":"  ",)"
+            R"("operative_name":" Sam ","source_role_id":"  ","agency_name":" Hire Co ","week_start":"2024-03-07"})"));
+        QCOMPARE(entry.hours, 1000.0);
+        QCOMPARE(entry.hourlyRate, 0.0);
+        QVERIFY(!entry.isAgency);
+        QCOMPARE(entry.tradeName, QStringLiteral("Labour"));
+        QCOMPARE(entry.operativeName, QStringLiteral("Sam"));
+        QVERIFY(!entry.sourceRoleId);
+        QCOMPARE(entry.agencyName, QStringLiteral("Hire Co"));
+        QCOMPARE(entry.statementId, QString());
+        QCOMPARE(entry.weekStart, QDate(2024, 3, 4));
+        QVERIFY(entry.id.startsWith(QStringLiteral("labour-entry-")));
+
+        const LabourActualEntry textual =
+            LabourActualEntry::fromJson(labourJson(R"({"hours":"12.5","hourly_rate":"1e5","is_agency":true})"));
+        QCOMPARE(textual.hours, 12.5);
+        QCOMPARE(textual.hourlyRate, 10000.0);
+        QVERIFY(textual.isAgency);
+
+        const LabourForecastOverride item = LabourForecastOverride::fromJson(
+            labourJson(R"({"quantity":"3","hours_per_person":"NaN","hourly_rate":"x","notes":" n "})"));
+        QCOMPARE(item.quantity, 3);
+        QCOMPARE(item.hoursPerPerson, 1000.0); // not a number counts as above the limit
+        QCOMPARE(item.hourlyRate, 0.0);
+        QCOMPARE(item.notes, QStringLiteral("n"));
+
+        QCOMPARE(LabourRoleCosting::fromJson(labourJson(R"({"hourly_rate":21.5})")).hoursPerDay, 8.0);
+        QCOMPARE(LabourRoleCosting::fromJson(labourJson(R"({"hours_per_day":0})")).hoursPerDay, 0.0);
+        QCOMPARE(LabourRoleCosting::fromJson(labourJson(R"({"hourly_rate":-4})")).hourlyRate, -4.0);
+    }
+
+    void malformedShapesFail_data() {
+        QTest::addColumn<QString>("json");
+        QTest::newRow("roles a map") << R"({"roles":{}})";
+        QTest::newRow("planning weeks a text") << R"({"planning_weeks":"2024-03-04"})";
+        QTest::newRow("entries a number") << R"({"actual_entries":3})";
+        QTest::newRow("archived entries a map") << R"({"archived_actual_entries":{}})";
+        QTest::newRow("overrides a text") << R"({"forecast_overrides":"x"})";
+        QTest::newRow("excluded keys a map") << R"({"excluded_team_sheet_source_keys":{}})";
+        QTest::newRow("baseline ends a list") << R"({"commercial_baseline_ends":[]})";
+        QTest::newRow("baseline end a number") << R"({"commercial_baseline_ends":{"main":3}})";
+        QTest::newRow("review a null value") << R"({"extension_reviews":{"a":null}})";
+        QTest::newRow("role weeks a map") << R"({"roles":[{"name":"Joiner","weeks":{}}]})";
+        QTest::newRow("extension weeks a list") << R"({"roles":[{"name":"Joiner","commercial_extension_weeks":[]}]})";
+        QTest::newRow("extension entry a map")
+            << R"({"roles":[{"name":"Joiner","commercial_extension_weeks":{"main":{}}}]})";
+    }
+    void malformedShapesFail() {
+        QFETCH(QString, json);
+        QVERIFY_THROWS_EXCEPTION(LabourModelFormatError,
+                                 ProjectLabourModel::fromJson(labourJson(json.toUtf8().constData())));
+    }
+
+    void irregularItemsAreAbsorbed() {
+        const ProjectLabourModel model = ProjectLabourModel::fromJson(labourJson(
+            R"({"project_id":"p1","roles":[3,{"id":"r1","name":" ","weeks":null,)"
+            R"("commercial_weeks":{"main":{"week_start":"2024-03-04"},"loi":[{"week_start":"2024-03-04","quantity":2}]},)"
+            R"("costings":{"main":[1],"loi":{"hourly_rate":"20"}}}],)"
+            R"("planning_weeks":["2024-03-06","2024-03-04","not a date",null],)"
+            R"("actual_entries":[1,{"hours":2}],"excluded_team_sheet_source_keys":["b","a","b",""],)"
+            R"("commercial_baseline_ends":null,"updated_at":"yesterday"})"));
+        QCOMPARE(model.projectId, QStringLiteral("p1"));
+        QCOMPARE(model.roles.size(), 1);
+        const LabourRolePlan &role = model.roles.first();
+        QCOMPARE(role.name, QStringLiteral("Labour type"));
+        QCOMPARE(role.commercialWeeks.keys(), QStringList{"loi"});
+        QCOMPARE(role.costings.keys(), QStringList{"loi"});
+        QCOMPARE(role.costings.value("loi").hourlyRate, 20.0);
+        QCOMPARE(model.planningWeeks, QList<QDate>{QDate(2024, 3, 4)});
+        QCOMPARE(model.actualEntries.size(), 1);
+        QCOMPARE(model.excludedTeamSheetSourceKeys, (QSet<QString>{"a", "b"}));
+        QVERIFY(!model.updatedAt);
+        QVERIFY(!model.commercialAllowanceStatementId);
+    }
+
+    void noRolesReadAsTheBlankRoles_data() {
+        QTest::addColumn<QString>("json");
+        QTest::newRow("no key") << R"({})";
+        QTest::newRow("empty list") << R"({"roles":[]})";
+        QTest::newRow("only non-objects") << R"({"roles":[1,"x",null]})";
+    }
+    void noRolesReadAsTheBlankRoles() {
+        QFETCH(QString, json);
+        const ProjectLabourModel model = ProjectLabourModel::fromJson(labourJson(json.toUtf8().constData()));
+        QStringList names;
+        for (const LabourRolePlan &role : model.roles) {
+            names.append(role.id + u'=' + role.name);
+        }
+        QCOMPARE(names, (QStringList{"site-manager=Site Manager", "joiner=Joiner", "labourer=Labourer"}));
+    }
+
+    void writingAndReadingBack() {
+        ProjectLabourModel model = ProjectLabourModel::blank(QStringLiteral("p9"));
+        LabourRolePlan &joiner = model.roles[1];
+        joiner.weeks.insert({QDate(2024, 3, 11), 0, {1, 2, 3, 4, 5}});
+        joiner.weeks.insert({QDate(2024, 3, 4), 2, {1, 2, 3}});
+        LabourWeekMap commercial;
+        commercial.insert({QDate(2024, 3, 11), 0, {1, 2}});
+        joiner.commercialWeeks.insert(QStringLiteral("main"), commercial);
+        joiner.commercialExtensionWeeks.insert(QStringLiteral("main"), commercial);
+        joiner.costings.insert(QStringLiteral("main"), {25.5, 7.5, 120});
+        model.planningWeeks = {QDate(2024, 3, 4)};
+        model.excludedTeamSheetSourceKeys = {"z", "a"};
+        model.commercialAllowanceStatementId = QString();
+        model.updatedAt = Instant::parse(QStringLiteral("2024-03-05T10:20:30.123456+01:00"));
+
+        const QJsonObject json = model.toJson();
+        QCOMPARE(json.value("updated_at").toString(), QStringLiteral("2024-03-05T09:20:30.123456Z"));
+        QCOMPARE(json.value("excluded_team_sheet_source_keys").toArray(), (QJsonArray{"a", "z"}));
+        QCOMPARE(json.value("commercial_allowance_statement_id").toString("absent"), QString());
+        const QJsonObject joinerJson = json.value("roles").toArray().at(1).toObject();
+        QCOMPARE(joinerJson.value("weeks").toArray().size(), 1); // the week of 0 operatives is dropped
+        QCOMPARE(joinerJson.value("commercial_weeks").toObject().value("main").toArray().size(), 1);
+        QCOMPARE(joinerJson.value("commercial_extension_weeks").toObject().value("main").toArray().size(), 1);
+
+        const ProjectLabourModel back = ProjectLabourModel::fromJson(json);
+        QCOMPARE(back.toJson(), json);
+        QCOMPARE(back.roles.at(1).weeks.size(), 1);
+        QCOMPARE(back.roles.at(1).costings.value("main"), (LabourRoleCosting{25.5, 7.5, 120}));
+        QCOMPARE(back.commercialAllowanceStatementId, std::optional<QString>(QString()));
+
+        ProjectLabourModel unstamped = back;
+        unstamped.updatedAt.reset();
+        unstamped.commercialAllowanceStatementId.reset();
+        const QJsonObject fresh = unstamped.toJson(Instant::fromUtcMicroseconds(1700000000000000));
+        QCOMPARE(fresh.value("updated_at").toString(), QStringLiteral("2023-11-14T22:13:20.000Z"));
+        QVERIFY(!fresh.contains("commercial_allowance_statement_id"));
+    }
+
+    void laterWeekOfTheSameMondayKeepsItsPlace() {
+        const LabourRolePlan role = LabourRolePlan::fromJson(
+            labourJson(R"({"id":"r","name":"Joiner","weeks":[{"week_start":"2024-03-11","quantity":1},)"
+                       R"({"week_start":"2024-03-04","quantity":1},{"week_start":"2024-03-13","quantity":4}]})"));
+        QCOMPARE(role.weeks.size(), 2);
+        QCOMPARE(role.weeks.plans().first().weekStart, QDate(2024, 3, 11));
+        QCOMPARE(role.weeks.plans().first().quantity, 4);
+    }
+
+    void weekKeys_data() {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("Monday") << QDate(2024, 3, 4) << "2024-03-04";
+        QTest::newRow("Sunday") << QDate(2024, 3, 10) << "2024-03-04";
+        QTest::newRow("across a year") << QDate(2025, 1, 1) << "2024-12-30";
+        QTest::newRow("over the clocks going forward") << QDate(2024, 3, 31) << "2024-03-25";
+        QTest::newRow("over the clocks going back") << QDate(2024, 10, 30) << "2024-10-28";
+    }
+    void weekKeys() {
+        QFETCH(QDate, date);
+        QFETCH(QString, key);
+        QCOMPARE(labourWeekKey(date), key);
+    }
+
+    void tradeKeys_data() {
+        QTest::addColumn<QString>("trade");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("agency word dropped") << "Agency Joiner"
+                                             << "joiner";
+        QTest::newRow("blanks around") << "  joiner "
+                                       << "joiner";
+        QTest::newRow("agency inside a word stays") << "Agencyworks"
+                                                    << "agencyworks";
+        QTest::newRow("underscore is a word character") << "agency_labour"
+                                                        << "agency-labour";
+        QTest::newRow("site managers") << "Site Managers"
+                                       << "site-management";
+        QTest::newRow("site manager") << "site  manager!"
+                                      << "site-management";
+        QTest::newRow("site management") << "Site Management"
+                                         << "site-management";
+        QTest::newRow("brackets and digits") << "Ground Worker (2nd fix)"
+                                             << "ground-worker-2nd-fix";
+        QTest::newRow("only symbols") << " & "
+                                      << "";
+    }
+    void tradeKeys() {
+        QFETCH(QString, trade);
+        QFETCH(QString, key);
+        QCOMPARE(normaliseLabourTrade(trade), key);
+    }
+
+    void idsNeverRepeat() {
+        QSet<QString> ids;
+        for (int i = 0; i < 200; ++i) {
+            ids.insert(newLabourRoleId());
+            ids.insert(newLabourEntryId());
+        }
+        QCOMPARE(ids.size(), 400);
+        QVERIFY(newLabourRoleId().startsWith(QStringLiteral("labour-")));
+    }
+};
+
+} // namespace
+
+PELLORIN_TEST_GUILESS_MAIN(TestLabourModel)
+#include "test_labour_model.moc"
