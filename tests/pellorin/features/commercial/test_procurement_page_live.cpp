@@ -124,6 +124,11 @@ private Q_SLOTS:
         QVERIFY(!commercial.first.isEmpty() && !plain.first.isEmpty());
         commercialId = commercial.second;
         plainId = plain.second;
+        // Commercial documents open to members allowed commercial figures, not to a project flag alone.
+        QCOMPARE(b.send("PATCH", "/rest/v1/workspace_members?id=eq." + b.memberRowOf(commercialId),
+                        QJsonObject{{"can_view_commercial", true}}, b.serviceKey)
+                     .status,
+                 200);
     }
 
     void anOrderPlacedOnANewLineIsItsBaseCostOnceSaved() {
