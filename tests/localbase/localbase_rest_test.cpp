@@ -512,6 +512,7 @@ private Q_SLOTS:
             "is_platform_admin()",
             "is_project_creator_with_access(p_project_id uuid, p_created_by uuid)",
             "merge_commercial_statement_variations(p_project_id uuid, p_read_revision text, p_variations jsonb)",
+            "merge_tender_workflow_exceptions(p_tender_id uuid, p_set jsonb, p_remove text[])",
             "promote_tender_planning_workspace(p_tender_id uuid)",
             "read_user_notification(p_id uuid)",
             "record_subscriber_usage_day(p_workspace_id uuid, p_device_group text)",

@@ -1,13 +1,17 @@
 #include "app/app_pages.h"
 
 #include "features/auth/presentation/auth_pages.h"
+#include "features/notifications/presentation/app_notifications.h"
 #include "features/permissions/presentation/permissions_pages.h"
+#include "features/preconstruction/presentation/preconstruction_pages.h"
 #include "features/programme/presentation/programme_pages.h"
 #include "features/projects/presentation/projects_pages.h"
 #include "features/projects/presentation/company_checklist_templates.h"
 #include "features/records/presentation/project_actions_page.h"
 #include "features/records/presentation/records_pages.h"
 #include "features/settings/presentation/settings_pages.h"
+#include "features/site/presentation/site_account.h"
+#include "features/site/presentation/site_pages.h"
 
 namespace pellorin {
 
@@ -56,12 +60,24 @@ void registerAppPages() {
                                      templates->setEntries(checklistItems(entries));
                                  }
                              }});
+    MobileDashboardHeader::setPorts(MobileDashboardHeader::Ports{
+        [](std::function<void(QDate)> openTeamPlan) -> QWidget * {
+            return new AppNotificationsButton([openTeamPlan](std::optional<QDate> weekStart) -> QCoro::Task<> {
+                if (weekStart) {
+                    openTeamPlan(*weekStart);
+                }
+                co_return;
+            });
+        },
+        {}});
     registerAuthPages();
     registerPermissionsPages();
+    registerPreconstructionPages();
     registerProgrammePages();
     registerProjectsPages();
     registerRecordsPages();
     registerSettingsPages();
+    registerSitePages();
 }
 
 } // namespace pellorin

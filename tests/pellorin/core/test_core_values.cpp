@@ -45,6 +45,8 @@ private Q_SLOTS:
     void numbers_data();
     void numbers();
     void columnSetReadsByName();
+    void columnSetAgreesWithLookupByName_data();
+    void columnSetAgreesWithLookupByName();
 };
 
 void TestCoreValues::initTestCase() {
@@ -509,6 +511,46 @@ void TestCoreValues::columnSetReadsByName() {
     // An empty row reads every column as missing.
     for (const QJsonValue &value : columns.read(QJsonObject())) {
         QVERIFY(value.isUndefined());
+    }
+}
+
+void TestCoreValues::columnSetAgreesWithLookupByName_data() {
+    // Rows read in turn through one set, so each row meets the positions the rows before it left.
+    QTest::addColumn<QStringList>("rowTexts");
+    QTest::newRow("one layout") << QStringList{R"({"amount":1,"id":"a","status":"won"})",
+                                               R"({"amount":2,"id":"b","status":"lost"})"};
+    QTest::newRow("members move between rows")
+        << QStringList{R"({"id":"a","status":"won"})", R"({"a":0,"b":0,"c":0,"id":"b","status":"lost"})",
+                       R"({"status":"open"})", R"({"id":"c"})"};
+    QTest::newRow("a near name where the column stood")
+        << QStringList{R"({"id":1,"x":0})", R"({"i":5,"id":2})", R"({"idx":7})", R"({"ID":8,"Id":9})"};
+    QTest::newRow("fewer members than the last row")
+        << QStringList{R"({"a":0,"b":0,"c":0,"d":0,"status":"won"})", R"({"status":"lost"})", R"({})"};
+    QTest::newRow("duplicate keys keep the last") << QStringList{R"({"id":1,"id":2,"status":"a","status":null})"};
+    QTest::newRow("escaped and non-ASCII keys")
+        << QStringList{R"({"st\u0061tus":"won","\u00e9":1,"a\"b":2})", R"({"statüs":"x","status":"y","ü":3})",
+                       R"({"a\"b":4,"id\u0000":5,"id":6})"};
+    QTest::newRow("every kind of value") << QStringList{
+        R"({"amount":[1,2],"id":{"x":1},"note":null,"status":true})",
+        R"({"amount":-0.5,"id":"","note":"n","status":12345678901234567})",
+        R"({"amount":"1,250.00","id":false,"status":[]})"};
+}
+
+void TestCoreValues::columnSetAgreesWithLookupByName() {
+    QFETCH(QStringList, rowTexts);
+    const rows::ColumnSet columns{"id", "status", "amount", "note", "a\"b", "missing"};
+    const QStringList names{"id", "status", "amount", "note", "a\"b", "missing"};
+    for (const QString &text : rowTexts) {
+        QJsonParseError error{};
+        const QJsonObject row = QJsonDocument::fromJson(text.toUtf8(), &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        const rows::ColumnSet::Values values = columns.read(row);
+        QCOMPARE(values.size(), names.size());
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QJsonValue expected = row.value(names[i]);
+            QVERIFY2(values[i] == expected && values[i].type() == expected.type(),
+                     qPrintable(QStringLiteral("%1 in %2").arg(names[i], text)));
+        }
     }
 }
 

@@ -335,22 +335,24 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::ToolTip) {
             auto *widget = qobject_cast<QWidget *>(watched);
-            if (widget && widget->toolTipDuration() < 0 && !widget->toolTip().isEmpty()) {
+            if (widget && !widget->toolTip().isEmpty()) {
                 auto *help = static_cast<QHelpEvent *>(event);
+                // Tips stay 8 s unless the widget asks for its own time.
+                const int shown = widget->toolTipDuration() >= 0 ? widget->toolTipDuration() : 8000;
                 // A widget may ask for a longer wait than the app's 350 ms (the portal's back button
                 // and logo wait 550 ms); the tip then shows only if the pointer is still there.
                 const int extra = widget->property(kTooltipDelayProperty).toInt() - 350;
                 if (extra > 0) {
                     QPointer<QWidget> target(widget);
                     const QPoint at = help->globalPos();
-                    QTimer::singleShot(extra, widget, [target, at] {
+                    QTimer::singleShot(extra, widget, [target, at, shown] {
                         if (target && target->underMouse()) {
-                            QToolTip::showText(at, target->toolTip(), target, {}, 8000);
+                            QToolTip::showText(at, target->toolTip(), target, {}, shown);
                         }
                     });
                     return true;
                 }
-                QToolTip::showText(help->globalPos(), widget->toolTip(), widget, {}, 8000);
+                QToolTip::showText(help->globalPos(), widget->toolTip(), widget, {}, shown);
                 return true;
             }
         }

@@ -1,5 +1,7 @@
 #include "core/values/instant.h"
 
+#include "core/values/plain_numbers.h"
+
 #include <QRegularExpression>
 
 #include <chrono>
@@ -48,18 +50,6 @@ struct WrittenTime {
     QChar offsetSign;     // '+' or '-' when an offset was written
     int offsetHours = 0, offsetMinutes = 0;
 };
-
-int decimalDigitsAt(QStringView text, qsizetype from, qsizetype count) {
-    int value = 0;
-    for (qsizetype i = from; i < from + count; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9') {
-            return -1;
-        }
-        value = value * 10 + (c - u'0');
-    }
-    return value;
-}
 
 // The shapes the backend and the app write ("2024-06-05", "2024-06-05T10:20:30[.123456](Z|+01:00)"),
 // read without the general pattern: rows carry many of them. Any other shape gives none here and is

@@ -1,26 +1,37 @@
 #pragma once
 
-#include <QHash>
+#include <QCborValue>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 #include <QVarLengthArray>
 
+#include <atomic>
 #include <initializer_list>
+#include <memory>
+#include <span>
+#include <string_view>
 
 namespace pellorin::rows {
 
-// Reads a fixed set of columns from rows with one walk over each row's members. QJsonObject finds
-// a key by walking its members and comparing each in turn, so a reader that asks a wide row for
-// twenty columns walks it twenty times; with a column set it walks it once.
+// Reads a fixed set of columns from rows without making a string of any member's name.
+//
+// Walking a QJsonObject's members makes a QString of every key it passes, and a lookup by name is
+// a binary search over the members; both cost more than the values read when thousands of wide
+// rows arrive at once. The rows of one result share their layout, so each column remembers where
+// the last row held it and checks the key there in place; only a column that moved or is missing
+// falls back to the lookup by name. A column reads exactly what `row.value(name)` gives.
 //
 // Declare the set once (a function-local static) with the columns in the order of an enum, then
-// index the values read from each row by that enum.
+// index the values read from each row by that enum. A set may be read from several threads.
 class ColumnSet {
 public:
-    using Values = QVarLengthArray<QJsonValue, 32>;
+    using Values = QVarLengthArray<QJsonValue, 64>;
 
     ColumnSet(std::initializer_list<const char *> columns);
+    explicit ColumnSet(std::span<const std::string_view> columns);
+    ColumnSet(const ColumnSet &) = delete;
+    ColumnSet &operator=(const ColumnSet &) = delete;
 
     qsizetype size() const { return m_size; }
 
@@ -28,7 +39,16 @@ public:
     Values read(const QJsonObject &row) const;
 
 private:
-    QHash<QString, qsizetype> m_index;
+    void setColumn(qsizetype index, QLatin1StringView name);
+
+    struct Column {
+        QString name;
+        QCborValue key;
+        // Where the last row read held this column; only a guess, always checked.
+        mutable std::atomic<qsizetype> position{0};
+    };
+
+    std::unique_ptr<Column[]> m_columns;
     qsizetype m_size = 0;
 };
 

@@ -24,6 +24,8 @@ public:
     DialogFrame(QWidget *parent, const QString &title, int width = 480);
 
     QVBoxLayout *content() const { return m_content; }
+    // The area the content scrolls in.
+    QScrollArea *scrollArea() const { return m_scroll; }
     // A button at the foot, in the order added.
     PellorinButton *addButton(PellorinButton::Kind kind, const QString &text, const QString &symbol = {});
     // A button that closes the dialog as accepted (or rejected).

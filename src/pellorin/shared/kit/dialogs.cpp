@@ -60,6 +60,8 @@ QCoro::Task<std::optional<QDate>> showPellorinDatePicker(QWidget *context, QDate
     calendar->setSelectedDate(initialDate);
     calendar->setGridVisible(false);
     calendar->setFirstDayOfWeek(Qt::Monday);
+    // No week-number column: the month grid alone fits the picker's width in every UI font.
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     auto *input = new QDateEdit(initialDate);
     input->setObjectName(QStringLiteral("datePickerInput"));
     input->setDateRange(firstDate, lastDate);

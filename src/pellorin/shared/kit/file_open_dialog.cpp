@@ -9,7 +9,9 @@
 
 namespace pellorin {
 
-QCoro::Task<std::optional<QString>> chooseFileToOpen(QString title, QString startFolder, QString nameFilter) {
+namespace {
+
+QCoro::Task<QStringList> chooseExistingFiles(QString title, QString startFolder, QString nameFilter, bool several) {
     QWidget *over = QApplication::activeWindow();
     QPointer<QFileDialog> dialog = new QFileDialog(nullptr, title, startFolder);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -19,21 +21,36 @@ QCoro::Task<std::optional<QString>> chooseFileToOpen(QString title, QString star
     if (over) {
         dialog->move(over->geometry().center() - dialog->rect().center());
     }
-    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setNameFilter(nameFilter);
     DialogResult finished(dialog);
     dialog->show(); // not open(): that would make it modal to no window at all
     const int result = co_await finished;
     if (!dialog) {
-        co_return std::nullopt;
+        co_return QStringList();
     }
     const QStringList files = dialog->selectedFiles();
     dialog->deleteLater();
-    if (result != QDialog::Accepted || files.isEmpty()) {
+    if (result != QDialog::Accepted) {
+        co_return QStringList();
+    }
+    co_return files;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> chooseFileToOpen(QString title, QString startFolder, QString nameFilter) {
+    const QStringList files =
+        co_await chooseExistingFiles(std::move(title), std::move(startFolder), std::move(nameFilter), false);
+    if (files.isEmpty()) {
         co_return std::nullopt;
     }
     co_return files.first();
+}
+
+QCoro::Task<QStringList> chooseFilesToOpen(QString title, QString startFolder, QString nameFilter) {
+    co_return co_await chooseExistingFiles(std::move(title), std::move(startFolder), std::move(nameFilter), true);
 }
 
 } // namespace pellorin

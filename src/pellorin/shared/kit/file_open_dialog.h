@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -11,5 +12,7 @@ namespace pellorin {
 // platform's plain look (it has no parent, so the app's look never reaches it), blocking the app
 // while open and centred over the active window. The chosen file's path, or none when cancelled.
 QCoro::Task<std::optional<QString>> chooseFileToOpen(QString title, QString startFolder, QString nameFilter);
+// The same for several files at once: the chosen paths in the dialog's order, empty when cancelled.
+QCoro::Task<QStringList> chooseFilesToOpen(QString title, QString startFolder, QString nameFilter);
 
 } // namespace pellorin

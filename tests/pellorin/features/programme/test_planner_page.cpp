@@ -10,6 +10,7 @@
 #include "features/programme/presentation/planner_trade_panel.h"
 #include "features/programme/presentation/programme_calendar_dialog.h"
 #include "features/programme/presentation/programme_planner_page.h"
+#include "core/theme/pellorin_theme.h"
 #include "features/programme/domain/planner_trades.h"
 
 #include "event_turns.h"
@@ -17,11 +18,17 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHeaderView>
-#include <QScrollBar>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QToolTip>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
 
 #include "test_registry.h"
 
@@ -435,7 +442,7 @@ private Q_SLOTS:
         QCOMPARE(fixture.page->programme().nonWorkingPeriods.size(), 1);
     }
 
-    void columnsSizedAndMovedFromTheHeader() {
+    void columnsSizedFromTheHeader() {
         PlannerPageFixture fixture;
         fixture.open(fitOut(), pageDay(6, 1));
         QTRY_VERIFY(fixture.page->ganttPanel());
@@ -443,18 +450,13 @@ private Q_SLOTS:
         PlannerGridModel *model = fixture.grid()->gridModel();
         header->resizeSection(model->columnIndex(PlannerColumn::task), 1000);
         QTRY_COMPARE(storedColumnWidth(fixture.page->programme(), PlannerColumn::task), 420.0);
-        // Dropped on Task, Finish goes before it.
-        header->moveSection(header->visualIndex(model->columnIndex(PlannerColumn::finish)), 0);
-        QTRY_COMPARE(fixture.page->programme().columnOrder.first(), PlannerColumn::finish);
-        QTRY_COMPARE(model->columnAt(0), PlannerColumn::finish);
-        QCOMPARE(header->logicalIndex(0), 0);
 
-        // Progress mode shows its own columns, which the header cannot size.
+        // Progress mode shows its own columns, which the header can neither size nor reorder.
         fixture.page->change(
             [](PlannerProgramme &p, std::optional<qint64> &) { p.plannerMode = PlannerMode::progress; });
         QTRY_COMPARE(model->columnAt(2), PlannerColumn::progress);
         QCOMPARE(header->sectionResizeMode(0), QHeaderView::Fixed);
-        QVERIFY(!header->sectionsMovable());
+        QVERIFY(!fixture.grid()->gridHeader()->reorderable());
     }
 
     void chartDatesToggleWorkedDaysAndJumpToToday() {
@@ -474,7 +476,11 @@ private Q_SLOTS:
         QTest::mouseClick(chart, Qt::LeftButton, {}, dayCell(pageDay(7, 11)));
         QTRY_VERIFY(fixture.page->programme().extraWorkingDates.isEmpty());
 
-        QScrollBar *across = fixture.page->ganttPanel()->horizontalBar();
+        GanttHorizontalScrollbar *across = fixture.page->ganttPanel()->horizontalBar();
+        // The dates' scrollbar runs under the chart, from the grid's edge to the chart's.
+        QCOMPARE(across->mapTo(fixture.page.get(), QPoint(0, 0)).x(),
+                 chart->mapTo(fixture.page.get(), QPoint(0, 0)).x());
+        QCOMPARE(across->width(), chart->width());
         fixture.page->ganttPanel()->jumpToToday(false);
         const int expected = std::clamp(int(std::lround(14 * 22 - chart->width() / 3.0)), 0, across->maximum());
         QCOMPARE(across->value(), expected);
@@ -615,6 +621,192 @@ private Q_SLOTS:
         QTRY_COMPARE(strip->metricText(QStringLiteral("Due / 7d")), QStringLiteral("0"));
         QCOMPARE(strip->metricText(QStringLiteral("Activities")), QStringLiteral("3"));
         QVERIFY(fixture.page->toolbar()->button(QStringLiteral("Undo"))->isEnabled());
+    }
+
+    // "Set SOS row" offers each section with its named rows, then the rows outside sections; the
+    // chosen row becomes the anchor and the programme moves so that it starts on the Start on Site.
+    void anchorChooserMovesTheProgrammeOntoTheChosenRow() {
+        PlannerPageFixture fixture;
+        PlannerProgramme programme = fitOut();
+        programme.tasks << pageRow(5, QStringLiteral("Handover"), QStringLiteral("Client"), pageDay(7, 20),
+                                   pageDay(7, 20), 4)
+                        << pageRow(6, QStringLiteral("  "), QStringLiteral("Joinery"), pageDay(7, 13), pageDay(7, 14),
+                                   5, 1);
+        fixture.open(programme, pageDay(6, 1));
+        QTRY_VERIFY(fixture.page->toolbar() && fixture.page->toolbar()->button(QStringLiteral("Set SOS row")));
+        fixture.page->toolbar()->button(QStringLiteral("Set SOS row"))->click();
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog<QDialog>()) != nullptr);
+        auto *list = dialog->findChild<QListWidget *>(QStringLiteral("startOnSiteRows"));
+        QStringList offered;
+        for (int i = 0; i < list->count(); ++i) {
+            offered << list->item(i)->text();
+        }
+        QCOMPARE(offered, (QStringList{QStringLiteral("Fit-out  ·  06/07/26"), QStringLiteral("Frames  ·  06/07/26"),
+                                       QStringLiteral("Doors  ·  13/07/26"), QStringLiteral("Boards  ·  13/07/26"),
+                                       QStringLiteral("Handover  ·  20/07/26")}));
+        QCOMPARE(list->currentItem()->text(), offered.first());
+        buttonIn(dialog, QStringLiteral("Cancel"))->click();
+        testing::runQueuedWork();
+        QCOMPARE(fixture.page->programme().startOnSiteAnchorItemId, std::optional<qint64>(1));
+        QCOMPARE(fixture.row(3).startDate, pageDay(7, 13));
+
+        fixture.page->toolbar()->button(QStringLiteral("Set SOS row"))->click();
+        QTRY_VERIFY((dialog = openDialog<QDialog>()) != nullptr);
+        list = dialog->findChild<QListWidget *>(QStringLiteral("startOnSiteRows"));
+        list->setCurrentRow(2);
+        buttonIn(dialog, QStringLiteral("Set SOS row"))->click();
+        QTRY_COMPARE(fixture.page->programme().startOnSiteAnchorItemId, std::optional<qint64>(3));
+        // Start on Site stays on 6 July: Doors moves there and everything else a week earlier.
+        QTRY_COMPARE(fixture.row(3).startDate, pageDay(7, 6));
+        QCOMPARE(fixture.row(2).startDate, pageDay(6, 29));
+        QCOMPARE(fixture.row(5).startDate, pageDay(7, 13));
+        QCOMPARE(fixture.page->shownMessages().last(), QStringLiteral("Start on Site is anchored to “Doors”."));
+    }
+
+    // The panel header is one line from a 600-wide window up; below that titles, pill and the today
+    // legend stand under each other.
+    void panelHeaderStacksInANarrowWindow_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("stacked");
+        QTest::newRow("599 wide") << 599 << true;
+        QTest::newRow("600 wide") << 600 << false;
+    }
+    void panelHeaderStacksInANarrowWindow() {
+        QFETCH(int, width);
+        QFETCH(bool, stacked);
+        PlannerPageFixture fixture;
+        fixture.open(fitOut(), pageDay(7, 8));
+        QTRY_VERIFY(fixture.page->ganttPanel());
+        // The page keeps a minimum width of its own; a narrower window scrolls it sideways.
+        QScrollArea window;
+        window.setWidgetResizable(true);
+        window.setWidget(fixture.page.get());
+        window.resize(width, 900);
+        window.show();
+        const auto giveBack = qScopeGuard([&window] { window.takeWidget(); });
+        PlannerGanttPanel *panel = fixture.page->ganttPanel();
+        QTRY_COMPARE(panel->headerStacked(), stacked);
+        QCOMPARE(panel->todayLegend()->text(), QStringLiteral("Today 8 Jul"));
+        testing::runQueuedWork();
+        const QRect pill = panel->modePill()->geometry();
+        const QRect legend = panel->todayLegend()->geometry();
+        if (stacked) {
+            QVERIFY(legend.top() >= pill.bottom());
+            QCOMPARE(legend.left(), pill.left());
+        } else {
+            QVERIFY(legend.left() > pill.right());
+            QVERIFY(std::abs(legend.center().y() - pill.center().y()) <= 2);
+        }
+    }
+
+    // A handle turns to its chosen look over a short fade, and the one chosen before fades back; the
+    // arrow layer names every link for a screen reader and goes with the arrows.
+    void linkHandlesFadeAndArrowsAreNamed() {
+        PlannerPageFixture fixture;
+        PlannerProgramme programme = fitOut();
+        programme.tasks[2].segments = {TaskSegment{pageDay(7, 13), pageDay(7, 14), {}},
+                                       TaskSegment{pageDay(7, 16), pageDay(7, 17), {}}};
+        programme.tasks[2].dependencies = {TaskDependency{2, DependencyType::finishStart, 0, {}, {}}};
+        programme.tasks[3].dependencies = {TaskDependency{3, DependencyType::startStart, 0, 1, {}}};
+        fixture.open(programme, pageDay(6, 1));
+        QTRY_VERIFY(fixture.page->ganttPanel());
+        PlannerGanttChart *chart = fixture.chart();
+        QTRY_COMPARE(chart->arrowLayer()->accessibleName(),
+                     QStringLiteral("Dependency from Frames to Doors, Dependency from Doors split 2 to Boards"));
+        QVERIFY(chart->arrowLayer()->isVisible());
+        fixture.page->change([](PlannerProgramme &p, std::optional<qint64> &) { p.showCritical = false; });
+        QTRY_VERIFY(!chart->arrowLayer()->isVisible());
+        testing::runQueuedWork();
+
+        const DependencyLinkPoint first{2, DependencyEndpoint::finish, {}};
+        const DependencyLinkPoint second{3, DependencyEndpoint::start, 1};
+        PlannerChartContent content = chart->content();
+        content.linking = true;
+        content.pendingLinkPoint = first;
+        chart->setContent(content);
+        QCOMPARE(chart->handleSelection(first), 0.0); // the fade has only begun
+        QTRY_COMPARE(chart->handleSelection(first), 1.0);
+        content.pendingLinkPoint = second;
+        chart->setContent(content);
+        QCOMPARE(chart->handleSelection(first), 1.0);
+        QCOMPARE(chart->handleSelection(second), 0.0);
+        QTRY_COMPARE(chart->handleSelection(second), 1.0);
+        QCOMPARE(chart->handleSelection(first), 0.0);
+    }
+
+    // A column title held for half a second is carried as a chip (as wide as its column, at most
+    // 170) and dropped before the title it is let go on.
+    void columnCarriedByItsTitleChip_data() {
+        QTest::addColumn<int>("moved");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<bool>("chipCapped");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("finish onto task") << int(PlannerColumn::finish) << int(PlannerColumn::task) << false
+                                          << QStringList{"Finish", "Task / summary", "Trade", "Start", "Dur", "Tools"};
+        QTest::newRow("task onto tools") << int(PlannerColumn::task) << int(PlannerColumn::actions) << true
+                                         << QStringList{"Trade", "Start", "Dur", "Finish", "Task / summary", "Tools"};
+    }
+    void columnCarriedByItsTitleChip() {
+        QFETCH(int, moved);
+        QFETCH(int, target);
+        QFETCH(bool, chipCapped);
+        QFETCH(QStringList, titles);
+        PlannerPageFixture fixture;
+        fixture.open(fitOut(), pageDay(6, 1));
+        QTRY_VERIFY(fixture.page->ganttPanel());
+        PlannerGridModel *model = fixture.grid()->gridModel();
+        PlannerGridHeader *header = fixture.grid()->gridHeader();
+        const int from = model->columnIndex(PlannerColumn(moved));
+        const int onto = model->columnIndex(PlannerColumn(target));
+        const QPoint press(header->sectionViewportPosition(from) + header->sectionSize(from) / 2, 37);
+        const QPoint drop(header->sectionViewportPosition(onto) + header->sectionSize(onto) / 2, 37);
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, press);
+        QTRY_COMPARE(header->carriedSection(), from);
+        QVERIFY(header->dragChip()->isVisible());
+        QCOMPARE(header->dragChip()->width(), chipCapped ? PlannerGridHeader::chipMaxWidth : header->sectionSize(from));
+        QCOMPARE(header->sectionSize(from) > PlannerGridHeader::chipMaxWidth, chipCapped);
+        QTest::mouseMove(header->viewport(), drop);
+        QCOMPARE(header->dropTarget(), onto);
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, drop);
+        QVERIFY(!header->dragChip()->isVisible());
+        const auto shownTitles = [model]() {
+            QStringList shown;
+            for (int column = 0; column < model->columnCount(); ++column) {
+                shown << model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+            }
+            return shown;
+        };
+        QTRY_COMPARE(shownTitles(), titles);
+        QCOMPARE(fixture.page->session().undoHistory().size(), 1);
+    }
+
+    // The ribbon's hover help waits longer than the app's other tips and stays five seconds. Last:
+    // it puts the app's own style in place.
+    void toolbarHelpWaitsThenStays() {
+        PellorinTheme::applyToApplication(*qApp, PellorinTheme::dark());
+        PlannerPageFixture fixture;
+        fixture.open(fitOut(), pageDay(6, 1));
+        // The ribbon lays itself out again once the page has its size: take the button that stays.
+        testing::runQueuedWork();
+        QPushButton *sort = nullptr;
+        QTRY_VERIFY(fixture.page->toolbar() && (sort = fixture.page->toolbar()->button(QStringLiteral("Sort dates"))) &&
+                    sort->isVisible());
+        QTest::mouseMove(sort);
+        QTRY_VERIFY(sort->underMouse());
+        QElapsedTimer clock;
+        clock.start();
+        QHelpEvent ask(QEvent::ToolTip, QPoint(5, 5), sort->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(sort, &ask);
+        QVERIFY(!QToolTip::isVisible());
+        QTRY_VERIFY(QToolTip::isVisible());
+        // The platform's 350 ms have passed before the tip is asked for; the rest of 900 is waited out.
+        QVERIFY2(clock.elapsed() >= 500, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(QToolTip::text(), QStringLiteral("Sort activities by start date when you choose. Manual row order "
+                                                  "is otherwise preserved."));
+        clock.restart();
+        QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 7500);
+        QVERIFY2(clock.elapsed() >= 4000, qPrintable(QString::number(clock.elapsed())));
     }
 };
 

@@ -7,10 +7,12 @@
 #include "features/programme/domain/planner_document.h"
 #include "features/programme/presentation/programme_planner_page.h"
 #include "features/programme/presentation/project_programme_builder_page.h"
+#include "shared/portal/desktop_portal_shell.h"
 #include "state/provider_scope.h"
 
 #include "event_turns.h"
 
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include "test_registry.h"
@@ -37,19 +39,25 @@ public:
     QWidget host;
     bool sourceReady = false;
     std::optional<std::optional<QString>> sourceState; // none: the former document never arrives
+    std::optional<QString> projectFailure;             // the project cannot be read, for this reason
     QPointer<ProjectProgrammeBuilderPage> page;
 
     RouteFixture() {
         detail::resetAppPlatform(dir.path());
         container.overrideProvider(programmeRemoteProvider, state::Provider<std::shared_ptr<ProgrammeRemote>>(
                                                                 [](state::Ref &) { return nullptr; }));
-        container.overrideFamily(programmeProjectProvider, state::ProviderFamily<state::AsyncValue<Project>, QString>(
-                                                               [](state::Ref &, QString id) {
-                                                                   Project project;
-                                                                   project.id = id;
-                                                                   project.projectName = QStringLiteral("Quay House");
-                                                                   return state::AsyncValue<Project>::data(project);
-                                                               }));
+        container.overrideFamily(
+            programmeProjectProvider,
+            state::ProviderFamily<state::AsyncValue<Project>, QString>([this](state::Ref &, QString id) {
+                if (projectFailure) {
+                    return state::AsyncValue<Project>::error(std::make_exception_ptr(std::runtime_error("project")),
+                                                             *projectFailure);
+                }
+                Project project;
+                project.id = id;
+                project.projectName = QStringLiteral("Quay House");
+                return state::AsyncValue<Project>::data(project);
+            }));
         container.overrideFamily(programmeTasksProvider,
                                  state::FutureProviderFamily<QList<ProgrammeTask>, QString>(
                                      [this](state::Ref &, QString) -> QCoro::Task<QList<ProgrammeTask>> {
@@ -74,11 +82,13 @@ public:
         detail::resetAppPlatform({});
     }
 
-    void open(std::optional<QString> source, QList<ProgrammeTask> draft = {}) {
+    void open(std::optional<QString> source, QList<ProgrammeTask> draft = {},
+              std::optional<QString> backLocation = std::nullopt) {
         state::setState(container, programmePdfImportDraftProvider(QStringLiteral("p1")), draft);
         ProjectProgrammeBuilderPage::Options options;
         options.projectId = QStringLiteral("p1");
         options.source = std::move(source);
+        options.backLocation = std::move(backLocation);
         page = new ProjectProgrammeBuilderPage(options, &host);
         host.show();
     }
@@ -88,6 +98,41 @@ class TestProgrammeBuilderRoute : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A project that cannot be read leaves the page on a shell that says so, with the reason, and
+    // never opens a planner over it, not even once a former programme has arrived.
+    void unreadableProjectShowsTheUnavailableShell() {
+        RouteFixture fixture;
+        fixture.projectFailure = QStringLiteral("You no longer have access to this project.");
+        fixture.sourceReady = true;
+        fixture.sourceState = std::optional<QString>(programmeStateText(PlannerProgramme()));
+        fixture.open(QStringLiteral("p0"), {}, QStringLiteral("/dashboard?breakdown=live"));
+        QTRY_COMPARE(fixture.page->shellSubtitle(), QStringLiteral("The project programme could not be loaded."));
+        testing::runQueuedWork(5);
+        QVERIFY(!fixture.page->planner());
+        DesktopPortalShell *shell = nullptr;
+        for (DesktopPortalShell *candidate : fixture.page->findChildren<DesktopPortalShell *>()) {
+            if (candidate->isVisible()) {
+                QVERIFY2(!shell, "only one shell is shown");
+                shell = candidate;
+            }
+        }
+        QVERIFY(shell);
+        QCOMPARE(shell->backButtonTooltip(), QStringLiteral("Back to programme breakdown"));
+        QStringList texts;
+        QLabel *reason = nullptr;
+        for (QLabel *label : shell->findChildren<QLabel *>()) {
+            if (label->isVisible()) {
+                texts << label->text();
+                if (label->text() == QStringLiteral("You no longer have access to this project.")) {
+                    reason = label;
+                }
+            }
+        }
+        QVERIFY2(texts.contains(QStringLiteral("Programme unavailable")), qPrintable(texts.join('|')));
+        QVERIFY2(reason, qPrintable(texts.join('|')));
+        QCOMPARE(reason->property("textRole").toString(), QStringLiteral("error"));
+    }
+
     void exampleSourceLoadsTheStoredProgramme() {
         RouteFixture fixture;
         fixture.open(QStringLiteral("pellorin-example-programme"));

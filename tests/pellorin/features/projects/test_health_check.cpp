@@ -285,6 +285,33 @@ private Q_SLOTS:
         QCOMPARE(resolved.at(2).updatedAt, onClosed.updatedAt);
     }
 
+    void designSourceClosesOnlyWhenComplete_data() {
+        QTest::addColumn<DesignRecordStatus>("status");
+        QTest::addColumn<QString>("checkStatus");
+        QTest::newRow("open") << DesignRecordStatus::open << "Open";
+        QTest::newRow("in review") << DesignRecordStatus::inReview << "Open";
+        QTest::newRow("revise") << DesignRecordStatus::revise << "Open";
+        QTest::newRow("approved") << DesignRecordStatus::approved << "Open";
+        QTest::newRow("issued") << DesignRecordStatus::issued << "Open";
+        QTest::newRow("withdrawn") << DesignRecordStatus::withdrawn << "Open";
+        QTest::newRow("complete") << DesignRecordStatus::complete << "Closed";
+        QTest::newRow("not applicable") << DesignRecordStatus::notApplicable << "No action required";
+    }
+    void designSourceClosesOnlyWhenComplete() {
+        QFETCH(DesignRecordStatus, status);
+        QFETCH(QString, checkStatus);
+        DesignRecord design;
+        design.id = "design-1";
+        design.title = "Structural calculations";
+        design.status = status;
+        const HealthDesignSource source = healthDesignSource(design);
+        QCOMPARE(source.title, design.title);
+        const QList<ProjectActionItem> resolved =
+            resolveHealthSources({taggedCheck("on-design", {"health-source-design:design-1"})}, {source});
+        QCOMPARE(resolved.at(0).status, checkStatus);
+        QVERIFY(!resolved.at(0).tags.contains("health-source-unavailable"));
+    }
+
     void standardsCounts_data() {
         QTest::addColumn<ProcurementRoute>("route");
         QTest::addColumn<int>("total");
@@ -449,43 +476,79 @@ private Q_SLOTS:
     void rowEditsToColumns_data() {
         QTest::addColumn<bool>("linked");
         QTest::addColumn<QJsonObject>("changes");
-        QTest::addColumn<QJsonObject>("expected"); // {"error": message} when refused
+        QTest::addColumn<QJsonObject>("expected"); // the columns but the journal; {"error": message} when refused
+        QTest::addColumn<QString>("journal");      // the new journal entry's "status/comment", empty for none
+        const QJsonArray assigned{"project-health-check", "health-phase:2", "health-role:Estimator", "keep",
+                                  "meeting-assignee-override"};
         QTest::newRow("title trimmed") << false << QJsonObject{{"title", " New wording "}}
-                                       << QJsonObject{{"title", "New wording"}};
+                                       << QJsonObject{{"title", "New wording"}} << "";
         QTest::newRow("blank title refused")
-            << false << QJsonObject{{"title", "  "}} << QJsonObject{{"error", "Title required"}};
+            << false << QJsonObject{{"title", "  "}} << QJsonObject{{"error", "Title required"}} << "";
         QTest::newRow("owner and due date")
             << false << QJsonObject{{"owner", " Sam "}, {"due_date", "2026-05-04T00:00"}}
-            << QJsonObject{{"owner_name", "Sam"}, {"due_at", "2026-05-04"}};
-        QTest::newRow("cleared owner and date") << false << QJsonObject{{"owner", " "}, {"due_date", ""}}
-                                                << QJsonObject{{"owner_name", QJsonValue()}, {"due_at", QJsonValue()}};
+            << QJsonObject{{"owner_name", "Sam"}, {"due_at", "2026-05-04"}, {"tags", assigned}} << "";
+        QTest::newRow("cleared owner and date")
+            << false << QJsonObject{{"owner", " "}, {"due_date", ""}}
+            << QJsonObject{{"owner_name", QJsonValue()}, {"due_at", QJsonValue()}, {"tags", assigned}} << "";
         QTest::newRow("completed") << false << QJsonObject{{"status", "complete"}}
-                                   << QJsonObject{{"status", "Closed"}, {"closed_at", "2026-02-01"}};
+                                   << QJsonObject{{"status", "Closed"}, {"closed_at", "2026-02-01"}} << "Closed/";
         QTest::newRow("not applicable") << false << QJsonObject{{"status", "notApplicable"}}
-                                        << QJsonObject{{"status", "No action required"}, {"closed_at", "2026-02-01"}};
-        QTest::newRow("reopened") << false << QJsonObject{{"status", "open"}}
-                                  << QJsonObject{{"status", "Open"}, {"closed_at", QJsonValue()}};
+                                        << QJsonObject{{"status", "No action required"}, {"closed_at", "2026-02-01"}}
+                                        << "No action required/";
+        QTest::newRow("already open: nothing to write")
+            << false << QJsonObject{{"status", "open"}} << QJsonObject{} << "";
+        QTest::newRow("unknown status refused")
+            << false << QJsonObject{{"status", "done"}} << QJsonObject{{"error", "Unsupported action status"}} << "";
         QTest::newRow("linked status refused")
             << true << QJsonObject{{"status", "complete"}}
-            << QJsonObject{{"error", "Update completion in the linked source record."}};
+            << QJsonObject{{"error", "Update completion in the linked source record."}} << "";
         QTest::newRow("linked other fields saved")
-            << true << QJsonObject{{"owner", "Sam"}} << QJsonObject{{"owner_name", "Sam"}};
+            << true << QJsonObject{{"owner", "Sam"}}
+            << QJsonObject{{"owner_name", "Sam"},
+                           {"tags",
+                            QJsonArray{"project-health-check", "health-source-design:d1", "meeting-assignee-override"}}}
+            << "";
+        QTest::newRow("progress update journalled")
+            << true << QJsonObject{{"current_update", "Drawings chased"}} << QJsonObject{} << "Open/Drawings chased";
+        QTest::newRow("update over 500 characters refused")
+            << false << QJsonObject{{"current_update", QString(501, QLatin1Char('x'))}}
+            << QJsonObject{{"error", "Keep meeting updates within 500 characters"}} << "";
         QTest::newRow("role kept in its tag")
             << false << QJsonObject{{"package", "Director"}}
-            << QJsonObject{
-                   {"tags", QJsonArray{"project-health-check", "health-phase:2", "keep", "health-role:Director"}}};
+            << QJsonObject{{"tags",
+                            QJsonArray{"project-health-check", "health-phase:2", "keep", "health-role:Director"}}}
+            << "";
+        QTest::newRow("role and owner: both tags")
+            << false << QJsonObject{{"package", "Director"}, {"owner", "Sam"}}
+            << QJsonObject{{"owner_name", "Sam"},
+                           {"tags", QJsonArray{"project-health-check", "health-phase:2", "keep",
+                                               "meeting-assignee-override", "health-role:Director"}}}
+            << "";
     }
     void rowEditsToColumns() {
         QFETCH(bool, linked);
         QFETCH(QJsonObject, changes);
         QFETCH(QJsonObject, expected);
+        QFETCH(QString, journal);
         ProjectActionItem check = taggedCheck("row", {"health-phase:2", "health-role:Estimator", "keep"});
         if (linked) {
             check.tags = {"project-health-check", "health-source-design:d1"};
         }
+        const QDateTime now(QDate(2026, 2, 1), QTime(10, 30), Qt::LocalTime);
         try {
-            const QJsonObject update = healthCheckUpdate(check, changes, QDate(2026, 2, 1));
+            QJsonObject update = healthCheckUpdate(check, changes, now, QStringLiteral("user-7"));
+            QVERIFY(!expected.contains("error"));
+            const QJsonArray entries = update.take("client_journal").toArray();
             QCOMPARE(update, expected);
+            if (journal.isEmpty()) {
+                QVERIFY(entries.isEmpty());
+            } else {
+                QCOMPARE(entries.size(), 1);
+                const QJsonObject entry = entries.last().toObject();
+                QCOMPARE(entry.value("status").toString() + "/" + entry.value("comment").toString(), journal);
+                QCOMPARE(entry.value("user_id").toString(), QStringLiteral("user-7"));
+                QCOMPARE(entry.value("type").toString(), QStringLiteral("project-action-update"));
+            }
         } catch (const AppError &error) {
             QCOMPARE(error.message(), expected.value("error").toString());
         }

@@ -22,7 +22,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QJsonArray>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "test_registry.h"
@@ -273,6 +275,33 @@ private Q_SLOTS:
         owner->setText(QStringLiteral(" Sam Site "));
         owner->editingFinished();
         QTRY_COMPARE(f.remote->rows.first().value("owner_name").toString(), QStringLiteral("Sam Site"));
+    }
+
+    void progressUpdateIsJournalledEvenOnALinkedCheck() {
+        PageFixture f(ProjectStatus::onHold, ProcurementRoute::traditional,
+                      {pageCheck("linked", 1, false, {QStringLiteral("health-source-action:elsewhere")})});
+        ProjectHealthCheckPage *page = f.open();
+        QLineEdit *update = nullptr;
+        QTRY_VERIFY((update = page->findChild<QLineEdit *>("healthCheckUpdate")) && update->isEnabled());
+        QCOMPARE(update->placeholderText(), QStringLiteral("Add a meeting update…"));
+        QCOMPARE(update->maxLength(), 500);
+        auto *save = page->findChild<QPushButton *>("healthCheckSaveUpdate");
+        QVERIFY(save && !save->isEnabled());
+        update->setText(QStringLiteral("  Drawings chased with the architect "));
+        QVERIFY(save->isEnabled());
+        save->click();
+        QTRY_COMPARE(f.remote->updates, 1);
+        const QJsonArray journal = f.remote->rows.first().value("client_journal").toArray();
+        QCOMPARE(journal.size(), 1);
+        QCOMPARE(journal.first().toObject().value("comment").toString(),
+                 QStringLiteral("Drawings chased with the architect"));
+        QCOMPARE(f.remote->rows.first().value("status").toString(), QStringLiteral("Open"));
+        // Read again, the field holds the saved update and has nothing new to save.
+        QTRY_VERIFY(page->findChild<QLineEdit *>("healthCheckUpdate") &&
+                    page->findChild<QLineEdit *>("healthCheckUpdate") != update);
+        QTRY_COMPARE(page->findChild<QLineEdit *>("healthCheckUpdate")->text(),
+                     QStringLiteral("Drawings chased with the architect"));
+        QVERIFY(!page->findChild<QPushButton *>("healthCheckSaveUpdate")->isEnabled());
     }
 
     void applyingATemplateHandsOverTheChosenItems_data() {

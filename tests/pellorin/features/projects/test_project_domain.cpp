@@ -43,6 +43,16 @@ private Q_SLOTS:
         QTest::newRow("placeholder") << QJsonValue("TBC") << QJsonValue();
         QTest::newRow("negative") << QJsonValue("-£40") << QJsonValue(-40);
         QTest::newRow("null") << QJsonValue(QJsonValue::Null) << QJsonValue();
+        // Texts at the edges of the one-pass reading read as the general rule does.
+        QTest::newRow("point first") << QJsonValue(".5") << QJsonValue(0.5);
+        QTest::newRow("point last") << QJsonValue("£1.") << QJsonValue(1);
+        QTest::newRow("two points") << QJsonValue("1.2.3") << QJsonValue();
+        QTest::newRow("spaced point") << QJsonValue("1 . 5") << QJsonValue(1.5);
+        QTest::newRow("other digits passed over") << QJsonValue(QString::fromUtf8("12\u0663 4")) << QJsonValue(124);
+        QTest::newRow("letters passed over") << QJsonValue("1e5") << QJsonValue(15);
+        QTest::newRow("forty digits") << QJsonValue("1234567890123456789012345678901234567890")
+                                      << QJsonValue(1.2345678901234568e39);
+        QTest::newRow("long fraction") << QJsonValue("0.1000000000000000000000000000000000001") << QJsonValue(0.1);
     }
     void numberReader() {
         QFETCH(QJsonValue, value);

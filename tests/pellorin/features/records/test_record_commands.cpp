@@ -1,6 +1,7 @@
 // The register's record commands with stand-ins for the repository and dialogs: editing through
 // the record editor and the diary dialog, what a failure shows, and the diary dialog itself.
 
+#include "core/errors/app_error.h"
 #include "features/records/presentation/daily_diary_dialog.h"
 #include "features/records/presentation/record_commands.h"
 #include "record_fixtures.h"
@@ -25,6 +26,8 @@ struct CommandsBench {
     QStringList deletes;
     int reloads = 0;
     bool failUpdates = false;
+    bool failEvidenceRemoval = false;
+    QStringList removedEvidence;
     std::optional<ActionEditResult> editorAnswer;
     std::optional<records::DailyDiaryDraft> diaryAnswer;
     std::unique_ptr<RecordCommands> commands;
@@ -43,14 +46,21 @@ struct CommandsBench {
             co_return;
         };
         services.reloadRecords = [this](const QString &) { ++reloads; };
+        services.deleteEvidenceFiles = [this](QStringList paths) -> QCoro::Task<> {
+            if (failEvidenceRemoval) {
+                throw AppError(QStringLiteral("Storage refused."));
+            }
+            removedEvidence.append(paths);
+            co_return;
+        };
         services.confirm = [](QWidget *, QString, QString) -> QCoro::Task<bool> { co_return true; };
         services.editRecord = [this](QWidget *, ActionEditRequest) -> QCoro::Task<std::optional<ActionEditResult>> {
-            co_return editorAnswer;
+            co_return std::optional<ActionEditResult>(editorAnswer); // a copy: the answer is asked for again
         };
         services.linkableTasks = [](QString) -> QCoro::Task<QList<ProgrammeTask>> { co_return {}; };
         services.editDiary = [this](QWidget *,
                                     records::DailyDiaryDraft) -> QCoro::Task<std::optional<records::DailyDiaryDraft>> {
-            co_return diaryAnswer;
+            co_return std::optional<records::DailyDiaryDraft>(diaryAnswer);
         };
         services.now = [] { return QDateTime(QDate(2024, 3, 6), QTime(16, 20)); };
         commands = std::make_unique<RecordCommands>(&screen, services);
@@ -99,6 +109,29 @@ private Q_SLOTS:
         bench.editorAnswer = removal;
         bench.commands->showEditDialog(benchProject(), rfi, {rfi});
         QTRY_COMPARE(bench.deletes, QStringList{"r1"});
+    }
+
+    void removedEvidenceGoesOnlyAfterTheSave() {
+        CommandsBench bench;
+        const ProjectActionItem rfi = record("r1", "RFI", "RFI-001");
+        ActionEditResult answer;
+        answer.updated = rfi;
+        answer.removedEvidencePaths = {QStringLiteral("p-1/action-r1/1-a.pdf")};
+        bench.editorAnswer = answer;
+
+        bench.failUpdates = true; // the record keeps its entry: its file must stay
+        bench.commands->showEditDialog(benchProject(), rfi, {rfi});
+        QTRY_COMPARE(bench.message(), QStringLiteral("The record could not be saved. Please try again."));
+        QVERIFY(bench.removedEvidence.isEmpty());
+
+        bench.failUpdates = false;
+        bench.commands->showEditDialog(benchProject(), rfi, {rfi});
+        QTRY_COMPARE(bench.removedEvidence, QStringList{"p-1/action-r1/1-a.pdf"});
+
+        bench.failEvidenceRemoval = true;
+        bench.commands->showEditDialog(benchProject(), rfi, {rfi});
+        QTRY_COMPARE(bench.message(), QStringLiteral("The RFI evidence could not be removed. Storage refused."));
+        QCOMPARE(bench.updates.size(), 2);
     }
 
     void statusChangesStampTheCloseDate() {

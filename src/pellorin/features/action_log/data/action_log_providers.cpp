@@ -151,10 +151,9 @@ bool isCommercialTable(const QString &table) {
 
 QList<HealthDesignSource> healthSourcesOf(const QList<DesignRecord> &records) {
     QList<HealthDesignSource> sources;
+    sources.reserve(records.size());
     for (const DesignRecord &record : records) {
-        const bool notApplicable =
-            record.status == DesignRecordStatus::notApplicable || record.status == DesignRecordStatus::withdrawn;
-        sources << HealthDesignSource{record.id, record.isClosed() && !notApplicable, notApplicable};
+        sources << healthDesignSource(record);
     }
     return sources;
 }

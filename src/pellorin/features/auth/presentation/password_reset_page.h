@@ -15,6 +15,10 @@ class QPushButton;
 
 namespace pellorin {
 
+namespace state {
+class ProviderContainer;
+}
+
 class AuthFrame;
 class AuthRepository;
 class AuthInlineMessage;

@@ -1,9 +1,9 @@
 #include "features/commercial/domain/commercial_money.h"
 
+#include "core/values/plain_numbers.h"
+
 #include <QJsonArray>
 #include <QTimeZone>
-
-#include <charconv>
 
 namespace pellorin::commercial {
 
@@ -15,40 +15,9 @@ std::optional<double> decimalOf(const QString &text) {
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
-// A plain amount such as "1250.50", "£1,250,000.50" or "1 250": ASCII digits with at most one point
-// between them, among other characters that are neither signs, operators nor outside ASCII. Read in
-// one pass without building strings; none when the text needs the general reading below.
-std::optional<double> plainAmount(const QString &text) {
-    char digits[32];
-    std::size_t size = 0;
-    bool point = false;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= u'0' && u <= u'9') {
-            if (size == sizeof digits) {
-                return std::nullopt;
-            }
-            digits[size++] = char(u);
-        } else if (u == u'.') {
-            if (point || size == 0 || size == sizeof digits) {
-                return std::nullopt;
-            }
-            point = true;
-            digits[size++] = '.';
-        } else if (u >= 0x80 || u == u'-' || u == u'+' || u == u'*' || u == u'/' || u == u'x' || u == u'X') {
-            return std::nullopt;
-        }
-    }
-    if (size == 0 || digits[size - 1] == '.') {
-        return std::nullopt;
-    }
-    double value = 0;
-    const auto [end, error] = std::from_chars(digits, digits + size, value);
-    if (error != std::errc() || end != digits + size) {
-        return std::nullopt;
-    }
-    return value;
-}
+// Signs and operators send an amount to the general reading below, and so does anything outside
+// ASCII (the general reading counts every kind of digit).
+const PlainAmountRule moneyPlainAmount{QLatin1StringView("-+*/xX"), false};
 
 // The digits, "." and "-" of a text.
 QString numberCharacters(const QString &text) {
@@ -159,7 +128,7 @@ double moneyValue(const QJsonValue &value) {
         return 0;
     }
     const QString text = valueText(value);
-    if (const auto plain = plainAmount(text)) {
+    if (const auto plain = plainAmount(text, moneyPlainAmount)) {
         return *plain;
     }
     if (const auto expression = simpleExpression(text)) {
@@ -180,7 +149,7 @@ std::optional<double> optionalNumber(const QJsonValue &value) {
         return value.toDouble();
     }
     const QString text = valueText(value);
-    if (const auto plain = plainAmount(text)) {
+    if (const auto plain = plainAmount(text, moneyPlainAmount)) {
         return plain;
     }
     const QString digits = numberCharacters(text);
@@ -217,23 +186,6 @@ std::optional<QDateTime> entryDate(const QJsonValue &value) {
     return date.isValid() ? std::optional<QDateTime>(QDateTime(date, QTime(0, 0))) : std::nullopt;
 }
 
-namespace {
-
-// The number of `count` ASCII digits at `from`, or -1.
-int isoDigitsAt(const QString &text, qsizetype from, qsizetype count) {
-    int value = 0;
-    for (qsizetype i = from; i < from + count; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9') {
-            return -1;
-        }
-        value = value * 10 + (c - u'0');
-    }
-    return value;
-}
-
-} // namespace
-
 QDateTime isoDateTime(const QString &text) {
     // "yyyy-MM-ddTHH:mm:ssZ" or "yyyy-MM-ddTHH:mm:ss.zzzZ"; anything else goes to the general parser.
     const qsizetype size = text.size();
@@ -242,13 +194,13 @@ QDateTime isoDateTime(const QString &text) {
                            text[13] == QLatin1Char(':') && text[16] == QLatin1Char(':') &&
                            text[size - 1] == QLatin1Char('Z');
     if (plainForm) {
-        const int year = isoDigitsAt(text, 0, 4);
-        const int month = isoDigitsAt(text, 5, 2);
-        const int day = isoDigitsAt(text, 8, 2);
-        const int hour = isoDigitsAt(text, 11, 2);
-        const int minute = isoDigitsAt(text, 14, 2);
-        const int second = isoDigitsAt(text, 17, 2);
-        const int millis = size == 24 ? isoDigitsAt(text, 20, 3) : 0;
+        const int year = decimalDigitsAt(text, 0, 4);
+        const int month = decimalDigitsAt(text, 5, 2);
+        const int day = decimalDigitsAt(text, 8, 2);
+        const int hour = decimalDigitsAt(text, 11, 2);
+        const int minute = decimalDigitsAt(text, 14, 2);
+        const int second = decimalDigitsAt(text, 17, 2);
+        const int millis = size == 24 ? decimalDigitsAt(text, 20, 3) : 0;
         if (year >= 0 && month >= 0 && day >= 0 && hour >= 0 && minute >= 0 && second >= 0 && millis >= 0) {
             const QDate date(year, month, day);
             const QTime time(hour, minute, second, millis);

@@ -329,8 +329,8 @@ QCoro::Task<QJsonArray> PreconstructionRepository::listTenders(QString workspace
 }
 
 QCoro::Task<> PreconstructionRepository::updateTender(QString tenderId, QJsonObject fields,
-                                                      std::optional<QString> eventType,
-                                                      std::optional<QString> summary) {
+                                                      std::optional<QString> eventType, std::optional<QString> summary,
+                                                      std::optional<TenderWorkflowPatch> workflow) {
     QJsonObject values = fields;
     values.insert("updated_at", nowText());
     backend::RestQuery update = table("intelligence_tenders");
@@ -338,6 +338,18 @@ QCoro::Task<> PreconstructionRepository::updateTender(QString tenderId, QJsonObj
         .eq("id", tenderId)
         .select("opportunity_id, tender_return_at, proposed_start_date, proposed_handover_date");
     const QJsonArray written = co_await update.rows();
+    if (workflow) {
+        QJsonObject set;
+        for (auto it = workflow->set.cbegin(); it != workflow->set.cend(); ++it) {
+            set.insert(it.key(), it.value());
+        }
+        QJsonObject arguments;
+        arguments.insert(QStringLiteral("p_tender_id"), tenderId);
+        arguments.insert(QStringLiteral("p_set"), set);
+        arguments.insert(QStringLiteral("p_remove"), QJsonArray::fromStringList(workflow->remove));
+        const QString procedure = QStringLiteral("merge_tender_workflow_exceptions");
+        co_await call(procedure, arguments);
+    }
 
     const QJsonObject stored = written.isEmpty() ? QJsonObject() : written.first().toObject();
     const QString leadId = precon::idText(stored.value(QLatin1String("opportunity_id")));
@@ -359,7 +371,11 @@ QCoro::Task<> PreconstructionRepository::updateTender(QString tenderId, QJsonObj
     }
     co_await call(QStringLiteral("sync_tender_planning_workspace"), tenderArgument(tenderId));
     if (eventType && summary) {
-        co_await recordEvent(tenderId, *eventType, *summary, fields);
+        QJsonObject newValues = fields;
+        if (workflow) {
+            newValues.insert("workflow_exceptions", workflow->recordedMap);
+        }
+        co_await recordEvent(tenderId, *eventType, *summary, newValues);
     }
 }
 

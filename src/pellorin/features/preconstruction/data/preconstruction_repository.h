@@ -2,6 +2,7 @@
 
 #include "features/preconstruction/domain/lead_records.h"
 #include "features/preconstruction/domain/tender_records.h"
+#include "features/preconstruction/domain/tender_workflow_patch.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -118,8 +119,12 @@ public:
 
     // Tenders.
     QCoro::Task<QJsonArray> listTenders(QString workspaceId);
+    // Writes the columns, then applies `workflow` to the stored workflow map in one procedure (so
+    // entries other screens stored meanwhile stay), carries the dates over to the lead, refreshes
+    // the planning project and records the event (with the patched map among its new values).
     QCoro::Task<> updateTender(QString tenderId, QJsonObject fields, std::optional<QString> eventType = std::nullopt,
-                               std::optional<QString> summary = std::nullopt);
+                               std::optional<QString> summary = std::nullopt,
+                               std::optional<TenderWorkflowPatch> workflow = std::nullopt);
     QCoro::Task<QList<PreconstructionTenderEvent>> listTenderEvents(QString tenderId);
     QCoro::Task<QJsonObject> createExternalTender(ExternalTenderInput tender);
     QCoro::Task<QJsonObject> receiveTenderFromLead(LeadTenderInput tender, bool reuseExisting = false);

@@ -7,7 +7,9 @@
 #include "features/programme/presentation/planner_look.h"
 #include "features/programme/presentation/planner_trade_panel.h"
 #include "shared/kit/dialogs.h"
+#include "core/theme/pellorin_theme.h"
 #include "shared/kit/flow_layout.h"
+#include "shared/kit/kit_views.h"
 #include "shared/kit/panel_header.h"
 #include "shared/kit/text_labels.h"
 
@@ -21,8 +23,14 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
 
 namespace pellorin {
 
@@ -73,12 +81,81 @@ private:
     QList<SplitBarDraft> m_drafts;
 };
 
+// One bar's controls. Narrower than the dialog allows for one line, it stacks: the heading with the
+// remove button, then start, working days and finish side by side, then the label.
+class SplitBarEditor : public QWidget {
+public:
+    struct Controls {
+        QWidget *heading, *start, *days, *finish, *label, *remove;
+    };
+
+    SplitBarEditor(Controls controls, int expectedWidth) : m_controls(controls) {
+        arrange(expectedWidth < SplitTaskDialog::stackedEditorWidth);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        QWidget::resizeEvent(event);
+        arrange(width() < SplitTaskDialog::stackedEditorWidth);
+    }
+
+private:
+    void arrange(bool stacked) {
+        if (layout() && stacked == m_stacked) {
+            return;
+        }
+        m_stacked = stacked;
+        delete layout();
+        const Controls &c = m_controls;
+        if (stacked) {
+            auto *column = new QVBoxLayout(this);
+            column->setContentsMargins(0, 0, 0, 0);
+            auto *top = new QHBoxLayout;
+            top->addWidget(c.heading, 1);
+            top->addWidget(c.remove);
+            column->addLayout(top);
+            auto *dates = new FlowLayout(nullptr, 8);
+            column->addLayout(dates);
+            for (QWidget *control : {c.start, c.days, c.finish}) {
+                dates->addWidget(control);
+            }
+            column->addWidget(c.label);
+        } else {
+            auto *row = new QHBoxLayout(this);
+            row->setContentsMargins(0, 0, 0, 0);
+            for (QWidget *control : {c.heading, c.start, c.days, c.finish}) {
+                row->addWidget(control);
+            }
+            row->addWidget(c.label, 1);
+            row->addWidget(c.remove);
+        }
+    }
+
+    Controls m_controls;
+    bool m_stacked = false;
+};
+
+int programmeDialogWidth(const QWidget *parent, int maxWidth) {
+    const QWidget *over = parent ? parent->window() : nullptr;
+    if (!over) {
+        return maxWidth;
+    }
+    return std::max(320, std::min(maxWidth, over->width() - 2 * ProgrammeDialogFrame::windowInset));
+}
+
 } // namespace
 
 ProgrammeDialogFrame::ProgrammeDialogFrame(QWidget *parent, const QString &title, const QString &subtitle,
                                            const QString &symbol, int maxWidth)
-    : DialogFrame(parent, title, maxWidth) {
-    content()->addWidget(new PanelHeader(symbol, title, subtitle));
+    : DialogFrame(parent, title, programmeDialogWidth(parent, maxWidth)) {
+    auto *header = new QHBoxLayout;
+    header->addWidget(new PanelHeader(symbol, title, subtitle), 1);
+    const QWidget *over = parent ? parent->window() : nullptr;
+    if (over && over->width() > logoWindowWidth) {
+        m_logo = new PellorinLogo(90, !PellorinTheme::of(this).isDark);
+        header->addWidget(m_logo, 0, Qt::AlignRight | Qt::AlignTop);
+    }
+    content()->addLayout(header);
 }
 
 ProgrammeMovementReasonDialog::ProgrammeMovementReasonDialog(const PlannerItem &before, const PlannerItem &after,
@@ -419,6 +496,24 @@ SplitTaskDialog::SplitTaskDialog(const PlannerItem &task, const PlannerCalendar 
 void SplitTaskDialog::addBar() {
     m_drafts << nextSplitBar(m_drafts.last(), m_calendar);
     rebuild();
+    // Once the new editor is laid out, the body glides to it.
+    QTimer::singleShot(0, this, &SplitTaskDialog::scrollToEnd);
+}
+
+void SplitTaskDialog::scrollToEnd() {
+    fitToContent();
+    QScrollBar *bar = scrollArea()->verticalScrollBar();
+    auto *glide = new QVariantAnimation(this);
+    glide->setDuration(scrollToNewBarMs);
+    glide->setEasingCurve(QEasingCurve::OutCubic);
+    glide->setStartValue(0.0);
+    glide->setEndValue(1.0);
+    const int from = bar->value();
+    // The end is read on every step: the body may still settle while the glide runs.
+    connect(glide, &QVariantAnimation::valueChanged, bar, [bar, from](const QVariant &progress) {
+        bar->setValue(from + int(std::lround((bar->maximum() - from) * progress.toDouble())));
+    });
+    glide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void SplitTaskDialog::removeBar(int index) {
@@ -471,6 +566,9 @@ void SplitTaskDialog::rebuild() {
     if (const auto *edit = qobject_cast<const QLineEdit *>(focused)) {
         cursor = edit->cursorPosition();
     }
+    // New editors start in the shape the current ones have, or the dialog's width suggests.
+    const int shownWidth = m_bars->parentWidget()->width();
+    const int editorWidth = m_bars->parentWidget()->isVisible() && shownWidth > 0 ? shownWidth : width() - 2 * margin;
     while (QLayoutItem *item = m_bars->takeAt(0)) {
         if (item->widget()) {
             item->widget()->hide();
@@ -481,11 +579,7 @@ void SplitTaskDialog::rebuild() {
     for (int i = 0; i < m_drafts.size(); ++i) {
         const SplitBarDraft &draft = m_drafts[i];
         const QString prefix = QStringLiteral("split-bar-") + QString::number(i);
-        auto *editor = new QWidget;
-        editor->setObjectName(QStringLiteral("split-bar-editor-") + QString::number(i));
-        auto *row = new QHBoxLayout(editor);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(roleLabel(QStringLiteral("Bar ") + QString::number(i + 1), QStringLiteral("cardTitle")));
+        auto *heading = roleLabel(QStringLiteral("Bar ") + QString::number(i + 1), QStringLiteral("cardTitle"));
         auto dateButton = [&](const QString &caption, const QDate &date, bool start) {
             auto *button =
                 outlinedButton(caption + QStringLiteral(" ") + plannerDateText(date), QStringLiteral("event"));
@@ -509,7 +603,7 @@ void SplitTaskDialog::rebuild() {
             });
             return button;
         };
-        row->addWidget(dateButton(QStringLiteral("Start"), draft.start, true));
+        auto *start = dateButton(QStringLiteral("Start"), draft.start, true);
         auto *days = new QLineEdit(draft.durationText);
         days->setObjectName(prefix + QStringLiteral("-duration"));
         days->setPlaceholderText(QStringLiteral("Days"));
@@ -524,21 +618,20 @@ void SplitTaskDialog::rebuild() {
             }
             typeDuration(i, digits);
         });
-        row->addWidget(days);
-        row->addWidget(dateButton(QStringLiteral("Finish"), draft.end, false));
+        auto *finish = dateButton(QStringLiteral("Finish"), draft.end, false);
         auto *label = new QLineEdit(draft.label);
         label->setObjectName(prefix + QStringLiteral("-label"));
         label->setPlaceholderText(QStringLiteral("e.g. Install or commission"));
         label->setMaxLength(80);
         connect(label, &QLineEdit::textEdited, this, [this, i](const QString &text) { setLabel(i, text); });
-        row->addWidget(label, 1);
         auto *remove = new QToolButton;
         remove->setObjectName(QStringLiteral("remove-split-bar-") + QString::number(i));
         remove->setText(QStringLiteral("✕"));
         remove->setToolTip(QStringLiteral("Remove this bar"));
         remove->setEnabled(m_drafts.size() > 1);
         connect(remove, &QToolButton::clicked, this, [this, i]() { removeBar(i); });
-        row->addWidget(remove);
+        auto *editor = new SplitBarEditor({heading, start, days, finish, label, remove}, editorWidth);
+        editor->setObjectName(QStringLiteral("split-bar-editor-") + QString::number(i));
         m_bars->addWidget(editor);
     }
     if (!focusedName.isEmpty()) {

@@ -25,13 +25,21 @@ namespace pellorin {
 // parent goes answers none.
 
 // The frame of the timing and split dialogs: an icon tile, the title and a subtitle above a
-// scrolling body, the actions at the foot.
+// scrolling body, the actions at the foot. It keeps 20 of the window free on either side, and over a
+// window wider than 650 the header carries the brand logo.
 class ProgrammeDialogFrame : public DialogFrame {
     Q_OBJECT
 
 public:
+    static constexpr int windowInset = 20;
+    static constexpr int logoWindowWidth = 650;
+
     ProgrammeDialogFrame(QWidget *parent, const QString &title, const QString &subtitle, const QString &symbol,
                          int maxWidth);
+    bool showsLogo() const { return m_logo != nullptr; }
+
+private:
+    QWidget *m_logo = nullptr;
 };
 
 // Asks why a row's dates moved once work has started on site.
@@ -120,6 +128,11 @@ class SplitTaskDialog : public ProgrammeDialogFrame {
     Q_OBJECT
 
 public:
+    // A bar's editor narrower than this stacks its controls instead of keeping them on one line.
+    static constexpr int stackedEditorWidth = 700;
+    // A new bar is brought into view this quickly.
+    static constexpr int scrollToNewBarMs = 180;
+
     SplitTaskDialog(const PlannerItem &task, const PlannerCalendar &calendar, QWidget *parent = nullptr);
     QList<SplitBarDraft> drafts() const { return m_drafts; }
     std::optional<QString> validation() const { return splitBarsValidation(m_drafts); }
@@ -136,6 +149,7 @@ public:
 
 private:
     void rebuild();
+    void scrollToEnd();
 
     PlannerItem m_task;
     PlannerCalendar m_calendar;

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHelpEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -21,9 +22,11 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QToolTip>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -53,6 +56,15 @@ PlannerGanttChart::PlannerGanttChart(ProgrammePlannerPage *page, QWidget *parent
     setObjectName(QStringLiteral("programme-chart-scroll"));
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_arrowLayer = new QWidget(this);
+    m_arrowLayer->setObjectName(QStringLiteral("programme-dependency-arrows"));
+    m_arrowLayer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_arrowLayer->hide();
+    m_handleFade = new QVariantAnimation(this);
+    m_handleFade->setStartValue(0.0);
+    m_handleFade->setEndValue(1.0);
+    m_handleFade->setDuration(handleFadeMs);
+    connect(m_handleFade, &QVariantAnimation::valueChanged, this, [this]() { update(); });
     m_longPress.setSingleShot(true);
     m_longPress.setInterval(500);
     connect(&m_longPress, &QTimer::timeout, this, [this]() {
@@ -65,8 +77,24 @@ PlannerGanttChart::PlannerGanttChart(ProgrammePlannerPage *page, QWidget *parent
 }
 
 void PlannerGanttChart::setContent(PlannerChartContent content) {
+    const std::optional<DependencyLinkPoint> chosenBefore =
+        m_content.linking ? m_content.pendingLinkPoint : std::nullopt;
     m_content = std::move(content);
+    const std::optional<DependencyLinkPoint> chosen = m_content.linking ? m_content.pendingLinkPoint : std::nullopt;
+    if (chosen != chosenBefore) {
+        m_handleFadingOut = chosenBefore;
+        m_handleFade->stop();
+        m_handleFade->start();
+    }
     m_contentSignature = dependencyPaintSignature(m_content.rows);
+    if (m_content.showCritical) {
+        const QString names = dependencyArrowsDescription(m_content.rows);
+        if (names != m_arrowNames) {
+            m_arrowNames = names;
+            m_arrowLayer->setAccessibleName(names);
+        }
+    }
+    m_arrowLayer->setVisible(m_content.showCritical);
     m_bankHolidays.clear();
     for (int year = m_content.window.start.year(); year <= m_content.window.end.year(); ++year) {
         for (const QDate &date : englandAndWalesBankHolidays(year)) {
@@ -74,6 +102,23 @@ void PlannerGanttChart::setContent(PlannerChartContent content) {
         }
     }
     update();
+}
+
+double PlannerGanttChart::handleSelection(const DependencyLinkPoint &point) const {
+    const bool fading = m_handleFade->state() == QAbstractAnimation::Running;
+    const double progress = fading ? m_handleFade->currentValue().toDouble() : 1.0;
+    if (m_content.linking && m_content.pendingLinkPoint == point) {
+        return progress;
+    }
+    if (fading && m_handleFadingOut == point) {
+        return 1.0 - progress;
+    }
+    return 0.0;
+}
+
+void PlannerGanttChart::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    m_arrowLayer->setGeometry(0, headerHeight, width(), std::max(0, height() - headerHeight));
 }
 
 void PlannerGanttChart::setOffsets(double horizontal, double vertical) {
@@ -486,12 +531,15 @@ void PlannerGanttChart::paintHandles(QPainter &painter, const PlannerItem &row, 
         for (DependencyEndpoint endpoint : {DependencyEndpoint::start, DependencyEndpoint::finish}) {
             const double x = left + piece.left + (endpoint == DependencyEndpoint::start ? 0 : pieceWidth);
             const DependencyLinkPoint point{row.id, endpoint, piece.segmentIndex};
-            const bool selected = m_content.pendingLinkPoint == point;
+            // Chosen: accent fill, thick white ring and letter; otherwise the reverse, thinner.
+            const double chosen = handleSelection(point);
+            const QColor accentColour = QColor::fromRgba(accent);
+            const QColor letter = over(Qt::white, chosen, accentColour);
             const QRectF circle = handleRect(x, hitTop);
-            painter.setPen(QPen(selected ? QColor(Qt::white) : QColor::fromRgba(accent), selected ? 3 : 2));
-            painter.setBrush(selected ? QColor::fromRgba(accent) : QColor(Qt::white));
+            painter.setPen(QPen(letter, 2 + chosen));
+            painter.setBrush(over(accentColour, chosen, Qt::white));
             painter.drawEllipse(circle);
-            painter.setPen(selected ? QColor(Qt::white) : QColor::fromRgba(accent));
+            painter.setPen(letter);
             painter.drawText(circle, Qt::AlignCenter,
                              endpoint == DependencyEndpoint::start ? QStringLiteral("S") : QStringLiteral("F"));
         }
@@ -662,9 +710,7 @@ bool PlannerGanttChart::event(QEvent *event) {
                       : QStringLiteral("Mark this weekend/bank holiday as worked");
         } else if (hit.kind == PlannerChartHit::Kind::handle) {
             const PlannerItem *row = findPlannerItem(m_page->programme().tasks, hit.rowId);
-            const QString suffix = hit.handle->segmentIndex
-                                       ? QStringLiteral(" split ") + QString::number(*hit.handle->segmentIndex + 1)
-                                       : QString();
+            const QString suffix = linkPieceSuffix(hit.handle->segmentIndex);
             tip = QStringLiteral("Use ") +
                   (hit.handle->endpoint == DependencyEndpoint::start ? QStringLiteral("start")
                                                                      : QStringLiteral("finish")) +
@@ -680,27 +726,121 @@ bool PlannerGanttChart::event(QEvent *event) {
     return QWidget::event(event);
 }
 
+GanttHorizontalScrollbar::GanttHorizontalScrollbar(QWidget *parent) : QAbstractSlider(parent) {
+    setObjectName(QStringLiteral("programme-horizontal-scroll"));
+    setOrientation(Qt::Horizontal);
+    setAccessibleName(QStringLiteral("Scroll the Gantt chart left or right"));
+    setFixedHeight(barHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize GanttHorizontalScrollbar::sizeHint() const { return {200, barHeight}; }
+
+QSize GanttHorizontalScrollbar::minimumSizeHint() const { return {int(minimumThumb), barHeight}; }
+
+QPair<double, double> GanttHorizontalScrollbar::thumbSpan(double track, double viewport, double maxOffset,
+                                                          double offset) {
+    if (maxOffset <= 0) {
+        return {0, track};
+    }
+    const double thumb = std::clamp(track * viewport / (viewport + maxOffset), std::min(minimumThumb, track), track);
+    const double travel = std::max(0.0, track - thumb);
+    return {travel * std::clamp(offset / maxOffset, 0.0, 1.0), thumb};
+}
+
+QRectF GanttHorizontalScrollbar::thumbRect() const {
+    const double maxOffset = maximum() - minimum();
+    const double viewport = pageStep() > 0 ? pageStep() : width();
+    const auto [left, thumb] = thumbSpan(width(), viewport, maxOffset, value() - minimum());
+    return {left, double(inset), thumb, double(barHeight - 2 * inset)};
+}
+
+QColor GanttHorizontalScrollbar::thumbColour() const { return QColor::fromRgba(canScroll() ? scrollThumb : paleThumb); }
+
+void GanttHorizontalScrollbar::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const double radius = (barHeight - 2 * inset) / 2.0;
+    painter.setBrush(QColor::fromRgba(gridLine));
+    painter.drawRoundedRect(QRectF(0, inset, width(), barHeight - 2 * inset), radius, radius);
+    painter.setBrush(thumbColour());
+    painter.drawRoundedRect(thumbRect(), radius, radius);
+}
+
+void GanttHorizontalScrollbar::jumpTo(double x) {
+    const double maxOffset = maximum() - minimum();
+    const double thumb = thumbRect().width();
+    if (maxOffset <= 0 || width() - thumb <= 0) {
+        return;
+    }
+    const double offset = std::clamp((x - thumb / 2) / (width() - thumb) * maxOffset, 0.0, maxOffset);
+    setValue(minimum() + int(std::lround(offset)));
+}
+
+void GanttHorizontalScrollbar::mousePressEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton || !canScroll()) {
+        event->ignore();
+        return;
+    }
+    // A press anywhere, the thumb included, brings the thumb's middle to the pointer.
+    const double x = event->position().x();
+    jumpTo(x);
+    m_dragging = true;
+    m_lastX = x;
+    m_dragOffset = value() - minimum();
+    event->accept();
+}
+
+void GanttHorizontalScrollbar::mouseMoveEvent(QMouseEvent *event) {
+    const double maxOffset = maximum() - minimum();
+    const double travel = width() - thumbRect().width();
+    if (!m_dragging || maxOffset <= 0 || travel <= 0) {
+        return;
+    }
+    const double x = event->position().x();
+    m_dragOffset = std::clamp(m_dragOffset + (x - m_lastX) / travel * maxOffset, 0.0, maxOffset);
+    m_lastX = x;
+    setValue(minimum() + int(std::lround(m_dragOffset)));
+}
+
+void GanttHorizontalScrollbar::mouseReleaseEvent(QMouseEvent *) { m_dragging = false; }
+
+void GanttHorizontalScrollbar::sliderChange(SliderChange change) {
+    QAbstractSlider::sliderChange(change);
+    setCursor(canScroll() ? Qt::SizeHorCursor : Qt::ArrowCursor);
+    update();
+}
+
 PlannerGanttPanel::PlannerGanttPanel(ProgrammePlannerPage *page, QWidget *parent) : QWidget(parent), m_page(page) {
     setObjectName(QStringLiteral("ganttPanel"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
 
-    auto *header = new QHBoxLayout;
-    auto *titles = new QVBoxLayout;
+    auto *titleBox = new QWidget;
+    auto *titles = new QVBoxLayout(titleBox);
+    titles->setContentsMargins(0, 0, 0, 0);
     m_title = roleLabel(QString(), QStringLiteral("title"));
     m_subtitle = roleLabel(QString(), QStringLiteral("muted"), false);
     titles->addWidget(m_title);
     titles->addWidget(m_subtitle);
-    header->addLayout(titles, 1);
     m_modePill = new Pill(QString(), QStringLiteral("accent"));
-    header->addWidget(m_modePill);
-    auto *today = textButton(QString(), QStringLiteral("today"));
-    today->setObjectName(QStringLiteral("programme-jump-today"));
-    today->setToolTip(QStringLiteral("Jump to today on the programme"));
-    connect(today, &QPushButton::clicked, this, [this]() { jumpToToday(); });
-    header->addWidget(today);
-    column->addLayout(header);
+    m_today = textButton(QString());
+    m_today->setObjectName(QStringLiteral("programme-jump-today"));
+    m_today->setToolTip(QStringLiteral("Jump to today on the programme"));
+    // The legend's mark is the today line itself: a short blue bar.
+    QPixmap mark(2, 24);
+    mark.fill(QColor::fromRgba(todayBlue));
+    m_today->setIcon(QIcon(mark));
+    m_today->setIconSize(mark.size());
+    connect(m_today, &QPushButton::clicked, this, [this]() { jumpToToday(); });
+    m_header = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_header->setSpacing(8);
+    m_header->addWidget(titleBox, 1);
+    m_header->addWidget(m_modePill);
+    m_header->addWidget(m_today);
+    column->addLayout(m_header);
 
     m_banner = new QWidget;
     m_banner->setObjectName(QStringLiteral("dependencyLinkBanner"));
@@ -743,9 +883,9 @@ PlannerGanttPanel::PlannerGanttPanel(ProgrammePlannerPage *page, QWidget *parent
     buttons->addWidget(addSummary, 1);
     footer->addWidget(m_footerButtons);
     auto *chartFooter = new QVBoxLayout;
-    m_hbar = new QScrollBar(Qt::Horizontal);
-    m_hbar->setObjectName(QStringLiteral("programme-horizontal-scroll"));
-    m_hbar->setAccessibleName(QStringLiteral("Scroll the Gantt chart left or right"));
+    // The dates' scrollbar runs from the table's edge to the vertical scrollbar.
+    chartFooter->setContentsMargins(0, 0, m_vbar->sizeHint().width(), 0);
+    m_hbar = new GanttHorizontalScrollbar;
     chartFooter->addWidget(m_hbar);
     chartFooter->addWidget(
         roleLabel(QStringLiteral("Scroll dates only. Row details stay fixed on the left."), QStringLiteral("muted")));
@@ -757,7 +897,7 @@ PlannerGanttPanel::PlannerGanttPanel(ProgrammePlannerPage *page, QWidget *parent
         m_chart->setOffsets(m_hbar->value(), value);
     });
     connect(m_grid->verticalScrollBar(), &QScrollBar::valueChanged, m_vbar, &QScrollBar::setValue);
-    connect(m_hbar, &QScrollBar::valueChanged, this,
+    connect(m_hbar, &QAbstractSlider::valueChanged, this,
             [this](int value) { m_chart->setOffsets(value, m_vbar->value()); });
     connect(m_chart, &PlannerGanttChart::wheelScrolled, this, [this](int dx, int dy) {
         m_hbar->setValue(m_hbar->value() + dx);
@@ -776,6 +916,7 @@ void PlannerGanttPanel::refresh() {
     m_subtitle->setText(build ? QStringLiteral("Activities, milestones and dependencies")
                               : QStringLiteral("Planned and actual site progress"));
     m_modePill->setText(build ? QStringLiteral("Build view") : QStringLiteral("Progress view"));
+    m_today->setText(QStringLiteral("Today ") + plannerLocale().toString(m_page->today(), QStringLiteral("d MMM")));
     m_banner->setVisible(m_page->dependencyLinking());
     m_bannerText->setText(bannerText());
     relayout();
@@ -801,6 +942,41 @@ QString PlannerGanttPanel::bannerText() const {
 void PlannerGanttPanel::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     relayout();
+}
+
+void PlannerGanttPanel::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // The panel can be wider than a narrow window (the page then scrolls sideways), so the header
+    // follows the window's width, not its own.
+    if (m_window != window()) {
+        if (m_window) {
+            m_window->removeEventFilter(this);
+        }
+        m_window = window();
+        m_window->installEventFilter(this);
+    }
+    arrangeHeader();
+}
+
+bool PlannerGanttPanel::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_window && event->type() == QEvent::Resize) {
+        arrangeHeader();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool PlannerGanttPanel::headerStacked() const { return m_header->direction() == QBoxLayout::TopToBottom; }
+
+void PlannerGanttPanel::arrangeHeader() {
+    const bool stacked = window()->width() < stackedHeaderWidth;
+    if (stacked == headerStacked()) {
+        return;
+    }
+    m_header->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    m_header->setStretch(0, stacked ? 0 : 1);
+    const Qt::Alignment aside = stacked ? Qt::AlignLeft : Qt::AlignVCenter;
+    m_header->setAlignment(m_modePill, aside);
+    m_header->setAlignment(m_today, aside);
 }
 
 void PlannerGanttPanel::relayout() {

@@ -5,8 +5,10 @@
 #include "features/programme/domain/planner_view.h"
 #include "features/programme/presentation/planner_painters.h"
 
+#include <QAbstractSlider>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 #include <QWidget>
@@ -14,8 +16,11 @@
 #include <memory>
 #include <optional>
 
+class QBoxLayout;
 class QLabel;
+class QPushButton;
 class QScrollBar;
+class QVariantAnimation;
 
 namespace pellorin {
 
@@ -75,12 +80,19 @@ public:
     void paintTo(QPainter &painter, const QRect &area);
     // The whole-day moves a horizontal drag of this many pixels makes.
     static int dragDays(double dx, double dayWidth);
+    // How far a link handle has turned to its chosen look: 1 chosen, 0 not; in between while the
+    // look changes (140 ms).
+    static constexpr int handleFadeMs = 140;
+    double handleSelection(const DependencyLinkPoint &point) const;
+    // The layer over the bars that names every arrow for a screen reader; hidden with the arrows.
+    QWidget *arrowLayer() const { return m_arrowLayer; }
 
 Q_SIGNALS:
     void wheelScrolled(int dx, int dy);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -115,12 +127,54 @@ private:
     QList<DependencyArrow> m_arrows;
     QList<QRectF> m_arrowBounds; // of each arrow, in chart content coordinates
     int m_arrowRoutings = 0;
+    QWidget *m_arrowLayer;
+    QString m_arrowNames;
+    // The handle that was chosen before the current one, fading back while the new one fills.
+    std::optional<DependencyLinkPoint> m_handleFadingOut;
+    QVariantAnimation *m_handleFade;
     // A bar being dragged.
     std::optional<qint64> m_dragRow;
     double m_pressX = 0;
     double m_dragDx = 0;
     bool m_dragged = false;
     QTimer m_longPress;
+};
+
+// The chart's own horizontal scrollbar: a pill-shaped track along the foot of the chart with a pill
+// thumb as wide as the share of the dates in view (never under 56). A press on the track brings the
+// thumb's middle to the pointer; a drag moves the dates by the thumb's travel. The value is the
+// chart's offset in pixels, the page step its viewport width.
+class GanttHorizontalScrollbar : public QAbstractSlider {
+    Q_OBJECT
+
+public:
+    static constexpr int barHeight = 18;
+    static constexpr int inset = 3;
+    static constexpr double minimumThumb = 56;
+
+    explicit GanttHorizontalScrollbar(QWidget *parent = nullptr);
+
+    // Left edge and width of the thumb on a track of the given width.
+    static QPair<double, double> thumbSpan(double track, double viewport, double maxOffset, double offset);
+    QRectF thumbRect() const;
+    bool canScroll() const { return maximum() > minimum(); }
+    QColor thumbColour() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void sliderChange(SliderChange change) override;
+
+private:
+    void jumpTo(double x);
+
+    bool m_dragging = false;
+    double m_lastX = 0;
+    double m_dragOffset = 0; // kept unrounded so that small moves add up
 };
 
 // The main panel: header with the mode pill and today legend, the link-mode banner, the grid beside
@@ -134,20 +188,31 @@ public:
     void refresh();
     PlannerGrid *grid() const { return m_grid; }
     PlannerGanttChart *chart() const { return m_chart; }
-    QScrollBar *horizontalBar() const { return m_hbar; }
+    GanttHorizontalScrollbar *horizontalBar() const { return m_hbar; }
     QScrollBar *verticalBar() const { return m_vbar; }
     GanttLayout layout() const { return m_layout; }
     bool windowClamped() const { return m_clamped; }
     void jumpToToday(bool animate = true);
     QString bannerText() const;
+    // Below 600 wide the window has no room for one header line: titles, pill and legend stack.
+    static constexpr int stackedHeaderWidth = 600;
+    bool headerStacked() const;
+    QLabel *modePill() const { return m_modePill; }
+    QPushButton *todayLegend() const { return m_today; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void relayout();
+    void arrangeHeader();
 
     ProgrammePlannerPage *m_page;
+    QBoxLayout *m_header;
+    QPointer<QWidget> m_window; // whose width decides the header's shape
+    QPushButton *m_today;
     QLabel *m_title;
     QLabel *m_subtitle;
     QLabel *m_modePill;
@@ -157,7 +222,7 @@ private:
     PlannerGrid *m_grid;
     PlannerGanttChart *m_chart;
     QScrollBar *m_vbar;
-    QScrollBar *m_hbar;
+    GanttHorizontalScrollbar *m_hbar;
     QWidget *m_footerButtons;
     GanttLayout m_layout;
     bool m_clamped = false;

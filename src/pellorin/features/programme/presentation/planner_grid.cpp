@@ -1,5 +1,6 @@
 #include "features/programme/presentation/planner_grid.h"
 
+#include "core/theme/pellorin_theme.h"
 #include "features/programme/domain/planner_editing.h"
 #include "features/programme/domain/planner_sections.h"
 #include "features/programme/presentation/planner_dialogs.h"
@@ -9,13 +10,16 @@
 #include "shared/kit/dialogs.h"
 #include "shared/kit/material_symbols.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -539,8 +543,140 @@ void PlannerGridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOpti
     editor->setGeometry(option.rect.adjusted(4, 10, -4, -10));
 }
 
+PlannerGridHeader::PlannerGridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {
+    m_hold.setSingleShot(true);
+    m_hold.setInterval(holdMs);
+    connect(&m_hold, &QTimer::timeout, this, &PlannerGridHeader::pickUp);
+    m_chip = new QLabel(viewport());
+    m_chip->setObjectName(QStringLiteral("programme-column-drag-chip"));
+    m_chip->setAlignment(Qt::AlignCenter);
+    setStyleRole(m_chip, "pill", QStringLiteral("accent"));
+    m_chip->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_chip->hide();
+    viewport()->setMouseTracking(true);
+}
+
+void PlannerGridHeader::setReorderable(bool reorderable) {
+    m_reorderable = reorderable;
+    if (!reorderable) {
+        m_hold.stop();
+        m_pressed = -1;
+        putDown();
+    }
+}
+
+bool PlannerGridHeader::onGrip(int x) const {
+    const int section = logicalIndexAt(x);
+    if (section < 0) {
+        return false;
+    }
+    const int grip = style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, this);
+    const int left = sectionViewportPosition(section);
+    return x >= left + sectionSize(section) - grip || (x < left + grip && visualIndex(section) > 0);
+}
+
+void PlannerGridHeader::mousePressEvent(QMouseEvent *event) {
+    const int x = event->position().toPoint().x();
+    if (!m_reorderable || event->button() != Qt::LeftButton || onGrip(x) || logicalIndexAt(x) < 0) {
+        QHeaderView::mousePressEvent(event);
+        return;
+    }
+    m_pressed = logicalIndexAt(x);
+    m_pressPos = event->position().toPoint();
+    m_hold.start();
+    event->accept();
+}
+
+void PlannerGridHeader::mouseMoveEvent(QMouseEvent *event) {
+    const QPoint at = event->position().toPoint();
+    if (m_carried >= 0) {
+        moveChip(at.x());
+        return;
+    }
+    if (m_pressed >= 0) {
+        // Moving away before the hold is over is not a hold.
+        if ((at - m_pressPos).manhattanLength() > QApplication::startDragDistance()) {
+            m_hold.stop();
+            m_pressed = -1;
+        }
+        return;
+    }
+    QHeaderView::mouseMoveEvent(event);
+}
+
+void PlannerGridHeader::mouseReleaseEvent(QMouseEvent *event) {
+    m_hold.stop();
+    if (m_carried >= 0) {
+        moveChip(event->position().toPoint().x());
+        const int moved = m_carried;
+        const int target = m_target;
+        putDown();
+        if (target >= 0) {
+            Q_EMIT sectionDropped(moved, target);
+        }
+        return;
+    }
+    if (m_pressed >= 0) {
+        m_pressed = -1;
+        return;
+    }
+    QHeaderView::mouseReleaseEvent(event);
+}
+
+void PlannerGridHeader::pickUp() {
+    if (m_pressed < 0 || !m_reorderable) {
+        return;
+    }
+    m_carried = m_pressed;
+    m_pressed = -1;
+    const QString title =
+        model() ? model()->headerData(m_carried, orientation(), Qt::DisplayRole).toString() : QString();
+    const int width = std::min(sectionSize(m_carried), chipMaxWidth);
+    m_chip->setFixedWidth(width);
+    m_chip->setText(m_chip->fontMetrics().elidedText(title, Qt::ElideRight, width - 20));
+    m_chip->adjustSize();
+    m_chip->show();
+    m_chip->raise();
+    moveChip(m_pressPos.x());
+}
+
+void PlannerGridHeader::moveChip(int x) {
+    const int left = std::clamp(x - m_chip->width() / 2, 0, std::max(0, viewport()->width() - m_chip->width()));
+    m_chip->move(left, (height() - m_chip->height()) / 2);
+    const int under = logicalIndexAt(x);
+    const int target = under == m_carried ? -1 : under;
+    if (target != m_target) {
+        m_target = target;
+        viewport()->update();
+    }
+}
+
+void PlannerGridHeader::putDown() {
+    m_carried = -1;
+    m_target = -1;
+    m_chip->hide();
+    viewport()->update();
+}
+
+void PlannerGridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const {
+    QHeaderView::paintSection(painter, rect, logicalIndex);
+    if (logicalIndex == m_carried) {
+        QColor veil = palette().color(QPalette::Base);
+        veil.setAlphaF(0.6f);
+        painter->fillRect(rect, veil);
+    } else if (logicalIndex == m_target) {
+        painter->save();
+        painter->setPen(QPen(QColor::fromRgba(plannerlook::accent), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRectF(rect).adjusted(1, 1, -1, -1));
+        painter->restore();
+    }
+}
+
 PlannerGrid::PlannerGrid(ProgrammePlannerPage *page, QWidget *parent) : QTableView(parent), m_page(page) {
     setObjectName(QStringLiteral("programme-grid"));
+    m_header = new PlannerGridHeader(this);
+    setHorizontalHeader(m_header);
     m_model = new PlannerGridModel(page, this);
     m_delegate = new PlannerGridDelegate(page, m_model, this);
     setModel(m_model);
@@ -563,20 +699,14 @@ PlannerGrid::PlannerGrid(ProgrammePlannerPage *page, QWidget *parent) : QTableVi
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &PlannerGrid::onSectionResized);
-    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &PlannerGrid::onSectionMoved);
+    connect(m_header, &PlannerGridHeader::sectionDropped, this, &PlannerGrid::onSectionDropped);
 }
 
 void PlannerGrid::applyLayout(const GanttLayout &layout) {
     m_applyingLayout = true;
     QHeaderView *header = horizontalHeader();
     const bool build = m_page->programme().plannerMode == PlannerMode::build;
-    // Columns are reordered by the programme, never by the header's own visual order.
-    for (int visual = 0; visual < header->count(); ++visual) {
-        if (header->logicalIndex(visual) != visual) {
-            header->moveSection(header->visualIndex(visual), visual);
-        }
-    }
-    header->setSectionsMovable(build);
+    m_header->setReorderable(build);
     for (int column = 0; column < m_model->columnCount(); ++column) {
         const PlannerColumn planner = m_model->columnAt(column);
         header->setSectionResizeMode(column, build ? QHeaderView::Interactive : QHeaderView::Fixed);
@@ -602,23 +732,11 @@ void PlannerGrid::onSectionResized(int logical, int oldSize, int newSize) {
         [&](PlannerProgramme &programme, std::optional<qint64> &) { resizePlannerColumn(programme, column, delta); });
 }
 
-void PlannerGrid::onSectionMoved(int logical, int, int newVisual) {
-    if (m_applyingLayout) {
-        return;
-    }
-    QHeaderView *header = horizontalHeader();
-    const PlannerColumn moved = m_model->columnAt(logical);
-    // The column now after the moved one is the target it is placed before; at the end, the last.
-    const int targetVisual = newVisual + 1 < header->count() ? newVisual + 1 : newVisual - 1;
-    const PlannerColumn target = m_model->columnAt(header->logicalIndex(targetVisual));
-    const bool toEnd = newVisual + 1 >= header->count();
-    m_page->change([&](PlannerProgramme &programme, std::optional<qint64> &) {
-        reorderPlannerColumn(programme, moved, target);
-        if (toEnd) {
-            // Dropped after the last column: the last column goes before it.
-            reorderPlannerColumn(programme, target, moved);
-        }
-    });
+void PlannerGrid::onSectionDropped(int moved, int target) {
+    const PlannerColumn column = m_model->columnAt(moved);
+    const PlannerColumn before = m_model->columnAt(target);
+    m_page->change(
+        [&](PlannerProgramme &programme, std::optional<qint64> &) { reorderPlannerColumn(programme, column, before); });
 }
 
 QRect PlannerGrid::cellRect(qint64 rowId, PlannerColumn column) const {

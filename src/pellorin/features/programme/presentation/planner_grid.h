@@ -3,8 +3,12 @@
 #include "features/programme/domain/planner_view.h"
 
 #include <QAbstractTableModel>
+#include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
+
+class QLabel;
 
 #include <optional>
 
@@ -86,6 +90,50 @@ private:
     PlannerGridModel *m_model;
 };
 
+// The grid's column titles. The grip at a title's right edge sizes the column. Where columns may be
+// reordered, holding a title for half a second picks the column up: a chip with its title follows
+// the pointer, the column's own title dims, the title under the chip is outlined, and letting go
+// there places the column before that one.
+class PlannerGridHeader : public QHeaderView {
+    Q_OBJECT
+
+public:
+    static constexpr int holdMs = 500;
+    static constexpr int chipMaxWidth = 170;
+
+    explicit PlannerGridHeader(QWidget *parent = nullptr);
+
+    void setReorderable(bool reorderable);
+    bool reorderable() const { return m_reorderable; }
+    // The logical index of the column being carried, and of the one it would be dropped on; -1 for none.
+    int carriedSection() const { return m_carried; }
+    int dropTarget() const { return m_target; }
+    QLabel *dragChip() const { return m_chip; }
+
+Q_SIGNALS:
+    void sectionDropped(int moved, int target);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+
+private:
+    bool onGrip(int x) const;
+    void pickUp();
+    void moveChip(int x);
+    void putDown();
+
+    bool m_reorderable = false;
+    QTimer m_hold;
+    int m_pressed = -1;
+    QPoint m_pressPos;
+    int m_carried = -1;
+    int m_target = -1;
+    QLabel *m_chip;
+};
+
 // The left half of the Gantt panel: the header of column titles and one 56-high row per listed row.
 class PlannerGrid : public QTableView {
     Q_OBJECT
@@ -94,6 +142,7 @@ public:
     explicit PlannerGrid(ProgrammePlannerPage *page, QWidget *parent = nullptr);
 
     PlannerGridModel *gridModel() const { return m_model; }
+    PlannerGridHeader *gridHeader() const { return m_header; }
     // Column widths, order and movability from the page's layout.
     void applyLayout(const GanttLayout &layout);
     void refresh(const GanttLayout &layout);
@@ -109,11 +158,12 @@ protected:
 
 private:
     void onSectionResized(int logical, int oldSize, int newSize);
-    void onSectionMoved(int logical, int oldVisual, int newVisual);
+    void onSectionDropped(int moved, int target);
 
     ProgrammePlannerPage *m_page;
     PlannerGridModel *m_model;
     PlannerGridDelegate *m_delegate;
+    PlannerGridHeader *m_header;
     bool m_applyingLayout = false;
     std::optional<qint64> m_dragRow;
     int m_dragStartY = 0;

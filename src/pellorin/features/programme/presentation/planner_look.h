@@ -20,6 +20,7 @@ inline constexpr QRgb ink = 0xFF111827;
 inline constexpr QRgb milestoneInk = 0xFF050A18;
 inline constexpr QRgb mutedIcon = 0xFF98A2B3;
 inline constexpr QRgb mutedText = 0xFF667085;
+inline constexpr QRgb scrollThumb = 0xFF667085;
 inline constexpr QRgb paleThumb = 0xFFAAB3C2;
 inline constexpr QRgb gridLine = 0xFFE4E7EC;
 inline constexpr QRgb chartSurface = 0xFFFFFFFF;

@@ -209,6 +209,30 @@ QString dependencyPaintSignature(const QList<PlannerItem> &rows) {
     return signature;
 }
 
+QString linkPieceSuffix(const std::optional<int> &segmentIndex) {
+    return segmentIndex ? QStringLiteral(" split ") + QString::number(*segmentIndex + 1) : QString();
+}
+
+QString dependencyArrowsDescription(const QList<PlannerItem> &rows) {
+    QHash<qint64, QString> names;
+    for (const PlannerItem &row : rows) {
+        names.insert(row.id, row.name);
+    }
+    QStringList entries;
+    for (const PlannerItem &row : rows) {
+        for (const TaskDependency &link : row.dependencies) {
+            const auto predecessor = names.constFind(link.predecessorId);
+            if (predecessor == names.constEnd()) {
+                continue;
+            }
+            entries << QStringLiteral("Dependency from ") + *predecessor +
+                           linkPieceSuffix(link.predecessorSegmentIndex) + QStringLiteral(" to ") + row.name +
+                           linkPieceSuffix(link.successorSegmentIndex);
+        }
+    }
+    return entries.join(QStringLiteral(", "));
+}
+
 DependencyArrowPainter::DependencyArrowPainter(QList<PlannerItem> rows, std::shared_ptr<const PlannerDateWindow> window,
                                                double dayWidth)
     : m_rows(std::move(rows)), m_window(std::move(window)), m_dayWidth(dayWidth),

@@ -77,4 +77,11 @@ private:
 // What the arrow layer compares to decide on a repaint: every row's id, type, dates and links.
 QString dependencyPaintSignature(const QList<PlannerItem> &rows);
 
+// How a piece of a split bar is named after its row: " split 2" for the second piece, nothing for a
+// whole row.
+QString linkPieceSuffix(const std::optional<int> &segmentIndex);
+// What a screen reader hears for the arrow layer: every link among the rows, in row order, as
+// "Dependency from A to B", joined with ", ".
+QString dependencyArrowsDescription(const QList<PlannerItem> &rows);
+
 } // namespace pellorin

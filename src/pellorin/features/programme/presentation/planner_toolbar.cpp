@@ -1,4 +1,3 @@
-#include "core/theme/pellorin_theme.h"
 #include "features/programme/presentation/planner_toolbar.h"
 
 #include "core/theme/pellorin_theme.h"
@@ -25,6 +24,14 @@ namespace {
 
 constexpr int wrapWidth = 1000;
 
+// The ribbon's hover help waits for the pointer to rest before it explains a control, then stays a
+// moment to be read.
+void setHoverHelp(QWidget *control, const QString &help) {
+    control->setToolTip(help);
+    control->setProperty(kTooltipDelayProperty, PlannerToolbar::hoverHelpDelayMs);
+    control->setToolTipDuration(PlannerToolbar::hoverHelpShownMs);
+}
+
 PellorinButton *commandButton(const QString &label, const QString &symbol, const QString &help, bool primary = false,
                               bool danger = false) {
     auto *button = new PellorinButton(primary  ? PellorinButton::Kind::primary
@@ -32,7 +39,7 @@ PellorinButton *commandButton(const QString &label, const QString &symbol, const
                                                : PellorinButton::Kind::outlined,
                                       label, symbol);
     button->setObjectName(label);
-    button->setToolTip(help);
+    setHoverHelp(button, help);
     return button;
 }
 
@@ -43,7 +50,7 @@ PellorinButton *toggleButton(const QString &label, const QString &symbol, const 
     setStyleRole(button, "variant", QStringLiteral("segment"));
     button->setCheckable(true);
     button->setChecked(on);
-    button->setToolTip(help);
+    setHoverHelp(button, help);
     return button;
 }
 
@@ -112,7 +119,7 @@ void PlannerToolbar::refresh() {
         setStyleRole(segment, "variant", QStringLiteral("segment"));
         segment->setCheckable(true);
         segment->setObjectName(segment->text());
-        segment->setToolTip(QStringLiteral("Switch between building programme rows and updating progress/status."));
+        setHoverHelp(segment, QStringLiteral("Switch between building programme rows and updating progress/status."));
     }
     buildMode->setChecked(build);
     progressMode->setChecked(!build);

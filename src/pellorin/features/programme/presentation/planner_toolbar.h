@@ -16,6 +16,10 @@ class PlannerToolbar : public QWidget {
     Q_OBJECT
 
 public:
+    // Hover help opens after the pointer has rested this long on a control, and stays this long.
+    static constexpr int hoverHelpDelayMs = 900;
+    static constexpr int hoverHelpShownMs = 5000;
+
     explicit PlannerToolbar(ProgrammePlannerPage *page, QWidget *parent = nullptr);
     // Builds the controls again from the page's state.
     void refresh();

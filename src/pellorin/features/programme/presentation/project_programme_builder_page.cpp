@@ -178,7 +178,13 @@ void ProjectProgrammeBuilderPage::rebuild() {
     }
     const auto source = effectiveSource(m_options.source);
     if (m_project.hasError() && !m_project.hasValue()) {
-        auto *message = roleLabel(m_project.errorMessage(), QStringLiteral("error"));
+        // Every provider change calls here; the shell already saying why stays as it is.
+        const QString reason = m_project.errorMessage();
+        if (m_subtitle == QLatin1String("The project programme could not be loaded.") && m_failure == reason) {
+            return;
+        }
+        m_failure = reason;
+        auto *message = roleLabel(reason, QStringLiteral("error"));
         showShell(QStringLiteral("Programme unavailable"), QStringLiteral("The project programme could not be loaded."),
                   new PortalPanel(message, QMargins(18, 14, 18, 14)));
         return;

@@ -53,6 +53,7 @@ private:
     QPointer<state::ProviderContainer> m_container;
     QVBoxLayout *m_host;
     QPointer<QWidget> m_current;
+    QString m_failure; // the reason shown by the unavailable shell
     QString m_subtitle;
     ProgrammePlannerPage *m_planner = nullptr;
     state::AsyncValue<Project> m_project = state::AsyncValue<Project>::loading();

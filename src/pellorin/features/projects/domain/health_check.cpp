@@ -283,6 +283,11 @@ QStringList replaceHealthTags(const QStringList &tags, const QList<std::pair<QSt
     return kept;
 }
 
+HealthDesignSource healthDesignSource(const DesignRecord &record) {
+    return HealthDesignSource{record.id, record.status == DesignRecordStatus::complete,
+                              record.status == DesignRecordStatus::notApplicable, record.title};
+}
+
 QList<ProjectActionItem> resolveHealthSources(const QList<ProjectActionItem> &records,
                                               const QList<HealthDesignSource> &designs) {
     QHash<QString, const ProjectActionItem *> byId;

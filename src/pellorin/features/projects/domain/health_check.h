@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/design/domain/design_record.h"
 #include "features/projects/domain/project.h"
 #include "features/records/domain/project_action_item.h"
 
@@ -78,7 +79,12 @@ struct HealthDesignSource {
     QString id;
     bool complete = false;
     bool notApplicable = false;
+    QString title;
 };
+
+// What a linked check reads of a design record: only a complete or a not-applicable record closes it
+// (an issued or approved record still has its completion to come).
+HealthDesignSource healthDesignSource(const DesignRecord &record);
 
 // The records with every linked check's status worked out from its source: a design record or a
 // project record of the same list that is not itself a check. A check whose source is missing stays

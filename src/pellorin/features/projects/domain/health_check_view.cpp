@@ -1,6 +1,7 @@
 #include "features/projects/domain/health_check_view.h"
 
 #include "core/errors/app_error.h"
+#include "features/action_log/domain/meeting_actions.h"
 #include "core/values/ids.h"
 
 #include <QJsonArray>
@@ -162,51 +163,41 @@ HealthApplyPlan planHealthApply(const Project &project, const QList<QJsonObject>
     return plan;
 }
 
-QJsonObject healthCheckUpdate(const ProjectActionItem &check, const QJsonObject &changes, const QDate &today) {
+QJsonObject healthCheckUpdate(const ProjectActionItem &check, const QJsonObject &changes, const QDateTime &now,
+                              const QString &userId) {
     const QString title =
         changes.contains(QLatin1String("title")) ? changes.value(QLatin1String("title")).toString() : check.title;
     if (title.trimmed().isEmpty()) {
         throw AppError(QStringLiteral("Title required"));
     }
-    QJsonObject update;
-    if (changes.contains(QLatin1String("title"))) {
-        update.insert(QStringLiteral("title"), title.trimmed());
-    }
+    // The row's fields arrive as typed: a blank owner clears it and a due date keeps its day.
+    QJsonObject rowChanges = changes;
     if (changes.contains(QLatin1String("owner"))) {
         const QString owner = changes.value(QLatin1String("owner")).toString().trimmed();
-        update.insert(QStringLiteral("owner_name"), owner.isEmpty() ? QJsonValue() : QJsonValue(owner));
+        rowChanges.insert(QStringLiteral("owner"), owner.isEmpty() ? QJsonValue() : QJsonValue(owner));
     }
     if (changes.contains(QLatin1String("due_date"))) {
         const QDate due = QDate::fromString(changes.value(QLatin1String("due_date")).toString().left(10), Qt::ISODate);
-        update.insert(QStringLiteral("due_at"), due.isValid() ? QJsonValue(due.toString(Qt::ISODate)) : QJsonValue());
+        rowChanges.insert(QStringLiteral("due_date"),
+                          due.isValid() ? QJsonValue(due.toString(Qt::ISODate)) : QJsonValue());
     }
-    if (changes.contains(QLatin1String("status"))) {
-        if (hasHealthSource(check)) {
-            throw AppError(QStringLiteral("Update completion in the linked source record."));
-        }
-        const QString status = changes.value(QLatin1String("status")).toString();
-        const QJsonValue closedOn(today.toString(Qt::ISODate));
-        if (status == QLatin1String("complete")) {
-            update.insert(QStringLiteral("status"), QStringLiteral("Closed"));
-            update.insert(QStringLiteral("closed_at"), closedOn);
-        } else if (status == QLatin1String("notApplicable")) {
-            update.insert(QStringLiteral("status"), QStringLiteral("No action required"));
-            update.insert(QStringLiteral("closed_at"), closedOn);
-        } else if (status == QLatin1String("open")) {
-            update.insert(QStringLiteral("status"), QStringLiteral("Open"));
-            update.insert(QStringLiteral("closed_at"), QJsonValue());
-        } else {
-            throw AppError(QStringLiteral("Unknown status"));
-        }
+    // Owner, due date, status and progress update are written as for every meeting action, with the
+    // update's journal entry.
+    QJsonObject update = meetingActionPatch(check, rowChanges, now, userId);
+    if (changes.contains(QLatin1String("title"))) {
+        update.insert(QStringLiteral("title"), title.trimmed());
     }
     if (changes.contains(QLatin1String("package"))) {
-        const QStringList tags = replaceHealthTags(
-            check.tags, {{QStringLiteral("role"), changes.value(QLatin1String("package")).toString()}});
-        QJsonArray list;
-        for (const QString &tag : tags) {
-            list.append(tag);
+        QStringList current = check.tags;
+        if (update.contains(QLatin1String("tags"))) {
+            current.clear();
+            for (const QJsonValue &tag : update.value(QLatin1String("tags")).toArray()) {
+                current.append(tag.toString());
+            }
         }
-        update.insert(QStringLiteral("tags"), list);
+        const QStringList tags =
+            replaceHealthTags(current, {{QStringLiteral("role"), changes.value(QLatin1String("package")).toString()}});
+        update.insert(QStringLiteral("tags"), QJsonArray::fromStringList(tags));
     }
     return update;
 }

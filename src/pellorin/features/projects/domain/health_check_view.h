@@ -4,6 +4,7 @@
 #include "features/projects/domain/project_status.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -74,10 +75,13 @@ HealthApplyPlan planHealthApply(const Project &project, const QList<QJsonObject>
 
 // The columns a row edit of a check writes: "title" (required, trimmed), "owner" (owner_name, none
 // when blank), "due_date" (due_at, "yyyy-MM-dd" or none), "status" ("open", "complete" or
-// "notApplicable", with the closing day) and "package" (the responsible role, kept in the role
-// tag). A status change of a check linked to a source is refused: the source decides it.
-QJsonObject healthCheckUpdate(const ProjectActionItem &check, const QJsonObject &changes,
-                              const QDate &today = QDate::currentDate());
+// "notApplicable", with the closing day), "current_update" (a progress update of at most 500
+// characters) and "package" (the responsible role, kept in the role tag). Owner, date, status and
+// update go through the meeting-action patch, so a status change or an update adds its journal
+// entry by `userId` at `now`. A status change of a check linked to a source is refused: the source
+// decides it.
+QJsonObject healthCheckUpdate(const ProjectActionItem &check, const QJsonObject &changes, const QDateTime &now,
+                              const QString &userId);
 
 // The entry of a new check from the check dialog, with a fresh random key.
 QJsonObject newHealthCheckEntry(const QString &title, const QString &role, int stage, const QString &area);

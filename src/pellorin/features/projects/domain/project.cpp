@@ -2,6 +2,8 @@
 
 #include "core/errors/app_error.h"
 #include "core/values/calendar.h"
+#include "core/values/plain_numbers.h"
+#include "core/values/row_columns.h"
 #include "core/values/row_reader.h"
 
 #include <QHash>
@@ -50,19 +52,6 @@ std::optional<QDate> plainDate(const QString &text) {
     return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
 }
 
-// Digits at [from, from + count), or -1.
-int digitsAt(const QString &text, qsizetype from, qsizetype count) {
-    int value = 0;
-    for (qsizetype i = from; i < from + count; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9') {
-            return -1;
-        }
-        value = value * 10 + (c - u'0');
-    }
-    return value;
-}
-
 // "yyyy-MM-ddTHH:mm:ss[.fraction](Z|+HH:MM|-HH:MM|+HH)", the form timestamps arrive in, read
 // without the general parser; none for anything else.
 std::optional<QDateTime> plainTimestamp(const QString &text) {
@@ -71,9 +60,9 @@ std::optional<QDateTime> plainTimestamp(const QString &text) {
         return std::nullopt;
     }
     const auto day = plainDate(text.left(10));
-    const int hour = digitsAt(text, 11, 2);
-    const int minute = digitsAt(text, 14, 2);
-    const int second = digitsAt(text, 17, 2);
+    const int hour = decimalDigitsAt(text, 11, 2);
+    const int minute = decimalDigitsAt(text, 14, 2);
+    const int second = decimalDigitsAt(text, 17, 2);
     if (!day || hour < 0 || minute < 0 || second < 0) {
         return std::nullopt;
     }
@@ -102,8 +91,8 @@ std::optional<QDateTime> plainTimestamp(const QString &text) {
         offsetSeconds = 0;
     } else if ((rest == 3 || (rest == 6 && text[at + 3] == QLatin1Char(':'))) &&
                (text[at] == QLatin1Char('+') || text[at] == QLatin1Char('-'))) {
-        const int hours = digitsAt(text, at + 1, 2);
-        const int minutes = rest == 6 ? digitsAt(text, at + 4, 2) : 0;
+        const int hours = decimalDigitsAt(text, at + 1, 2);
+        const int minutes = rest == 6 ? decimalDigitsAt(text, at + 4, 2) : 0;
         if (hours < 0 || minutes < 0) {
             return std::nullopt;
         }
@@ -117,6 +106,9 @@ std::optional<QDateTime> plainTimestamp(const QString &text) {
     }
     return QDateTime(*day, time, Qt::UTC).addSecs(-offsetSeconds);
 }
+
+// Every character but the digits, the point and the minus sign is passed over.
+const PlainAmountRule projectPlainAmount{QLatin1StringView("-"), true};
 
 } // namespace
 
@@ -142,6 +134,12 @@ std::optional<QDateTime> dateTime(const QJsonValue &value) {
 std::optional<double> number(const QJsonValue &value) {
     if (value.isDouble()) {
         return value.toDouble();
+    }
+    if (value.isString()) {
+        // Without a minus sign the rule below reads just what the one-pass reading does.
+        if (const auto plain = plainAmount(value.toString(), projectPlainAmount)) {
+            return plain;
+        }
     }
     const auto form = rows::textForm(value);
     if (!form) {
@@ -198,8 +196,7 @@ QJsonValue numberColumn(const std::optional<double> &value) {
 
 namespace {
 
-// The columns a record reads. A row is walked once and its values filed by column, which is
-// cheaper than looking each column up by name (the register reads thousands of rows at a time).
+// The columns a record reads, read together (the register reads thousands of rows at a time).
 constexpr std::array<std::string_view, 48> projectColumnNames{"procurement_route",
                                                               "contractor_design",
                                                               "design_stage",
@@ -259,23 +256,11 @@ consteval std::size_t projectColumn(std::string_view name) {
 }
 
 struct ProjectRow {
-    std::array<QJsonValue, projectColumnNames.size()> values;
+    rows::ColumnSet::Values values;
 
     explicit ProjectRow(const QJsonObject &row) {
-        static const QHash<QString, std::size_t> index = [] {
-            QHash<QString, std::size_t> byName;
-            for (std::size_t i = 0; i < projectColumnNames.size(); ++i) {
-                byName.insert(
-                    QString::fromLatin1(projectColumnNames[i].data(), qsizetype(projectColumnNames[i].size())), i);
-            }
-            return byName;
-        }();
-        for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
-            const auto found = index.constFind(it.key());
-            if (found != index.constEnd()) {
-                values[*found] = it.value();
-            }
-        }
+        static const rows::ColumnSet columns{std::span<const std::string_view>(projectColumnNames)};
+        values = columns.read(row);
     }
 };
 

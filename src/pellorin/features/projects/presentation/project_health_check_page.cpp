@@ -5,6 +5,7 @@
 #include "core/navigation/page_registry.h"
 #include "core/platform/file_download.h"
 #include "features/action_log/data/action_log_providers.h"
+#include "features/auth/data/account_providers.h"
 #include "features/action_log/domain/meeting_actions.h"
 #include "features/design/data/design_providers.h"
 #include "features/design/data/design_register_pdf_service.h"
@@ -442,6 +443,34 @@ QWidget *ProjectHealthCheckPage::checkRow(const Project &project, const ProjectA
         details->addWidget(due);
         details->addStretch();
         layout->addLayout(details);
+
+        // The progress update: the latest one stands in the field; a changed text is saved as a new
+        // journal entry.
+        auto *updates = new QHBoxLayout;
+        const QString current = meetingActionUpdate(check);
+        auto *update = new QLineEdit(current);
+        update->setObjectName(QStringLiteral("healthCheckUpdate"));
+        update->setPlaceholderText(QStringLiteral("Add a meeting update…"));
+        update->setMaxLength(meetingactions::updateLimit);
+        update->setEnabled(editable);
+        auto *saveUpdate = textButton(QStringLiteral("Save update"));
+        saveUpdate->setObjectName(QStringLiteral("healthCheckSaveUpdate"));
+        saveUpdate->setEnabled(false);
+        connect(update, &QLineEdit::textChanged, saveUpdate, [saveUpdate, current, editable](const QString &text) {
+            saveUpdate->setEnabled(editable && text.trimmed() != current.trimmed());
+        });
+        const auto saveText = [this, check, update] {
+            save(check, QJsonObject{{"current_update", update->text().trimmed()}});
+        };
+        connect(saveUpdate, &QPushButton::clicked, this, saveText);
+        connect(update, &QLineEdit::returnPressed, saveUpdate, [saveUpdate] {
+            if (saveUpdate->isEnabled()) {
+                saveUpdate->click();
+            }
+        });
+        updates->addWidget(update, 1);
+        updates->addWidget(saveUpdate);
+        layout->addLayout(updates);
     }
     auto *buttons = new QHBoxLayout;
     const QString area = healthTag(check, QStringLiteral("area"));
@@ -729,8 +758,11 @@ QCoro::Task<> ProjectHealthCheckPage::link(ProjectActionItem check) {
 QCoro::Task<> ProjectHealthCheckPage::save(ProjectActionItem check, QJsonObject changes) {
     QPointer<ProjectHealthCheckPage> page = this;
     try {
-        const QJsonObject update = healthCheckUpdate(check, changes);
-        const auto repository = state::providerContainerOf(this)->read(healthCheckRepositoryProvider);
+        state::ProviderContainer *container = state::providerContainerOf(this);
+        const std::optional<QString> userId = container->read(signedInUserIdProvider);
+        const QJsonObject update =
+            healthCheckUpdate(check, changes, QDateTime::currentDateTimeUtc(), userId.value_or(QString()));
+        const auto repository = container->read(healthCheckRepositoryProvider);
         auto saving = repository->patch(check, update);
         co_await std::move(saving);
         if (page) {

@@ -3,6 +3,8 @@
 #include "features/records/domain/bounded_memo.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
+#include <QImageWriter>
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
@@ -26,12 +28,21 @@ size_t qHash(const PreparedKey &key, size_t seed = 0) {
 }
 
 struct CropKey {
-    QByteArray image;
-    qint64 x = 0; // the point in ten-thousandths
+    QByteArray digest; // SHA-256 of the drawing's bytes
+    qint64 x = 0;      // the point in ten-thousandths
     qint64 y = 0;
+    QString settings;
     friend bool operator==(const CropKey &, const CropKey &) = default;
 };
-size_t qHash(const CropKey &key, size_t seed = 0) { return qHashMulti(seed, key.image, key.x, key.y); }
+size_t qHash(const CropKey &key, size_t seed = 0) { return qHashMulti(seed, key.digest, key.x, key.y, key.settings); }
+
+// The digest of a buffer, remembered while the entry holds the buffer, so its address cannot be
+// taken over by another buffer. Inline images hand out the same buffer for the same text, so a
+// drawing is hashed once however many snags sit on it.
+struct HeldDigest {
+    QByteArray held;
+    QByteArray digest;
+};
 
 qint64 textCost(const QString &text) { return qint64(text.size()) * 2 + 64; }
 
@@ -39,7 +50,9 @@ struct ImageMemos {
     BoundedMemo<QString, std::optional<QByteArray>> bytes{detail::imageMemoBudgetBytes};
     BoundedMemo<QString, bool> valid{detail::imageMemoBudgetBytes};
     BoundedMemo<PreparedKey, std::optional<QByteArray>> prepared{detail::imageMemoBudgetBytes};
-    BoundedMemo<CropKey, std::optional<SnagPlanInset>> crops{detail::imageMemoBudgetBytes};
+    BoundedMemo<CropKey, std::optional<SnagPlanInset>> crops{detail::cropMemoBudgetBytes};
+    BoundedMemo<quintptr, HeldDigest> digests{detail::imageMemoBudgetBytes};
+    BoundedMemo<QByteArray, QImage> drawings{detail::decodedDrawingBudgetBytes};
 };
 
 ImageMemos &memos() {
@@ -60,15 +73,31 @@ std::optional<QByteArray> encodeJpeg(const QImage &image, int quality) {
     QByteArray out;
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "JPG", std::clamp(quality, 1, 100)) || out.isEmpty()) {
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(std::clamp(quality, 1, 100));
+    if (!writer.write(image) || out.isEmpty()) {
         return std::nullopt;
     }
     return out;
 }
 
+QByteArray contentDigest(const QByteArray &bytes) {
+    ImageMemos &memo = memos();
+    const auto address = quintptr(bytes.constData());
+    if (const std::optional<HeldDigest> known = memo.digests.find(address);
+        known && known->held.constData() == bytes.constData() && known->held.size() == bytes.size()) {
+        return known->digest;
+    }
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    memo.digests.insert(address, HeldDigest{bytes, digest}, bytes.size() + 96);
+    return digest;
+}
+
 int roundAway(double value) { return int(std::lround(value)); }
 
 } // namespace
+
+QImage decodeUprightImage(const QByteArray &bytes) { return decodeUpright(bytes); }
 
 bool isInlineImage(const QString &value) { return value.startsWith(QLatin1String("data:image/")); }
 
@@ -134,30 +163,39 @@ std::optional<QByteArray> pdfReadyInlineImageBytes(const QString &dataUrl, int m
     return result;
 }
 
-std::optional<SnagPlanInset> snagPlanCrop(const QByteArray &imageBytes, const QPointF &location) {
+std::optional<SnagPlanInset> snagPlanCrop(const QByteArray &imageBytes, const QPointF &location,
+                                          const PlanCropSettings &settings) {
     const double x = location.x();
     const double y = location.y();
-    const CropKey key{imageBytes, std::llround(x * 10000), std::llround(y * 10000)};
+    const QByteArray digest = contentDigest(imageBytes);
+    const CropKey key{digest, std::llround(x * 10000), std::llround(y * 10000), settings.key()};
     ImageMemos &memo = memos();
     if (auto known = memo.crops.find(key)) {
         return *known;
     }
     std::optional<SnagPlanInset> result;
-    const QImage image = QImage::fromData(imageBytes);
-    const int width = image.width();
-    const int height = image.height();
-    if (!image.isNull() && width > 0 && height > 0) {
-        const int cropWidth = std::min(std::max(roundAway(width * 0.42), 180), width);
-        const int cropHeight = std::min(std::max(roundAway(height * 0.42), 160), height);
+    std::optional<QImage> image = memo.drawings.find(digest);
+    if (!image) {
+        image = decodeUpright(imageBytes);
+        memo.drawings.insert(digest, *image, image->sizeInBytes() + 64);
+    }
+    const int width = image->width();
+    const int height = image->height();
+    if (!image->isNull() && width > 0 && height > 0) {
+        const int cropWidth =
+            std::min(std::max(roundAway(width * settings.windowFraction), settings.minimumWidth), width);
+        const int cropHeight =
+            std::min(std::max(roundAway(height * settings.windowFraction), settings.minimumHeight), height);
         const int left = std::clamp(roundAway(x * width - cropWidth / 2.0), 0, width - cropWidth);
         const int top = std::clamp(roundAway(y * height - cropHeight / 2.0), 0, height - cropHeight);
-        QImage cut = image.copy(left, top, cropWidth, cropHeight);
-        const double scale = std::min({1.0, 900.0 / cropWidth, 900.0 / cropHeight});
+        QImage cut = image->copy(left, top, cropWidth, cropHeight);
+        const double scale =
+            std::min({1.0, double(settings.maximumSide) / cropWidth, double(settings.maximumSide) / cropHeight});
         if (scale < 1.0) {
             cut = cut.scaled(std::max(1, roundAway(cropWidth * scale)), std::max(1, roundAway(cropHeight * scale)),
-                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                             Qt::IgnoreAspectRatio, settings.resize);
         }
-        if (const std::optional<QByteArray> jpeg = encodeJpeg(cut, 82)) {
+        if (const std::optional<QByteArray> jpeg = encodeJpeg(cut, settings.jpegQuality)) {
             SnagPlanInset inset;
             inset.imageBytes = *jpeg;
             inset.marker = QPointF(std::clamp((x * width - left) / cropWidth, 0.0, 1.0),
@@ -165,7 +203,7 @@ std::optional<SnagPlanInset> snagPlanCrop(const QByteArray &imageBytes, const QP
             result = inset;
         }
     }
-    memo.crops.insert(key, result, imageBytes.size() + 64 + (result ? result->imageBytes.size() : 0));
+    memo.crops.insert(key, result, 160 + (result ? result->imageBytes.size() : 0));
     return result;
 }
 
@@ -177,11 +215,14 @@ void clearImageMemos() {
     memo.valid.clear();
     memo.prepared.clear();
     memo.crops.clear();
+    memo.digests.clear();
+    memo.drawings.clear();
 }
 
 ImageMemoSizes imageMemoSizes() {
     ImageMemos &memo = memos();
-    return ImageMemoSizes{memo.bytes.size(), memo.valid.size(), memo.prepared.size(), memo.crops.size()};
+    return ImageMemoSizes{memo.bytes.size(), memo.valid.size(), memo.prepared.size(), memo.crops.size(),
+                          memo.drawings.size()};
 }
 
 } // namespace detail

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QPointF>
 #include <QString>
+#include <Qt>
 
 #include <optional>
 
@@ -26,6 +28,10 @@ std::optional<QByteArray> safeInlineImageBytes(const QString &dataUrl);
 std::optional<QByteArray> pdfReadyInlineImageBytes(const QString &dataUrl, int maxWidth = 1400, int maxHeight = 1400,
                                                    int jpegQuality = 82);
 
+// Decodes image bytes with their stored orientation applied. Every picture of a drawing (picker,
+// crop, previews) is decoded this way, so a plan point means the same place in all of them.
+QImage decodeUprightImage(const QByteArray &bytes);
+
 // The neighbourhood of a point on a plan drawing, for a snag's plan inset.
 struct SnagPlanInset {
     QByteArray imageBytes; // JPEG
@@ -33,21 +39,44 @@ struct SnagPlanInset {
     QString title;
     int number = 0;
 };
+// How a plan crop is cut and encoded. The desktop's values are the defaults; the site app's
+// snapshot passes its own.
+struct PlanCropSettings {
+    double windowFraction = 0.42;
+    int minimumWidth = 180;
+    int minimumHeight = 160;
+    int maximumSide = 900;
+    int jpegQuality = 82;
+    Qt::TransformationMode resize = Qt::SmoothTransformation; // averaging
+    QString key() const {
+        return QString::number(windowFraction) + QLatin1Char('/') + QString::number(minimumWidth) + QLatin1Char('/') +
+               QString::number(minimumHeight) + QLatin1Char('/') + QString::number(maximumSide) + QLatin1Char('/') +
+               QString::number(jpegQuality) + QLatin1Char('/') + QString::number(int(resize));
+    }
+};
+
 // A window of 42% of each side around `location` (0..1), at least 180 x 160 pixels or the whole
 // side of a smaller image, kept inside the image, reduced to at most 900 pixels a side and encoded
-// as JPEG at quality 82; none when the bytes do not decode. Remembered by the image's content and
-// the point to four decimals.
-std::optional<SnagPlanInset> snagPlanCrop(const QByteArray &imageBytes, const QPointF &location);
+// as JPEG at quality 82; none when the bytes do not decode. The drawing is decoded upright (its
+// stored orientation applied), as every other picture of it is. Remembered by the SHA-256 of the
+// image's content and the point to four decimals, within its own memory budget (least recently
+// used first); a failure is remembered too. Each decoded drawing is kept in a small cache of its
+// own, so many points on one drawing decode it once.
+std::optional<SnagPlanInset> snagPlanCrop(const QByteArray &imageBytes, const QPointF &location,
+                                          const PlanCropSettings &settings = {});
 
 namespace detail {
 // The memory budget of each memo, and a way for tests to start from empty memos.
 inline constexpr qint64 imageMemoBudgetBytes = 128LL * 1024 * 1024;
+inline constexpr qint64 cropMemoBudgetBytes = 64LL * 1024 * 1024;
+inline constexpr qint64 decodedDrawingBudgetBytes = 160LL * 1024 * 1024;
 void clearImageMemos();
 struct ImageMemoSizes {
     qsizetype bytes = 0;
     qsizetype valid = 0;
     qsizetype prepared = 0;
     qsizetype crops = 0;
+    qsizetype drawings = 0;
 };
 ImageMemoSizes imageMemoSizes();
 } // namespace detail

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -340,6 +341,58 @@ std::optional<SnagPlanInset> snagPlanInsetFor(const ProjectActionItem &record, c
         return crop;
     }
     return std::nullopt;
+}
+
+QList<ProjectActionItem> snagDrawingItemsWithSnapshots(const QList<ProjectActionItem> &drawings,
+                                                       const QList<ProjectActionItem> &snags) {
+    QList<ProjectActionItem> result = drawings;
+    QSet<QString> known;
+    for (const ProjectActionItem &drawing : drawings) {
+        known.insert(drawing.id);
+        known.insert(drawing.displayReference());
+    }
+    for (const ProjectActionItem &snag : snags) {
+        const SnagMeta meta = snagMetaForAction(snag);
+        const std::optional<QString> key = text(snag.linkedCommercialReference).has_value()
+                                               ? text(snag.linkedCommercialReference)
+                                               : text(meta.drawingId);
+        if (!key || known.contains(*key)) {
+            continue;
+        }
+        const std::optional<QString> picture =
+            text(meta.planFullImage) ? text(meta.planFullImage) : text(meta.planImage);
+        if (!picture) {
+            continue;
+        }
+        ProjectActionItem snapshot;
+        snapshot.id = *key;
+        snapshot.reference = *key;
+        snapshot.projectId = snag.projectId;
+        snapshot.workspaceId = snag.workspaceId;
+        snapshot.category = QStringLiteral("Project drawing");
+        snapshot.title = fallbackText(meta.drawingTitle, QStringLiteral("Location plan"));
+        snapshot.source = QStringLiteral("Client link plan snapshot");
+        snapshot.details = QStringLiteral("Stored location plan snapshot for this snag list.");
+        snapshot.ownerType = QStringLiteral("Contractor");
+        snapshot.status = QStringLiteral("Closed");
+        snapshot.priority = QStringLiteral("Green");
+        snapshot.riskAllocation = QStringLiteral("No programme risk");
+        snapshot.raisedAt = snag.raisedAt;
+        snapshot.createdAt = snag.createdAt;
+        snapshot.updatedAt = snag.updatedAt;
+        snapshot.closedAt = snag.closedAt ? snag.closedAt : std::optional<Instant>(snag.updatedAt);
+        snapshot.delayDaysClaimed = 0;
+        snapshot.delayDaysAgreed = 0;
+        snapshot.costImpact = QCborValue(qint64(0));
+        snapshot.requiresClientResponse = false;
+        snapshot.photoUrls = {*picture};
+        snapshot.clientStatus = QStringLiteral("Pending");
+        snapshot.tags = {QStringLiteral("project-drawing"), QStringLiteral("snag-drawing"),
+                         QStringLiteral("client-plan-snapshot")};
+        result.append(snapshot);
+        known.insert(*key);
+    }
+    return result;
 }
 
 } // namespace pellorin::records

@@ -88,6 +88,12 @@ ProjectActionItem snagWithTradeCompletionUpdate(const ProjectActionItem &record,
 
 // Snag and survey drawings, in input order.
 QList<ProjectActionItem> snagSelectableDrawingItems(const QList<ProjectActionItem> &records);
+// The project's drawings followed by one snapshot drawing per drawing that snags name but the list
+// lacks, made from the first such snag's stored plan picture (the full plan before the inset), so
+// every snag can be grouped under a drawing. Drawings are known by id and by display reference.
+QList<ProjectActionItem> snagDrawingItemsWithSnapshots(const QList<ProjectActionItem> &drawings,
+                                                       const QList<ProjectActionItem> &snags);
+
 // The plan a snag's document entry shows: its stored plan snapshot, else a crop of its drawing
 // around its location; none when neither can be made.
 std::optional<SnagPlanInset> snagPlanInsetFor(const ProjectActionItem &record, const QList<ProjectActionItem> &records,

@@ -7,7 +7,9 @@
 #include "features/records/data/project_action_items_providers.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_references.h"
+#include "features/records/presentation/action_edit_dialog.h"
 #include "features/records/presentation/daily_diary_dialog.h"
+#include "shared/kit/dialogs.h"
 #include "shared/kit/dialog_frame.h"
 #include "shared/kit/dialog_result.h"
 #include "shared/kit/text_labels.h"
@@ -91,9 +93,16 @@ RecordCommands::Services RecordCommands::Services::standard(QWidget *context) {
         }
     };
     services.confirm = confirmRecordDelete;
-    services.editRecord = [](QWidget *where, ActionEditRequest) -> QCoro::Task<std::optional<ActionEditResult>> {
-        showTransientMessage(where, QString::fromUtf8(editorUnavailableMessage));
-        co_return std::nullopt;
+    services.editRecord = [](QWidget *where, ActionEditRequest request) {
+        return showActionEditDialog(
+            where, std::move(request.record), std::move(request.linkableTasks), std::move(request.surveyDrawings),
+            std::move(request.dateFormat), [](QWidget *over, QDate initial) {
+                return showPellorinDatePicker(over, initial, QDate(2020, 1, 1), QDate(2045, 1, 1));
+            });
+    };
+    services.deleteEvidenceFiles = [guard](QStringList paths) -> QCoro::Task<> {
+        const ActionEditorServices editor = ActionEditorServices::standard(guard);
+        co_await editor.deleteEvidence(std::move(paths));
     };
     services.linkableTasks = [guard](QString projectId) { return linkableProgrammeTasks(guard, std::move(projectId)); };
     services.editDiary = showDailyDiaryEntryDialog;
@@ -207,6 +216,16 @@ QCoro::Task<> RecordCommands::showEditDialog(Project project, ProjectActionItem 
         co_return;
     }
     services.reloadRecords(project.id);
+    if (!result->removedEvidencePaths.isEmpty() && services.deleteEvidenceFiles) {
+        try {
+            co_await services.deleteEvidenceFiles(result->removedEvidencePaths);
+        } catch (const std::exception &) {
+            if (context && context->isVisible()) {
+                showTransientMessage(context, QString::fromUtf8(evidenceNotRemovedPrefix) +
+                                                  failureMessage(std::current_exception()));
+            }
+        }
+    }
 }
 
 QCoro::Task<> RecordCommands::editDailyDiaryEntry(Project project, ProjectActionItem record) {

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -24,6 +25,8 @@ class ProviderContainer;
 struct ActionEditResult {
     bool deleteRequested = false;
     std::optional<ProjectActionItem> updated;
+    // Evidence files taken off the record in the editor: removed from storage once it is saved.
+    QStringList removedEvidencePaths;
 };
 
 // What the record editor is opened with.
@@ -43,6 +46,8 @@ public:
     struct Services {
         std::function<QCoro::Task<ProjectActionItem>(ProjectActionItem)> update;
         std::function<QCoro::Task<>(QString)> deleteRecord;
+        // Removes stored evidence files of a record.
+        std::function<QCoro::Task<>(QStringList)> deleteEvidenceFiles;
         std::function<void(QString projectId)> reloadRecords;
         // Asks before a delete: (context, title, text) -> confirmed.
         std::function<QCoro::Task<bool>(QWidget *, QString, QString)> confirm;
@@ -55,8 +60,8 @@ public:
             editDiary;
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 
-        // The app's: the repository and providers above `context`, the diary dialog, and an editor
-        // that says it is not available yet.
+        // The app's: the repository and providers above `context`, the diary dialog and the record
+        // editor.
         static Services standard(QWidget *context);
     };
 
@@ -67,8 +72,7 @@ public:
     QCoro::Task<> showEditDialog(Project project, ProjectActionItem record, QList<ProjectActionItem> allRecords);
     QCoro::Task<> editDailyDiaryEntry(Project project, ProjectActionItem record);
 
-    static constexpr auto editorUnavailableMessage =
-        "Editing this record is not available on the desktop yet. Open it in the site app to change it.";
+    static constexpr auto evidenceNotRemovedPrefix = "The RFI evidence could not be removed. ";
     static constexpr auto recordNotSavedMessage = "The record could not be saved. Please try again.";
     static constexpr auto emptyDiaryMessage = "Answer at least one prompt or add evidence.";
 

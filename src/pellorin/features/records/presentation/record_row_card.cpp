@@ -6,7 +6,8 @@
 #include "features/records/domain/record_register.h"
 #include "features/records/domain/record_text.h"
 #include "features/records/presentation/record_view_parts.h"
-#include "shared/input/site_photo_gallery.h"
+#include "features/records/presentation/photo_evidence_preview.h"
+#include "shared/kit/material_symbols.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/portal/portal_theme.h"
@@ -45,9 +46,18 @@ double recordCostImpact(const ProjectActionItem &record) {
 } // namespace
 
 ActionPhotoStrip::ActionPhotoStrip(const QStringList &photos, int maxCount, QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("action-photo-strip"));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    row->setContentsMargins(8, 8, 8, 8);
+    row->setSpacing(8);
+    auto *icon = new QLabel;
+    icon->setPixmap(materialPixmap(u"photo_library", QColor(0xFF667085), 20));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto *thumbs = new QWidget;
+    auto *flow = new FlowLayout(thumbs, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(thumbs, 1);
+    constexpr QSize tile(92, 58);
     for (const QString &photo : photos) {
         if (m_shown.size() >= maxCount) {
             break;
@@ -55,22 +65,33 @@ ActionPhotoStrip::ActionPhotoStrip(const QStringList &photos, int maxCount, QWid
         const std::optional<QByteArray> bytes =
             records::isInlineImage(photo) ? records::safeInlineImageBytes(photo) : std::nullopt;
         if (!bytes) {
-            continue;
+            continue; // an undecodable photo takes no place and no number
         }
         const QImage image =
-            QImage::fromData(*bytes).scaled(96, 72, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            QImage::fromData(*bytes).scaled(tile, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        const QString label = QStringLiteral("Photo ") + QString::number(m_shown.size() + 1);
         auto *thumb = new QToolButton;
-        thumb->setIcon(QPixmap::fromImage(image.copy((image.width() - 96) / 2, (image.height() - 72) / 2, 96, 72)));
-        thumb->setIconSize(QSize(96, 72));
+        thumb->setObjectName(QStringLiteral("photo-strip-thumbnail"));
+        thumb->setIcon(QPixmap::fromImage(image.copy(
+            (image.width() - tile.width()) / 2, (image.height() - tile.height()) / 2, tile.width(), tile.height())));
+        thumb->setIconSize(tile);
+        thumb->setFixedSize(tile);
         thumb->setAutoRaise(true);
-        thumb->setToolTip(QStringLiteral("Open photo"));
-        const int index = int(m_shown.size());
+        thumb->setToolTip(label);
+        auto *badge = new QLabel(thumb);
+        badge->setPixmap(materialPixmap(u"open_in_full", Qt::white, 14));
+        badge->move(tile.width() - 18, 4);
+        auto *caption = new QLabel(label, thumb);
+        caption->setObjectName(QStringLiteral("photo-strip-label"));
+        caption->setProperty("badge", QStringLiteral("photo-label"));
+        caption->move(4, tile.height() - caption->sizeHint().height() - 2);
         m_shown.append(photo);
+        m_labels.append(label);
+        const QByteArray shownBytes = *bytes;
         connect(thumb, &QToolButton::clicked, this,
-                [this, index] { showSitePhotoGallery(this, m_shown, index, QStringLiteral("Evidence")); });
-        row->addWidget(thumb);
+                [this, shownBytes, label] { showActionImagePreview(this, shownBytes, label); });
+        flow->addWidget(thumb);
     }
-    row->addStretch(1);
     setVisible(!m_shown.isEmpty());
 }
 

@@ -11,17 +11,20 @@ namespace pellorin {
 
 class TintedBox;
 
-// A strip of at most `maxCount` thumbnails of the inline images among `photos` (those that decode),
-// each opening the photos in the gallery; nothing is shown when there is none.
+// A framed row of at most `maxCount` thumbnails (92 x 58, wrapping) of the inline images among
+// `photos` that decode, labelled "Photo 1", "Photo 2", ... in that order; a click previews the
+// photo under its label. Nothing is shown when there is none.
 class ActionPhotoStrip : public QWidget {
     Q_OBJECT
 
 public:
     ActionPhotoStrip(const QStringList &photos, int maxCount, QWidget *parent = nullptr);
     int thumbnailCount() const { return m_shown.size(); }
+    QStringList labels() const { return m_labels; }
 
 private:
     QStringList m_shown;
+    QStringList m_labels;
 };
 
 // The commands a record row hands back to the register page.

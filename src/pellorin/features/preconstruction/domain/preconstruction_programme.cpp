@@ -1,0 +1,438 @@
+#include "features/preconstruction/domain/preconstruction_programme.h"
+
+#include "core/errors/app_error.h"
+#include "core/values/calendar.h"
+#include "core/values/en_gb_format.h"
+#include "core/values/instant.h"
+#include "core/values/row_reader.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include <algorithm>
+
+namespace pellorin {
+
+namespace {
+namespace programmerows {
+
+const QString accountManagerNote = QStringLiteral("Pre-construction role: Account Manager");
+
+QString nameKey(const QString &name) { return name.trimmed().toLower(); }
+
+bool isBlankName(const std::optional<QString> &text) { return !text || text->trimmed().isEmpty(); }
+
+QDateTime localMidnight(const QDate &day) { return QDateTime(day, QTime(0, 0)); }
+
+// A stored time as local time: a zoned text is converted, a zoneless one is local as written.
+std::optional<QDateTime> localTime(const QJsonValue &value) {
+    const std::optional<QString> text = rows::textForm(value);
+    if (!text) {
+        return std::nullopt;
+    }
+    const std::optional<QDateTime> parsed = parseDateTime(*text);
+    if (!parsed || !parsed->isValid()) {
+        return std::nullopt;
+    }
+    return parsed->toLocalTime();
+}
+
+// The workflow entries as texts; anything that is not an object (or JSON text of one) is empty.
+QMap<QString, QString> workflowMap(const QJsonValue &stored) {
+    QJsonObject object;
+    if (stored.isObject()) {
+        object = stored.toObject();
+    } else if (stored.isString()) {
+        const QJsonDocument decoded = QJsonDocument::fromJson(stored.toString().toUtf8());
+        if (!decoded.isObject()) {
+            return {};
+        }
+        object = decoded.object();
+    } else {
+        return {};
+    }
+    QMap<QString, QString> map;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QJsonValue value = it.value();
+        if (value.isObject()) {
+            map.insert(it.key(), QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)));
+        } else if (value.isArray()) {
+            map.insert(it.key(), QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)));
+        } else {
+            map.insert(it.key(), rows::textForm(value).value_or(QString()));
+        }
+    }
+    return map;
+}
+
+// A date column as a local calendar day: the UTC day of a zoned text, else the day as written.
+std::optional<QDate> programmeDate(const QJsonValue &stored) {
+    const std::optional<QString> text = rows::textForm(stored);
+    return text ? parseDateOnly(*text) : std::nullopt;
+}
+
+QString tenderStatusLabel(const QString &status) {
+    static const QHash<QString, QString> labels{{"approved_to_contact", "Approved to contact"},
+                                                {"tender_requested", "Tender requested"},
+                                                {"received", "Tender received"},
+                                                {"estimating", "Estimating"},
+                                                {"internal_review", "Internal review"},
+                                                {"submitted", "Tender submitted"}};
+    const auto found = labels.constFind(status);
+    if (found != labels.constEnd()) {
+        return *found;
+    }
+    QString label = status;
+    return label.replace(QLatin1Char('_'), QLatin1Char(' '));
+}
+
+bool isClosedStatus(const QString &status) {
+    static const QSet<QString> closed{"submitted", "tender_submitted", "lost", "withdrawn", "won"};
+    return closed.contains(status.trimmed().toLower());
+}
+
+std::optional<int> wholeWeeks(const QString &text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+double tenderValue(const QJsonObject &tender) {
+    const QJsonValue value = tender.value(QLatin1String("tender_value"));
+    if (value.isUndefined() || value.isNull()) {
+        return 0;
+    }
+    if (!value.isDouble()) {
+        throw AppError(QStringLiteral("A tender value is not a number."));
+    }
+    return value.toDouble();
+}
+
+std::optional<QString> trimmedColumn(const QJsonValue &value) {
+    const std::optional<QString> text = rows::textForm(value);
+    if (!text || text->trimmed().isEmpty()) {
+        return std::nullopt;
+    }
+    return text->trimmed();
+}
+
+QHash<QString, QString> accountManagersByProject(const QHash<QString, const WorkspaceMember *> &members,
+                                                 const QList<ProjectAssignment> &assignments) {
+    QHash<QString, QString> managers;
+    for (const ProjectAssignment &assignment : assignments) {
+        if (assignment.revokedAt || !assignment.memberId || !assignment.notes) {
+            continue;
+        }
+        if (!assignment.notes->contains(accountManagerNote)) {
+            continue;
+        }
+        if (const WorkspaceMember *member = members.value(*assignment.memberId)) {
+            managers.insert(assignment.projectId, member->displayName());
+        }
+    }
+    return managers;
+}
+
+std::optional<QString> accountManagerFor(const QMap<QString, QString> &workflow, const QJsonObject &tender,
+                                         const QHash<QString, const WorkspaceMember *> &members,
+                                         const QHash<QString, QString> &byProject) {
+    const QString memberKey = QString::fromLatin1(programmekeys::accountManagerMemberId);
+    const QString nameEntry = QString::fromLatin1(programmekeys::accountManagerName);
+    if (workflow.contains(memberKey)) {
+        if (const WorkspaceMember *member = members.value(workflow.value(memberKey))) {
+            return member->displayName();
+        }
+        return workflow.contains(nameEntry) ? std::optional<QString>(workflow.value(nameEntry)) : std::nullopt;
+    }
+    if (workflow.contains(nameEntry)) {
+        return workflow.value(nameEntry);
+    }
+    const QString planning = rows::textForm(tender.value(QLatin1String("planning_project_id"))).value_or(QString());
+    const auto found = byProject.constFind(planning);
+    return found != byProject.constEnd() ? std::optional<QString>(*found) : std::nullopt;
+}
+
+} // namespace programmerows
+} // namespace
+
+using namespace programmerows;
+
+QDateTime PreconstructionProgrammeRow::startDate() const {
+    if (!hasManualDuration) {
+        return localMidnight(receivedAt.date());
+    }
+    const QTime at = returnAt.time();
+    return QDateTime(returnAt.date().addDays(-7LL * durationWeeks), QTime(at.hour(), at.minute()));
+}
+
+bool PreconstructionProgrammeRow::isActiveDuringWeek(const QDateTime &week) const {
+    const QDateTime weekStart = localMidnight(week.date());
+    const QDateTime weekEnd = localMidnight(week.date().addDays(6));
+    return !(returnAt < weekStart) && !(startDate() > weekEnd);
+}
+
+QList<PreconstructionProgrammeRow> preconstructionProgrammeRows(const QJsonArray &tenders,
+                                                                const QList<WorkspaceMember> &members,
+                                                                const QList<ProjectAssignment> &assignments) {
+    QHash<QString, const WorkspaceMember *> memberIndex;
+    memberIndex.reserve(members.size());
+    for (const WorkspaceMember &member : members) {
+        memberIndex.insert(member.id, &member);
+    }
+    const QHash<QString, QString> managers = accountManagersByProject(memberIndex, assignments);
+
+    QList<PreconstructionProgrammeRow> rows;
+    rows.reserve(tenders.size());
+    for (const QJsonValue &item : tenders) {
+        const QJsonObject tender = item.toObject();
+        const QString status =
+            rows::textForm(tender.value(QLatin1String("status"))).value_or(QStringLiteral("received"));
+        if (isClosedStatus(status)) {
+            continue;
+        }
+        const std::optional<QDateTime> returnAt = localTime(tender.value(QLatin1String("tender_return_at")));
+        if (!returnAt) {
+            continue;
+        }
+        PreconstructionProgrammeRow row;
+        row.id = rows::textForm(tender.value(QLatin1String("id"))).value_or(QString());
+        row.returnAt = *returnAt;
+        row.workflow = workflowMap(tender.value(QLatin1String("workflow_exceptions")));
+        row.accountManager = accountManagerFor(row.workflow, tender, memberIndex, managers);
+        row.receivedAt = localTime(tender.value(QLatin1String("received_at")))
+                             .value_or(localTime(tender.value(QLatin1String("created_at"))).value_or(*returnAt));
+
+        const std::optional<int> manual =
+            wholeWeeks(row.workflow.value(QString::fromLatin1(programmekeys::durationWeeks)));
+        int weeks = 1;
+        if (manual) {
+            weeks = *manual;
+            row.hasManualDuration = true;
+        } else {
+            const qint64 days = row.receivedAt.date().daysTo(row.returnAt.date());
+            weeks = days <= 0 ? 1 : int(std::min<qint64>((days + 6) / 7, 26));
+        }
+        row.durationWeeks = std::clamp(weeks, 1, 26);
+
+        const QString storedScope = row.workflow.value(QString::fromLatin1(programmekeys::scope));
+        if (!storedScope.trimmed().isEmpty()) {
+            row.scope = storedScope;
+        } else {
+            row.scope = trimmedColumn(tender.value(QLatin1String("workstream")))
+                            .value_or(QStringLiteral("Scope summary to be confirmed"));
+        }
+        row.name =
+            trimmedColumn(tender.value(QLatin1String("tender_name"))).value_or(QStringLiteral("Untitled tender"));
+        row.value = tenderValue(tender);
+        row.estimator = trimmedColumn(tender.value(QLatin1String("lead_estimator_name")));
+        row.proposedStartDate = programmeDate(tender.value(QLatin1String("proposed_start_date")));
+        row.proposedHandoverDate = programmeDate(tender.value(QLatin1String("proposed_handover_date")));
+        row.statusLabel = tenderStatusLabel(status);
+        rows.append(std::move(row));
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const PreconstructionProgrammeRow &a, const PreconstructionProgrammeRow &b) {
+                         return a.returnAt < b.returnAt;
+                     });
+    return rows;
+}
+
+QDateTime preconstructionWeekStart(const QDateTime &dateTime) {
+    const QDate day = dateTime.date();
+    return localMidnight(day.addDays(1 - day.dayOfWeek()));
+}
+
+int estimatorTenderCountForWeek(const QList<PreconstructionProgrammeRow> &rows, const QString &name,
+                                const QDateTime &week) {
+    const QString key = nameKey(name);
+    int count = 0;
+    for (const PreconstructionProgrammeRow &row : rows) {
+        if (row.estimator && nameKey(*row.estimator) == key && row.isActiveDuringWeek(week)) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+int unallocatedTenderCountForWeek(const QList<PreconstructionProgrammeRow> &rows, const QDateTime &week) {
+    int count = 0;
+    for (const PreconstructionProgrammeRow &row : rows) {
+        if (isBlankName(row.estimator) && row.isActiveDuringWeek(week)) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+const std::array<QColor, estimatorPaletteSize> &estimatorPalette() {
+    static const std::array<QColor, estimatorPaletteSize> palette{
+        QColor(0xFF667085), QColor(0xFF6C63FF), QColor(0xFF0E9384), QColor(0xFFD92D20), QColor(0xFFDC6803),
+        QColor(0xFF1570EF), QColor(0xFF7A5AF8), QColor(0xFFDD2590), QColor(0xFF039855)};
+    return palette;
+}
+
+int estimatorColourIndex(const std::optional<QString> &name, int paletteSize) {
+    if (paletteSize < 2 || isBlankName(name)) {
+        return 0;
+    }
+    quint64 hash = 0;
+    for (const QChar unit : nameKey(*name)) {
+        hash = (hash * 31 + unit.unicode()) & 0x7FFFFFFFULL;
+    }
+    return int(hash % quint64(paletteSize - 1)) + 1;
+}
+
+QHash<QString, int> estimatorColourAssignments(const QList<std::optional<QString>> &names, int paletteSize) {
+    QHash<QString, int> assigned;
+    if (paletteSize <= 1) {
+        return assigned;
+    }
+    QStringList keys;
+    QSet<QString> seen;
+    for (const std::optional<QString> &name : names) {
+        if (!name) {
+            continue;
+        }
+        const QString key = nameKey(*name);
+        if (!key.isEmpty() && !seen.contains(key)) {
+            seen.insert(key);
+            keys.append(key);
+        }
+    }
+    std::sort(keys.begin(), keys.end());
+    QSet<int> used;
+    for (const QString &key : keys) {
+        int index = estimatorColourIndex(key, paletteSize);
+        if (used.size() < paletteSize - 1) {
+            while (used.contains(index)) {
+                ++index;
+                if (index >= paletteSize) {
+                    index = 1;
+                }
+            }
+        }
+        used.insert(index);
+        assigned.insert(key, index);
+    }
+    return assigned;
+}
+
+EstimatorColours::EstimatorColours(const QList<PreconstructionProgrammeRow> &rows) {
+    QList<std::optional<QString>> names;
+    names.reserve(rows.size());
+    for (const PreconstructionProgrammeRow &row : rows) {
+        names.append(row.estimator);
+    }
+    m_assigned = estimatorColourAssignments(names, estimatorPaletteSize);
+}
+
+int EstimatorColours::index(const std::optional<QString> &name) const {
+    if (isBlankName(name)) {
+        return 0;
+    }
+    const QString key = nameKey(*name);
+    const auto found = m_assigned.constFind(key);
+    return found != m_assigned.constEnd() ? *found : estimatorColourIndex(key, estimatorPaletteSize);
+}
+
+QList<QDate> programmeWindowWeeks(const QDateTime &windowStart) {
+    const QDate first = preconstructionWeekStart(windowStart).date();
+    QList<QDate> weeks;
+    for (int i = 0; i < programmeWeekCount; ++i) {
+        weeks.append(first.addDays(7LL * i));
+    }
+    return weeks;
+}
+
+std::optional<ProgrammeBarSpan> programmeBarSpan(const PreconstructionProgrammeRow &row, const QDateTime &windowStart) {
+    const QDateTime first = localMidnight(windowStart.date());
+    const QDateTime windowEnd = localMidnight(windowStart.date().addDays(7LL * (programmeWeekCount - 1) + 6));
+    const QDateTime start = row.startDate();
+    const QDateTime barStart = start < first ? first : start;
+    const QDateTime barEnd = row.returnAt > windowEnd ? windowEnd : row.returnAt;
+    if (barEnd < first || barStart > windowEnd) {
+        return std::nullopt;
+    }
+    ProgrammeBarSpan span;
+    span.totalDays = int(std::max<qint64>(first.date().daysTo(windowEnd.date()) + 1, 1));
+    span.startDay = int(first.date().daysTo(barStart.date()));
+    span.dayCount = int(barStart.date().daysTo(barEnd.date()) + 1);
+    return span;
+}
+
+QList<PreconstructionProgrammeRow> programmeRowsMatching(const QList<PreconstructionProgrammeRow> &rows,
+                                                         const QString &search) {
+    const QString needle = search.trimmed().toLower();
+    if (needle.isEmpty()) {
+        return rows;
+    }
+    QList<PreconstructionProgrammeRow> matching;
+    for (const PreconstructionProgrammeRow &row : rows) {
+        if (row.name.toLower().contains(needle) || row.scope.toLower().contains(needle) ||
+            row.statusLabel.toLower().contains(needle) ||
+            (row.estimator && row.estimator->toLower().contains(needle)) ||
+            (row.accountManager && row.accountManager->toLower().contains(needle))) {
+            matching.append(row);
+        }
+    }
+    return matching;
+}
+
+ProgrammeSummary programmeSummary(const QList<PreconstructionProgrammeRow> &rows, const QDate &today) {
+    ProgrammeSummary summary;
+    const QDateTime from = localMidnight(today);
+    const QDateTime to = localMidnight(today.addDays(14));
+    for (const PreconstructionProgrammeRow &row : rows) {
+        ++summary.liveTenders;
+        if (!(row.returnAt < from) && !(row.returnAt > to)) {
+            ++summary.dueInFourteenDays;
+        }
+        summary.pipelineValue += row.value;
+        if (isBlankName(row.estimator)) {
+            ++summary.estimatorUnallocated;
+        }
+    }
+    return summary;
+}
+
+QStringList programmeWorkloadNames(const QList<PreconstructionProgrammeRow> &rows) {
+    QStringList names;
+    bool unallocated = false;
+    for (const PreconstructionProgrammeRow &row : rows) {
+        if (isBlankName(row.estimator)) {
+            unallocated = true;
+        } else {
+            names.append(row.estimator->trimmed());
+        }
+    }
+    names.removeDuplicates();
+    std::sort(names.begin(), names.end());
+    if (unallocated) {
+        names.append(QStringLiteral("Unallocated"));
+    }
+    return names;
+}
+
+QString programmeMoney(double value) {
+    if (value >= 1000000) {
+        return QStringLiteral("£") + formatDecimal(value / 1000000, 1, false) + QStringLiteral("m");
+    }
+    if (value >= 1000) {
+        return QStringLiteral("£") + formatDecimal(value / 1000, 0, false) + QStringLiteral("k");
+    }
+    return formatMoney(value, 0);
+}
+
+QString programmePrintMoney(double value) {
+    const QString gbp = QStringLiteral("GBP ");
+    if (value >= 1000000) {
+        return gbp + formatDecimal(value / 1000000, 1, false) + QStringLiteral("m");
+    }
+    if (value >= 1000) {
+        return gbp + formatDecimal(value / 1000, 0, false) + QStringLiteral("k");
+    }
+    return gbp + formatDecimal(value, 0, false);
+}
+
+} // namespace pellorin

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QColor>
+#include <QMargins>
+#include <QSize>
+
+#include <limits>
+#include <optional>
+
+namespace pellorin::site {
+
+// The site app's layout rules, in logical pixels. The page lays out two panes from 720 wide; a screen
+// inside the content pane is in its wide (tablet) form only when, besides, the window's shorter side
+// is at least 600, so a phone held sideways keeps the navigation pane but narrow screens.
+inline constexpr int twoPaneMinimumWidth = 720;
+inline constexpr int wideMinimumShortSide = 600;
+inline constexpr int compactPhoneMaximumWidth = 430;
+
+// Whether a row `width` wide shows the navigation pane beside the content.
+bool showsTwoPanes(int width);
+// Whether the screens of a content pane in a row `rowWidth` wide are wide, the window being `display`.
+bool contentIsWide(int rowWidth, QSize display);
+// The rule outside any content pane: the window alone decides.
+bool displayIsWide(QSize display);
+bool isCompactPhoneWidth(int width);
+
+// The page padding of a screen: (24, 20, 24, 32) in the wide form, else by the width the screen sees.
+QMargins pagePadding(bool wide, int width);
+
+// How wide the navigation pane is: the project list takes 360 from 1000 wide, 300 below that; the
+// selected project's tile and screen list take 240.
+int navigationWidth(bool projectListShowing, int width);
+
+// A page frame's largest width: `maxWidth`, raised to 1100 in the wide form.
+inline constexpr double unboundedWidth = std::numeric_limits<double>::infinity();
+double frameMaximumWidth(double maxWidth, bool wide);
+
+// The icon tile of a heading: side and icon size.
+struct IconBadgeMetrics {
+    int side = 52;
+    int icon = 28;
+    bool operator==(const IconBadgeMetrics &) const = default;
+};
+IconBadgeMetrics iconBadgeMetrics(bool wide, bool compactPhone);
+
+// The primary button of sheets and screens.
+struct PrimaryButtonMetrics {
+    int height = 64;
+    int sidePadding = 20;
+    int labelPoints = 22;
+    bool heavy = true; // semi-bold in the wide form
+    bool operator==(const PrimaryButtonMetrics &) const = default;
+};
+PrimaryButtonMetrics primaryButtonMetrics(bool wide, bool compact, bool compactPhone);
+// Relative luminance (sRGB, 0 .. 1).
+double relativeLuminance(const QColor &colour);
+// The ink on a filled button: dark on a light accent (luminance above 0.58), white otherwise.
+QColor primaryButtonInk(const QColor &accent);
+
+// The bottom sheet frame: at most 780 wide; in the wide form centred and at most the window's
+// height less the keyboard and 64, never below 200; the title size by form and footer.
+inline constexpr int sheetMaximumWidth = 780;
+int wideSheetMaximumHeight(int windowHeight, int keyboardInset = 0);
+int sheetTitlePoints(bool wide, bool hasFooter);
+
+// The site app's dark palette.
+namespace palette {
+inline constexpr QRgb sheetBackground = 0xFF0B1228;
+inline constexpr QRgb panel = 0xFF151D36;
+inline constexpr QRgb accent = 0xFF6C63FF;
+inline constexpr QRgb mutedText = 0xFFA8B3CF;
+inline constexpr QRgb warningStrip = 0xFFFFF4D6;
+inline constexpr QRgb warningInk = 0xFF3D2E00;
+inline constexpr QRgb inlineErrorFill = 0xFF4B1F2D;
+inline constexpr QRgb inlineErrorBorder = 0xFFFF718B;
+inline constexpr QRgb inlineErrorIcon = 0xFFFFA3B4;
+inline constexpr QRgb recordLabel = 0xFF8EA5FF;
+inline constexpr QRgb syncingBanner = 0xFF0F766E;
+inline constexpr QRgb waitingBanner = 0xFFB45309;
+inline constexpr QRgb destructive = 0xFFB91C1C;
+} // namespace palette
+
+// A colour at a fraction of its opacity.
+QColor withOpacity(const QColor &colour, double opacity);
+
+// The rounded dark panel of the site app's cards and sheets: corner radius 18, the panel fill and a
+// one-pixel white border at 8 % unless other colours are given.
+struct PanelDecoration {
+    QColor fill;
+    QColor border;
+    int radius = 18;
+    bool operator==(const PanelDecoration &) const = default;
+};
+PanelDecoration mobilePanelDecoration(std::optional<QColor> colour = std::nullopt,
+                                      std::optional<QColor> borderColour = std::nullopt);
+
+} // namespace pellorin::site

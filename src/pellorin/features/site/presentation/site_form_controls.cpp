@@ -1,0 +1,506 @@
+#include "features/site/presentation/site_form_controls.h"
+
+#include "core/values/en_gb_format.h"
+#include "features/site/domain/site_projects.h"
+#include "features/site/domain/site_values.h"
+#include "features/site/presentation/site_layout_views.h"
+#include "shared/input/site_photo_gallery.h"
+#include "shared/input/voice_input.h"
+#include "shared/kit/buttons.h"
+#include "shared/kit/dialogs.h"
+#include "shared/kit/material_symbols.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pellorin {
+
+namespace {
+
+const QColor white = Qt::white;
+
+QColor accentColour() { return QColor::fromRgba(site::palette::accent); }
+
+QWidget *photoStrip(QStringList photos, int side, int radius, bool tile, int badgeOffset,
+                    const std::function<void(QString)> &onRemove, bool gallery, QWidget *owner) {
+    auto *strip = new QWidget;
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    for (int index = 0; index < photos.size(); ++index) {
+        const QString entry = photos.at(index);
+        std::function<void()> open;
+        if (gallery) {
+            QPointer<QWidget> context(owner);
+            open = [context, photos, index] {
+                if (context) {
+                    showSitePhotoGallery(context, photos, index);
+                }
+            };
+        }
+        std::function<void()> remove;
+        if (onRemove) {
+            remove = [onRemove, entry] { onRemove(entry); };
+        }
+        row->addWidget(new MobilePhotoThumbnail(entry, side, radius, tile, badgeOffset, open, remove));
+    }
+    row->addStretch();
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(strip);
+    scroll->setFixedHeight(side + 2 * std::max(0, badgeOffset) + 4);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return scroll;
+}
+
+QList<MobilePhotoThumbnail *> thumbnailsOf(const QWidget *panel) {
+    return panel->findChildren<MobilePhotoThumbnail *>();
+}
+
+} // namespace
+
+MobileOptionalDetailsToggle::MobileOptionalDetailsToggle(bool expanded, int photoCount, bool evidenceEntered,
+                                                         bool impactEntered, std::function<void()> onTap,
+                                                         QWidget *parent)
+    : MobilePanel(site::mobilePanelDecoration(), parent), m_onTap(std::move(onTap)) {
+    setObjectName(QStringLiteral("mobileOptionalDetailsToggle"));
+    setCursor(Qt::PointingHandCursor);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 14, 16, 14);
+    row->addWidget(mobileSymbol(QStringLiteral("add_a_photo"), accentColour(), 22));
+    m_text = mobileText(site::optionalDetailsText(photoCount, evidenceEntered, impactEntered), 14, QFont::Bold, white);
+    row->addWidget(m_text, 1);
+    row->addWidget(mobileSymbol(expanded ? QStringLiteral("keyboard_arrow_up") : QStringLiteral("keyboard_arrow_down"),
+                                white, 22));
+}
+
+QString MobileOptionalDetailsToggle::text() const { return m_text->text(); }
+
+void MobileOptionalDetailsToggle::mouseReleaseEvent(QMouseEvent *event) {
+    if (rect().contains(event->position().toPoint()) && m_onTap) {
+        m_onTap();
+    }
+}
+
+MobileTextField::MobileTextField(QString hint, int minLines, int maxLines, std::optional<Qt::InputMethodHints> keyboard,
+                                 bool voiceInput, QWidget *parent)
+    : QWidget(parent), m_multiLine(maxLines != 1) {
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    const Qt::InputMethodHints hints = keyboard.value_or(m_multiLine ? Qt::ImhMultiLine : Qt::ImhNone);
+    if (m_multiLine) {
+        auto *edit = new QPlainTextEdit;
+        edit->setPlaceholderText(hint);
+        const int line = edit->fontMetrics().lineSpacing();
+        edit->setMinimumHeight(std::max(1, minLines) * line + 28);
+        if (maxLines > 0) {
+            edit->setMaximumHeight(maxLines * line + 28);
+        }
+        edit->setInputMethodHints(hints);
+        m_editor = edit;
+    } else {
+        auto *edit = new QLineEdit;
+        edit->setPlaceholderText(hint);
+        edit->setInputMethodHints(hints);
+        m_editor = edit;
+    }
+    m_editor->setObjectName(QStringLiteral("mobileTextEditor"));
+    m_editor->setProperty("mobileField", true);
+    QFont font = m_editor->font();
+    font.setPointSize(17);
+    font.setBold(true);
+    m_editor->setFont(font);
+    row->addWidget(m_editor, 1);
+    if (voiceInput) {
+        row->addWidget(new VoiceInputButton(m_editor), 0, Qt::AlignBottom);
+    }
+}
+
+QString MobileTextField::text() const {
+    if (auto *edit = qobject_cast<QLineEdit *>(m_editor)) {
+        return edit->text();
+    }
+    return static_cast<QPlainTextEdit *>(m_editor)->toPlainText();
+}
+
+void MobileTextField::setText(const QString &text) {
+    if (auto *edit = qobject_cast<QLineEdit *>(m_editor)) {
+        edit->setText(text);
+        return;
+    }
+    static_cast<QPlainTextEdit *>(m_editor)->setPlainText(text);
+}
+
+Qt::InputMethodHints MobileTextField::keyboard() const { return m_editor->inputMethodHints(); }
+
+MobileDateSelect::MobileDateSelect(QString label, std::optional<QDate> selected, std::function<void(QDate)> onChanged,
+                                   QWidget *parent)
+    : QPushButton(parent), m_selected(selected), m_onChanged(std::move(onChanged)) {
+    setObjectName(QStringLiteral("mobileDateSelect"));
+    setIcon(materialIcon(QStringLiteral("calendar_today"), QColor::fromRgba(0xFF101828), 20));
+    setText(label + QLatin1Char('\n') + dateText());
+    setMinimumHeight(56);
+    m_picker = [](QWidget *context, QDate initial, QDate first, QDate last) {
+        return showPellorinDatePicker(context, initial, first, last);
+    };
+    connect(this, &QPushButton::clicked, this, [this] { choose(); });
+}
+
+QString MobileDateSelect::dateText() const {
+    return m_selected ? formatDatePattern(*m_selected, u"dd MMM yyyy") : QStringLiteral("Select date");
+}
+
+QCoro::Task<> MobileDateSelect::choose() {
+    QPointer<MobileDateSelect> self(this);
+    const auto picker = m_picker;
+    const auto onChanged = m_onChanged;
+    const std::optional<QDate> chosen =
+        co_await picker(this, m_selected.value_or(QDate::currentDate()), QDate(2020, 1, 1), QDate(2100, 1, 1));
+    if (!self || !chosen || !onChanged) {
+        co_return;
+    }
+    onChanged(*chosen);
+}
+
+MobileDropdown::MobileDropdown(std::optional<QVariant> selected, QList<QVariant> values,
+                               std::function<void(QVariant)> onChanged, std::function<QString(const QVariant &)> label,
+                               std::optional<QString> hint, QWidget *parent)
+    : QWidget(parent), m_box(new QComboBox), m_values(std::move(values)) {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_box);
+    m_box->setObjectName(QStringLiteral("mobileDropdown"));
+    if (hint) {
+        m_box->setPlaceholderText(*hint);
+    }
+    int current = -1;
+    for (int index = 0; index < m_values.size(); ++index) {
+        const QVariant &value = m_values.at(index);
+        m_box->addItem(label ? label(value) : value.toString());
+        if (selected && *selected == value) {
+            current = index;
+        }
+    }
+    m_box->setCurrentIndex(current);
+    connect(m_box, &QComboBox::activated, this, [this, onChanged = std::move(onChanged)](int index) {
+        if (index >= 0 && index < m_values.size() && onChanged) {
+            onChanged(m_values.at(index));
+        }
+    });
+}
+
+QLabel *mobileFieldLabel(const QString &text) { return mobileText(text, 13, QFont::Bold, Qt::white, false); }
+
+MobilePrimaryButton::MobilePrimaryButton(QString label, QString symbol, std::function<void()> action, bool compact,
+                                         QColor accent, bool tonal, QWidget *parent)
+    : QPushButton(label, parent), m_symbol(std::move(symbol)), m_action(std::move(action)), m_compact(compact),
+      m_accent(std::move(accent)), m_tonal(tonal) {
+    setObjectName(QStringLiteral("mobilePrimaryButton"));
+    setEnabled(bool(m_action));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (m_action) {
+            m_action();
+        }
+    });
+    applyMetrics();
+}
+
+site::PrimaryButtonMetrics MobilePrimaryButton::metrics() const {
+    return site::primaryButtonMetrics(MobileTwoPaneLayout::isWideOf(this), m_compact, mobileIsCompactPhone(this));
+}
+
+QColor MobilePrimaryButton::ink() const {
+    if (!isEnabled()) {
+        return site::withOpacity(Qt::white, 0.38);
+    }
+    return m_tonal ? m_accent : site::primaryButtonInk(m_accent);
+}
+
+QColor MobilePrimaryButton::fill() const {
+    if (!isEnabled()) {
+        return site::withOpacity(Qt::white, 0.055);
+    }
+    if (!m_tonal) {
+        return m_accent;
+    }
+    // The accent at 10 % laid over the panel colour.
+    const QColor panel = QColor::fromRgba(site::palette::panel);
+    const auto mix = [](int base, int over) { return int(base * 0.9 + over * 0.1 + 0.5); };
+    return QColor(mix(panel.red(), m_accent.red()), mix(panel.green(), m_accent.green()),
+                  mix(panel.blue(), m_accent.blue()));
+}
+
+void MobilePrimaryButton::applyMetrics() {
+    const site::PrimaryButtonMetrics sizes = metrics();
+    setFixedHeight(sizes.height);
+    QFont font(QStringLiteral("Inter"));
+    font.setPointSize(sizes.labelPoints);
+    font.setWeight(sizes.heavy ? QFont::Black : QFont::DemiBold);
+    setFont(font);
+}
+
+bool MobilePrimaryButton::event(QEvent *event) {
+    if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) {
+        applyMetrics();
+    }
+    return QPushButton::event(event);
+}
+
+void MobilePrimaryButton::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(m_tonal && isEnabled() ? QPen(site::withOpacity(m_accent, 0.34), 1) : QPen(Qt::NoPen));
+    painter.setBrush(fill());
+    painter.drawRoundedRect(box, 14, 14);
+    const site::PrimaryButtonMetrics sizes = metrics();
+    const QRect inner = rect().adjusted(sizes.sidePadding, 0, -sizes.sidePadding, 0);
+    const int iconSize = sizes.labelPoints + 4;
+    QFont font = this->font();
+    // Scaled down to fit on one line rather than wrapped.
+    const int available = std::max(1, inner.width() - (m_symbol.isEmpty() ? 0 : iconSize + 8));
+    while (font.pointSize() > 8 && QFontMetrics(font).horizontalAdvance(text()) > available) {
+        font.setPointSize(font.pointSize() - 1);
+    }
+    const int textWidth = QFontMetrics(font).horizontalAdvance(text());
+    const int total = textWidth + (m_symbol.isEmpty() ? 0 : iconSize + 8);
+    int x = inner.left() + std::max(0, (inner.width() - total) / 2);
+    if (!m_symbol.isEmpty()) {
+        const QPixmap icon = materialPixmap(m_symbol, ink(), iconSize, devicePixelRatioF());
+        if (!icon.isNull()) {
+            painter.drawPixmap(x, (height() - iconSize) / 2, icon);
+        }
+        x += iconSize + 8;
+    }
+    painter.setFont(font);
+    painter.setPen(ink());
+    painter.drawText(QRect(x, 0, inner.right() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+MobilePhotoThumbnail::MobilePhotoThumbnail(const QString &entry, int side, int radius, bool tile, int badgeOffset,
+                                           std::function<void()> onOpen, std::function<void()> onRemove,
+                                           QWidget *parent)
+    : QWidget(parent), m_side(side), m_radius(radius), m_tile(tile), m_onOpen(std::move(onOpen)) {
+    setObjectName(QStringLiteral("mobilePhotoThumbnail"));
+    if (const std::optional<QByteArray> bytes = site::bytesFromImageSource(entry)) {
+        m_image = QImage::fromData(*bytes);
+    }
+    const int margin = std::max(0, badgeOffset);
+    setFixedSize(side + margin, side + margin);
+    auto *badge = new QToolButton(this);
+    badge->setObjectName(QStringLiteral("mobilePhotoRemove"));
+    badge->setToolTip(QStringLiteral("Remove photo"));
+    badge->setIcon(materialIcon(QStringLiteral("close"), Qt::white, 14));
+    badge->setFixedSize(22, 22);
+    badge->setAutoRaise(true);
+    // Inside the corner by 3 (a negative offset), or outside it by the offset.
+    const int badgeX = badgeOffset < 0 ? side + badgeOffset - 22 : side + badgeOffset - 22 + margin / 2;
+    const int badgeY = badgeOffset < 0 ? -badgeOffset : 0;
+    badge->move(std::max(0, badgeX), badgeY);
+    connect(badge, &QToolButton::clicked, this, [onRemove = std::move(onRemove)] {
+        if (onRemove) {
+            onRemove();
+        }
+    });
+    m_badge = badge;
+}
+
+void MobilePhotoThumbnail::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int top = height() - m_side;
+    const QRectF box(0, top, m_side, m_side);
+    QPainterPath clip;
+    clip.addRoundedRect(box, m_radius, m_radius);
+    if (m_tile) {
+        painter.fillPath(clip, site::withOpacity(Qt::white, 0.08));
+    }
+    if (!m_image.isNull()) {
+        const QImage cropped = m_image.scaled(m_side, m_side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        painter.setClipPath(clip);
+        painter.drawImage(
+            QPointF(box.left() - (cropped.width() - m_side) / 2.0, top - (cropped.height() - m_side) / 2.0), cropped);
+        painter.setClipping(false);
+    } else {
+        const QPixmap broken =
+            materialPixmap(QStringLiteral("broken_image"), site::withOpacity(Qt::white, 0.6), 28, devicePixelRatioF());
+        if (!broken.isNull()) {
+            painter.drawPixmap(int(box.center().x()) - 14, int(box.center().y()) - 14, broken);
+        }
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(site::withOpacity(Qt::black, 0.54));
+    painter.drawEllipse(m_badge->geometry());
+}
+
+void MobilePhotoThumbnail::mouseReleaseEvent(QMouseEvent *event) {
+    if (rect().contains(event->position().toPoint()) && m_onOpen) {
+        m_onOpen();
+    }
+}
+
+MobilePhotoPicker::MobilePhotoPicker(QStringList photos, std::function<void()> onAdd,
+                                     std::function<void(QString)> onRemove, QString addLabel, QWidget *parent)
+    : MobilePanel(site::mobilePanelDecoration(), parent) {
+    setObjectName(QStringLiteral("mobilePhotoPicker"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->setSpacing(12);
+    auto *row = new QHBoxLayout;
+    row->addWidget(mobileSymbol(QStringLiteral("photo_camera"), accentColour(), 22));
+    m_summary = mobileText(site::photoSummary(int(photos.size())), 14, QFont::Bold, Qt::white, false);
+    row->addWidget(m_summary, 1);
+    m_add = textButton(addLabel, QStringLiteral("add_a_photo"));
+    connect(m_add, &QPushButton::clicked, this, [onAdd = std::move(onAdd)] {
+        if (onAdd) {
+            onAdd();
+        }
+    });
+    row->addWidget(m_add);
+    column->addLayout(row);
+    if (!photos.isEmpty()) {
+        column->addWidget(photoStrip(photos, 92, 12, false, -3, onRemove, true, this));
+    }
+}
+
+QString MobilePhotoPicker::summary() const { return m_summary->text(); }
+
+QList<MobilePhotoThumbnail *> MobilePhotoPicker::thumbnails() const { return thumbnailsOf(this); }
+
+MobileEvidencePhotoPanel::MobileEvidencePhotoPanel(QStringList photos, bool busy, std::function<void()> onAdd,
+                                                   std::function<void(QString)> onRemove, QWidget *parent)
+    : MobilePanel(site::mobilePanelDecoration(), parent) {
+    setObjectName(QStringLiteral("mobileEvidencePhotoPanel"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->setSpacing(12);
+    auto *row = new QHBoxLayout;
+    row->addWidget(mobileSymbol(QStringLiteral("photo_camera"), accentColour(), 22));
+    m_summary = mobileText(site::photoSummary(int(photos.size())), 14, QFont::Bold, Qt::white, false);
+    row->addWidget(m_summary, 1);
+    m_add = busy ? textButton(QStringLiteral("Saving"), QStringLiteral("hourglass_empty"))
+                 : textButton(QStringLiteral("Add"), QStringLiteral("add_a_photo"));
+    m_add->setEnabled(bool(onAdd));
+    connect(m_add, &QPushButton::clicked, this, [onAdd = std::move(onAdd)] {
+        if (onAdd) {
+            onAdd();
+        }
+    });
+    row->addWidget(m_add);
+    column->addLayout(row);
+    if (!photos.isEmpty()) {
+        // The badge shows either way; without a remove action it does nothing.
+        const std::function<void(QString)> remove = onRemove ? onRemove : [](QString) {};
+        column->addWidget(photoStrip(photos, 78, 14, true, 5, remove, false, this));
+    }
+}
+
+QString MobileEvidencePhotoPanel::summary() const { return m_summary->text(); }
+
+QList<MobilePhotoThumbnail *> MobileEvidencePhotoPanel::thumbnails() const { return thumbnailsOf(this); }
+
+MobileInlineSaveMessage::MobileInlineSaveMessage(QString message, QWidget *parent)
+    : MobilePanel(site::PanelDecoration{QColor::fromRgba(site::palette::inlineErrorFill),
+                                        QColor::fromRgba(site::palette::inlineErrorBorder), 14},
+                  parent) {
+    setObjectName(QStringLiteral("mobileInlineSaveMessage"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 12, 14, 12);
+    row->addWidget(mobileSymbol(QStringLiteral("error"), QColor::fromRgba(site::palette::inlineErrorIcon), 20), 0,
+                   Qt::AlignTop);
+    m_text = mobileText(message, 14, QFont::Bold, Qt::white);
+    row->addWidget(m_text, 1);
+}
+
+QString MobileInlineSaveMessage::message() const { return m_text->text(); }
+
+MobilePill::MobilePill(QString text, QColor fill, QColor border, QColor ink, int points, QFont::Weight weight,
+                       QWidget *parent)
+    : QLabel(std::move(text), parent), m_fill(std::move(fill)), m_border(std::move(border)) {
+    QFont font = this->font();
+    font.setPointSizeF(points);
+    font.setWeight(weight);
+    setFont(font);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, ink);
+    setPalette(palette);
+    setContentsMargins(10, 3, 10, 3);
+}
+
+void MobilePill::paintEvent(QPaintEvent *event) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(m_border, 1));
+    painter.setBrush(m_fill);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    painter.end();
+    QLabel::paintEvent(event);
+}
+
+MobilePill *mobileMiniChip(const QString &text, const QColor &colour) {
+    auto *pill = new MobilePill(text, site::withOpacity(colour, 0.12), site::withOpacity(colour, 0.32), colour, 11,
+                                QFont::Black);
+    QFont font = pill->font();
+    font.setPointSizeF(11.5);
+    pill->setFont(font);
+    return pill;
+}
+
+MobilePill *mobileMiniCountPill(const QString &text, const QColor &colour) {
+    return new MobilePill(text, site::withOpacity(colour, 0.16), site::withOpacity(colour, 0.45), colour, 11,
+                          QFont::Black);
+}
+
+MobilePill *mobileMiniMetaChip(const QString &text) {
+    return new MobilePill(text, site::withOpacity(Qt::white, 0.055), site::withOpacity(Qt::white, 0.08), Qt::white, 11,
+                          QFont::Black);
+}
+
+MobilePill *mobileDetailPill(const QString &text) {
+    return new MobilePill(text, site::withOpacity(Qt::white, 0.06), site::withOpacity(Qt::white, 0.10), Qt::white, 12,
+                          QFont::Bold);
+}
+
+namespace {
+
+MobilePanel *labelledBlock(const QString &label, const QColor &labelColour, const QString &value, int valuePoints,
+                           QFont::Weight valueWeight, double lineHeight) {
+    auto *panel = new MobilePanel;
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->setSpacing(6);
+    column->addWidget(mobileText(label, 12, QFont::Black, labelColour));
+    auto *valueLabel = mobileText(value, valuePoints, valueWeight, Qt::white);
+    valueLabel->setTextFormat(Qt::PlainText);
+    // The line height travels as a property for the style; QLabel keeps the font's own spacing.
+    valueLabel->setProperty("lineHeight", lineHeight);
+    column->addWidget(valueLabel);
+    return panel;
+}
+
+} // namespace
+
+MobilePanel *mobileRecordDetailBlock(const QString &label, const QString &value) {
+    return labelledBlock(label, QColor::fromRgba(site::palette::recordLabel), value, 14, QFont::Normal, 1.45);
+}
+
+MobilePanel *mobileDetailBlock(const QString &label, const QString &value) {
+    return labelledBlock(label, Qt::white, value, 16, QFont::Bold, 1.25);
+}
+
+} // namespace pellorin

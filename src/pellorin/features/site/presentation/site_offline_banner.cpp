@@ -1,0 +1,172 @@
+#include "features/site/presentation/site_offline_banner.h"
+
+#include "features/records/domain/pending_action_write.h"
+#include "features/site/data/site_offline_flush.h"
+#include "features/site/domain/site_layout.h"
+#include "features/site/domain/site_projects.h"
+#include "features/site/presentation/site_form_controls.h"
+#include "features/site/presentation/site_sheet.h"
+#include "features/site/presentation/site_status_views.h"
+#include "shared/kit/kit_views.h"
+#include "shared/kit/material_symbols.h"
+#include "shared/kit/transient_message.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace pellorin {
+
+MobileOfflineSyncBanner::MobileOfflineSyncBanner(std::shared_ptr<SiteOfflineFlushPort> queue, QWidget *parent)
+    : QFrame(parent), m_queue(std::move(queue)) {
+    setObjectName(QStringLiteral("mobileOfflineSyncBanner"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 8, 14, 8);
+    row->setSpacing(10);
+    m_icon = mobileSymbol(QStringLiteral("cloud_off"), Qt::white, 20);
+    m_spinner = new PellorinSpinner(16, 2);
+    m_text = mobileText(QString(), 13, QFont::Bold, Qt::white, false);
+    m_text->setObjectName(QStringLiteral("mobileOfflineSyncText"));
+    m_details = mobileText(QStringLiteral("Details"), 13, QFont::Black, Qt::white, false);
+    row->addWidget(m_icon);
+    row->addWidget(m_spinner);
+    row->addWidget(m_text, 1);
+    row->addWidget(m_details);
+    if (m_queue) {
+        m_queue->onChanged(this, [this] { refresh(); });
+    }
+    refresh();
+}
+
+QString MobileOfflineSyncBanner::text() const { return isHidden() ? QString() : m_text->text(); }
+
+void MobileOfflineSyncBanner::refresh() {
+    const int count = m_queue ? int(m_queue->pendingWrites().size()) : 0;
+    m_syncing = m_queue && m_queue->isSyncing();
+    if (!m_active || (count == 0 && !m_syncing)) {
+        hide();
+        return;
+    }
+    m_text->setText(site::offlineBannerText(count, m_syncing));
+    m_icon->setVisible(!m_syncing);
+    m_spinner->setVisible(m_syncing);
+    m_details->setVisible(!m_syncing);
+    setCursor(m_syncing ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    show();
+    update();
+}
+
+void MobileOfflineSyncBanner::setActive(bool active) {
+    m_active = active;
+    refresh();
+}
+
+void MobileOfflineSyncBanner::mouseReleaseEvent(QMouseEvent *event) {
+    if (m_syncing || !rect().contains(event->position().toPoint())) {
+        return;
+    }
+    showPendingMobileUpdates(this, m_queue);
+}
+
+void MobileOfflineSyncBanner::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor::fromRgba(m_syncing ? site::palette::syncingBanner : site::palette::waitingBanner));
+}
+
+namespace {
+
+// The sheet's rows and button, rebuilt whenever the queue changes.
+class PendingUpdatesView : public QWidget {
+public:
+    PendingUpdatesView(std::shared_ptr<SiteOfflineFlushPort> queue, QWidget *parent = nullptr)
+        : QWidget(parent), m_queue(std::move(queue)), m_rows(new QVBoxLayout) {
+        setObjectName(QStringLiteral("pendingUpdatesView"));
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(12);
+        column->addWidget(mobileText(
+            QStringLiteral("These updates are kept on this device until the server confirms they have saved."), 13,
+            QFont::Normal, QColor::fromRgba(site::palette::mutedText)));
+        m_rows->setSpacing(8);
+        column->addLayout(m_rows);
+        m_button = new QPushButton;
+        m_button->setObjectName(QStringLiteral("retrySync"));
+        connect(m_button, &QPushButton::clicked, this, [this] { retry(); });
+        column->addWidget(m_button);
+        m_queue->onChanged(this, [this] { rebuild(); });
+        rebuild();
+    }
+
+    void rebuild() {
+        clearMobileLayout(m_rows);
+        const QList<PendingActionWrite> writes = m_queue->pendingWrites();
+        if (writes.isEmpty()) {
+            m_rows->addWidget(mobileText(QStringLiteral("All updates synced."), 14, QFont::Bold, Qt::white));
+        }
+        for (const PendingActionWrite &write : writes) {
+            auto *row = new MobilePanel;
+            row->setObjectName(QStringLiteral("pendingUpdateRow"));
+            auto *layout = new QHBoxLayout(row);
+            layout->setContentsMargins(14, 10, 14, 10);
+            layout->addWidget(mobileSymbol(QStringLiteral("upload"), Qt::white, 20), 0, Qt::AlignTop);
+            auto *texts = new QVBoxLayout;
+            texts->addWidget(mobileText(write.item.title, 14, QFont::Bold, Qt::white));
+            texts->addWidget(mobileText(pendingActionSyncExplanation(write.lastFailure), 12, QFont::Normal,
+                                        QColor::fromRgba(site::palette::mutedText)));
+            layout->addLayout(texts, 1);
+            m_rows->addWidget(row);
+        }
+        const bool syncing = m_queue->isSyncing() || m_retrying;
+        m_button->setText(syncing ? QStringLiteral("Syncing…") : QStringLiteral("Retry sync"));
+        m_button->setIcon(materialIcon(QStringLiteral("sync"), Qt::white, 20));
+        m_button->setEnabled(!syncing && !writes.isEmpty());
+    }
+
+private:
+    QCoro::Task<> retry() {
+        QPointer<PendingUpdatesView> self(this);
+        const auto queue = m_queue;
+        m_retrying = true;
+        rebuild();
+        bool failed = false;
+        try {
+            co_await queue->flush(true);
+            queue->refreshAllProjects();
+        } catch (const std::exception &) {
+            failed = true;
+        }
+        if (!self) {
+            co_return;
+        }
+        m_retrying = false;
+        rebuild();
+        if (failed) {
+            showTransientMessage(this,
+                                 QStringLiteral("Unable to sync yet. Your saved updates are still on this device."));
+        }
+    }
+
+    std::shared_ptr<SiteOfflineFlushPort> m_queue;
+    QVBoxLayout *m_rows;
+    QPushButton *m_button;
+    bool m_retrying = false;
+};
+
+} // namespace
+
+QCoro::Task<> showPendingMobileUpdates(QWidget *context, std::shared_ptr<SiteOfflineFlushPort> queue) {
+    if (!context || !queue) {
+        co_return;
+    }
+    auto *view = new PendingUpdatesView(queue);
+    auto *sheet =
+        new MobileBottomSheetShell(context, QStringLiteral("cloud_off"), QColor::fromRgba(site::palette::accent),
+                                   QStringLiteral("Saved updates"), view);
+    sheet->setObjectName(QStringLiteral("pendingMobileUpdatesSheet"));
+    co_await openMobileSheet(sheet);
+}
+
+} // namespace pellorin

@@ -1,0 +1,104 @@
+#include "features/site/presentation/site_retained_records.h"
+
+#include "features/site/domain/site_layout.h"
+#include "features/site/presentation/site_status_views.h"
+#include "shared/kit/buttons.h"
+#include "shared/kit/kit_views.h"
+#include "shared/kit/material_symbols.h"
+#include "shared/kit/transient_message.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace pellorin {
+
+MobileRetainedRecordsFrame::MobileRetainedRecordsFrame(std::function<void()> retry, QWidget *parent)
+    : QWidget(parent),
+      m_strip(new MobilePanel(site::PanelDecoration{QColor::fromRgba(site::palette::warningStrip),
+                                                    QColor::fromRgba(site::palette::warningStrip), 12})),
+      m_column(new QVBoxLayout(this)) {
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(10);
+    m_strip->setObjectName(QStringLiteral("retainedRecordsStrip"));
+    auto *row = new QHBoxLayout(m_strip);
+    row->setContentsMargins(14, 8, 8, 8);
+    row->addWidget(mobileText(QStringLiteral("Showing saved records. The latest refresh failed."), 13, QFont::DemiBold,
+                              QColor::fromRgba(site::palette::warningInk)),
+                   1);
+    m_retryButton = textButton(QStringLiteral("Retry"));
+    m_retryButton->setObjectName(QStringLiteral("retainedRecordsRetry"));
+    connect(m_retryButton, &QPushButton::clicked, this, [retry = std::move(retry)] {
+        if (retry) {
+            retry();
+        }
+    });
+    row->addWidget(m_retryButton);
+    m_column->addWidget(m_strip);
+    m_strip->hide();
+}
+
+bool MobileRetainedRecordsFrame::stripShown() const { return !m_strip->isHidden(); }
+
+void MobileRetainedRecordsFrame::present(QWidget *view, bool strip) {
+    m_strip->setHidden(!strip);
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = view;
+    m_content->setObjectName(QStringLiteral("records-content"));
+    m_column->addWidget(m_content, 1);
+}
+
+MobileReportPackButton::MobileReportPackButton(OpenAction open, QWidget *parent)
+    : QPushButton(parent), m_open(std::move(open)) {
+    setObjectName(QStringLiteral("mobileReportPackButton"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 0, 0, 0);
+    m_ring = new PellorinSpinner(18, 2);
+    row->addWidget(m_ring, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    row->addStretch();
+    connect(this, &QPushButton::clicked, this, [this] { openPack(); });
+    setOpening(false);
+}
+
+void MobileReportPackButton::setOpening(bool opening) {
+    m_opening = opening;
+    m_ring->setVisible(opening);
+    setEnabled(!opening);
+    setText(opening ? QStringLiteral("Opening report pack…") : QStringLiteral("Choose Reports & Share"));
+    setIcon(opening ? QIcon() : materialIcon(QStringLiteral("link"), Qt::white, 20));
+}
+
+QCoro::Task<> MobileReportPackButton::openPack() {
+    if (m_opening) {
+        co_return;
+    }
+    QPointer<MobileReportPackButton> self(this);
+    setOpening(true);
+    const OpenAction open = m_open;
+    bool failed = false;
+    try {
+        // Named apart from the await: g++ 12 frees the captures of a lambda built inside one twice.
+        const std::function<void()> ready = [self] {
+            if (self) {
+                self->setOpening(false);
+            }
+        };
+        QCoro::Task<> opening = open(ready);
+        co_await std::move(opening);
+    } catch (const std::exception &) {
+        failed = true;
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failed) {
+        showTransientMessage(this, QStringLiteral("The report pack could not be opened. Please try again."));
+    }
+    setOpening(false);
+}
+
+} // namespace pellorin

@@ -1,0 +1,129 @@
+#include "features/site/presentation/site_sheet.h"
+
+#include "features/site/domain/site_layout.h"
+#include "features/site/presentation/site_layout_views.h"
+#include "features/site/presentation/site_status_views.h"
+#include "shared/kit/buttons.h"
+#include "shared/kit/dialog_result.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pellorin {
+
+MobileBottomSheetShell::MobileBottomSheetShell(QWidget *context, QString symbol, QColor accent, QString title,
+                                               QWidget *content, QWidget *footer, int maxWidth)
+    : QDialog(context ? context->window() : nullptr, Qt::FramelessWindowHint), m_context(context), m_footer(footer),
+      m_maxWidth(std::min(maxWidth, site::sheetMaximumWidth)) {
+    setObjectName(QStringLiteral("mobileBottomSheet"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setModal(true);
+    m_wide = MobileTwoPaneLayout::isWideOf(context);
+
+    auto *header = new QWidget;
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->setSpacing(12);
+    headerRow->addWidget(new MobileIconBadge(symbol, accent));
+    m_title = mobileText(title, site::sheetTitlePoints(m_wide, footer != nullptr), m_wide ? QFont::Bold : QFont::Black,
+                         Qt::white);
+    m_title->setObjectName(QStringLiteral("mobileSheetTitle"));
+    headerRow->addWidget(m_title, 1);
+    m_close = symbolButton(QStringLiteral("close"), QStringLiteral("Close"));
+    m_close->setObjectName(QStringLiteral("mobileSheetClose"));
+    connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
+    headerRow->addWidget(m_close, 0, Qt::AlignTop);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(20, 20, 20, 16);
+    outer->setSpacing(0);
+    auto *scrolled = new QWidget;
+    auto *scrolledColumn = new QVBoxLayout(scrolled);
+    scrolledColumn->setContentsMargins(0, 0, 0, 0);
+    scrolledColumn->setSpacing(0);
+    if (footer) {
+        outer->addWidget(header);
+        outer->addSpacing(18);
+    } else {
+        scrolledColumn->addWidget(header);
+        scrolledColumn->addSpacing(18);
+    }
+    scrolledColumn->addWidget(content);
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("mobileSheetScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidget(scrolled);
+    outer->addWidget(m_scroll, 1);
+    if (footer) {
+        auto *rule = new QFrame;
+        rule->setFrameShape(QFrame::HLine);
+        rule->setFixedHeight(1);
+        outer->addSpacing(8);
+        outer->addWidget(rule);
+        outer->addSpacing(12);
+        outer->addWidget(footer);
+    }
+}
+
+void MobileBottomSheetShell::place() {
+    QWidget *window = parentWidget() ? parentWidget()->window() : nullptr;
+    const QRect area = window ? window->geometry() : QRect(0, 0, 390, 844);
+    const int width = std::min(m_maxWidth, area.width());
+    const int contentHeight = m_scroll->widget()->sizeHint().height() + layout()->contentsMargins().top() +
+                              layout()->contentsMargins().bottom() +
+                              (m_footer ? m_footer->sizeHint().height() + 80 : 0);
+    if (m_wide) {
+        const int height = std::min(contentHeight, site::wideSheetMaximumHeight(area.height()));
+        setFixedSize(width, std::max(height, std::min(200, site::wideSheetMaximumHeight(area.height()))));
+        move(area.x() + (area.width() - width) / 2, area.y() + (area.height() - this->height()) / 2);
+    } else {
+        const int above = m_footer ? 12 : 34;
+        const int height = std::min(contentHeight, area.height() - above);
+        setFixedSize(width, height);
+        move(area.x() + (area.width() - width) / 2, area.y() + area.height() - height);
+    }
+}
+
+void MobileBottomSheetShell::showEvent(QShowEvent *event) {
+    place();
+    QDialog::showEvent(event);
+}
+
+void MobileBottomSheetShell::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = rect();
+    QPainterPath path;
+    if (m_wide) {
+        path.addRoundedRect(box, 20, 20);
+    } else {
+        // Only the top corners are rounded: the sheet stands on the window's bottom edge.
+        path.addRoundedRect(box.adjusted(0, 0, 0, 30), 30, 30);
+        path = path.intersected([&] {
+            QPainterPath clip;
+            clip.addRect(box);
+            return clip;
+        }());
+    }
+    painter.fillPath(path, QColor::fromRgba(site::palette::sheetBackground));
+}
+
+QCoro::Task<int> openMobileSheet(MobileBottomSheetShell *sheet) {
+    QPointer<MobileBottomSheetShell> guard(sheet);
+    DialogResult finished(sheet);
+    sheet->open();
+    const int result = co_await finished;
+    if (guard) {
+        guard->deleteLater();
+    }
+    co_return result;
+}
+
+} // namespace pellorin

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QColor>
+#include <QDialog>
+#include <QPointer>
+
+class QLabel;
+class QScrollArea;
+class QToolButton;
+
+namespace pellorin {
+
+// The frame of every site-app sheet: a modal panel inside the window, at most 780 wide. Narrow, it
+// sits on the window's bottom edge with rounded top corners; wide, it is centred with every corner
+// rounded and at most the window's height less 64 high (never below 200). The header carries the
+// icon tile, the title and "Close"; without a footer everything scrolls together, with one the
+// footer stays pinned under the scrolling content.
+class MobileBottomSheetShell : public QDialog {
+    Q_OBJECT
+
+public:
+    MobileBottomSheetShell(QWidget *context, QString symbol, QColor accent, QString title, QWidget *content,
+                           QWidget *footer = nullptr, int maxWidth = 780);
+
+    bool wideForm() const { return m_wide; }
+    bool hasFooter() const { return m_footer != nullptr; }
+    QWidget *footer() const { return m_footer; }
+    QLabel *titleLabel() const { return m_title; }
+    QToolButton *closeButton() const { return m_close; }
+    // Places the sheet over its window for the current size.
+    void place();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QPointer<QWidget> m_context;
+    QWidget *m_footer;
+    QLabel *m_title = nullptr;
+    QToolButton *m_close = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    int m_maxWidth;
+    bool m_wide = false;
+};
+
+// Opens the sheet without blocking and completes with its result code when it closes (Rejected when
+// it goes away first); the sheet is deleted afterwards.
+QCoro::Task<int> openMobileSheet(MobileBottomSheetShell *sheet);
+
+} // namespace pellorin

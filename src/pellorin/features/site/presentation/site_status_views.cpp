@@ -1,0 +1,291 @@
+#include "features/site/presentation/site_status_views.h"
+
+#include "features/permissions/data/permissions_providers.h"
+#include "features/projects/data/projects_providers.h"
+#include "features/records/data/project_action_items_providers.h"
+#include "features/site/presentation/site_layout_views.h"
+#include "features/workspaces/data/workspace_providers.h"
+#include "shared/kit/buttons.h"
+#include "shared/kit/kit_views.h"
+#include "shared/kit/material_symbols.h"
+#include "state/provider_scope.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace pellorin {
+
+namespace {
+
+void paintTile(QWidget *widget, const QColor &colour, const QString &symbol, int side, int iconSize, int radius) {
+    QPainter painter(widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(site::withOpacity(colour, 0.18));
+    const QRectF tile(0, 0, side, side);
+    painter.drawRoundedRect(tile, radius, radius);
+    const QPixmap icon = materialPixmap(symbol, colour, iconSize, widget->devicePixelRatioF());
+    if (!icon.isNull()) {
+        painter.drawPixmap(QPointF((side - iconSize) / 2.0, (side - iconSize) / 2.0), icon);
+    }
+}
+
+} // namespace
+
+void clearMobileLayout(QLayout *layout) {
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        if (QLayout *inner = item->layout()) {
+            clearMobileLayout(inner);
+        }
+        delete item;
+    }
+}
+
+QLabel *mobileText(const QString &text, int points, QFont::Weight weight, const QColor &colour, bool wrap) {
+    auto *label = new QLabel(text);
+    QFont font = label->font();
+    font.setPointSize(points);
+    font.setWeight(weight);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    label->setWordWrap(wrap);
+    return label;
+}
+
+QLabel *mobileSymbol(const QString &symbol, const QColor &colour, int size) {
+    auto *label = new QLabel;
+    label->setPixmap(materialPixmap(symbol, colour, size, label->devicePixelRatioF()));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+QLabel *mobileSectionLabel(const QString &text) { return mobileText(text, 14, QFont::Black, Qt::white, false); }
+
+MobileAdaptiveView::MobileAdaptiveView(QWidget *parent) : QWidget(parent), m_layout(new QVBoxLayout(this)) {
+    m_layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void MobileAdaptiveView::refresh() {
+    const bool wide = MobileTwoPaneLayout::isWideOf(this);
+    if (m_builtWide == wide) {
+        return;
+    }
+    m_builtWide = wide;
+    clearMobileLayout(m_layout);
+    build(m_layout, wide);
+}
+
+bool MobileAdaptiveView::event(QEvent *event) {
+    if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange || event->type() == QEvent::Polish) {
+        QObject::disconnect(m_follow);
+        if (MobileWorkspaceSize *workspace = MobileWorkspaceSize::of(this)) {
+            m_follow = connect(workspace, &MobileWorkspaceSize::wideChanged, this, [this] { refresh(); });
+        }
+        refresh();
+    }
+    return QWidget::event(event);
+}
+
+MobilePanel::MobilePanel(site::PanelDecoration decoration, QWidget *parent)
+    : QFrame(parent), m_decoration(std::move(decoration)) { }
+
+void MobilePanel::setDecoration(site::PanelDecoration decoration) {
+    m_decoration = std::move(decoration);
+    update();
+}
+
+void MobilePanel::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(m_decoration.border, 1));
+    painter.setBrush(m_decoration.fill);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_decoration.radius, m_decoration.radius);
+}
+
+MobileIconBadge::MobileIconBadge(QString symbol, QColor colour, QWidget *parent)
+    : MobileAdaptiveView(parent), m_symbol(std::move(symbol)), m_colour(std::move(colour)) {
+    refresh();
+}
+
+void MobileIconBadge::build(QVBoxLayout *, bool wide) {
+    m_metrics = site::iconBadgeMetrics(wide, mobileIsCompactPhone(this));
+    setFixedSize(m_metrics.side, m_metrics.side);
+    update();
+}
+
+void MobileIconBadge::paintEvent(QPaintEvent *) {
+    paintTile(this, m_colour, m_symbol, m_metrics.side, m_metrics.icon, 14);
+}
+
+MobileSmallIconBadge::MobileSmallIconBadge(QString symbol, QColor colour, int size, int iconSize, QWidget *parent)
+    : QWidget(parent), m_symbol(std::move(symbol)), m_colour(std::move(colour)), m_size(size), m_iconSize(iconSize) {
+    setFixedSize(size, size);
+}
+
+void MobileSmallIconBadge::paintEvent(QPaintEvent *) { paintTile(this, m_colour, m_symbol, m_size, m_iconSize, 12); }
+
+TabletEmptyPanel::TabletEmptyPanel(QString symbol, QString title, QString message, QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("tabletEmptyPanel"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *panel = new MobilePanel;
+    panel->setMaximumWidth(500);
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(24, 48, 24, 48);
+    column->setSpacing(12);
+    column->addWidget(mobileSymbol(symbol, QColor::fromRgba(site::palette::accent), 32), 0, Qt::AlignHCenter);
+    auto *heading = mobileText(title, 20, QFont::Bold, Qt::white);
+    heading->setAlignment(Qt::AlignCenter);
+    column->addWidget(heading);
+    auto *text = mobileText(message, 14, QFont::Normal, QColor::fromRgba(site::palette::mutedText));
+    text->setAlignment(Qt::AlignCenter);
+    column->addWidget(text);
+    // Centred by stretches rather than an alignment flag: an aligned widget gets its width hint and
+    // its wrapped texts are then squeezed to one line.
+    panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *centred = new QHBoxLayout;
+    centred->addStretch();
+    centred->addWidget(panel, 4);
+    centred->addStretch();
+    outer->addStretch();
+    outer->addLayout(centred);
+    outer->addStretch();
+}
+
+MobileEmpty::MobileEmpty(QString title, QString message, QWidget *parent)
+    : MobileAdaptiveView(parent), m_title(std::move(title)), m_message(std::move(message)) {
+    setObjectName(QStringLiteral("mobileEmpty"));
+    refresh();
+}
+
+void MobileEmpty::build(QVBoxLayout *layout, bool wide) {
+    if (wide) {
+        layout->addWidget(new TabletEmptyPanel(QStringLiteral("folder_open"), m_title, m_message));
+        return;
+    }
+    layout->addStretch();
+    layout->addWidget(new PellorinLogo(210), 0, Qt::AlignHCenter);
+    auto *heading = mobileText(m_title, 24, QFont::Black, Qt::white);
+    heading->setAlignment(Qt::AlignCenter);
+    layout->addWidget(heading);
+    auto *text = mobileText(m_message, 15, QFont::Bold, Qt::white);
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text);
+    layout->addStretch();
+}
+
+MobileLoading::MobileLoading(QWidget *parent) : MobileAdaptiveView(parent) {
+    setObjectName(QStringLiteral("mobileLoading"));
+    refresh();
+}
+
+void MobileLoading::build(QVBoxLayout *layout, bool wide) {
+    layout->addStretch();
+    if (wide) {
+        auto *column = new QWidget;
+        column->setMaximumWidth(320);
+        auto *inner = new QVBoxLayout(column);
+        inner->addWidget(new PellorinSpinner(24, 2.5), 0, Qt::AlignHCenter);
+        auto *heading = mobileText(QStringLiteral("Opening workspace"), 18, QFont::Bold, Qt::white);
+        heading->setAlignment(Qt::AlignCenter);
+        inner->addWidget(heading);
+        auto *detail = mobileText(QStringLiteral("Getting the latest project records"), 13, QFont::Normal,
+                                  QColor::fromRgba(site::palette::mutedText));
+        detail->setAlignment(Qt::AlignCenter);
+        inner->addWidget(detail);
+        layout->addWidget(column, 0, Qt::AlignHCenter);
+    } else {
+        auto *card =
+            new MobilePanel(site::mobilePanelDecoration(std::nullopt, QColor::fromRgba(site::palette::accent)));
+        card->setFixedWidth(250);
+        auto *inner = new QVBoxLayout(card);
+        inner->setContentsMargins(20, 24, 20, 24);
+        inner->setSpacing(14);
+        inner->addWidget(new PellorinLogo(150), 0, Qt::AlignHCenter);
+        auto *bar = new QProgressBar;
+        bar->setRange(0, 0);
+        bar->setTextVisible(false);
+        bar->setFixedHeight(4);
+        inner->addWidget(bar);
+        auto *text = mobileText(QStringLiteral("Preparing your site workspace…"), 13, QFont::DemiBold, Qt::white);
+        text->setAlignment(Qt::AlignCenter);
+        inner->addWidget(text);
+        layout->addWidget(card, 0, Qt::AlignHCenter);
+    }
+    layout->addStretch();
+}
+
+MobileError::MobileError(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("mobileError"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new MobileEmpty(QStringLiteral("Connection interrupted"),
+                                      QStringLiteral("The server took too long to respond. Please try again.")),
+                      1);
+    auto *retry = primaryButton(QStringLiteral("Retry"), QStringLiteral("refresh"));
+    retry->setObjectName(QStringLiteral("mobileRetry"));
+    connect(retry, &QPushButton::clicked, this, &MobileError::retry);
+    layout->addWidget(retry, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    m_retry = retry;
+}
+
+void MobileError::retry() {
+    state::ProviderContainer *container = state::providerContainerOf(this);
+    if (!container) {
+        return;
+    }
+    container->invalidate(activeWorkspaceProvider);
+    container->invalidate(currentWorkspaceMemberProvider);
+    container->invalidate(projectsProvider);
+    container->invalidate(mobileTenderProjectsProvider);
+    container->invalidateFamily(projectActionItemsProvider);
+    container->invalidateFamily(projectPhotoLogItemsProvider);
+}
+
+MobileFeatureEmptyState::MobileFeatureEmptyState(QString symbol, QString title, QString message, QWidget *parent)
+    : MobilePanel(site::mobilePanelDecoration(), parent) {
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 24, 20, 24);
+    column->setSpacing(10);
+    const QColor accent = QColor::fromRgba(site::palette::accent);
+    auto *tile =
+        new MobilePanel(site::PanelDecoration{site::withOpacity(accent, 0.16), site::withOpacity(accent, 0.30), 14});
+    tile->setFixedSize(52, 52);
+    auto *tileLayout = new QVBoxLayout(tile);
+    tileLayout->addWidget(mobileSymbol(symbol, accent, 26), 0, Qt::AlignCenter);
+    column->addWidget(tile, 0, Qt::AlignHCenter);
+    auto *heading = mobileText(title, 17, QFont::Black, Qt::white);
+    heading->setAlignment(Qt::AlignCenter);
+    column->addWidget(heading);
+    auto *text = mobileText(message, 13, QFont::Normal, QColor::fromRgba(site::palette::mutedText));
+    text->setAlignment(Qt::AlignCenter);
+    column->addWidget(text);
+}
+
+MobileSectionHeading::MobileSectionHeading(QString title, int count, QString symbol, QColor colour, QWidget *parent)
+    : QWidget(parent) {
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(mobileSymbol(symbol, colour, 20));
+    auto *heading = mobileText(title, 16, QFont::Black, Qt::white, false);
+    row->addWidget(heading, 1);
+    auto *pill =
+        new MobilePanel(site::PanelDecoration{site::withOpacity(colour, 0.14), site::withOpacity(colour, 0.32), 12});
+    auto *pillLayout = new QHBoxLayout(pill);
+    pillLayout->setContentsMargins(10, 3, 10, 3);
+    pillLayout->addWidget(mobileText(QString::number(count), 12, QFont::Black, colour, false));
+    row->addWidget(pill);
+}
+
+} // namespace pellorin

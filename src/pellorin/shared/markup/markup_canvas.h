@@ -1,0 +1,76 @@
+#pragma once
+
+#include "shared/markup/markup_engine.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+namespace pellorin {
+
+class SketchGridGuide;
+
+// The drawing surface of the markup screens: the photo fitted on white, the finished strokes and the
+// stroke being dragged, with the guide grid over it (never part of an export). Mouse and tablet
+// drags draw; a drag that loses the pointer is dropped. The fitted photo and the finished strokes
+// are kept as cached layers (highlighters, then the rest, rebuilt when the strokes or the size
+// change), so a pointer move repaints only the active stroke between them.
+class MarkupCanvas : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit MarkupCanvas(QImage photo, QWidget *parent = nullptr);
+
+    const markup::MarkupModel &model() const { return m_model; }
+    const QImage &photo() const { return m_photo; }
+    // The tool strokes started from now on take.
+    void setTool(QRgb colour, qreal sliderWidth, markup::MarkupMode mode);
+    void setGridVisible(bool visible);
+    bool gridVisible() const;
+    void setDrawingEnabled(bool enabled);
+
+    // The drag, in canvas pixels; endStroke() hands a stroke of two points or more to strokeEnded.
+    void beginStroke(QPointF position);
+    void moveStroke(QPointF position);
+    void endStroke();
+    void cancelStroke();
+    // A finished stroke joins the drawing (the redo stack empties).
+    void commit(markup::MarkupStroke stroke);
+    void undo();
+    void redo();
+    void clear();
+
+    // The flattened picture at the export ratio: the full-resolution photo and the strokes.
+    QImage exportImage(qreal pixelRatio = markup::exportPixelRatio) const;
+
+Q_SIGNALS:
+    void strokeEnded(markup::MarkupStroke stroke);
+    void changed();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void tabletEvent(QTabletEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void rebuildLayers();
+    QImage blankLayer() const;
+
+    QImage m_photo;
+    markup::MarkupModel m_model;
+    QRgb m_colour = 0xFFE11D48;
+    qreal m_width = 5;
+    markup::MarkupMode m_mode = markup::MarkupMode::freehand;
+    bool m_drawingEnabled = true;
+    QPixmap m_fittedPhoto;
+    QImage m_highlighterLayer;
+    QImage m_inkLayer;
+    SketchGridGuide *m_grid = nullptr;
+};
+
+} // namespace pellorin
