@@ -101,6 +101,8 @@ QJsonObject recordRow(int project, int i) {
                     {"status", i % 4 ? "Open" : "Closed"},
                     {"due_at", "2026-06-15"},
                     {"tags", QJsonArray{}},
+                    {"raised_at", "2026-04-20T08:00:00Z"},
+                    {"created_at", "2026-04-20T08:00:00.000001Z"},
                     {"updated_at", "2026-05-01T09:30:00.123456Z"},
                     {"client_journal", QJsonArray{QJsonObject{{"type", "contractor"},
                                                               {"comment", "Chased the designer."},

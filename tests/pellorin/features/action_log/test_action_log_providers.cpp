@@ -7,6 +7,7 @@
 #include "core/errors/app_error.h"
 #include "features/action_log/data/action_log_providers.h"
 #include "features/design/data/design_providers.h"
+#include "shared/sync/background_sync.h"
 #include "state/container.h"
 
 #include "test_registry.h"
@@ -244,6 +245,41 @@ private Q_SLOTS:
         QCOMPARE(fixture.remote->reads.last().columns.split(',').size(), 23);
         QCOMPARE(fixture.failureOf(portfolioStateBatchProvider(QStringLiteral("projects"))),
                  QString("Unsupported portfolio source"));
+    }
+
+    // A refresh pulse reads the batch again; only rows that differ reach the providers built on it.
+    void pulseRebuildsOnlyWhenTheRowsChanged() {
+        LogFixture fixture;
+        fixture.remote->tables["projects"] = QJsonArray{projectRow("p-1", "Alpha")};
+        fixture.remote->tables["delay_eot_states"] =
+            QJsonArray{QJsonObject{{"project_id", "p-1"}, {"state_json", R"({"events": []})"}}};
+        const auto batch = portfolioStateBatchProvider(QStringLiteral("delay_eot_states"));
+        int heard = 0;
+        auto listening = fixture.container.listen(batch, [&heard](const auto &) { ++heard; });
+        QCOMPARE(waitForTask(fixture.container.future(batch)).size(), 1);
+        const int settled = heard;
+        const auto pulse = [&fixture] {
+            state::updateState(fixture.container, backgroundSyncPulseProvider, [](int n) { return n + 1; });
+            QCoreApplication::processEvents();
+        };
+
+        const qsizetype readsBefore = fixture.remote->reads.size();
+        pulse();
+        QCOMPARE(fixture.remote->reads.size(), readsBefore + 1); // read again ...
+        QCOMPARE(heard, settled);                                // ... and nothing changed
+
+        fixture.remote->tables["delay_eot_states"] =
+            QJsonArray{QJsonObject{{"project_id", "p-1"}, {"state_json", R"({"events": [{"id": "e1"}]})"}}};
+        pulse();
+        QTRY_COMPARE(waitForTask(fixture.container.future(batch))
+                         .first()
+                         .value("state_json")
+                         .toObject()
+                         .value("events")
+                         .toArray()
+                         .size(),
+                     1);
+        QVERIFY(heard > settled);
     }
 
     void commercialRowsNeedCommercialAccess() {

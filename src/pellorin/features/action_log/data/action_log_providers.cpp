@@ -83,6 +83,59 @@ QList<QJsonObject> rowsOfProject(const QList<QJsonObject> &rows, const QString &
     return mine;
 }
 
+// The log never hands its records to the record sync: its own writes are guarded by the row's
+// update time (and the health page's by the same). So the portfolio's records are read without the
+// sync's edit baseline, whose fingerprints would cost more than the rest of the reading; an empty
+// stored baseline tells the reader that none is wanted.
+QJsonObject withoutEditBaseline(QJsonObject row) {
+    row.insert(QStringLiteral("_base_field_hashes"), QJsonObject());
+    return row;
+}
+
+// One project's rows of a portfolio batch.
+QCoro::Task<QList<QJsonObject>> portfolioRowsOf(state::Ref &ref, QString table, QString projectId) {
+    auto waiting = awaitProvider(ref, portfolioRowsByProjectProvider(table));
+    const PortfolioRowsByProject rows = co_await std::move(waiting);
+    co_return rows.value(projectId);
+}
+
+// Every batch of the portfolio's ids, one after another, as read.
+QCoro::Task<QList<QJsonObject>> readPortfolioBatches(std::shared_ptr<ActionLogRemote> remote, QString table,
+                                                     QStringList ids) {
+    QList<QJsonObject> all;
+    for (qsizetype start = 0; start < ids.size(); start += actionlogreads::portfolioBatchSize) {
+        auto read = actionlogreads::readAll(
+            remote, actionlogreads::portfolioBatch(table, ids.mid(start, actionlogreads::portfolioBatchSize)));
+        const QJsonArray rows = co_await std::move(read);
+        all << rowObjectsOf(rows);
+    }
+    co_return all;
+}
+
+// A pulse's second read of a batch: the batch reads again only when the rows changed (or the
+// read failed, which the batch then reports itself).
+QCoro::Task<> recheckBatch(QPointer<state::ProviderContainer> container,
+                           state::FutureProvider<QList<QJsonObject>> provider, std::shared_ptr<BatchPulse> pulse) {
+    bool changed = true;
+    try {
+        auto reading = pulse->again();
+        const QList<QJsonObject> fresh = co_await std::move(reading);
+        changed = fresh != pulse->read;
+    } catch (const std::exception &) {
+        changed = true;
+    }
+    pulse->checking = false;
+    if (changed && container) {
+        container->invalidate(provider);
+    }
+}
+
+// Marks a batch read finished however it ends.
+struct BatchReadDone {
+    std::shared_ptr<BatchPulse> pulse;
+    ~BatchReadDone() { pulse->reading = false; }
+};
+
 std::optional<double> rowDecimal(const QJsonValue &value) {
     if (value.isDouble()) {
         return value.toDouble();
@@ -240,7 +293,27 @@ QCoro::Task<QList<Project>> designPortfolio(state::Ref &ref) {
     co_return projects;
 }
 
-QCoro::Task<QList<QJsonObject>> portfolioBatch(state::Ref &ref, QString table) {
+void followBatchPulse(state::Ref &ref, const state::FutureProvider<QList<QJsonObject>> &provider, bool records,
+                      std::shared_ptr<BatchPulse> pulse) {
+    QPointer<state::ProviderContainer> container = &ref.container();
+    ref.listen(backgroundSyncPulseProvider, [container, provider, pulse](const int &) {
+        if (!container || pulse->reading || pulse->checking) {
+            return;
+        }
+        if (!pulse->again) {
+            container->invalidate(provider);
+            return;
+        }
+        pulse->checking = true;
+        recheckBatch(container, provider, pulse);
+    });
+    if (records) {
+        ref.watch(projectActionItemsChangeVersionProvider);
+    }
+}
+
+QCoro::Task<QList<QJsonObject>> portfolioBatch(state::Ref &ref, QString table, std::shared_ptr<BatchPulse> pulse) {
+    const BatchReadDone done{pulse};
     // Refuses a table it does not read before anything else.
     actionlogreads::portfolioBatch(table, {});
     if (isCommercialTable(table)) {
@@ -256,17 +329,15 @@ QCoro::Task<QList<QJsonObject>> portfolioBatch(state::Ref &ref, QString table) {
     }
     const auto remote = requireRemote(ref);
     const auto cache = ref.watch(actionDocumentCacheProvider);
-    QList<QJsonObject> all;
-    for (qsizetype start = 0; start < portfolio.size(); start += actionlogreads::portfolioBatchSize) {
-        QStringList ids;
-        for (qsizetype i = start; i < std::min<qsizetype>(start + actionlogreads::portfolioBatchSize, portfolio.size());
-             ++i) {
-            ids << portfolio.at(i).id;
-        }
-        auto read = actionlogreads::readAll(remote, actionlogreads::portfolioBatch(table, ids));
-        const QJsonArray rows = co_await std::move(read);
-        all << rowObjectsOf(rows);
+    QStringList ids;
+    ids.reserve(portfolio.size());
+    for (const Project &project : portfolio) {
+        ids << project.id;
     }
+    auto read = readPortfolioBatches(remote, table, ids);
+    const QList<QJsonObject> all = co_await std::move(read);
+    pulse->read = all;
+    pulse->again = [remote, table, ids] { return readPortfolioBatches(remote, table, ids); };
     if (table == QLatin1String("commercial_statements")) {
         co_return cache->decodeColumn(table, all, QStringLiteral("statement_json"));
     }
@@ -276,21 +347,47 @@ QCoro::Task<QList<QJsonObject>> portfolioBatch(state::Ref &ref, QString table) {
     co_return all;
 }
 
-QCoro::Task<QList<ProjectActionItem>> meetingActions(state::Ref &ref, QString projectId) {
-    auto waiting3 = awaitProvider(ref, portfolioStateBatchProvider(QStringLiteral("project_action_items")));
-    const QList<QJsonObject> rows = co_await std::move(waiting3);
-    QList<ProjectActionItem> records;
-    for (const QJsonObject &row : rowsOfProject(rows, projectId)) {
-        records << ProjectActionItem::fromJson(row);
+QCoro::Task<PortfolioRowsByProject> rowsByProject(state::Ref &ref, QString table) {
+    auto waiting = awaitProvider(ref, portfolioStateBatchProvider(table));
+    const QList<QJsonObject> rows = co_await std::move(waiting);
+    PortfolioRowsByProject grouped;
+    const bool tenders = table == QLatin1String("intelligence_tenders");
+    for (const QJsonObject &row : rows) {
+        if (!tenders) {
+            grouped[portfolioText(row, "project_id")] << row;
+            continue;
+        }
+        const QString planning = portfolioText(row, "planning_project_id");
+        const QString won = portfolioText(row, "won_project_id");
+        grouped[planning] << row;
+        if (won != planning) {
+            grouped[won] << row;
+        }
     }
+    co_return grouped;
+}
+
+QCoro::Task<PortfolioRecordsByProject> recordsByProject(state::Ref &ref) {
+    auto waiting = awaitProvider(ref, portfolioStateBatchProvider(QStringLiteral("project_action_items")));
+    const QList<QJsonObject> rows = co_await std::move(waiting);
+    PortfolioRecordsByProject records;
+    for (const QJsonObject &row : rows) {
+        ProjectActionItem record = ProjectActionItem::fromJson(withoutEditBaseline(row));
+        records[record.projectId] << std::move(record);
+    }
+    co_return records;
+}
+
+QCoro::Task<QList<ProjectActionItem>> meetingActions(state::Ref &ref, QString projectId) {
+    auto waiting3 = awaitProvider(ref, portfolioRecordsByProjectProvider);
+    const QList<ProjectActionItem> records = (co_await std::move(waiting3)).value(projectId);
     std::optional<QJsonObject> document;
     const bool anyVariation = std::any_of(records.cbegin(), records.cend(), [](const ProjectActionItem &record) {
         return record.category.toLower().contains(QLatin1String("variation"));
     });
     if (anyVariation && hasCommercialAccess(co_await currentMember(ref))) {
-        auto waiting4 = awaitProvider(ref, portfolioStateBatchProvider(QStringLiteral("commercial_statements")));
-        const QList<QJsonObject> statements = co_await std::move(waiting4);
-        const QList<QJsonObject> mine = rowsOfProject(statements, projectId);
+        auto waiting4 = portfolioRowsOf(ref, QStringLiteral("commercial_statements"), projectId);
+        const QList<QJsonObject> mine = co_await std::move(waiting4);
         if (!mine.isEmpty()) {
             document = actionDocumentObject(mine.first().value(QLatin1String("statement_json")));
         }
@@ -374,9 +471,8 @@ QCoro::Task<QHash<QString, ActionClosure>> workspaceClosures(state::Ref &ref) {
 }
 
 QCoro::Task<QList<ProgrammeTask>> programmeTasks(state::Ref &ref, QString projectId) {
-    auto waiting8 = awaitProvider(ref, portfolioStateBatchProvider(QStringLiteral("programme_states")));
-    const QList<QJsonObject> states = co_await std::move(waiting8);
-    const QList<QJsonObject> mine = rowsOfProject(states, projectId);
+    auto waiting8 = portfolioRowsOf(ref, QStringLiteral("programme_states"), projectId);
+    const QList<QJsonObject> mine = co_await std::move(waiting8);
     if (!mine.isEmpty()) {
         const QJsonValue stored = mine.first().value(QLatin1String("state_json"));
         if (!stored.isNull() && !stored.isUndefined()) {
@@ -387,19 +483,18 @@ QCoro::Task<QList<ProgrammeTask>> programmeTasks(state::Ref &ref, QString projec
             co_return programmeMeetingTasksFromState(projectId, *state);
         }
     }
-    auto waiting9 = awaitProvider(ref, portfolioStateBatchProvider(QStringLiteral("programme_tasks")));
+    auto waiting9 = portfolioRowsOf(ref, QStringLiteral("programme_tasks"), projectId);
     const QList<QJsonObject> rows = co_await std::move(waiting9);
     QList<ProgrammeTask> tasks;
-    for (const QJsonObject &row : rowsOfProject(rows, projectId)) {
+    for (const QJsonObject &row : rows) {
         tasks << ProgrammeTask::fromJson(row);
     }
     co_return tasks;
 }
 
 QCoro::Task<QList<ProjectActionItem>> noticeActions(state::Ref &ref, QString projectId) {
-    auto waiting10 = awaitProvider(ref, portfolioStateBatchProvider(QStringLiteral("delay_eot_states")));
-    const QList<QJsonObject> rows = co_await std::move(waiting10);
-    const QList<QJsonObject> mine = rowsOfProject(rows, projectId);
+    auto waiting10 = portfolioRowsOf(ref, QStringLiteral("delay_eot_states"), projectId);
+    const QList<QJsonObject> mine = co_await std::move(waiting10);
     if (mine.isEmpty()) {
         co_return QList<ProjectActionItem>();
     }
@@ -420,12 +515,10 @@ QCoro::Task<ActionProjectSummary> projectSummary(state::Ref &ref, Project projec
     bool unavailable = false;
     if (canViewCommercial) {
         try {
-            auto statementsRead =
-                awaitProvider(ref, portfolioStateBatchProvider(QStringLiteral("commercial_statements")));
-            auto tendersRead = awaitProvider(ref, portfolioStateBatchProvider(QStringLiteral("intelligence_tenders")));
-            const QList<QJsonObject> statements = co_await std::move(statementsRead);
+            auto statementsRead = portfolioRowsOf(ref, QStringLiteral("commercial_statements"), project.id);
+            auto tendersRead = portfolioRowsOf(ref, QStringLiteral("intelligence_tenders"), project.id);
+            const QList<QJsonObject> mine = co_await std::move(statementsRead);
             const QList<QJsonObject> tenders = co_await std::move(tendersRead);
-            const QList<QJsonObject> mine = rowsOfProject(statements, project.id);
             if (!mine.isEmpty()) {
                 document = actionDocumentObject(mine.first().value(QLatin1String("statement_json")));
             }

@@ -52,12 +52,30 @@ struct ActionSummaryProject {
 };
 size_t qHash(const ActionSummaryProject &key, size_t seed = 0);
 
+// Rows of the portfolio by project id (a tender row under both its planning and its won project),
+// in reading order.
+using PortfolioRowsByProject = QHash<QString, QList<QJsonObject>>;
+using PortfolioRecordsByProject = QHash<QString, QList<ProjectActionItem>>;
+
 namespace actionlogdetail {
+// What one read of a portfolio batch leaves for the refresh pulse: how to read the same batches
+// again and the rows as read. A pulse reads again and lets the batch (and everything built on it)
+// rebuild only when the rows differ.
+struct BatchPulse {
+    bool reading = true;
+    bool checking = false;
+    std::function<QCoro::Task<QList<QJsonObject>>()> again; // unset: read the provider again
+    QList<QJsonObject> read;
+};
 QCoro::Task<bool> logAccess(state::Ref &ref);
 QCoro::Task<QList<Project>> workspacePortfolio(state::Ref &ref);
 QCoro::Task<QSet<QString>> tenderWorkspaceIds(state::Ref &ref);
 QCoro::Task<QList<Project>> designPortfolio(state::Ref &ref);
-QCoro::Task<QList<QJsonObject>> portfolioBatch(state::Ref &ref, QString table);
+QCoro::Task<QList<QJsonObject>> portfolioBatch(state::Ref &ref, QString table, std::shared_ptr<BatchPulse> pulse);
+void followBatchPulse(state::Ref &ref, const state::FutureProvider<QList<QJsonObject>> &provider, bool records,
+                      std::shared_ptr<BatchPulse> pulse);
+QCoro::Task<PortfolioRowsByProject> rowsByProject(state::Ref &ref, QString table);
+QCoro::Task<PortfolioRecordsByProject> recordsByProject(state::Ref &ref);
 QCoro::Task<QList<ProjectActionItem>> meetingActions(state::Ref &ref, QString projectId);
 QCoro::Task<bool> meetingActionEdit(state::Ref &ref, QString projectId);
 QCoro::Task<ActionMemberNames> memberNames(state::Ref &ref);
@@ -100,16 +118,26 @@ inline const state::FutureProvider<QList<Project>> designPortfolioProjectsProvid
     QStringLiteral("designPortfolioProjectsProvider")};
 
 // One source table's rows for the whole portfolio, read 100 projects at a time and again on every
-// refresh pulse. Commercial tables are empty without commercial access.
+// refresh pulse (a pulse that reads the same rows changes nothing). Commercial tables are empty
+// without commercial access.
 inline const state::FutureProviderFamily<QList<QJsonObject>, QString> portfolioStateBatchProvider{
     [](state::Ref &ref, QString table) -> QCoro::Task<QList<QJsonObject>> {
-        auto reading = std::make_shared<bool>(true);
-        actionlogdetail::followPulse(ref, portfolioStateBatchProvider(table),
-                                     table == QLatin1String("project_action_items"), reading);
-        auto read = actionlogdetail::portfolioBatch(ref, table);
-        co_return co_await projectsdetail::whileReading(reading, std::move(read));
+        auto pulse = std::make_shared<actionlogdetail::BatchPulse>();
+        actionlogdetail::followBatchPulse(ref, portfolioStateBatchProvider(table),
+                                          table == QLatin1String("project_action_items"), pulse);
+        return actionlogdetail::portfolioBatch(ref, table, pulse);
     },
     state::Lifetime::AutoDispose, QStringLiteral("portfolioStateBatchProvider")};
+
+// A batch's rows grouped by project once, for the per-project providers.
+inline const state::FutureProviderFamily<PortfolioRowsByProject, QString> portfolioRowsByProjectProvider{
+    [](state::Ref &ref, QString table) { return actionlogdetail::rowsByProject(ref, table); },
+    state::Lifetime::AutoDispose, QStringLiteral("portfolioRowsByProjectProvider")};
+
+// The record batch read into records once, by project.
+inline const state::FutureProvider<PortfolioRecordsByProject> portfolioRecordsByProjectProvider{
+    [](state::Ref &ref) { return actionlogdetail::recordsByProject(ref); }, state::Lifetime::AutoDispose,
+    QStringLiteral("portfolioRecordsByProjectProvider")};
 
 // A project's meeting actions, taken from the portfolio's record batch.
 inline const state::FutureProviderFamily<QList<ProjectActionItem>, QString> projectMeetingActionsProvider{

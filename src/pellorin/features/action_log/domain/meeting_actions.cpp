@@ -337,13 +337,17 @@ QJsonObject meetingActionPatch(const ProjectActionItem &record, const QJsonObjec
 
 QList<ProjectActionItem> variationStatementUpdates(const QList<ProjectActionItem> &records,
                                                    const QJsonObject &document) {
-    QList<QJsonObject> variations;
+    // Each record id to the statement variations that name it.
+    QHash<QString, QList<QJsonObject>> bySource;
     for (const QJsonValue &value : document.value(QLatin1String("variations")).toArray()) {
         if (value.isObject()) {
-            variations << value.toObject();
+            const QJsonObject variation = value.toObject();
+            if (const auto source = rows::textForm(variation.value(QLatin1String("source_action_id")))) {
+                bySource[*source] << variation;
+            }
         }
     }
-    if (variations.isEmpty()) {
+    if (bySource.isEmpty()) {
         return records;
     }
     QList<ProjectActionItem> out;
@@ -353,18 +357,12 @@ QList<ProjectActionItem> variationStatementUpdates(const QList<ProjectActionItem
             out << record;
             continue;
         }
-        const QJsonObject *match = nullptr;
-        int matches = 0;
-        for (const QJsonObject &variation : variations) {
-            if (rows::textForm(variation.value(QLatin1String("source_action_id"))) == record.id) {
-                match = &variation;
-                ++matches;
-            }
-        }
-        if (matches != 1) {
+        const auto named = bySource.constFind(record.id);
+        if (named == bySource.cend() || named->size() != 1) {
             out << record;
             continue;
         }
+        const QJsonObject *match = &named->first();
         const QString status = trimmedMapText(*match, QStringLiteral("status"));
         const QString comments = trimmedMapText(*match, QStringLiteral("comments"));
         const QString clientStatus = trimmedMapText(*match, QStringLiteral("client_status"));

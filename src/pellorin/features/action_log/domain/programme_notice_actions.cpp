@@ -65,8 +65,24 @@ QList<ProgrammeTask> programmeMeetingTasksFromState(const QString &projectId, co
     }
     const auto calendar = std::make_shared<ProgrammeWorkingCalendar>(ProgrammeWorkingCalendar::fromStateJson(
         QString::fromUtf8(QJsonDocument(calendarKeys).toJson(QJsonDocument::Compact))));
-    const ProgrammeWorkingDayTest workingDay = [calendar](const QDate &date) { return calendar->isWorkingDate(date); };
+    // Every task of the plan asks about the same few hundred days, each several times.
+    auto known = std::make_shared<QHash<qint64, bool>>();
+    const ProgrammeWorkingDayTest workingDay = [calendar, known](const QDate &date) {
+        const qint64 day = date.toJulianDay();
+        const auto found = known->constFind(day);
+        return found != known->cend() ? *found : *known->insert(day, calendar->isWorkingDate(date));
+    };
 
+    // A plan's dates repeat from task to task; each text is read once.
+    QHash<QString, std::optional<QDate>> dates;
+    const auto dateAt = [&dates](const QJsonObject &map, const char *key) {
+        const QString text = mapText(map, key).value_or(QString());
+        auto found = dates.constFind(text);
+        if (found == dates.cend()) {
+            found = dates.insert(text, parseDateOnly(text));
+        }
+        return *found;
+    };
     QList<ProgrammeTask> tasks;
     for (const QJsonValue &value : state.value(QLatin1String("tasks")).toArray()) {
         const QJsonObject map = value.toObject();
@@ -84,8 +100,8 @@ QList<ProgrammeTask> programmeMeetingTasksFromState(const QString &projectId, co
         task.plannedProgressPercentage = wholePercent(map.value(QLatin1String("plannedOverride")));
         task.workingCalendar = workingDay;
         task.trade = mapText(map, "trade");
-        task.startDate = parseDateOnly(mapText(map, "startDate").value_or(QString()));
-        task.endDate = parseDateOnly(mapText(map, "endDate").value_or(QString()));
+        task.startDate = dateAt(map, "startDate");
+        task.endDate = dateAt(map, "endDate");
         tasks << task;
     }
     return tasks;
