@@ -60,6 +60,11 @@ QCoro::Task<> openHandedAddress(QPointer<host::HostWindow> window, channels::Bin
 } // namespace
 
 int main(int argc, char **argv) {
+    // With TZ unset the C library checks /etc/localtime again on every local-time conversion, which
+    // dominates date-heavy screens; naming the same file once reads the system zone at start-up.
+    if (!qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", ":/etc/localtime");
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pellorin"));
     QApplication::setOrganizationName(QStringLiteral("Quillmoor"));
