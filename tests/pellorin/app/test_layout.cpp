@@ -20,6 +20,7 @@
 #include "core/navigation/page_registry.h"
 #include "core/platform/app_settings.h"
 #include "features/auth/data/account_providers.h"
+#include "features/commercial/presentation/procurement_dialogs.h"
 #include "features/design/data/design_providers.h"
 #include "features/permissions/data/permissions_providers.h"
 #include "features/permissions/presentation/member_editor_dialog.h"
@@ -684,6 +685,23 @@ QMap<QString, DialogCase> dialogCases() {
                      }
                      painter.end();
                      return started(window, showDrawingPageSelectionSheet(window, pdf, 6), "drawingPageSelection");
+                 }});
+    cases.insert("Add procurement package", {[](QWidget *window, Sample &) {
+                     return started(window, showAddProcurementPackageDialog(window), "addProcurementPackageDialog");
+                 }});
+    cases.insert("Hidden procurement packages", {[](QWidget *window, Sample &) {
+                     const QStringList hidden{"Roofing", "Mechanical & electrical services", "Groundworks"};
+                     return started(window,
+                                    showHiddenProcurementPackagesDialog(window, hidden,
+                                                                        [hidden](const QString &) { return hidden; }),
+                                    "hiddenProcurementPackagesDialog");
+                 }});
+    cases.insert("Select CVR destination", {[](QWidget *window, Sample &) {
+                     ProcurementScheduleRow row;
+                     row.trade = QStringLiteral("Roofing");
+                     row.companyName = QStringLiteral("Northern Roofing and Cladding Contractors Ltd");
+                     return started(window, showProcurementCvrDestinationDialog(window, QJsonObject(), row),
+                                    "procurementCvrDestinationDialog");
                  }});
     cases.insert("Site photos", {[](QWidget *window, Sample &) {
                      QImage image(1024, 768, QImage::Format_RGB32);
