@@ -295,4 +295,16 @@ QStringList materialSymbolNames() {
     return names;
 }
 
+QIcon dotIcon(const QColor &colour, int pixelSize, qreal diameter) {
+    QPixmap pixmap(pixelSize, pixelSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    const qreal inset = (pixelSize - diameter) / 2;
+    painter.drawEllipse(QRectF(inset, inset, diameter, diameter));
+    return QIcon(pixmap);
+}
+
 } // namespace pellorin

@@ -27,6 +27,9 @@ QString materialSymbol(QStringView name);
 // The symbol drawn in one colour, square, `pixelSize` high; null when there is no glyph.
 QPixmap materialPixmap(QStringView name, const QColor &colour, int pixelSize, qreal devicePixelRatio = 1.0);
 QIcon materialIcon(QStringView name, const QColor &colour, int pixelSize = 20);
+// A filled round dot of `diameter` centred on a transparent square of `pixelSize`: the colour mark
+// of a choice in a menu or a drop-down.
+QIcon dotIcon(const QColor &colour, int pixelSize, qreal diameter);
 
 // Every name the table knows.
 QStringList materialSymbolNames();

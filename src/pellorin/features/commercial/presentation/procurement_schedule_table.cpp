@@ -161,17 +161,6 @@ private:
     QColor m_colour;
 };
 
-QIcon ptDot(const QColor &colour) {
-    QPixmap pixmap(12, 12);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    painter.drawEllipse(QRectF(2, 2, 8, 8));
-    return QIcon(pixmap);
-}
-
 // One supplier row of the band. Cells show the row as it was when built; edits go to the row found
 // by id at the time of the edit.
 class PtRow : public PtColumnsRow {
@@ -350,7 +339,8 @@ private:
                 if (m_tender && value == ProcurementQuoteStatus::orderPlaced && !row.isPlaced()) {
                     continue;
                 }
-                status->addItem(ptDot(procurementStatusColour(value)), procurementstatus::label(value), int(value));
+                status->addItem(dotIcon(procurementStatusColour(value), 12, 8), procurementstatus::label(value),
+                                int(value));
             }
             status->setCurrentIndex(status->findData(int(row.status)));
             const ProcurementQuoteStatus shown = row.status;

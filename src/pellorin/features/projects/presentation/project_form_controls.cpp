@@ -22,21 +22,6 @@
 
 namespace pellorin {
 
-namespace {
-
-QIcon dotIcon(const QColor &colour) {
-    QPixmap pixmap(18, 18);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    painter.drawEllipse(QRectF(4.5, 4.5, 9, 9));
-    return QIcon(pixmap);
-}
-
-} // namespace
-
 // ---- FormMenuPicker ----
 
 FormMenuPicker::FormMenuPicker(QString label, QList<Choice> choices, std::function<void(const QVariant &)> onPick,
@@ -47,7 +32,7 @@ FormMenuPicker::FormMenuPicker(QString label, QList<Choice> choices, std::functi
     setMinimumHeight(44);
     auto *menu = new QMenu(this);
     for (const Choice &choice : std::as_const(m_choices)) {
-        QAction *action = choice.colour ? menu->addAction(dotIcon(*choice.colour), choice.menuText)
+        QAction *action = choice.colour ? menu->addAction(dotIcon(*choice.colour, 18, 9), choice.menuText)
                                         : menu->addAction(choice.menuText);
         const QVariant value = choice.value;
         connect(action, &QAction::triggered, this, [this, value] { pick(value); });
@@ -68,7 +53,7 @@ void FormMenuPicker::setCurrent(const QVariant &value) {
     for (const Choice &choice : std::as_const(m_choices)) {
         if (choice.value == value) {
             setText(m_label + QStringLiteral(": ") + choice.closedText);
-            setIcon(choice.colour ? dotIcon(*choice.colour) : QIcon());
+            setIcon(choice.colour ? dotIcon(*choice.colour, 18, 9) : QIcon());
             return;
         }
     }
