@@ -126,6 +126,9 @@ QString lookSheet(const Tokens &t) {
     w.rule("QLabel[notice=\"error\"]",
            "background: #FFF1F2; border: 1px solid #EF4444; border-radius: 8px; padding: 14px; "
            "color: #991B1B; font-weight: 800;");
+    w.rule("QLabel[notice=\"warning\"]",
+           "background: #FFFAEB; border: 1px solid #F79009; border-radius: 8px; padding: 14px; "
+           "color: #93370D; font-weight: 700;");
     w.rule("QLabel[notice=\"success\"]",
            "background: #ECFDF3; border: 1px solid #22C55E; border-radius: 8px; padding: 14px; "
            "color: #166534; font-weight: 800;");

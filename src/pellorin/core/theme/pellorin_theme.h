@@ -29,7 +29,7 @@ inline constexpr auto kTooltipDelayProperty = "pellorinTooltipDelay";
 //    "cardTitle", "cardSubtitle", "brandHeadline", "brandLead", "brandTitle", "brandMuted",
 //    "brandValue", "sidebarCaption", "loadingTitle", "portalTitle";
 //  - labels, property "pill": "neutral", "accent", "success", "live", "brand";
-//  - labels, property "notice": "error", "success" (the inline messages of forms);
+//  - labels, property "notice": "error", "warning", "success" (the inline messages of forms);
 //  - containers, property "surface": "authScaffold", "authCard", "authCardBody", "brandPanel",
 //    "statementPanel", "brandPreview", "brandTile", "infoNotice", "sidebar", "projectCard",
 //    "startup", "divider", "clear" (a scroll area and its viewport without a background);

@@ -68,6 +68,7 @@ constexpr Symbol kSymbols[] = {
     {u"calculate", 0xea5f},
     {u"request_quote", 0xf1b6},
     {u"lock", 0xe897},
+    {u"lock_clock", 0xef57},
     {u"lock_reset", 0xeade},
     {u"visibility", 0xe8f4},
     {u"visibility_off", 0xe8f5},

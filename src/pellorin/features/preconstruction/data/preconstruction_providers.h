@@ -3,6 +3,7 @@
 #include "features/auth/data/account_providers.h"
 #include "features/preconstruction/data/preconstruction_local_copies.h"
 #include "features/preconstruction/data/preconstruction_repository.h"
+#include "features/preconstruction/domain/preconstruction_reference.h"
 #include "features/workspaces/data/workspace_providers.h"
 
 #include "core/errors/app_error.h"
@@ -76,6 +77,15 @@ inline const state::FutureProviderFamily<QJsonArray, QString> preconstructionReg
     },
     state::Lifetime::AutoDispose, QStringLiteral("preconstructionRegisterTendersProvider")};
 
+// The tender a project came from with its award baseline, read each time a page watches it.
+inline const state::FutureProviderFamily<std::optional<RetainedPreconstructionRecord>, QString>
+    retainedPreconstructionRecordProvider{
+        [](state::Ref &ref, QString projectId) -> QCoro::Task<std::optional<RetainedPreconstructionRecord>> {
+            const auto repository = detail::requirePreconstruction(ref);
+            co_return co_await repository->loadRetainedRecordForProject(projectId);
+        },
+        state::Lifetime::AutoDispose, QStringLiteral("retainedPreconstructionRecordProvider")};
+
 // The local journal copy: first the stored copy, then whatever map a screen puts in whole.
 class LeadActionJournalState : public state::Notifier<LeadJournalMap> {
 public:
@@ -95,5 +105,14 @@ public:
 inline const state::NotifierProvider<LeadOwnerAssignmentsState> leadOwnerAssignmentsProvider{
     [] { return std::make_unique<LeadOwnerAssignmentsState>(); }, state::Lifetime::KeepAlive,
     QStringLiteral("leadOwnerAssignmentsProvider")};
+
+// The consultant relationship journal: nothing records an entry yet, so it stays empty.
+class ConsultantRelationshipJournalNotifier : public state::Notifier<QList<ConsultantRelationshipActivity>> {
+public:
+    QList<ConsultantRelationshipActivity> build(state::Ref &) override { return {}; }
+};
+inline const state::NotifierProvider<ConsultantRelationshipJournalNotifier> consultantRelationshipJournalProvider{
+    [] { return std::make_unique<ConsultantRelationshipJournalNotifier>(); }, state::Lifetime::KeepAlive,
+    QStringLiteral("consultantRelationshipJournalProvider")};
 
 } // namespace pellorin

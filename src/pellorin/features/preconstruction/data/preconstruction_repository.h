@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/preconstruction/domain/lead_records.h"
+#include "features/preconstruction/domain/retained_record.h"
 #include "features/preconstruction/domain/tender_records.h"
 #include "features/preconstruction/domain/tender_workflow_patch.h"
 
@@ -88,6 +89,12 @@ struct TenderAward {
     QString note;
 };
 
+// A planning project's dates, in local time; none when missing or unreadable.
+struct PlanningProjectDates {
+    std::optional<QDateTime> start;
+    std::optional<QDateTime> handover;
+};
+
 // The one backend access object of preconstruction: leads and their journal, tenders with their
 // events, planning projects and summaries. It keeps nothing between calls; backend failures reach
 // the caller. Every request is limited to `requestLimit`.
@@ -133,6 +140,18 @@ public:
     QCoro::Task<QString> ensurePlanningWorkspace(QString tenderId);
     QCoro::Task<QString> promoteToPlanned(QString tenderId, TenderAward award);
 
+    // What a tender's planning project already holds: existence tests only.
+    QCoro::Task<bool> hasInitialSiteVisit(QString projectId);
+    QCoro::Task<bool> hasLabourModel(QString projectId);
+    QCoro::Task<bool> hasProgramme(QString projectId);
+    // Start and handover (the forecast, else the proposed one); both none when there is no such project.
+    QCoro::Task<PlanningProjectDates> planningProjectDates(QString projectId);
+
+    // The tender a project was won or planned from (the most recently updated one) with its award
+    // baseline; none when no tender names the project. An id that is not a UUID names nothing and
+    // sends no request.
+    QCoro::Task<std::optional<RetainedPreconstructionRecord>> loadRetainedRecordForProject(QString projectId);
+
     // Summaries, in priority order.
     QCoro::Task<QList<PreconstructionTenderSummary>> listTenderSummaries(QString workspaceId);
     static int compareTenderPriority(const PreconstructionTenderSummary &a, const PreconstructionTenderSummary &b) {
@@ -146,6 +165,7 @@ private:
     QCoro::Task<QJsonArray> withMargins(QJsonArray rows) const;
     QCoro::Task<> recordEvent(QString tenderId, QString eventType, QString summary, QJsonObject newValues);
     QCoro::Task<> captureAwardBaseline(QString tenderId);
+    QCoro::Task<bool> anyRow(QString table, QString column, QString projectId, QString category = {});
 
     backend::BackendClient &m_client;
 };
