@@ -12,6 +12,7 @@
 
 #include <QCoro/QCoroFuture>
 
+#include <algorithm>
 #include <exception>
 #include <variant>
 
@@ -29,56 +30,91 @@ struct Placed {
 };
 
 struct Page {
+    int run = 0;
     LaidPtr header;
     LaidPtr footer;
     std::vector<Placed> body;
 };
 
+// The document's own body and each of its sections, as the paginator sees them.
+struct Run {
+    const PageFormat *format = nullptr;
+    const PageDecoration *header = nullptr;
+    const PageDecoration *firstPageHeader = nullptr;
+    const PageDecoration *footer = nullptr;
+    qreal headerSpacing = 0;
+    qreal footerSpacing = 0;
+    const QList<Block> *body = nullptr;
+};
+
+std::vector<Run> runsOf(const Document &document) {
+    std::vector<Run> runs;
+    if (!document.body.isEmpty() || document.sections.isEmpty()) {
+        runs.push_back(Run{&document.format, &document.header, &document.firstPageHeader, &document.footer,
+                           document.headerSpacing, document.footerSpacing, &document.body});
+    }
+    for (const DocumentSection &section : document.sections) {
+        runs.push_back(Run{&section.format, &section.header, nullptr, &section.footer, section.headerSpacing,
+                           section.footerSpacing, &section.body});
+    }
+    return runs;
+}
+
 class Paginator {
 public:
-    Paginator(const Document &document, LayoutContext &context) : document_(document), context_(context) { }
+    Paginator(const Document &document, LayoutContext &context)
+        : context_(context), runs_(runsOf(document)) { }
 
     // Flows the body with headers and footers built for `pageCount` pages (0 while still unknown).
     std::vector<Page> run(int pageCount) {
         pageCount_ = pageCount;
         pages_.clear();
-        openPage();
-        for (const Block &block : document_.body) {
-            const auto &node = block.node();
-            if (node.isPageBreak()) {
-                if (!pages_.back().body.empty())
-                    openPage();
-                continue;
+        for (std::size_t r = 0; r < runs_.size(); ++r) {
+            run_ = int(r);
+            openPage();
+            const Run &current = runs_[r];
+            for (const Block &block : *current.body) {
+                const auto &node = block.node();
+                if (node.isPageBreak()) {
+                    if (!pages_.back().body.empty())
+                        openPage();
+                    continue;
+                }
+                place(node.layout(context_, current.format->contentWidth(), true));
             }
-            place(node.layout(context_, document_.format.contentWidth(), true));
         }
         return std::move(pages_);
     }
 
-    LaidPtr decoration(int pageNumber, int pageCount, bool footer) const {
+    const PageFormat &format(const Page &page) const { return *runs_[std::size_t(page.run)].format; }
+
+    LaidPtr decoration(int runIndex, int pageNumber, int pageCount, bool footer) const {
+        const Run &current = runs_[std::size_t(runIndex)];
         const PageInfo info{pageNumber, std::max(pageCount, pageNumber)};
         const PageDecoration *builder = nullptr;
         if (footer)
-            builder = &document_.footer;
-        else if (pageNumber == 1 && document_.firstPageHeader)
-            builder = &document_.firstPageHeader;
+            builder = current.footer;
+        else if (pageNumber == 1 && current.firstPageHeader && *current.firstPageHeader)
+            builder = current.firstPageHeader;
         else
-            builder = &document_.header;
-        if (!*builder)
+            builder = current.header;
+        if (!builder || !*builder)
             return nullptr;
         const Block block = (*builder)(info);
-        return block.node().layout(context_, document_.format.contentWidth(), true);
+        return block.node().layout(context_, current.format->contentWidth(), true);
     }
 
 private:
     void openPage() {
         Page page;
+        page.run = run_;
+        const Run &current = runs_[std::size_t(run_)];
         const int number = int(pages_.size()) + 1;
-        page.header = decoration(number, pageCount_, false);
-        page.footer = decoration(number, pageCount_, true);
-        const QRectF content = document_.format.contentRect();
-        top_ = content.top() + (page.header ? page.header->height + document_.headerSpacing : 0);
-        bottom_ = content.bottom() - (page.footer ? page.footer->height + document_.footerSpacing : 0);
+        page.header = decoration(run_, number, pageCount_, false);
+        page.footer = decoration(run_, number, pageCount_, true);
+        const QRectF content = current.format->contentRect();
+        top_ = content.top() + (page.header ? page.header->height + current.headerSpacing : 0);
+        bottom_ = content.bottom() - (page.footer ? page.footer->height + current.footerSpacing : 0);
         // Decorations taller than the page still leave some room, so that the body always progresses.
         if (bottom_ - top_ < 1) {
             top_ = content.top();
@@ -132,9 +168,10 @@ private:
         }
     }
 
-    const Document &document_;
     LayoutContext &context_;
+    std::vector<Run> runs_;
     std::vector<Page> pages_;
+    int run_ = 0;
     int pageCount_ = 0;
     qreal top_ = 0;
     qreal bottom_ = 0;
@@ -152,7 +189,9 @@ bool sameHeight(const LaidPtr &a, const LaidPtr &b) {
 QByteArray renderPdf(const Document &document) {
     const PdfTheme &theme = pdfTheme();
     const PageFormat &format = document.format;
-    if (!(format.size.width() > 0 && format.size.height() > 0))
+    const auto positive = [](const PageFormat &f) { return f.size.width() > 0 && f.size.height() > 0; };
+    if (!positive(format) || !std::all_of(document.sections.cbegin(), document.sections.cend(),
+                                          [&positive](const DocumentSection &s) { return positive(s.format); }))
         throw PdfError(QStringLiteral("The page size of the document must be positive."));
 
     QByteArray bytes;
@@ -161,8 +200,10 @@ QByteArray renderPdf(const Document &document) {
     QPdfWriter writer(&buffer);
     // One device unit is one point, so layout, measuring and drawing all speak points.
     writer.setResolution(72);
-    writer.setPageLayout(QPageLayout(QPageSize(format.size, QPageSize::Point, QString(), QPageSize::ExactMatch),
-                                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    const auto layoutOf = [](const PageFormat &f) {
+        return QPageLayout(QPageSize(f.size, QPageSize::Point, QString(), QPageSize::ExactMatch), QPageLayout::Portrait,
+                           QMarginsF(0, 0, 0, 0));
+    };
     writer.setTitle(document.title);
     writer.setCreator(document.author.isEmpty() ? QStringLiteral("Pellorin") : document.author);
 
@@ -172,13 +213,15 @@ QByteArray renderPdf(const Document &document) {
     // "Page n of m" needs the page count before the decorations are final: flow once, then rebuild
     // the decorations with the real count and flow again only if their heights changed.
     std::vector<Page> pages = paginator.run(0);
+    writer.setPageLayout(layoutOf(paginator.format(pages.front())));
     for (int attempt = 0; attempt < 3; ++attempt) {
         const int count = int(pages.size());
         bool stable = true;
         std::vector<Page> rebuilt = pages;
         for (int i = 0; i < count; ++i) {
-            rebuilt[std::size_t(i)].header = paginator.decoration(i + 1, count, false);
-            rebuilt[std::size_t(i)].footer = paginator.decoration(i + 1, count, true);
+            const int run = pages[std::size_t(i)].run;
+            rebuilt[std::size_t(i)].header = paginator.decoration(run, i + 1, count, false);
+            rebuilt[std::size_t(i)].footer = paginator.decoration(run, i + 1, count, true);
             stable = stable && sameHeight(rebuilt[std::size_t(i)].header, pages[std::size_t(i)].header) &&
                      sameHeight(rebuilt[std::size_t(i)].footer, pages[std::size_t(i)].footer);
         }
@@ -192,11 +235,17 @@ QByteArray renderPdf(const Document &document) {
     QPainter painter;
     if (!painter.begin(&writer))
         throw PdfError(QStringLiteral("The PDF writer could not start."));
-    const QRectF content = format.contentRect();
     for (std::size_t i = 0; i < pages.size(); ++i) {
-        if (i > 0 && !writer.newPage())
-            throw PdfError(QStringLiteral("The PDF writer could not add a page."));
         const Page &page = pages[i];
+        const PageFormat &pageFormat = paginator.format(page);
+        if (i > 0) {
+            // A new page layout applies to the page that newPage() starts.
+            if (!(pageFormat == paginator.format(pages[i - 1])))
+                writer.setPageLayout(layoutOf(pageFormat));
+            if (!writer.newPage())
+                throw PdfError(QStringLiteral("The PDF writer could not add a page."));
+        }
+        const QRectF content = pageFormat.contentRect();
         if (page.header)
             page.header->paint(painter, content.topLeft());
         for (const auto &placed : page.body)

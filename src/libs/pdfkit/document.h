@@ -17,6 +17,16 @@ struct PageInfo {
 // Builds the header or footer of one page; it runs on the worker thread that builds the document.
 using PageDecoration = std::function<Block(const PageInfo &)>;
 
+// A run of pages with its own page format and decorations, starting on a new page.
+struct DocumentSection {
+    PageFormat format = PageFormat::a4();
+    PageDecoration header;
+    PageDecoration footer;
+    qreal headerSpacing = 0;
+    qreal footerSpacing = 0;
+    QList<Block> body;
+};
+
 struct Document {
     PageFormat format = PageFormat::a4();
     QString title;
@@ -29,6 +39,10 @@ struct Document {
     qreal footerSpacing = 0; // between the body and the footer
     // Flows from page to page.
     QList<Block> body;
+    // Further runs of pages after `body` (a landscape appendix after portrait pages, say). Page
+    // numbers and the page count of every decoration run over the whole document. A document whose
+    // body is empty starts with its first section.
+    QList<DocumentSection> sections;
 };
 
 // Lays out and writes the document on the calling thread. Throws PdfError.

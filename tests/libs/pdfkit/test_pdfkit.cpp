@@ -187,6 +187,41 @@ private Q_SLOTS:
         }
     }
 
+    // A portrait run followed by a landscape section: each page has its run's size, margins and
+    // decorations, and page numbers count across the whole document.
+    void sectionsKeepTheirOwnFormat() {
+        Document document;
+        document.format = PageFormat::a4(Orientation::Portrait, 0);
+        document.body = {text(QStringLiteral("Cover"))};
+        DocumentSection appendix;
+        appendix.format = PageFormat::a4(Orientation::Landscape, 30);
+        appendix.header = [](const PageInfo &) { return text(QStringLiteral("Appendix header")); };
+        appendix.footer = [](const PageInfo &page) {
+            return text(QStringLiteral("Page %1 of %2").arg(page.pageNumber).arg(page.pageCount));
+        };
+        for (int i = 0; i < 60; ++i)
+            appendix.body.append(text(QStringLiteral("line%1 ").arg(i) + numberedWords(6, QStringLiteral("x"))));
+        document.sections = {appendix};
+        ReadBack pdf(renderPdf(document));
+        const int count = pdf.pages();
+        QVERIFY(count >= 3);
+        QVERIFY(pdf.page(0)->pageSizeF().height() > pdf.page(0)->pageSizeF().width());
+        QVERIFY(!pdf.text(0).contains(QStringLiteral("Page")));
+        const auto cover = pdf.boxOf(0, QStringLiteral("Cover"));
+        QVERIFY(cover && cover->left() < 1.5);
+        for (int i = 1; i < count; ++i) {
+            QVERIFY(pdf.page(i)->pageSizeF().width() > pdf.page(i)->pageSizeF().height());
+            QVERIFY(pdf.text(i).contains(QStringLiteral("Appendix header")));
+            QVERIFY(pdf.text(i).contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(count)));
+        }
+        QCOMPARE(pdf.pageOf(QStringLiteral("line0 ")), 1);
+        QCOMPARE(pdf.allText().count(QStringLiteral("line59 ")), 1);
+
+        // Without a body the document starts with its first section.
+        document.body.clear();
+        QCOMPARE(ReadBack(renderPdf(document)).pages(), count - 1);
+    }
+
     void tableHeaderRepeatsAndRowsStayWhole() {
         Document document = pagedDocument({text(QStringLiteral("Register")), table(numberedTable(150))});
         ReadBack pdf(renderPdf(document));
