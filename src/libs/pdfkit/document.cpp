@@ -62,8 +62,7 @@ std::vector<Run> runsOf(const Document &document) {
 
 class Paginator {
 public:
-    Paginator(const Document &document, LayoutContext &context)
-        : context_(context), runs_(runsOf(document)) { }
+    Paginator(const Document &document, LayoutContext &context) : context_(context), runs_(runsOf(document)) { }
 
     // Flows the body with headers and footers built for `pageCount` pages (0 while still unknown).
     std::vector<Page> run(int pageCount) {

@@ -13,8 +13,8 @@ namespace pellorin {
 
 namespace {
 
-using Tender = PreconstructionTenderSummary;
-using Tenders = QList<PreconstructionTenderSummary>;
+using FigureTender = PreconstructionTenderSummary;
+using FigureTenders = QList<PreconstructionTenderSummary>;
 
 std::optional<QDateTime> local(const std::optional<QDateTime> &time) {
     return time ? std::optional<QDateTime>(time->toLocalTime()) : std::nullopt;
@@ -32,12 +32,12 @@ bool inBounds(const std::optional<QDateTime> &time, const QDateTime &start, cons
     return !(at < start) && !(at > end);
 }
 
-bool statusIs(const Tender &tender, const char *code) { return tender.status == QLatin1String(code); }
+bool statusIs(const FigureTender &tender, const char *code) { return tender.status == QLatin1String(code); }
 
 template<typename Keep>
-Tenders filtered(const Tenders &tenders, Keep keep) {
-    Tenders out;
-    for (const Tender &tender : tenders) {
+FigureTenders filtered(const FigureTenders &tenders, Keep keep) {
+    FigureTenders out;
+    for (const FigureTender &tender : tenders) {
         if (keep(tender)) {
             out.append(tender);
         }
@@ -46,22 +46,24 @@ Tenders filtered(const Tenders &tenders, Keep keep) {
 }
 
 // The en-GB whole percentage of a ratio, halves up.
-QString reportWholePercent(double ratio) { return QString::number(std::floor(ratio * 100 + 0.5), 'f', 0) + QLatin1Char('%'); }
+QString reportWholePercent(double ratio) {
+    return QString::number(std::floor(ratio * 100 + 0.5), 'f', 0) + QLatin1Char('%');
+}
 
 template<typename T, typename Value>
 void sortDescending(QList<T> &items, Value value) {
     std::stable_sort(items.begin(), items.end(), [&value](const T &a, const T &b) { return value(a) > value(b); });
 }
 
-bool onTime(const Tender &tender) {
+bool onTime(const FigureTender &tender) {
     const QDateTime submitted = tender.submittedAt->toLocalTime();
     return !(submitted > endOfDay(reportCalendarDay(*tender.returnDate)));
 }
 
-std::optional<double> onTimeRateOf(const Tenders &tenders) {
+std::optional<double> onTimeRateOf(const FigureTenders &tenders) {
     int both = 0;
     int timely = 0;
-    for (const Tender &tender : tenders) {
+    for (const FigureTender &tender : tenders) {
         if (tender.submittedAt && tender.returnDate) {
             ++both;
             timely += onTime(tender) ? 1 : 0;
@@ -72,10 +74,10 @@ std::optional<double> onTimeRateOf(const Tenders &tenders) {
 
 // Groups in first-appearance order.
 template<typename Key>
-QList<QPair<QString, Tenders>> groupedBy(const Tenders &tenders, Key key) {
-    QList<QPair<QString, Tenders>> groups;
+QList<QPair<QString, FigureTenders>> groupedBy(const FigureTenders &tenders, Key key) {
+    QList<QPair<QString, FigureTenders>> groups;
     QHash<QString, qsizetype> index;
-    for (const Tender &tender : tenders) {
+    for (const FigureTender &tender : tenders) {
         const QString k = key(tender);
         const auto found = index.constFind(k);
         if (found == index.cend()) {
@@ -88,13 +90,13 @@ QList<QPair<QString, Tenders>> groupedBy(const Tenders &tenders, Key key) {
     return groups;
 }
 
-PreconstructionBreakdownRow breakdownRow(const QString &label, const Tenders &tenders) {
+PreconstructionBreakdownRow breakdownRow(const QString &label, const FigureTenders &tenders) {
     PreconstructionBreakdownRow row;
     row.label = label;
     row.opportunities = int(tenders.size());
     row.totalValue = preconstructionTotal(tenders);
     int decided = 0;
-    for (const Tender &tender : tenders) {
+    for (const FigureTender &tender : tenders) {
         if (statusIs(tender, "won")) {
             ++row.won;
             row.securedValue += tender.value;
@@ -109,7 +111,7 @@ PreconstructionBreakdownRow breakdownRow(const QString &label, const Tenders &te
 }
 
 template<typename Key>
-QList<PreconstructionBreakdownRow> breakdownTable(const Tenders &tenders, Key key, qsizetype limit) {
+QList<PreconstructionBreakdownRow> figureBreakdownTable(const FigureTenders &tenders, Key key, qsizetype limit) {
     QList<PreconstructionBreakdownRow> rows;
     for (const auto &[label, group] : groupedBy(tenders, key)) {
         rows.append(breakdownRow(label, group));
@@ -142,22 +144,22 @@ int shareAt(const QList<int> &shares, int i) { return i < shares.size() ? shares
 
 } // namespace
 
-bool isUnresolvedPreconstructionTender(const Tender &tender) {
+bool isUnresolvedPreconstructionTender(const FigureTender &tender) {
     return !statusIs(tender, "won") && !statusIs(tender, "lost") && !statusIs(tender, "withdrawn");
 }
 
-bool isPreconstructionTenderingStage(const Tender &tender) {
+bool isPreconstructionTenderingStage(const FigureTender &tender) {
     return isUnresolvedPreconstructionTender(tender) && !statusIs(tender, "submitted");
 }
 
-bool isPreconstructionTenderSubmittedStage(const Tender &tender) {
+bool isPreconstructionTenderSubmittedStage(const FigureTender &tender) {
     if (statusIs(tender, "submitted")) {
         return true;
     }
     return statusIs(tender, "won") && tender.wonProjectId.value_or(QString()).trimmed().isEmpty();
 }
 
-std::optional<QDateTime> preconstructionReportingDate(const Tender &tender) {
+std::optional<QDateTime> preconstructionReportingDate(const FigureTender &tender) {
     if (tender.returnDate) {
         return local(tender.returnDate);
     }
@@ -167,18 +169,18 @@ std::optional<QDateTime> preconstructionReportingDate(const Tender &tender) {
     return local(tender.outcomeAt);
 }
 
-double preconstructionTotal(const Tenders &tenders) {
+double preconstructionTotal(const FigureTenders &tenders) {
     double total = 0;
-    for (const Tender &tender : tenders) {
+    for (const FigureTender &tender : tenders) {
         total += tender.value;
     }
     return total;
 }
 
-std::optional<double> preconstructionWeightedMargin(const Tenders &tenders) {
+std::optional<double> preconstructionWeightedMargin(const FigureTenders &tenders) {
     double weight = 0;
     double weighted = 0;
-    for (const Tender &tender : tenders) {
+    for (const FigureTender &tender : tenders) {
         if (tender.tenderMargin && tender.value > 0) {
             weight += tender.value;
             weighted += tender.value * *tender.tenderMargin;
@@ -187,10 +189,10 @@ std::optional<double> preconstructionWeightedMargin(const Tenders &tenders) {
     return weight == 0 ? std::nullopt : std::optional<double>(weighted / weight);
 }
 
-QString preconstructionSimpleMargin(const Tenders &tenders) {
+QString preconstructionSimpleMargin(const FigureTenders &tenders) {
     double sum = 0;
     int count = 0;
-    for (const Tender &tender : tenders) {
+    for (const FigureTender &tender : tenders) {
         if (tender.tenderMargin) {
             sum += *tender.tenderMargin;
             ++count;
@@ -199,11 +201,11 @@ QString preconstructionSimpleMargin(const Tenders &tenders) {
     return count == 0 ? QStringLiteral("-") : formatDecimal(sum / count, 1) + QLatin1Char('%');
 }
 
-QList<PreconstructionMonthGroup> preconstructionMonthly(const Tenders &tenders, const QDateTime &start,
+QList<PreconstructionMonthGroup> preconstructionMonthly(const FigureTenders &tenders, const QDateTime &start,
                                                         const QDateTime &end) {
     // Each tender's month once, then one pass per month.
-    QHash<int, Tenders> byMonth;
-    for (const Tender &tender : tenders) {
+    QHash<int, FigureTenders> byMonth;
+    for (const FigureTender &tender : tenders) {
         if (const auto date = preconstructionReportingDate(tender)) {
             byMonth[date->date().year() * 12 + date->date().month() - 1].append(tender);
         }
@@ -216,7 +218,7 @@ QList<PreconstructionMonthGroup> preconstructionMonthly(const Tenders &tenders, 
         PreconstructionMonthGroup group;
         group.month = cursor;
         group.tenders = byMonth.value(cursor.year() * 12 + cursor.month() - 1);
-        for (const Tender &tender : group.tenders) {
+        for (const FigureTender &tender : group.tenders) {
             group.submitted += tender.submittedAt || statusIs(tender, "submitted") ? 1 : 0;
             group.wins += tender.isWon() ? 1 : 0;
             group.losses += tender.isLost() ? 1 : 0;
@@ -255,12 +257,12 @@ QString preconstructionCoverage(int count, int total) {
     return QString::number(std::round(double(count) / total * 100), 'f', 0) + QLatin1Char('%');
 }
 
-QString preconstructionPipelineControl(const Tender &tender, const QDateTime &periodEnd) {
+QString preconstructionPipelineControl(const FigureTender &tender, const QDateTime &periodEnd) {
     if (tender.nextFollowUpAt) {
         const QDateTime next = tender.nextFollowUpAt->toLocalTime();
         const QString day = formatDatePattern(next.date(), u"d MMM yyyy");
         return next < startOfDay(reportCalendarDay(periodEnd)) ? QStringLiteral("Follow-up overdue ") + day
-                                                         : QStringLiteral("Follow-up ") + day;
+                                                               : QStringLiteral("Follow-up ") + day;
     }
     if (tender.isProvisional()) {
         return tender.masterProgrammeProbability
@@ -273,7 +275,7 @@ QString preconstructionPipelineControl(const Tender &tender, const QDateTime &pe
     return preconstructionCodeLabel(tender.bidGateStatus);
 }
 
-QString preconstructionLatestControl(const Tender &tender) {
+QString preconstructionLatestControl(const FigureTender &tender) {
     const QString status = tender.followUpStatus.value_or(QString()).trimmed();
     if (!status.isEmpty()) {
         return status;
@@ -311,7 +313,7 @@ QString preconstructionCodeLabel(const QString &code) {
     return parts.join(QLatin1Char(' '));
 }
 
-PreconstructionReportFigures PreconstructionReportFigures::compute(const Tenders &tenders,
+PreconstructionReportFigures PreconstructionReportFigures::compute(const FigureTenders &tenders,
                                                                    const QList<PortfolioLeadReportSummary> &leads,
                                                                    const QList<PortfolioProjectReportSummary> &projects,
                                                                    const PreconstructionReportOptions &options) {
@@ -322,13 +324,13 @@ PreconstructionReportFigures PreconstructionReportFigures::compute(const Tenders
     f.endBound = endOfDay(lastDay);
 
     // Period tenders and their sets.
-    f.periodTenders = filtered(tenders, [&f](const Tender &t) {
+    f.periodTenders = filtered(tenders, [&f](const FigureTender &t) {
         return inBounds(t.returnDate, f.startBound, f.endBound) || inBounds(t.submittedAt, f.startBound, f.endBound) ||
                inBounds(t.outcomeAt, f.startBound, f.endBound);
     });
-    f.secured = filtered(f.periodTenders, [](const Tender &t) { return t.isWon(); });
-    f.lost = filtered(f.periodTenders, [](const Tender &t) { return t.isLost(); });
-    f.withdrawn = filtered(f.periodTenders, [](const Tender &t) { return statusIs(t, "withdrawn"); });
+    f.secured = filtered(f.periodTenders, [](const FigureTender &t) { return t.isWon(); });
+    f.lost = filtered(f.periodTenders, [](const FigureTender &t) { return t.isLost(); });
+    f.withdrawn = filtered(f.periodTenders, [](const FigureTender &t) { return statusIs(t, "withdrawn"); });
     f.unresolved = filtered(f.periodTenders, isUnresolvedPreconstructionTender);
     f.submittedStage = filtered(f.periodTenders, isPreconstructionTenderSubmittedStage);
     f.tenderingStage = filtered(f.periodTenders, isPreconstructionTenderingStage);
@@ -345,10 +347,10 @@ PreconstructionReportFigures PreconstructionReportFigures::compute(const Tenders
     f.weightedMargin = preconstructionWeightedMargin(f.periodTenders);
     f.securedWeightedMargin = preconstructionWeightedMargin(f.secured);
     const QDateTime endDayStart = startOfDay(lastDay);
-    f.overdueFollowUps = filtered(f.unresolved, [&endDayStart](const Tender &t) {
+    f.overdueFollowUps = filtered(f.unresolved, [&endDayStart](const FigureTender &t) {
         return t.nextFollowUpAt && t.nextFollowUpAt->toLocalTime() < endDayStart;
     });
-    for (const Tender &tender : f.unresolved) {
+    for (const FigureTender &tender : f.unresolved) {
         if (tender.isProvisional()) {
             f.weightedForecast += tender.value * tender.masterProgrammeProbability.value_or(0) / 100.0;
         }
@@ -428,20 +430,20 @@ PreconstructionReportFigures PreconstructionReportFigures::compute(const Tenders
     }
 
     // Tables.
-    f.clientRows = breakdownTable(
-        f.periodTenders, [](const Tender &t) { return t.client; }, 12);
-    f.workstreamRows = breakdownTable(
-        f.periodTenders, [](const Tender &t) { return t.workstream; }, 12);
-    f.regionRows = breakdownTable(
-        f.periodTenders, [](const Tender &t) { return t.region; }, 12);
-    f.estimatorRows = breakdownTable(
+    f.clientRows = figureBreakdownTable(
+        f.periodTenders, [](const FigureTender &t) { return t.client; }, 12);
+    f.workstreamRows = figureBreakdownTable(
+        f.periodTenders, [](const FigureTender &t) { return t.workstream; }, 12);
+    f.regionRows = figureBreakdownTable(
+        f.periodTenders, [](const FigureTender &t) { return t.region; }, 12);
+    f.estimatorRows = figureBreakdownTable(
         f.periodTenders,
-        [](const Tender &t) {
+        [](const FigureTender &t) {
             const QString name = t.estimator.value_or(QString()).trimmed();
             return name.isEmpty() ? QStringLiteral("Not allocated") : name;
         },
         10);
-    for (const auto &[client, group] : groupedBy(f.periodTenders, [](const Tender &t) { return t.client; })) {
+    for (const auto &[client, group] : groupedBy(f.periodTenders, [](const FigureTender &t) { return t.client; })) {
         f.clientValues.append({client, preconstructionTotal(group)});
     }
     sortDescending(f.clientValues, [](const QPair<QString, double> &entry) { return entry.second; });
@@ -449,24 +451,24 @@ PreconstructionReportFigures PreconstructionReportFigures::compute(const Tenders
 
     for (const char *band : {"<£100k", "£100k-£250k", "£250k-£500k", "£500k-£1m", "£1m+"}) {
         const QString label = QString::fromUtf8(band);
-        const Tenders inBand =
-            filtered(f.periodTenders, [&label](const Tender &t) { return marginBandOf(t.value) == label; });
+        const FigureTenders inBand =
+            filtered(f.periodTenders, [&label](const FigureTender &t) { return marginBandOf(t.value) == label; });
         f.marginBands.append({label, int(inBand.size()), preconstructionTotal(inBand),
                               preconstructionSimpleMargin(inBand), preconstructionWeightedMargin(inBand)});
     }
-    for (const auto &[code, group] : groupedBy(f.unresolved, [](const Tender &t) { return t.status; })) {
+    for (const auto &[code, group] : groupedBy(f.unresolved, [](const FigureTender &t) { return t.status; })) {
         f.pipelineByStage.append(
             {code, preconstructionCodeLabel(code), int(group.size()), preconstructionTotal(group)});
     }
 
     f.liveOpportunities = f.unresolved;
-    sortDescending(f.liveOpportunities, [](const Tender &t) { return t.value; });
+    sortDescending(f.liveOpportunities, [](const FigureTender &t) { return t.value; });
     f.liveOpportunities = f.liveOpportunities.mid(0, 8);
 
-    Tenders securedByValue = f.secured;
-    Tenders lostByValue = f.lost;
-    sortDescending(securedByValue, [](const Tender &t) { return t.value; });
-    sortDescending(lostByValue, [](const Tender &t) { return t.value; });
+    FigureTenders securedByValue = f.secured;
+    FigureTenders lostByValue = f.lost;
+    sortDescending(securedByValue, [](const FigureTender &t) { return t.value; });
+    sortDescending(lostByValue, [](const FigureTender &t) { return t.value; });
     const qsizetype outcomeRows = std::min<qsizetype>(6, std::max(securedByValue.size(), lostByValue.size()));
     for (qsizetype i = 0; i < outcomeRows; ++i) {
         PreconstructionOutcomeRow row;
@@ -498,7 +500,7 @@ PreconstructionReportFigures PreconstructionReportFigures::compute(const Tenders
     std::vector<std::pair<qint64, qsizetype>> registerKeys;
     registerKeys.reserve(size_t(f.periodTenders.size()));
     for (qsizetype i = 0; i < f.periodTenders.size(); ++i) {
-        const Tender &t = f.periodTenders.at(i);
+        const FigureTender &t = f.periodTenders.at(i);
         const std::optional<QDateTime> &date = t.returnDate    ? t.returnDate
                                                : t.submittedAt ? t.submittedAt
                                                                : t.outcomeAt;
@@ -517,13 +519,14 @@ PreconstructionReportFigures PreconstructionReportFigures::compute(const Tenders
     // Completeness.
     const auto missing = [&f](auto lacks) { return int(filtered(f.periodTenders, lacks).size()); };
     f.completeness = {
-        {QStringLiteral("Tender return date"), missing([](const Tender &t) { return !t.returnDate; })},
+        {QStringLiteral("Tender return date"), missing([](const FigureTender &t) { return !t.returnDate; })},
         {QStringLiteral("Estimator allocation"),
-         missing([](const Tender &t) { return t.estimator.value_or(QString()).trimmed().isEmpty(); })},
-        {QStringLiteral("Tender margin"), missing([](const Tender &t) { return !t.tenderMargin; })},
+         missing([](const FigureTender &t) { return t.estimator.value_or(QString()).trimmed().isEmpty(); })},
+        {QStringLiteral("Tender margin"), missing([](const FigureTender &t) { return !t.tenderMargin; })},
         {QStringLiteral("Workstream"),
-         missing([](const Tender &t) { return t.workstream == QLatin1String("Unclassified"); })},
-        {QStringLiteral("Region"), missing([](const Tender &t) { return t.region == QLatin1String("Unclassified"); })},
+         missing([](const FigureTender &t) { return t.workstream == QLatin1String("Unclassified"); })},
+        {QStringLiteral("Region"),
+         missing([](const FigureTender &t) { return t.region == QLatin1String("Unclassified"); })},
     };
     return f;
 }
