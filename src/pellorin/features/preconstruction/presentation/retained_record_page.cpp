@@ -236,7 +236,15 @@ void RetainedPreconstructionRecordPage::showMessage(const QString &symbol, const
     auto *panel = recordPanel(new PanelHeader(symbol, title, text));
     panel->setObjectName(QStringLiteral("recordMessage"));
     panel->setMaximumWidth(640);
-    m_bodyLayout->addWidget(panel, 0, Qt::AlignHCenter);
+    // Centred by stretches, not an alignment flag: an aligned widget gets its one-line width and its
+    // wrapped texts lose their height.
+    auto *centred = new QWidget;
+    auto *row = new QHBoxLayout(centred);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(panel, 100);
+    row->addStretch(1);
+    m_bodyLayout->addWidget(centred);
     m_bodyLayout->addStretch(1);
 }
 
