@@ -116,6 +116,19 @@ private Q_SLOTS:
         QCOMPARE(pendingReportExportProjects(), QStringList{"p1"});
     }
 
+    // A copy kept later replaces the bytes but never the fingerprint of the issue: it is not handed
+    // back as the issued PDF.
+    void keptCopyIsReturnedOnlyWhileItMatchesTheIssue() {
+        const ReportExportLogEntry entry = async::waitForTask(recordPdfReportExport(programmePdf("%PDF-one", {})));
+        async::waitForTask(savePdfCopyForReportExportEntry(entry, "%PDF-changed"));
+        const QList<ReportExportLogEntry> log = async::waitForTask(loadReportExportLog(QStringLiteral("p1")));
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log[0].pdfBytes, std::optional<QByteArray>("%PDF-changed"));
+        QCOMPARE(log[0].fileSizeBytes, std::optional<qint64>(12));
+        QCOMPARE(log[0].fileSha256, entry.fileSha256);
+        QCOMPARE(async::waitForTask(loadPdfCopyForReportExportEntry(log[0])), std::nullopt);
+    }
+
     void damagedOrForeignListsReadAsEmpty_data() {
         QTest::addColumn<QString>("stored");
         QTest::newRow("not JSON") << "{not json";

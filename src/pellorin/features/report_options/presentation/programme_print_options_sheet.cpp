@@ -58,19 +58,6 @@ QLineEdit *sheetField(const QString &objectName, const QString &value) {
     return field;
 }
 
-// A caption above its control.
-QWidget *captioned(const QString &caption, QWidget *control) {
-    auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    QLabel *label = roleLabel(caption, QStringLiteral("caption"), false);
-    label->setBuddy(control);
-    layout->addWidget(label);
-    layout->addWidget(control);
-    return box;
-}
-
 QLabel *sectionHeading(const QString &text) { return roleLabel(text, QStringLiteral("section"), false); }
 
 std::optional<QString> typed(const QLineEdit *field) { return field->text(); }
@@ -110,13 +97,13 @@ ProgrammePrintOptionsSheet::ProgrammePrintOptionsSheet(QWidget *parent, Programm
 
     m_projectName = sheetField(QStringLiteral("projectName"), project.projectName);
     m_projectAddress = sheetField(QStringLiteral("projectAddress"), project.siteAddress.value_or(QString()));
-    column->addWidget(captioned(QStringLiteral("Project name"), m_projectName));
-    column->addWidget(captioned(QStringLiteral("Project address"), m_projectAddress));
+    column->addWidget(captionedControl(QStringLiteral("Project name"), m_projectName));
+    column->addWidget(captionedControl(QStringLiteral("Project address"), m_projectAddress));
     m_revision = sheetField(QStringLiteral("revision"), initialProgrammePrintRevision(m_inputs.revision));
     m_weekNumber = sheetField(QStringLiteral("weekNumber"), QString());
     auto *revisionRow = new QHBoxLayout;
-    revisionRow->addWidget(captioned(QStringLiteral("Revision"), m_revision));
-    revisionRow->addWidget(captioned(QStringLiteral("Week no."), m_weekNumber));
+    revisionRow->addWidget(captionedControl(QStringLiteral("Revision"), m_revision));
+    revisionRow->addWidget(captionedControl(QStringLiteral("Week no."), m_weekNumber));
     column->addLayout(revisionRow);
 
     column->addWidget(sectionHeading(QStringLiteral("Print range")));
@@ -255,7 +242,7 @@ QWidget *ProgrammePrintOptionsSheet::contactSection(const QString &title, const 
         auto *boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(0, 0, 0, 0);
         boxLayout->setSpacing(4);
-        boxLayout->addWidget(captioned(captions[index], field));
+        boxLayout->addWidget(captionedControl(captions[index], field));
         boxLayout->addWidget(roleLabel(QStringLiteral("Managed in Master Programme"), QStringLiteral("muted")));
         row->addWidget(box);
     }
