@@ -5,14 +5,19 @@
 #include "features/report_options/presentation/programme_print_options_sheet.h"
 
 #include "app/app_pages.h"
+#include "async/wait_for.h"
 #include "core/pdf/pdf_output.h"
 #include "core/platform/app_settings.h"
+#include "features/programme/data/programme_defaults_providers.h"
 #include "features/programme/domain/planner_document.h"
 #include "features/programme/presentation/programme_planner_page.h"
 #include "features/report_options/data/logo_file_picker_native.h"
+#include "features/workspaces/data/workspace_providers.h"
 #include "shared/kit/transient_message.h"
+#include "state/provider_scope.h"
 
 #include "event_turns.h"
+#include "fake_defaults_remote.h"
 #include "print_test_types.h"
 
 #include <QApplication>
@@ -21,6 +26,7 @@
 #include <QCoroSignal>
 #include <QDialog>
 #include <QFile>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -466,7 +472,28 @@ private Q_SLOTS:
         QCOMPARE(sheet->reportOptions().companyLogoBytes, std::optional<QByteArray>("PNGDATA"));
     }
 
+    // The planner's "Export PDF" opens the sheet on the active workspace's stored title-block defaults.
     void plannerExportPdfOpensTheSheet() {
+        ProgrammeTitleDefaults stored = ProgrammeTitleDefaults::builtIn();
+        stored.pageSize = QStringLiteral("A1");
+        stored.orientation = QStringLiteral("Portrait");
+        stored.companyLogoBase64 = QStringLiteral("UE5HREFUQQ==");
+        async::waitForTask(writeAppSetting(QStringLiteral("pellorin.programmeTitleDefaults.v1.w1"),
+                                           QString::fromUtf8(QJsonDocument(stored.toJson()).toJson())));
+        state::ProviderContainer container;
+        const std::shared_ptr<ProgrammeDefaultsStorage> defaultsStorage =
+            ProgrammeDefaultsStorage::create(std::make_shared<testing::FakeDefaultsRemote>());
+        container.overrideProvider(programmeDefaultsStorageProvider,
+                                   state::Provider<std::shared_ptr<ProgrammeDefaultsStorage>>(
+                                       [defaultsStorage](state::Ref &) { return defaultsStorage; }));
+        container.overrideProvider(
+            activeWorkspaceProvider,
+            state::FutureProvider<std::optional<Workspace>>([](state::Ref &) -> QCoro::Task<std::optional<Workspace>> {
+                co_return Workspace{"w1", "Northgate", {}, {}};
+            }));
+        QWidget host;
+        state::attachProviderContainer(&host, &container);
+
         bindProgrammePrintSheet();
         auto storage = std::make_shared<SheetPlannerStorage>();
         PlannerProgramme programme;
@@ -479,12 +506,13 @@ private Q_SLOTS:
         ProgrammePlannerServices services;
         services.storage = storage;
         services.today = [] { return march(2); };
-        ProgrammePlannerPage page(inputs, services);
-        page.resize(1400, 900);
-        page.show();
+        auto *page = new ProgrammePlannerPage(inputs, services, &host);
+        host.resize(1400, 900);
+        page->resize(1400, 900);
+        host.show();
         QPushButton *exportPdf = nullptr;
-        QTRY_VERIFY((exportPdf = [&page]() -> QPushButton * {
-            for (QPushButton *button : page.findChildren<QPushButton *>()) {
+        QTRY_VERIFY((exportPdf = [page]() -> QPushButton * {
+            for (QPushButton *button : page->findChildren<QPushButton *>()) {
                 if (button->text() == QStringLiteral("Export PDF") && button->isVisible()) {
                     return button;
                 }
@@ -493,9 +521,11 @@ private Q_SLOTS:
         }()));
         exportPdf->click();
         ProgrammePrintOptionsSheet *sheet = nullptr;
-        QTRY_VERIFY((sheet = page.findChild<ProgrammePrintOptionsSheet *>()) && sheet->isVisible());
+        QTRY_VERIFY((sheet = page->findChild<ProgrammePrintOptionsSheet *>()) && sheet->isVisible());
         QCOMPARE(sheet->projectNameField()->text(), QStringLiteral("Riverside"));
         QCOMPARE(sheet->findChild<QLabel *>("contentBanner")->text().left(13), QStringLiteral("PDF content: "));
+        QCOMPARE(sheet->pageSetup(), (ProgrammePageSetup{ProgrammePageSize::a1, ProgrammePageOrientation::portrait}));
+        QCOMPARE(sheet->companyLogoLine()->text(), QStringLiteral("Using saved company branding"));
         sheet->close();
     }
 };
