@@ -5,7 +5,9 @@
 #include "features/notifications/presentation/app_notifications.h"
 #include "features/permissions/presentation/permissions_pages.h"
 #include "features/preconstruction/presentation/preconstruction_pages.h"
+#include "features/programme/data/programme_defaults_providers.h"
 #include "features/programme/presentation/programme_pages.h"
+#include "features/programme/presentation/programme_planner_page.h"
 #include "features/projects/presentation/projects_pages.h"
 #include "features/projects/presentation/company_checklist_templates.h"
 #include "features/projects/presentation/project_form_sheet.h"
@@ -13,10 +15,14 @@
 #include "features/projects/presentation/verbal_completion_dialog.h"
 #include "features/records/presentation/project_actions_page.h"
 #include "features/records/presentation/records_pages.h"
+#include "features/report_options/presentation/programme_print_options_sheet.h"
 #include "features/settings/presentation/settings_pages.h"
 #include "features/site/presentation/site_account.h"
 #include "features/site/presentation/site_pages.h"
 #include "features/site/presentation/site_project_ports.h"
+#include "state/provider_scope.h"
+
+#include <QPointer>
 
 namespace pellorin {
 
@@ -56,9 +62,41 @@ QWidget *recordsChecklistControl(ChecklistControlRequest request) {
     return control;
 }
 
+// The planner's print goes to the print options sheet, with the title-block defaults loaded first.
+class ProgrammePrintSheetBinding : public ProgrammePrintService {
+public:
+    QCoro::Task<> showPrintOptions(QWidget *context, ProgrammePrintRequest request) override {
+        const QPointer<QWidget> guard(context);
+        ProgrammeTitleDefaults defaults = ProgrammeTitleDefaults::builtIn();
+        const QPointer<state::ProviderContainer> container = state::providerContainerOf(context);
+        if (container) {
+            auto &controller = state::notifierOf(*container, programmeTitleDefaultsProvider);
+            co_await controller.load();
+            if (!guard || !container) {
+                co_return;
+            }
+            defaults = container->read(programmeTitleDefaultsProvider);
+        }
+        ProgrammePrintSheetInputs inputs;
+        inputs.revision = request.revision;
+        inputs.titleDefaults = defaults;
+        inputs.extraWorkingDates = request.extraWorkingDates;
+        inputs.contentLabel = request.contentLabel;
+        inputs.nonWorkingPeriods = request.nonWorkingPeriods;
+        inputs.project = request.project;
+        inputs.tasks = request.tasks;
+        inputs.workBankHolidays = request.workBankHolidays;
+        inputs.workingWeekDays = request.workingWeekDays;
+        co_await showProgrammePrintOptionsSheet(guard, std::move(inputs));
+    }
+};
+
 } // namespace
 
+void bindProgrammePrintSheet() { setProgrammePrintService(std::make_shared<ProgrammePrintSheetBinding>()); }
+
 void registerAppPages() {
+    bindProgrammePrintSheet();
     ProjectActionsPage::setStandardChecklistControl(
         ChecklistControlPort{recordsChecklistControl, [](QWidget *control, QList<records::ChecklistEntry> entries) {
                                  if (auto *templates = qobject_cast<CompanyChecklistTemplates *>(control)) {

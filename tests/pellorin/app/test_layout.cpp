@@ -43,6 +43,7 @@
 #include "features/records/presentation/action_edit_dialog.h"
 #include "features/records/presentation/photo_markup_dialog.h"
 #include "features/records/presentation/plan_location_picker.h"
+#include "features/report_options/presentation/programme_print_options_sheet.h"
 #include "features/settings/presentation/account_deletion_dialog.h"
 #include "features/settings/presentation/team_prompt_dialog.h"
 #include "features/notifications/presentation/app_notifications.h"
@@ -570,6 +571,25 @@ QMap<QString, DialogCase> dialogCases() {
                      }
                      return new ProgrammePdfImportReviewDialog("Harbourside Medical Centre programme revision C.pdf",
                                                                parseExtractedText(text, "p1"), window);
+                 }});
+    cases.insert("Programme print options", {[](QWidget *window, Sample &) -> QDialog * {
+                     ProgrammePrintSheetInputs inputs;
+                     inputs.revision = QStringLiteral("Rev C");
+                     inputs.contentLabel = QStringLiteral("Mechanical and electrical services · Level 2 fit-out");
+                     inputs.titleDefaults.projectManagerTitle = QStringLiteral("Contracts Manager");
+                     inputs.project.id = QStringLiteral("p1");
+                     inputs.project.projectName = QStringLiteral("Harbourside Medical Centre, Phase 2 / Block A");
+                     inputs.project.siteAddress = QStringLiteral("Unit 4, Harbourside Business Park, Quay Road");
+                     inputs.project.projectManagerName = QStringLiteral("Alexandra Whitfield-Brown");
+                     inputs.project.projectManagerPhone = QStringLiteral("07700 900123");
+                     inputs.project.projectManagerEmail = QStringLiteral("alexandra.whitfield-brown@northgate.example");
+                     inputs.project.siteManagerName = QStringLiteral("Sam Site");
+                     ProgrammeTask frame;
+                     frame.taskName = QStringLiteral("Frame");
+                     frame.startDate = QDate(2026, 3, 2);
+                     frame.endDate = QDate(2026, 9, 30);
+                     inputs.tasks = {frame};
+                     return new ProgrammePrintOptionsSheet(window, inputs);
                  }});
     cases.insert("Update Status", {[](QWidget *window, Sample &) -> QDialog * {
                      return new ProjectStatusSheet(ProjectStatus::active, "p1", window);

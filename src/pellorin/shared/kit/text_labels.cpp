@@ -3,6 +3,7 @@
 #include "core/theme/pellorin_theme.h"
 
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace pellorin {
 
@@ -28,6 +29,18 @@ QLabel *roleLabel(const QString &text, const QString &role, bool wrap) {
     label->setWordWrap(wrap);
     setStyleRole(label, "textRole", role);
     return label;
+}
+
+QWidget *captionedControl(const QString &caption, QWidget *control) {
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    QLabel *label = roleLabel(caption, QStringLiteral("caption"), false);
+    label->setBuddy(control);
+    layout->addWidget(label);
+    layout->addWidget(control);
+    return box;
 }
 
 Pill::Pill(const QString &text, const QString &tone, QWidget *parent) : QLabel(text, parent) {

@@ -30,19 +30,6 @@ QLineEdit *textInput(const QString &objectName, const QString &value) {
     return input;
 }
 
-// A label above its control.
-QWidget *labelled(const QString &label, QWidget *control) {
-    auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    auto *caption = roleLabel(label, QStringLiteral("caption"), false);
-    caption->setBuddy(control);
-    layout->addWidget(caption);
-    layout->addWidget(control);
-    return box;
-}
-
 QComboBox *optionBox(const QString &objectName, const QStringList &options, const QString &current) {
     auto *box = new QComboBox;
     box->setObjectName(objectName);
@@ -73,19 +60,19 @@ ProgrammeDefaultsDialog::ProgrammeDefaultsDialog(state::ProviderContainer &conta
     m_note = textInput(QStringLiteral("titleNote"), current.defaultPageNote);
     m_firstContact = textInput(QStringLiteral("firstContactTitle"), current.projectManagerTitle);
     m_secondContact = textInput(QStringLiteral("secondContactTitle"), current.siteManagerTitle);
-    column->addWidget(labelled(QStringLiteral("Company / contractor name"), m_companyName));
-    column->addWidget(labelled(QStringLiteral("Programme title"), m_title));
-    column->addWidget(labelled(QStringLiteral("Title note"), m_note));
+    column->addWidget(captionedControl(QStringLiteral("Company / contractor name"), m_companyName));
+    column->addWidget(captionedControl(QStringLiteral("Programme title"), m_title));
+    column->addWidget(captionedControl(QStringLiteral("Title note"), m_note));
     auto *contacts = new QHBoxLayout;
-    contacts->addWidget(labelled(QStringLiteral("First contact role title"), m_firstContact));
-    contacts->addWidget(labelled(QStringLiteral("Second contact role title"), m_secondContact));
+    contacts->addWidget(captionedControl(QStringLiteral("First contact role title"), m_firstContact));
+    contacts->addWidget(captionedControl(QStringLiteral("Second contact role title"), m_secondContact));
     column->addLayout(contacts);
 
     m_pageSizeBox = optionBox(QStringLiteral("pageSize"), pageSizes, current.pageSize);
     m_orientationBox = optionBox(QStringLiteral("orientation"), orientations, current.orientation);
     auto *options = new QHBoxLayout;
-    options->addWidget(labelled(QStringLiteral("Default page size"), m_pageSizeBox));
-    options->addWidget(labelled(QStringLiteral("Default orientation"), m_orientationBox));
+    options->addWidget(captionedControl(QStringLiteral("Default page size"), m_pageSizeBox));
+    options->addWidget(captionedControl(QStringLiteral("Default orientation"), m_orientationBox));
     column->addLayout(options);
     connect(m_pageSizeBox, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0) {
