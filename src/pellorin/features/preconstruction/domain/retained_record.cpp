@@ -22,7 +22,7 @@ QString textOr(const QJsonValue &value, const QString &fallback) {
 }
 
 // The value as text when it is one (a number id is written without a fraction).
-std::optional<QString> storedText(const QJsonValue &value) {
+std::optional<QString> capturedText(const QJsonValue &value) {
     if (value.isString()) {
         return value.toString();
     }
@@ -64,13 +64,13 @@ QList<QJsonObject> programmeTasksFromCapturedState(const std::optional<QJsonObje
         }
         const QJsonObject task = entry.toObject();
         QJsonObject row;
-        row.insert(QStringLiteral("id"), storedText(task.value(QLatin1String("id"))).value_or(QString()));
+        row.insert(QStringLiteral("id"), capturedText(task.value(QLatin1String("id"))).value_or(QString()));
         row.insert(QStringLiteral("project_id"), projectId);
         row.insert(QStringLiteral("task_name"),
-                   storedText(task.value(QLatin1String("name"))).value_or(QStringLiteral("Programme activity")));
+                   capturedText(task.value(QLatin1String("name"))).value_or(QStringLiteral("Programme activity")));
         row.insert(QStringLiteral("task_type"),
-                   storedText(task.value(QLatin1String("type"))).value_or(QStringLiteral("task")));
-        if (const auto trade = storedText(task.value(QLatin1String("trade")))) {
+                   capturedText(task.value(QLatin1String("type"))).value_or(QStringLiteral("task")));
+        if (const auto trade = capturedText(task.value(QLatin1String("trade")))) {
             row.insert(QStringLiteral("trade"), *trade);
         }
         row.insert(QStringLiteral("start_date"), task.value(QLatin1String("startDate")));
