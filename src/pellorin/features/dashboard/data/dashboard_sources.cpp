@@ -4,6 +4,7 @@
 #include "features/dashboard/data/dashboard_reads.h"
 #include "features/dashboard/domain/account_manager_names.h"
 #include "features/dashboard/domain/dashboard_copies.h"
+#include "features/dashboard/domain/json_text.h"
 #include "features/site/domain/site_projects.h"
 
 #include <QJsonDocument>
@@ -62,20 +63,15 @@ QMap<QString, QString> loadTrialManagerAllocations(const QString &workspaceId) {
 namespace dashboarddetail {
 
 std::optional<QJsonObject> freshDashboardCache(const QString &key, const QDateTime &now) {
-    const QString text = readAppSetting(key).value_or(QString());
-    if (text.trimmed().isEmpty()) {
+    const std::optional<QJsonObject> copy = dashboardjson::objectOf(readAppSetting(key).value_or(QString()));
+    if (!copy) {
         return std::nullopt;
     }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        return std::nullopt;
-    }
-    const QJsonValue stamp = document.object().value(QLatin1String("cached_at"));
+    const QJsonValue stamp = copy->value(QLatin1String("cached_at"));
     if (!isFreshStamp(stamp.isString() ? stamp.toString() : QString(), now)) {
         return std::nullopt;
     }
-    return document.object();
+    return copy;
 }
 
 void keepDashboardCopy(const QString &key, const QString &text) {

@@ -6,6 +6,7 @@
 #include "features/commercial/data/commercial_providers.h"
 #include "features/commercial/domain/commercial_variation_logs.h"
 #include "features/dashboard/data/dashboard_reads.h"
+#include "features/dashboard/domain/json_text.h"
 #include "features/dashboard/domain/programme_state_tasks.h"
 #include "features/programme/data/programme_providers.h"
 #include "features/projects/data/project_data_providers.h"
@@ -188,15 +189,11 @@ QCoro::Task<QList<ReportExportLogEntry>> reportExportLog(state::Ref &ref, QStrin
 
 std::optional<VariationFinancialSummary> commercialVariationSummary(const Project &project,
                                                                     const std::optional<QString> &commercialJson) {
-    if (!commercialJson || commercialJson->trimmed().isEmpty()) {
+    const std::optional<QJsonObject> object = dashboardjson::objectOf(commercialJson.value_or(QString()));
+    if (!object) {
         return std::nullopt;
     }
     try {
-        const QJsonDocument document = QJsonDocument::fromJson(commercialJson->toUtf8());
-        if (!document.isObject()) {
-            return std::nullopt;
-        }
-        const std::optional<QJsonObject> object = document.object();
         if (commercialVariationLogs(project, object).isEmpty()) {
             return std::nullopt;
         }
@@ -265,16 +262,13 @@ std::optional<DashboardFeatureTotals> readCachedFeatureTotals(const std::optiona
     if (!workspaceId || workspaceId->isEmpty()) {
         return std::nullopt;
     }
-    const QString text = readAppSetting(dashboardFeatureCacheKey(*workspaceId)).value_or(QString());
-    if (text.trimmed().isEmpty()) {
+    const std::optional<QJsonObject> stored =
+        dashboardjson::objectOf(readAppSetting(dashboardFeatureCacheKey(*workspaceId)).value_or(QString()));
+    if (!stored) {
         return std::nullopt;
     }
     try {
-        const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
-        if (!document.isObject()) {
-            return std::nullopt;
-        }
-        return DashboardFeatureTotals::fromJson(document.object());
+        return DashboardFeatureTotals::fromJson(*stored);
     } catch (const std::exception &) {
         return std::nullopt;
     }

@@ -1,7 +1,6 @@
 #include "features/dashboard/domain/commercial_portfolio.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "features/dashboard/domain/json_text.h"
 
 #include <algorithm>
 
@@ -38,22 +37,6 @@ double CommercialPortfolioSummary::pendingMovement() const {
 
 namespace dashboardcommercial {
 
-namespace {
-
-std::optional<QJsonObject> commercialDocumentOf(const QString &text) {
-    if (text.trimmed().isEmpty()) {
-        return std::nullopt;
-    }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        return std::nullopt;
-    }
-    return document.object();
-}
-
-} // namespace
-
 CommercialPortfolioSummary blankCommercialSummary(const QList<Project> &projects) {
     CommercialPortfolioSummary portfolio;
     portfolio.summaries.reserve(projects.size());
@@ -74,7 +57,7 @@ CommercialPortfolioSummary portfolioFromDocuments(const QList<Project> &projects
         if (text != documentsByProject.cend()) {
             auto found = decoded.constFind(*text);
             if (found == decoded.cend()) {
-                found = decoded.insert(*text, commercialDocumentOf(*text));
+                found = decoded.insert(*text, dashboardjson::objectOf(*text));
             }
             document = *found;
         }

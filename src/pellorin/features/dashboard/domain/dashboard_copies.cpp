@@ -3,6 +3,7 @@
 #include "core/errors/app_error.h"
 #include "core/values/instant.h"
 #include "core/values/row_reader.h"
+#include "features/dashboard/domain/json_text.h"
 #include "features/permissions/domain/roles.h"
 
 #include <QJsonDocument>
@@ -54,17 +55,13 @@ QString compact(const QJsonValue &value) {
 // element that is an object cannot be read.
 template<typename T, typename Read>
 std::optional<QList<T>> decodeArray(const QString &text, Read read) {
-    if (text.trimmed().isEmpty()) {
-        return std::nullopt;
-    }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray()) {
+    const std::optional<QJsonArray> array = dashboardjson::arrayOf(text);
+    if (!array) {
         return std::nullopt;
     }
     QList<T> items;
     try {
-        for (const QJsonValue &element : document.array()) {
+        for (const QJsonValue &element : *array) {
             if (element.isObject()) {
                 items.append(read(element.toObject()));
             }
@@ -254,17 +251,12 @@ QString encodeNames(const QMap<QString, QString> &names) {
 }
 
 std::optional<QMap<QString, QString>> decodeNames(const QString &text) {
-    if (text.trimmed().isEmpty()) {
-        return std::nullopt;
-    }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+    const std::optional<QJsonObject> object = dashboardjson::objectOf(text);
+    if (!object) {
         return std::nullopt;
     }
     QMap<QString, QString> names;
-    const QJsonObject object = document.object();
-    for (auto it = object.begin(); it != object.end(); ++it) {
+    for (auto it = object->begin(); it != object->end(); ++it) {
         names.insert(it.key(), rows::textForm(it.value()).value_or(QStringLiteral("null")));
     }
     return names;

@@ -3,6 +3,7 @@
 #include "core/errors/app_error.h"
 #include "core/values/calendar.h"
 #include "core/values/row_reader.h"
+#include "features/dashboard/domain/json_text.h"
 #include "features/programme/domain/programme_working_calendar.h"
 
 #include <QJsonArray>
@@ -90,21 +91,18 @@ std::optional<ProgrammeTask> taskFromState(const Project &project, const QJsonOb
 }
 
 QList<ProgrammeTask> tasksFromState(const Project &project, const std::optional<QString> &stateJson) {
-    if (!stateJson || stateJson->trimmed().isEmpty()) {
+    const std::optional<QJsonObject> document = dashboardjson::objectOf(stateJson.value_or(QString()));
+    if (!document || !document->value(QLatin1String("tasks")).isArray()) {
         return {};
     }
     try {
-        const QJsonDocument document = QJsonDocument::fromJson(stateJson->toUtf8());
-        if (!document.isObject() || !document.object().value(QLatin1String("tasks")).isArray()) {
-            return {};
-        }
         const auto calendar =
             std::make_shared<const ProgrammeWorkingCalendar>(ProgrammeWorkingCalendar::fromStateJson(stateJson));
         const ProgrammeWorkingDayTest workingDay = [calendar](const QDate &date) {
             return calendar->isWorkingDate(date);
         };
         QList<ProgrammeTask> tasks;
-        for (const QJsonValue &element : document.object().value(QLatin1String("tasks")).toArray()) {
+        for (const QJsonValue &element : document->value(QLatin1String("tasks")).toArray()) {
             if (!element.isObject()) {
                 continue;
             }
