@@ -27,7 +27,7 @@ namespace pellorin::dashboardview {
 
 namespace {
 
-QColor withAlpha(QColor colour, qreal opacity) {
+QColor tintedColour(QColor colour, qreal opacity) {
     colour.setAlphaF(opacity);
     return colour;
 }
@@ -131,7 +131,7 @@ TintedSymbolTile::TintedSymbolTile(Shape shape, const QString &symbol, const QCo
         auto *shadow = new QGraphicsDropShadowEffect(this);
         shadow->setBlurRadius(14);
         shadow->setOffset(0, 4);
-        shadow->setColor(withAlpha(colour, 0.12));
+        shadow->setColor(tintedColour(colour, 0.12));
         setGraphicsEffect(shadow);
     }
 }
@@ -155,20 +155,20 @@ void TintedSymbolTile::paintEvent(QPaintEvent *) {
     case Shape::cardTitle: {
         tile.addRoundedRect(area, 10, 10);
         QLinearGradient fill(area.topLeft(), area.bottomRight());
-        fill.setColorAt(0, withAlpha(m_colour, 0.18));
-        fill.setColorAt(1, withAlpha(m_colour, 0.08));
+        fill.setColorAt(0, tintedColour(m_colour, 0.18));
+        fill.setColorAt(1, tintedColour(m_colour, 0.08));
         painter.fillPath(tile, fill);
-        painter.setPen(QPen(withAlpha(m_colour, 0.18), 1));
+        painter.setPen(QPen(tintedColour(m_colour, 0.18), 1));
         break;
     }
     case Shape::metric:
         tile.addRoundedRect(area, 10, 10);
-        painter.fillPath(tile, withAlpha(m_colour, 0.14));
-        painter.setPen(QPen(withAlpha(m_colour, 0.28), 1));
+        painter.fillPath(tile, tintedColour(m_colour, 0.14));
+        painter.setPen(QPen(tintedColour(m_colour, 0.28), 1));
         break;
     case Shape::clear:
         tile.addEllipse(area);
-        painter.fillPath(tile, withAlpha(m_colour, 0.14));
+        painter.fillPath(tile, tintedColour(m_colour, 0.14));
         painter.setPen(Qt::NoPen);
         glyph = 16;
         break;
@@ -323,7 +323,7 @@ void PortfolioSummaryFrame::paintEvent(QPaintEvent *) {
     for (int step = shadowRoom; step > 0; --step) {
         QPainterPath ring;
         ring.addRoundedRect(area.adjusted(-step, -step + 3, step, step + 3), 18 + step, 18 + step);
-        painter.fillPath(ring, withAlpha(QColor(PellorinTheme::accent), 0.012));
+        painter.fillPath(ring, tintedColour(QColor(PellorinTheme::accent), 0.012));
     }
     QPainterPath frame;
     frame.addRoundedRect(area, 18, 18);
