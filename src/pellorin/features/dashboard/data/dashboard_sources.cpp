@@ -1,0 +1,246 @@
+#include "features/dashboard/data/dashboard_sources.h"
+
+#include "core/platform/app_settings.h"
+#include "features/dashboard/data/dashboard_reads.h"
+#include "features/dashboard/domain/account_manager_names.h"
+#include "features/dashboard/domain/dashboard_copies.h"
+#include "features/dashboard/domain/json_text.h"
+#include "features/site/domain/site_projects.h"
+
+#include <QJsonDocument>
+
+#include <memory>
+
+namespace pellorin {
+
+using namespace dashboardcopies;
+
+namespace {
+
+QCoro::Task<> writeDashboardCopy(QString key, QString text) {
+    try {
+        co_await writeAppSetting(std::move(key), std::move(text));
+    } catch (const std::exception &) {
+        // The copy only speeds up the next start: the next value writes it again.
+    }
+}
+
+QCoro::Task<> forgetDashboardCopy(QString key) {
+    try {
+        co_await removeAppSetting(std::move(key));
+    } catch (const std::exception &) {
+        // Left in place, a copy is replaced by the next value written for its key.
+    }
+}
+
+QString stampedCopy(const QDateTime &now, const char *member, const QJsonObject &value) {
+    const QJsonObject copy{{"cached_at", cachedAtText(now)}, {QLatin1String(member), value}};
+    return QString::fromUtf8(QJsonDocument(copy).toJson(QJsonDocument::Compact));
+}
+
+bool hasUser(const std::optional<QString> &userId) { return userId && !userId->isEmpty(); }
+
+// Who signed in last, so that a sign-out can remove that user's copies.
+struct DashboardCopyOwner {
+    std::optional<QString> userId;
+};
+
+const state::Provider<std::shared_ptr<DashboardCopyOwner>> dashboardCopyOwnerProvider{
+    [](state::Ref &) { return std::make_shared<DashboardCopyOwner>(); }, state::Lifetime::KeepAlive,
+    QStringLiteral("dashboardCopyOwnerProvider")};
+
+} // namespace
+
+QString trialManagerAllocationsKey(const QString &workspaceId) {
+    return QStringLiteral("pellorin.masterProgramme.trialManagers.v1.") + workspaceId;
+}
+
+QMap<QString, QString> loadTrialManagerAllocations(const QString &workspaceId) {
+    return decodeNames(readAppSetting(trialManagerAllocationsKey(workspaceId)).value_or(QString()))
+        .value_or(QMap<QString, QString>());
+}
+
+namespace dashboarddetail {
+
+std::optional<QJsonObject> freshDashboardCache(const QString &key, const QDateTime &now) {
+    const std::optional<QJsonObject> copy = dashboardjson::objectOf(readAppSetting(key).value_or(QString()));
+    if (!copy) {
+        return std::nullopt;
+    }
+    const QJsonValue stamp = copy->value(QLatin1String("cached_at"));
+    if (!isFreshStamp(stamp.isString() ? stamp.toString() : QString(), now)) {
+        return std::nullopt;
+    }
+    return copy;
+}
+
+void keepDashboardCopy(const QString &key, const QString &text) {
+    if (readAppSetting(key) != text) {
+        writeDashboardCopy(key, text);
+    }
+}
+
+void removeUserCopies(const QString &userId) {
+    forgetDashboardCopy(projectsKey(userId));
+    forgetDashboardCopy(workspaceKey(userId));
+    const QString memberPrefix = memberKey(QString(), QString()).chopped(1);
+    const QString memberSuffix = QLatin1Char('.') + userId;
+    for (const QString &key : appSettingKeys()) {
+        if (key.startsWith(memberPrefix) && key.endsWith(memberSuffix)) {
+            forgetDashboardCopy(key);
+        }
+    }
+}
+
+int signOutCleanup(state::Ref &ref) {
+    const auto owner = ref.watch(dashboardCopyOwnerProvider);
+    const std::optional<QString> userId = ref.watch(signedInUserIdProvider);
+    if (hasUser(owner->userId) && owner->userId != userId) {
+        removeUserCopies(*owner->userId);
+    }
+    owner->userId = userId;
+    return 0;
+}
+
+state::AsyncValue<QList<Project>> projectsSource(state::Ref &ref) {
+    ref.watch(dashboardSignOutCleanupProvider);
+    const state::AsyncValue<QList<Project>> live = ref.watch(projectsProvider);
+    const std::optional<QString> userId = ref.watch(signedInUserIdProvider);
+    const std::optional<QString> support = ref.watch(supportWorkspaceIdProvider);
+    // A supported customer's projects are never written or read as the administrator's own.
+    if (!hasUser(userId) || support) {
+        return live;
+    }
+    const QString key = projectsKey(*userId);
+    if (const QList<Project> *projects = live.valuePtr()) {
+        keepDashboardCopy(key, site::encodeSiteProjectCopy(*projects));
+        return state::AsyncValue<QList<Project>>::data(*projects);
+    }
+    if (const std::optional<QString> stored = readAppSetting(key)) {
+        if (std::optional<QList<Project>> copy = site::decodeSiteProjectCopy(*stored)) {
+            return state::AsyncValue<QList<Project>>::data(std::move(*copy));
+        }
+    }
+    return live;
+}
+
+state::AsyncValue<std::optional<Workspace>> workspaceSource(state::Ref &ref) {
+    ref.watch(dashboardSignOutCleanupProvider);
+    const state::AsyncValue<std::optional<Workspace>> live = ref.watch(activeWorkspaceProvider);
+    const std::optional<QString> userId = ref.watch(signedInUserIdProvider);
+    const std::optional<QString> support = ref.watch(supportWorkspaceIdProvider);
+    const QDateTime now = ref.watch(dashboardClockProvider)();
+    if (!hasUser(userId) || support) {
+        return live;
+    }
+    const QString key = workspaceKey(*userId);
+    if (const std::optional<Workspace> *workspace = live.valuePtr(); workspace && *workspace) {
+        keepDashboardCopy(key, stampedCopy(now, "workspace", workspaceJson(**workspace)));
+        return state::AsyncValue<std::optional<Workspace>>::data(*workspace);
+    }
+    if (!live.isLoading()) {
+        return live;
+    }
+    if (const std::optional<QJsonObject> copy = freshDashboardCache(key, now)) {
+        const QJsonValue stored = copy->value(QLatin1String("workspace"));
+        if (stored.isObject()) {
+            try {
+                return state::AsyncValue<std::optional<Workspace>>::data(Workspace::fromJson(stored.toObject()));
+            } catch (const std::exception &) {
+                return live;
+            }
+        }
+    }
+    return live;
+}
+
+state::AsyncValue<std::optional<WorkspaceMember>> memberSource(state::Ref &ref, const QString &workspaceId) {
+    const state::AsyncValue<std::optional<WorkspaceMember>> live = ref.watch(currentWorkspaceMemberProvider);
+    const std::optional<QString> userId = ref.watch(signedInUserIdProvider);
+    const std::optional<QString> support = ref.watch(supportWorkspaceIdProvider);
+    const QDateTime now = ref.watch(dashboardClockProvider)();
+    if (!hasUser(userId) || support) {
+        return live;
+    }
+    const QString key = memberKey(workspaceId, *userId);
+    if (const std::optional<WorkspaceMember> *member = live.valuePtr();
+        member && *member && (*member)->workspaceId == workspaceId) {
+        keepDashboardCopy(key, stampedCopy(now, "member", memberJson(**member)));
+        return state::AsyncValue<std::optional<WorkspaceMember>>::data(*member);
+    }
+    if (!live.isLoading()) {
+        return live;
+    }
+    if (const std::optional<QJsonObject> copy = freshDashboardCache(key, now)) {
+        const QJsonValue stored = copy->value(QLatin1String("member"));
+        if (stored.isObject()) {
+            try {
+                return state::AsyncValue<std::optional<WorkspaceMember>>::data(
+                    WorkspaceMember::fromJson(stored.toObject()));
+            } catch (const std::exception &) {
+                return live;
+            }
+        }
+    }
+    return live;
+}
+
+state::AsyncValue<QList<PotentialLeadSummary>> leadsSource(state::Ref &ref, const QString &workspaceId) {
+    const state::AsyncValue<QList<PotentialLeadSummary>> live = ref.watch(workspacePotentialLeadsProvider);
+    const QString key = leadsKey(workspaceId);
+    if (const QList<PotentialLeadSummary> *leads = live.valuePtr()) {
+        keepDashboardCopy(key, encodeLeads(*leads));
+        return state::AsyncValue<QList<PotentialLeadSummary>>::data(*leads);
+    }
+    if (auto copy = decodeLeads(readAppSetting(key).value_or(QString()))) {
+        return state::AsyncValue<QList<PotentialLeadSummary>>::data(std::move(*copy));
+    }
+    return live;
+}
+
+state::AsyncValue<QList<PreconstructionTenderSummary>> tendersSource(state::Ref &ref, const QString &workspaceId) {
+    const state::AsyncValue<QList<PreconstructionTenderSummary>> live =
+        ref.watch(workspacePreconstructionTendersProvider);
+    const QString key = tendersKey(workspaceId);
+    if (const QList<PreconstructionTenderSummary> *tenders = live.valuePtr()) {
+        keepDashboardCopy(key, encodeTenders(*tenders));
+        return state::AsyncValue<QList<PreconstructionTenderSummary>>::data(*tenders);
+    }
+    if (auto copy = decodeTenders(readAppSetting(key).value_or(QString()))) {
+        return state::AsyncValue<QList<PreconstructionTenderSummary>>::data(std::move(*copy));
+    }
+    return live;
+}
+
+QCoro::Task<QMap<QString, QString>> remoteAccountManagers(state::Ref &ref, QString workspaceId) {
+    QMap<QString, QString> names;
+    const std::shared_ptr<PermissionsRepository> repository = ref.watch(permissionsRepositoryProvider);
+    if (repository) {
+        // Both reads start before either is awaited.
+        auto assignmentsRead = dashboardreads::valueOrNone(repository->listWorkspaceProjectAssignments(workspaceId));
+        auto membersRead = dashboardreads::valueOrNone(repository->listWorkspaceMembers(workspaceId));
+        const std::optional<QList<ProjectAssignment>> assignments = co_await std::move(assignmentsRead);
+        const std::optional<QList<WorkspaceMember>> members = co_await std::move(membersRead);
+        if (assignments && members) {
+            names = dashboardmanagers::managerNames(*assignments, *members);
+        }
+    }
+    co_return dashboardmanagers::withAllocations(names, loadTrialManagerAllocations(workspaceId));
+}
+
+state::AsyncValue<QMap<QString, QString>> accountManagersSource(state::Ref &ref, const QString &workspaceId) {
+    const state::AsyncValue<QMap<QString, QString>> remote =
+        ref.watch(dashboardAccountManagerNamesRemoteProvider(workspaceId));
+    const QString key = accountManagersKey(workspaceId);
+    if (const QMap<QString, QString> *names = remote.valuePtr()) {
+        keepDashboardCopy(key, encodeNames(*names));
+        return state::AsyncValue<QMap<QString, QString>>::data(*names);
+    }
+    if (auto copy = decodeNames(readAppSetting(key).value_or(QString()))) {
+        return state::AsyncValue<QMap<QString, QString>>::data(std::move(*copy));
+    }
+    return remote;
+}
+
+} // namespace dashboarddetail
+} // namespace pellorin

@@ -1,0 +1,373 @@
+#include "features/dashboard/presentation/dashboard_view_pieces.h"
+
+#include "core/theme/pellorin_theme.h"
+#include "shared/kit/buttons.h"
+#include "shared/kit/material_symbols.h"
+#include "shared/kit/panel_header.h"
+#include "shared/kit/text_labels.h"
+#include "shared/portal/portal_theme.h"
+
+#include <QAbstractItemView>
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTextCharFormat>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pellorin::dashboardview {
+
+namespace {
+
+QColor tintedColour(QColor colour, qreal opacity) {
+    colour.setAlphaF(opacity);
+    return colour;
+}
+
+QFrame *dividerLine() {
+    auto *line = new QFrame;
+    line->setFixedHeight(1);
+    setStyleRole(line, "surface", QStringLiteral("divider"));
+    return line;
+}
+
+// Draws the day cells as the calendar's own delegate does and rings today's in the accent.
+class TodayRingDelegate : public QStyledItemDelegate {
+public:
+    TodayRingDelegate(QCalendarWidget *calendar, QAbstractItemDelegate *cells, QObject *parent)
+        : QStyledItemDelegate(parent), m_calendar(calendar), m_cells(cells) { }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        if (m_cells) {
+            m_cells->paint(painter, option, index);
+        } else {
+            QStyledItemDelegate::paint(painter, option, index);
+        }
+        if (!m_calendar || !isToday(index)) {
+            return;
+        }
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(QColor(PellorinTheme::accent), 1.5));
+        const qreal side = std::min(option.rect.width(), option.rect.height()) - 4;
+        QRectF ring(0, 0, side, side);
+        ring.moveCenter(QRectF(option.rect).center());
+        painter->drawEllipse(ring);
+        painter->restore();
+    }
+
+private:
+    // The grid shows up to six weeks under the weekday row; a day number of the shown month sits
+    // in the first three weeks when it is 14 or less, and in the third or later otherwise, which
+    // tells it from the neighbouring months' days of the same number.
+    bool isToday(const QModelIndex &index) const {
+        const QDate today = QDate::currentDate();
+        if (m_calendar->yearShown() != today.year() || m_calendar->monthShown() != today.month()) {
+            return false;
+        }
+        bool ok = false;
+        const int day = index.data(Qt::DisplayRole).toInt(&ok);
+        if (!ok || day != today.day()) {
+            return false;
+        }
+        const int week =
+            index.row() - (m_calendar->horizontalHeaderFormat() == QCalendarWidget::NoHorizontalHeader ? 0 : 1);
+        return day <= 14 ? week <= 2 : week >= 2;
+    }
+
+    QPointer<QCalendarWidget> m_calendar;
+    QPointer<QAbstractItemDelegate> m_cells;
+};
+
+} // namespace
+
+PanelHeader::PanelHeader(const QString &title, const QString &subtitle, QWidget *parent)
+    : QWidget(parent), m_title(roleLabel(title, QStringLiteral("title"))),
+      m_subtitle(roleLabel(subtitle, QStringLiteral("note"))) {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(m_title);
+    layout->addWidget(m_subtitle);
+    layout->addSpacing(8);
+    layout->addWidget(dividerLine());
+}
+
+DashboardEmptyState::DashboardEmptyState(const QString &symbol, const QString &title, const QString &message,
+                                         const std::optional<QString> &actionLabel, std::function<void()> action,
+                                         QWidget *parent)
+    : QWidget(parent) {
+    setMaximumWidth(maximumBlockWidth);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(10);
+    layout->addWidget(new IconTile(symbol, QStringLiteral("accent"), 56), 0, Qt::AlignHCenter);
+    auto *titleLabel = roleLabel(title, QStringLiteral("title"));
+    titleLabel->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(titleLabel);
+    auto *messageLabel = roleLabel(message, QStringLiteral("muted"));
+    messageLabel->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(messageLabel);
+    if (actionLabel && action) {
+        m_action = primaryButton(*actionLabel, QStringLiteral("add"));
+        connect(m_action, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
+        layout->addWidget(m_action, 0, Qt::AlignHCenter);
+    }
+}
+
+TintedSymbolTile::TintedSymbolTile(Shape shape, const QString &symbol, const QColor &colour, QWidget *parent)
+    : QWidget(parent), m_shape(shape), m_symbol(symbol), m_colour(colour) {
+    setFixedSize(sizeHint());
+    setAccessibleName(symbol);
+    if (shape == Shape::cardTitle) {
+        auto *shadow = new QGraphicsDropShadowEffect(this);
+        shadow->setBlurRadius(14);
+        shadow->setOffset(0, 4);
+        shadow->setColor(tintedColour(colour, 0.12));
+        setGraphicsEffect(shadow);
+    }
+}
+
+QSize TintedSymbolTile::sizeHint() const {
+    switch (m_shape) {
+    case Shape::cardTitle: return {36, 36};
+    case Shape::metric: return {38, 38};
+    case Shape::clear: return {28, 28};
+    }
+    return {36, 36};
+}
+
+void TintedSymbolTile::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath tile;
+    int glyph = 20;
+    switch (m_shape) {
+    case Shape::cardTitle: {
+        tile.addRoundedRect(area, 10, 10);
+        QLinearGradient fill(area.topLeft(), area.bottomRight());
+        fill.setColorAt(0, tintedColour(m_colour, 0.18));
+        fill.setColorAt(1, tintedColour(m_colour, 0.08));
+        painter.fillPath(tile, fill);
+        painter.setPen(QPen(tintedColour(m_colour, 0.18), 1));
+        break;
+    }
+    case Shape::metric:
+        tile.addRoundedRect(area, 10, 10);
+        painter.fillPath(tile, tintedColour(m_colour, 0.14));
+        painter.setPen(QPen(tintedColour(m_colour, 0.28), 1));
+        break;
+    case Shape::clear:
+        tile.addEllipse(area);
+        painter.fillPath(tile, tintedColour(m_colour, 0.14));
+        painter.setPen(Qt::NoPen);
+        glyph = 16;
+        break;
+    }
+    painter.drawPath(tile);
+    const QPixmap icon = materialPixmap(m_symbol, m_colour, glyph, devicePixelRatioF());
+    if (!icon.isNull()) {
+        painter.drawPixmap(QPoint((width() - glyph) / 2, (height() - glyph) / 2), icon);
+    }
+}
+
+TintedSymbolTile *cardTitleIcon(const QString &symbol, const QColor &accent) {
+    return new TintedSymbolTile(TintedSymbolTile::Shape::cardTitle, symbol, accent);
+}
+
+TintedSymbolTile *portfolioMetricIcon(const QString &symbol, const QColor &colour) {
+    return new TintedSymbolTile(TintedSymbolTile::Shape::metric, symbol, colour);
+}
+
+TintedSymbolTile *portfolioClearIcon(const QColor &colour) {
+    return new TintedSymbolTile(TintedSymbolTile::Shape::clear, QStringLiteral("check"), colour);
+}
+
+ElidingLabel::ElidingLabel(const QString &text, QWidget *parent) : QLabel(text, parent), m_full(text) {
+    setWordWrap(false);
+    setToolTip(text);
+}
+
+QSize ElidingLabel::minimumSizeHint() const {
+    return {fontMetrics().horizontalAdvance(QStringLiteral("…")) + 2, QLabel::minimumSizeHint().height()};
+}
+
+void ElidingLabel::resizeEvent(QResizeEvent *event) {
+    QLabel::resizeEvent(event);
+    elide();
+}
+
+void ElidingLabel::elide() {
+    const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, contentsRect().width());
+    if (shown != text()) {
+        setText(shown);
+    }
+}
+
+PortfolioSummaryMetric::PortfolioSummaryMetric(const QString &label, const QString &value, const QColor &colour,
+                                               const QString &symbol, bool prominent, QWidget *parent)
+    : QWidget(parent), m_label(new ElidingLabel(label)), m_value(new ElidingLabel(value)) {
+    setStyleRole(m_label, "textRole", QStringLiteral("caption"));
+    setStyleRole(m_value, "textRole", QStringLiteral("title"));
+    if (prominent) {
+        setMinimumHeight(prominentMinimumHeight);
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(12, 10, 12, 10);
+        layout->setSpacing(12);
+        layout->addWidget(portfolioMetricIcon(symbol, colour), 0, Qt::AlignVCenter);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addStretch();
+        texts->addWidget(m_label);
+        texts->addWidget(m_value);
+        texts->addStretch();
+        layout->addLayout(texts, 1);
+        return;
+    }
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->setSpacing(4);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(6);
+    auto *dot = new QLabel;
+    dot->setObjectName(QStringLiteral("metricDot"));
+    dot->setPixmap(dotIcon(colour, 10, 8).pixmap(10, 10));
+    dot->setFixedSize(10, 10);
+    top->addWidget(dot, 0, Qt::AlignVCenter);
+    top->addWidget(m_label, 1);
+    layout->addLayout(top);
+    layout->addWidget(m_value);
+}
+
+FittedValue::FittedValue(const QString &text, QWidget *parent) : QWidget(parent), m_text(text) {
+    setToolTip(text);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QFont FittedValue::fittedFont() const {
+    QFont fitted = font();
+    fitted.setBold(true);
+    const int room = contentsRect().width();
+    // Hinting makes type narrow in steps: shrink by the shortfall, then a step at a time.
+    for (int tries = 0; tries < 40 && room > 0; ++tries) {
+        const int needed = QFontMetrics(fitted).horizontalAdvance(m_text);
+        if (needed <= room) {
+            break;
+        }
+        const qreal scale = std::min(0.97, qreal(room) / qreal(needed));
+        if (fitted.pointSizeF() > 0) {
+            if (fitted.pointSizeF() <= 1) {
+                break;
+            }
+            fitted.setPointSizeF(std::max(1.0, fitted.pointSizeF() * scale));
+        } else {
+            if (fitted.pixelSize() <= 1) {
+                break;
+            }
+            fitted.setPixelSize(std::max(1, std::min(fitted.pixelSize() - 1, int(fitted.pixelSize() * scale))));
+        }
+    }
+    return fitted;
+}
+
+QSize FittedValue::sizeHint() const {
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    return {metrics.horizontalAdvance(m_text) + 2, metrics.height()};
+}
+
+QSize FittedValue::minimumSizeHint() const { return {12, sizeHint().height()}; }
+
+void FittedValue::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setFont(fittedFont());
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_text);
+}
+
+SmallStack::SmallStack(const QString &label, const QString &value, QWidget *parent)
+    : QWidget(parent), m_value(new FittedValue(value)) {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(roleLabel(label, QStringLiteral("caption"), false));
+    layout->addWidget(m_value);
+}
+
+PortfolioSummaryFrame::Colours PortfolioSummaryFrame::colours(bool dark) {
+    return dark ? Colours{QColor(0xFF29223F), QColor(0xFF201C37), QColor(0xFF65528F)}
+                : Colours{QColor(0xFFF0EBFF), QColor(0xFFF7F4FF), QColor(0xFFD5C8F1)};
+}
+
+PortfolioSummaryFrame::PortfolioSummaryFrame(QWidget *parent) : QFrame(parent) {
+    setContentsMargins(shadowRoom + 16, shadowRoom + 16, shadowRoom + 16, shadowRoom + 16);
+}
+
+void PortfolioSummaryFrame::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Colours colours = PortfolioSummaryFrame::colours(PortalTheme::isDark(this));
+    const QRectF area = QRectF(rect()).adjusted(shadowRoom, shadowRoom / 2.0, -shadowRoom, -shadowRoom * 1.5);
+    // A soft shadow: a few widening rounded outlines of the accent, faint and fainter, below the frame.
+    painter.setPen(Qt::NoPen);
+    for (int step = shadowRoom; step > 0; --step) {
+        QPainterPath ring;
+        ring.addRoundedRect(area.adjusted(-step, -step + 3, step, step + 3), 18 + step, 18 + step);
+        painter.fillPath(ring, tintedColour(QColor(PellorinTheme::accent), 0.012));
+    }
+    QPainterPath frame;
+    frame.addRoundedRect(area, 18, 18);
+    QLinearGradient fill(area.topLeft(), area.bottomRight());
+    fill.setColorAt(0, colours.from);
+    fill.setColorAt(1, colours.to);
+    painter.fillPath(frame, fill);
+    painter.setPen(QPen(colours.border, 1));
+    painter.drawPath(frame);
+}
+
+QDialog *pellorinCalendarBuilder(QWidget *, QDialog *dialog) {
+    if (!dialog) {
+        return nullptr;
+    }
+    const QColor accent(PellorinTheme::accent);
+    if (auto *calendar = dialog->findChild<QCalendarWidget *>()) {
+        calendar->setStyleSheet(
+            QStringLiteral("QWidget#qt_calendar_navigationbar { background: #111832; }"
+                           "QWidget#qt_calendar_navigationbar QToolButton { color: white; background: transparent; "
+                           "font-weight: 800; }"
+                           "QAbstractItemView { color: black; selection-background-color: %1; selection-color: white; }"
+                           "QAbstractItemView:disabled { color: rgba(0, 0, 0, 97); }")
+                .arg(accent.name()));
+        QTextCharFormat days;
+        days.setForeground(Qt::black);
+        for (const Qt::DayOfWeek day :
+             {Qt::Monday, Qt::Tuesday, Qt::Wednesday, Qt::Thursday, Qt::Friday, Qt::Saturday, Qt::Sunday}) {
+            calendar->setWeekdayTextFormat(day, days);
+        }
+        QTextCharFormat header;
+        header.setForeground(Qt::black);
+        header.setBackground(Qt::white);
+        calendar->setHeaderTextFormat(header);
+        if (auto *view = calendar->findChild<QAbstractItemView *>()) {
+            view->setItemDelegate(new TodayRingDelegate(calendar, view->itemDelegate(), view));
+        }
+    }
+    for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+        QFont font = button->font();
+        font.setWeight(QFont::ExtraBold);
+        button->setFont(font);
+    }
+    return nullptr;
+}
+
+} // namespace pellorin::dashboardview

@@ -1,0 +1,35 @@
+#pragma once
+
+// What the dashboard tests share: value types for data tables and the zone the day counts run in.
+
+#include "features/commercial/domain/commercial_statement_summary.h"
+#include "features/dashboard/domain/commercial_portfolio.h"
+#include "features/dashboard/domain/feature_rows.h"
+#include "features/projects/domain/project.h"
+
+#include <QMetaType>
+
+#include <ctime>
+#include <optional>
+
+Q_DECLARE_METATYPE(std::optional<QDate>)
+Q_DECLARE_METATYPE(std::optional<double>)
+Q_DECLARE_METATYPE(std::optional<qint64>)
+Q_DECLARE_METATYPE(std::optional<pellorin::DashboardReportingPeriod>)
+Q_DECLARE_METATYPE(pellorin::Project)
+Q_DECLARE_METATYPE(pellorin::CommercialValuationEntrySummary)
+Q_DECLARE_METATYPE(pellorin::DashboardFeatureProjectRow)
+
+namespace pellorin::dashboard_testing {
+
+// Calendar days are counted in the United Kingdom's zone, clock changes included.
+inline void useLondonTime() {
+    qputenv("TZ", "Europe/London");
+    tzset();
+}
+
+inline QDateTime londonTime(int year, int month, int day, int hour = 12, int minute = 0) {
+    return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::LocalTime);
+}
+
+} // namespace pellorin::dashboard_testing
