@@ -54,8 +54,7 @@ QString ownerTypeFor(const QString &category) {
     return QString::fromUtf8(found == numberings().cend() ? "Contractor" : found->ownerType);
 }
 
-QString nextReference(const QList<ProjectActionItem> &records, const QString &category) {
-    const QString prefix = prefixForCategory(category);
+QString nextReferenceForPrefix(const QList<ProjectActionItem> &records, const QString &prefix) {
     const QRegularExpression exact(QStringLiteral("^") + QRegularExpression::escape(prefix) +
                                    QStringLiteral("-(\\d+)$"));
     qint64 count = 0;
@@ -74,6 +73,65 @@ QString nextReference(const QList<ProjectActionItem> &records, const QString &ca
         }
     }
     return prefix + QLatin1Char('-') + padded(std::max(count, highest) + 1);
+}
+
+QString nextReference(const QList<ProjectActionItem> &records, const QString &category) {
+    return nextReferenceForPrefix(records, prefixForCategory(category));
+}
+
+QString sitePrefixForCategory(const QString &category) {
+    if (category == QLatin1String("Potential event")) {
+        return QStringLiteral("PE");
+    }
+    if (category == QLatin1String("Site note")) {
+        return QStringLiteral("SN");
+    }
+    if (category == QLatin1String("Delay risk")) {
+        return QStringLiteral("ACT");
+    }
+    return prefixForCategory(category);
+}
+
+QString nextSiteReference(const QList<ProjectActionItem> &records, const QString &category) {
+    return nextReferenceForPrefix(records, sitePrefixForCategory(category));
+}
+
+qint64 trailingReferenceNumber(const QString &reference) {
+    static const QRegularExpression digits(QStringLiteral("(\\d+)$"));
+    const QRegularExpressionMatch match = digits.match(reference);
+    if (!match.hasMatch()) {
+        return 999999;
+    }
+    bool fits = false;
+    const qint64 number = match.captured(1).toLongLong(&fits);
+    return fits ? number : 999999;
+}
+
+QList<ProjectActionItem> renumberedSiteItems(const QList<ProjectActionItem> &records, const Instant &now) {
+    QList<ProjectActionItem> sorted = records;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const ProjectActionItem &a, const ProjectActionItem &b) {
+        const qint64 left = trailingReferenceNumber(a.displayReference());
+        const qint64 right = trailingReferenceNumber(b.displayReference());
+        if (left != right) {
+            return left < right;
+        }
+        return a.createdAt < b.createdAt;
+    });
+    QList<ProjectActionItem> writes;
+    qint64 position = 0;
+    for (const ProjectActionItem &record : sorted) {
+        ++position;
+        const QString current = record.displayReference();
+        const QString wanted = current.section(QLatin1Char('-'), 0, 0) + QLatin1Char('-') + padded(position);
+        if (current == wanted) {
+            continue;
+        }
+        ProjectActionItem changed = record.editedCopy();
+        changed.reference = wanted;
+        changed.updatedAt = now;
+        writes.append(changed);
+    }
+    return writes;
 }
 
 qint64 actionReferenceNumber(const ProjectActionItem &record) {
