@@ -29,6 +29,7 @@ struct SiteNotesFakeState {
     bool failPdf = false;
     int refreshes = 0;
     int logged = 0;
+    QStringList logEntries; // "file name | reference | report type | title"
 };
 
 inline QCoro::Task<ProjectActionItem> fakeCreate(std::shared_ptr<SiteNotesFakeState> state, ProjectActionItem record) {
@@ -87,8 +88,9 @@ inline QCoro::Task<QByteArray> fakePdf(std::shared_ptr<SiteNotesFakeState> state
     co_return QByteArray("%PDF-1.4 fake");
 }
 
-inline QCoro::Task<> fakeLog(std::shared_ptr<SiteNotesFakeState> state) {
+inline QCoro::Task<> fakeLog(std::shared_ptr<SiteNotesFakeState> state, QString entry) {
     ++state->logged;
+    state->logEntries << entry;
     co_return;
 }
 
@@ -121,8 +123,10 @@ inline std::shared_ptr<SiteNotesPort> fakeSiteNotesPort(const std::shared_ptr<Si
     port->reportDefaults = [](std::optional<QString>) { return fakeDefaults(); };
     port->buildSiteVisitNotesPdf = [state](QList<ProjectActionItem>, ProgrammeTitleDefaults, QList<ProjectActionItem>,
                                            Project, ProjectActionItem) { return fakePdf(state); };
-    port->recordPdfReportExport = [state](QByteArray, QString, std::optional<QString>, QString, QString, QString,
-                                          QString, std::optional<QString>) { return fakeLog(state); };
+    port->recordPdfReportExport = [state](QByteArray, QString name, std::optional<QString>, QString, QString reference,
+                                          QString type, QString title, std::optional<QString>) {
+        return fakeLog(state, QStringList{name, reference, type, title}.join(QStringLiteral(" | ")));
+    };
     return port;
 }
 

@@ -2,6 +2,7 @@
 // record detail sheet, the meeting list and detail, the meeting set-up and the quick site visit,
 // with the records port replaced by a recording fake.
 
+#include "core/pdf/pdf_output.h"
 #include "features/site/presentation/site_items_views.h"
 #include "features/site/presentation/site_note_capture.h"
 #include "features/site/presentation/site_notes_screens.h"
@@ -66,6 +67,8 @@ struct ThreePhotoSource : SitePhotoSource {
         co_return photos;
     }
 };
+
+QCoro::Task<std::optional<bool>> previewAnswered() { co_return false; }
 
 struct NotesScreensFixture {
     QWidget window;
@@ -406,6 +409,35 @@ private Q_SLOTS:
         QCOMPARE(fixture.state->logged, 0);
     }
 
+    void meetingPdfPreviewedThenLogged() {
+        NotesScreensFixture fixture;
+        QStringList previewed;
+        PdfOutput::registerPreview(this, [&previewed, &fixture](PdfPreviewRequest request) {
+            previewed << request.name;
+            // Nothing is logged while the preview is open.
+            previewed << QString::number(fixture.state->logged);
+            return previewAnswered();
+        });
+        const ProjectActionItem report =
+            siteReportRecord("w3", "Week 3 - Progress meeting - 14/12/2026", "2026-12-14", "2026-12-14T12:00:00Z");
+        auto *detail =
+            fixture.show(new MobileSiteReportDetailScreen(siteNotesProject(), report, {report}, fixture.port, [] {}));
+        async::waitForTask(detail->printRecordsReport());
+        PdfOutput::unregisterPreview(this);
+        QCOMPARE(previewed, (QStringList{"mill-lane-site-notes.pdf", "0"}));
+        QCOMPARE(fixture.state->logEntries,
+                 QStringList{"mill-lane-site-notes.pdf | Week 3 - Progress meeting - 14/12/2026 | Site Notes Report | "
+                             "Site Notes Report"});
+        // Without a reference the PDF is logged under today's date.
+        PdfOutput::registerPreview(this, [](PdfPreviewRequest) { return previewAnswered(); });
+        async::waitForTask(previewSitePdf(fixture.port, QByteArray("%PDF-1.4 x"), QStringLiteral("x.pdf"),
+                                          siteNotesProject(), QStringLiteral("Photo Log"), QStringLiteral("  ")));
+        PdfOutput::unregisterPreview(this);
+        QCOMPARE(fixture.state->logEntries.last(), QStringLiteral("x.pdf | ") +
+                                                       QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) +
+                                                       QStringLiteral(" | Photo Log | Photo Log"));
+    }
+
     void setupSheetCreatesOrKeepsEntries() {
         NotesScreensFixture fixture;
         auto *sheet = fixture.show(new MobileSiteReportSetupSheet(fixture.port, siteNotesProject(), {}));
@@ -424,6 +456,26 @@ private Q_SLOTS:
         QCOMPARE(saved->title, QStringLiteral("Week 3 - Progress meeting - 15/12/2026"));
         QCOMPARE(saved->ownerCompany.value_or(QString()), QStringLiteral("Harbour Homes"));
         QCOMPARE(fixture.state->created.size(), 1);
+    }
+
+    void renumberingSavesInTurn() {
+        NotesScreensFixture fixture;
+        ProjectActionItem third = siteRecord("c", "Site survey");
+        third.reference = QStringLiteral("SS-003");
+        ProjectActionItem seventh = siteRecord("g", "Site survey");
+        seventh.reference = QStringLiteral("SS-007");
+        ProjectActionItem blank = siteRecord("b", "Site survey");
+        async::waitForTask(renumberSiteItems(fixture.port, {seventh, blank, third}));
+        QStringList written;
+        for (const ProjectActionItem &item : fixture.state->updated) {
+            written << item.id + QLatin1Char('=') + item.displayReference();
+        }
+        QCOMPARE(written, (QStringList{"c=SS-001", "g=SS-002", "b=ACT-003"}));
+        // A failed save ends the run with its error.
+        fixture.state->updated.clear();
+        fixture.state->failUpdate = true;
+        QVERIFY_THROWS_EXCEPTION(AppError, async::waitForTask(renumberSiteItems(fixture.port, {seventh, third})));
+        QCOMPARE(fixture.state->calls.count(QStringLiteral("update")), 4);
     }
 
     void quickVisitRefusalsAndFailure() {

@@ -6,6 +6,7 @@
 #include "features/programme/data/programme_defaults_providers.h"
 #include "features/projects/data/project_data_providers.h"
 #include "features/records/data/project_action_items_providers.h"
+#include "features/records/domain/record_references.h"
 #include "features/site/domain/site_reports.h"
 #include "state/container.h"
 
@@ -243,6 +244,14 @@ QCoro::Task<> writeSiteNote(std::shared_ptr<SiteNotesPort> port, Project project
         co_await std::move(linking);
     } catch (const std::exception &error) {
         qCWarning(lcSiteNotes) << "Variation link-back update failed:" << error.what();
+    }
+}
+
+QCoro::Task<> renumberSiteItems(std::shared_ptr<SiteNotesPort> port, QList<ProjectActionItem> records) {
+    const QList<ProjectActionItem> writes = records::renumberedSiteItems(records, Instant::now());
+    for (const ProjectActionItem &changed : writes) {
+        auto saving = port->update(changed);
+        co_await std::move(saving);
     }
 }
 

@@ -105,6 +105,11 @@ struct SiteVariationExtras {
 QCoro::Task<> writeSiteNote(std::shared_ptr<SiteNotesPort> port, Project project, ProjectActionItem note,
                             std::optional<SiteVariationExtras> variation);
 
+// Gives the records one unbroken reference sequence (see records::renumberedSiteItems), saving each
+// changed record in turn; a failed save ends the run with its error, the records saved before it keep
+// their new references.
+QCoro::Task<> renumberSiteItems(std::shared_ptr<SiteNotesPort> port, QList<ProjectActionItem> records);
+
 // Builds the meeting records report and answers it; its preview and logging are the caller's.
 QCoro::Task<QByteArray> buildSiteRecordsReport(std::shared_ptr<SiteNotesPort> port, Project project,
                                                QList<ProjectActionItem> meeting, QList<ProjectActionItem> carried,
