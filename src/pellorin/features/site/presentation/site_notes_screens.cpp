@@ -171,6 +171,18 @@ QWidget *emptyItemsState(bool wide) {
     return box;
 }
 
+// Creates a meeting report or visit; none (with the failure logged after `logLine`) when it failed.
+QCoro::Task<std::optional<ProjectActionItem>> createSiteReport(std::shared_ptr<SiteNotesPort> port,
+                                                               ProjectActionItem report, QString logLine) {
+    try {
+        auto creating = port->create(report);
+        co_return co_await std::move(creating);
+    } catch (const std::exception &error) {
+        qCWarning(lcSiteScreens).noquote() << logLine + QString::fromUtf8(error.what());
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<QByteArray> finishedPdf(QByteArray bytes) { co_return bytes; }
 
 QCoro::Task<> printFromDetail(QPointer<MobileSiteReportDetailScreen> screen) {
@@ -373,12 +385,13 @@ MobileSiteReportsList::MobileSiteReportsList(QList<ProjectActionItem> reports, Q
 
 QCoro::Task<> MobileSiteReportsList::deleteMeeting(ProjectActionItem report) {
     QPointer<MobileSiteReportsList> self(this);
-    const bool confirmed = co_await askMobileQuestion(
+    auto asking = askMobileQuestion(
         this, QStringLiteral("Delete meeting?"),
         QStringLiteral("Remove \"") + report.title +
             QStringLiteral("\" from the meeting list? Linked notes and photos will remain in the project records. This "
                            "cannot be undone."),
         QStringLiteral("Cancel"), QStringLiteral("Delete Meeting"), true, QStringLiteral("deleteSiteMeeting"));
+    const bool confirmed = co_await std::move(asking);
     if (!self || !confirmed) {
         co_return;
     }
@@ -492,8 +505,9 @@ QCoro::Task<> MobileSiteReportDetailScreen::printRecordsReport() {
     QString failure;
     try {
         const QByteArray bytes = co_await buildSiteRecordsReport(port, project, linked, carried, report);
-        co_await previewSitePdf(port, bytes, site::siteNotesPdfFileName(project), project,
-                                QStringLiteral("Site Notes Report"), report.title);
+        auto previewing = previewSitePdf(port, bytes, site::siteNotesPdfFileName(project), project,
+                                         QStringLiteral("Site Notes Report"), report.title);
+        co_await std::move(previewing);
     } catch (const AppError &error) {
         failure = error.message();
     } catch (const std::exception &error) {
@@ -619,14 +633,8 @@ QCoro::Task<> MobileSiteReportSetupSheet::save() {
     const site::ProgrammeSnapshotEntry snapshot =
         site::programmeSnapshotForDraftReport(m_records, visitDate, id, site::setupWeekNumber(setup));
     const ProjectActionItem report = site::siteMeetingReportRecord(m_project, m_records, setup, now, snapshot);
-    const std::shared_ptr<SiteNotesPort> port = m_port;
-    std::optional<ProjectActionItem> stored;
-    try {
-        auto creating = port->create(report);
-        stored = co_await std::move(creating);
-    } catch (const std::exception &error) {
-        qCWarning(lcSiteScreens) << "meeting report not created:" << error.what();
-    }
+    auto creating = createSiteReport(m_port, report, QStringLiteral("Meeting report save failed: "));
+    const std::optional<ProjectActionItem> stored = co_await std::move(creating);
     if (!self) {
         co_return;
     }
@@ -698,14 +706,8 @@ QCoro::Task<> MobileQuickSiteVisitSheet::save() {
     const site::ProgrammeSnapshotEntry snapshot =
         site::programmeSnapshotForDraftReport(m_records, visitDate, id, site::weekNumberFromText(name));
     const ProjectActionItem visit = site::siteVisitRecord(m_project, m_records, name, m_visitDate, now, snapshot);
-    const std::shared_ptr<SiteNotesPort> port = m_port;
-    std::optional<ProjectActionItem> stored;
-    try {
-        auto creating = port->create(visit);
-        stored = co_await std::move(creating);
-    } catch (const std::exception &error) {
-        qCWarning(lcSiteScreens) << "Mobile photo log site visit save failed:" << error.what();
-    }
+    auto creating = createSiteReport(m_port, visit, QStringLiteral("Mobile photo log site visit save failed: "));
+    const std::optional<ProjectActionItem> stored = co_await std::move(creating);
     if (!self) {
         co_return;
     }

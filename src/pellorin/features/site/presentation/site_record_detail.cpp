@@ -41,6 +41,22 @@ void replaceHeld(QWidget *holder, QWidget *replacement) {
     holder->setVisible(replacement != nullptr);
 }
 
+QCoro::Task<> savedRecord(QCoro::Task<ProjectActionItem> saving) { co_await std::move(saving); }
+
+// Runs one write of the project's records and has them read again; false, with the failure logged
+// after `what`, when it failed.
+QCoro::Task<bool> writeRecords(std::shared_ptr<SiteNotesPort> port, QCoro::Task<> write, QString projectId,
+                               QString what) {
+    try {
+        co_await std::move(write);
+        port->recordsChanged(projectId);
+        co_return true;
+    } catch (const std::exception &error) {
+        qCWarning(lcSiteDetail).noquote() << what + QString::fromUtf8(error.what());
+    }
+    co_return false;
+}
+
 } // namespace
 
 MobileRecordDetailSheet::MobileRecordDetailSheet(std::shared_ptr<SiteNotesPort> port, ProjectActionItem record,
@@ -168,16 +184,9 @@ QCoro::Task<> MobileRecordDetailSheet::saveResponse() {
     m_saving = true;
     refresh();
     const ProjectActionItem updated = recordSiteActionResponse(comment, m_item, Instant::now(), responder, m_status);
-    const std::shared_ptr<SiteNotesPort> port = m_port;
-    bool failed = false;
-    try {
-        auto saving = port->update(updated);
-        co_await std::move(saving);
-        port->recordsChanged(updated.projectId);
-    } catch (const std::exception &error) {
-        qCWarning(lcSiteDetail) << "site response not saved:" << error.what();
-        failed = true;
-    }
+    auto writing = writeRecords(m_port, savedRecord(m_port->update(updated)), updated.projectId,
+                                QStringLiteral("site response not saved: "));
+    const bool failed = !co_await std::move(writing);
     if (!self) {
         co_return;
     }
@@ -196,29 +205,22 @@ QCoro::Task<> MobileRecordDetailSheet::deleteRecord() {
         co_return;
     }
     const QString reference = m_item.displayReference();
-    const bool confirmed = co_await askMobileQuestion(
+    auto asking = askMobileQuestion(
         this, QStringLiteral("Delete this item?"),
         QStringLiteral("This removes ") + reference +
             QStringLiteral(
                 " from the mobile workflow and desktop registers. Use this only when it is no longer required."),
         QStringLiteral("Cancel"), QStringLiteral("Delete"), true, QStringLiteral("deleteSiteItem"));
+    const bool confirmed = co_await std::move(asking);
     if (!self || !confirmed) {
         co_return;
     }
     m_deleting = true;
     m_message.clear();
     refresh();
-    const std::shared_ptr<SiteNotesPort> port = m_port;
-    const ProjectActionItem record = m_item;
-    bool failed = false;
-    try {
-        auto deleting = port->deleteRecord(record.id);
-        co_await std::move(deleting);
-        port->recordsChanged(record.projectId);
-    } catch (const std::exception &error) {
-        qCWarning(lcSiteDetail) << "site record not deleted:" << error.what();
-        failed = true;
-    }
+    auto writing = writeRecords(m_port, m_port->deleteRecord(m_item.id), m_item.projectId,
+                                QStringLiteral("site record not deleted: "));
+    const bool failed = !co_await std::move(writing);
     if (!self) {
         co_return;
     }
@@ -237,16 +239,9 @@ QCoro::Task<bool> MobileRecordDetailSheet::savePhotos(ProjectActionItem updated)
     m_photosBusy = true;
     m_message.clear();
     refresh();
-    const std::shared_ptr<SiteNotesPort> port = m_port;
-    bool failed = false;
-    try {
-        auto saving = port->update(updated);
-        co_await std::move(saving);
-        port->recordsChanged(updated.projectId);
-    } catch (const std::exception &error) {
-        qCWarning(lcSiteDetail) << "evidence photos not saved:" << error.what();
-        failed = true;
-    }
+    auto writing = writeRecords(m_port, savedRecord(m_port->update(updated)), updated.projectId,
+                                QStringLiteral("evidence photos not saved: "));
+    const bool failed = !co_await std::move(writing);
     if (!self) {
         co_return false;
     }
