@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -378,6 +379,64 @@ private Q_SLOTS:
         runQueuedWork();
         QVERIFY(!list->findChild<MobileSiteReportDetailScreen *>());
         QVERIFY(list->findChild<MobileSiteReportsList *>());
+    }
+
+    void emptyScreens_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("emptyTitle");
+        QTest::newRow("phone") << QSize(390, 844) << "Add Your First Record";
+        QTest::newRow("tablet") << QSize(1024, 768) << "No site records yet";
+    }
+    void emptyScreens() {
+        QFETCH(QSize, size);
+        QFETCH(QString, emptyTitle);
+        NotesScreensFixture fixture(size);
+        SiteScreenContext context{siteNotesProject(), [] {}, std::nullopt, [](QString) {}, [] {}};
+        auto *items = fixture.show(new MobileSiteItemsScreen(context, fixture.port));
+        items->setRecordsState(state::AsyncValue<QList<ProjectActionItem>>::data({siteRecord("a", "Action")}));
+        runQueuedWork();
+        QVERIFY(labelTexts(items).contains(emptyTitle));
+        QVERIFY(!items->findChild<QWidget *>(QStringLiteral("siteRfiLinkButton")));
+        // "New Visit" still opens the meeting set-up.
+        items->findChild<MobilePrimaryButton *>(QStringLiteral("siteNewVisit"))->click();
+        QTRY_VERIFY(openDialog(QStringLiteral("siteReportSetup")));
+        openDialog(QStringLiteral("siteReportSetup"))->reject();
+        QTRY_COMPARE(fixture.state->refreshes, 1);
+
+        auto *reports = fixture.show(new MobileReportsScreen(context, fixture.port));
+        reports->setRecordsState(state::AsyncValue<QList<ProjectActionItem>>::data({}));
+        runQueuedWork();
+        QCOMPARE(reports->findChild<MobileItemsTopBar *>()->title(), QStringLiteral("Reports"));
+        QVERIFY(reports->findChild<QWidget *>(QStringLiteral("siteCreateProgressReport")));
+        QVERIFY(reports->findChild<QWidget *>(QStringLiteral("siteReportsEmpty")));
+    }
+
+    void categoryCardsCountTheirItems() {
+        NotesScreensFixture fixture;
+        const QList<ProjectActionItem> records{siteRecord("a1", "Action"), siteRecord("a2", "action"),
+                                               siteRecord("r1", "RFI"), siteRecord("w", "Early warning")};
+        auto *list = fixture.show(new MobileItemsList(records, {}));
+        QStringList cards;
+        for (const QWidget *card : list->findChildren<QWidget *>(QRegularExpression("^siteCategoryCard-"))) {
+            cards << card->findChild<QLabel *>(QStringLiteral("siteCategoryHeading"))->text() + QLatin1Char(' ') +
+                         card->findChild<QLabel *>(QStringLiteral("siteCategoryCount"))->text();
+        }
+        QCOMPARE(cards, (QStringList{"Actions 2 items", "RFIs 1 item"}));
+    }
+
+    void potentialEventNeedsContractType() {
+        NotesScreensFixture fixture;
+        auto *sheet = fixture.show(new MobileCaptureSheet(fixture.port, siteNotesProject(), {}, QStringLiteral("r1")));
+        sheet->applySelectedCategory(QStringLiteral("Potential event"));
+        QVERIFY(sheet->findChild<QWidget *>(QStringLiteral("siteNoteContractType"))->isVisibleTo(sheet));
+        typeInto(fieldNamed(sheet, "siteNoteTitle"), QStringLiteral("Late steel"));
+        async::waitForTask(sheet->save());
+        QCOMPARE(transientText(sheet), QStringLiteral("Choose the contract type first."));
+        QVERIFY(fixture.state->calls.isEmpty());
+        sheet->setContractType(QStringLiteral("NEC"));
+        async::waitForTask(sheet->save());
+        QCOMPARE(fixture.state->created.size(), 1);
+        QCOMPARE(fixture.state->created.first().status, QStringLiteral("Logged only"));
     }
 
     void meetingDeleteRemovesTheReportAlone() {
