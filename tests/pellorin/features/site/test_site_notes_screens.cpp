@@ -9,6 +9,7 @@
 #include "features/site/presentation/site_record_detail.h"
 #include "async/wait_for.h"
 #include "shared/input/site_photo_picker.h"
+#include "shared/input/training_video_help.h"
 #include "shared/kit/transient_message.h"
 #include "event_turns.h"
 #include "site_fakes.h"
@@ -329,6 +330,10 @@ private Q_SLOTS:
         auto *rfi = screen->findChild<MobilePrimaryButton *>(QStringLiteral("siteRfiLinkButton"));
         QVERIFY(rfi);
         QCOMPARE(rfi->text(), QStringLiteral("Send client RFI link · 3 open"));
+        const auto *help = screen->findChild<TrainingVideoHelpButton *>(QStringLiteral("siteTopBarHelp"));
+        QVERIFY(help);
+        QCOMPARE(help->offered().size(), 1);
+        QCOMPARE(help->offered().first().number, 9);
         QStringList headings;
         for (const QLabel *label : screen->findChildren<QLabel *>(QStringLiteral("siteMeetingHeading"))) {
             headings << label->text();

@@ -5,6 +5,7 @@
 #include "features/site/domain/site_pdf_names.h"
 #include "features/site/domain/site_reports.h"
 #include "features/site/presentation/site_layout_views.h"
+#include "shared/input/training_video_help.h"
 #include "shared/kit/material_symbols.h"
 
 #include <QHBoxLayout>
@@ -115,7 +116,8 @@ MobileHeaderIconButton::MobileHeaderIconButton(QString symbol, std::function<voi
 }
 
 MobileItemsTopBar::MobileItemsTopBar(QString title, std::function<void()> onBack, QColor accent,
-                                     std::optional<QString> actionSymbol, std::function<void()> action, QWidget *parent)
+                                     std::optional<QString> actionSymbol, std::function<void()> action,
+                                     QList<TrainingLesson> lessons, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("siteItemsTopBar"));
     auto *row = new QHBoxLayout(this);
@@ -136,6 +138,11 @@ MobileItemsTopBar::MobileItemsTopBar(QString title, std::function<void()> onBack
     bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 1px;").arg(accent.name()));
     titles->addWidget(bar, 0, Qt::AlignHCenter);
     row->addLayout(titles, 1);
+    if (!lessons.isEmpty()) {
+        auto *help = new TrainingVideoHelpButton(lessons, TrainingHelpButtonOptions{false, false, false, true});
+        help->setObjectName(QStringLiteral("siteTopBarHelp"));
+        row->addWidget(help);
+    }
     if (actionSymbol && action) {
         m_action = new MobileHeaderIconButton(*actionSymbol, std::move(action));
         m_action->setObjectName(QStringLiteral("siteTopBarAction"));

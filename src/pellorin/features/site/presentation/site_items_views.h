@@ -3,6 +3,7 @@
 #include "features/records/domain/project_action_item.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_status_views.h"
+#include "shared/input/training_lessons.h"
 
 #include <QColor>
 #include <QList>
@@ -33,13 +34,13 @@ public:
 };
 
 // The top bar of every site feature screen: back, the title (a trailing " - " and date shortened),
-// and the action when both its symbol and action are given.
+// the training help of its lessons and the action when both its symbol and action are given.
 class MobileItemsTopBar : public QWidget {
     Q_OBJECT
 
 public:
     MobileItemsTopBar(QString title, std::function<void()> onBack, QColor accent, std::optional<QString> actionSymbol,
-                      std::function<void()> action, QWidget *parent = nullptr);
+                      std::function<void()> action, QList<TrainingLesson> lessons = {}, QWidget *parent = nullptr);
     QString title() const;
     QToolButton *actionButton() const { return m_action; }
     QToolButton *backButton() const { return m_back; }

@@ -300,7 +300,8 @@ QWidget *MobileSiteItemsScreen::buildContent(const QList<ProjectActionItem> &rec
             if (at) {
                 showTransientMessage(at, QStringLiteral("Open a site visit below, then use its PDF button."));
             }
-        }));
+        },
+        {trainingLesson(9)}));
     layout->addWidget(mobileText(m_context.project.projectName, 12, QFont::Normal, mutedText));
     const int openRfis = site::openRfiCount(records);
     if (openRfis > 0) {
@@ -424,7 +425,8 @@ MobileSiteReportDetailScreen::MobileSiteReportDetailScreen(Project project, Proj
     QWidget *content = notesColumn(&layout);
     QPointer<MobileSiteReportDetailScreen> self(this);
     layout->addWidget(new MobileItemsTopBar(QStringLiteral("Site Meeting Notes"), std::move(onBack), QColor(0xFF38BDF8),
-                                            QStringLiteral("picture_as_pdf"), [self] { printFromDetail(self); }));
+                                            QStringLiteral("picture_as_pdf"), [self] { printFromDetail(self); },
+                                            {trainingLesson(14)}));
 
     auto *summary = new MobilePanel;
     summary->setObjectName(QStringLiteral("siteVisitSummary"));
@@ -530,12 +532,14 @@ QWidget *MobileReportsScreen::buildContent(const QList<ProjectActionItem> &recor
     content->setObjectName(QStringLiteral("siteReportsContent"));
     QPointer<QWidget> at(content);
     layout->addWidget(new MobileItemsTopBar(
-        QStringLiteral("Reports"), m_context.onBack, QColor(0xFFFB7185), QStringLiteral("info"), [at] {
+        QStringLiteral("Reports"), m_context.onBack, QColor(0xFFFB7185), QStringLiteral("info"),
+        [at] {
             if (at) {
                 showTransientMessage(at, QStringLiteral("Create a progress report from saved project information, or "
                                                         "choose an existing meeting below."));
             }
-        }));
+        },
+        {trainingLesson(14)}));
     auto *progress =
         new MobilePrimaryButton(QStringLiteral("Create Progress Report"), QStringLiteral("picture_as_pdf"), [at] {
             if (at) {
