@@ -342,7 +342,7 @@ private Q_SLOTS:
         const auto *notes = screen->findChild<QWidget *>(QStringLiteral("statNotes"));
         QCOMPARE(notes->findChild<QLabel *>(QStringLiteral("statValue"))->text(), QStringLiteral("1"));
         screen->findChild<QWidget *>(QStringLiteral("siteMeetingCard-w3"))
-            ->findChild<QPushButton *>(QStringLiteral("siteMeetingOpen"))
+            ->findChild<MobileTapRow *>(QStringLiteral("siteMeetingOpen"))
             ->click();
         QCOMPARE(opened, QStringLiteral("w3"));
     }

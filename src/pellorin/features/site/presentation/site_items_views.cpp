@@ -6,6 +6,7 @@
 #include "features/site/domain/site_reports.h"
 #include "features/site/presentation/site_layout_views.h"
 #include "shared/input/training_video_help.h"
+#include "shared/kit/flow_layout.h"
 #include "shared/kit/material_symbols.h"
 
 #include <QHBoxLayout>
@@ -58,14 +59,13 @@ public:
             mobileText(record.displayReference() + QStringLiteral(" · ") +
                            record.createdAt.toDateTime().toLocalTime().toString(QStringLiteral("d MMM yyyy")),
                        11, QFont::Normal, neutralChip));
-        auto *chips = new QHBoxLayout;
-        chips->setSpacing(6);
+        auto *chipBox = new QWidget;
+        auto *chips = new FlowLayout(chipBox, 6);
         chips->addWidget(mobileActionStatusChip(record));
         for (const QString &chip : site::siteRecordChips(record)) {
             chips->addWidget(mobileSiteReportChip(chip, colour));
         }
-        chips->addStretch();
-        texts->addLayout(chips);
+        texts->addWidget(chipBox);
         row->addLayout(texts, 1);
         row->addWidget(mobileSymbol(QStringLiteral("chevron_right"), mutedInk, 22), 0, Qt::AlignVCenter);
         outer->addLayout(row);
@@ -84,6 +84,17 @@ private:
 };
 
 } // namespace
+
+MobileTapRow::MobileTapRow(QWidget *parent) : QFrame(parent) { setCursor(Qt::PointingHandCursor); }
+
+void MobileTapRow::click() { Q_EMIT clicked(); }
+
+void MobileTapRow::mouseReleaseEvent(QMouseEvent *event) {
+    QFrame::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        Q_EMIT clicked();
+    }
+}
 
 MobilePill *mobileActionStatusChip(const ProjectActionItem &record) {
     const QColor colour = QColor::fromRgba(site::siteStatusChipColour(record));
@@ -129,7 +140,7 @@ MobileItemsTopBar::MobileItemsTopBar(QString title, std::function<void()> onBack
     row->addWidget(m_back);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    m_title = mobileText(site::sitePdfDisplayTitle(title), 22, QFont::Black, Qt::white);
+    m_title = mobileText(site::sitePdfDisplayTitle(title), 18, QFont::Black, Qt::white);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setObjectName(QStringLiteral("siteTopBarTitle"));
     titles->addWidget(m_title);
@@ -206,8 +217,8 @@ MobileActionListRow::MobileActionListRow(const ProjectActionItem &record, std::f
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
     texts->addWidget(mobileText(record.title, 16, QFont::Black, Qt::white, false));
-    auto *chips = new QHBoxLayout;
-    chips->setSpacing(6);
+    auto *chipBox = new QWidget;
+    auto *chips = new FlowLayout(chipBox, 6);
     chips->addWidget(mobileMiniMetaChip(record.displayReference()));
     chips->addWidget(mobileMiniMetaChip(record.category));
     chips->addWidget(mobileActionStatusChip(record));
@@ -215,8 +226,7 @@ MobileActionListRow::MobileActionListRow(const ProjectActionItem &record, std::f
         chips->addWidget(mobileMiniMetaChip(QStringLiteral("Due ") +
                                             record.dueAt->calendarDate().toString(QStringLiteral("dd MMM"))));
     }
-    chips->addStretch();
-    texts->addLayout(chips);
+    texts->addWidget(chipBox);
     row->addLayout(texts, 1);
     row->addWidget(mobileSymbol(QStringLiteral("chevron_right"), Qt::white, 22));
 }
@@ -249,10 +259,8 @@ void MobileCarriedForwardPanel::rebuild() {
     column->setSpacing(10);
     const QColor amber(0xFFFACC15);
     const int count = int(m_items.size());
-    auto *header = new QPushButton;
+    auto *header = new MobileTapRow;
     header->setObjectName(QStringLiteral("siteCarriedForwardToggle"));
-    header->setFlat(true);
-    header->setCursor(Qt::PointingHandCursor);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->addWidget(new MobileSmallIconBadge(QStringLiteral("assignment_late"), amber, 40, 22));
@@ -262,25 +270,24 @@ void MobileCarriedForwardPanel::rebuild() {
     line->setObjectName(QStringLiteral("siteCarriedForwardLine"));
     texts->addWidget(line);
     headerRow->addLayout(texts, 1);
-    headerRow->addWidget(mobileMiniCountPill(QString::number(count), amber));
+    headerRow->addWidget(mobileMiniCountPill(QString::number(count), amber), 0, Qt::AlignVCenter);
     headerRow->addWidget(
         mobileText(m_open ? QStringLiteral("Hide") : QStringLiteral("View"), 12, QFont::Bold, Qt::white));
-    header->setMinimumHeight(56);
-    connect(header, &QPushButton::clicked, this, [this] { toggle(); });
+    connect(header, &MobileTapRow::clicked, this, [this] { toggle(); });
     column->addWidget(header);
 
     const QList<site::RecordGroup> groups = site::groupOwnerActions(m_items);
     const QDate today = QDate::currentDate();
     const int overdue = int(std::count_if(m_items.cbegin(), m_items.cend(),
                                           [&](const ProjectActionItem &item) { return item.isOverdue(today); }));
-    auto *chips = new QHBoxLayout;
+    auto *chipBox = new QWidget;
+    auto *chips = new FlowLayout(chipBox, 6);
     chips->addWidget(mobileSiteReportChip(QString::number(groups.size()) +
                                           (groups.size() == 1 ? QStringLiteral(" owner") : QStringLiteral(" owners"))));
     if (overdue > 0) {
         chips->addWidget(mobileSiteReportChip(QString::number(overdue) + QStringLiteral(" overdue")));
     }
-    chips->addStretch();
-    column->addLayout(chips);
+    column->addWidget(chipBox);
     if (!m_open) {
         return;
     }

@@ -6,6 +6,7 @@
 #include "shared/input/training_lessons.h"
 
 #include <QColor>
+#include <QFrame>
 #include <QList>
 #include <QString>
 #include <QToolButton>
@@ -24,6 +25,21 @@ namespace pellorin {
 MobilePill *mobileActionStatusChip(const ProjectActionItem &record);
 // A pill of a colour (neutral 0xFF9FB6C9 when none): fill at 11 %, border at 18 %, 11-point text.
 MobilePill *mobileSiteReportChip(const QString &text, std::optional<QColor> colour = std::nullopt);
+
+// A row of views that acts as one control: a release inside it (or click()) emits clicked().
+class MobileTapRow : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit MobileTapRow(QWidget *parent = nullptr);
+    void click();
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};
 
 // The round header button of the site screens' top bar.
 class MobileHeaderIconButton : public QToolButton {

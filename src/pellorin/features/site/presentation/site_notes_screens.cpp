@@ -16,6 +16,7 @@
 #include "features/site/presentation/site_record_detail.h"
 #include "features/site/presentation/site_retained_records.h"
 #include "features/site/presentation/site_sheet.h"
+#include "shared/kit/flow_layout.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/transient_message.h"
 #include "state/container.h"
@@ -102,9 +103,7 @@ QWidget *meetingCard(const ProjectActionItem &report, int notes, int carried, st
     cardColumn->setContentsMargins(16, 14, 12, 14);
     cardColumn->setSpacing(8);
     auto *top = new QHBoxLayout;
-    auto *open = new QPushButton;
-    open->setFlat(true);
-    open->setCursor(Qt::PointingHandCursor);
+    auto *open = new MobileTapRow;
     open->setObjectName(QStringLiteral("siteMeetingOpen"));
     auto *openColumn = new QVBoxLayout(open);
     openColumn->setContentsMargins(0, 0, 0, 0);
@@ -114,8 +113,7 @@ QWidget *meetingCard(const ProjectActionItem &report, int notes, int carried, st
     auto *subline = mobileText(site::siteReportSubline(report), 12, QFont::Normal, mutedText);
     subline->setObjectName(QStringLiteral("siteMeetingSubline"));
     openColumn->addWidget(subline);
-    open->setMinimumHeight(heading->sizeHint().height() + subline->sizeHint().height() + 8);
-    QObject::connect(open, &QPushButton::clicked, open, [onOpen] { onOpen(); });
+    QObject::connect(open, &MobileTapRow::clicked, open, [onOpen] { onOpen(); });
     top->addWidget(open, 1);
     top->addWidget(mobileDetailPill(report.raisedAt.calendarDate().toString(QStringLiteral("dd MMM"))), 0,
                    Qt::AlignTop);
@@ -132,8 +130,8 @@ QWidget *meetingCard(const ProjectActionItem &report, int notes, int carried, st
     menuButton->setMenu(menu);
     top->addWidget(menuButton, 0, Qt::AlignTop);
     cardColumn->addLayout(top);
-    auto *chips = new QHBoxLayout;
-    chips->setSpacing(6);
+    auto *chipBox = new QWidget;
+    auto *chips = new FlowLayout(chipBox, 6);
     if (const std::optional<QString> client = records::text(report.ownerCompany)) {
         chips->addWidget(mobileSiteReportChip(QStringLiteral("Client: ") + *client));
     }
@@ -144,8 +142,7 @@ QWidget *meetingCard(const ProjectActionItem &report, int notes, int carried, st
     if (carried > 0) {
         chips->addWidget(mobileSiteReportChip(QString::number(carried) + QStringLiteral(" open"), QColor(0xFFFACC15)));
     }
-    chips->addStretch();
-    cardColumn->addLayout(chips);
+    cardColumn->addWidget(chipBox);
     return card;
 }
 
@@ -292,6 +289,7 @@ QWidget *MobileSiteItemsScreen::buildContent(const QList<ProjectActionItem> &rec
     }
     QVBoxLayout *layout = nullptr;
     QWidget *content = notesColumn(&layout);
+    layout->setContentsMargins(16, 12, 16, 28);
     content->setObjectName(QStringLiteral("siteItemsContent"));
     QPointer<QWidget> at(content);
     layout->addWidget(new MobileItemsTopBar(
@@ -423,6 +421,7 @@ MobileSiteReportDetailScreen::MobileSiteReportDetailScreen(Project project, Proj
                                           [&](const ProjectActionItem &item) { return item.isOverdue(today); }));
     QVBoxLayout *layout = nullptr;
     QWidget *content = notesColumn(&layout);
+    layout->setContentsMargins(16, 12, 16, 28);
     QPointer<MobileSiteReportDetailScreen> self(this);
     layout->addWidget(new MobileItemsTopBar(QStringLiteral("Site Meeting Notes"), std::move(onBack), QColor(0xFF38BDF8),
                                             QStringLiteral("picture_as_pdf"), [self] { printFromDetail(self); },
@@ -438,7 +437,8 @@ MobileSiteReportDetailScreen::MobileSiteReportDetailScreen(Project project, Proj
     summaryColumn->addWidget(mobileText(
         records::fallbackText(records::text(m_report.details), QStringLiteral("No report description recorded.")), 15,
         QFont::Bold, Qt::white));
-    auto *pills = new QHBoxLayout;
+    auto *pillBox = new QWidget;
+    auto *pills = new FlowLayout(pillBox, 6);
     pills->addWidget(mobileDetailPill(m_report.raisedAt.calendarDate().toString(QStringLiteral("d MMMM yyyy"))));
     if (const std::optional<QString> client = records::text(m_report.ownerCompany)) {
         pills->addWidget(mobileDetailPill(QStringLiteral("Client: ") + *client));
@@ -446,8 +446,7 @@ MobileSiteReportDetailScreen::MobileSiteReportDetailScreen(Project project, Proj
     if (const std::optional<QString> raiser = records::text(m_report.raisedBy)) {
         pills->addWidget(mobileDetailPill(QStringLiteral("By: ") + *raiser));
     }
-    pills->addStretch();
-    summaryColumn->addLayout(pills);
+    summaryColumn->addWidget(pillBox);
     summaryRow->addLayout(summaryColumn, 1);
     layout->addWidget(summary);
 
@@ -529,6 +528,7 @@ MobileReportsScreen::MobileReportsScreen(SiteScreenContext context, std::shared_
 QWidget *MobileReportsScreen::buildContent(const QList<ProjectActionItem> &records) {
     QVBoxLayout *layout = nullptr;
     QWidget *content = notesColumn(&layout);
+    layout->setContentsMargins(16, 12, 16, 28);
     content->setObjectName(QStringLiteral("siteReportsContent"));
     QPointer<QWidget> at(content);
     layout->addWidget(new MobileItemsTopBar(

@@ -9,6 +9,7 @@
 #include "features/site/presentation/site_sheet.h"
 #include "features/site/presentation/site_status_views.h"
 #include "shared/input/site_photo_picker.h"
+#include "shared/kit/flow_layout.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/transient_message.h"
 
@@ -69,9 +70,7 @@ MobileRecordDetailSheet::MobileRecordDetailSheet(std::shared_ptr<SiteNotesPort> 
     column->setSpacing(12);
 
     auto *pills = new QWidget;
-    auto *pillRow = new QHBoxLayout(pills);
-    pillRow->setContentsMargins(0, 0, 0, 0);
-    pillRow->setSpacing(8);
+    auto *pillRow = new FlowLayout(pills, 8);
     pillRow->addWidget(mobileDetailPill(m_item.displayReference()));
     pillRow->addWidget(mobileDetailPill(m_item.category));
     pillRow->addWidget(mobileActionStatusChip(m_item));
@@ -79,7 +78,6 @@ MobileRecordDetailSheet::MobileRecordDetailSheet(std::shared_ptr<SiteNotesPort> 
         pillRow->addWidget(
             mobileDetailPill(site::siteCategoryStyle(m_item.category).ownerHint + QStringLiteral(": ") + *owner));
     }
-    pillRow->addStretch();
     column->addWidget(pills);
 
     const std::optional<QString> details = records::text(m_item.details);
