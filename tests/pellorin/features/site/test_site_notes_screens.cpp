@@ -72,6 +72,11 @@ struct ThreePhotoSource : SitePhotoSource {
 
 QCoro::Task<std::optional<bool>> previewAnswered() { co_return false; }
 
+QCoro::Task<> recordOpenedPack(std::shared_ptr<QStringList> opened, ProjectActionItem draft) {
+    opened->append(draft.id);
+    co_return;
+}
+
 struct NotesScreensFixture {
     QWidget window;
     std::shared_ptr<SiteNotesFakeState> state = std::make_shared<SiteNotesFakeState>();
@@ -414,6 +419,17 @@ private Q_SLOTS:
         QCOMPARE(reports->findChild<MobileItemsTopBar *>()->title(), QStringLiteral("Reports"));
         QVERIFY(reports->findChild<QWidget *>(QStringLiteral("siteCreateProgressReport")));
         QVERIFY(reports->findChild<QWidget *>(QStringLiteral("siteReportsEmpty")));
+        auto *progress = reports->findChild<MobilePrimaryButton *>(QStringLiteral("siteCreateProgressReport"));
+        progress->click();
+        QCOMPARE(transientText(reports),
+                 QStringLiteral("The progress report builder is not available in this version."));
+        auto opened = std::make_shared<QStringList>();
+        fixture.port->openReportPack = [opened](QWidget *, QList<ProjectActionItem>, Project, ProjectActionItem draft) {
+            return recordOpenedPack(opened, draft);
+        };
+        progress->click();
+        QCOMPARE(opened->size(), 1);
+        QVERIFY(opened->first().startsWith(QStringLiteral("progress-draft-")));
     }
 
     void categoryCardsCountTheirItems() {

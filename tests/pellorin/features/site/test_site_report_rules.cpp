@@ -302,6 +302,27 @@ private Q_SLOTS:
                                                  QStringLiteral("r"), std::nullopt));
     }
 
+    void progressDraft() {
+        Project project = siteNotesProject();
+        project.siteManagerName.reset();
+        const Instant now = Instant::now();
+        ProjectActionItem update = tagged(siteRecord("u", "Site note"), {"programme-update"});
+        update.raisedAt = now;
+        update.createdAt = now;
+        update.clientJournal = {snapshotEntry()};
+        const ProjectActionItem draft = progressReportDraft(project, {update}, now);
+        QCOMPARE(draft.id, QStringLiteral("progress-draft-") + QString::number(now.utcMicroseconds()));
+        QCOMPARE(draft.raisedBy.value_or(QString()), QStringLiteral("Pat Manager"));
+        QCOMPARE(draft.status, QStringLiteral("Draft"));
+        QCOMPARE(draft.category, QStringLiteral("Progress report draft"));
+        QVERIFY(draft.tags.isEmpty());
+        // The snapshot is copied unchanged: no report id, week or visit date is stamped on it.
+        QCOMPARE(draft.clientJournal, QList<QCborMap>{snapshotEntry()});
+        project.projectManagerName.reset();
+        QCOMPARE(progressReportDraft(project, {}, now).raisedBy.value_or(QStringLiteral("x")), QString());
+        QVERIFY(progressReportDraft(project, {}, now).clientJournal.isEmpty());
+    }
+
     void reportDefaults_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("company");

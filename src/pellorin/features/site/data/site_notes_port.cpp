@@ -189,6 +189,7 @@ std::shared_ptr<SiteNotesPort> containerSiteNotesPort(state::ProviderContainer &
     port->recordPdfReportExport = external.recordPdfReportExport
                                       ? external.recordPdfReportExport
                                       : decltype(port->recordPdfReportExport)(exportLogUnbound);
+    port->openReportPack = external.openReportPack;
     return port;
 }
 

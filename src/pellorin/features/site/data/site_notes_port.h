@@ -8,6 +8,7 @@
 #include "features/records/domain/project_action_item.h"
 
 #include <QByteArray>
+#include <QWidget>
 #include <QCoroTask>
 #include <QList>
 #include <QString>
@@ -64,6 +65,11 @@ struct SiteNotesPort {
                                 QString projectId, QString reference, QString reportType, QString title,
                                 std::optional<QString> workspaceId)>
         recordPdfReportExport;
+    // Opens the report pack builder on a visit or progress report draft with the project's records.
+    // Owned by the report packs; empty until they land.
+    std::function<QCoro::Task<>(QWidget *context, QList<ProjectActionItem> records, Project project,
+                                ProjectActionItem visit)>
+        openReportPack;
 };
 
 // The app's binding: records repository and providers, resource estimates, commercial storage and
@@ -75,6 +81,7 @@ struct SiteNotesExternalPorts {
     decltype(SiteNotesPort::appendPendingVariation) appendPendingVariation;
     decltype(SiteNotesPort::buildSiteVisitNotesPdf) buildSiteVisitNotesPdf;
     decltype(SiteNotesPort::recordPdfReportExport) recordPdfReportExport;
+    decltype(SiteNotesPort::openReportPack) openReportPack;
 };
 void setSiteNotesExternalPorts(SiteNotesExternalPorts ports);
 

@@ -416,6 +416,34 @@ std::optional<QCborMap> programmeSnapshotForDraftReport(const QList<ProjectActio
     return std::nullopt;
 }
 
+ProjectActionItem progressReportDraft(const Project &project, const QList<ProjectActionItem> &records,
+                                      const Instant &now) {
+    ProjectActionItem draft;
+    draft.id = QStringLiteral("progress-draft-") + QString::number(now.utcMicroseconds());
+    draft.projectId = project.id;
+    draft.workspaceId = project.workspaceId;
+    draft.title = QStringLiteral("Progress Report");
+    draft.category = QStringLiteral("Progress report draft");
+    draft.status = QStringLiteral("Draft");
+    draft.priority = QStringLiteral("Green");
+    draft.riskAllocation = QStringLiteral("No immediate risk");
+    draft.ownerType = QStringLiteral("Contractor");
+    draft.source = QStringLiteral("Mobile progress report draft");
+    draft.details = QStringLiteral("Progress report from available project records.");
+    draft.raisedBy = siteLead(project).value_or(QString());
+    draft.raisedAt = now;
+    draft.createdAt = now;
+    draft.updatedAt = now;
+    draft.costImpact = QCborValue(qint64(0));
+    draft.clientStatus = QStringLiteral("Pending");
+    const QDateTime today = now.toUtc().toLocalTime();
+    if (const std::optional<QCborMap> snapshot =
+            programmeSnapshotForDraftReport(records, today, draft.id, std::nullopt)) {
+        draft.clientJournal.append(*snapshot);
+    }
+    return draft;
+}
+
 std::optional<QDateTime> snapshotVisitDate(const std::optional<QCborMap> &entry) {
     if (!entry) {
         return std::nullopt;

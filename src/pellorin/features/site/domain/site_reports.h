@@ -97,6 +97,11 @@ QString suggestedVisitName(const QList<ProjectActionItem> &records);
 std::optional<QCborMap> programmeSnapshotForDraftReport(const QList<ProjectActionItem> &records,
                                                         const QDateTime &visitDate, const QString &reportId,
                                                         const std::optional<qint64> &week);
+// The unsaved record a progress report is drafted on: "progress-draft-" and the microseconds of `now`,
+// raised by the site lead (empty without one), with an unchanged copy of the programme snapshot that
+// belongs to today's report when there is one.
+ProjectActionItem progressReportDraft(const Project &project, const QList<ProjectActionItem> &records,
+                                      const Instant &now);
 // The visit date a programme snapshot entry holds; none when it is missing or does not read.
 std::optional<QDateTime> snapshotVisitDate(const std::optional<QCborMap> &entry);
 // The report defaults from the workspace's stored text: the built-in defaults when it is missing,

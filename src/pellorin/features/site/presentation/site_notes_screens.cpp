@@ -540,12 +540,20 @@ QWidget *MobileReportsScreen::buildContent(const QList<ProjectActionItem> &recor
             }
         },
         {trainingLesson(14)}));
-    auto *progress =
-        new MobilePrimaryButton(QStringLiteral("Create Progress Report"), QStringLiteral("picture_as_pdf"), [at] {
-            if (at) {
-                showTransientMessage(at, QStringLiteral("The progress report builder is not "
-                                                        "available in this version."));
+    const std::shared_ptr<SiteNotesPort> notesPort = port();
+    const Project project = m_context.project;
+    auto *progress = new MobilePrimaryButton(
+        QStringLiteral("Create Progress Report"), QStringLiteral("picture_as_pdf"), [at, notesPort, project, records] {
+            if (!at) {
+                return;
             }
+            if (!notesPort || !notesPort->openReportPack) {
+                showTransientMessage(at,
+                                     QStringLiteral("The progress report builder is not available in this version."));
+                return;
+            }
+            notesPort->openReportPack(at, records, project,
+                                      site::progressReportDraft(project, records, Instant::now()));
         });
     progress->setObjectName(QStringLiteral("siteCreateProgressReport"));
     layout->addWidget(progress);
