@@ -175,6 +175,7 @@ constexpr Symbol kSymbols[] = {
     {u"forum", 0xe0bf},
     {u"add_a_photo", 0xe439},
     {u"expand_less", 0xe5ce},
+    {u"ballot", 0xe172},
     // the programme planner
     {u"account_tree", 0xe97a},
     {u"call_split", 0xe0b6},

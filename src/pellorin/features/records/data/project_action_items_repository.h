@@ -62,6 +62,9 @@ public:
     QCoro::Task<QList<ProjectActionItem>> resolveMediaForExport(QList<ProjectActionItem> records);
 
     std::shared_ptr<OfflineActionQueue> queue() const { return m_queue; }
+    // Whether the backend looks reachable (checked at most every 2 s unless forced; true when the
+    // check itself fails).
+    QCoro::Task<bool> hasNetworkRoute(bool force = false);
 
     static constexpr std::chrono::milliseconds readLimit{8000};
     static constexpr std::chrono::milliseconds writeLimit{20000};
@@ -80,7 +83,6 @@ private:
     };
 
     QString userId() const;
-    QCoro::Task<bool> hasNetworkRoute(bool force = false);
     QCoro::Task<Prepared> prepareDatabaseJson(ProjectActionItem record);
     QCoro::Task<> removeUploaded(QStringList paths);
     QCoro::Task<> discardUploadsAfter(std::exception_ptr error, QStringList paths);

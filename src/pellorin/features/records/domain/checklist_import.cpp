@@ -1,6 +1,7 @@
 #include "features/records/domain/checklist_import.h"
 
 #include "core/values/ids.h"
+#include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_references.h"
 
 #include <QCborMap>
@@ -8,9 +9,7 @@
 
 namespace pellorin::records {
 
-namespace {
-const QString createTagPrefix = QStringLiteral("offline-write:create:");
-}
+namespace { }
 
 QString checklistRecordId(const QString &projectId, const QString &entryKey) {
     return uuidV5Url(QStringLiteral("pellorin:") + projectId + QStringLiteral(":company-action:") + entryKey);
@@ -22,10 +21,8 @@ QList<ProjectActionItem> checklistImportRecords(const QList<ProjectActionItem> &
     QSet<QString> knownIds;
     for (const ProjectActionItem &record : existing) {
         knownIds.insert(record.id);
-        for (const QString &tag : record.tags) {
-            if (tag.startsWith(createTagPrefix)) {
-                knownIds.insert(tag.mid(createTagPrefix.size()));
-            }
+        for (const QString &id : creationIdsOf(record)) {
+            knownIds.insert(id);
         }
     }
     const auto sameTitleAndCategory = [&existing](const QString &title, const QString &category) {

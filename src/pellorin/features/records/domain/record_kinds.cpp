@@ -63,6 +63,78 @@ bool isDrawingItem(const ProjectActionItem &record) {
     return isSnagDrawingItem(record) || isSiteSurveyDrawingItem(record);
 }
 
+bool isSiteReportItem(const ProjectActionItem &record) {
+    return hasTag(record, QStringLiteral("site-report")) ||
+           categoryIs(record, QLatin1StringView("site meeting report"));
+}
+
+bool isPhotoLogItem(const ProjectActionItem &record) {
+    if (record.photoUrls.isEmpty() || isSnagDrawingItem(record) || isSiteSurveyItem(record) ||
+        isSiteSurveyDrawingItem(record)) {
+        return false;
+    }
+    return record.category.trimmed().toLower() != QLatin1String("project drawing") &&
+           !hasTag(record, QStringLiteral("project-drawing"));
+}
+
+bool isRfiSubmission(const ProjectActionItem &record) {
+    QStringList parts{record.category};
+    if (record.reference) {
+        parts.append(*record.reference);
+    }
+    parts.append(record.source);
+    parts.append(record.title);
+    parts.append(record.tags);
+    if (parts.join(QLatin1Char(' ')).contains(QLatin1String("rfi"), Qt::CaseInsensitive)) {
+        return true;
+    }
+    return record.displayReference().startsWith(QLatin1String("rfi"), Qt::CaseInsensitive);
+}
+
+QStringList creationIdsOf(const ProjectActionItem &record) {
+    static const QString prefix = QStringLiteral("offline-write:create:");
+    QStringList ids;
+    for (const QString &tag : record.tags) {
+        if (tag.startsWith(prefix) && tag.size() > prefix.size()) {
+            ids.append(tag.mid(prefix.size()));
+        }
+    }
+    return ids;
+}
+
+std::optional<qint64> healthSafetyScore(const ProjectActionItem &record) {
+    const std::optional<QCborMap> entry = lastJournalEntry(record, QStringLiteral("health-safety-meta"));
+    if (!entry) {
+        return std::nullopt;
+    }
+    const QCborValue score = entry->value(QStringLiteral("score"));
+    if (score.isInteger()) {
+        return score.toInteger();
+    }
+    if (score.isDouble()) {
+        const double value = score.toDouble();
+        if (!std::isfinite(value)) {
+            return std::nullopt;
+        }
+        return qint64(std::llround(value));
+    }
+    if (score.isString()) {
+        bool ok = false;
+        const qint64 value = score.toString().trimmed().toLongLong(&ok);
+        if (ok) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+Instant dateWithCurrentTime(const QDate &date, const Instant &now) {
+    const QTime time = now.toUtc().toLocalTime().time();
+    const QDateTime local(date, QTime(time.hour(), time.minute(), time.second()));
+    const qint64 microsOfSecond = ((now.utcMicroseconds() % 1000000) + 1000000) % 1000000;
+    return Instant::fromWritten(QString(), local.toSecsSinceEpoch() * 1000000 + microsOfSecond, false, date);
+}
+
 std::optional<QPointF> offsetFromXY(const QCborValue &x, const QCborValue &y) {
     const std::optional<double> px = numberOf(x);
     const std::optional<double> py = numberOf(y);

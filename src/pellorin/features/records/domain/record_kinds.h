@@ -24,6 +24,24 @@ bool isSiteSurveyDrawingItem(const ProjectActionItem &record);
 bool isDailyDiaryItem(const ProjectActionItem &record);
 // Any of the two drawing kinds.
 bool isDrawingItem(const ProjectActionItem &record);
+// A site meeting report or site visit: tag "site-report" or category "site meeting report".
+bool isSiteReportItem(const ProjectActionItem &record);
+// A record with at least one photo that is not a drawing or a site survey item.
+bool isPhotoLogItem(const ProjectActionItem &record);
+// A request for information wherever it was raised: "rfi" anywhere in the category, reference,
+// source, title or tags (letter case ignored), or a display reference that starts with "rfi".
+bool isRfiSubmission(const ProjectActionItem &record);
+
+// The ids a stored record was created under: the texts after "offline-write:create:" in its tags.
+QStringList creationIdsOf(const ProjectActionItem &record);
+
+// The score of the last "health-safety-meta" journal entry: whole numbers as they are, other numbers
+// rounded, texts read as whole numbers; none without such an entry or a readable score.
+std::optional<qint64> healthSafetyScore(const ProjectActionItem &record);
+
+// Local time with the calendar day of `date` and the time of day of `now` (to the microsecond):
+// what a snag, survey item or diary entry takes as its first raised time.
+Instant dateWithCurrentTime(const QDate &date, const Instant &now);
 
 // A point 0..1 from two loosely written coordinates (numbers or number texts), each clamped to
 // 0..1; none unless both read as numbers.

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 
 namespace pellorin::records {
 
@@ -42,6 +43,36 @@ QString padded(qint64 number) { return QString::number(number).rightJustified(3,
 
 bool isActionPrefix(const QString &prefix) { return prefix == QLatin1String("ACT"); }
 
+// Sorts the records by `number` (equal numbers by creation time) and answers the writes that give
+// each the reference `wanted` makes for its position (none: the record keeps its reference).
+template<typename Number, typename Wanted>
+QList<ProjectActionItem> renumberingWrites(const QList<ProjectActionItem> &records, const Instant &now, Number number,
+                                           Wanted wanted) {
+    QList<ProjectActionItem> sorted = records;
+    std::stable_sort(sorted.begin(), sorted.end(), [&number](const ProjectActionItem &a, const ProjectActionItem &b) {
+        const qint64 left = number(a);
+        const qint64 right = number(b);
+        if (left != right) {
+            return left < right;
+        }
+        return a.createdAt < b.createdAt;
+    });
+    QList<ProjectActionItem> writes;
+    qint64 position = 0;
+    for (const ProjectActionItem &record : sorted) {
+        ++position;
+        const std::optional<QString> reference = wanted(record, position);
+        if (!reference || record.displayReference() == *reference) {
+            continue;
+        }
+        ProjectActionItem changed = record.editedCopy();
+        changed.reference = *reference;
+        changed.updatedAt = now;
+        writes.append(changed);
+    }
+    return writes;
+}
+
 } // namespace
 
 QString prefixForCategory(const QString &category) {
@@ -54,8 +85,7 @@ QString ownerTypeFor(const QString &category) {
     return QString::fromUtf8(found == numberings().cend() ? "Contractor" : found->ownerType);
 }
 
-QString nextReference(const QList<ProjectActionItem> &records, const QString &category) {
-    const QString prefix = prefixForCategory(category);
+QString nextReferenceForPrefix(const QList<ProjectActionItem> &records, const QString &prefix) {
     const QRegularExpression exact(QStringLiteral("^") + QRegularExpression::escape(prefix) +
                                    QStringLiteral("-(\\d+)$"));
     qint64 count = 0;
@@ -74,6 +104,47 @@ QString nextReference(const QList<ProjectActionItem> &records, const QString &ca
         }
     }
     return prefix + QLatin1Char('-') + padded(std::max(count, highest) + 1);
+}
+
+QString nextReference(const QList<ProjectActionItem> &records, const QString &category) {
+    return nextReferenceForPrefix(records, prefixForCategory(category));
+}
+
+QString sitePrefixForCategory(const QString &category) {
+    if (category == QLatin1String("Potential event")) {
+        return QStringLiteral("PE");
+    }
+    if (category == QLatin1String("Site note")) {
+        return QStringLiteral("SN");
+    }
+    if (category == QLatin1String("Delay risk")) {
+        return QStringLiteral("ACT");
+    }
+    return prefixForCategory(category);
+}
+
+QString nextSiteReference(const QList<ProjectActionItem> &records, const QString &category) {
+    return nextReferenceForPrefix(records, sitePrefixForCategory(category));
+}
+
+qint64 trailingReferenceNumber(const QString &reference) {
+    static const QRegularExpression digits(QStringLiteral("(\\d+)$"));
+    const QRegularExpressionMatch match = digits.match(reference);
+    if (!match.hasMatch()) {
+        return 999999;
+    }
+    bool fits = false;
+    const qint64 number = match.captured(1).toLongLong(&fits);
+    return fits ? number : 999999;
+}
+
+QList<ProjectActionItem> renumberedSiteItems(const QList<ProjectActionItem> &records, const Instant &now) {
+    return renumberingWrites(
+        records, now,
+        [](const ProjectActionItem &record) { return trailingReferenceNumber(record.displayReference()); },
+        [](const ProjectActionItem &record, qint64 position) -> std::optional<QString> {
+            return record.displayReference().section(QLatin1Char('-'), 0, 0) + QLatin1Char('-') + padded(position);
+        });
 }
 
 qint64 actionReferenceNumber(const ProjectActionItem &record) {
@@ -140,33 +211,14 @@ bool hasIssuedClientRecord(const QList<ProjectActionItem> &records) {
 }
 
 QList<ProjectActionItem> renumberedActionItems(const QList<ProjectActionItem> &records, const Instant &now) {
-    QList<ProjectActionItem> sorted = records;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const ProjectActionItem &a, const ProjectActionItem &b) {
-        const qint64 left = actionReferenceNumber(a);
-        const qint64 right = actionReferenceNumber(b);
-        if (left != right) {
-            return left < right;
-        }
-        return a.createdAt < b.createdAt;
-    });
-    QList<ProjectActionItem> writes;
-    qint64 position = 0;
-    for (const ProjectActionItem &record : sorted) {
-        ++position;
-        const QString prefix = prefixForCategory(record.category);
-        if (isActionPrefix(prefix)) {
-            continue;
-        }
-        const QString wanted = prefix + QLatin1Char('-') + padded(position);
-        if (record.displayReference() == wanted) {
-            continue;
-        }
-        ProjectActionItem changed = record.editedCopy();
-        changed.reference = wanted;
-        changed.updatedAt = now;
-        writes.append(changed);
-    }
-    return writes;
+    return renumberingWrites(records, now, actionReferenceNumber,
+                             [](const ProjectActionItem &record, qint64 position) -> std::optional<QString> {
+                                 const QString prefix = prefixForCategory(record.category);
+                                 if (isActionPrefix(prefix)) {
+                                     return std::nullopt;
+                                 }
+                                 return prefix + QLatin1Char('-') + padded(position);
+                             });
 }
 
 } // namespace pellorin::records

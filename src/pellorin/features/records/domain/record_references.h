@@ -21,6 +21,23 @@ QString ownerTypeFor(const QString &category);
 // project still holds.
 QString nextReference(const QList<ProjectActionItem> &records, const QString &category);
 
+// The site app numbers with its own prefixes: "Potential event" is "PE" and "Site note" "SN"
+// (site meeting reports and visits share the "SN" sequence), "Delay risk" has none; the rest are
+// the register's. Its next reference follows the same rule as nextReference().
+QString sitePrefixForCategory(const QString &category);
+QString nextSiteReference(const QList<ProjectActionItem> &records, const QString &category);
+// The next reference of `prefix`: one more than the larger of the number of display references
+// that begin with the prefix's letters and the highest number among those written exactly as the
+// prefix, "-" and digits; padded to three digits.
+QString nextReferenceForPrefix(const QList<ProjectActionItem> &records, const QString &prefix);
+// The run of digits that ends the text; 999999 when there is none.
+qint64 trailingReferenceNumber(const QString &reference);
+// The writes that give site items one unbroken sequence: sorted by the number that ends their
+// display reference (equal numbers by creation time), each keeps the prefix of its current
+// reference (the text before the first "-"; "ACT" for a blank one) and takes its position. Only
+// records whose reference changes are answered, in write order, with `updatedAt` set to `now`.
+QList<ProjectActionItem> renumberedSiteItems(const QList<ProjectActionItem> &records, const Instant &now);
+
 // The first run of digits in the display reference; 999999 when there is none.
 qint64 actionReferenceNumber(const ProjectActionItem &record);
 

@@ -36,21 +36,6 @@ MobileDashboardHeader::Ports &headerPorts() {
     return ports;
 }
 
-// A question with two answers; true only for the confirming one pressed while the dialog lived.
-QCoro::Task<bool> askMobileQuestion(QWidget *context, QString title, QString text, QString keep, QString confirm,
-                                    bool destructive, QString objectName) {
-    QPointer<DialogFrame> dialog = new DialogFrame(context, title, 460);
-    dialog->setObjectName(objectName);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->content()->addWidget(wrappedLabel(text));
-    dialog->addRejectButton(keep);
-    dialog->addAcceptButton(destructive ? PellorinButton::Kind::destructive : PellorinButton::Kind::primary, confirm);
-    DialogResult finished(dialog);
-    dialog->open();
-    const int result = co_await finished;
-    co_return result == QDialog::Accepted;
-}
-
 QCoro::Task<> showMobileReceipt(QWidget *context, QString title, QString text) {
     QPointer<DialogFrame> dialog = new DialogFrame(context, title, 440);
     dialog->setObjectName(QStringLiteral("mobileDeletionReceipt"));
@@ -65,6 +50,20 @@ QCoro::Task<> showMobileReceipt(QWidget *context, QString title, QString text) {
 }
 
 } // namespace
+
+QCoro::Task<bool> askMobileQuestion(QWidget *context, QString title, QString text, QString keep, QString confirm,
+                                    bool destructive, QString objectName) {
+    QPointer<DialogFrame> dialog = new DialogFrame(context, title, 460);
+    dialog->setObjectName(objectName);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->content()->addWidget(wrappedLabel(text));
+    dialog->addRejectButton(keep);
+    dialog->addAcceptButton(destructive ? PellorinButton::Kind::destructive : PellorinButton::Kind::primary, confirm);
+    DialogResult finished(dialog);
+    dialog->open();
+    const int result = co_await finished;
+    co_return result == QDialog::Accepted;
+}
 
 namespace detail {
 

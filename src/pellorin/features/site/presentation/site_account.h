@@ -80,4 +80,9 @@ private:
     QList<MobileDashboardStat *> m_stats;
 };
 
+// A question with two answers over `context`; true only for the confirming one pressed while the
+// dialog lived (closing it answers false).
+QCoro::Task<bool> askMobileQuestion(QWidget *context, QString title, QString text, QString keep, QString confirm,
+                                    bool destructive, QString objectName);
+
 } // namespace pellorin

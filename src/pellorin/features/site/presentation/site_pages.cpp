@@ -4,6 +4,7 @@
 #include "features/site/presentation/mobile_site_app_page.h"
 #include "features/site/presentation/site_project_hub.h"
 #include "features/site/presentation/site_project_picker.h"
+#include "features/site/presentation/site_notes_screens.h"
 #include "features/site/presentation/site_screens.h"
 
 namespace pellorin {
@@ -17,6 +18,7 @@ void registerSitePages() {
         return new MobileProjectPicker(projects, std::move(onSelected));
     });
     registerSiteProjectHub([](const SiteHubContext &context) { return new MobileProjectHub(context); });
+    registerSiteNotesScreens();
 }
 
 } // namespace pellorin

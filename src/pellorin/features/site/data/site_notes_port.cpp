@@ -1,0 +1,268 @@
+#include "features/site/data/site_notes_port.h"
+
+#include "core/errors/app_error.h"
+#include "features/commercial/data/commercial_providers.h"
+#include "features/commercial/data/commercial_statement_storage.h"
+#include "features/programme/data/programme_defaults_providers.h"
+#include "features/projects/data/project_data_providers.h"
+#include "features/records/data/project_action_items_providers.h"
+#include "features/records/domain/record_references.h"
+#include "features/site/domain/site_reports.h"
+#include "state/container.h"
+
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QPointer>
+
+namespace pellorin {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcSiteNotes, "pellorin.site.notes")
+
+SiteNotesExternalPorts &externalPorts() {
+    static SiteNotesExternalPorts ports;
+    return ports;
+}
+
+using Container = QPointer<state::ProviderContainer>;
+
+std::shared_ptr<ProjectActionItemsRepository> recordsRepositoryOf(const Container &container) {
+    auto repository = container ? container->read(projectActionItemsRepositoryProvider) : nullptr;
+    if (!repository) {
+        throw AppError(QString::fromUtf8(noBackendMessage));
+    }
+    return repository;
+}
+
+QCoro::Task<ProjectActionItem> createRecord(Container container, ProjectActionItem record) {
+    const auto repository = recordsRepositoryOf(container);
+    co_return co_await repository->create(std::move(record));
+}
+
+QCoro::Task<> createRecordQuietly(Container container, ProjectActionItem record) {
+    const auto repository = recordsRepositoryOf(container);
+    co_await repository->createWithoutResponse(std::move(record));
+}
+
+QCoro::Task<ProjectActionItem> updateRecord(Container container, ProjectActionItem record) {
+    const auto repository = recordsRepositoryOf(container);
+    co_return co_await repository->update(std::move(record));
+}
+
+QCoro::Task<> updateRecordQuietly(Container container, ProjectActionItem record) {
+    const auto repository = recordsRepositoryOf(container);
+    co_await repository->updateWithoutResponse(std::move(record));
+}
+
+QCoro::Task<> deleteRecordById(Container container, QString id) {
+    const auto repository = recordsRepositoryOf(container);
+    co_await repository->deleteRecord(std::move(id));
+}
+
+QCoro::Task<> deleteRecordOfProject(Container container, QString id, QString projectId) {
+    const auto repository = recordsRepositoryOf(container);
+    co_await repository->deleteForProject(std::move(id), std::move(projectId));
+}
+
+QCoro::Task<bool> routeAvailable(Container container) {
+    const auto repository = recordsRepositoryOf(container);
+    co_return co_await repository->hasNetworkRoute(true);
+}
+
+QCoro::Task<QList<ProjectFinancialStatement>> statementsOf(Container container, Project project) {
+    auto storage = container ? container->read(commercialStatementStorageProvider) : nullptr;
+    QJsonObject document;
+    if (storage) {
+        if (const std::optional<QString> text = co_await storage->loadCommercialStatementJson(project.id)) {
+            const QJsonDocument parsed = QJsonDocument::fromJson(text->toUtf8());
+            if (parsed.isObject()) {
+                document = parsed.object();
+            }
+        }
+    }
+    co_return projectFinancialStatements(project, document);
+}
+
+std::shared_ptr<VariationResourceEstimatesRepository> estimatesOf(const Container &container) {
+    auto repository = container ? container->read(variationResourceEstimatesRepositoryProvider) : nullptr;
+    if (!repository) {
+        throw AppError(QString::fromUtf8(noBackendMessage));
+    }
+    return repository;
+}
+
+QCoro::Task<> upsertEstimateOf(Container container, QString createdBy, QList<VariationResourceItem> items,
+                               QString notes, QString projectId, QString key, QString workspaceId) {
+    const auto repository = estimatesOf(container);
+    co_await repository->upsert(createdBy, items, notes, projectId, key, workspaceId);
+}
+
+QCoro::Task<> removeEstimateOf(Container container, QString projectId, QString key) {
+    const auto repository = estimatesOf(container);
+    co_await repository->remove(projectId, key);
+}
+
+QCoro::Task<ProgrammeTitleDefaults> defaultsOf(Container container, std::optional<QString> workspaceId) {
+    auto storage = container ? container->read(programmeDefaultsStorageProvider) : nullptr;
+    if (!storage) {
+        co_return ProgrammeTitleDefaults::builtIn();
+    }
+    const std::optional<QString> text = co_await storage->loadProgrammeDefaultsJson(workspaceId.value_or(QString()));
+    co_return site::reportDefaultsFromStoredText(text);
+}
+
+QCoro::Task<QString> appendUnbound(Project, ProjectActionItem, std::optional<QString>) {
+    throw AppError(QStringLiteral("Pending variations cannot be sent to the financial statement in this version."));
+    co_return QString();
+}
+
+QCoro::Task<QByteArray> notesPdfUnbound(QList<ProjectActionItem>, ProgrammeTitleDefaults, QList<ProjectActionItem>,
+                                        Project, ProjectActionItem) {
+    throw AppError(QStringLiteral("The meeting PDF is not available in this version."));
+    co_return QByteArray();
+}
+
+QCoro::Task<> exportLogUnbound(QByteArray, QString, std::optional<QString>, QString, QString, QString, QString,
+                               std::optional<QString>) {
+    qCDebug(lcSiteNotes) << "report export log not bound; the PDF was not logged";
+    co_return;
+}
+
+// Undoes a Variation note whose commercial step failed; a failure to undo is logged, the first
+// failure is what the caller reports.
+QCoro::Task<> withdrawVariation(std::shared_ptr<SiteNotesPort> port, QString noteId, QString projectId,
+                                bool estimateToo) {
+    try {
+        auto deleting = port->deleteRecord(noteId);
+        co_await std::move(deleting);
+    } catch (const std::exception &error) {
+        qCWarning(lcSiteNotes) << "Variation note could not be withdrawn:" << error.what();
+    }
+    if (!estimateToo) {
+        co_return;
+    }
+    try {
+        auto removing = port->deleteEstimate(projectId, noteId);
+        co_await std::move(removing);
+    } catch (const std::exception &error) {
+        qCWarning(lcSiteNotes) << "Variation estimate could not be withdrawn:" << error.what();
+    }
+}
+
+} // namespace
+
+void setSiteNotesExternalPorts(SiteNotesExternalPorts ports) { externalPorts() = std::move(ports); }
+
+std::shared_ptr<SiteNotesPort> containerSiteNotesPort(state::ProviderContainer &container) {
+    Container at(&container);
+    auto port = std::make_shared<SiteNotesPort>();
+    port->create = [at](ProjectActionItem record) { return createRecord(at, std::move(record)); };
+    port->createWithoutResponse = [at](ProjectActionItem record) { return createRecordQuietly(at, std::move(record)); };
+    port->update = [at](ProjectActionItem record) { return updateRecord(at, std::move(record)); };
+    port->updateWithoutResponse = [at](ProjectActionItem record) { return updateRecordQuietly(at, std::move(record)); };
+    port->deleteRecord = [at](QString id) { return deleteRecordById(at, std::move(id)); };
+    port->deleteForProject = [at](QString id, QString projectId) {
+        return deleteRecordOfProject(at, std::move(id), std::move(projectId));
+    };
+    port->hasNetworkRoute = [at] { return routeAvailable(at); };
+    port->recordsChanged = [at](QString projectId) {
+        if (at) {
+            at->invalidate(projectActionItemsProvider(projectId));
+            at->invalidate(projectActionItemSummariesProvider(projectId));
+        }
+    };
+    port->financialStatements = [at](Project project) { return statementsOf(at, std::move(project)); };
+    port->upsertEstimate = [at](QString createdBy, QList<VariationResourceItem> items, QString notes, QString projectId,
+                                QString key, QString workspaceId) {
+        return upsertEstimateOf(at, createdBy, items, notes, projectId, key, workspaceId);
+    };
+    port->deleteEstimate = [at](QString projectId, QString key) { return removeEstimateOf(at, projectId, key); };
+    port->reportDefaults = [at](std::optional<QString> workspaceId) { return defaultsOf(at, workspaceId); };
+    const SiteNotesExternalPorts &external = externalPorts();
+    port->appendPendingVariation = external.appendPendingVariation
+                                       ? external.appendPendingVariation
+                                       : decltype(port->appendPendingVariation)(appendUnbound);
+    port->buildSiteVisitNotesPdf = external.buildSiteVisitNotesPdf
+                                       ? external.buildSiteVisitNotesPdf
+                                       : decltype(port->buildSiteVisitNotesPdf)(notesPdfUnbound);
+    port->recordPdfReportExport = external.recordPdfReportExport
+                                      ? external.recordPdfReportExport
+                                      : decltype(port->recordPdfReportExport)(exportLogUnbound);
+    port->openReportPack = external.openReportPack;
+    return port;
+}
+
+QCoro::Task<> writeSiteNote(std::shared_ptr<SiteNotesPort> port, Project project, ProjectActionItem note,
+                            std::optional<SiteVariationExtras> variation) {
+    if (!variation) {
+        auto creating = port->createWithoutResponse(note);
+        co_await std::move(creating);
+        co_return;
+    }
+    auto checking = port->hasNetworkRoute();
+    const bool online = co_await std::move(checking);
+    if (!online) {
+        throw VariationNeedsConnection();
+    }
+    auto creating = port->create(note);
+    ProjectActionItem stored = co_await std::move(creating);
+
+    const bool hasEstimate = !variation->resources.isEmpty() || !variation->resourceNotes.trimmed().isEmpty();
+    if (hasEstimate && project.workspaceId) {
+        std::exception_ptr failure;
+        try {
+            auto writing = port->upsertEstimate(stored.raisedBy.value_or(QString()), variation->resources,
+                                                variation->resourceNotes, project.id, stored.id, *project.workspaceId);
+            co_await std::move(writing);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            co_await withdrawVariation(port, stored.id, project.id, false);
+            std::rethrow_exception(failure);
+        }
+    }
+
+    std::exception_ptr failure;
+    QString item;
+    try {
+        auto appending = port->appendPendingVariation(project, stored, variation->statementId);
+        item = co_await std::move(appending);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await withdrawVariation(port, stored.id, project.id, true);
+        std::rethrow_exception(failure);
+    }
+
+    try {
+        ProjectActionItem linked = stored.editedCopy();
+        linked.linkedCommercialReference = item;
+        linked.updatedAt = Instant::now();
+        auto linking = port->updateWithoutResponse(linked);
+        co_await std::move(linking);
+    } catch (const std::exception &error) {
+        qCWarning(lcSiteNotes) << "Variation link-back update failed:" << error.what();
+    }
+}
+
+QCoro::Task<> renumberSiteItems(std::shared_ptr<SiteNotesPort> port, QList<ProjectActionItem> records) {
+    const QList<ProjectActionItem> writes = records::renumberedSiteItems(records, Instant::now());
+    for (const ProjectActionItem &changed : writes) {
+        auto saving = port->update(changed);
+        co_await std::move(saving);
+    }
+}
+
+QCoro::Task<QByteArray> buildSiteRecordsReport(std::shared_ptr<SiteNotesPort> port, Project project,
+                                               QList<ProjectActionItem> meeting, QList<ProjectActionItem> carried,
+                                               ProjectActionItem report) {
+    auto loading = port->reportDefaults(project.workspaceId);
+    const ProgrammeTitleDefaults defaults = co_await std::move(loading);
+    auto building = port->buildSiteVisitNotesPdf(carried, defaults, meeting, project, report);
+    co_return co_await std::move(building);
+}
+
+} // namespace pellorin

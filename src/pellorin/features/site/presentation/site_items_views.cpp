@@ -1,0 +1,314 @@
+#include "features/site/presentation/site_items_views.h"
+
+#include "features/records/domain/record_text.h"
+#include "features/site/domain/site_notes.h"
+#include "features/site/domain/site_pdf_names.h"
+#include "features/site/domain/site_reports.h"
+#include "features/site/presentation/site_layout_views.h"
+#include "shared/input/training_video_help.h"
+#include "shared/kit/flow_layout.h"
+#include "shared/kit/material_symbols.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace pellorin {
+
+namespace {
+
+const QColor mutedInk(0xFFB8C0D4);
+const QColor neutralChip(0xFF9FB6C9);
+
+QColor alpha(QColor colour, double opacity) {
+    colour.setAlphaF(float(opacity));
+    return colour;
+}
+
+// A row that opens its record when released inside.
+class MobileCompactMeetingRow : public QFrame {
+public:
+    MobileCompactMeetingRow(const ProjectActionItem &record, bool divider, std::function<void()> onOpen)
+        : m_onOpen(std::move(onOpen)) {
+        setObjectName(QStringLiteral("siteItemRow-") + record.id);
+        setCursor(Qt::PointingHandCursor);
+        const site::SiteCategoryStyle style = site::siteCategoryStyle(record.category);
+        const QColor colour = QColor::fromRgba(style.colour);
+        auto *outer = new QVBoxLayout(this);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->setSpacing(8);
+        if (divider) {
+            auto *line = new QFrame;
+            line->setFrameShape(QFrame::HLine);
+            line->setProperty("surface", QStringLiteral("divider"));
+            outer->addWidget(line);
+        }
+        auto *row = new QHBoxLayout;
+        row->setSpacing(12);
+        row->addWidget(new MobileSmallIconBadge(style.symbol, colour, 40, 22), 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(4);
+        texts->addWidget(mobileText(record.title, 16, QFont::Black, Qt::white));
+        if (const std::optional<QString> details = records::text(record.details)) {
+            auto *detail = mobileText(*details, 13, QFont::Normal, mutedInk);
+            detail->setMaximumHeight(detail->fontMetrics().lineSpacing() * 2 + 4);
+            texts->addWidget(detail);
+        }
+        texts->addWidget(
+            mobileText(record.displayReference() + QStringLiteral(" · ") +
+                           record.createdAt.toDateTime().toLocalTime().toString(QStringLiteral("d MMM yyyy")),
+                       11, QFont::Normal, neutralChip));
+        auto *chipBox = new QWidget;
+        auto *chips = new FlowLayout(chipBox, 6);
+        chips->addWidget(mobileActionStatusChip(record));
+        for (const QString &chip : site::siteRecordChips(record)) {
+            chips->addWidget(mobileSiteReportChip(chip, colour));
+        }
+        texts->addWidget(chipBox);
+        row->addLayout(texts, 1);
+        row->addWidget(mobileSymbol(QStringLiteral("chevron_right"), mutedInk, 22), 0, Qt::AlignVCenter);
+        outer->addLayout(row);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        QFrame::mouseReleaseEvent(event);
+        if (rect().contains(event->position().toPoint()) && m_onOpen) {
+            m_onOpen();
+        }
+    }
+
+private:
+    std::function<void()> m_onOpen;
+};
+
+} // namespace
+
+MobileTapRow::MobileTapRow(QWidget *parent) : QFrame(parent) { setCursor(Qt::PointingHandCursor); }
+
+void MobileTapRow::click() { Q_EMIT clicked(); }
+
+void MobileTapRow::mouseReleaseEvent(QMouseEvent *event) {
+    QFrame::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        Q_EMIT clicked();
+    }
+}
+
+MobilePill *mobileActionStatusChip(const ProjectActionItem &record) {
+    const QColor colour = QColor::fromRgba(site::siteStatusChipColour(record));
+    auto *pill = new MobilePill(site::siteStatusChipText(record), alpha(colour, 0.16), alpha(colour, 0.38), colour, 11,
+                                QFont::Black);
+    pill->setObjectName(QStringLiteral("siteStatusChip"));
+    return pill;
+}
+
+MobilePill *mobileSiteReportChip(const QString &text, std::optional<QColor> colour) {
+    const QColor ink = colour.value_or(neutralChip);
+    auto *pill = new MobilePill(text, alpha(ink, 0.11), alpha(ink, 0.18), ink, 11, QFont::Bold);
+    pill->setObjectName(QStringLiteral("siteReportChip"));
+    return pill;
+}
+
+MobileHeaderIconButton::MobileHeaderIconButton(QString symbol, std::function<void()> action, QWidget *parent)
+    : QToolButton(parent) {
+    const int side = mobileIsCompactPhone(parent) ? 44 : 54;
+    setFixedSize(side, side);
+    setIcon(materialIcon(symbol, Qt::white, side == 44 ? 24 : 29));
+    setIconSize(QSize(side / 2, side / 2));
+    setProperty("variant", QStringLiteral("headerIcon"));
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QToolButton::clicked, this, [action = std::move(action)] {
+        if (action) {
+            action();
+        }
+    });
+}
+
+MobileItemsTopBar::MobileItemsTopBar(QString title, std::function<void()> onBack, QColor accent,
+                                     std::optional<QString> actionSymbol, std::function<void()> action,
+                                     QList<TrainingLesson> lessons, QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("siteItemsTopBar"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(9, 9, 9, 9);
+    row->setSpacing(10);
+    m_back = new MobileHeaderIconButton(QStringLiteral("arrow_back"), std::move(onBack));
+    m_back->setObjectName(QStringLiteral("siteTopBarBack"));
+    m_back->setToolTip(QStringLiteral("Back"));
+    row->addWidget(m_back);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    m_title = mobileText(site::sitePdfDisplayTitle(title), 18, QFont::Black, Qt::white);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setObjectName(QStringLiteral("siteTopBarTitle"));
+    titles->addWidget(m_title);
+    auto *bar = new QFrame;
+    bar->setFixedSize(34, 3);
+    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 1px;").arg(accent.name()));
+    titles->addWidget(bar, 0, Qt::AlignHCenter);
+    row->addLayout(titles, 1);
+    if (!lessons.isEmpty()) {
+        auto *help = new TrainingVideoHelpButton(lessons, TrainingHelpButtonOptions{false, false, false, true});
+        help->setObjectName(QStringLiteral("siteTopBarHelp"));
+        row->addWidget(help);
+    }
+    if (actionSymbol && action) {
+        m_action = new MobileHeaderIconButton(*actionSymbol, std::move(action));
+        m_action->setObjectName(QStringLiteral("siteTopBarAction"));
+        row->addWidget(m_action);
+    } else {
+        row->addSpacing(m_back->width());
+    }
+}
+
+QString MobileItemsTopBar::title() const { return m_title->text(); }
+
+MobileItemsList::MobileItemsList(const QList<ProjectActionItem> &records,
+                                 std::function<void(const ProjectActionItem &)> onOpen, QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("siteItemsList"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    for (const site::RecordGroup &group : site::groupSiteRecords(records)) {
+        const site::SiteCategoryStyle style = site::siteCategoryStyle(group.first);
+        const QColor colour = QColor::fromRgba(style.colour);
+        auto *card = new MobilePanel(site::mobilePanelDecoration(QColor(0xFF121A32), alpha(Qt::white, 0.075)));
+        card->setObjectName(QStringLiteral("siteCategoryCard-") + group.first);
+        auto *cardColumn = new QVBoxLayout(card);
+        cardColumn->setContentsMargins(14, 14, 14, 14);
+        cardColumn->setSpacing(10);
+        auto *header = new QHBoxLayout;
+        header->setSpacing(10);
+        header->addWidget(new MobileSmallIconBadge(style.symbol, colour, 34, 20));
+        auto *heading = mobileText(site::categoryReportHeading(group.first), 17, QFont::Black, Qt::white);
+        heading->setObjectName(QStringLiteral("siteCategoryHeading"));
+        header->addWidget(heading, 1);
+        const qsizetype count = group.second.size();
+        auto *countChip = mobileSiteReportChip(QString::number(count) +
+                                               (count == 1 ? QStringLiteral(" item") : QStringLiteral(" items")));
+        countChip->setObjectName(QStringLiteral("siteCategoryCount"));
+        header->addWidget(countChip);
+        cardColumn->addLayout(header);
+        for (qsizetype index = 0; index < count; ++index) {
+            const ProjectActionItem record = group.second.at(index);
+            cardColumn->addWidget(new MobileCompactMeetingRow(record, index > 0, [onOpen, record] {
+                if (onOpen) {
+                    onOpen(record);
+                }
+            }));
+        }
+        column->addWidget(card);
+    }
+}
+
+MobileActionListRow::MobileActionListRow(const ProjectActionItem &record, std::function<void()> onOpen, QWidget *parent)
+    : MobilePanel(site::mobilePanelDecoration(QColor(0xFF171F3A), alpha(Qt::white, 0.07)), parent),
+      m_onOpen(std::move(onOpen)) {
+    setObjectName(QStringLiteral("siteActionRow-") + record.id);
+    setCursor(Qt::PointingHandCursor);
+    const site::SiteCategoryStyle style = site::siteCategoryStyle(record.category);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(10);
+    row->addWidget(new MobileSmallIconBadge(style.symbol, QColor::fromRgba(style.colour), 42, 24));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    texts->addWidget(mobileText(record.title, 16, QFont::Black, Qt::white, false));
+    auto *chipBox = new QWidget;
+    auto *chips = new FlowLayout(chipBox, 6);
+    chips->addWidget(mobileMiniMetaChip(record.displayReference()));
+    chips->addWidget(mobileMiniMetaChip(record.category));
+    chips->addWidget(mobileActionStatusChip(record));
+    if (record.dueAt) {
+        chips->addWidget(mobileMiniMetaChip(QStringLiteral("Due ") +
+                                            record.dueAt->calendarDate().toString(QStringLiteral("dd MMM"))));
+    }
+    texts->addWidget(chipBox);
+    row->addLayout(texts, 1);
+    row->addWidget(mobileSymbol(QStringLiteral("chevron_right"), Qt::white, 22));
+}
+
+void MobileActionListRow::mouseReleaseEvent(QMouseEvent *event) {
+    MobilePanel::mouseReleaseEvent(event);
+    if (rect().contains(event->position().toPoint()) && m_onOpen) {
+        m_onOpen();
+    }
+}
+
+MobileCarriedForwardPanel::MobileCarriedForwardPanel(QList<ProjectActionItem> items,
+                                                     std::function<void(const ProjectActionItem &)> onOpen,
+                                                     QWidget *parent)
+    : MobilePanel(site::mobilePanelDecoration(), parent), m_items(std::move(items)), m_onOpen(std::move(onOpen)) {
+    setObjectName(QStringLiteral("siteCarriedForwardPanel"));
+    new QVBoxLayout(this);
+    rebuild();
+}
+
+void MobileCarriedForwardPanel::toggle() {
+    m_open = !m_open;
+    rebuild();
+}
+
+void MobileCarriedForwardPanel::rebuild() {
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    clearMobileLayout(column);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(10);
+    const QColor amber(0xFFFACC15);
+    const int count = int(m_items.size());
+    auto *header = new MobileTapRow;
+    header->setObjectName(QStringLiteral("siteCarriedForwardToggle"));
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->addWidget(new MobileSmallIconBadge(QStringLiteral("assignment_late"), amber, 40, 22));
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(mobileText(QStringLiteral("Open items to review"), 16, QFont::Black, Qt::white));
+    auto *line = mobileText(site::carriedForwardLine(count), 12, QFont::Normal, mutedInk);
+    line->setObjectName(QStringLiteral("siteCarriedForwardLine"));
+    texts->addWidget(line);
+    headerRow->addLayout(texts, 1);
+    headerRow->addWidget(mobileMiniCountPill(QString::number(count), amber), 0, Qt::AlignVCenter);
+    headerRow->addWidget(
+        mobileText(m_open ? QStringLiteral("Hide") : QStringLiteral("View"), 12, QFont::Bold, Qt::white));
+    connect(header, &MobileTapRow::clicked, this, [this] { toggle(); });
+    column->addWidget(header);
+
+    const QList<site::RecordGroup> groups = site::groupOwnerActions(m_items);
+    const QDate today = QDate::currentDate();
+    const int overdue = int(std::count_if(m_items.cbegin(), m_items.cend(),
+                                          [&](const ProjectActionItem &item) { return item.isOverdue(today); }));
+    auto *chipBox = new QWidget;
+    auto *chips = new FlowLayout(chipBox, 6);
+    chips->addWidget(mobileSiteReportChip(QString::number(groups.size()) +
+                                          (groups.size() == 1 ? QStringLiteral(" owner") : QStringLiteral(" owners"))));
+    if (overdue > 0) {
+        chips->addWidget(mobileSiteReportChip(QString::number(overdue) + QStringLiteral(" overdue")));
+    }
+    column->addWidget(chipBox);
+    if (!m_open) {
+        return;
+    }
+    for (const site::RecordGroup &group : groups) {
+        const qsizetype size = group.second.size();
+        auto *ownerRow = new QHBoxLayout;
+        auto *owner = mobileText(group.first, 14, QFont::Black, Qt::white);
+        owner->setObjectName(QStringLiteral("siteOwnerGroup"));
+        ownerRow->addWidget(owner, 1);
+        ownerRow->addWidget(
+            mobileText(QString::number(size) + (size == 1 ? QStringLiteral(" item") : QStringLiteral(" items")), 12,
+                       QFont::Normal, mutedInk));
+        column->addLayout(ownerRow);
+        for (const ProjectActionItem &record : group.second) {
+            column->addWidget(new MobileActionListRow(record, [onOpen = m_onOpen, record] {
+                if (onOpen) {
+                    onOpen(record);
+                }
+            }));
+        }
+    }
+}
+
+} // namespace pellorin

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "features/projects/domain/project.h"
+#include "features/records/domain/project_action_item.h"
+#include "features/site/data/site_notes_port.h"
+#include "features/site/domain/site_notes.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace pellorin {
+
+class MobileDateSelect;
+class MobileDropdown;
+class MobilePrimaryButton;
+class MobileTextField;
+
+// The "Site meeting notes" form: a site note of one category, filed under one site meeting report.
+// Every typed field is kept when the category changes. A refused save writes nothing and keeps the
+// form; a failed save says so inside the form and keeps every entry; a successful one emits saved().
+class MobileCaptureSheet : public QWidget {
+    Q_OBJECT
+
+public:
+    MobileCaptureSheet(std::shared_ptr<SiteNotesPort> port, Project project, QList<ProjectActionItem> records,
+                       QString siteReportId, QWidget *parent = nullptr);
+
+    QString category() const { return m_draft.category; }
+    QDateTime dueDate() const { return m_draft.dueDate; }
+    bool optionalOpen() const { return m_optionalOpen; }
+    bool saving() const { return m_saving; }
+    QString message() const { return m_message; }
+    QStringList photos() const { return m_draft.photos; }
+    // The form's content as the save would read it now.
+    site::SiteNoteDraft draft() const;
+
+    void applySelectedCategory(const QString &category);
+    void setDueDate(const QDateTime &date);
+    void setContractType(const QString &type);
+    QCoro::Task<> pickPhotos();
+    QCoro::Task<> save();
+
+Q_SIGNALS:
+    void saved();
+
+private:
+    void refresh();
+    void setMessage(const QString &message);
+
+    std::shared_ptr<SiteNotesPort> m_port;
+    Project m_project;
+    QList<ProjectActionItem> m_records;
+    QString m_siteReportId;
+    site::SiteNoteDraft m_draft;
+    bool m_optionalOpen = false;
+    bool m_saving = false;
+    QString m_message;
+
+    MobileDropdown *m_categoryBox;
+    QLabel *m_routeNote;
+    MobileTextField *m_title;
+    QWidget *m_eventFields;
+    MobileDropdown *m_contractBox;
+    MobileDropdown *m_notificationBox;
+    MobileDropdown *m_communicationBox;
+    MobileTextField *m_score;
+    MobileTextField *m_details;
+    QWidget *m_resources;
+    MobileTextField *m_resourceNotes;
+    MobileDropdown *m_priorityBox;
+    MobileTextField *m_owner;
+    QWidget *m_dueHolder;
+    QWidget *m_toggleHolder;
+    QWidget *m_optional;
+    QWidget *m_impactRow;
+    MobileTextField *m_delayDays;
+    MobileTextField *m_costImpact;
+    MobileTextField *m_evidence;
+    QWidget *m_photoHolder;
+    QWidget *m_messageHolder;
+    MobilePrimaryButton *m_saveButton;
+};
+
+// Opens the notes form for the report as a site sheet; the project's records are read again when it
+// closes, whatever happened in it.
+QCoro::Task<> showSiteMeetingNotesSheet(QWidget *context, std::shared_ptr<SiteNotesPort> port, Project project,
+                                        QList<ProjectActionItem> records, QString siteReportId);
+
+// The light chooser of the financial statement a pending variation goes to; none when cancelled.
+QCoro::Task<std::optional<QString>> chooseMobileFinancialStatement(QWidget *context,
+                                                                   QList<ProjectFinancialStatement> statements);
+
+} // namespace pellorin

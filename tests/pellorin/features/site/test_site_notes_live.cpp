@@ -1,0 +1,179 @@
+// A Variation site note against the test backend: the note, its resource estimate, the pending
+// variation and the link-back are written together; a failed statement step leaves neither note nor
+// estimate behind; without a network route nothing is written. The pending variation itself is the
+// site programme's step, stood in for by a recording function here.
+
+#include "features/site/data/site_notes_port.h"
+#include "features/site/domain/site_notes.h"
+
+#include "async/wait_for.h"
+#include "core/backend/client_accounts_backend.h"
+#include "core/platform/app_settings.h"
+#include "features/auth/data/auth_repository.h"
+#include "features/projects/data/project_data_providers.h"
+#include "features/projects/data/projects_repository.h"
+#include "features/records/data/project_action_items_providers.h"
+#include "features/workspaces/data/workspace_providers.h"
+#include "state/provider_scope.h"
+
+#include "backend_http.h"
+#include "live_backend.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include "test_registry.h"
+
+using namespace pellorin;
+using namespace pellorin::testing;
+using pellorin::async::waitForTask;
+
+namespace {
+
+QCoro::Task<QString> appendVariationLive(std::shared_ptr<QStringList> log, bool fail, QString noteId) {
+    log->append(noteId);
+    if (fail) {
+        throw AppError(QStringLiteral("The financial statement could not be saved."));
+    }
+    co_return QStringLiteral("Variation item 1");
+}
+
+QCoro::Task<bool> routeLive(bool online) { co_return online; }
+
+class SiteNotesLiveTest : public QObject {
+    Q_OBJECT
+
+    backend::BackendClient *client = nullptr;
+    std::shared_ptr<ClientAccountsBackend> accounts;
+    QTemporaryDir dir;
+    std::unique_ptr<state::ProviderContainer> container;
+    Project project;
+
+    site::SiteNoteDraft variationDraft(const QString &title) const {
+        site::SiteNoteDraft draft;
+        draft.category = QStringLiteral("Variation");
+        draft.title = title;
+        draft.costImpact = QStringLiteral("1,250");
+        draft.dueDate = QDateTime::currentDateTime().addDays(7);
+        return draft;
+    }
+
+    SiteVariationExtras extras() const {
+        VariationResourceItem labour;
+        labour.description = QStringLiteral("Groundworker");
+        labour.quantity = 2;
+        labour.hoursPerPerson = 4;
+        return SiteVariationExtras{QStringLiteral("main-works"), {labour}, QStringLiteral("Half a day")};
+    }
+
+    QList<ProjectActionItem> storedNotes() {
+        const auto repository = container->read(projectActionItemsRepositoryProvider);
+        return waitForTask(repository->listForProject(project.id));
+    }
+
+    QMap<QString, VariationResourceEstimate> storedEstimates() {
+        const auto repository = container->read(variationResourceEstimatesRepositoryProvider);
+        return waitForTask(repository->listForProject(project.id));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        client = liveProcessClient();
+        accounts = std::make_shared<ClientAccountsBackend>(*client);
+        AuthRepository auth(accounts,
+                            {"http://localhost:3000/terms", QString(64, 'a'), "http://localhost:3000/privacy"},
+                            "http://localhost:3000");
+        waitForTask(auth.signUp(true, "Notes Co", uniqueEmail("notes.admin"), "Nia Notes", testPassword, "0700 4"));
+        detail::resetAppPlatform(dir.path());
+        container = std::make_unique<state::ProviderContainer>();
+        const std::optional<Workspace> workspace = waitForTask(container->future(activeWorkspaceProvider));
+        QVERIFY(workspace);
+        ProjectsRepository projects(accounts);
+        ProjectDraft draft;
+        draft.requestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        draft.values.workspaceId = workspace->id;
+        draft.values.projectName = QStringLiteral("Quay Street");
+        draft.values.status = ProjectStatus::active;
+        project = waitForTask(projects.createProject(draft));
+        project.siteManagerName = QStringLiteral("Sam Site");
+    }
+    void cleanupTestCase() {
+        container.reset();
+        detail::resetAppPlatform({});
+        if (client) {
+            backend::BackendClient::resetInstance();
+        }
+    }
+
+    void variationWritesEverything() {
+        auto log = std::make_shared<QStringList>();
+        auto port = containerSiteNotesPort(*container);
+        port->appendPendingVariation = [log](Project, ProjectActionItem note, std::optional<QString>) {
+            return appendVariationLive(log, false, note.id);
+        };
+        const ProjectActionItem note =
+            site::siteNoteRecord(project, {}, QStringLiteral("report-1"), variationDraft(QStringLiteral("Extra kerb")),
+                                 Instant::now(), extras().statementId);
+        waitForTask(writeSiteNote(port, project, note, extras()));
+        const QList<ProjectActionItem> stored = storedNotes();
+        QCOMPARE(stored.size(), 1);
+        const ProjectActionItem saved = stored.first();
+        QCOMPARE(saved.linkedCommercialReference.value_or(QString()), QStringLiteral("Variation item 1"));
+        QCOMPARE(saved.status, QStringLiteral("Pending"));
+        QVERIFY(saved.tags.contains(QStringLiteral("offline-write:create:") + note.id));
+        QCOMPARE(*log, QStringList{saved.id});
+        const QMap<QString, VariationResourceEstimate> estimates = storedEstimates();
+        QVERIFY(estimates.contains(saved.id));
+    }
+
+    void failedStatementLeavesNothing() {
+        const int notesBefore = int(storedNotes().size());
+        const int estimatesBefore = int(storedEstimates().size());
+        auto log = std::make_shared<QStringList>();
+        auto port = containerSiteNotesPort(*container);
+        port->appendPendingVariation = [log](Project, ProjectActionItem note, std::optional<QString>) {
+            return appendVariationLive(log, true, note.id);
+        };
+        const ProjectActionItem note =
+            site::siteNoteRecord(project, {}, QStringLiteral("report-1"), variationDraft(QStringLiteral("Moved gully")),
+                                 Instant::now(), extras().statementId);
+        bool failed = false;
+        try {
+            waitForTask(writeSiteNote(port, project, note, extras()));
+        } catch (const AppError &error) {
+            failed = true;
+            QCOMPARE(error.message(), QStringLiteral("The financial statement could not be saved."));
+        }
+        QVERIFY(failed);
+        QCOMPARE(log->size(), 1);
+        QCOMPARE(int(storedNotes().size()), notesBefore);
+        QCOMPARE(int(storedEstimates().size()), estimatesBefore);
+    }
+
+    void offlineVariationIsRefused() {
+        const int notesBefore = int(storedNotes().size());
+        auto port = containerSiteNotesPort(*container);
+        port->hasNetworkRoute = [] { return routeLive(false); };
+        const ProjectActionItem note = site::siteNoteRecord(
+            project, {}, QStringLiteral("report-1"), variationDraft(QStringLiteral("Offline kerb")), Instant::now());
+        bool refused = false;
+        try {
+            waitForTask(writeSiteNote(port, project, note, extras()));
+        } catch (const VariationNeedsConnection &) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        QCOMPARE(int(storedNotes().size()), notesBefore);
+        const auto queue = container->read(offlineActionQueueProvider);
+        QCOMPARE(queue->pendingCount(), 0);
+    }
+};
+
+} // namespace
+
+PELLORIN_TEST_MAIN(SiteNotesLiveTest)
+#include "test_site_notes_live.moc"
