@@ -7,6 +7,7 @@
 #include "features/preconstruction/data/preconstruction_repository.h"
 #include "live_backend.h"
 
+#include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QUuid>
 
@@ -97,6 +98,32 @@ private Q_SLOTS:
                      .status,
                  201);
         QVERIFY(async::waitForTask(repo.hasProgramme(planningId)));
+
+        QVERIFY(!async::waitForTask(repo.hasLabourModel(planningId)));
+        // Who saved is recorded by the database, whatever the client claims.
+        QCOMPARE(b.send("POST", "/rest/v1/project_labour_models",
+                        QJsonObject{{"project_id", planningId},
+                                    {"model_json", QJsonObject{{"roles", QJsonArray()}}},
+                                    {"updated_by", QUuid::createUuid().toString(QUuid::WithoutBraces)}},
+                        admin, "")
+                     .status,
+                 201);
+        QVERIFY(async::waitForTask(repo.hasLabourModel(planningId)));
+        QCOMPARE(b.get("/rest/v1/project_labour_models?select=updated_by&project_id=eq." + planningId, admin)
+                     .rows()
+                     .first()["updated_by"]
+                     .toString(),
+                 adminId);
+        // A colleague who cannot see the planning project neither finds nor writes its labour model.
+        PreconstructionRepository outsider(*outsiderClient);
+        QVERIFY(!async::waitForTask(outsider.hasLabourModel(planningId)));
+        QVERIFY(!async::waitForTask(outsider.hasProgramme(planningId)));
+        QVERIFY(!async::waitForTask(outsider.hasInitialSiteVisit(planningId)));
+        const QByteArray outsiderToken = b.signIn(outsiderEmail, testPassword).first;
+        QVERIFY(b.send("PATCH", "/rest/v1/project_labour_models?project_id=eq." + planningId,
+                       QJsonObject{{"model_json", QJsonObject()}}, outsiderToken, "return=representation")
+                    .rows()
+                    .isEmpty());
     }
 
     void planningDates_data() {
