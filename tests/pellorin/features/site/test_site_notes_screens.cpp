@@ -3,6 +3,9 @@
 // with the records port replaced by a recording fake.
 
 #include "core/pdf/pdf_output.h"
+#include "core/platform/app_settings.h"
+#include "features/reports/data/report_export_log.h"
+#include "state/container.h"
 #include "features/site/presentation/site_items_views.h"
 #include "features/site/presentation/site_note_capture.h"
 #include "features/site/presentation/site_notes_screens.h"
@@ -22,6 +25,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -516,6 +520,24 @@ private Q_SLOTS:
         QCOMPARE(fixture.state->logEntries.last(), QStringLiteral("x.pdf | ") +
                                                        QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) +
                                                        QStringLiteral(" | Photo Log | Photo Log"));
+    }
+
+    void appPortLogsPreviewedPdfs() {
+        QTemporaryDir dir;
+        detail::resetAppPlatform(dir.path());
+        state::ProviderContainer container;
+        const std::shared_ptr<SiteNotesPort> appPort = containerSiteNotesPort(container);
+        PdfOutput::registerPreview(this, [](PdfPreviewRequest) { return previewAnswered(); });
+        async::waitForTask(previewSitePdf(appPort, QByteArray("%PDF-1.4 x"), QStringLiteral("mill-lane-site-notes.pdf"),
+                                          siteNotesProject(), QStringLiteral("Site Notes Report"),
+                                          QStringLiteral("Week 3")));
+        PdfOutput::unregisterPreview(this);
+        const QList<ReportExportLogEntry> entries = async::waitForTask(loadReportExportLog(QStringLiteral("p-1")));
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().reportType, QStringLiteral("Site Notes Report"));
+        QCOMPARE(entries.first().reference, QStringLiteral("Week 3"));
+        QCOMPARE(entries.first().issuedTo.value_or(QString()), QStringLiteral("Harbour Homes"));
+        detail::resetAppPlatform({});
     }
 
     void setupSheetCreatesOrKeepsEntries() {

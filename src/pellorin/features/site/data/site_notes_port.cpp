@@ -6,6 +6,7 @@
 #include "features/programme/data/programme_defaults_providers.h"
 #include "features/projects/data/project_data_providers.h"
 #include "features/records/data/project_action_items_providers.h"
+#include "features/reports/data/report_export_log.h"
 #include "features/records/domain/record_references.h"
 #include "features/site/domain/site_reports.h"
 #include "state/container.h"
@@ -123,10 +124,18 @@ QCoro::Task<QByteArray> notesPdfUnbound(QList<ProjectActionItem>, ProgrammeTitle
     co_return QByteArray();
 }
 
-QCoro::Task<> exportLogUnbound(QByteArray, QString, std::optional<QString>, QString, QString, QString, QString,
-                               std::optional<QString>) {
-    qCDebug(lcSiteNotes) << "report export log not bound; the PDF was not logged";
-    co_return;
+QCoro::Task<> logSitePdf(QByteArray bytes, QString fileName, std::optional<QString> clientName, QString projectId,
+                         QString reference, QString reportType, QString title, std::optional<QString> workspaceId) {
+    PdfReportExport pdf;
+    pdf.bytes = std::move(bytes);
+    pdf.fileName = std::move(fileName);
+    pdf.issuedTo = std::move(clientName);
+    pdf.projectId = std::move(projectId);
+    pdf.reference = std::move(reference);
+    pdf.reportType = std::move(reportType);
+    pdf.title = std::move(title);
+    pdf.workspaceId = std::move(workspaceId);
+    co_await recordPdfReportExport(std::move(pdf));
 }
 
 // Undoes a Variation note whose commercial step failed; a failure to undo is logged, the first
@@ -186,9 +195,8 @@ std::shared_ptr<SiteNotesPort> containerSiteNotesPort(state::ProviderContainer &
     port->buildSiteVisitNotesPdf = external.buildSiteVisitNotesPdf
                                        ? external.buildSiteVisitNotesPdf
                                        : decltype(port->buildSiteVisitNotesPdf)(notesPdfUnbound);
-    port->recordPdfReportExport = external.recordPdfReportExport
-                                      ? external.recordPdfReportExport
-                                      : decltype(port->recordPdfReportExport)(exportLogUnbound);
+    port->recordPdfReportExport = external.recordPdfReportExport ? external.recordPdfReportExport
+                                                                 : decltype(port->recordPdfReportExport)(logSitePdf);
     port->openReportPack = external.openReportPack;
     return port;
 }

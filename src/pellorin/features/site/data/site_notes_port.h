@@ -59,8 +59,7 @@ struct SiteNotesPort {
                                           QList<ProjectActionItem> meeting, Project project, ProjectActionItem report)>
         buildSiteVisitNotesPdf;
     // Records an issued PDF in the project's report export log: bytes, file name, client name,
-    // project id, reference, report type, title, workspace id. Owned by the project reports screen;
-    // unbound until it lands.
+    // project id, reference, report type, title, workspace id (the app's log unless bound otherwise).
     std::function<QCoro::Task<>(QByteArray bytes, QString fileName, std::optional<QString> clientName,
                                 QString projectId, QString reference, QString reportType, QString title,
                                 std::optional<QString> workspaceId)>
@@ -72,8 +71,9 @@ struct SiteNotesPort {
         openReportPack;
 };
 
-// The app's binding: records repository and providers, resource estimates, commercial storage and
-// programme defaults of `container`; the three owned elsewhere come from setSiteNotesExternalPorts.
+// The app's binding: records repository and providers, resource estimates, commercial storage,
+// programme defaults and the report export log of `container`; what other features own comes from
+// setSiteNotesExternalPorts.
 std::shared_ptr<SiteNotesPort> containerSiteNotesPort(state::ProviderContainer &container);
 
 // The members owned by other features, bound by the app at start-up.
