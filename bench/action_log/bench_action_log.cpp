@@ -3,13 +3,16 @@
 // delay document and a commercial document of about 200 KB, and 100 open leads, all served from
 // rows already fetched (an in-memory backend). Documents arrive as stored JSON text, the form the
 // log must decode. Targets: under 300 ms for a cold gathering, under 60 ms for a refresh pulse
-// that changes nothing.
+// that changes nothing. Local times are read as the app reads them: with the system zone named in
+// TZ once at start-up (see useAppTimeZone).
+// The time is wall time (rows are read on every core); the CPU column counts every thread.
 
 #include "async/wait_for.h"
 #include "features/action_log/data/action_log_providers.h"
 #include "features/design/data/design_providers.h"
 #include "shared/sync/background_sync.h"
 #include "state/container.h"
+#include "support/app_time_zone.h"
 
 #include <benchmark/benchmark.h>
 
@@ -294,10 +297,11 @@ void unchangedPulse(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(coldGathering)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(unchangedPulse)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(coldGathering)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(5);
+BENCHMARK(unchangedPulse)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(10);
 
 int main(int argc, char **argv) {
+    pellorin::bench::useAppTimeZone();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
