@@ -1,7 +1,7 @@
 // Shaping preconstruction lists once their rows have arrived: 2,000 tender rows with embedded
 // leads and merged margins into sorted summaries, and 1,000 leads with 5,000 journal rows into lead
 // summaries. Target: each under 20 ms.
-// The time is wall time (rows are read on every core); the CPU column counts every thread.
+// The time is wall time; the CPU column counts every thread of the process.
 
 #include "features/preconstruction/domain/lead_records.h"
 #include "features/preconstruction/domain/tender_records.h"
@@ -113,13 +113,4 @@ BENCHMARK(BM_LeadSummaries)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTim
 
 } // namespace
 
-int main(int argc, char **argv) {
-    pellorin::bench::useAppTimeZone(); // local times as the app reads them
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return pellorin::bench::runBenchmarksInAppTimeZone(argc, argv); }

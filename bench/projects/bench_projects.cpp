@@ -1,7 +1,7 @@
 // Shaping the project register once its rows have arrived: reading 5,000 rows, laying the stored
 // detail overrides over them, aligning statuses, sorting, and limiting the register to what a
 // member's assignments show. Target: under 100 ms for the whole register.
-// The time is wall time (rows are read on every core); the CPU column counts every thread.
+// The time is wall time; the CPU column counts every thread of the process.
 
 #include "features/projects/domain/project_register.h"
 #include "support/app_time_zone.h"
@@ -114,13 +114,4 @@ BENCHMARK(BM_ShapeRegister)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTim
 
 } // namespace
 
-int main(int argc, char **argv) {
-    pellorin::bench::useAppTimeZone(); // local times as the app reads them
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return pellorin::bench::runBenchmarksInAppTimeZone(argc, argv); }

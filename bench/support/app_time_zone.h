@@ -1,5 +1,7 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <QtGlobal>
 
 namespace pellorin::bench {
@@ -11,6 +13,18 @@ inline void useAppTimeZone() {
     if (!qEnvironmentVariableIsSet("TZ")) {
         qputenv("TZ", ":/etc/localtime");
     }
+}
+
+// The body of a benchmark program's main() that needs nothing but the benchmarks.
+inline int runBenchmarksInAppTimeZone(int argc, char **argv) {
+    useAppTimeZone();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace pellorin::bench

@@ -1,6 +1,5 @@
 #include "features/preconstruction/domain/tender_records.h"
 
-#include "core/values/row_chunks.h"
 #include "core/values/row_columns.h"
 #include "features/preconstruction/domain/preconstruction_rows.h"
 
@@ -8,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <vector>
 
 namespace pellorin {
@@ -199,19 +197,11 @@ QJsonArray withTenderMargins(QJsonArray rows, const QJsonArray &marginRows) {
         const QJsonObject o = row.toObject();
         margins.insert(precon::idText(o.value(QLatin1String("tender_id"))), o.value(QLatin1String("tender_margin")));
     }
-    // Each row is copied to take its margin: the copies are made on every core.
-    std::vector<QJsonObject> merged(std::size_t(rows.size()));
-    const QJsonArray &read = rows;
-    rows::inParallelChunks(read.size(), 250, [&read, &margins, &merged](qsizetype from, qsizetype to) {
-        for (qsizetype i = from; i < to; ++i) {
-            QJsonObject row = read.at(i).toObject();
-            row.insert(QStringLiteral("tender_margin"),
-                       std::as_const(margins).value(precon::idText(row.value(QLatin1String("id"))), QJsonValue()));
-            merged[std::size_t(i)] = std::move(row);
-        }
-    });
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        rows.replace(i, merged[std::size_t(i)]);
+        QJsonObject row = rows.at(i).toObject();
+        row.insert(QStringLiteral("tender_margin"),
+                   margins.value(precon::idText(row.value(QLatin1String("id"))), QJsonValue()));
+        rows.replace(i, row);
     }
     return rows;
 }
@@ -225,15 +215,14 @@ QList<PreconstructionTenderSummary> sortedTenderSummaries(const QJsonArray &rows
         QString lowerName;
         PreconstructionTenderSummary summary;
     };
-    std::vector<Keyed> keyed(rows.size());
-    rows::inParallelChunks(rows.size(), 250, [&rows, &keyed](qsizetype from, qsizetype to) {
-        for (qsizetype i = from; i < to; ++i) {
-            PreconstructionTenderSummary s = PreconstructionTenderSummary::fromRow(rows.at(i).toObject());
-            const bool undated = !s.returnDate;
-            const qint64 returnMs = undated ? 0 : s.returnDate->toMSecsSinceEpoch();
-            keyed[std::size_t(i)] = Keyed{!s.isLive(), undated, returnMs, s.name.toLower(), std::move(s)};
-        }
-    });
+    std::vector<Keyed> keyed;
+    keyed.reserve(rows.size());
+    for (const QJsonValue &row : rows) {
+        PreconstructionTenderSummary s = PreconstructionTenderSummary::fromRow(row.toObject());
+        const bool undated = !s.returnDate;
+        const qint64 returnMs = undated ? 0 : s.returnDate->toMSecsSinceEpoch();
+        keyed.push_back({!s.isLive(), undated, returnMs, s.name.toLower(), std::move(s)});
+    }
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
         if (a.notLive != b.notLive) {
             return b.notLive;

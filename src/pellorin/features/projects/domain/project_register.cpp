@@ -1,23 +1,17 @@
 #include "features/projects/domain/project_register.h"
 
-#include "core/values/row_chunks.h"
 #include "features/projects/domain/project_detail_overrides.h"
 
 #include <QSet>
 
 #include <algorithm>
-#include <optional>
-#include <vector>
 
 namespace pellorin::projectregister {
 
 QString StatusWriteBack::key() const { return projectId + QLatin1Char(':') + projectstatus::valueName(status); }
 
-namespace {
-
-// The stored overrides and the status alignment laid over a project read from `row`.
-ReadProject completeProject(Project fromRow, const QJsonObject &row, const StoredOverrides &overrides,
-                            const QDate &today) {
+ReadProject readProject(const QJsonObject &row, const StoredOverrides &overrides, const QDate &today) {
+    Project fromRow = Project::fromJson(row);
     const auto stored = overrides(fromRow.id);
     detailoverrides::Applied applied = detailoverrides::apply(std::move(fromRow), row, stored);
     Project &project = applied.project;
@@ -26,36 +20,15 @@ ReadProject completeProject(Project fromRow, const QJsonObject &row, const Store
     return ReadProject{std::move(project), read, std::move(applied.keptDocument)};
 }
 
-bool isTenderPlanningRow(const QJsonObject &row) {
-    return row.value(QLatin1String("project_visibility")) == QJsonValue(QStringLiteral("tender_workspace"));
-}
-
-} // namespace
-
-ReadProject readProject(const QJsonObject &row, const StoredOverrides &overrides, const QDate &today) {
-    return completeProject(Project::fromJson(row), row, overrides, today);
-}
-
 Shaped shape(const QJsonArray &rows, const StoredOverrides &overrides, const QDate &today) {
-    // The rows are read into records on every core; the stored overrides (the caller's settings
-    // store, which need not bear several threads) are laid over them in order on this thread.
-    std::vector<std::optional<Project>> fromRows(std::size_t(rows.size()));
-    rows::inParallelChunks(rows.size(), 250, [&rows, &fromRows](qsizetype from, qsizetype to) {
-        for (qsizetype i = from; i < to; ++i) {
-            const QJsonObject row = rows.at(i).toObject();
-            if (!isTenderPlanningRow(row)) {
-                fromRows[std::size_t(i)] = Project::fromJson(row);
-            }
-        }
-    });
     Shaped shaped;
     shaped.projects.reserve(rows.size());
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        std::optional<Project> &fromRow = fromRows[std::size_t(i)];
-        if (!fromRow) {
+    for (const QJsonValue &value : rows) {
+        const QJsonObject row = value.toObject();
+        if (row.value(QLatin1String("project_visibility")) == QJsonValue(QStringLiteral("tender_workspace"))) {
             continue;
         }
-        ReadProject read = completeProject(std::move(*fromRow), rows.at(i).toObject(), overrides, today);
+        ReadProject read = readProject(row, overrides, today);
         if (read.project.status != read.readStatus) {
             shaped.writeBacks.append(StatusWriteBack{read.project.id, read.project.status});
         }
