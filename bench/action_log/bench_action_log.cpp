@@ -3,13 +3,17 @@
 // delay document and a commercial document of about 200 KB, and 100 open leads, all served from
 // rows already fetched (an in-memory backend). Documents arrive as stored JSON text, the form the
 // log must decode. Targets: under 300 ms for a cold gathering, under 60 ms for a refresh pulse
-// that changes nothing.
+// that changes nothing. Local times are read as the app reads them: with the system zone named in
+// TZ once at start-up (see useAppTimeZone).
+// The time is wall time (documents and records are read on every core); the CPU column counts
+// every thread of the process.
 
 #include "async/wait_for.h"
 #include "features/action_log/data/action_log_providers.h"
 #include "features/design/data/design_providers.h"
 #include "shared/sync/background_sync.h"
 #include "state/container.h"
+#include "support/app_time_zone.h"
 
 #include <benchmark/benchmark.h>
 
@@ -153,10 +157,23 @@ private:
     }
 };
 
+// Design records already fetched: each project's list is made on its first read and served as
+// it is afterwards, so a pulse measures the log rather than the making of test records.
 class FixedDesigns : public DesignRepository {
 public:
     FixedDesigns() : DesignRepository(nullptr) { }
     QCoro::Task<QList<DesignRecord>> records(QString projectId) override {
+        auto found = m_fetched.constFind(projectId);
+        if (found == m_fetched.cend()) {
+            found = m_fetched.insert(projectId, made(projectId));
+        }
+        co_return *found;
+    }
+
+private:
+    QHash<QString, QList<DesignRecord>> m_fetched;
+
+    static QList<DesignRecord> made(const QString &projectId) {
         QList<DesignRecord> records;
         for (int i = 0; i < 30; ++i) {
             DesignRecord record;
@@ -167,7 +184,7 @@ public:
             record.dueDate = QDate(2026, 6, 1).addDays(i);
             records << record;
         }
-        co_return records;
+        return records;
     }
 };
 
@@ -294,10 +311,11 @@ void unchangedPulse(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(coldGathering)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(unchangedPulse)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(coldGathering)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(5);
+BENCHMARK(unchangedPulse)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(10);
 
 int main(int argc, char **argv) {
+    pellorin::bench::useAppTimeZone();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

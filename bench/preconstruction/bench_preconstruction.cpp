@@ -1,9 +1,11 @@
 // Shaping preconstruction lists once their rows have arrived: 2,000 tender rows with embedded
 // leads and merged margins into sorted summaries, and 1,000 leads with 5,000 journal rows into lead
 // summaries. Target: each under 20 ms.
+// The time is wall time; the CPU column counts every thread of the process.
 
 #include "features/preconstruction/domain/lead_records.h"
 #include "features/preconstruction/domain/tender_records.h"
+#include "support/app_time_zone.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,7 +72,7 @@ void BM_TenderSummaries(benchmark::State &state) {
         benchmark::DoNotOptimize(summaries.size());
     }
 }
-BENCHMARK(BM_TenderSummaries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenderSummaries)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_LeadSummaries(benchmark::State &state) {
     QJsonArray leads;
@@ -107,8 +109,8 @@ void BM_LeadSummaries(benchmark::State &state) {
         benchmark::DoNotOptimize(summaries.size());
     }
 }
-BENCHMARK(BM_LeadSummaries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LeadSummaries)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) { return pellorin::bench::runBenchmarksInAppTimeZone(argc, argv); }

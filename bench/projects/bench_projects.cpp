@@ -1,8 +1,10 @@
 // Shaping the project register once its rows have arrived: reading 5,000 rows, laying the stored
 // detail overrides over them, aligning statuses, sorting, and limiting the register to what a
 // member's assignments show. Target: under 100 ms for the whole register.
+// The time is wall time; the CPU column counts every thread of the process.
 
 #include "features/projects/domain/project_register.h"
+#include "support/app_time_zone.h"
 
 #include <benchmark/benchmark.h>
 
@@ -108,8 +110,8 @@ void BM_ShapeRegister(benchmark::State &state) {
     }
     state.counters["rows"] = rowCount;
 }
-BENCHMARK(BM_ShapeRegister)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ShapeRegister)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(2.0);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) { return pellorin::bench::runBenchmarksInAppTimeZone(argc, argv); }

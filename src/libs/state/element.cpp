@@ -107,6 +107,9 @@ void ElementBase::addDependency(ElementBase *target) {
 void ElementBase::addDependent(ElementBase *dependent) {
     const bool wasActive = isActive();
     m_dependents.push_back(dependent);
+    if (m_notingLateDependents) {
+        m_lateDependents.push_back(dependent);
+    }
     activityChanged(wasActive);
 }
 
@@ -117,6 +120,7 @@ void ElementBase::removeDependent(ElementBase *dependent) {
     }
     const bool wasActive = isActive();
     m_dependents.erase(it);
+    std::erase(m_lateDependents, dependent);
     activityChanged(wasActive);
 }
 
@@ -153,6 +157,16 @@ void ElementBase::activityChanged(bool wasActive) {
 void ElementBase::markDependentsDirty() {
     const auto dependents = m_dependents;
     for (ElementBase *dependent : dependents) {
+        m_container.markDirty(dependent);
+    }
+}
+
+void ElementBase::noteLateDependents() { m_notingLateDependents = true; }
+
+void ElementBase::markLateDependentsDirty() {
+    const auto late = std::exchange(m_lateDependents, {});
+    m_notingLateDependents = false;
+    for (ElementBase *dependent : late) {
         m_container.markDirty(dependent);
     }
 }

@@ -47,6 +47,11 @@ public:
     void ensureFresh();
     void addDependency(ElementBase *target);
     void markDependentsDirty();
+    // While a rebuild may still settle on the value the dependents already have, they are left
+    // alone; only those that start watching meanwhile are noted, and markLateDependentsDirty()
+    // brings them up to date when the value has settled (they may have seen it loading).
+    void noteLateDependents();
+    void markLateDependentsDirty();
 
     virtual void removeListener(quint64 id) = 0;
     // An asynchronous computation of the current build has not settled yet.
@@ -96,6 +101,8 @@ private:
     int m_keepAlive = 0;
     std::vector<ElementBase *> m_dependencies;
     std::vector<ElementBase *> m_dependents;
+    std::vector<ElementBase *> m_lateDependents;
+    bool m_notingLateDependents = false;
     std::vector<std::function<void()>> m_onDispose;
     std::vector<std::function<void()>> m_onCancel;
     std::vector<std::function<void()>> m_onResume;
@@ -139,8 +146,11 @@ protected:
     void publishChange() override { publish(); }
 
     // After a change: dependents recompute (after this turn), listeners hear of it now.
-    void publish() {
-        markDependentsDirty();
+    // `toDependents` false tells the listeners alone.
+    void publish(bool toDependents = true) {
+        if (toDependents) {
+            markDependentsDirty();
+        }
         if (!hasNotifiableValue() || m_listeners.empty()) {
             return;
         }

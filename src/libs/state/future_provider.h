@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 
+#include <concepts>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -40,9 +41,10 @@ public:
         if (generation != this->generation() || this->disposed()) {
             return; // a superseded computation: its result is discarded
         }
+        m_quiet = m_quiet && holdsSameData(next);
         m_state = next.hasError() ? next.withPreviousData(m_state) : std::move(next);
         if (!m_inBuild) {
-            this->publish();
+            publishState();
         }
         this->resumeWaiters();
     }
@@ -51,6 +53,8 @@ public:
     void assign(AsyncValue<T> next) {
         this->ensureFresh();
         m_state = next.hasError() ? next.withPreviousData(m_state) : std::move(next);
+        m_quiet = false;
+        this->markLateDependentsDirty();
         this->publish();
         if (!m_state.isLoading()) {
             this->resumeWaiters();
@@ -59,8 +63,19 @@ public:
 
 protected:
     AsyncValue<T> currentValue() const override { return m_state; }
+    void publishChange() override { publishState(); }
 
     bool performBuild(Ref &ref, bool) override {
+        // Reloading over data that compares equal: dependents keep what they have unless the
+        // new value differs (a refresh that reads the same rows rebuilds nothing downstream).
+        // Listeners still hear the reload and its end.
+        if constexpr (std::equality_comparable<T>) {
+            const bool quiet = m_state.hasValue() && !m_state.hasError() && (!m_state.isLoading() || m_quiet);
+            if (quiet && !m_quiet) {
+                this->noteLateDependents();
+            }
+            m_quiet = quiet;
+        }
         m_state = m_state.reloading();
         m_inBuild = true;
         const quint64 generation = this->generation();
@@ -75,9 +90,33 @@ protected:
     }
 
 private:
+    bool holdsSameData(const AsyncValue<T> &next) const {
+        if constexpr (std::equality_comparable<T>) {
+            return !next.hasError() && next.hasValue() && m_state.hasValue() && next.value() == m_state.value();
+        } else {
+            return false;
+        }
+    }
+
+    // Tells of the current state: to every dependent, or while a quiet reload lasts only to
+    // those that came during it; a settled state ends the quiet reload.
+    void publishState() {
+        const bool quiet = m_quiet;
+        const bool settled = !m_state.isLoading();
+        if (settled) {
+            m_quiet = false;
+        }
+        if (!quiet || settled) {
+            this->markLateDependentsDirty();
+        }
+        this->publish(!quiet);
+    }
+
     std::shared_ptr<const Create> m_create;
     AsyncValue<T> m_state;
     bool m_inBuild = false;
+    // A reload over data that has not yet shown to differ.
+    bool m_quiet = false;
 };
 
 template<typename T>

@@ -39,6 +39,9 @@ private Q_SLOTS:
     void futureErrorBecomesAsyncValueError_data();
     void futureErrorBecomesAsyncValueError();
     void reloadKeepsPreviousData();
+    void reloadToEqualDataSparesDependents_data();
+    void reloadToEqualDataSparesDependents();
+    void dependentArrivingDuringReloadSeesItEnd();
     void futureChainsFollowTheirInputs();
     void streamProviderIgnoresStaleSinks();
     void notifierMethodsUpdateWatchers();
@@ -320,6 +323,84 @@ void TestState::reloadKeepsPreviousData() {
     QVERIFY(container.read(doubled).hasError());
     QCOMPARE(container.read(doubled).value(), 10);
     QVERIFY(heard.size() >= 4);
+}
+
+void TestState::reloadToEqualDataSparesDependents_data() {
+    QTest::addColumn<int>("reread");
+    QTest::addColumn<int>("summaryRebuilds");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("same value") << 1 << 0 << QStringLiteral("rows 1");
+    QTest::newRow("changed value") << 2 << 1 << QStringLiteral("rows 2");
+    QTest::newRow("failed read") << -1 << 1 << QStringLiteral("failed");
+}
+
+// A refresh that reads what it had leaves the providers built on it alone; a change or a failure
+// still reaches them, and listeners hear every reload either way.
+void TestState::reloadToEqualDataSparesDependents() {
+    QFETCH(int, reread);
+    QFETCH(int, summaryRebuilds);
+    QFETCH(QString, summary);
+    int stored = 1;
+    const FutureProvider<int> rows{[&](Ref &) -> QCoro::Task<int> {
+        const int value = stored;
+        co_await delay(5ms);
+        if (value < 0) {
+            throw std::runtime_error("read failed");
+        }
+        co_return value;
+    }};
+    int builds = 0;
+    const FutureProvider<QString> described{[&](Ref &ref) -> QCoro::Task<QString> {
+        ++builds;
+        const FutureProvider<int> source = rows;
+        try {
+            const int value = co_await ref.watchFuture(source);
+            co_return QStringLiteral("rows %1").arg(value);
+        } catch (const std::exception &) {
+            co_return QStringLiteral("failed");
+        }
+    }};
+    ProviderContainer container;
+    QList<AsyncValue<int>> heard;
+    container.listen(rows, [&](const AsyncValue<int> &value) { heard.append(value); });
+    container.listen(described, [](const AsyncValue<QString> &) {});
+    QCOMPARE(waitForTask(container.future(described)), QStringLiteral("rows 1"));
+    settle();
+    const int firstBuilds = builds;
+    heard.clear();
+
+    stored = reread;
+    container.invalidate(rows);
+    settle();
+    QTRY_VERIFY_WITH_TIMEOUT(!container.read(rows).isLoading(), 2000);
+    settle();
+    QCOMPARE(builds - firstBuilds, summaryRebuilds);
+    QCOMPARE(waitForTask(container.future(described)), summary);
+    QCOMPARE(heard.size(), 2); // the reload and its end
+    QVERIFY(heard.first().isLoading());
+    QVERIFY(!heard.last().isLoading());
+}
+
+// A provider that starts watching while a reload is under way sees the value loading; it is
+// brought up to date when the reload ends, even when the value came back the same.
+void TestState::dependentArrivingDuringReloadSeesItEnd() {
+    const FutureProvider<int> rows{[](Ref &) -> QCoro::Task<int> {
+        co_await delay(30ms);
+        co_return 7;
+    }};
+    const Provider<bool> rowsLoading{[&](Ref &ref) { return ref.watch(rows).isLoading(); }};
+    ProviderContainer container;
+    container.listen(rows, [](const AsyncValue<int> &) {});
+    QCOMPARE(waitForTask(container.future(rows)), 7);
+
+    container.invalidate(rows);
+    settle();
+    QVERIFY(container.read(rows).isLoading());
+    QList<bool> heard;
+    container.listen(rowsLoading, [&](const bool &loading) { heard.append(loading); });
+    QVERIFY(container.read(rowsLoading));
+    QTRY_VERIFY_WITH_TIMEOUT(!container.read(rowsLoading), 2000);
+    QCOMPARE(heard, QList<bool>{false});
 }
 
 void TestState::futureChainsFollowTheirInputs() {

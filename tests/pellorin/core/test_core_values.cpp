@@ -4,6 +4,7 @@
 #include "core/values/en_gb_format.h"
 #include "core/values/ids.h"
 #include "core/values/instant.h"
+#include "core/values/row_chunks.h"
 #include "core/values/row_columns.h"
 
 #include <QJsonDocument>
@@ -11,8 +12,12 @@
 #include <QSet>
 #include <QUuid>
 
+#include <algorithm>
 #include <ctime>
 #include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "test_registry.h"
 
@@ -47,6 +52,9 @@ private Q_SLOTS:
     void columnSetReadsByName();
     void columnSetAgreesWithLookupByName_data();
     void columnSetAgreesWithLookupByName();
+    void chunksVisitEveryRowOnce_data();
+    void chunksVisitEveryRowOnce();
+    void chunksFailOnTheEarliestBadRow();
 };
 
 void TestCoreValues::initTestCase() {
@@ -554,6 +562,46 @@ void TestCoreValues::columnSetAgreesWithLookupByName() {
             QVERIFY2(values[i] == expected && values[i].type() == expected.type(),
                      qPrintable(QStringLiteral("%1 in %2").arg(names[i], text)));
         }
+    }
+}
+
+void TestCoreValues::chunksVisitEveryRowOnce_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("chunk");
+    QTest::newRow("no rows") << 0 << 100;
+    QTest::newRow("fewer rows than a chunk") << 7 << 100;
+    QTest::newRow("whole chunks") << 1000 << 250;
+    QTest::newRow("a short last chunk") << 1001 << 250;
+    QTest::newRow("one row a chunk") << 64 << 1;
+}
+
+void TestCoreValues::chunksVisitEveryRowOnce() {
+    QFETCH(int, count);
+    QFETCH(int, chunk);
+    std::vector<int> visits(std::size_t(count), 0);
+    rows::inParallelChunks(count, chunk, [&visits](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            ++visits[std::size_t(i)];
+        }
+    });
+    QCOMPARE(std::count(visits.cbegin(), visits.cend(), 1), qsizetype(count));
+}
+
+// Read in order, a list fails on its first bad row; read in chunks it must fail on the same one,
+// whichever chunk happens to finish first.
+void TestCoreValues::chunksFailOnTheEarliestBadRow() {
+    const QSet<int> bad{730, 95, 4000};
+    try {
+        rows::inParallelChunks(5000, 100, [&bad](qsizetype from, qsizetype to) {
+            for (qsizetype i = from; i < to; ++i) {
+                if (bad.contains(int(i))) {
+                    throw std::runtime_error(std::to_string(i));
+                }
+            }
+        });
+        QFAIL("a bad row was passed over");
+    } catch (const std::runtime_error &error) {
+        QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("95"));
     }
 }
 

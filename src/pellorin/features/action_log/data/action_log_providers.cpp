@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/values/row_reader.h"
+#include "core/values/row_chunks.h"
 #include "features/action_log/domain/lead_actions.h"
 #include "features/action_log/domain/meeting_actions.h"
 #include "features/action_log/domain/programme_notice_actions.h"
@@ -166,6 +167,9 @@ QList<ProjectActionItem> meetingRecords(QList<ProjectActionItem> records, const 
         records = variationStatementUpdates(records, *document);
     }
     records = resolveHealthSources(records, healthSourcesOf(designs));
+    if (std::all_of(records.cbegin(), records.cend(), isMeetingActionRecord)) {
+        return records;
+    }
     QList<ProjectActionItem> kept;
     for (const ProjectActionItem &record : records) {
         if (isMeetingActionRecord(record)) {
@@ -370,9 +374,14 @@ QCoro::Task<PortfolioRowsByProject> rowsByProject(state::Ref &ref, QString table
 QCoro::Task<PortfolioRecordsByProject> recordsByProject(state::Ref &ref) {
     auto waiting = awaitProvider(ref, portfolioStateBatchProvider(QStringLiteral("project_action_items")));
     const QList<QJsonObject> rows = co_await std::move(waiting);
+    std::vector<ProjectActionItem> read(rows.size());
+    rows::inParallelChunks(rows.size(), 256, [&rows, &read](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            read[i] = ProjectActionItem::fromJson(withoutEditBaseline(rows.at(i)));
+        }
+    });
     PortfolioRecordsByProject records;
-    for (const QJsonObject &row : rows) {
-        ProjectActionItem record = ProjectActionItem::fromJson(withoutEditBaseline(row));
+    for (ProjectActionItem &record : read) {
         records[record.projectId] << std::move(record);
     }
     co_return records;

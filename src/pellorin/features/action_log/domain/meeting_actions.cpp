@@ -8,6 +8,7 @@
 #include <QCborArray>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -337,12 +338,23 @@ QJsonObject meetingActionPatch(const ProjectActionItem &record, const QJsonObjec
 
 QList<ProjectActionItem> variationStatementUpdates(const QList<ProjectActionItem> &records,
                                                    const QJsonObject &document) {
-    // Each record id to the statement variations that name it.
+    // Only variation records take statement updates: without one the document is not read.
+    QSet<QString> variationIds;
+    for (const ProjectActionItem &record : records) {
+        if (record.category.toLower().contains(QLatin1String("variation"))) {
+            variationIds.insert(record.id);
+        }
+    }
+    if (variationIds.isEmpty()) {
+        return records;
+    }
+    // Each variation record's id to the statement variations that name it.
     QHash<QString, QList<QJsonObject>> bySource;
     for (const QJsonValue &value : document.value(QLatin1String("variations")).toArray()) {
         if (value.isObject()) {
             const QJsonObject variation = value.toObject();
-            if (const auto source = rows::textForm(variation.value(QLatin1String("source_action_id")))) {
+            if (const auto source = rows::textForm(variation.value(QLatin1String("source_action_id")));
+                source && variationIds.contains(*source)) {
                 bySource[*source] << variation;
             }
         }

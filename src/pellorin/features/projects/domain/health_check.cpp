@@ -6,6 +6,7 @@
 #include <QCborArray>
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pellorin {
@@ -290,6 +291,12 @@ HealthDesignSource healthDesignSource(const DesignRecord &record) {
 
 QList<ProjectActionItem> resolveHealthSources(const QList<ProjectActionItem> &records,
                                               const QList<HealthDesignSource> &designs) {
+    const auto sourced = [](const ProjectActionItem &record) {
+        return isHealthCheck(record) && hasHealthSource(record);
+    };
+    if (std::none_of(records.cbegin(), records.cend(), sourced)) {
+        return records; // nothing to resolve: the list is shared, not copied record by record
+    }
     QHash<QString, const ProjectActionItem *> byId;
     for (const ProjectActionItem &record : records) {
         byId.insert(record.id, &record);
@@ -297,7 +304,7 @@ QList<ProjectActionItem> resolveHealthSources(const QList<ProjectActionItem> &re
     QList<ProjectActionItem> resolved;
     resolved.reserve(records.size());
     for (const ProjectActionItem &record : records) {
-        if (!isHealthCheck(record) || !hasHealthSource(record)) {
+        if (!sourced(record)) {
             resolved.append(record);
             continue;
         }
