@@ -3,6 +3,8 @@
 
 #include "features/commercial/domain/commercial_statement_summary.h"
 
+#include "../support/system_time_zone.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QJsonArray>
@@ -85,4 +87,14 @@ BENCHMARK(BM_PortfolioSummaries)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// TZ as the app sets it at start-up (see system_time_zone.h).
+int main(int argc, char **argv) {
+    useSystemTimeZoneFileLikeTheApp();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

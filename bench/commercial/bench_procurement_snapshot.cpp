@@ -4,6 +4,8 @@
 
 #include "features/commercial/data/procurement_schedule_session.h"
 
+#include "../support/system_time_zone.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -106,7 +108,9 @@ BENCHMARK(BM_ProcurementSaveSnapshot)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
+// TZ as the app sets it at start-up (see system_time_zone.h).
 int main(int argc, char **argv) {
+    useSystemTimeZoneFileLikeTheApp();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -4,6 +4,8 @@
 
 #include "features/cvr/data/cvr_xlsx.h"
 
+#include "../support/system_time_zone.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -121,4 +123,14 @@ BENCHMARK(BM_BuildCvrWorkbook)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// TZ as the app sets it at start-up (see system_time_zone.h).
+int main(int argc, char **argv) {
+    useSystemTimeZoneFileLikeTheApp();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
