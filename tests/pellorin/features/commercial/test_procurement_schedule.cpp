@@ -83,6 +83,16 @@ private Q_SLOTS:
         QTest::newRow("nothing left") << " -- "
                                       << ""
                                       << "";
+        QTest::newRow("ampersands at the ends and doubled") << "&Joinery&&Trim&"
+                                                            << "andjoineryandandtrimand"
+                                                            << "Andjoineryandandtrimand";
+        QTest::newRow("tab and line feed are gaps") << "Tiling\tand\nGrouting"
+                                                    << "tiling and grouting"
+                                                    << "Tiling And Grouting";
+        QTest::newRow("accented letter is a gap") << QString::fromUtf8("Caf\u00e9 & Bar") << "caf and bar"
+                                                  << "Caf And Bar";
+        QTest::newRow("Kelvin sign lowers to k") << QString::fromUtf16(u"\u212Aitchen Fit-Out") << "kitchen fit out"
+                                                 << "Kitchen Fit Out";
     }
     void tradeKeyAndLabel() {
         QFETCH(QString, trade);

@@ -198,7 +198,11 @@ std::optional<QDate> ProcurementScheduleRow::criticalOrderDate() const {
     return programmeStartDate->addDays(-days);
 }
 
-QString normaliseProcurementTrade(const QString &trade) {
+namespace {
+
+// The trade key of any text: lower case (Unicode rules), "&" as "and", then each run of other
+// characters than a-z and 0-9 as one space, none at either end.
+QString psGeneralTradeKey(const QString &trade) {
     const QString lower = trade.trimmed().toLower().replace(u'&', QStringLiteral("and"));
     QString out;
     out.reserve(lower.size());
@@ -210,6 +214,39 @@ QString normaliseProcurementTrade(const QString &trade) {
             }
             inGap = false;
             out.append(c);
+        } else {
+            inGap = true;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QString normaliseProcurementTrade(const QString &trade) {
+    // Keys are made for every row and task on every refresh; ASCII names (nearly all) take one
+    // pass with the same result as the general rule, anything else goes through it.
+    QString out;
+    out.reserve(trade.size() + 2);
+    bool inGap = false;
+    for (const QChar c : trade) {
+        char16_t code = c.unicode();
+        if (code >= 0x80) {
+            return psGeneralTradeKey(trade);
+        }
+        if (code >= u'A' && code <= u'Z') {
+            code = char16_t(code - u'A' + u'a');
+        }
+        if ((code >= u'a' && code <= u'z') || (code >= u'0' && code <= u'9') || code == u'&') {
+            if (inGap && !out.isEmpty()) {
+                out.append(u' ');
+            }
+            inGap = false;
+            if (code == u'&') {
+                out.append(QLatin1StringView("and"));
+            } else {
+                out.append(QChar(code));
+            }
         } else {
             inGap = true;
         }
