@@ -181,6 +181,12 @@ private Q_SLOTS:
         QVERIFY(!written.contains("cvr_financial_statement_id"));
         QVERIFY(!written.contains("cvr_line_id"));
         QCOMPARE(written.value("quote_received_date"), QJsonValue(QJsonValue::Null));
+
+        // The whole schedule written at once gives each row's own map.
+        const QList<ProcurementScheduleRow> rows{ProcurementScheduleRow::fromJson(stored),
+                                                 ProcurementScheduleRow::fromJson(unlinked)};
+        QCOMPARE(procurementRowsJson(rows), (QJsonArray{stored, written}));
+        QCOMPARE(procurementRowsJson({}), QJsonArray());
     }
 
     void missingIdIsNewOnEveryReading() {

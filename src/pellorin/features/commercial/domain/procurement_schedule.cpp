@@ -3,6 +3,7 @@
 #include "core/values/calendar.h"
 #include "core/values/row_reader.h"
 #include "features/commercial/domain/commercial_document.h"
+#include "features/cvr/domain/json_text_writer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -154,31 +155,75 @@ ProcurementScheduleRow ProcurementScheduleRow::fromJson(const QJsonObject &map) 
     return row;
 }
 
+namespace {
+
+// The row's map as compact text, keys in the order QJsonObject keeps them (sorted): one list of
+// keys for the single row and the whole schedule.
+void psWriteRow(JsonTextWriter &w, const ProcurementScheduleRow &row) {
+    w.beginObject();
+    w.key(QLatin1StringView("company_name"));
+    w.string(row.companyName);
+    w.key(QLatin1StringView("contact_email"));
+    w.string(row.contactEmail);
+    w.key(QLatin1StringView("contact_name"));
+    w.string(row.contactName);
+    w.key(QLatin1StringView("contact_number"));
+    w.string(row.contactNumber);
+    if (row.cvrFinancialStatementId) {
+        w.key(QLatin1StringView("cvr_financial_statement_id"));
+        w.string(*row.cvrFinancialStatementId);
+    }
+    if (row.cvrLineId) {
+        w.key(QLatin1StringView("cvr_line_id"));
+        w.string(*row.cvrLineId);
+    }
+    w.key(QLatin1StringView("id"));
+    w.string(row.id);
+    w.key(QLatin1StringView("lead_time"));
+    w.integer(row.leadTime);
+    w.key(QLatin1StringView("lead_time_unit"));
+    w.string(procurementunit::name(row.leadTimeUnit));
+    w.key(QLatin1StringView("notes"));
+    w.string(row.notes);
+    w.key(QLatin1StringView("order_number"));
+    w.string(row.orderNumber);
+    w.key(QLatin1StringView("order_value"));
+    w.value(procNumberJson(row.orderValue));
+    w.key(QLatin1StringView("programme_start_date"));
+    w.value(procDateJson(row.programmeStartDate));
+    w.key(QLatin1StringView("quote_received_date"));
+    w.value(procDateJson(row.quoteReceivedDate));
+    w.key(QLatin1StringView("quote_requested_date"));
+    w.value(procDateJson(row.quoteRequestedDate));
+    w.key(QLatin1StringView("quote_required_by"));
+    w.value(procDateJson(row.quoteRequiredBy));
+    w.key(QLatin1StringView("quoted_value"));
+    w.value(procNumberJson(row.quotedValue));
+    w.key(QLatin1StringView("status"));
+    w.string(procurementstatus::name(row.status));
+    w.key(QLatin1StringView("trade"));
+    w.string(row.trade);
+    w.endObject();
+}
+
+} // namespace
+
 QJsonObject ProcurementScheduleRow::toJson() const {
-    QJsonObject map{{QStringLiteral("id"), id},
-                    {QStringLiteral("trade"), trade},
-                    {QStringLiteral("company_name"), companyName},
-                    {QStringLiteral("contact_name"), contactName},
-                    {QStringLiteral("contact_number"), contactNumber},
-                    {QStringLiteral("contact_email"), contactEmail},
-                    {QStringLiteral("quote_requested_date"), procDateJson(quoteRequestedDate)},
-                    {QStringLiteral("quote_required_by"), procDateJson(quoteRequiredBy)},
-                    {QStringLiteral("quote_received_date"), procDateJson(quoteReceivedDate)},
-                    {QStringLiteral("quoted_value"), procNumberJson(quotedValue)},
-                    {QStringLiteral("programme_start_date"), procDateJson(programmeStartDate)},
-                    {QStringLiteral("lead_time"), leadTime},
-                    {QStringLiteral("lead_time_unit"), procurementunit::name(leadTimeUnit)},
-                    {QStringLiteral("order_value"), procNumberJson(orderValue)},
-                    {QStringLiteral("order_number"), orderNumber},
-                    {QStringLiteral("status"), procurementstatus::name(status)},
-                    {QStringLiteral("notes"), notes}};
-    if (cvrFinancialStatementId) {
-        map.insert(QStringLiteral("cvr_financial_statement_id"), *cvrFinancialStatementId);
+    JsonTextWriter w;
+    psWriteRow(w, *this);
+    return QJsonDocument::fromJson(w.text()).object();
+}
+
+QJsonArray procurementRowsJson(const QList<ProcurementScheduleRow> &rows) {
+    // Written as one text and read back once: far cheaper than building each row's map.
+    JsonTextWriter w;
+    w.reserve(rows.size() * 480);
+    w.beginArray();
+    for (const ProcurementScheduleRow &row : rows) {
+        psWriteRow(w, row);
     }
-    if (cvrLineId) {
-        map.insert(QStringLiteral("cvr_line_id"), *cvrLineId);
-    }
-    return map;
+    w.endArray();
+    return QJsonDocument::fromJson(w.text()).array();
 }
 
 ProcurementScheduleRow ProcurementScheduleRow::blank(std::optional<QDate> programmeStart, const QString &trade,
