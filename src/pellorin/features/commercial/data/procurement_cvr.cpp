@@ -73,7 +73,9 @@ QJsonObject pcvrChangedPeriodMap(const QJsonObject &stored, const CvrRecord &bef
     CvrRecord shell = after;
     shell.lines.clear();
     QJsonObject out = shell.toJson();
-    QJsonArray lines;
+    // Each line: the index of its kept stored map, or -1 to take the next of the changed lines.
+    QList<qsizetype> kept;
+    QList<CvrCostLine> changed;
     qsizetype next = 0;
     for (const CvrCostLine &line : after.lines) {
         qsizetype match = next;
@@ -83,11 +85,18 @@ QJsonObject pcvrChangedPeriodMap(const QJsonObject &stored, const CvrRecord &bef
         if (match < before.lines.size() && match < storedLines.size()) {
             next = match + 1;
             if (before.lines.at(match) == line) {
-                lines.append(storedLines.at(match));
+                kept.append(match);
                 continue;
             }
         }
-        lines.append(line.toJson());
+        kept.append(-1);
+        changed.append(line);
+    }
+    const QJsonArray changedMaps = cvrCostLinesJson(changed);
+    QJsonArray lines;
+    qsizetype nextChanged = 0;
+    for (const qsizetype index : std::as_const(kept)) {
+        lines.append(index >= 0 ? QJsonValue(storedLines.at(index)) : changedMaps.at(nextChanged++));
     }
     out.insert(QLatin1StringView("lines"), lines);
     return out;

@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 namespace pellorin {
 
@@ -31,8 +33,16 @@ std::optional<QString> recOptionalText(const QJsonObject &map, const QString &ke
     return rows::textForm(map.value(key));
 }
 
-double recMoney(const QJsonObject &map, const QString &key) {
-    return cvrMoneyFromJson(map.value(key), map.value(key + QStringLiteral("_pence")));
+// The amount under `key` with its "_pence" twin; both names are made without allocating, as a
+// period's lines hold ten amounts each.
+template<std::size_t N>
+double recMoney(const QJsonObject &map, const char (&key)[N]) {
+    constexpr std::size_t length = N - 1;
+    char pence[length + 6];
+    std::memcpy(pence, key, length);
+    std::memcpy(pence + length, "_pence", 6);
+    return cvrMoneyFromJson(map.value(QLatin1StringView(key, qsizetype(length))),
+                            map.value(QLatin1StringView(pence, qsizetype(length + 6))));
 }
 
 bool recFlag(const QJsonObject &map, const QString &key) {
@@ -464,7 +474,12 @@ QString newCvrId() {
     const qint64 micros =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
-    return QStringLiteral("cvr-%1-%2").arg(micros).arg(counter.fetch_add(1) + 1);
+    // Made for every line and entry read (and replaced by a stored id): digits written directly.
+    char text[64] = "cvr-";
+    char *end = std::to_chars(text + 4, text + 40, micros).ptr;
+    *end++ = '-';
+    end = std::to_chars(end, text + sizeof text, counter.fetch_add(1) + 1).ptr;
+    return QString::fromLatin1(text, end - text);
 }
 
 QString newCvrSectionId() { return QStringLiteral("custom-") + newCvrId(); }
@@ -512,7 +527,7 @@ CvrCostEntry CvrCostEntry::fromJson(const QJsonObject &map) {
     CvrCostEntry out;
     out.id = recIdOr(map);
     out.date = recDate(map.value(QStringLiteral("date")));
-    out.amount = recMoney(map, QStringLiteral("amount"));
+    out.amount = recMoney(map, "amount");
     out.supplier = recText(map, QStringLiteral("supplier"));
     out.reference = recText(map, QStringLiteral("reference"));
     out.notes = recText(map, QStringLiteral("notes"));
@@ -526,7 +541,7 @@ CvrApprovedChangeEntry CvrApprovedChangeEntry::fromJson(const QJsonObject &map) 
     out.id = recIdOr(map);
     out.date = recDate(map.value(QStringLiteral("date")));
     out.description = recText(map, QStringLiteral("description"));
-    out.amount = recMoney(map, QStringLiteral("amount"));
+    out.amount = recMoney(map, "amount");
     out.reference = recText(map, QStringLiteral("reference"));
     out.notes = recText(map, QStringLiteral("notes"));
     out.sourceKey = recOptionalText(map, QStringLiteral("source_key"));
@@ -545,7 +560,7 @@ CvrClientVariationEntry CvrClientVariationEntry::fromJson(const QJsonObject &map
     out.id = recIdOr(map);
     out.date = recDate(map.value(QStringLiteral("date")));
     out.description = recText(map, QStringLiteral("description"));
-    out.amount = recMoney(map, QStringLiteral("amount"));
+    out.amount = recMoney(map, "amount");
     out.reference = recText(map, QStringLiteral("reference"));
     out.notes = recText(map, QStringLiteral("notes"));
     return out;
@@ -558,7 +573,7 @@ CvrTransfer CvrTransfer::fromJson(const QJsonObject &map) {
     out.id = recIdOr(map);
     out.fromLineId = recText(map, QStringLiteral("from_line_id"));
     out.toLineId = recText(map, QStringLiteral("to_line_id"));
-    out.amount = recMoney(map, QStringLiteral("amount"));
+    out.amount = recMoney(map, "amount");
     out.createdAt = recInstant(map.value(QStringLiteral("created_at"))).value_or(Instant::now());
     out.note = recText(map, QStringLiteral("note"));
     return out;
@@ -571,7 +586,7 @@ CvrContraCharge CvrContraCharge::fromJson(const QJsonObject &map) {
     out.id = recIdOr(map);
     out.responsibleLineId = recText(map, QStringLiteral("responsible_line_id"));
     out.affectedLineId = recText(map, QStringLiteral("affected_line_id"));
-    out.amount = recMoney(map, QStringLiteral("amount"));
+    out.amount = recMoney(map, "amount");
     out.status = recText(map, QStringLiteral("status")) == QLatin1String("agreed") ? CvrContraChargeStatus::agreed
                                                                                    : CvrContraChargeStatus::pending;
     out.createdAt = recInstant(map.value(QStringLiteral("created_at"))).value_or(Instant::now());
@@ -588,7 +603,7 @@ CvrRiskOpportunity CvrRiskOpportunity::fromJson(const QJsonObject &map) {
                    ? CvrRiskOpportunityType::opportunity
                    : CvrRiskOpportunityType::risk;
     out.description = recText(map, QStringLiteral("description"));
-    out.value = std::abs(recMoney(map, QStringLiteral("value")));
+    out.value = std::abs(recMoney(map, "value"));
     out.notes = recText(map, QStringLiteral("notes"));
     return out;
 }
@@ -606,20 +621,20 @@ CvrCostLine CvrCostLine::fromJson(const QJsonObject &map) {
     out.sourceKey = recOptionalText(map, QStringLiteral("source_key"));
     out.customSectionId = recOptionalText(map, QStringLiteral("custom_section_id"));
     out.sourceManaged = recFlag(map, QStringLiteral("source_managed"));
-    out.clientValue = recMoney(map, QStringLiteral("client_value"));
+    out.clientValue = recMoney(map, "client_value");
     out.clientVariationEntries = recEntries<CvrClientVariationEntry>(map, QStringLiteral("client_variation_entries"));
-    out.originalBudget = recMoney(map, QStringLiteral("original_budget"));
-    out.approvedChanges = recMoney(map, QStringLiteral("approved_changes"));
+    out.originalBudget = recMoney(map, "original_budget");
+    out.approvedChanges = recMoney(map, "approved_changes");
     out.approvedChangeEntries = recEntries<CvrApprovedChangeEntry>(map, QStringLiteral("approved_change_entries"));
-    out.budgetTransfer = recMoney(map, QStringLiteral("budget_transfer"));
-    out.incomeTransfer = recMoney(map, QStringLiteral("income_transfer"));
-    out.contraChargeAdjustment = recMoney(map, QStringLiteral("contra_charge_adjustment"));
-    out.committedCost = recMoney(map, QStringLiteral("committed_cost"));
-    out.actualCost = recMoney(map, QStringLiteral("actual_cost"));
+    out.budgetTransfer = recMoney(map, "budget_transfer");
+    out.incomeTransfer = recMoney(map, "income_transfer");
+    out.contraChargeAdjustment = recMoney(map, "contra_charge_adjustment");
+    out.committedCost = recMoney(map, "committed_cost");
+    out.actualCost = recMoney(map, "actual_cost");
     out.costEntries = recEntries<CvrCostEntry>(map, QStringLiteral("cost_entries"));
-    out.accruedCost = recMoney(map, QStringLiteral("accrued_cost"));
+    out.accruedCost = recMoney(map, "accrued_cost");
     out.accrualManualOverride = recFlag(map, QStringLiteral("accrual_manual_override"));
-    out.forecastToComplete = recMoney(map, QStringLiteral("forecast_to_complete"));
+    out.forecastToComplete = recMoney(map, "forecast_to_complete");
     out.forecastManualOverride = recFlag(map, QStringLiteral("forecast_manual_override"));
     out.notes = recText(map, QStringLiteral("notes"));
     return out;
@@ -734,6 +749,16 @@ QByteArray CvrRecord::toJsonText() const {
 }
 
 void writeCvrRecordJson(JsonTextWriter &writer, const CvrRecord &record) { recWriteText(writer, record); }
+
+QJsonArray cvrCostLinesJson(const QList<CvrCostLine> &lines) {
+    JsonTextWriter w;
+    w.beginArray();
+    for (const CvrCostLine &line : lines) {
+        recWriteText(w, line);
+    }
+    w.endArray();
+    return QJsonDocument::fromJson(w.text()).array();
+}
 
 bool CvrRecord::hasSection(const QString &sectionId) const {
     return std::any_of(sections.begin(), sections.end(),

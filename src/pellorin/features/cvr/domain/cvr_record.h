@@ -4,6 +4,7 @@
 #include "core/values/instant.h"
 
 #include <QDate>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -251,6 +252,9 @@ struct CvrRecord {
 class JsonTextWriter;
 // The record's stored form as the next value of `writer`.
 void writeCvrRecordJson(JsonTextWriter &writer, const CvrRecord &record);
+
+// Each line's toJson(), written as one text and read back once (cheaper than line by line).
+QJsonArray cvrCostLinesJson(const QList<CvrCostLine> &lines);
 
 // Adds `value` to an insertion-ordered set unless it is there already.
 void addToCvrSet(QStringList &set, const QString &value);
