@@ -87,14 +87,4 @@ BENCHMARK(BM_PortfolioSummaries)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-// TZ as the app sets it at start-up (see system_time_zone.h).
-int main(int argc, char **argv) {
-    useSystemTimeZoneFileLikeTheApp();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runBenchmarksLikeTheApp(argc, argv); }

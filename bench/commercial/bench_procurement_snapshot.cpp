@@ -108,12 +108,8 @@ BENCHMARK(BM_ProcurementSaveSnapshot)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-// TZ as the app sets it at start-up (see system_time_zone.h).
 int main(int argc, char **argv) {
-    useSystemTimeZoneFileLikeTheApp();
+    useSystemTimeZoneFileLikeTheApp(); // before anything reads the zone
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksLikeTheApp(argc, argv);
 }

@@ -1,11 +1,11 @@
 #include "features/commercial/domain/commercial_statement_summary.h"
 
+#include "core/values/row_columns.h"
 #include "features/commercial/domain/commercial_money.h"
 
 #include <QHash>
 #include <QJsonArray>
 #include <QSet>
-#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -16,57 +16,6 @@ namespace commercial {
 namespace {
 
 const QString combinedStatementId = QStringLiteral("combined-project");
-
-// Reads a fixed set of members from each row (what `row.value(name)` gives, undefined when
-// missing) by walking the row's members once. A portfolio summary reads a few members of
-// hundreds of thousands of small rows, most of which lack some of them; with Qt's maps one walk
-// over a row's members costs less than a lookup per name. The members come sorted by key, so
-// they are matched against the names sorted the same way; a row whose keys are not in that order
-// is read by name.
-class SummaryColumns {
-public:
-    using Values = QVarLengthArray<QJsonValue, 16>;
-
-    SummaryColumns(std::initializer_list<const char *> names) {
-        for (const char *name : names) {
-            m_sorted.append({QLatin1StringView(name), m_sorted.size()});
-        }
-        std::sort(m_sorted.begin(), m_sorted.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    }
-
-    Values read(const QJsonObject &row) const {
-        const qsizetype count = m_sorted.size();
-        Values values(count, QJsonValue(QJsonValue::Undefined));
-        qsizetype next = 0;
-        QString previous;
-        for (auto it = row.constBegin(); it != row.constEnd() && next < count; ++it) {
-            QString key = it.key();
-            if (key < previous) {
-                return readByName(row);
-            }
-            while (next < count && m_sorted.at(next).first < key) {
-                ++next;
-            }
-            if (next < count && m_sorted.at(next).first == key) {
-                values[m_sorted.at(next).second] = it.value();
-                ++next;
-            }
-            previous = std::move(key);
-        }
-        return values;
-    }
-
-private:
-    Values readByName(const QJsonObject &row) const {
-        Values values(m_sorted.size(), QJsonValue(QJsonValue::Undefined));
-        for (const auto &[name, index] : m_sorted) {
-            values[index] = row.value(name);
-        }
-        return values;
-    }
-
-    QVarLengthArray<std::pair<QLatin1StringView, qsizetype>, 16> m_sorted;
-};
 
 std::optional<QDateTime> summaryDateTime(const QJsonValue &value) {
     const QString text = trimmedText(value);
@@ -80,8 +29,8 @@ std::optional<QDateTime> summaryDateTime(const QJsonValue &value) {
 // The columns of a CVR record that choosing among records reads, in the order of RecordColumn.
 enum class RecordColumn { statementId, closedAt, updatedAt, periodEnding };
 
-const SummaryColumns &recordColumns() {
-    static const SummaryColumns columns{"financial_statement_id", "closed_at", "updated_at", "period_ending"};
+const rows::ColumnSet &recordColumns() {
+    static const rows::ColumnSet columns{"financial_statement_id", "closed_at", "updated_at", "period_ending"};
     return columns;
 }
 
@@ -94,7 +43,7 @@ struct RecordFacts {
     std::optional<QDateTime> sortDate;
 
     explicit RecordFacts(const QJsonObject &from) : record(from) {
-        const SummaryColumns::Values v = recordColumns().read(record);
+        const rows::ColumnSet::Values v = recordColumns().read(record);
         const auto at = [&v](RecordColumn column) -> const QJsonValue & { return v[qsizetype(column)]; };
         const QJsonValue &id = at(RecordColumn::statementId);
         combined = id.isString() && id.toString() == combinedStatementId;
@@ -133,16 +82,16 @@ enum class CvrColumn {
     committedPence,
 };
 
-const SummaryColumns &cvrLineColumns() {
-    static const SummaryColumns columns{"custom_section_id",    "section",
-                                        "actual_cost",          "actual_cost_pence",
-                                        "accrued_cost",         "accrued_cost_pence",
-                                        "forecast_to_complete", "forecast_to_complete_pence",
-                                        "committed_cost",       "committed_cost_pence"};
+const rows::ColumnSet &cvrLineColumns() {
+    static const rows::ColumnSet columns{"custom_section_id",    "section",
+                                         "actual_cost",          "actual_cost_pence",
+                                         "accrued_cost",         "accrued_cost_pence",
+                                         "forecast_to_complete", "forecast_to_complete_pence",
+                                         "committed_cost",       "committed_cost_pence"};
     return columns;
 }
 
-double lineAmount(const SummaryColumns::Values &v, CvrColumn pounds, CvrColumn pence) {
+double lineAmount(const rows::ColumnSet::Values &v, CvrColumn pounds, CvrColumn pence) {
     if (const auto wholePence = optionalNumber(v[qsizetype(pence)])) {
         return *wholePence / 100;
     }
@@ -154,7 +103,7 @@ struct CvrLineCost {
     double forecast = 0;
 };
 
-CvrLineCost costOf(const SummaryColumns::Values &v) {
+CvrLineCost costOf(const rows::ColumnSet::Values &v) {
     const double actual = lineAmount(v, CvrColumn::actual, CvrColumn::actualPence);
     const double toDate = actual + lineAmount(v, CvrColumn::accrued, CvrColumn::accruedPence) +
                           lineAmount(v, CvrColumn::forecastToComplete, CvrColumn::forecastToCompletePence);
@@ -275,7 +224,7 @@ QList<CommercialCvrSectionSummary> cvrSectionSummaries(const QList<QJsonObject> 
             if (!item.isObject()) {
                 continue;
             }
-            const SummaryColumns::Values v = cvrLineColumns().read(item.toObject());
+            const rows::ColumnSet::Values v = cvrLineColumns().read(item.toObject());
             const QString section = trimmedText(v[qsizetype(CvrColumn::section)]);
             const QString custom = trimmedText(v[qsizetype(CvrColumn::customSection)]);
             const QString &key = custom.isEmpty() ? section : custom;
@@ -333,8 +282,8 @@ enum class LineColumn {
     description,
 };
 
-const commercial::SummaryColumns &lineColumns() {
-    static const commercial::SummaryColumns columns{
+const rows::ColumnSet &lineColumns() {
+    static const rows::ColumnSet columns{
         "client_status",    "status",           "add",  "omit",       "financial_statement_id", "client_responded_at",
         "client_signature", "client_responder", "item", "description"};
     return columns;
@@ -358,7 +307,7 @@ struct LineFigures {
     std::optional<LineResponse> response;
 };
 
-std::optional<LineResponse> responseOf(const commercial::SummaryColumns::Values &v) {
+std::optional<LineResponse> responseOf(const rows::ColumnSet::Values &v) {
     const auto at = [&v](LineColumn column) -> const QJsonValue & { return v[qsizetype(column)]; };
     const QString text = trimmedText(at(LineColumn::clientRespondedAt));
     if (text.isEmpty()) {
@@ -389,7 +338,7 @@ std::optional<LineResponse> responseOf(const commercial::SummaryColumns::Values 
 }
 
 LineFigures figuresOf(const QJsonObject &line) {
-    const commercial::SummaryColumns::Values v = lineColumns().read(line);
+    const rows::ColumnSet::Values v = lineColumns().read(line);
     const auto at = [&v](LineColumn column) -> const QJsonValue & { return v[qsizetype(column)]; };
     LineFigures figures;
     const QString status = commercial::lineStatus(at(LineColumn::clientStatus), at(LineColumn::status)).toLower();
