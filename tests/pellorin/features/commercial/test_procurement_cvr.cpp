@@ -166,6 +166,9 @@ private Q_SLOTS:
         QJsonObject ground = lines[0].toObject();
         ground.insert("legacy_note", "kept"); // a key the record does not know
         lines[0] = ground;
+        QJsonObject steel = lines[1].toObject();
+        steel.insert("legacy_note", "steel");
+        lines[1] = steel;
         open.insert("lines", lines);
         periods[1] = open;
         document.insert("cvr_records", periods);
@@ -180,6 +183,9 @@ private Q_SLOTS:
         }
         QCOMPARE(ids, (QStringList{"m-ground", "m-steel", "t-glazing"}));
         QCOMPARE(writtenLines[0].toObject(), ground); // untouched: as stored
+        // The valued line keeps what it held besides its budget.
+        QCOMPARE(writtenLines[1]["legacy_note"].toString(), QStringLiteral("steel"));
+        QCOMPARE(writtenLines[1]["original_budget"].toDouble(), 10.0);
         QCOMPARE(writtenLines[1]["original_budget_pence"].toInteger(), 1000);
         QCOMPARE(writtenLines[2].toObject(), lines[4].toObject());
         QCOMPARE(written.value("schema_version").toInteger(), 4); // the period's own keys are written anew

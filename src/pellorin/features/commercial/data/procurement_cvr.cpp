@@ -60,9 +60,10 @@ CvrCostLine pcvrNewSubcontractLine(const QString &description, const QString &so
 }
 
 // The stored form of a period the save step changed, built from what changed only: the period's
-// own keys are written anew, and each line the step left equal to its stored model keeps its
-// stored map (a period holds hundreds of lines; a save changes a few). The step only removes
-// lines, changes them in place and appends new ones, so the kept lines are found in order.
+// own keys are written anew; each line the step left equal to its stored model keeps its stored
+// map, and one whose budget alone changed gets that budget (and its pence) set in it (a period
+// holds hundreds of lines; a save changes a few). The step only removes lines, changes them in
+// place and appends new ones, so the kept lines are found in order.
 QJsonObject pcvrChangedPeriodMap(const QJsonObject &stored, const CvrRecord &before, const CvrRecord &after) {
     QList<QJsonObject> storedLines; // one per line of `before`, as CvrRecord::fromJson read them
     for (const QJsonValue &item : stored.value(QLatin1StringView("lines")).toArray()) {
@@ -84,7 +85,16 @@ QJsonObject pcvrChangedPeriodMap(const QJsonObject &stored, const CvrRecord &bef
         }
         if (match < before.lines.size() && match < storedLines.size()) {
             next = match + 1;
-            if (before.lines.at(match) == line) {
+            CvrCostLine budgetOnly = before.lines.at(match);
+            if (budgetOnly == line) {
+                kept.append(match);
+                continue;
+            }
+            // What the step itself changes on a line it keeps: the budget, set in place.
+            budgetOnly.originalBudget = line.originalBudget;
+            if (budgetOnly == line) {
+                storedLines[match].insert(QLatin1StringView("original_budget"), line.originalBudget);
+                storedLines[match].insert(QLatin1StringView("original_budget_pence"), cvrPence(line.originalBudget));
                 kept.append(match);
                 continue;
             }
