@@ -35,10 +35,6 @@ QJsonValue procDateJson(const std::optional<QDate> &date) {
     return dateOnlyText(*date) + QStringLiteral("T00:00:00.000");
 }
 
-QJsonValue procNumberJson(const std::optional<double> &value) {
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-}
-
 // The numeric keys hold numbers or nothing; any other kind stops the reading of the schedule.
 std::optional<double> procStrictNumber(const QJsonObject &map, QLatin1StringView key) {
     const QJsonValue value = map.value(key);
@@ -157,6 +153,33 @@ ProcurementScheduleRow ProcurementScheduleRow::fromJson(const QJsonObject &map) 
 
 namespace {
 
+// A day as the planner stores it ("yyyy-MM-ddT00:00:00.000"), or null: procDateJson without
+// making a text on the heap.
+void psWriteDate(JsonTextWriter &w, const std::optional<QDate> &date) {
+    if (!date || !date->isValid() || date->year() < 0 || date->year() > 9999) {
+        w.value(procDateJson(date)); // none, or a year the fixed form cannot hold
+        return;
+    }
+    char16_t text[] = u"0000-00-00T00:00:00.000";
+    const auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10) {
+            text[at + i] = char16_t(u'0' + value % 10);
+        }
+    };
+    put(0, date->year(), 4);
+    put(5, date->month(), 2);
+    put(8, date->day(), 2);
+    w.string(QStringView(text, 23));
+}
+
+void psWriteNumber(JsonTextWriter &w, const std::optional<double> &value) {
+    if (value) {
+        w.real(*value);
+    } else {
+        w.null();
+    }
+}
+
 // The row's map as compact text, keys in the order QJsonObject keeps them (sorted): one list of
 // keys for the single row and the whole schedule.
 void psWriteRow(JsonTextWriter &w, const ProcurementScheduleRow &row) {
@@ -188,17 +211,17 @@ void psWriteRow(JsonTextWriter &w, const ProcurementScheduleRow &row) {
     w.key(QLatin1StringView("order_number"));
     w.string(row.orderNumber);
     w.key(QLatin1StringView("order_value"));
-    w.value(procNumberJson(row.orderValue));
+    psWriteNumber(w, row.orderValue);
     w.key(QLatin1StringView("programme_start_date"));
-    w.value(procDateJson(row.programmeStartDate));
+    psWriteDate(w, row.programmeStartDate);
     w.key(QLatin1StringView("quote_received_date"));
-    w.value(procDateJson(row.quoteReceivedDate));
+    psWriteDate(w, row.quoteReceivedDate);
     w.key(QLatin1StringView("quote_requested_date"));
-    w.value(procDateJson(row.quoteRequestedDate));
+    psWriteDate(w, row.quoteRequestedDate);
     w.key(QLatin1StringView("quote_required_by"));
-    w.value(procDateJson(row.quoteRequiredBy));
+    psWriteDate(w, row.quoteRequiredBy);
     w.key(QLatin1StringView("quoted_value"));
-    w.value(procNumberJson(row.quotedValue));
+    psWriteNumber(w, row.quotedValue);
     w.key(QLatin1StringView("status"));
     w.string(procurementstatus::name(row.status));
     w.key(QLatin1StringView("trade"));
