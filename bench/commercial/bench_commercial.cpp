@@ -3,6 +3,8 @@
 
 #include "features/commercial/domain/commercial_statement_summary.h"
 
+#include "../support/system_time_zone.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QJsonArray>
@@ -85,4 +87,4 @@ BENCHMARK(BM_PortfolioSummaries)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) { return runBenchmarksLikeTheApp(argc, argv); }

@@ -4,6 +4,8 @@
 
 #include "features/commercial/data/procurement_schedule_session.h"
 
+#include "../support/system_time_zone.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -107,9 +109,7 @@ BENCHMARK(BM_ProcurementSaveSnapshot)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
+    useSystemTimeZoneFileLikeTheApp(); // before anything reads the zone
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksLikeTheApp(argc, argv);
 }

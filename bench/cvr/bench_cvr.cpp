@@ -2,11 +2,13 @@
 // 100 contra-charges; a commercial document of 400 provisional sums, 600 variations (200 with
 // allocations) and 250 procurement rows; a 4,000-task programme state; labour sources for 40
 // trades. The refresh reads every source (decoding the programme text), runs both syncs and writes
-// the record. Targets: under 100 ms for the refresh, under 10 ms for the two syncs.
+// the record's stored text. Targets: under 100 ms for the refresh, under 10 ms for the two syncs.
 
 #include "features/cvr/domain/cvr_postings.h"
 #include "features/cvr/domain/cvr_sources.h"
 #include "features/cvr/domain/cvr_sync.h"
+
+#include "../support/system_time_zone.h"
 
 #include <benchmark/benchmark.h>
 
@@ -158,7 +160,7 @@ void BM_CvrRefresh(benchmark::State &state) {
         const auto uncosted = uncostedApprovedVariations(variations, cvrCostedVariationSourceKeys(record));
         const double pending = pendingVariationMovementFromCommercial(inputs.document, record.financialStatementId);
         benchSync(inputs, record, trades, provisional);
-        const QJsonObject json = record.toJson();
+        const QByteArray json = record.toJsonText(); // the stored form, as the save writes it
         benchmark::DoNotOptimize(json);
         benchmark::DoNotOptimize(progress);
         benchmark::DoNotOptimize(uncosted);
@@ -182,4 +184,4 @@ BENCHMARK(BM_CvrSyncs)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) { return runBenchmarksLikeTheApp(argc, argv); }

@@ -4,6 +4,8 @@
 
 #include "features/cvr/data/cvr_xlsx.h"
 
+#include "../support/system_time_zone.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -121,4 +123,4 @@ BENCHMARK(BM_BuildCvrWorkbook)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) { return runBenchmarksLikeTheApp(argc, argv); }

@@ -4,10 +4,12 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace pellorin {
 
@@ -27,34 +29,27 @@ QString relationships(const QString &entries) {
            entries + QStringLiteral("</Relationships>");
 }
 
-QString cellStart(const QString &column, int row, int style) {
-    return QStringLiteral(R"(<c r="%1%2" s="%3")").arg(column).arg(row).arg(style);
-}
-
-// Shortest round-trip digits and decimal exponent of a finite, non-zero magnitude: value =
-// 0.d1d2...dk x 10^point.
-struct Digits {
-    QString digits;
-    int point = 0;
-};
-
-Digits shortestDigits(double magnitude) {
-    std::array<char, 64> buffer{};
-    const auto result =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude, std::chars_format::scientific);
-    const QString text = QString::fromLatin1(buffer.data(), int(result.ptr - buffer.data()));
-    const qsizetype e = text.indexOf(u'e');
-    Digits out;
-    out.digits = text.left(e).remove(u'.');
-    out.point = text.mid(e + 1).toInt() + 1;
-    while (out.digits.size() > 1 && out.digits.endsWith(u'0')) {
-        out.digits.chop(1);
+// `<c r="A1" s="3"` with room for the rest of the cell; sheets hold many thousands of cells, so
+// the text is appended piece by piece rather than formatted.
+QString cellStart(const QString &column, int row, int style, qsizetype rest) {
+    QString out;
+    out.reserve(column.size() + rest + 32);
+    out += QLatin1String(R"(<c r=")");
+    out += column;
+    std::array<char, 48> tail{};
+    char *end = std::to_chars(tail.data(), tail.data() + 16, row).ptr;
+    for (const char c : std::string_view(R"(" s=")")) {
+        *end++ = c;
     }
+    end = std::to_chars(end, tail.data() + tail.size() - 1, style).ptr;
+    *end++ = '"';
+    out += QLatin1StringView(tail.data(), end - tail.data());
     return out;
 }
 
 // The text of a real the way the app has always written it: plain decimals with ".0" for whole
-// values, exponent form from 1e21 up and below 1e-6.
+// values, exponent form from 1e21 up and below 1e-6. Written into a small buffer: a sheet writes
+// many thousands.
 QString realText(double value) {
     if (!std::isfinite(value)) {
         return QStringLiteral("0");
@@ -62,22 +57,66 @@ QString realText(double value) {
     if (value == 0) {
         return std::signbit(value) ? QStringLiteral("-0.0") : QStringLiteral("0.0");
     }
-    const QString sign = value < 0 ? QStringLiteral("-") : QString();
     const double magnitude = std::fabs(value);
-    const Digits d = shortestDigits(magnitude);
-    const int count = int(d.digits.size());
+    // Shortest round-trip digits d1d2...dk and decimal point position: magnitude = 0.d1...dk x 10^point.
+    std::array<char, 64> scientific{};
+    const auto written = std::to_chars(scientific.data(), scientific.data() + scientific.size(), magnitude,
+                                       std::chars_format::scientific);
+    std::array<char, 32> digits{};
+    int count = 0;
+    const char *at = scientific.data();
+    for (; at != written.ptr && *at != 'e'; ++at) {
+        if (*at != '.') {
+            digits[count++] = *at;
+        }
+    }
+    int exponent = 0;
+    std::from_chars(at + 1 + (at[1] == '+' ? 1 : 0), written.ptr, exponent);
+    const int point = exponent + 1;
+    while (count > 1 && digits[count - 1] == '0') {
+        --count;
+    }
+
+    std::array<char, 400> out{};
+    int size = 0;
+    const auto put = [&](char c) { out[size++] = c; };
+    const auto putDigits = [&](int from, int to) {
+        for (int k = from; k < to; ++k) {
+            put(digits[k]);
+        }
+    };
+    if (value < 0) {
+        put('-');
+    }
     if (magnitude >= 1e21 || magnitude < 1e-6) {
-        const int exponent = d.point - 1;
-        const QString mantissa = count == 1 ? d.digits : d.digits.left(1) + u'.' + d.digits.mid(1);
-        return sign + mantissa + u'e' + (exponent < 0 ? u'-' : u'+') + QString::number(std::abs(exponent));
+        put(digits[0]);
+        if (count > 1) {
+            put('.');
+            putDigits(1, count);
+        }
+        put('e');
+        put(point - 1 < 0 ? '-' : '+');
+        size = int(std::to_chars(out.data() + size, out.data() + out.size(), std::abs(point - 1)).ptr - out.data());
+    } else if (count <= point) {
+        putDigits(0, count);
+        for (int k = count; k < point; ++k) {
+            put('0');
+        }
+        put('.');
+        put('0');
+    } else if (point > 0) {
+        putDigits(0, point);
+        put('.');
+        putDigits(point, count);
+    } else {
+        put('0');
+        put('.');
+        for (int k = point; k < 0; ++k) {
+            put('0');
+        }
+        putDigits(0, count);
     }
-    if (count <= d.point) {
-        return sign + d.digits + QString(d.point - count, u'0') + QStringLiteral(".0");
-    }
-    if (d.point > 0) {
-        return sign + d.digits.left(d.point) + u'.' + d.digits.mid(d.point);
-    }
-    return sign + QStringLiteral("0.") + QString(-d.point, u'0') + d.digits;
+    return QString::fromLatin1(out.data(), size);
 }
 
 // Bounds-checked reads of untrusted image bytes.
@@ -189,6 +228,15 @@ QString XlsxNumber::text() const {
 }
 
 QString XlsxPartWriter::xml(const QString &text) {
+    // Most texts need no change: hand them back as they are.
+    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar ch) {
+        const char16_t code = ch.unicode();
+        return code >= 0x20 && code < 0xD800 && code != u'&' && code != u'<' && code != u'>' && code != u'"' &&
+               code != u'\'';
+    });
+    if (plain) {
+        return text;
+    }
     QString out;
     out.reserve(text.size() + 16);
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -225,18 +273,30 @@ QString XlsxPartWriter::column(int number) {
 }
 
 QString XlsxPartWriter::textCell(const QString &column, int row, const QString &text, int style) {
-    return cellStart(column, row, style) + QStringLiteral(R"( t="inlineStr"><is><t xml:space="preserve">)") +
-           xml(text) + QStringLiteral("</t></is></c>");
+    QString out = cellStart(column, row, style, text.size() + 56);
+    out += QLatin1String(R"( t="inlineStr"><is><t xml:space="preserve">)");
+    out += xml(text);
+    out += QLatin1String("</t></is></c>");
+    return out;
 }
 
 QString XlsxPartWriter::numberCell(const QString &column, int row, XlsxNumber value, int style) {
-    return cellStart(column, row, style) + QStringLiteral("><v>") + value.text() + QStringLiteral("</v></c>");
+    QString out = cellStart(column, row, style, 32);
+    out += QLatin1String("><v>");
+    out += value.text();
+    out += QLatin1String("</v></c>");
+    return out;
 }
 
 QString XlsxPartWriter::formulaCell(const QString &column, int row, const QString &formula, XlsxNumber cached,
                                     int style) {
-    return cellStart(column, row, style) + QStringLiteral("><f>") + xml(formula) + QStringLiteral("</f><v>") +
-           cached.text() + QStringLiteral("</v></c>");
+    QString out = cellStart(column, row, style, formula.size() + 48);
+    out += QLatin1String("><f>");
+    out += xml(formula);
+    out += QLatin1String("</f><v>");
+    out += cached.text();
+    out += QLatin1String("</v></c>");
+    return out;
 }
 
 QString XlsxPartWriter::dateCell(const QString &column, int row, const QString &dateText, int style) {
@@ -248,11 +308,20 @@ QString XlsxPartWriter::dateCell(const QString &column, int row, const QString &
 }
 
 QString XlsxPartWriter::row(int number, const QString &cells, std::optional<int> height) {
-    QString head = QStringLiteral(R"(<row r="%1")").arg(number);
+    QString out;
+    out.reserve(cells.size() + 64);
+    out += QLatin1String(R"(<row r=")");
+    out += QString::number(number);
+    out += u'"';
     if (height) {
-        head += QStringLiteral(R"( ht="%1" customHeight="1")").arg(*height);
+        out += QLatin1String(R"( ht=")");
+        out += QString::number(*height);
+        out += QLatin1String(R"(" customHeight="1")");
     }
-    return head + u'>' + cells + QStringLiteral("</row>");
+    out += u'>';
+    out += cells;
+    out += QLatin1String("</row>");
+    return out;
 }
 
 std::optional<QDate> XlsxPartWriter::clientResponseDay(const QString &text) {

@@ -43,6 +43,7 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("stored");
         QTest::addColumn<double>("expected");
         QTest::newRow("times with x") << QJsonValue("2 x 450") << 900.0;
+        QTest::newRow("times with capital X and blanks around") << QJsonValue(" 2 X 450\t") << 900.0;
         QTest::newRow("times sign") << QJsonValue(QStringLiteral("3 \u00d7 1.5")) << 4.5;
         QTest::newRow("plus with commas") << QJsonValue("1,000 + 250") << 1250.0;
         QTest::newRow("division") << QJsonValue("10/4") << 2.5;

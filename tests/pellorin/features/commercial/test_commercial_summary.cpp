@@ -55,6 +55,18 @@ private Q_SLOTS:
             << QJsonObject{{"status", "Withdrawn"}, {"add", "500"}, {"omit", "100"}} << 500.0 << 0.0 << 0.0;
         QTest::newRow("disputed is pending, subtraction read soundly")
             << QJsonObject{{"status", "Disputed"}, {"add", "1,000 - 250"}} << 750.0 << 0.0 << 750.0;
+        // Members are read in one walk over the row: keys the summary does not read, before,
+        // between and after its own, in and beyond the basic plane, change nothing.
+        QTest::newRow("other keys around the ones read") << QJsonObject{{"_first", 1},
+                                                                        {"add", "300"},
+                                                                        {"addendum", "900"},
+                                                                        {"omit", "100"},
+                                                                        {"statusx", "Rejected"},
+                                                                        {"status", "Approved"},
+                                                                        {QString::fromUtf16(u"\uFB01le"), "Rejected"},
+                                                                        {QString::fromUtf16(u"\U0001F4B7"), "Rejected"},
+                                                                        {"zz", 0}}
+                                                         << 300.0 << 200.0 << 0.0;
     }
     void movementsFollowLineStatus() {
         QFETCH(QJsonObject, line);

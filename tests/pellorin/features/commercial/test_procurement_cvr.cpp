@@ -158,6 +158,39 @@ private Q_SLOTS:
         QCOMPARE(cvrTestPeriod(document, "open"), first);
     }
 
+    void changedPeriodRewritesOnlyItsChangedLines() {
+        QJsonObject document = cvrTestDocument();
+        QJsonArray periods = document.value("cvr_records").toArray();
+        QJsonObject open = periods[1].toObject();
+        QJsonArray lines = open.value("lines").toArray();
+        QJsonObject ground = lines[0].toObject();
+        ground.insert("legacy_note", "kept"); // a key the record does not know
+        lines[0] = ground;
+        QJsonObject steel = lines[1].toObject();
+        steel.insert("legacy_note", "steel");
+        lines[1] = steel;
+        open.insert("lines", lines);
+        periods[1] = open;
+        document.insert("cvr_records", periods);
+
+        applyOrderValuesToExistingCvrs(document, {cvrTestRow("Steel|orderPlaced|10|m-steel")}, {},
+                                       *Instant::parse("2026-02-02T10:00:00Z"));
+        const QJsonObject written = cvrTestPeriod(document, "open");
+        const QJsonArray writtenLines = written.value("lines").toArray();
+        QStringList ids;
+        for (const QJsonValue &line : writtenLines) {
+            ids.append(line["id"].toString());
+        }
+        QCOMPARE(ids, (QStringList{"m-ground", "m-steel", "t-glazing"}));
+        QCOMPARE(writtenLines[0].toObject(), ground); // untouched: as stored
+        // The valued line keeps what it held besides its budget.
+        QCOMPARE(writtenLines[1]["legacy_note"].toString(), QStringLiteral("steel"));
+        QCOMPARE(writtenLines[1]["original_budget"].toDouble(), 10.0);
+        QCOMPARE(writtenLines[1]["original_budget_pence"].toInteger(), 1000);
+        QCOMPARE(writtenLines[2].toObject(), lines[4].toObject());
+        QCOMPARE(written.value("schema_version").toInteger(), 4); // the period's own keys are written anew
+    }
+
     void documentWithoutPeriodsGetsNone() {
         QJsonObject document{{"procurement_schedule", QJsonArray{}}};
         applyOrderValuesToExistingCvrs(document, {cvrTestRow("Roofing|orderPlaced|10|")}, {"roofing"});

@@ -83,6 +83,16 @@ private Q_SLOTS:
         QTest::newRow("nothing left") << " -- "
                                       << ""
                                       << "";
+        QTest::newRow("ampersands at the ends and doubled") << "&Joinery&&Trim&"
+                                                            << "andjoineryandandtrimand"
+                                                            << "Andjoineryandandtrimand";
+        QTest::newRow("tab and line feed are gaps") << "Tiling\tand\nGrouting"
+                                                    << "tiling and grouting"
+                                                    << "Tiling And Grouting";
+        QTest::newRow("accented letter is a gap") << QString::fromUtf8("Caf\u00e9 & Bar") << "caf and bar"
+                                                  << "Caf And Bar";
+        QTest::newRow("Kelvin sign lowers to k") << QString::fromUtf16(u"\u212Aitchen Fit-Out") << "kitchen fit out"
+                                                 << "Kitchen Fit Out";
     }
     void tradeKeyAndLabel() {
         QFETCH(QString, trade);
@@ -171,6 +181,12 @@ private Q_SLOTS:
         QVERIFY(!written.contains("cvr_financial_statement_id"));
         QVERIFY(!written.contains("cvr_line_id"));
         QCOMPARE(written.value("quote_received_date"), QJsonValue(QJsonValue::Null));
+
+        // The whole schedule written at once gives each row's own map.
+        const QList<ProcurementScheduleRow> rows{ProcurementScheduleRow::fromJson(stored),
+                                                 ProcurementScheduleRow::fromJson(unlinked)};
+        QCOMPARE(procurementRowsJson(rows), (QJsonArray{stored, written}));
+        QCOMPARE(procurementRowsJson({}), QJsonArray());
     }
 
     void missingIdIsNewOnEveryReading() {

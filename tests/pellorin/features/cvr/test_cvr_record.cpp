@@ -5,7 +5,9 @@
 #include "features/cvr/domain/cvr_money.h"
 #include "features/cvr/domain/cvr_record.h"
 
+#include <QDateTime>
 #include <QJsonArray>
+#include <QRegularExpression>
 
 #include "test_registry.h"
 
@@ -270,6 +272,13 @@ private Q_SLOTS:
             ids.insert(newCvrId());
         }
         QCOMPARE(ids.size(), 1000);
+        // "cvr-" + microseconds since the epoch + "-" + a rising counter.
+        static const QRegularExpression shape(QStringLiteral("^cvr-([0-9]{16})-([0-9]+)$"));
+        const QRegularExpressionMatch first = shape.match(newCvrId());
+        const QRegularExpressionMatch second = shape.match(newCvrId());
+        QVERIFY(first.hasMatch() && second.hasMatch());
+        QCOMPARE(second.captured(2).toLongLong(), first.captured(2).toLongLong() + 1);
+        QVERIFY(qAbs(first.captured(1).toLongLong() - QDateTime::currentMSecsSinceEpoch() * 1000) < 60'000'000);
         QVERIFY(newCvrSectionId().startsWith("custom-cvr-"));
     }
 

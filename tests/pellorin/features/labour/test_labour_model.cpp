@@ -238,6 +238,13 @@ private Q_SLOTS:
                                              << "ground-worker-2nd-fix";
         QTest::newRow("only symbols") << " & "
                                       << "";
+        QTest::newRow("agency twice and at the end") << "Agency agency JOINER-AGENCY"
+                                                     << "joiner";
+        QTest::newRow("agency alone") << "agency"
+                                      << "";
+        QTest::newRow("agency joined to letters on one side") << "xagency agencyx"
+                                                              << "xagency-agencyx";
+        QTest::newRow("accented letter is a gap") << QString::fromUtf8("Pl\u00e2trier (agency)") << "pl-trier";
     }
     void tradeKeys() {
         QFETCH(QString, trade);

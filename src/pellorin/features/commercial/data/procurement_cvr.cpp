@@ -59,10 +59,57 @@ CvrCostLine pcvrNewSubcontractLine(const QString &description, const QString &so
     return line;
 }
 
-QJsonObject pcvrComparable(const CvrRecord &record) {
-    QJsonObject map = record.toJson();
-    map.remove(QStringLiteral("updated_at"));
-    return map;
+// The stored form of a period the save step changed, built from what changed only: the period's
+// own keys are written anew; each line the step left equal to its stored model keeps its stored
+// map, and one whose budget alone changed gets that budget (and its pence) set in it (a period
+// holds hundreds of lines; a save changes a few). The step only removes lines, changes them in
+// place and appends new ones, so the kept lines are found in order.
+QJsonObject pcvrChangedPeriodMap(const QJsonObject &stored, const CvrRecord &before, const CvrRecord &after) {
+    QList<QJsonObject> storedLines; // one per line of `before`, as CvrRecord::fromJson read them
+    for (const QJsonValue &item : stored.value(QLatin1StringView("lines")).toArray()) {
+        if (item.isObject()) {
+            storedLines.append(item.toObject());
+        }
+    }
+    CvrRecord shell = after;
+    shell.lines.clear();
+    QJsonObject out = shell.toJson();
+    // Each line: the index of its kept stored map, or -1 to take the next of the changed lines.
+    QList<qsizetype> kept;
+    QList<CvrCostLine> changed;
+    qsizetype next = 0;
+    for (const CvrCostLine &line : after.lines) {
+        qsizetype match = next;
+        while (match < before.lines.size() && before.lines.at(match).id != line.id) {
+            ++match;
+        }
+        if (match < before.lines.size() && match < storedLines.size()) {
+            next = match + 1;
+            CvrCostLine budgetOnly = before.lines.at(match);
+            if (budgetOnly == line) {
+                kept.append(match);
+                continue;
+            }
+            // What the step itself changes on a line it keeps: the budget, set in place.
+            budgetOnly.originalBudget = line.originalBudget;
+            if (budgetOnly == line) {
+                storedLines[match].insert(QLatin1StringView("original_budget"), line.originalBudget);
+                storedLines[match].insert(QLatin1StringView("original_budget_pence"), cvrPence(line.originalBudget));
+                kept.append(match);
+                continue;
+            }
+        }
+        kept.append(-1);
+        changed.append(line);
+    }
+    const QJsonArray changedMaps = cvrCostLinesJson(changed);
+    QJsonArray lines;
+    qsizetype nextChanged = 0;
+    for (const qsizetype index : std::as_const(kept)) {
+        lines.append(index >= 0 ? QJsonValue(storedLines.at(index)) : changedMaps.at(nextChanged++));
+    }
+    out.insert(QLatin1StringView("lines"), lines);
+    return out;
 }
 
 } // namespace
@@ -193,12 +240,13 @@ void applyOrderValuesToExistingCvrs(QJsonObject &document, const QList<Procureme
             written.append(item);
             continue;
         }
-        CvrRecord record = CvrRecord::fromJson(item.toObject());
+        const QJsonObject stored = item.toObject();
+        CvrRecord record = CvrRecord::fromJson(stored);
         if (record.isClosed()) {
             written.append(item); // closed periods are never changed
             continue;
         }
-        const QJsonObject before = pcvrComparable(record);
+        const CvrRecord before = record;
 
         if (!excluded.isEmpty()) {
             applyProcurementTradeExclusions(record, excluded);
@@ -218,25 +266,32 @@ void applyOrderValuesToExistingCvrs(QJsonObject &document, const QList<Procureme
                 line.originalBudget = pcvrWholePence(valueByLine.value(line.id, 0));
             }
         }
-        for (const QString &key : unlinkedTrades) {
-            CvrCostLine *found = nullptr;
-            for (CvrCostLine &line : record.lines) {
-                if (pcvrIsSubcontract(line) && pcvrLineTrade(line) == key) {
-                    found = &line;
-                    break;
+        // The first subcontractor line of each trade takes that trade's orders; each line's trade
+        // is worked out once.
+        QHash<QString, qsizetype> firstLineOfTrade;
+        for (qsizetype i = 0; i < record.lines.size(); ++i) {
+            if (pcvrIsSubcontract(record.lines.at(i))) {
+                const QString trade = pcvrLineTrade(record.lines.at(i));
+                if (!firstLineOfTrade.contains(trade)) {
+                    firstLineOfTrade.insert(trade, i);
                 }
             }
-            if (!found) {
+        }
+        for (const QString &key : unlinkedTrades) {
+            qsizetype index = firstLineOfTrade.value(key, -1);
+            if (index < 0) {
                 if (record.excludedProgrammeTrades.contains(key)) {
                     continue;
                 }
                 record.lines.append(pcvrNewSubcontractLine(
                     procurementTradeLabel(key),
                     (programmeTradeKeys.contains(key) ? pcvrTradePrefix : pcvrPackagePrefix) + key));
-                found = &record.lines.last();
+                index = record.lines.size() - 1;
+                firstLineOfTrade.insert(key, index);
             }
-            if (found->sourceManaged) {
-                found->originalBudget = pcvrWholePence(valueByTrade.value(key).value_or(0));
+            CvrCostLine &found = record.lines[index];
+            if (found.sourceManaged) {
+                found.originalBudget = pcvrWholePence(valueByTrade.value(key).value_or(0));
             }
         }
         for (CvrCostLine &line : record.lines) {
@@ -247,10 +302,14 @@ void applyOrderValuesToExistingCvrs(QJsonObject &document, const QList<Procureme
                 }
             }
         }
-        if (pcvrComparable(record) != before) {
-            record.updatedAt = now;
+        // Runs on every save: a period the rows leave as it was is kept as stored, and a changed
+        // one gets its new time with only its changed lines written anew.
+        if (record == before) {
+            written.append(item);
+            continue;
         }
-        written.append(record.toJson());
+        record.updatedAt = now;
+        written.append(pcvrChangedPeriodMap(stored, before, record));
     }
     document.insert(pcvrRecordsKey, written);
 }

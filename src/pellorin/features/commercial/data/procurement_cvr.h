@@ -50,7 +50,8 @@ void linkProcurementRowToCvr(QJsonObject &document, ProcurementScheduleRow &row,
 // Keeps the procurement-managed subcontractor lines of every open period in step with the saved
 // rows: linked lines take the placed order values linked to them, each trade with unlinked rows has
 // its line valued at those rows' placed orders, and lines whose rows are gone are removed. Closed
-// periods and other keys stay as they are; a period that changed gets `updated_at` = `now`.
+// periods, open periods the step leaves unchanged and other keys stay as stored; a period that
+// changed is written anew with `updated_at` = `now`.
 void applyOrderValuesToExistingCvrs(QJsonObject &document, const QList<ProcurementScheduleRow> &rows,
                                     const QSet<QString> &programmeTradeKeys, const Instant &now = Instant::now());
 

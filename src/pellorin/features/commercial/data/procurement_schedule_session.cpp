@@ -307,11 +307,7 @@ ProcurementScheduleSession::Snapshot ProcurementScheduleSession::buildSaveSnapsh
     Snapshot snapshot;
     snapshot.rows = reconcileProcurementSchedule(m_excluded, m_starts, m_rows);
     snapshot.document = m_document;
-    QJsonArray rows;
-    for (const ProcurementScheduleRow &row : std::as_const(snapshot.rows)) {
-        rows.append(row.toJson());
-    }
-    snapshot.document.insert(QStringLiteral("procurement_schedule"), rows);
+    snapshot.document.insert(QStringLiteral("procurement_schedule"), procurementRowsJson(snapshot.rows));
     QStringList excluded(m_excluded.begin(), m_excluded.end());
     excluded.sort();
     snapshot.document.insert(QStringLiteral("procurement_excluded_trades"), QJsonArray::fromStringList(excluded));

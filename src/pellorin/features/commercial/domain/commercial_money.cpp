@@ -65,12 +65,15 @@ std::optional<double> termValue(const QString &term, bool &dividedByZero) {
 } // namespace
 
 std::optional<double> simpleExpression(const QString &text) {
+    // Only digits and ". - + * /" are kept ("x", "X" and "×" as "*"), so neither blanks nor
+    // the case of other letters matter.
     QString cleaned;
-    for (QChar c : text.trimmed().toLower()) {
-        if (c == QChar(0x00D7) || c == QLatin1Char('x')) {
+    cleaned.reserve(text.size());
+    for (QChar c : text) {
+        if (c == QChar(0x00D7) || c == QLatin1Char('x') || c == QLatin1Char('X')) {
             c = QLatin1Char('*');
         }
-        if (c.isDigit() || QStringLiteral(".-+*/").contains(c)) {
+        if (c.isDigit() || c == u'.' || c == u'-' || c == u'+' || c == u'*' || c == u'/') {
             cleaned.append(c);
         }
     }

@@ -3,6 +3,7 @@
 #include "core/values/calendar.h"
 #include "core/values/row_reader.h"
 #include "features/commercial/domain/commercial_document.h"
+#include "features/cvr/domain/json_text_writer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -32,10 +33,6 @@ QJsonValue procDateJson(const std::optional<QDate> &date) {
         return QJsonValue::Null;
     }
     return dateOnlyText(*date) + QStringLiteral("T00:00:00.000");
-}
-
-QJsonValue procNumberJson(const std::optional<double> &value) {
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
 
 // The numeric keys hold numbers or nothing; any other kind stops the reading of the schedule.
@@ -154,31 +151,102 @@ ProcurementScheduleRow ProcurementScheduleRow::fromJson(const QJsonObject &map) 
     return row;
 }
 
+namespace {
+
+// A day as the planner stores it ("yyyy-MM-ddT00:00:00.000"), or null: procDateJson without
+// making a text on the heap.
+void psWriteDate(JsonTextWriter &w, const std::optional<QDate> &date) {
+    if (!date || !date->isValid() || date->year() < 0 || date->year() > 9999) {
+        w.value(procDateJson(date)); // none, or a year the fixed form cannot hold
+        return;
+    }
+    char16_t text[] = u"0000-00-00T00:00:00.000";
+    const auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10) {
+            text[at + i] = char16_t(u'0' + value % 10);
+        }
+    };
+    put(0, date->year(), 4);
+    put(5, date->month(), 2);
+    put(8, date->day(), 2);
+    w.string(QStringView(text, 23));
+}
+
+void psWriteNumber(JsonTextWriter &w, const std::optional<double> &value) {
+    if (value) {
+        w.real(*value);
+    } else {
+        w.null();
+    }
+}
+
+// The row's map as compact text, keys in the order QJsonObject keeps them (sorted): one list of
+// keys for the single row and the whole schedule.
+void psWriteRow(JsonTextWriter &w, const ProcurementScheduleRow &row) {
+    w.beginObject();
+    w.key(QLatin1StringView("company_name"));
+    w.string(row.companyName);
+    w.key(QLatin1StringView("contact_email"));
+    w.string(row.contactEmail);
+    w.key(QLatin1StringView("contact_name"));
+    w.string(row.contactName);
+    w.key(QLatin1StringView("contact_number"));
+    w.string(row.contactNumber);
+    if (row.cvrFinancialStatementId) {
+        w.key(QLatin1StringView("cvr_financial_statement_id"));
+        w.string(*row.cvrFinancialStatementId);
+    }
+    if (row.cvrLineId) {
+        w.key(QLatin1StringView("cvr_line_id"));
+        w.string(*row.cvrLineId);
+    }
+    w.key(QLatin1StringView("id"));
+    w.string(row.id);
+    w.key(QLatin1StringView("lead_time"));
+    w.integer(row.leadTime);
+    w.key(QLatin1StringView("lead_time_unit"));
+    w.string(procurementunit::name(row.leadTimeUnit));
+    w.key(QLatin1StringView("notes"));
+    w.string(row.notes);
+    w.key(QLatin1StringView("order_number"));
+    w.string(row.orderNumber);
+    w.key(QLatin1StringView("order_value"));
+    psWriteNumber(w, row.orderValue);
+    w.key(QLatin1StringView("programme_start_date"));
+    psWriteDate(w, row.programmeStartDate);
+    w.key(QLatin1StringView("quote_received_date"));
+    psWriteDate(w, row.quoteReceivedDate);
+    w.key(QLatin1StringView("quote_requested_date"));
+    psWriteDate(w, row.quoteRequestedDate);
+    w.key(QLatin1StringView("quote_required_by"));
+    psWriteDate(w, row.quoteRequiredBy);
+    w.key(QLatin1StringView("quoted_value"));
+    psWriteNumber(w, row.quotedValue);
+    w.key(QLatin1StringView("status"));
+    w.string(procurementstatus::name(row.status));
+    w.key(QLatin1StringView("trade"));
+    w.string(row.trade);
+    w.endObject();
+}
+
+} // namespace
+
 QJsonObject ProcurementScheduleRow::toJson() const {
-    QJsonObject map{{QStringLiteral("id"), id},
-                    {QStringLiteral("trade"), trade},
-                    {QStringLiteral("company_name"), companyName},
-                    {QStringLiteral("contact_name"), contactName},
-                    {QStringLiteral("contact_number"), contactNumber},
-                    {QStringLiteral("contact_email"), contactEmail},
-                    {QStringLiteral("quote_requested_date"), procDateJson(quoteRequestedDate)},
-                    {QStringLiteral("quote_required_by"), procDateJson(quoteRequiredBy)},
-                    {QStringLiteral("quote_received_date"), procDateJson(quoteReceivedDate)},
-                    {QStringLiteral("quoted_value"), procNumberJson(quotedValue)},
-                    {QStringLiteral("programme_start_date"), procDateJson(programmeStartDate)},
-                    {QStringLiteral("lead_time"), leadTime},
-                    {QStringLiteral("lead_time_unit"), procurementunit::name(leadTimeUnit)},
-                    {QStringLiteral("order_value"), procNumberJson(orderValue)},
-                    {QStringLiteral("order_number"), orderNumber},
-                    {QStringLiteral("status"), procurementstatus::name(status)},
-                    {QStringLiteral("notes"), notes}};
-    if (cvrFinancialStatementId) {
-        map.insert(QStringLiteral("cvr_financial_statement_id"), *cvrFinancialStatementId);
+    JsonTextWriter w;
+    psWriteRow(w, *this);
+    return QJsonDocument::fromJson(w.text()).object();
+}
+
+QJsonArray procurementRowsJson(const QList<ProcurementScheduleRow> &rows) {
+    // Written as one text and read back once: far cheaper than building each row's map.
+    JsonTextWriter w;
+    w.reserve(rows.size() * 480);
+    w.beginArray();
+    for (const ProcurementScheduleRow &row : rows) {
+        psWriteRow(w, row);
     }
-    if (cvrLineId) {
-        map.insert(QStringLiteral("cvr_line_id"), *cvrLineId);
-    }
-    return map;
+    w.endArray();
+    return QJsonDocument::fromJson(w.text()).array();
 }
 
 ProcurementScheduleRow ProcurementScheduleRow::blank(std::optional<QDate> programmeStart, const QString &trade,
@@ -198,7 +266,11 @@ std::optional<QDate> ProcurementScheduleRow::criticalOrderDate() const {
     return programmeStartDate->addDays(-days);
 }
 
-QString normaliseProcurementTrade(const QString &trade) {
+namespace {
+
+// The trade key of any text: lower case (Unicode rules), "&" as "and", then each run of other
+// characters than a-z and 0-9 as one space, none at either end.
+QString psGeneralTradeKey(const QString &trade) {
     const QString lower = trade.trimmed().toLower().replace(u'&', QStringLiteral("and"));
     QString out;
     out.reserve(lower.size());
@@ -210,6 +282,39 @@ QString normaliseProcurementTrade(const QString &trade) {
             }
             inGap = false;
             out.append(c);
+        } else {
+            inGap = true;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QString normaliseProcurementTrade(const QString &trade) {
+    // Keys are made for every row and task on every refresh; ASCII names (nearly all) take one
+    // pass with the same result as the general rule, anything else goes through it.
+    QString out;
+    out.reserve(trade.size() + 2);
+    bool inGap = false;
+    for (const QChar c : trade) {
+        char16_t code = c.unicode();
+        if (code >= 0x80) {
+            return psGeneralTradeKey(trade);
+        }
+        if (code >= u'A' && code <= u'Z') {
+            code = char16_t(code - u'A' + u'a');
+        }
+        if ((code >= u'a' && code <= u'z') || (code >= u'0' && code <= u'9') || code == u'&') {
+            if (inGap && !out.isEmpty()) {
+                out.append(u' ');
+            }
+            inGap = false;
+            if (code == u'&') {
+                out.append(QLatin1StringView("and"));
+            } else {
+                out.append(QChar(code));
+            }
         } else {
             inGap = true;
         }

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QSet>
@@ -70,6 +71,9 @@ struct ProcurementScheduleRow {
 
 // The trade key that ties rows, programme trades, exclusions and CVR lines together: trimmed,
 // lower case, "&" as "and", each run of characters other than a-z and 0-9 as one space.
+// The stored maps of the rows, in order (each what the row's toJson gives).
+QJsonArray procurementRowsJson(const QList<ProcurementScheduleRow> &rows);
+
 QString normaliseProcurementTrade(const QString &trade);
 // Each word of a key with its first character upper-cased: "mechanical and electrical" gives
 // "Mechanical And Electrical".

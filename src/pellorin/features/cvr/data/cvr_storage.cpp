@@ -1,6 +1,7 @@
 #include "features/cvr/data/cvr_storage.h"
 
 #include "features/commercial/data/commercial_statement_storage.h"
+#include "features/cvr/domain/json_text_writer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,13 +38,37 @@ CvrProjectPayload payloadOfText(const std::optional<QString> &text) {
 }
 
 QString documentTextWithRecords(const QJsonObject &document, const QList<CvrRecord> &records) {
-    QJsonArray list;
-    for (const CvrRecord &record : records) {
-        list.append(record.toJson());
+    // The text QJsonDocument would write for the document with the records put in, without
+    // building the records' maps: they are written straight out, in the key's sorted place.
+    const QLatin1StringView recordsKey("cvr_records");
+    JsonTextWriter writer;
+    bool recordsWritten = false;
+    const auto writeRecords = [&] {
+        writer.key(recordsKey);
+        writer.beginArray();
+        for (const CvrRecord &record : records) {
+            writeCvrRecordJson(writer, record);
+        }
+        writer.endArray();
+        recordsWritten = true;
+    };
+    writer.beginObject();
+    for (auto it = document.constBegin(); it != document.constEnd(); ++it) {
+        const QString key = it.key();
+        if (!recordsWritten && key >= recordsKey) {
+            writeRecords();
+            if (key == recordsKey) {
+                continue;
+            }
+        }
+        writer.key(key);
+        writer.value(it.value());
     }
-    QJsonObject out = document;
-    out.insert(QStringLiteral("cvr_records"), list);
-    return QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Compact));
+    if (!recordsWritten) {
+        writeRecords();
+    }
+    writer.endObject();
+    return QString::fromUtf8(writer.text());
 }
 
 QList<CvrRecord> withOpenRecordSaved(QList<CvrRecord> records, const CvrRecord &record) {

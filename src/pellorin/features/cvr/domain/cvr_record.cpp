@@ -3,15 +3,19 @@
 #include "core/values/row_reader.h"
 #include "features/commercial/domain/procurement_schedule.h"
 #include "features/cvr/domain/cvr_money.h"
+#include "features/cvr/domain/json_text_writer.h"
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 namespace pellorin {
 
@@ -29,8 +33,16 @@ std::optional<QString> recOptionalText(const QJsonObject &map, const QString &ke
     return rows::textForm(map.value(key));
 }
 
-double recMoney(const QJsonObject &map, const QString &key) {
-    return cvrMoneyFromJson(map.value(key), map.value(key + QStringLiteral("_pence")));
+// The amount under `key` with its "_pence" twin; both names are made without allocating, as a
+// period's lines hold ten amounts each.
+template<std::size_t N>
+double recMoney(const QJsonObject &map, const char (&key)[N]) {
+    constexpr std::size_t length = N - 1;
+    char pence[length + 6];
+    std::memcpy(pence, key, length);
+    std::memcpy(pence + length, "_pence", 6);
+    return cvrMoneyFromJson(map.value(QLatin1StringView(key, qsizetype(length))),
+                            map.value(QLatin1StringView(pence, qsizetype(length + 6))));
 }
 
 bool recFlag(const QJsonObject &map, const QString &key) {
@@ -77,15 +89,6 @@ QList<T> recEntries(const QJsonObject &map, const QString &key) {
     return out;
 }
 
-template<typename T>
-QJsonArray recWriteEntries(const QList<T> &items) {
-    QJsonArray out;
-    for (const T &item : items) {
-        out.append(item.toJson());
-    }
-    return out;
-}
-
 QStringList recSet(const QJsonObject &map, const QString &key) {
     const QJsonValue value = map.value(key);
     if (value.isUndefined() || value.isNull()) {
@@ -101,11 +104,6 @@ QStringList recSet(const QJsonObject &map, const QString &key) {
     return out;
 }
 
-QJsonArray recSortedSet(QStringList set) {
-    std::sort(set.begin(), set.end());
-    return QJsonArray::fromStringList(set);
-}
-
 QMap<QString, double> recNumberMap(const QJsonValue &value) {
     QMap<QString, double> out;
     if (!value.isObject()) {
@@ -116,19 +114,6 @@ QMap<QString, double> recNumberMap(const QJsonValue &value) {
         out.insert(it.key(), cvr::number(it.value(), 0));
     }
     return out;
-}
-
-QJsonObject recWriteNumberMap(const QMap<QString, double> &map) {
-    QJsonObject out;
-    for (auto it = map.begin(); it != map.end(); ++it) {
-        out.insert(it.key(), it.value());
-    }
-    return out;
-}
-
-void recWriteMoney(QJsonObject &out, const QString &key, double pounds) {
-    out.insert(key, pounds);
-    out.insert(key + QStringLiteral("_pence"), cvrPence(pounds));
 }
 
 // UTC with milliseconds, three more digits only when the microseconds are not zero.
@@ -168,6 +153,281 @@ qint64 recSumAmountsPence(const QList<Entry> &entries) {
         sum += cvrPence(entry.amount);
     }
     return sum;
+}
+
+void recWriteMoneyText(JsonTextWriter &w, QLatin1StringView key, QLatin1StringView penceKey, double pounds) {
+    w.key(key);
+    w.real(pounds);
+    w.key(penceKey);
+    w.integer(cvrPence(pounds));
+}
+
+// Each writer below puts the keys in the order QJsonObject keeps them (sorted), so the text is what
+// QJsonDocument would write for the same map.
+void recWriteText(JsonTextWriter &w, const CvrSectionDefinition &section) {
+    w.beginObject();
+    w.key(QLatin1StringView("base_section"));
+    w.string(cvrSectionKey(section.baseSection));
+    w.key(QLatin1StringView("id"));
+    w.string(section.id);
+    w.key(QLatin1StringView("name"));
+    w.string(section.name);
+    w.endObject();
+}
+
+void recWriteText(JsonTextWriter &w, const CvrCostEntry &entry) {
+    w.beginObject();
+    recWriteMoneyText(w, QLatin1StringView("amount"), QLatin1StringView("amount_pence"), entry.amount);
+    w.key(QLatin1StringView("date"));
+    w.string(cvr::dateText(entry.date));
+    w.key(QLatin1StringView("id"));
+    w.string(entry.id);
+    w.key(QLatin1StringView("notes"));
+    w.string(entry.notes);
+    w.key(QLatin1StringView("reference"));
+    w.string(entry.reference);
+    w.key(QLatin1StringView("supplier"));
+    w.string(entry.supplier);
+    w.endObject();
+}
+
+void recWriteText(JsonTextWriter &w, const CvrApprovedChangeEntry &entry) {
+    w.beginObject();
+    recWriteMoneyText(w, QLatin1StringView("amount"), QLatin1StringView("amount_pence"), entry.amount);
+    if (entry.clientApprovedValue) {
+        recWriteMoneyText(w, QLatin1StringView("client_approved_value"),
+                          QLatin1StringView("client_approved_value_pence"), *entry.clientApprovedValue);
+    }
+    w.key(QLatin1StringView("date"));
+    w.string(cvr::dateText(entry.date));
+    w.key(QLatin1StringView("description"));
+    w.string(entry.description);
+    w.key(QLatin1StringView("id"));
+    w.string(entry.id);
+    w.key(QLatin1StringView("notes"));
+    w.string(entry.notes);
+    w.key(QLatin1StringView("reference"));
+    w.string(entry.reference);
+    if (entry.sourceKey) {
+        w.key(QLatin1StringView("source_key"));
+        w.string(*entry.sourceKey);
+    }
+    w.endObject();
+}
+
+void recWriteText(JsonTextWriter &w, const CvrClientVariationEntry &entry) {
+    w.beginObject();
+    recWriteMoneyText(w, QLatin1StringView("amount"), QLatin1StringView("amount_pence"), entry.amount);
+    w.key(QLatin1StringView("date"));
+    w.string(cvr::dateText(entry.date));
+    w.key(QLatin1StringView("description"));
+    w.string(entry.description);
+    w.key(QLatin1StringView("id"));
+    w.string(entry.id);
+    w.key(QLatin1StringView("notes"));
+    w.string(entry.notes);
+    w.key(QLatin1StringView("reference"));
+    w.string(entry.reference);
+    w.endObject();
+}
+
+void recWriteText(JsonTextWriter &w, const CvrTransfer &transfer) {
+    w.beginObject();
+    recWriteMoneyText(w, QLatin1StringView("amount"), QLatin1StringView("amount_pence"), transfer.amount);
+    w.key(QLatin1StringView("created_at"));
+    w.string(recWriteTime(transfer.createdAt));
+    w.key(QLatin1StringView("from_line_id"));
+    w.string(transfer.fromLineId);
+    w.key(QLatin1StringView("id"));
+    w.string(transfer.id);
+    w.key(QLatin1StringView("note"));
+    w.string(transfer.note);
+    w.key(QLatin1StringView("to_line_id"));
+    w.string(transfer.toLineId);
+    w.endObject();
+}
+
+void recWriteText(JsonTextWriter &w, const CvrContraCharge &charge) {
+    w.beginObject();
+    w.key(QLatin1StringView("affected_line_id"));
+    w.string(charge.affectedLineId);
+    recWriteMoneyText(w, QLatin1StringView("amount"), QLatin1StringView("amount_pence"), charge.amount);
+    w.key(QLatin1StringView("created_at"));
+    w.string(recWriteTime(charge.createdAt));
+    w.key(QLatin1StringView("id"));
+    w.string(charge.id);
+    w.key(QLatin1StringView("note"));
+    w.string(charge.note);
+    w.key(QLatin1StringView("responsible_line_id"));
+    w.string(charge.responsibleLineId);
+    w.key(QLatin1StringView("status"));
+    w.string(charge.status == CvrContraChargeStatus::agreed ? u"agreed" : u"pending");
+    w.endObject();
+}
+
+void recWriteText(JsonTextWriter &w, const CvrRiskOpportunity &item) {
+    w.beginObject();
+    w.key(QLatin1StringView("description"));
+    w.string(item.description);
+    w.key(QLatin1StringView("id"));
+    w.string(item.id);
+    w.key(QLatin1StringView("notes"));
+    w.string(item.notes);
+    w.key(QLatin1StringView("type"));
+    w.string(item.type == CvrRiskOpportunityType::opportunity ? u"opportunity" : u"risk");
+    recWriteMoneyText(w, QLatin1StringView("value"), QLatin1StringView("value_pence"), std::abs(item.value));
+    w.endObject();
+}
+
+void recWriteText(JsonTextWriter &w, const CvrCostLine &line);
+
+template<typename T>
+void recWriteListText(JsonTextWriter &w, QLatin1StringView key, const QList<T> &items) {
+    w.key(key);
+    w.beginArray();
+    for (const T &item : items) {
+        recWriteText(w, item);
+    }
+    w.endArray();
+}
+
+void recWriteText(JsonTextWriter &w, const CvrCostLine &line) {
+    w.beginObject();
+    w.key(QLatin1StringView("accrual_manual_override"));
+    w.boolean(line.accrualManualOverride);
+    recWriteMoneyText(w, QLatin1StringView("accrued_cost"), QLatin1StringView("accrued_cost_pence"), line.accruedCost);
+    recWriteMoneyText(w, QLatin1StringView("actual_cost"), QLatin1StringView("actual_cost_pence"), line.actualCost);
+    recWriteListText(w, QLatin1StringView("approved_change_entries"), line.approvedChangeEntries);
+    recWriteMoneyText(w, QLatin1StringView("approved_changes"), QLatin1StringView("approved_changes_pence"),
+                      line.approvedChanges);
+    recWriteMoneyText(w, QLatin1StringView("budget_transfer"), QLatin1StringView("budget_transfer_pence"),
+                      line.budgetTransfer);
+    recWriteMoneyText(w, QLatin1StringView("client_value"), QLatin1StringView("client_value_pence"), line.clientValue);
+    recWriteListText(w, QLatin1StringView("client_variation_entries"), line.clientVariationEntries);
+    recWriteMoneyText(w, QLatin1StringView("committed_cost"), QLatin1StringView("committed_cost_pence"),
+                      line.committedCost);
+    recWriteMoneyText(w, QLatin1StringView("contra_charge_adjustment"),
+                      QLatin1StringView("contra_charge_adjustment_pence"), line.contraChargeAdjustment);
+    recWriteListText(w, QLatin1StringView("cost_entries"), line.costEntries);
+    if (line.customSectionId) {
+        w.key(QLatin1StringView("custom_section_id"));
+        w.string(*line.customSectionId);
+    }
+    w.key(QLatin1StringView("description"));
+    w.string(line.description);
+    w.key(QLatin1StringView("forecast_manual_override"));
+    w.boolean(line.forecastManualOverride);
+    recWriteMoneyText(w, QLatin1StringView("forecast_to_complete"), QLatin1StringView("forecast_to_complete_pence"),
+                      line.forecastToComplete);
+    w.key(QLatin1StringView("id"));
+    w.string(line.id);
+    recWriteMoneyText(w, QLatin1StringView("income_transfer"), QLatin1StringView("income_transfer_pence"),
+                      line.incomeTransfer);
+    w.key(QLatin1StringView("notes"));
+    w.string(line.notes);
+    recWriteMoneyText(w, QLatin1StringView("original_budget"), QLatin1StringView("original_budget_pence"),
+                      line.originalBudget);
+    w.key(QLatin1StringView("reference"));
+    w.string(line.reference);
+    w.key(QLatin1StringView("section"));
+    w.string(cvrSectionKey(line.section));
+    if (line.sourceKey) {
+        w.key(QLatin1StringView("source_key"));
+        w.string(*line.sourceKey);
+    }
+    w.key(QLatin1StringView("source_managed"));
+    w.boolean(line.sourceManaged);
+    w.endObject();
+}
+
+void recWriteSortedSetText(JsonTextWriter &w, QLatin1StringView key, QStringList set) {
+    std::sort(set.begin(), set.end());
+    w.key(key);
+    w.beginArray();
+    for (const QString &item : std::as_const(set)) {
+        w.string(item);
+    }
+    w.endArray();
+}
+
+void recWriteNumberMapText(JsonTextWriter &w, QLatin1StringView key, const QMap<QString, double> &map) {
+    if (map.isEmpty()) {
+        return;
+    }
+    w.key(key);
+    w.beginObject();
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        w.key(it.key());
+        w.real(it.value());
+    }
+    w.endObject();
+}
+
+void recWriteOptionalNumberText(JsonTextWriter &w, QLatin1StringView key, const std::optional<double> &value) {
+    if (value) {
+        w.key(key);
+        w.real(*value);
+    }
+}
+
+void recWriteText(JsonTextWriter &w, const CvrRecord &record) {
+    qsizetype entries = 0;
+    for (const CvrCostLine &line : record.lines) {
+        entries += line.costEntries.size() + line.approvedChangeEntries.size() + line.clientVariationEntries.size();
+    }
+    w.reserve(2048 + record.lines.size() * 900 + entries * 200 +
+              (record.transfers.size() + record.incomeTransfers.size() + record.contraCharges.size()) * 250);
+    w.beginObject();
+    if (record.closedAt) {
+        w.key(QLatin1StringView("closed_at"));
+        w.string(recWriteTime(*record.closedAt));
+    }
+    recWriteListText(w, QLatin1StringView("contra_charges"), record.contraCharges);
+    recWriteSortedSetText(w, QLatin1StringView("excluded_programme_trades"), record.excludedProgrammeTrades);
+    recWriteSortedSetText(w, QLatin1StringView("excluded_source_keys"), record.excludedSourceKeys);
+    w.key(QLatin1StringView("financial_statement_id"));
+    w.string(record.financialStatementId);
+    recWriteListText(w, QLatin1StringView("income_transfers"), record.incomeTransfers);
+    recWriteListText(w, QLatin1StringView("lines"), record.lines);
+    w.key(QLatin1StringView("period_ending"));
+    w.string(cvr::dateText(record.periodEnding));
+    w.key(QLatin1StringView("proposed_margin_percent"));
+    w.real(record.proposedMarginPercent);
+    recWriteListText(w, QLatin1StringView("risks_and_opportunities"), record.risksAndOpportunities);
+    w.key(QLatin1StringView("schema_version"));
+    w.integer(4);
+    recWriteListText(w, QLatin1StringView("sections"), record.sections);
+    recWriteNumberMapText(w, QLatin1StringView("snapshot_approved_client_variations_by_line_id"),
+                          record.snapshotApprovedClientVariationsByLineId);
+    recWriteOptionalNumberText(w, QLatin1StringView("snapshot_approved_variation_total"),
+                               record.snapshotApprovedVariationTotal);
+    recWriteOptionalNumberText(w, QLatin1StringView("snapshot_current_agreed_value"),
+                               record.snapshotCurrentAgreedValue);
+    if (!record.snapshotLabourModel.isEmpty()) {
+        w.key(QLatin1StringView("snapshot_labour_model"));
+        w.object(record.snapshotLabourModel);
+    }
+    recWriteOptionalNumberText(w, QLatin1StringView("snapshot_pending_movement"), record.snapshotPendingMovement);
+    recWriteNumberMapText(w, QLatin1StringView("snapshot_programme_progress_by_line_id"),
+                          record.snapshotProgrammeProgressByLineId);
+    if (record.snapshotStatementName) {
+        w.key(QLatin1StringView("snapshot_statement_name"));
+        w.string(*record.snapshotStatementName);
+    }
+    w.key(QLatin1StringView("target_margin_percent"));
+    w.real(record.targetMarginPercent);
+    recWriteListText(w, QLatin1StringView("transfers"), record.transfers);
+    w.key(QLatin1StringView("updated_at"));
+    w.string(recWriteTime(record.updatedAt.value_or(Instant::now())));
+    w.endObject();
+}
+
+// The map of the text: one field list for both stored forms.
+template<typename T>
+QJsonObject recParsed(const T &item) {
+    JsonTextWriter w;
+    recWriteText(w, item);
+    return QJsonDocument::fromJson(w.text()).object();
 }
 
 } // namespace
@@ -214,7 +474,12 @@ QString newCvrId() {
     const qint64 micros =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
-    return QStringLiteral("cvr-%1-%2").arg(micros).arg(counter.fetch_add(1) + 1);
+    // Made for every line and entry read (and replaced by a stored id): digits written directly.
+    char text[64] = "cvr-";
+    char *end = std::to_chars(text + 4, text + 40, micros).ptr;
+    *end++ = '-';
+    end = std::to_chars(end, text + sizeof text, counter.fetch_add(1) + 1).ptr;
+    return QString::fromLatin1(text, end - text);
 }
 
 QString newCvrSectionId() { return QStringLiteral("custom-") + newCvrId(); }
@@ -254,11 +519,7 @@ CvrSectionDefinition CvrSectionDefinition::fromJson(const QJsonObject &map) {
     return out;
 }
 
-QJsonObject CvrSectionDefinition::toJson() const {
-    return QJsonObject{{QStringLiteral("id"), id},
-                       {QStringLiteral("name"), name},
-                       {QStringLiteral("base_section"), cvrSectionKey(baseSection)}};
-}
+QJsonObject CvrSectionDefinition::toJson() const { return recParsed(*this); }
 
 // Entries and postings.
 
@@ -266,28 +527,21 @@ CvrCostEntry CvrCostEntry::fromJson(const QJsonObject &map) {
     CvrCostEntry out;
     out.id = recIdOr(map);
     out.date = recDate(map.value(QStringLiteral("date")));
-    out.amount = recMoney(map, QStringLiteral("amount"));
+    out.amount = recMoney(map, "amount");
     out.supplier = recText(map, QStringLiteral("supplier"));
     out.reference = recText(map, QStringLiteral("reference"));
     out.notes = recText(map, QStringLiteral("notes"));
     return out;
 }
 
-QJsonObject CvrCostEntry::toJson() const {
-    QJsonObject out{{QStringLiteral("id"), id}, {QStringLiteral("date"), cvr::dateText(date)}};
-    recWriteMoney(out, QStringLiteral("amount"), amount);
-    out.insert(QStringLiteral("supplier"), supplier);
-    out.insert(QStringLiteral("reference"), reference);
-    out.insert(QStringLiteral("notes"), notes);
-    return out;
-}
+QJsonObject CvrCostEntry::toJson() const { return recParsed(*this); }
 
 CvrApprovedChangeEntry CvrApprovedChangeEntry::fromJson(const QJsonObject &map) {
     CvrApprovedChangeEntry out;
     out.id = recIdOr(map);
     out.date = recDate(map.value(QStringLiteral("date")));
     out.description = recText(map, QStringLiteral("description"));
-    out.amount = recMoney(map, QStringLiteral("amount"));
+    out.amount = recMoney(map, "amount");
     out.reference = recText(map, QStringLiteral("reference"));
     out.notes = recText(map, QStringLiteral("notes"));
     out.sourceKey = recOptionalText(map, QStringLiteral("source_key"));
@@ -299,70 +553,40 @@ CvrApprovedChangeEntry CvrApprovedChangeEntry::fromJson(const QJsonObject &map) 
     return out;
 }
 
-QJsonObject CvrApprovedChangeEntry::toJson() const {
-    QJsonObject out{{QStringLiteral("id"), id},
-                    {QStringLiteral("date"), cvr::dateText(date)},
-                    {QStringLiteral("description"), description}};
-    recWriteMoney(out, QStringLiteral("amount"), amount);
-    out.insert(QStringLiteral("reference"), reference);
-    out.insert(QStringLiteral("notes"), notes);
-    if (sourceKey) {
-        out.insert(QStringLiteral("source_key"), *sourceKey);
-    }
-    if (clientApprovedValue) {
-        recWriteMoney(out, QStringLiteral("client_approved_value"), *clientApprovedValue);
-    }
-    return out;
-}
+QJsonObject CvrApprovedChangeEntry::toJson() const { return recParsed(*this); }
 
 CvrClientVariationEntry CvrClientVariationEntry::fromJson(const QJsonObject &map) {
     CvrClientVariationEntry out;
     out.id = recIdOr(map);
     out.date = recDate(map.value(QStringLiteral("date")));
     out.description = recText(map, QStringLiteral("description"));
-    out.amount = recMoney(map, QStringLiteral("amount"));
+    out.amount = recMoney(map, "amount");
     out.reference = recText(map, QStringLiteral("reference"));
     out.notes = recText(map, QStringLiteral("notes"));
     return out;
 }
 
-QJsonObject CvrClientVariationEntry::toJson() const {
-    QJsonObject out{{QStringLiteral("id"), id},
-                    {QStringLiteral("date"), cvr::dateText(date)},
-                    {QStringLiteral("description"), description}};
-    recWriteMoney(out, QStringLiteral("amount"), amount);
-    out.insert(QStringLiteral("reference"), reference);
-    out.insert(QStringLiteral("notes"), notes);
-    return out;
-}
+QJsonObject CvrClientVariationEntry::toJson() const { return recParsed(*this); }
 
 CvrTransfer CvrTransfer::fromJson(const QJsonObject &map) {
     CvrTransfer out;
     out.id = recIdOr(map);
     out.fromLineId = recText(map, QStringLiteral("from_line_id"));
     out.toLineId = recText(map, QStringLiteral("to_line_id"));
-    out.amount = recMoney(map, QStringLiteral("amount"));
+    out.amount = recMoney(map, "amount");
     out.createdAt = recInstant(map.value(QStringLiteral("created_at"))).value_or(Instant::now());
     out.note = recText(map, QStringLiteral("note"));
     return out;
 }
 
-QJsonObject CvrTransfer::toJson() const {
-    QJsonObject out{{QStringLiteral("id"), id},
-                    {QStringLiteral("from_line_id"), fromLineId},
-                    {QStringLiteral("to_line_id"), toLineId}};
-    recWriteMoney(out, QStringLiteral("amount"), amount);
-    out.insert(QStringLiteral("created_at"), recWriteTime(createdAt));
-    out.insert(QStringLiteral("note"), note);
-    return out;
-}
+QJsonObject CvrTransfer::toJson() const { return recParsed(*this); }
 
 CvrContraCharge CvrContraCharge::fromJson(const QJsonObject &map) {
     CvrContraCharge out;
     out.id = recIdOr(map);
     out.responsibleLineId = recText(map, QStringLiteral("responsible_line_id"));
     out.affectedLineId = recText(map, QStringLiteral("affected_line_id"));
-    out.amount = recMoney(map, QStringLiteral("amount"));
+    out.amount = recMoney(map, "amount");
     out.status = recText(map, QStringLiteral("status")) == QLatin1String("agreed") ? CvrContraChargeStatus::agreed
                                                                                    : CvrContraChargeStatus::pending;
     out.createdAt = recInstant(map.value(QStringLiteral("created_at"))).value_or(Instant::now());
@@ -370,17 +594,7 @@ CvrContraCharge CvrContraCharge::fromJson(const QJsonObject &map) {
     return out;
 }
 
-QJsonObject CvrContraCharge::toJson() const {
-    QJsonObject out{{QStringLiteral("id"), id},
-                    {QStringLiteral("responsible_line_id"), responsibleLineId},
-                    {QStringLiteral("affected_line_id"), affectedLineId}};
-    recWriteMoney(out, QStringLiteral("amount"), amount);
-    out.insert(QStringLiteral("status"),
-               status == CvrContraChargeStatus::agreed ? QStringLiteral("agreed") : QStringLiteral("pending"));
-    out.insert(QStringLiteral("created_at"), recWriteTime(createdAt));
-    out.insert(QStringLiteral("note"), note);
-    return out;
-}
+QJsonObject CvrContraCharge::toJson() const { return recParsed(*this); }
 
 CvrRiskOpportunity CvrRiskOpportunity::fromJson(const QJsonObject &map) {
     CvrRiskOpportunity out;
@@ -389,20 +603,12 @@ CvrRiskOpportunity CvrRiskOpportunity::fromJson(const QJsonObject &map) {
                    ? CvrRiskOpportunityType::opportunity
                    : CvrRiskOpportunityType::risk;
     out.description = recText(map, QStringLiteral("description"));
-    out.value = std::abs(recMoney(map, QStringLiteral("value")));
+    out.value = std::abs(recMoney(map, "value"));
     out.notes = recText(map, QStringLiteral("notes"));
     return out;
 }
 
-QJsonObject CvrRiskOpportunity::toJson() const {
-    QJsonObject out{{QStringLiteral("id"), id},
-                    {QStringLiteral("type"), type == CvrRiskOpportunityType::opportunity ? QStringLiteral("opportunity")
-                                                                                         : QStringLiteral("risk")},
-                    {QStringLiteral("description"), description}};
-    recWriteMoney(out, QStringLiteral("value"), std::abs(value));
-    out.insert(QStringLiteral("notes"), notes);
-    return out;
-}
+QJsonObject CvrRiskOpportunity::toJson() const { return recParsed(*this); }
 
 // Lines.
 
@@ -415,55 +621,26 @@ CvrCostLine CvrCostLine::fromJson(const QJsonObject &map) {
     out.sourceKey = recOptionalText(map, QStringLiteral("source_key"));
     out.customSectionId = recOptionalText(map, QStringLiteral("custom_section_id"));
     out.sourceManaged = recFlag(map, QStringLiteral("source_managed"));
-    out.clientValue = recMoney(map, QStringLiteral("client_value"));
+    out.clientValue = recMoney(map, "client_value");
     out.clientVariationEntries = recEntries<CvrClientVariationEntry>(map, QStringLiteral("client_variation_entries"));
-    out.originalBudget = recMoney(map, QStringLiteral("original_budget"));
-    out.approvedChanges = recMoney(map, QStringLiteral("approved_changes"));
+    out.originalBudget = recMoney(map, "original_budget");
+    out.approvedChanges = recMoney(map, "approved_changes");
     out.approvedChangeEntries = recEntries<CvrApprovedChangeEntry>(map, QStringLiteral("approved_change_entries"));
-    out.budgetTransfer = recMoney(map, QStringLiteral("budget_transfer"));
-    out.incomeTransfer = recMoney(map, QStringLiteral("income_transfer"));
-    out.contraChargeAdjustment = recMoney(map, QStringLiteral("contra_charge_adjustment"));
-    out.committedCost = recMoney(map, QStringLiteral("committed_cost"));
-    out.actualCost = recMoney(map, QStringLiteral("actual_cost"));
+    out.budgetTransfer = recMoney(map, "budget_transfer");
+    out.incomeTransfer = recMoney(map, "income_transfer");
+    out.contraChargeAdjustment = recMoney(map, "contra_charge_adjustment");
+    out.committedCost = recMoney(map, "committed_cost");
+    out.actualCost = recMoney(map, "actual_cost");
     out.costEntries = recEntries<CvrCostEntry>(map, QStringLiteral("cost_entries"));
-    out.accruedCost = recMoney(map, QStringLiteral("accrued_cost"));
+    out.accruedCost = recMoney(map, "accrued_cost");
     out.accrualManualOverride = recFlag(map, QStringLiteral("accrual_manual_override"));
-    out.forecastToComplete = recMoney(map, QStringLiteral("forecast_to_complete"));
+    out.forecastToComplete = recMoney(map, "forecast_to_complete");
     out.forecastManualOverride = recFlag(map, QStringLiteral("forecast_manual_override"));
     out.notes = recText(map, QStringLiteral("notes"));
     return out;
 }
 
-QJsonObject CvrCostLine::toJson() const {
-    QJsonObject out{{QStringLiteral("id"), id},
-                    {QStringLiteral("section"), cvrSectionKey(section)},
-                    {QStringLiteral("description"), description},
-                    {QStringLiteral("reference"), reference}};
-    if (sourceKey) {
-        out.insert(QStringLiteral("source_key"), *sourceKey);
-    }
-    if (customSectionId) {
-        out.insert(QStringLiteral("custom_section_id"), *customSectionId);
-    }
-    out.insert(QStringLiteral("source_managed"), sourceManaged);
-    recWriteMoney(out, QStringLiteral("client_value"), clientValue);
-    out.insert(QStringLiteral("client_variation_entries"), recWriteEntries(clientVariationEntries));
-    recWriteMoney(out, QStringLiteral("original_budget"), originalBudget);
-    recWriteMoney(out, QStringLiteral("approved_changes"), approvedChanges);
-    out.insert(QStringLiteral("approved_change_entries"), recWriteEntries(approvedChangeEntries));
-    recWriteMoney(out, QStringLiteral("budget_transfer"), budgetTransfer);
-    recWriteMoney(out, QStringLiteral("income_transfer"), incomeTransfer);
-    recWriteMoney(out, QStringLiteral("contra_charge_adjustment"), contraChargeAdjustment);
-    recWriteMoney(out, QStringLiteral("committed_cost"), committedCost);
-    recWriteMoney(out, QStringLiteral("actual_cost"), actualCost);
-    out.insert(QStringLiteral("cost_entries"), recWriteEntries(costEntries));
-    recWriteMoney(out, QStringLiteral("accrued_cost"), accruedCost);
-    out.insert(QStringLiteral("accrual_manual_override"), accrualManualOverride);
-    recWriteMoney(out, QStringLiteral("forecast_to_complete"), forecastToComplete);
-    out.insert(QStringLiteral("forecast_manual_override"), forecastManualOverride);
-    out.insert(QStringLiteral("notes"), notes);
-    return out;
-}
+QJsonObject CvrCostLine::toJson() const { return recParsed(*this); }
 
 CvrCostLine CvrCostLine::copyStructure() const {
     CvrCostLine out;
@@ -563,48 +740,24 @@ CvrRecord CvrRecord::fromJson(const QJsonObject &map) {
     return out;
 }
 
-QJsonObject CvrRecord::toJson() const {
-    QJsonObject out{{QStringLiteral("schema_version"), 4},
-                    {QStringLiteral("financial_statement_id"), financialStatementId},
-                    {QStringLiteral("period_ending"), cvr::dateText(periodEnding)},
-                    {QStringLiteral("target_margin_percent"), targetMarginPercent},
-                    {QStringLiteral("proposed_margin_percent"), proposedMarginPercent},
-                    {QStringLiteral("excluded_programme_trades"), recSortedSet(excludedProgrammeTrades)},
-                    {QStringLiteral("excluded_source_keys"), recSortedSet(excludedSourceKeys)},
-                    {QStringLiteral("updated_at"), recWriteTime(updatedAt.value_or(Instant::now()))}};
-    if (closedAt) {
-        out.insert(QStringLiteral("closed_at"), recWriteTime(*closedAt));
+QJsonObject CvrRecord::toJson() const { return recParsed(*this); }
+
+QByteArray CvrRecord::toJsonText() const {
+    JsonTextWriter w;
+    recWriteText(w, *this);
+    return w.take();
+}
+
+void writeCvrRecordJson(JsonTextWriter &writer, const CvrRecord &record) { recWriteText(writer, record); }
+
+QJsonArray cvrCostLinesJson(const QList<CvrCostLine> &lines) {
+    JsonTextWriter w;
+    w.beginArray();
+    for (const CvrCostLine &line : lines) {
+        recWriteText(w, line);
     }
-    if (snapshotStatementName) {
-        out.insert(QStringLiteral("snapshot_statement_name"), *snapshotStatementName);
-    }
-    if (snapshotCurrentAgreedValue) {
-        out.insert(QStringLiteral("snapshot_current_agreed_value"), *snapshotCurrentAgreedValue);
-    }
-    if (snapshotPendingMovement) {
-        out.insert(QStringLiteral("snapshot_pending_movement"), *snapshotPendingMovement);
-    }
-    if (snapshotApprovedVariationTotal) {
-        out.insert(QStringLiteral("snapshot_approved_variation_total"), *snapshotApprovedVariationTotal);
-    }
-    if (!snapshotApprovedClientVariationsByLineId.isEmpty()) {
-        out.insert(QStringLiteral("snapshot_approved_client_variations_by_line_id"),
-                   recWriteNumberMap(snapshotApprovedClientVariationsByLineId));
-    }
-    if (!snapshotProgrammeProgressByLineId.isEmpty()) {
-        out.insert(QStringLiteral("snapshot_programme_progress_by_line_id"),
-                   recWriteNumberMap(snapshotProgrammeProgressByLineId));
-    }
-    if (!snapshotLabourModel.isEmpty()) {
-        out.insert(QStringLiteral("snapshot_labour_model"), snapshotLabourModel);
-    }
-    out.insert(QStringLiteral("sections"), recWriteEntries(sections));
-    out.insert(QStringLiteral("lines"), recWriteEntries(lines));
-    out.insert(QStringLiteral("transfers"), recWriteEntries(transfers));
-    out.insert(QStringLiteral("income_transfers"), recWriteEntries(incomeTransfers));
-    out.insert(QStringLiteral("contra_charges"), recWriteEntries(contraCharges));
-    out.insert(QStringLiteral("risks_and_opportunities"), recWriteEntries(risksAndOpportunities));
-    return out;
+    w.endArray();
+    return QJsonDocument::fromJson(w.text()).array();
 }
 
 bool CvrRecord::hasSection(const QString &sectionId) const {

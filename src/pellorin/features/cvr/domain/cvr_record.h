@@ -4,6 +4,7 @@
 #include "core/values/instant.h"
 
 #include <QDate>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -45,6 +46,7 @@ struct CvrSectionDefinition {
     bool isDefault() const { return id == cvrSectionKey(baseSection); }
     static CvrSectionDefinition fromJson(const QJsonObject &map);
     QJsonObject toJson() const;
+    bool operator==(const CvrSectionDefinition &) const = default;
 };
 
 QList<CvrSectionDefinition> defaultCvrSections();
@@ -57,6 +59,7 @@ struct CvrCostEntry {
 
     static CvrCostEntry fromJson(const QJsonObject &map);
     QJsonObject toJson() const;
+    bool operator==(const CvrCostEntry &) const = default;
 };
 
 struct CvrApprovedChangeEntry {
@@ -70,6 +73,7 @@ struct CvrApprovedChangeEntry {
 
     static CvrApprovedChangeEntry fromJson(const QJsonObject &map);
     QJsonObject toJson() const;
+    bool operator==(const CvrApprovedChangeEntry &) const = default;
 };
 
 struct CvrClientVariationEntry {
@@ -81,6 +85,7 @@ struct CvrClientVariationEntry {
 
     static CvrClientVariationEntry fromJson(const QJsonObject &map);
     QJsonObject toJson() const;
+    bool operator==(const CvrClientVariationEntry &) const = default;
 };
 
 // A budget transfer (in `transfers`) or an income transfer (in `income_transfers`): the same form.
@@ -93,6 +98,7 @@ struct CvrTransfer {
 
     static CvrTransfer fromJson(const QJsonObject &map);
     QJsonObject toJson() const;
+    bool operator==(const CvrTransfer &) const = default;
 };
 using CvrBudgetTransfer = CvrTransfer;
 using CvrIncomeTransfer = CvrTransfer;
@@ -107,6 +113,7 @@ struct CvrContraCharge {
 
     static CvrContraCharge fromJson(const QJsonObject &map);
     QJsonObject toJson() const;
+    bool operator==(const CvrContraCharge &) const = default;
 };
 
 struct CvrRiskOpportunity {
@@ -118,6 +125,7 @@ struct CvrRiskOpportunity {
 
     static CvrRiskOpportunity fromJson(const QJsonObject &map);
     QJsonObject toJson() const;
+    bool operator==(const CvrRiskOpportunity &) const = default;
 };
 
 struct CvrCostLine {
@@ -147,6 +155,7 @@ struct CvrCostLine {
 
     static CvrCostLine fromJson(const QJsonObject &map);
     QJsonObject toJson() const;
+    bool operator==(const CvrCostLine &) const = default;
     // A new line (new id) with this one's section, custom section, description and reference only.
     CvrCostLine copyStructure() const;
 
@@ -205,7 +214,12 @@ struct CvrRecord {
     static CvrRecord blank(const QString &statementId);
     // Throws CvrFormatError when a list key holds something other than a list or null.
     static CvrRecord fromJson(const QJsonObject &map);
+    // The stored form. Every toJson() of these records is the map of the compact text that the
+    // record writes straight out (toJsonText, writeCvrRecordJson): one list of keys for both.
     QJsonObject toJson() const;
+    QByteArray toJsonText() const;
+    // Field by field, so a change is found without writing either side out.
+    bool operator==(const CvrRecord &) const = default;
 
     bool isClosed() const { return closedAt.has_value(); }
     bool hasSection(const QString &sectionId) const;
@@ -234,6 +248,13 @@ struct CvrRecord {
     double opportunityValue() const { return double(opportunityValuePence()) / 100; }
     double riskOpportunityAdjustment() const { return double(riskOpportunityAdjustmentPence()) / 100; }
 };
+
+class JsonTextWriter;
+// The record's stored form as the next value of `writer`.
+void writeCvrRecordJson(JsonTextWriter &writer, const CvrRecord &record);
+
+// Each line's toJson(), written as one text and read back once (cheaper than line by line).
+QJsonArray cvrCostLinesJson(const QList<CvrCostLine> &lines);
 
 // Adds `value` to an insertion-ordered set unless it is there already.
 void addToCvrSet(QStringList &set, const QString &value);

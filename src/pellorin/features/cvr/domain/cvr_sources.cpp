@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -112,17 +113,28 @@ std::optional<QJsonObject> srcDecodedState(const std::optional<QString> &stateJs
     return decoded.object();
 }
 
-// The task maps of a programme state that name a programme trade (section rows left out), with
-// the trade as written, trimmed.
-QList<std::pair<QJsonObject, QString>> srcTradeTasks(const QJsonObject &state) {
-    QList<std::pair<QJsonObject, QString>> out;
+struct SrcTradeTask {
+    QJsonObject task;
+    QString trade; // as written, trimmed
+    QString key;   // normaliseCvrTrade of it
+};
+
+// The task maps of a programme state that name a programme trade (section rows left out). A
+// programme names a few trades over thousands of tasks, so each trade's key is worked out once.
+QList<SrcTradeTask> srcTradeTasks(const QJsonObject &state) {
+    QList<SrcTradeTask> out;
+    QHash<QString, QString> keys; // empty for a trade that is no programme trade
     for (const QJsonObject &task : srcMaps(state.value(QStringLiteral("tasks")))) {
         if (srcText(task.value(QStringLiteral("type"))).toLower() == QLatin1String("section")) {
             continue;
         }
         const QString trade = srcText(task.value(QStringLiteral("trade"))).trimmed();
-        if (includeProgrammeTrade(trade)) {
-            out.append({task, trade});
+        auto known = keys.constFind(trade);
+        if (known == keys.constEnd()) {
+            known = keys.insert(trade, includeProgrammeTrade(trade) ? normaliseCvrTrade(trade) : QString());
+        }
+        if (!known->isEmpty()) {
+            out.append({task, trade, *known});
         }
     }
     return out;
@@ -299,8 +311,7 @@ QStringList programmeTradesFromState(const std::optional<QString> &stateJson) {
 QStringList programmeTradesFromState(const QJsonObject &state) {
     QSet<QString> keys;
     QStringList out;
-    for (const auto &[task, trade] : srcTradeTasks(state)) {
-        const QString key = normaliseCvrTrade(trade);
+    for (const auto &[task, trade, key] : srcTradeTasks(state)) {
         if (!keys.contains(key)) {
             keys.insert(key);
             out.append(trade);
@@ -318,8 +329,7 @@ QMap<QString, double> programmeTradeProgressFromState(const std::optional<QStrin
 
 QMap<QString, double> programmeTradeProgressFromState(const QJsonObject &state) {
     QMap<QString, std::pair<double, double>> totals;
-    for (const auto &[task, trade] : srcTradeTasks(state)) {
-        const QString key = normaliseCvrTrade(trade);
+    for (const auto &[task, trade, key] : srcTradeTasks(state)) {
         const double percent = std::clamp(cvr::number(task.value(QStringLiteral("actual"))), 0.0, 100.0);
         const std::optional<QDate> start = srcTaskDate(task.value(QStringLiteral("startDate")));
         const std::optional<QDate> end = srcTaskDate(task.value(QStringLiteral("endDate")));

@@ -155,7 +155,59 @@ QDate labourMondayOf(const QDate &date) { return startOfWeek(date); }
 
 QString labourWeekKey(const QDate &date) { return dateOnlyText(labourMondayOf(date)); }
 
+namespace {
+
+// ASCII names (nearly all) in one pass, with the same result as the patterns below: "agency" as a
+// whole word (next to no letter, digit or "_") is a gap, each run of gaps is one "-", none at the
+// ends. None for a name with any other character.
+std::optional<QString> labourAsciiTradeKey(const QString &trade) {
+    const qsizetype size = trade.size();
+    const auto lowerAt = [&trade](qsizetype i) {
+        const char16_t code = trade.at(i).unicode();
+        return code >= u'A' && code <= u'Z' ? char16_t(code - u'A' + u'a') : code;
+    };
+    const auto isWord = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_'; };
+    static constexpr char16_t agency[] = u"agency";
+    QString out;
+    out.reserve(size);
+    bool gap = false;
+    for (qsizetype i = 0; i < size;) {
+        if (trade.at(i).unicode() >= 0x80) {
+            return std::nullopt;
+        }
+        bool word = i + 6 <= size && (i == 0 || !isWord(lowerAt(i - 1))) && (i + 6 == size || !isWord(lowerAt(i + 6)));
+        for (qsizetype k = 0; word && k < 6; ++k) {
+            word = lowerAt(i + k) == agency[k];
+        }
+        if (word) {
+            gap = true;
+            i += 6;
+            continue;
+        }
+        const char16_t c = lowerAt(i);
+        if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')) {
+            if (gap && !out.isEmpty()) {
+                out.append(u'-');
+            }
+            gap = false;
+            out.append(QChar(c));
+        } else {
+            gap = true;
+        }
+        ++i;
+    }
+    return out;
+}
+
+} // namespace
+
 QString normaliseLabourTrade(const QString &trade) {
+    if (std::optional<QString> key = labourAsciiTradeKey(trade)) {
+        if (*key == QLatin1String("site-manager") || *key == QLatin1String("site-managers")) {
+            return QStringLiteral("site-management");
+        }
+        return *key;
+    }
     static const QRegularExpression agency(QStringLiteral("\\bagency\\b"));
     static const QRegularExpression gaps(QStringLiteral("[^a-z0-9]+"));
     QString key = trade.trimmed().toLower();
