@@ -3,7 +3,7 @@
 
 #include "features/commercial/domain/commercial_statement_summary.h"
 
-#include "../support/system_time_zone.h"
+#include "support/app_time_zone.h"
 
 #include <benchmark/benchmark.h>
 
@@ -87,4 +87,4 @@ BENCHMARK(BM_PortfolioSummaries)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv) { return runBenchmarksLikeTheApp(argc, argv); }
+int main(int argc, char **argv) { return pellorin::bench::runBenchmarksInAppTimeZone(argc, argv); }

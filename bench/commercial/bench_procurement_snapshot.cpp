@@ -4,7 +4,7 @@
 
 #include "features/commercial/data/procurement_schedule_session.h"
 
-#include "../support/system_time_zone.h"
+#include "support/app_time_zone.h"
 
 #include <benchmark/benchmark.h>
 
@@ -109,7 +109,7 @@ BENCHMARK(BM_ProcurementSaveSnapshot)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    useSystemTimeZoneFileLikeTheApp(); // before anything reads the zone
+    pellorin::bench::useAppTimeZone(); // before anything reads the zone
     QCoreApplication app(argc, argv);
-    return runBenchmarksLikeTheApp(argc, argv);
+    return pellorin::bench::runBenchmarksInAppTimeZone(argc, argv);
 }

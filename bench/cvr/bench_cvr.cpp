@@ -8,7 +8,7 @@
 #include "features/cvr/domain/cvr_sources.h"
 #include "features/cvr/domain/cvr_sync.h"
 
-#include "../support/system_time_zone.h"
+#include "support/app_time_zone.h"
 
 #include <benchmark/benchmark.h>
 
@@ -184,4 +184,4 @@ BENCHMARK(BM_CvrSyncs)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv) { return runBenchmarksLikeTheApp(argc, argv); }
+int main(int argc, char **argv) { return pellorin::bench::runBenchmarksInAppTimeZone(argc, argv); }

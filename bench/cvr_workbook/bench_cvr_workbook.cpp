@@ -4,7 +4,7 @@
 
 #include "features/cvr/data/cvr_xlsx.h"
 
-#include "../support/system_time_zone.h"
+#include "support/app_time_zone.h"
 
 #include <benchmark/benchmark.h>
 
@@ -123,4 +123,4 @@ BENCHMARK(BM_BuildCvrWorkbook)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv) { return runBenchmarksLikeTheApp(argc, argv); }
+int main(int argc, char **argv) { return pellorin::bench::runBenchmarksInAppTimeZone(argc, argv); }

@@ -1,18 +1,18 @@
 // The preconstruction portfolio report at a large company's size: the figures of 2,000 tenders,
 // 500 leads and 500 projects over a twelve-month period (target under 50 ms), and the whole PDF with
 // a 2,000-tender appendix, about 60 pages (target under 2 s). Run with QT_QPA_PLATFORM=offscreen (the
-// default here). Like the app, it reads the local zone once (TZ=:/etc/localtime when TZ is unset).
+// default here). Like the app, it reads the local zone once.
 
 #include "async/wait_for.h"
 #include "core/pdf/pdf_output.h"
 #include "features/preconstruction/data/print/preconstruction_report_pdf_service.h"
 #include "pdfkit/pdfkit.h"
+#include "support/app_time_zone.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 
-#include <ctime>
 #include <sys/resource.h>
 
 using namespace pellorin;
@@ -134,10 +134,7 @@ BENCHMARK(preconstructionReportFigures)->Unit(benchmark::kMillisecond);
 BENCHMARK(preconstructionReportPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv) {
-    if (qgetenv("TZ").isEmpty()) {
-        qputenv("TZ", ":/etc/localtime");
-        tzset();
-    }
+    pellorin::bench::useAppTimeZone();
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
