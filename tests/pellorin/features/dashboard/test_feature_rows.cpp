@@ -221,6 +221,17 @@ private Q_SLOTS:
         QCOMPARE(DashboardFeatureSummary({halves}).figures(featureNow()).actualProgress, 13);
     }
 
+    void recordKindsFollowANewList() {
+        DashboardFeatureProjectRow row = rowWith({featureRecord("RFI", "Lintel size")});
+        QCOMPARE(row.rfiItems(), 1);
+        row.records = {featureRecord("Site note", "Paint")};
+        QCOMPARE(row.rfiItems(), 0);
+        DashboardFeatureProjectRow copy = row;
+        copy.records.append(featureRecord("RFI", "Beam depth"));
+        QCOMPARE(copy.rfiItems(), 1);
+        QCOMPARE(row.rfiItems(), 0);
+    }
+
     void figuresFollowTheDay() {
         DashboardFeatureProjectRow row = rowWith({});
         row.tasks = {featureTask(QDate(2026, 6, 1), QDate(2026, 6, 10), 50)};

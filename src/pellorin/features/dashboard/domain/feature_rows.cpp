@@ -17,27 +17,25 @@ QString delayRowText(const QJsonObject &row, const char *key) {
     return value.isString() ? value.toString() : QString();
 }
 
-// Category, reference, source and title (and details when asked), then every tag, joined by single
-// spaces and lower-cased.
-QString recordSearchText(const ProjectActionItem &record, bool withDetails) {
-    QStringList parts{record.category};
+QString lowerJoined(const ProjectActionItem &record) {
+    QString text = record.category;
     if (record.reference) {
-        parts << *record.reference;
+        text += QLatin1Char(' ') + *record.reference;
     }
-    parts << record.source << record.title;
-    if (withDetails && record.details) {
-        parts << *record.details;
-    }
-    parts << record.tags;
-    return parts.join(QLatin1Char(' ')).toLower();
+    text += QLatin1Char(' ') + record.source + QLatin1Char(' ') + record.title;
+    return text.toLower();
 }
 
 QString trimmedCategory(const ProjectActionItem &record) { return record.category.trimmed().toLower(); }
 
-template<typename Test>
-int countRecords(const QList<ProjectActionItem> &records, Test test) {
-    return int(std::count_if(records.cbegin(), records.cend(), test));
-}
+const QLatin1String earlyWarningWords[] = {QLatin1String("early warning"),
+                                           QLatin1String("potential event"),
+                                           QLatin1String("potential-event"),
+                                           QLatin1String("potential_contract_event"),
+                                           QLatin1String("potential-contract-event"),
+                                           QLatin1String("early-warning"),
+                                           QLatin1String("early_warning"),
+                                           QLatin1String("ewn")};
 
 int roundedMean(qint64 sum, qsizetype count) { return count == 0 ? 0 : int(std::llround(double(sum) / double(count))); }
 
@@ -55,76 +53,115 @@ ReportExportLogEntry ReportExportLogEntry::fromRow(const QJsonObject &row) {
 
 namespace dashboardrecords {
 
-bool isRfiItem(const ProjectActionItem &record) {
-    return recordSearchText(record, false).contains(QLatin1String("rfi")) ||
-           record.displayReference().toLower().startsWith(QLatin1String("rfi"));
-}
-
-bool isActionOrRfiItem(const ProjectActionItem &record) {
-    const QString category = trimmedCategory(record);
-    return category == QLatin1String("action") || category == QLatin1String("rfi") || isRfiItem(record);
-}
-
-bool isEarlyWarningItem(const ProjectActionItem &record) {
-    static const QLatin1String words[] = {QLatin1String("early warning"),
-                                          QLatin1String("potential event"),
-                                          QLatin1String("potential-event"),
-                                          QLatin1String("potential_contract_event"),
-                                          QLatin1String("potential-contract-event"),
-                                          QLatin1String("early-warning"),
-                                          QLatin1String("early_warning"),
-                                          QLatin1String("ewn")};
-    const QString text = recordSearchText(record, true);
-    for (const QLatin1String &word : words) {
-        if (text.contains(word)) {
-            return true;
-        }
-    }
-    return record.displayReference().toLower().startsWith(QLatin1String("ew"));
-}
-
+bool isRfiItem(const ProjectActionItem &record) { return kindsOf(record) & rfiKind; }
+bool isActionOrRfiItem(const ProjectActionItem &record) { return kindsOf(record) & actionOrRfiKind; }
+bool isEarlyWarningItem(const ProjectActionItem &record) { return kindsOf(record) & earlyWarningKind; }
 bool isSnagItem(const ProjectActionItem &record) { return records::isSnagItem(record); }
-
-bool isDailyDiaryItem(const ProjectActionItem &record) {
-    return records::hasTag(record, QStringLiteral("daily-site-diary")) ||
-           trimmedCategory(record) == QLatin1String("daily site diary");
-}
-
-bool isSiteSurveyItem(const ProjectActionItem &record) {
-    return records::hasTag(record, QStringLiteral("site-survey")) ||
-           trimmedCategory(record) == QLatin1String("site survey");
-}
-
-bool isHealthSafetyItem(const ProjectActionItem &record) {
-    const QString category = trimmedCategory(record);
-    return category == QLatin1String("h&s") || category == QLatin1String("health & safety") ||
-           category == QLatin1String("health and safety");
-}
-
-bool isSiteMeetingReportItem(const ProjectActionItem &record) {
-    return trimmedCategory(record) == QLatin1String("site meeting report");
-}
+bool isDailyDiaryItem(const ProjectActionItem &record) { return kindsOf(record) & diaryKind; }
+bool isSiteSurveyItem(const ProjectActionItem &record) { return kindsOf(record) & surveyKind; }
+bool isHealthSafetyItem(const ProjectActionItem &record) { return kindsOf(record) & healthSafetyKind; }
+bool isSiteMeetingReportItem(const ProjectActionItem &record) { return kindsOf(record) & meetingReportKind; }
 
 bool isSignedOff(const ProjectActionItem &record) {
     return record.clientStatus.trimmed().toLower() == QLatin1String("signed off");
+}
+
+quint16 kindsOf(const ProjectActionItem &record) {
+    // The record's words joined by single spaces, lower-cased: category, reference, source and title,
+    // then the tags (for the RFI test), with the details before the tags (for the warning test).
+    const QString words = lowerJoined(record);
+    const QString tags = record.tags.join(QLatin1Char(' ')).toLower();
+    const QString reference = record.displayReference().toLower();
+    const QString category = trimmedCategory(record);
+    quint16 kinds = 0;
+    // "rfi" holds no space, so it cannot run across the space between the words and the tags.
+    if (words.contains(QLatin1String("rfi")) || tags.contains(QLatin1String("rfi")) ||
+        reference.startsWith(QLatin1String("rfi"))) {
+        kinds |= rfiKind;
+    }
+    if ((kinds & rfiKind) || category == QLatin1String("action") || category == QLatin1String("rfi")) {
+        kinds |= actionOrRfiKind;
+    }
+    QString warningText = words;
+    if (record.details) {
+        warningText += QLatin1Char(' ') + record.details->toLower();
+    }
+    if (!tags.isEmpty() || !record.tags.isEmpty()) {
+        warningText += QLatin1Char(' ') + tags;
+    }
+    for (const QLatin1String &word : earlyWarningWords) {
+        if (warningText.contains(word)) {
+            kinds |= earlyWarningKind;
+            break;
+        }
+    }
+    if (reference.startsWith(QLatin1String("ew"))) {
+        kinds |= earlyWarningKind;
+    }
+    if (records::isSnagItem(record)) {
+        kinds |= snagKind;
+    }
+    if (records::hasTag(record, QStringLiteral("daily-site-diary")) || category == QLatin1String("daily site diary")) {
+        kinds |= diaryKind;
+    }
+    if (records::hasTag(record, QStringLiteral("site-survey")) || category == QLatin1String("site survey")) {
+        kinds |= surveyKind;
+    }
+    if (category == QLatin1String("h&s") || category == QLatin1String("health & safety") ||
+        category == QLatin1String("health and safety")) {
+        kinds |= healthSafetyKind;
+    }
+    if (category == QLatin1String("site meeting report")) {
+        kinds |= meetingReportKind;
+    }
+    if (record.isClosed()) {
+        kinds |= closedKind;
+    }
+    if (isSignedOff(record)) {
+        kinds |= signedOffKind;
+    }
+    return kinds;
+}
+
+const QList<quint16> &RecordKindsMemo::kindsOf(const QList<ProjectActionItem> &records) const {
+    if (m_data != records.constData() || m_size != records.size()) {
+        m_kinds.clear();
+        m_kinds.reserve(records.size());
+        for (const ProjectActionItem &record : records) {
+            m_kinds.append(dashboardrecords::kindsOf(record));
+        }
+        m_data = records.constData();
+        m_size = records.size();
+    }
+    return m_kinds;
 }
 
 } // namespace dashboardrecords
 
 using namespace dashboardrecords;
 
+int DashboardFeatureProjectRow::countRecords(quint16 kinds, const std::optional<QDate> &overdueOn) const {
+    const QList<quint16> &known = recordKinds.kindsOf(records);
+    int count = 0;
+    for (qsizetype i = 0; i < known.size(); ++i) {
+        if ((known.at(i) & kinds) == kinds && (!overdueOn || records.at(i).isOverdue(*overdueOn))) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 int DashboardFeatureProjectRow::openActions() const {
-    return countRecords(records, [](const ProjectActionItem &r) { return isActionOrRfiItem(r) && !r.isClosed(); });
+    return countRecords(actionOrRfiKind) - countRecords(actionOrRfiKind | closedKind);
 }
 
 int DashboardFeatureProjectRow::overdueActions(const QDate &today) const {
-    return countRecords(records,
-                        [&today](const ProjectActionItem &r) { return isActionOrRfiItem(r) && r.isOverdue(today); });
+    return countRecords(actionOrRfiKind, today);
 }
 
-int DashboardFeatureProjectRow::rfiItems() const { return countRecords(records, isRfiItem); }
+int DashboardFeatureProjectRow::rfiItems() const { return countRecords(rfiKind); }
 
-int DashboardFeatureProjectRow::earlyWarnings() const { return countRecords(records, isEarlyWarningItem); }
+int DashboardFeatureProjectRow::earlyWarnings() const { return countRecords(earlyWarningKind); }
 
 int DashboardFeatureProjectRow::openDelays() const {
     return int(std::count_if(delays.cbegin(), delays.cend(), [](const DelayLog &delay) { return delay.isOpen(); }));
@@ -143,26 +180,24 @@ int DashboardFeatureProjectRow::siteVisitRisks() const {
 }
 
 int DashboardFeatureProjectRow::siteReportCount() const {
-    const int reportRecords = countRecords(records, isSiteMeetingReportItem);
+    const int reportRecords = countRecords(meetingReportKind);
     return reportRecords > 0 ? reportRecords : int(visits.size());
 }
 
-int DashboardFeatureProjectRow::dailyDiaryRecords() const { return countRecords(records, isDailyDiaryItem); }
+int DashboardFeatureProjectRow::dailyDiaryRecords() const { return countRecords(diaryKind); }
 
-int DashboardFeatureProjectRow::siteSurveyRecords() const { return countRecords(records, isSiteSurveyItem); }
+int DashboardFeatureProjectRow::siteSurveyRecords() const { return countRecords(surveyKind); }
 
-int DashboardFeatureProjectRow::healthSafetyRecords() const { return countRecords(records, isHealthSafetyItem); }
+int DashboardFeatureProjectRow::healthSafetyRecords() const { return countRecords(healthSafetyKind); }
 
-int DashboardFeatureProjectRow::snagItems() const { return countRecords(records, isSnagItem); }
+int DashboardFeatureProjectRow::snagItems() const { return countRecords(snagKind); }
 
 int DashboardFeatureProjectRow::outstandingSnags() const {
-    return countRecords(records, [](const ProjectActionItem &r) { return isSnagItem(r) && !isSignedOff(r); });
+    return countRecords(snagKind) - countRecords(snagKind | signedOffKind);
 }
 
 int DashboardFeatureProjectRow::overdueSnags(const QDate &today) const {
-    return countRecords(records, [&today](const ProjectActionItem &r) {
-        return isSnagItem(r) && !isSignedOff(r) && r.isOverdue(today);
-    });
+    return countRecords(snagKind, today) - countRecords(snagKind | signedOffKind, today);
 }
 
 int DashboardFeatureProjectRow::overdueProgrammeTasks(const QDate &today) const {

@@ -48,6 +48,36 @@ bool isSiteSurveyItem(const ProjectActionItem &record);
 bool isHealthSafetyItem(const ProjectActionItem &record);
 bool isSiteMeetingReportItem(const ProjectActionItem &record);
 bool isSignedOff(const ProjectActionItem &record);
+
+// Every kind above of one record, worked out in one pass.
+enum RecordKind : quint16 {
+    actionOrRfiKind = 1 << 0,
+    rfiKind = 1 << 1,
+    earlyWarningKind = 1 << 2,
+    snagKind = 1 << 3,
+    diaryKind = 1 << 4,
+    surveyKind = 1 << 5,
+    healthSafetyKind = 1 << 6,
+    meetingReportKind = 1 << 7,
+    closedKind = 1 << 8,
+    signedOffKind = 1 << 9,
+};
+quint16 kindsOf(const ProjectActionItem &record);
+
+// The kinds of a row's records, worked out once and kept while the list stays the same one. A copy
+// starts without them.
+class RecordKindsMemo {
+public:
+    RecordKindsMemo() = default;
+    RecordKindsMemo(const RecordKindsMemo &) { }
+    RecordKindsMemo &operator=(const RecordKindsMemo &) { return *this; }
+    const QList<quint16> &kindsOf(const QList<ProjectActionItem> &records) const;
+
+private:
+    mutable const ProjectActionItem *m_data = nullptr;
+    mutable qsizetype m_size = -1;
+    mutable QList<quint16> m_kinds;
+};
 } // namespace dashboardrecords
 
 // Everything the dashboard loaded for one project. `today` is the local calendar day.
@@ -61,6 +91,8 @@ struct DashboardFeatureProjectRow {
     std::optional<VariationFinancialSummary> variationSummary;
     QList<ReportExportLogEntry> reports;
     DefectsWorkflowState defectsWorkflow;
+    // Change `records` by assigning a new list, not in place, once figures have been read.
+    dashboardrecords::RecordKindsMemo recordKinds;
 
     int openActions() const;
     int overdueActions(const QDate &today) const;
@@ -79,6 +111,8 @@ struct DashboardFeatureProjectRow {
     int outstandingSnags() const;
     int overdueSnags(const QDate &today) const;
     int overdueProgrammeTasks(const QDate &today) const;
+    // The records that have every kind of `kinds`; with `overdueOn`, only those overdue that day.
+    int countRecords(quint16 kinds, const std::optional<QDate> &overdueOn = std::nullopt) const;
     // The mean planned and actual percentages of this row's tasks; 0 without tasks.
     int plannedProgress(const QDateTime &now) const;
     int actualProgress() const;

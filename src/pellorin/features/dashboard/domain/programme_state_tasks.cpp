@@ -6,6 +6,7 @@
 #include "features/dashboard/domain/json_text.h"
 #include "features/programme/domain/programme_working_calendar.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -97,9 +98,16 @@ QList<ProgrammeTask> tasksFromState(const Project &project, const std::optional<
     }
     try {
         const auto calendar =
-            std::make_shared<const ProgrammeWorkingCalendar>(ProgrammeWorkingCalendar::fromStateJson(stateJson));
-        const ProgrammeWorkingDayTest workingDay = [calendar](const QDate &date) {
-            return calendar->isWorkingDate(date);
+            std::make_shared<const ProgrammeWorkingCalendar>(ProgrammeWorkingCalendar::fromStateObject(*document));
+        // Every task of the plan asks about the same few hundred days, most of them many times.
+        auto known = std::make_shared<QHash<qint64, bool>>();
+        const ProgrammeWorkingDayTest workingDay = [calendar, known](const QDate &date) {
+            const qint64 day = date.toJulianDay();
+            auto found = known->constFind(day);
+            if (found == known->cend()) {
+                found = known->insert(day, calendar->isWorkingDate(date));
+            }
+            return *found;
         };
         QList<ProgrammeTask> tasks;
         for (const QJsonValue &element : document->value(QLatin1String("tasks")).toArray()) {

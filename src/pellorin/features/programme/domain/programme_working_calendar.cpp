@@ -68,7 +68,11 @@ ProgrammeWorkingCalendar ProgrammeWorkingCalendar::fromStateJson(const std::opti
     if (error.error != QJsonParseError::NoError || !parsed.isObject()) {
         return calendar;
     }
-    const QJsonObject document = parsed.object();
+    return fromStateObject(parsed.object());
+}
+
+ProgrammeWorkingCalendar ProgrammeWorkingCalendar::fromStateObject(const QJsonObject &document) {
+    ProgrammeWorkingCalendar calendar;
     calendar.workingWeekDays = weekDaysFrom(document);
     calendar.workBankHolidays = document.value(QStringLiteral("workBankHolidays")) == QJsonValue(true);
     const QJsonValue extra = document.value(QStringLiteral("extraWorkingDates"));

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -40,6 +41,8 @@ struct ProgrammeWorkingCalendar {
     // "extraWorkingDates", "nonWorkingPeriods"). Never fails: an absent, blank or unreadable text,
     // or one that is not a JSON object, gives the default calendar; unreadable entries are skipped.
     static ProgrammeWorkingCalendar fromStateJson(const std::optional<QString> &text);
+    // The same from the document already decoded.
+    static ProgrammeWorkingCalendar fromStateObject(const QJsonObject &document);
 
     // The first rule that applies decides: inside a non-working period, not worked; an extra working
     // date, worked; a bank holiday not worked by the site, not worked; then the week rule.
