@@ -1,11 +1,13 @@
 #include "features/reports/domain/lessons_analysis.h"
 
 #include "features/projects/domain/project.h"
+#include "features/reports/domain/report_dates.h"
 
 #include <QSet>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace pellorin {
 
@@ -39,7 +41,7 @@ std::optional<double> averageClosed(const QList<ProjectActionItem> &records) {
     QList<int> days;
     for (const ProjectActionItem &record : records) {
         if (record.closedAt && record.closedAt->isValid()) {
-            days << lessons::calendarDays(lessons::dayOf(record.raisedAt), lessons::dayOf(*record.closedAt));
+            days << lessons::calendarDays(reportCalendarDay(record.raisedAt), reportCalendarDay(*record.closedAt));
         }
     }
     return averageOf(days);
@@ -124,7 +126,7 @@ DelayLog DelayLog::fromJson(const QJsonObject &row) {
     log.createdBy = optionalText("created_by");
     if (const auto due = optionalText("due_date")) {
         if (const auto parsed = Instant::parse(*due)) {
-            log.dueDate = lessons::dayOf(*parsed);
+            log.dueDate = reportCalendarDay(*parsed);
         }
     }
     if (const auto created = optionalText("created_at")) {
@@ -188,7 +190,7 @@ LessonsAnalysis::LessonsAnalysis(const QList<ProjectActionItem> &records, const 
         VariationLessonRow row;
         row.variation = variation;
         if (const ProjectActionItem *linked = linkedRecord(variation, records)) {
-            row.raisedDate = lessons::dayOf(linked->raisedAt);
+            row.raisedDate = reportCalendarDay(linked->raisedAt);
         }
         const std::optional<QDate> submitted = localDateOf(variation.submittedDate);
         const std::optional<QDate> decided =
@@ -391,13 +393,6 @@ int calendarDays(const QDate &from, const QDate &to) {
     return int(std::clamp<qint64>(from.daysTo(to), 0, 99999));
 }
 
-QDate dayOf(const Instant &time) {
-    if (!time.isValid()) {
-        return QDate();
-    }
-    return time.hadZone() ? time.toDateTime().toLocalTime().date() : time.calendarDate();
-}
-
 int weekdayCount(const QDate &start, const QDate &end) {
     if (!start.isValid() || !end.isValid() || end < start) {
         return 0;
@@ -429,7 +424,7 @@ DiaryCoverage diaryCoverage(const Project &project, const LessonsAnalysis &analy
     // Only Monday-to-Friday diary dates count, matching the weekday denominator.
     QSet<QDate> dates;
     for (const ProjectActionItem &diary : analysis.diaries) {
-        const QDate day = dayOf(diary.raisedAt);
+        const QDate day = reportCalendarDay(diary.raisedAt);
         if (day.isValid() && day >= start && day <= end && day.dayOfWeek() <= 5) {
             dates.insert(day);
         }

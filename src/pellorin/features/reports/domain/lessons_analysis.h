@@ -150,8 +150,6 @@ namespace lessons {
 
 // Whole calendar days from the day of `from` to the day of `to`; 0 when `to` is earlier, at most 99999.
 int calendarDays(const QDate &from, const QDate &to);
-// The local calendar day of a stored time (a time without a zone gives its day as written).
-QDate dayOf(const Instant &time);
 // Monday-to-Friday dates from start to end, both included; 0 when the end is earlier.
 int weekdayCount(const QDate &start, const QDate &end);
 DiaryCoverage diaryCoverage(const Project &project, const LessonsAnalysis &analysis);

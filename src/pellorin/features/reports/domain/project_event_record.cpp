@@ -3,6 +3,7 @@
 #include "core/errors/app_error.h"
 #include "core/values/en_gb_format.h"
 #include "features/records/domain/project_action_item.h"
+#include "features/reports/domain/report_dates.h"
 
 #include <QJsonArray>
 
@@ -82,7 +83,7 @@ std::optional<QDate> dayOf(const std::optional<Instant> &time) {
     if (!time || !time->isValid()) {
         return std::nullopt;
     }
-    return time->hadZone() ? time->toDateTime().toLocalTime().date() : time->calendarDate();
+    return reportCalendarDay(*time);
 }
 
 std::optional<QDate> dateValue(const QJsonValue &value) { return dayOf(instantValue(value)); }
@@ -339,7 +340,7 @@ EventRecordContent potentialEventRecordContent(const ProjectActionItem &item) {
     const QString recordedBy = meta && hasValue(*meta, "raised_by") ? journalText(*meta, "raised_by")
                                                                     : item.raisedBy.value_or(QString()).trimmed();
     addFact(c, "Logged", eventrecord::dateTime(item.raisedAt));
-    addFact(c, "Review / response due", item.dueAt ? dateOnly(dayOf(item.dueAt)) : dateOnly(std::nullopt));
+    addFact(c, "Review / response due", dateOnly(dayOf(item.dueAt)));
     addFact(c, "Contract framework", parsed.contractFramework);
     addFact(c, "Communication purpose", parsed.communicationPurpose);
     addFact(c, "Recorded by",
