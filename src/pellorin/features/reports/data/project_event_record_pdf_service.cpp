@@ -1,0 +1,195 @@
+#include "features/reports/data/project_event_record_pdf_service.h"
+
+#include "core/pdf/pdf_output.h"
+#include "core/values/en_gb_format.h"
+#include "features/programme/domain/programme_title_defaults.h"
+#include "features/projects/domain/project.h"
+#include "features/records/domain/project_action_item.h"
+#include "pdfkit/pdfkit.h"
+
+#include <QImage>
+
+namespace pellorin {
+
+namespace {
+namespace recordpdf {
+
+const QColor recordInk(0xFF101828);
+const QColor recordMuted(0xFF667085);
+const QColor recordFrame(0xFFD0D5DD);
+const QColor recordShade(0xFFF4F6FA);
+const QColor recordStatusTint(0xFFEEF2FF);
+const QColor recordStatusInk(0xFF3538CD);
+
+const QMarginsF recordPageMargins(34, 28, 34, 32);
+constexpr qreal logoWidth = 110;
+constexpr qreal logoHeight = 46;
+constexpr qreal issuedWidth = 80;
+
+const char *const factualNotice =
+    "This is a factual project record, not a contractual notice. Where required, separately prepared formal "
+    "correspondence will be supplied and should be reviewed in its original form.";
+
+pdfkit::TextStyle recordStyle(qreal size, bool bold = false, QColor colour = recordInk) {
+    pdfkit::TextStyle s;
+    s.size = size;
+    s.bold = bold;
+    s.colour = colour;
+    return s;
+}
+
+pdfkit::BoxStyle framed(qreal padding, std::optional<QColor> background = std::nullopt) {
+    pdfkit::BoxStyle b = pdfkit::BoxStyle{}.withBorder(pdfkit::Border{0.6, recordFrame}).withPadding(padding);
+    b.radius = 4;
+    b.background = background;
+    return b;
+}
+
+QString trimmedOf(const std::optional<QString> &text) { return text.value_or(QString()).trimmed(); }
+
+// A logo the image reader cannot decode is left out rather than failing the record.
+std::optional<QByteArray> usableLogo(const ProgrammeTitleDefaults &defaults) {
+    const std::optional<QByteArray> bytes = defaults.companyLogoBytes();
+    if (!bytes || bytes->isEmpty() || QImage::fromData(*bytes).isNull()) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+pdfkit::Block headerBlock(const ProgrammeTitleDefaults &defaults, const Project &project, const QDateTime &issued) {
+    QList<pdfkit::Block> lines;
+    lines << pdfkit::text(project.projectName.trimmed(), recordStyle(13, true));
+    const QString job = trimmedOf(project.jobNumber);
+    if (eventrecord::meaningful(job)) {
+        lines << pdfkit::text(QStringLiteral("Job ") + job, recordStyle(8.5, false, recordMuted));
+    }
+    const QString client = trimmedOf(project.clientName);
+    if (eventrecord::meaningful(client)) {
+        lines << pdfkit::text(QStringLiteral("Client: ") + client, recordStyle(8.5, false, recordMuted));
+    }
+    if (!defaults.companyName.trimmed().isEmpty()) {
+        lines << pdfkit::text(defaults.companyName.trimmed(), recordStyle(8.5, true));
+    }
+    const QString site = trimmedOf(project.siteAddress);
+    lines << pdfkit::text(site.isEmpty() ? QStringLiteral("Site address not recorded") : site,
+                          recordStyle(8.5, false, recordMuted));
+
+    QList<pdfkit::Block> cells;
+    if (const auto logo = usableLogo(defaults)) {
+        pdfkit::ImageOptions fit;
+        fit.width = logoWidth;
+        fit.height = logoHeight;
+        fit.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        cells << pdfkit::box(pdfkit::image(*logo, fit), pdfkit::BoxStyle{}.withWidth(logoWidth)) << pdfkit::hspace(12);
+    }
+    cells << pdfkit::expanded(pdfkit::column(lines, pdfkit::FlexOptions{pdfkit::MainAlign::Start, {}, 2}));
+    cells << pdfkit::column({pdfkit::text(QStringLiteral("Issued"),
+                                          recordStyle(7.5, false, recordMuted).withAlign(pdfkit::TextAlign::Right)),
+                             pdfkit::text(formatDateTimePattern(issued, u"dd MMM yyyy"),
+                                          recordStyle(9, true).withAlign(pdfkit::TextAlign::Right)),
+                             pdfkit::text(formatDateTimePattern(issued, u"HH:mm"),
+                                          recordStyle(8.5, false, recordMuted).withAlign(pdfkit::TextAlign::Right))},
+                            pdfkit::FlexOptions{pdfkit::MainAlign::Start, {}, 2});
+    cells.last() = pdfkit::box(cells.last(), pdfkit::BoxStyle{}.withWidth(issuedWidth));
+    return pdfkit::box(pdfkit::row(cells, pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::Start, 8}),
+                       framed(10));
+}
+
+pdfkit::Block titleBlock(const EventRecordContent &content) {
+    pdfkit::BoxStyle label = pdfkit::BoxStyle{}.withBorder(pdfkit::Border{0.6, recordStatusInk});
+    label.background = recordStatusTint;
+    label.radius = 3;
+    label.padding = QMarginsF(8, 4, 8, 4);
+    const pdfkit::Block status =
+        pdfkit::box(pdfkit::text(content.status, recordStyle(9, true, recordStatusInk)), label);
+    const pdfkit::Block names = pdfkit::column(
+        {pdfkit::text(content.documentName, recordStyle(22, true)),
+         pdfkit::text(content.reference + QStringLiteral(" | ") + content.recordTitle, recordStyle(13, true))},
+        pdfkit::FlexOptions{pdfkit::MainAlign::Start, {}, 4});
+    return pdfkit::row({pdfkit::expanded(names), status},
+                       pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::Center, 12});
+}
+
+pdfkit::Block noticeBlock() {
+    pdfkit::BoxStyle b = pdfkit::BoxStyle{}.withBackground(recordShade).withPadding(9);
+    b.radius = 4;
+    return pdfkit::box(pdfkit::text(QString::fromUtf8(factualNotice), recordStyle(8.5, false, recordInk)), b);
+}
+
+pdfkit::Block factsTable(const QList<EventRecordFact> &facts) {
+    pdfkit::Table t;
+    t.columns = {pdfkit::TableColumn::flex(1.05), pdfkit::TableColumn::flex(2.3)};
+    t.style = pdfkit::TableStyle::ruled(0.6, recordFrame);
+    t.style.text = recordStyle(8.5);
+    t.style.cellPadding = QMarginsF(6, 4, 6, 4);
+    for (const EventRecordFact &fact : facts) {
+        t.rows.append(
+            pdfkit::TableRow({pdfkit::TableCell(fact.label, recordStyle(8.5, true)).withBackground(recordShade),
+                              pdfkit::TableCell(fact.value)}));
+    }
+    return pdfkit::table(t);
+}
+
+pdfkit::Block sectionBlock(const EventRecordSection &section) {
+    pdfkit::TextStyle body = recordStyle(9);
+    body.lineSpacing = 1.5;
+    return pdfkit::box(
+        pdfkit::column({pdfkit::text(section.title, recordStyle(9, true)), pdfkit::text(section.body, body)},
+                       pdfkit::FlexOptions{pdfkit::MainAlign::Start, {}, 4}),
+        framed(9));
+}
+
+pdfkit::Block recordFooter(const QString &left, const pdfkit::PageInfo &page) {
+    return pdfkit::column(
+        {pdfkit::divider(0.5, recordFrame), pdfkit::vspace(4),
+         pdfkit::row({pdfkit::expanded(pdfkit::text(left, recordStyle(7, false, recordMuted).withMaxLines(1))),
+                      pdfkit::text(QStringLiteral("Page %1 of %2").arg(page.pageNumber).arg(page.pageCount),
+                                   recordStyle(7, false, recordMuted))},
+                     pdfkit::FlexOptions{pdfkit::MainAlign::Start, {}, 8})});
+}
+
+} // namespace recordpdf
+} // namespace
+
+pdfkit::Document ProjectEventRecordPdfService::document(const ProgrammeTitleDefaults &defaults, const Project &project,
+                                                        const EventRecordContent &content, const QDateTime &issued) {
+    using namespace recordpdf;
+    pdfkit::Document doc;
+    doc.format = pdfkit::PageFormat::a4().withMargins(recordPageMargins);
+    doc.title = content.documentName + QStringLiteral(" ") + content.reference;
+    const QString footerText = project.projectName.trimmed() + QStringLiteral(" | ") + content.reference +
+                               QStringLiteral(" | ") + content.documentName;
+    doc.footer = [footerText](const pdfkit::PageInfo &page) { return recordFooter(footerText, page); };
+    doc.footerSpacing = 10;
+
+    doc.body << headerBlock(defaults, project, issued) << pdfkit::vspace(16) << titleBlock(content)
+             << pdfkit::vspace(12) << noticeBlock() << pdfkit::vspace(12);
+    if (!content.facts.isEmpty()) {
+        doc.body << factsTable(content.facts) << pdfkit::vspace(12);
+    }
+    for (const EventRecordSection &section : content.sections) {
+        doc.body << sectionBlock(section) << pdfkit::vspace(8);
+    }
+    return doc;
+}
+
+QCoro::Task<QByteArray> ProjectEventRecordPdfService::buildFormalSubmissionRecord(ProgrammeTitleDefaults defaults,
+                                                                                  Project project,
+                                                                                  ProjectFormalSubmissionRecord record,
+                                                                                  std::optional<QDateTime> issued) {
+    co_await pellorinPdfTheme();
+    pdfkit::Document doc = document(defaults, project, formalSubmissionRecordContent(record),
+                                    issued.value_or(QDateTime::currentDateTime()));
+    co_return co_await pdfkit::buildPdf(std::move(doc));
+}
+
+QCoro::Task<QByteArray> ProjectEventRecordPdfService::buildPotentialEventRecord(ProgrammeTitleDefaults defaults,
+                                                                                ProjectActionItem item, Project project,
+                                                                                std::optional<QDateTime> issued) {
+    co_await pellorinPdfTheme();
+    pdfkit::Document doc =
+        document(defaults, project, potentialEventRecordContent(item), issued.value_or(QDateTime::currentDateTime()));
+    co_return co_await pdfkit::buildPdf(std::move(doc));
+}
+
+} // namespace pellorin

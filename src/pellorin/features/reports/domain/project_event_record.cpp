@@ -1,0 +1,364 @@
+#include "features/reports/domain/project_event_record.h"
+
+#include "core/errors/app_error.h"
+#include "core/values/en_gb_format.h"
+#include "features/records/domain/project_action_item.h"
+#include "features/reports/domain/report_dates.h"
+
+#include <QJsonArray>
+
+#include <cmath>
+
+namespace pellorin {
+
+namespace eventrecord {
+
+QString textValue(const QJsonValue &value) {
+    if (value.isUndefined() || value.isNull()) {
+        return QString();
+    }
+    return actionrows::textOf(actionrows::kinded(value)).trimmed();
+}
+
+bool meaningful(const QString &text) {
+    const QString lowered = text.trimmed().toLower();
+    return !lowered.isEmpty() && lowered != u"not recorded" && lowered != u"not set";
+}
+
+QString betweenLabels(const QString &text, const QString &label, const QStringList &stopLabels) {
+    const qsizetype found = text.indexOf(label, 0, Qt::CaseInsensitive);
+    if (found < 0) {
+        return QString();
+    }
+    const qsizetype start = found + label.size();
+    qsizetype end = text.size();
+    for (const QString &stop : stopLabels) {
+        const qsizetype at = text.indexOf(stop, start, Qt::CaseInsensitive);
+        if (at >= 0 && at < end) {
+            end = at;
+        }
+    }
+    return text.mid(start, end - start).trimmed();
+}
+
+QString dateTime(const Instant &time) {
+    if (!time.isValid()) {
+        return QStringLiteral("Not recorded");
+    }
+    return formatDateTimePattern(time.toDateTime().toLocalTime(), u"dd MMM yyyy HH:mm");
+}
+
+QString dateOnly(const std::optional<QDate> &date) {
+    return date && date->isValid() ? formatDatePattern(*date, u"dd MMM yyyy") : QStringLiteral("Not recorded");
+}
+
+QString potentialEventStatus(const QString &status) {
+    const QString text = status.trimmed();
+    if (text.isEmpty()) {
+        return QStringLiteral("Logged only");
+    }
+    return text.toLower() == u"sent outside pellorin" ? QStringLiteral("Sent to client") : text;
+}
+
+} // namespace eventrecord
+
+namespace {
+
+using eventrecord::dateOnly;
+using eventrecord::meaningful;
+using eventrecord::textValue;
+
+QString eventTextOr(const QJsonValue &value, const QString &fallback) {
+    const QString text = textValue(value);
+    return text.isEmpty() ? fallback : text;
+}
+
+std::optional<Instant> instantValue(const QJsonValue &value) {
+    const QString text = textValue(value);
+    return text.isEmpty() ? std::nullopt : Instant::parse(text);
+}
+
+// The calendar day of a stored date: a zoned time gives its local day, a plain date its own day.
+std::optional<QDate> dayOf(const std::optional<Instant> &time) {
+    if (!time || !time->isValid()) {
+        return std::nullopt;
+    }
+    return reportCalendarDay(*time);
+}
+
+std::optional<QDate> dateValue(const QJsonValue &value) { return dayOf(instantValue(value)); }
+
+qint64 integerValue(const QJsonValue &value) {
+    if (value.isDouble()) {
+        const double rounded = std::round(value.toDouble());
+        return std::isfinite(rounded) ? static_cast<qint64>(rounded) : 0;
+    }
+    bool ok = false;
+    const qint64 parsed = textValue(value).toLongLong(&ok);
+    return ok ? parsed : 0;
+}
+
+double numberValue(const QJsonValue &value) {
+    if (value.isDouble()) {
+        return value.toDouble();
+    }
+    bool ok = false;
+    const double parsed = textValue(value).toDouble(&ok);
+    return ok && std::isfinite(parsed) ? parsed : 0;
+}
+
+// The camel-case member, or its snake-case spelling when the first is absent or null.
+QJsonValue eitherKey(const QJsonObject &object, const QString &camel, const QString &snake) {
+    const QJsonValue value = object.value(camel);
+    return value.isUndefined() || value.isNull() ? object.value(snake) : value;
+}
+
+QString correspondenceLabel(const QString &fileName, const std::optional<Instant> &uploaded) {
+    QString label = fileName.isEmpty() ? QStringLiteral("Correspondence.pdf") : fileName;
+    if (uploaded && uploaded->isValid()) {
+        label += QStringLiteral(" | uploaded ") + eventrecord::dateTime(*uploaded);
+    }
+    return label;
+}
+
+QString joined(const QStringList &parts) {
+    QStringList kept;
+    for (const QString &part : parts) {
+        if (!part.trimmed().isEmpty()) {
+            kept << part.trimmed();
+        }
+    }
+    return kept.isEmpty() ? QStringLiteral("Not recorded") : kept.join(QStringLiteral(" / "));
+}
+
+QString timePosition(qint64 claimed, qint64 assessed, qint64 agreed, const QString &unit) {
+    if (claimed == 0 && assessed == 0 && agreed == 0) {
+        return QStringLiteral("Not recorded");
+    }
+    return QStringLiteral("%1 / %2 / %3 %4").arg(claimed).arg(assessed).arg(agreed).arg(unit);
+}
+
+QString moneyPosition(double claimed, double assessed, double agreed) {
+    if (claimed == 0 && assessed == 0 && agreed == 0) {
+        return QStringLiteral("Not recorded");
+    }
+    const QString gbp = QStringLiteral("GBP ");
+    return formatMoney(claimed, 2, gbp) + QStringLiteral(" / ") + formatMoney(assessed, 2, gbp) +
+           QStringLiteral(" / ") + formatMoney(agreed, 2, gbp);
+}
+
+QString datePosition(const std::optional<QDate> &baseline, const std::optional<QDate> &programme,
+                     const std::optional<QDate> &revised) {
+    if (!baseline && !programme && !revised) {
+        return QStringLiteral("Not recorded");
+    }
+    return dateOnly(baseline) + QStringLiteral(" / ") + dateOnly(programme) + QStringLiteral(" / ") + dateOnly(revised);
+}
+
+void addFact(EventRecordContent &content, const char *label, const QString &value) {
+    if (meaningful(value)) {
+        content.facts.append({QString::fromUtf8(label), value.trimmed()});
+    }
+}
+
+void addSection(EventRecordContent &content, const char *title, const QString &body) {
+    if (meaningful(body)) {
+        content.sections.append({QString::fromUtf8(title), body.trimmed()});
+    }
+}
+
+QString journalText(const QCborMap &entry, const char *key) {
+    const QCborValue value = entry.value(QString::fromUtf8(key));
+    if (value.isUndefined() || value.isNull()) {
+        return QString();
+    }
+    return actionrows::textOf(value).trimmed();
+}
+
+bool hasValue(const QCborMap &entry, const char *key) {
+    const QCborValue value = entry.value(QString::fromUtf8(key));
+    return !value.isUndefined() && !value.isNull();
+}
+
+const QStringList &labelStops() {
+    static const QStringList stops = {QStringLiteral("Communication purpose:"),
+                                      QStringLiteral("Communication status:"),
+                                      QStringLiteral("Subject:"),
+                                      QStringLiteral("Description of matter / risk:"),
+                                      QStringLiteral("This matter may affect:"),
+                                      QStringLiteral("Potential impact:"),
+                                      QStringLiteral("Proposed mitigation / action required:")};
+    return stops;
+}
+
+QString labelValue(const QString &text, const QString &label) {
+    return eventrecord::betweenLabels(text, label, labelStops()).section(QLatin1Char('\n'), 0, 0).trimmed();
+}
+
+} // namespace
+
+ProjectFormalSubmissionRecord ProjectFormalSubmissionRecord::fromJson(const QJsonObject &json) {
+    ProjectFormalSubmissionRecord r;
+    r.id = textValue(json.value(u"id"));
+    r.reference = eventTextOr(json.value(u"reference"), r.reference);
+    r.submissionType = eventTextOr(json.value(u"submissionType"), r.submissionType);
+    r.title = eventTextOr(json.value(u"title"), r.submissionType);
+    r.status = eventTextOr(json.value(u"status"), r.status);
+    r.responsibleParty = textValue(json.value(u"responsibleParty"));
+    r.riskAllocation = textValue(json.value(u"riskAllocation"));
+    r.eotStatus = textValue(json.value(u"eotStatus"));
+    r.contractType = eventTextOr(json.value(u"contractType"), r.contractType);
+    r.timeUnit = eventTextOr(json.value(u"timeUnit"), r.timeUnit);
+    r.cause = textValue(json.value(u"cause"));
+    r.affectedActivity = textValue(json.value(u"affectedActivity"));
+    r.programmeImpact = textValue(json.value(u"programmeImpact"));
+    r.claimUpdate = textValue(json.value(u"claimUpdate"));
+    r.evidenceSummary = textValue(json.value(u"evidenceSummary"));
+    r.actionRequired = textValue(json.value(u"actionRequired"));
+    r.contractClauseReference = textValue(json.value(u"contractClauseReference"));
+    r.commercialNote = textValue(json.value(u"commercialNote"));
+    r.letterRecipient = textValue(json.value(u"letterRecipient"));
+    r.signatoryName = textValue(json.value(u"signatoryName"));
+    r.signatoryRole = textValue(json.value(u"signatoryRole"));
+    r.eventDate = dateValue(json.value(u"eventDate"));
+    r.noticeDate = dateValue(json.value(u"noticeDate"));
+    r.responseDueDate = dateValue(json.value(u"responseDueDate"));
+    r.nextReviewDate = dateValue(json.value(u"nextReviewDate"));
+    r.baselineHandoverDate = dateValue(json.value(u"baselineHandoverDate"));
+    r.programmeHandoverDate = dateValue(json.value(u"programmeHandoverDate"));
+    r.revisedHandoverDate = dateValue(json.value(u"revisedHandoverDate"));
+    r.daysClaimed = integerValue(json.value(u"daysClaimed"));
+    r.daysAssessed = integerValue(json.value(u"daysAssessed"));
+    r.daysAgreed = integerValue(json.value(u"daysAgreed"));
+    r.potentialCost = numberValue(json.value(u"potentialCost"));
+    r.assessedCost = numberValue(json.value(u"assessedCost"));
+    r.agreedCost = numberValue(json.value(u"agreedCost"));
+
+    const QJsonValue attachments = json.value(u"attachments");
+    if (!attachments.isUndefined() && !attachments.isNull()) {
+        if (!attachments.isArray()) {
+            throw RowTypeError(QStringLiteral("The submission's attachments are not a list."));
+        }
+        for (const QJsonValue &element : attachments.toArray()) {
+            if (!element.isObject()) {
+                continue;
+            }
+            const QJsonObject attachment = element.toObject();
+            r.attachments << correspondenceLabel(
+                textValue(eitherKey(attachment, QStringLiteral("fileName"), QStringLiteral("file_name"))),
+                instantValue(eitherKey(attachment, QStringLiteral("uploadedAt"), QStringLiteral("uploaded_at"))));
+        }
+    }
+    return r;
+}
+
+PotentialEventSections potentialEventSections(const QString &details) {
+    const QString text = details.trimmed();
+    const QString affect = QStringLiteral("This matter may affect:");
+    const QString impact = QStringLiteral("Potential impact:");
+    const QString mitigation = QStringLiteral("Proposed mitigation / action required:");
+
+    PotentialEventSections s;
+    s.contractFramework = labelValue(text, QStringLiteral("Contract framework:"));
+    s.communicationPurpose = labelValue(text, QStringLiteral("Communication purpose:"));
+    s.subject = labelValue(text, QStringLiteral("Subject:"));
+    const QString affected = eventrecord::betweenLabels(text, affect, {impact, mitigation});
+    for (const QString &rawLine : affected.split(QLatin1Char('\n'))) {
+        QString line = rawLine.trimmed();
+        if (line.startsWith(QLatin1Char('-')) || line.startsWith(QLatin1Char('*'))) {
+            line = line.mid(1).trimmed();
+        }
+        if (!line.isEmpty()) {
+            s.affectedItems << QStringLiteral("- ") + line;
+        }
+    }
+    s.description =
+        eventrecord::betweenLabels(text, QStringLiteral("Description of matter / risk:"), {affect, impact, mitigation});
+    s.impact = eventrecord::betweenLabels(text, impact, {mitigation});
+    s.mitigation = eventrecord::betweenLabels(text, mitigation, {});
+    return s;
+}
+
+EventRecordContent formalSubmissionRecordContent(const ProjectFormalSubmissionRecord &r) {
+    EventRecordContent c;
+    c.documentName = QString::fromUtf8(formalSubmissionRecordName);
+    c.reference = r.reference;
+    c.recordTitle = r.title;
+    c.status = r.status;
+    addFact(c, "Contract framework", r.contractType);
+    addFact(c, "Submission type", r.submissionType);
+    addFact(c, "Responsible party", r.responsibleParty);
+    addFact(c, "Risk allocation", r.riskAllocation);
+    addFact(c, "EOT position", r.eotStatus);
+    addFact(c, "Event date", dateOnly(r.eventDate));
+    addFact(c, "Submitted", dateOnly(r.noticeDate));
+    addFact(c, "Response due", dateOnly(r.responseDueDate));
+    addFact(c, "Next review", dateOnly(r.nextReviewDate));
+    addFact(c, "Submitted to", r.letterRecipient);
+    addFact(c, "Submitted by", joined({r.signatoryName, r.signatoryRole}));
+    addFact(c, "Time claimed / assessed / agreed",
+            timePosition(r.daysClaimed, r.daysAssessed, r.daysAgreed, r.timeUnit));
+    addFact(c, "Amount claimed / assessed / agreed", moneyPosition(r.potentialCost, r.assessedCost, r.agreedCost));
+    addFact(c, "Baseline / programme / revised handover",
+            datePosition(r.baselineHandoverDate, r.programmeHandoverDate, r.revisedHandoverDate));
+
+    addSection(c, "Contract clause / entitlement reference", r.contractClauseReference);
+    addSection(c, "Event / factual background", r.cause);
+    addSection(c, "Affected programme activity", r.affectedActivity);
+    addSection(c, "Time / programme effect claimed", r.programmeImpact);
+    addSection(c, "Current submission position", r.claimUpdate);
+    addSection(c, "Evidence relied upon", r.evidenceSummary);
+    addSection(c, "Response / decision requested", r.actionRequired);
+    addSection(c, "Financial / commercial impact", r.commercialNote);
+    addSection(c, "Source correspondence",
+               r.attachments.isEmpty() ? QString::fromUtf8(noSourceCorrespondenceText) : r.attachments.join(u'\n'));
+    return c;
+}
+
+EventRecordContent potentialEventRecordContent(const ProjectActionItem &item) {
+    const PotentialEventSections parsed = potentialEventSections(item.details.value_or(QString()));
+
+    std::optional<QCborMap> meta;
+    QStringList correspondence;
+    for (const QCborMap &entry : item.clientJournal) {
+        const QString type = journalText(entry, "type");
+        if (type == u"potential-event-meta") {
+            meta = entry;
+        } else if (type == u"project-event-correspondence") {
+            const QString uploaded = journalText(entry, "uploaded_at");
+            correspondence << correspondenceLabel(journalText(entry, "file_name"),
+                                                  uploaded.isEmpty() ? std::nullopt : Instant::parse(uploaded));
+        }
+    }
+
+    EventRecordContent c;
+    c.documentName = QString::fromUtf8(potentialEventRecordName);
+    c.reference = item.displayReference();
+    c.recordTitle = parsed.subject.isEmpty() ? item.title.trimmed() : parsed.subject;
+    c.status = eventrecord::potentialEventStatus(item.status);
+
+    const QString recordedBy = meta && hasValue(*meta, "raised_by") ? journalText(*meta, "raised_by")
+                                                                    : item.raisedBy.value_or(QString()).trimmed();
+    addFact(c, "Logged", eventrecord::dateTime(item.raisedAt));
+    addFact(c, "Review / response due", dateOnly(dayOf(item.dueAt)));
+    addFact(c, "Contract framework", parsed.contractFramework);
+    addFact(c, "Communication purpose", parsed.communicationPurpose);
+    addFact(c, "Recorded by",
+            joined({recordedBy, meta ? journalText(*meta, "position") : QString(),
+                    meta ? journalText(*meta, "company") : QString()}));
+    addFact(c, "Contact details", meta ? journalText(*meta, "contact_details") : QString());
+    addFact(c, "Priority / risk", joined({item.priority, item.riskAllocation}));
+    addFact(c, "Linked programme activity", item.linkedProgrammeActivity.value_or(QString()));
+    addFact(c, "Client / contact", joined({item.ownerName.value_or(QString()), item.ownerCompany.value_or(QString())}));
+
+    addSection(c, "Description of matter / risk", parsed.description);
+    addSection(c, "This matter may affect", parsed.affectedItems.join(u'\n'));
+    addSection(c, "Potential impact", parsed.impact);
+    addSection(c, "Proposed mitigation / action", parsed.mitigation);
+    addSection(c, "Evidence recorded", item.evidenceNote.value_or(QString()));
+    addSection(c, "Source correspondence",
+               correspondence.isEmpty() ? QString::fromUtf8(noSourceCorrespondenceText) : correspondence.join(u'\n'));
+    return c;
+}
+
+} // namespace pellorin
