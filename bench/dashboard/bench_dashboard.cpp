@@ -138,7 +138,8 @@ const FetchedPortfolio &fetched() {
             row.project = project;
             row.records = benchRecords(project.id);
             for (int d = 0; d < 10; ++d) {
-                row.delays << DelayLog{QStringLiteral("d%1").arg(d), d % 3 ? "Open" : "Resolved"};
+                row.delays << DelayLog::fromJson(
+                    {{"id", QStringLiteral("d%1").arg(d)}, {"status", d % 3 ? "Open" : "Resolved"}});
             }
             for (int v = 0; v < 20; ++v) {
                 SiteVisit visit;
@@ -147,7 +148,7 @@ const FetchedPortfolio &fetched() {
                 row.visits << visit;
             }
             for (int r = 0; r < 20; ++r) {
-                row.reports << ReportExportLogEntry{QStringLiteral("e%1").arg(r), {}};
+                row.reports << DashboardReportExportRow{QStringLiteral("e%1").arg(r), {}};
             }
             fetched.programmes.insert(project.id, programmeText(i));
             row.tasks = dashboardprogramme::tasksFromState(project, fetched.programmes.value(project.id));

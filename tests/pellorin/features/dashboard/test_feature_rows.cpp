@@ -134,14 +134,16 @@ private Q_SLOTS:
         QTest::newRow("one meeting report replaces the visits") << reported << "siteVisits" << 1;
 
         DashboardFeatureProjectRow delays = rowWith({});
-        delays.delays = {DelayLog{"d1", "resolved"}, DelayLog{"d2", "Resolved"}, DelayLog{"d3", "Open"}};
+        delays.delays = {DelayLog::fromJson({{"id", "d1"}, {"status", "resolved"}}),
+                         DelayLog::fromJson({{"id", "d2"}, {"status", "Resolved"}}),
+                         DelayLog::fromJson({{"id", "d3"}, {"status", "Open"}})};
         QTest::newRow("only Resolved closes a delay") << delays << "openDelays" << 2;
         DashboardFeatureProjectRow progress = rowWith({});
         progress.progressUpdates = {ProgressUpdate(), ProgressUpdate()};
         progress.progressUpdates[0].issuesRisks = QStringLiteral("Brick delivery late");
         QTest::newRow("progress risks") << progress << "progressRisks" << 1;
         DashboardFeatureProjectRow reports = rowWith({});
-        reports.reports = {ReportExportLogEntry{"e1", {}}, ReportExportLogEntry{"e2", {}}};
+        reports.reports = {DashboardReportExportRow{"e1", {}}, DashboardReportExportRow{"e2", {}}};
         QTest::newRow("issued PDFs") << reports << "pdfReports" << 2;
 
         DashboardFeatureProjectRow tasks = rowWith({});

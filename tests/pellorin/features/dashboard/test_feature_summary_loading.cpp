@@ -112,10 +112,10 @@ struct LoadingFixture {
                                          record.projectId = id;
                                          return loadingAnswer(QList<ProjectActionItem>{record});
                                      }));
-        container.overrideFamily(delayLogsProvider,
-                                 state::FutureProviderFamily<QList<DelayLog>, QString>([](state::Ref &, QString id) {
-                                     return loadingAnswer(QList<DelayLog>{{id, "Open"}});
-                                 }));
+        container.overrideFamily(
+            delayLogsProvider, state::FutureProviderFamily<QList<DelayLog>, QString>([](state::Ref &, QString id) {
+                return loadingAnswer(QList<DelayLog>{DelayLog::fromJson({{"id", id}, {"status", "Open"}})});
+            }));
         container.overrideFamily(progressUpdatesProvider,
                                  state::FutureProviderFamily<QList<ProgressUpdate>, QString>(
                                      [](state::Ref &, QString) { return loadingFailure<QList<ProgressUpdate>>(); }));
@@ -132,8 +132,8 @@ struct LoadingFixture {
             }));
         container.overrideFamily(
             reportExportLogProvider,
-            state::FutureProviderFamily<QList<ReportExportLogEntry>, QString>([](state::Ref &, QString id) {
-                return loadingAnswer(QList<ReportExportLogEntry>{{id + "-pdf", {}}});
+            state::FutureProviderFamily<QList<DashboardReportExportRow>, QString>([](state::Ref &, QString id) {
+                return loadingAnswer(QList<DashboardReportExportRow>{{id + "-pdf", {}}});
             }));
         container.overrideFamily(programmeTasksProvider, state::FutureProviderFamily<QList<ProgrammeTask>, QString>(
                                                              [this](state::Ref &, QString id) {

@@ -165,12 +165,12 @@ QCoro::Task<QList<DelayLog>> delayLogs(state::Ref &ref, QString projectId) {
     }
     QList<DelayLog> delays;
     for (const QJsonValue &row : rows) {
-        delays << DelayLog::fromRow(row.toObject());
+        delays << DelayLog::fromJson(row.toObject());
     }
     co_return delays;
 }
 
-QCoro::Task<QList<ReportExportLogEntry>> reportExportLog(state::Ref &ref, QString projectId) {
+QCoro::Task<QList<DashboardReportExportRow>> reportExportLog(state::Ref &ref, QString projectId) {
     QJsonArray rows;
     try {
         auto reading =
@@ -180,9 +180,9 @@ QCoro::Task<QList<ReportExportLogEntry>> reportExportLog(state::Ref &ref, QStrin
     } catch (const std::exception &) {
         // Without the backend's part the log holds what is kept locally.
     }
-    QList<ReportExportLogEntry> entries;
+    QList<DashboardReportExportRow> entries;
     for (const QJsonValue &row : rows) {
-        entries << ReportExportLogEntry::fromRow(row.toObject());
+        entries << DashboardReportExportRow::fromRow(row.toObject());
     }
     co_return entries;
 }

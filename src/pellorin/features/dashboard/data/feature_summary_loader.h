@@ -37,7 +37,7 @@ namespace dashboardloading {
 
 std::shared_ptr<DashboardProjectSources> storageProjectSources(state::Ref &ref);
 QCoro::Task<QList<DelayLog>> delayLogs(state::Ref &ref, QString projectId);
-QCoro::Task<QList<ReportExportLogEntry>> reportExportLog(state::Ref &ref, QString projectId);
+QCoro::Task<QList<DashboardReportExportRow>> reportExportLog(state::Ref &ref, QString projectId);
 QCoro::Task<DashboardFeatureSummary> featureSummary(state::Ref &ref);
 QCoro::Task<CommercialPortfolioSummary> commercialPortfolio(state::Ref &ref);
 
@@ -126,7 +126,7 @@ inline const state::FutureProviderFamily<QList<DelayLog>, QString> delayLogsProv
 
 // A project's issued PDFs as the backend records them (`report_exports`); a failing read gives
 // none. The report screens' own local entries join here once those screens keep them.
-inline const state::FutureProviderFamily<QList<ReportExportLogEntry>, QString> reportExportLogProvider{
+inline const state::FutureProviderFamily<QList<DashboardReportExportRow>, QString> reportExportLogProvider{
     [](state::Ref &ref, QString projectId) { return dashboardloading::reportExportLog(ref, projectId); },
     state::Lifetime::AutoDispose, QStringLiteral("reportExportLogProvider")};
 

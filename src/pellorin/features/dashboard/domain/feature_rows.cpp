@@ -41,14 +41,10 @@ int roundedMean(qint64 sum, qsizetype count) { return count == 0 ? 0 : int(std::
 
 } // namespace
 
-DelayLog DelayLog::fromRow(const QJsonObject &row) {
-    return DelayLog{delayRowText(row, "id"), delayRowText(row, "status")};
-}
-
-ReportExportLogEntry ReportExportLogEntry::fromRow(const QJsonObject &row) {
+DashboardReportExportRow DashboardReportExportRow::fromRow(const QJsonObject &row) {
     const QString title = delayRowText(row, "title");
-    return ReportExportLogEntry{delayRowText(row, "id"),
-                                title.isEmpty() ? std::nullopt : std::optional<QString>(title)};
+    return DashboardReportExportRow{delayRowText(row, "id"),
+                                    title.isEmpty() ? std::nullopt : std::optional<QString>(title)};
 }
 
 namespace dashboardrecords {

@@ -6,6 +6,7 @@
 #include "features/projects/domain/site_records.h"
 #include "features/projects/domain/variations.h"
 #include "features/records/domain/project_action_item.h"
+#include "features/reports/domain/delay_log.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -19,21 +20,12 @@
 
 namespace pellorin {
 
-// A row of the legacy delay register (`delay_logs`). Only "Resolved", exactly, closes one.
-struct DelayLog {
-    QString id;
-    QString status;
-
-    static DelayLog fromRow(const QJsonObject &row);
-    bool isOpen() const { return status != QLatin1String("Resolved"); }
-};
-
 // One issued PDF of a project's report export log; the dashboard only counts them.
-struct ReportExportLogEntry {
+struct DashboardReportExportRow {
     QString id;
     std::optional<QString> title;
 
-    static ReportExportLogEntry fromRow(const QJsonObject &row);
+    static DashboardReportExportRow fromRow(const QJsonObject &row);
 };
 
 // The record tests behind the project-control counts. Plain substring tests on purpose: a title
@@ -89,7 +81,7 @@ struct DashboardFeatureProjectRow {
     QList<ProgressUpdate> progressUpdates;
     QList<SiteVisit> visits;
     std::optional<VariationFinancialSummary> variationSummary;
-    QList<ReportExportLogEntry> reports;
+    QList<DashboardReportExportRow> reports;
     DefectsWorkflowState defectsWorkflow;
     // Change `records` by assigning a new list, not in place, once figures have been read.
     dashboardrecords::RecordKindsMemo recordKinds;

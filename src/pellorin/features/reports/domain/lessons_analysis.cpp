@@ -3,6 +3,9 @@
 #include "features/projects/domain/project.h"
 #include "features/reports/domain/report_dates.h"
 
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborValue>
 #include <QSet>
 
 #include <algorithm>
@@ -108,35 +111,6 @@ const ProjectActionItem *linkedRecord(const VariationLog &variation, const QList
 QString plural(int count, const char *one, const char *many) { return QString::fromUtf8(count == 1 ? one : many); }
 
 } // namespace
-
-QString delayStatusLabel(DelayStatus status) {
-    return status == DelayStatus::resolved ? QStringLiteral("Resolved") : QStringLiteral("Open");
-}
-
-DelayLog DelayLog::fromJson(const QJsonObject &row) {
-    const auto optionalText = [&row](const char *key) -> std::optional<QString> {
-        const QJsonValue value = row.value(QString::fromUtf8(key));
-        return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
-    };
-    DelayLog log;
-    log.projectId = row.value(u"project_id").toString();
-    log.issue = optionalText("issue");
-    log.responsibleParty = optionalText("responsible_party");
-    log.impact = optionalText("impact");
-    log.createdBy = optionalText("created_by");
-    if (const auto due = optionalText("due_date")) {
-        if (const auto parsed = Instant::parse(*due)) {
-            log.dueDate = reportCalendarDay(*parsed);
-        }
-    }
-    if (const auto created = optionalText("created_at")) {
-        if (const auto parsed = Instant::parse(*created)) {
-            log.createdAt = parsed->toDateTime();
-        }
-    }
-    log.status = row.value(u"status").toString() == u"Resolved" ? DelayStatus::resolved : DelayStatus::open;
-    return log;
-}
 
 LessonsLearnedInputs LessonsLearnedInputs::keptFor(const QString &projectId) const {
     LessonsLearnedInputs kept;

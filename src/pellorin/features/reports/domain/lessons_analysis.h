@@ -6,6 +6,7 @@
 #include "features/projects/domain/site_records.h"
 #include "features/projects/domain/variations.h"
 #include "features/records/domain/project_action_item.h"
+#include "features/reports/domain/delay_log.h"
 
 #include <QColor>
 #include <QDate>
@@ -20,24 +21,6 @@
 namespace pellorin {
 
 struct Project;
-
-// A delay record's state: a stored "Resolved" is resolved, anything else open.
-enum class DelayStatus { open, resolved };
-QString delayStatusLabel(DelayStatus status); // "Open", "Resolved"
-
-// One row of `delay_logs` as the close-out review reads it. Dates that do not parse read as none.
-struct DelayLog {
-    QString projectId;
-    std::optional<QString> issue;
-    std::optional<QString> responsibleParty;
-    std::optional<QString> impact;
-    std::optional<QString> createdBy;
-    std::optional<QDate> dueDate;
-    std::optional<QDateTime> createdAt;
-    DelayStatus status = DelayStatus::open;
-
-    static DelayLog fromJson(const QJsonObject &row);
-};
 
 // The commercial position handed to the close-out review; pounds and percentages as decimals.
 struct LessonsFinancialPosition {
