@@ -79,57 +79,57 @@ QWidget *emptyBaseline(const QString &text) {
     return label;
 }
 
-QWidget *programmeRows(const QList<RetainedProgrammeRow> &rows) {
+// One line of cells: a bold first cell that wraps, then the others, each with its share of the width.
+QWidget *cellLine(const QString &first, int firstShare, const QList<QWidget *> &others) {
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto *lead = new QLabel(first);
+    QFont bold = lead->font();
+    bold.setBold(true);
+    lead->setFont(bold);
+    lead->setWordWrap(true);
+    line->addWidget(lead, firstShare);
+    for (QWidget *cell : others) {
+        line->addWidget(cell, 1);
+    }
+    return row;
+}
+
+// Lines separated by thin dividers.
+QWidget *dividedLines(const QString &name, const QList<QWidget *> &lines) {
     auto *host = new QWidget;
-    host->setObjectName(QStringLiteral("programmeRows"));
+    host->setObjectName(name);
     auto *layout = new QVBoxLayout(host);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    for (qsizetype i = 0; i < rows.size(); ++i) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i > 0) {
             layout->addWidget(recordDivider());
         }
-        auto *row = new QWidget;
-        auto *grid = new QHBoxLayout(row);
-        grid->setContentsMargins(0, 0, 0, 0);
-        auto *name = new QLabel(rows[i].name);
-        QFont bold = name->font();
-        bold.setBold(true);
-        name->setFont(bold);
-        name->setWordWrap(true);
-        grid->addWidget(name, 3);
-        grid->addWidget(roleLabel(rows[i].trade, QStringLiteral("muted")), 1);
-        grid->addWidget(new QLabel(rows[i].start), 1);
-        grid->addWidget(new QLabel(rows[i].end), 1);
-        layout->addWidget(row);
+        layout->addWidget(lines[i]);
     }
     return host;
 }
 
-QWidget *labourRows(const QList<RetainedLabourRow> &rows) {
-    auto *host = new QWidget;
-    host->setObjectName(QStringLiteral("labourRows"));
-    auto *layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (i > 0) {
-            layout->addWidget(recordDivider());
-        }
-        auto *row = new QWidget;
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        auto *role = new QLabel(rows[i].role);
-        QFont bold = role->font();
-        bold.setBold(true);
-        role->setFont(bold);
-        line->addWidget(role, 2);
-        line->addWidget(new QLabel(QString::number(rows[i].workingWeeks) + QStringLiteral(" working weeks")), 1);
-        line->addWidget(new QLabel(QString::number(rows[i].operativeDays) + QStringLiteral(" operative days")), 1);
-        line->addWidget(new QLabel(QString::number(rows[i].weekendDays) + QStringLiteral(" weekend days")), 1);
-        layout->addWidget(row);
+QWidget *programmeRows(const QList<RetainedProgrammeRow> &rows) {
+    QList<QWidget *> lines;
+    for (const RetainedProgrammeRow &row : rows) {
+        lines.append(cellLine(
+            row.name, 3, {roleLabel(row.trade, QStringLiteral("muted")), new QLabel(row.start), new QLabel(row.end)}));
     }
-    return host;
+    return dividedLines(QStringLiteral("programmeRows"), lines);
+}
+
+QWidget *labourRows(const QList<RetainedLabourRow> &rows) {
+    QList<QWidget *> lines;
+    for (const RetainedLabourRow &row : rows) {
+        lines.append(cellLine(row.role, 2,
+                              {new QLabel(QString::number(row.workingWeeks) + QStringLiteral(" working weeks")),
+                               new QLabel(QString::number(row.operativeDays) + QStringLiteral(" operative days")),
+                               new QLabel(QString::number(row.weekendDays) + QStringLiteral(" weekend days"))}));
+    }
+    return dividedLines(QStringLiteral("labourRows"), lines);
 }
 
 } // namespace retainedpage
