@@ -386,7 +386,8 @@ void TaskDependenciesDialog::stepLag(qint64 candidateId, int step) {
 }
 
 QString TaskDependenciesDialog::lagText(qint64 candidateId) const {
-    return lagStepperText(m_links.value(candidateId, TaskDependency{candidateId}).lagDays);
+    return lagStepperText(
+        m_links.value(candidateId, TaskDependency{candidateId, DependencyType::finishStart, 0, {}, {}}).lagDays);
 }
 
 void TaskDependenciesDialog::rebuild() {
@@ -399,7 +400,7 @@ void TaskDependenciesDialog::rebuild() {
     for (const DependencyCandidate &candidate : m_candidates) {
         const qint64 id = candidate.row.id;
         const bool ticked = m_links.contains(id);
-        const TaskDependency shown = m_links.value(id, TaskDependency{id});
+        const TaskDependency shown = m_links.value(id, TaskDependency{id, DependencyType::finishStart, 0, {}, {}});
         auto *line = new QWidget;
         line->setObjectName(QStringLiteral("dependency-editor-") + QString::number(id));
         auto *row = new QHBoxLayout(line);
