@@ -79,6 +79,11 @@ public:
                         openPage();
                     continue;
                 }
+                if (const qreal needed = node.roomNeeded(); needed > 0) {
+                    if (!pages_.back().body.empty() && bottom_ - y_ < needed)
+                        openPage();
+                    continue;
+                }
                 place(node.layout(context_, current.format->contentWidth(), true));
             }
         }

@@ -1,4 +1,5 @@
-// The blocks that steer where pages break: keep-together groups and explicit page breaks.
+// The blocks that steer where pages break: keep-together groups, explicit page breaks and breaks
+// that wait for too little room.
 
 #include "pdfkit/blocks.h"
 #include "pdfkit/layout_internal.h"
@@ -43,6 +44,12 @@ struct PageBreakNode : Node {
     bool isPageBreak() const override { return true; }
 };
 
+struct RoomNeededNode : Node {
+    qreal height = 0;
+    LaidPtr layout(LayoutContext &, qreal, bool) const override { return std::make_shared<EmptyLaid>(0, 0); }
+    qreal roomNeeded() const override { return height; }
+};
+
 } // namespace
 
 } // namespace detail
@@ -56,5 +63,11 @@ Block keepTogether(Block child) {
 }
 
 Block pageBreak() { return Block(std::make_shared<PageBreakNode>()); }
+
+Block pageBreakUnlessRoom(qreal height) {
+    auto node = std::make_shared<RoomNeededNode>();
+    node->height = std::max<qreal>(height, 0);
+    return Block(std::move(node));
+}
 
 } // namespace pellorin::pdfkit

@@ -529,6 +529,34 @@ private Q_SLOTS:
         QVERIFY(!pdf.text(2).contains(QStringLiteral("k399")));
     }
 
+    void breakUnlessRoomWaitsForTooLittleRoom_data() {
+        QTest::addColumn<qreal>("used");
+        QTest::addColumn<qreal>("needed");
+        QTest::addColumn<int>("page");
+        // The page holds 761.89 pt of body (A4 with 40 pt margins, no decorations).
+        QTest::newRow("enough room stays") << 661.89 << 80.0 << 0;
+        QTest::newRow("just enough room stays") << 661.89 << 99.0 << 0;
+        QTest::newRow("too little room breaks") << 661.89 << 120.0 << 1;
+        QTest::newRow("empty page never breaks") << 0.0 << 2000.0 << 0;
+    }
+    void breakUnlessRoomWaitsForTooLittleRoom() {
+        QFETCH(qreal, used);
+        QFETCH(qreal, needed);
+        QFETCH(int, page);
+        Document document;
+        document.format = PageFormat::a4(Orientation::Portrait, 40);
+        if (used > 0) {
+            document.body << vspace(used);
+        }
+        document.body << pageBreakUnlessRoom(needed) << text(QStringLiteral("section-title"));
+        // Inside a column it is only an empty block.
+        document.body << column(
+            {text(QStringLiteral("in-column")), pageBreakUnlessRoom(5000), text(QStringLiteral("after-column-break"))});
+        ReadBack pdf(renderPdf(document));
+        QCOMPARE(pdf.pageOf(QStringLiteral("section-title")), page);
+        QCOMPARE(pdf.pageOf(QStringLiteral("after-column-break")), pdf.pageOf(QStringLiteral("in-column")));
+    }
+
     void blocksTallerThanAPageNeverFail_data() {
         QTest::addColumn<int>("overflow");
         QTest::newRow("scaled painter") << int(PainterOverflow::Scale);
