@@ -16,12 +16,9 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryFile>
 #include <QTest>
 
-#include <poppler-qt6.h>
+#include "pdf_readback.h"
 
 #include <ctime>
 
@@ -87,34 +84,8 @@ QByteArray logoPng() {
     return bytes;
 }
 
-QStringList pdfPageTexts(const QByteArray &bytes) {
-    QStringList texts;
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
-    if (!document) {
-        return texts;
-    }
-    for (int i = 0; i < document->numPages(); ++i) {
-        std::unique_ptr<Poppler::Page> page(document->page(i));
-        texts << page->text(QRectF()).simplified();
-    }
-    return texts;
-}
-
-bool qpdfAccepts(const QByteArray &bytes) {
-    const QString qpdf = QStandardPaths::findExecutable("qpdf");
-    if (qpdf.isEmpty()) {
-        return true;
-    }
-    QTemporaryFile file;
-    if (!file.open()) {
-        return false;
-    }
-    file.write(bytes);
-    file.flush();
-    QProcess check;
-    check.start(qpdf, {"--check", file.fileName()});
-    return check.waitForFinished(30000) && check.exitCode() == 0;
-}
+using testing::pdfPageTexts;
+using testing::qpdfAccepts;
 
 class TestEventRecordPdf : public QObject {
     Q_OBJECT
