@@ -5,10 +5,9 @@
 #include "features/design/data/design_register_pdf_service.h"
 #include "pdfkit/pdfkit.h"
 
-#include <benchmark/benchmark.h>
+#include "support/pdf_benchmarks.h"
 
-#include <QGuiApplication>
-#include <QRegularExpression>
+#include <benchmark/benchmark.h>
 
 using namespace pellorin;
 
@@ -52,8 +51,7 @@ void registerPdf(benchmark::State &state) {
     for (auto _ : state) {
         const QByteArray pdf = pdfkit::renderPdf(
             DesignRegisterPdfService::document(ProgrammeTitleDefaults::builtIn(), project, records, options));
-        static const QRegularExpression pageObject(QStringLiteral("/Type\\s*/Page[^s]"));
-        pages = QString::fromLatin1(pdf).count(pageObject);
+        pages = pellorin::bench::pdfPageCount(pdf);
         benchmark::DoNotOptimize(pdf.size());
     }
     state.counters["pages"] = double(pages);
@@ -65,12 +63,4 @@ void registerPdf(benchmark::State &state) {
 
 BENCHMARK(registerPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return pellorin::bench::runGuiBenchmarks(argc, argv); }

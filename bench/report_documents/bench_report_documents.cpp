@@ -10,23 +10,16 @@
 #include "features/reports/data/lessons_learned_pdf_service.h"
 #include "features/reports/data/weather_report_pdf_service.h"
 #include "pdfkit/pdfkit.h"
-#include "support/app_time_zone.h"
+
+#include "support/pdf_benchmarks.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QGuiApplication>
-#include <QRegularExpression>
 
 using namespace pellorin;
 
 namespace {
 
 const QDateTime benchReportTime(QDate(2026, 6, 17), QTime(12, 0));
-
-int pdfPageCount(const QByteArray &pdf) {
-    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![s\\w])"));
-    return int(QString::fromLatin1(pdf).count(page));
-}
 
 Project benchProject() {
     Project p;
@@ -115,7 +108,7 @@ void closeOutReviewPdf(benchmark::State &state) {
     for (auto _ : state) {
         const QByteArray pdf =
             pdfkit::renderPdf(LessonsLearnedPdfService::document(defaults, project, inputs, benchReportTime));
-        pages = pdfPageCount(pdf);
+        pages = bench::pdfPageCount(pdf);
     }
     state.counters["pages"] = pages;
     state.counters["pages_per_s"] =
@@ -148,7 +141,7 @@ void twoYearWeatherReportPdf(benchmark::State &state) {
     for (auto _ : state) {
         const QByteArray pdf =
             pdfkit::renderPdf(WeatherReportPdfService::document(request, defaults, project, QDate(2026, 6, 1)));
-        pages = pdfPageCount(pdf);
+        pages = bench::pdfPageCount(pdf);
     }
     state.counters["pages"] = pages;
     state.counters["pages_per_s"] =
@@ -160,13 +153,4 @@ void twoYearWeatherReportPdf(benchmark::State &state) {
 BENCHMARK(closeOutReviewPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(twoYearWeatherReportPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-int main(int argc, char **argv) {
-    pellorin::bench::useAppTimeZone();
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return pellorin::bench::runGuiBenchmarks(argc, argv); }
