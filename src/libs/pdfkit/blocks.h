@@ -180,5 +180,8 @@ Block painter(qreal height, PaintCallback paint, PainterOptions options = {});
 Block keepTogether(Block child);
 // Starts a new page; in the document's body or in a column (also inside boxes and keep-together groups).
 Block pageBreak();
+// Starts a new page when less than `points` remain free on the current one; in the document's body
+// only (elsewhere it does nothing). Keeps a heading from standing alone at the foot of a page.
+Block pageBreakUnlessRoom(qreal points);
 
 } // namespace pellorin::pdfkit

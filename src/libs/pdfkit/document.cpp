@@ -79,6 +79,11 @@ public:
                         openPage();
                     continue;
                 }
+                if (const auto room = node.roomNeeded()) {
+                    if (bottom_ - y_ < *room - epsilon && !pages_.back().body.empty())
+                        openPage();
+                    continue;
+                }
                 place(node.layout(context_, current.format->contentWidth(), true));
             }
         }

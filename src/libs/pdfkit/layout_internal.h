@@ -87,6 +87,8 @@ struct Node {
     virtual int flex() const { return 0; }
     virtual bool flexTight() const { return false; }
     virtual bool isPageBreak() const { return false; }
+    // The room a conditional page break asks for; none for every other block.
+    virtual std::optional<qreal> roomNeeded() const { return std::nullopt; }
 };
 
 struct EmptyNode : Node {

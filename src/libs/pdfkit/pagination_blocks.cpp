@@ -43,6 +43,12 @@ struct PageBreakNode : Node {
     bool isPageBreak() const override { return true; }
 };
 
+struct RoomBreakNode : Node {
+    qreal room = 0;
+    LaidPtr layout(LayoutContext &, qreal, bool) const override { return std::make_shared<EmptyLaid>(0, 0); }
+    std::optional<qreal> roomNeeded() const override { return room; }
+};
+
 } // namespace
 
 } // namespace detail
@@ -56,5 +62,11 @@ Block keepTogether(Block child) {
 }
 
 Block pageBreak() { return Block(std::make_shared<PageBreakNode>()); }
+
+Block pageBreakUnlessRoom(qreal points) {
+    auto node = std::make_shared<RoomBreakNode>();
+    node->room = points;
+    return Block(std::move(node));
+}
 
 } // namespace pellorin::pdfkit

@@ -529,6 +529,29 @@ private Q_SLOTS:
         QVERIFY(!pdf.text(2).contains(QStringLiteral("k399")));
     }
 
+    void conditionalBreakNeedsItsRoom_data() {
+        QTest::addColumn<qreal>("filler");
+        QTest::addColumn<qreal>("room");
+        QTest::addColumn<int>("page");
+        // The body has about 740 pt per page.
+        QTest::newRow("room enough") << qreal(600) << qreal(100) << 0;
+        QTest::newRow("too little room") << qreal(600) << qreal(300) << 1;
+        QTest::newRow("on an empty page it does nothing") << qreal(0) << qreal(2000) << 0;
+    }
+    void conditionalBreakNeedsItsRoom() {
+        QFETCH(qreal, filler);
+        QFETCH(qreal, room);
+        QFETCH(int, page);
+        QList<Block> body;
+        if (filler > 0) {
+            body << box(Block(), BoxStyle{}.withHeight(filler));
+        }
+        body << pageBreakUnlessRoom(room) << text(QStringLiteral("after-test"));
+        ReadBack pdf(renderPdf(pagedDocument(body)));
+        QCOMPARE(pdf.pageOf(QStringLiteral("after-test")), page);
+        QCOMPARE(pdf.pages(), page + 1);
+    }
+
     void blocksTallerThanAPageNeverFail_data() {
         QTest::addColumn<int>("overflow");
         QTest::newRow("scaled painter") << int(PainterOverflow::Scale);
