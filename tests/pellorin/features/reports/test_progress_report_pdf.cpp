@@ -623,12 +623,13 @@ private Q_SLOTS:
         ProgressReportPack pack = emptyPack();
         pack.companyName = " Pellorin ";
         pack.preparedBy = "Site Team";
+        pack.companyLogo = QByteArray("not an image"); // read as no logo
         ProgressPdf pdf(buildReport(pack));
         QVERIFY(pdf.text(0).contains("Site Team"));
         QVERIFY(pdf.text(0).contains("Prepared by Site Team"));
         QVERIFY(pdf.text(1).contains("Riverside Court | Site Team"));
         QVERIFY(pdf.text(1).contains("Site Team Progress Report"));
-        // Without a logo the band is navy behind the issuer name.
+        // Without a readable logo the band is navy behind the issuer name.
         QVERIFY(nearColour(pdf.fillBeside(*pdf.word(0, "Site"), 3), QColor(0x070B1F)));
     }
 
@@ -813,9 +814,12 @@ private Q_SLOTS:
                                                    solidImage(QSize(1600, 400), {Qt::red, Qt::green, Qt::green,
                                                                                  Qt::green, Qt::green, Qt::blue})}
                             << ProgressReportPhoto{QDateTime(reportPdfEnd, QTime(11, 0)), "Store", std::nullopt,
-                                                   std::nullopt};
+                                                   std::nullopt}
+                            << ProgressReportPhoto{QDateTime(reportPdfEnd, QTime(12, 0)), "Damaged", std::nullopt,
+                                                   QByteArray("not an image")};
         ProgressPdf pdf(buildReport(pack));
         const QString all = pdf.all();
+        QCOMPARE(all.count("Photo reference recorded"), 2);
         for (const char *phrase : {"17 Mar 2026 No note detail recorded.", "18 Mar 2026 Hoarding Wind",
                                    "19 Mar 2026 Skip exchange Friday", "Date not recorded Gate code", "East elevation",
                                    "22 Mar 2026 | Brickwork", "Photo reference recorded", "Store 22 Mar 2026"}) {

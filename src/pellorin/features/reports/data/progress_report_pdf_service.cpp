@@ -942,8 +942,12 @@ QList<Block> bodyOf(const ProgressReportPack &pack) {
     return body;
 }
 
-// Photos framed and shrunk on the worker, several at a time; the pack's other fields are untouched.
-void prepareFramedPhotos(ProgressReportPack &pack) {
+// The images made ready on the worker: photos framed and shrunk, several at a time; a photo or logo
+// that cannot be read prints as if there were none rather than failing the whole report.
+void prepareImages(ProgressReportPack &pack) {
+    if (pack.companyLogo && !pack.companyLogo->isEmpty() && QImage::fromData(*pack.companyLogo).isNull()) {
+        pack.companyLogo.reset();
+    }
     QtConcurrent::blockingMap(pack.progressPhotos, [](ProgressReportPhoto &photo) {
         if (photo.bytes && !photo.bytes->isEmpty()) {
             photo.bytes = pellorin::detail::progressReportFramedPhoto(*photo.bytes);
@@ -1094,7 +1098,7 @@ QCoro::Task<QByteArray> ProgressReportPdfService::buildProgressReportPdf(Progres
     using Outcome = std::variant<QByteArray, std::exception_ptr>;
     QFuture<Outcome> building = QtConcurrent::run([pack = std::move(pack)]() mutable -> Outcome {
         try {
-            progresspdf::prepareFramedPhotos(pack);
+            progresspdf::prepareImages(pack);
             return pdfkit::renderPdf(document(pack));
         } catch (...) {
             return std::current_exception();
