@@ -24,7 +24,8 @@ namespace {
 
 QJsonObject weatherJson(const char *text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
 
-ProjectWeatherDay weatherDay(QDate date, std::optional<double> rain = std::nullopt, const QString &project = "p1") {
+ProjectWeatherDay storedWeatherDay(QDate date, std::optional<double> rain = std::nullopt,
+                                   const QString &project = "p1") {
     ProjectWeatherDay d;
     d.id = date.toString(Qt::ISODate) + project;
     d.projectId = project;
@@ -117,7 +118,7 @@ private Q_SLOTS:
         QFETCH(QString, conditions);
         QFETCH(bool, cold);
         QFETCH(bool, any);
-        ProjectWeatherDay day = weatherDay(QDate(2026, 3, 2), rain);
+        ProjectWeatherDay day = storedWeatherDay(QDate(2026, 3, 2), rain);
         day.windSpeedMph = wind;
         day.windGustMph = gust;
         day.temperatureMinC = minimum;
@@ -129,20 +130,20 @@ private Q_SLOTS:
     }
 
     void selectsOneRowPerDate() {
-        ProjectWeatherDay older = weatherDay(QDate(2026, 3, 2), 1);
+        ProjectWeatherDay older = storedWeatherDay(QDate(2026, 3, 2), 1);
         older.updatedAt = QDateTime(QDate(2026, 3, 3), QTime(9, 0));
-        ProjectWeatherDay newer = weatherDay(QDate(2026, 3, 2), 2);
+        ProjectWeatherDay newer = storedWeatherDay(QDate(2026, 3, 2), 2);
         newer.createdAt = QDateTime(QDate(2026, 3, 3), QTime(10, 0));
-        ProjectWeatherDay unstamped = weatherDay(QDate(2026, 3, 2), 3);
-        const ProjectWeatherDay firstBare = weatherDay(QDate(2026, 3, 5), 4);
-        const ProjectWeatherDay secondBare = weatherDay(QDate(2026, 3, 5), 5);
+        ProjectWeatherDay unstamped = storedWeatherDay(QDate(2026, 3, 2), 3);
+        const ProjectWeatherDay firstBare = storedWeatherDay(QDate(2026, 3, 5), 4);
+        const ProjectWeatherDay secondBare = storedWeatherDay(QDate(2026, 3, 5), 5);
         const QList<ProjectWeatherDay> days{newer,
                                             older,
                                             unstamped,
                                             secondBare,
                                             firstBare,
-                                            weatherDay(QDate(2026, 3, 4), 6, "p2"),
-                                            weatherDay(QDate(2026, 4, 1), 7)};
+                                            storedWeatherDay(QDate(2026, 3, 4), 6, "p2"),
+                                            storedWeatherDay(QDate(2026, 4, 1), 7)};
         const QDateTime from(QDate(2026, 3, 31), QTime(18, 0));
         const QDateTime to(QDate(2026, 3, 1), QTime(7, 0));
         const QList<ProjectWeatherDay> rows = weatherReportRows(days, from, to, "p1");
@@ -157,7 +158,7 @@ private Q_SLOTS:
         calendar.nonWorkingPeriods = {ProgrammeNonWorkingPeriod{QDate(2026, 3, 16), QDate(2026, 3, 17), " "}};
         QList<ProjectWeatherDay> days;
         for (QDate d(2026, 3, 1); d <= QDate(2026, 3, 31); d = d.addDays(1)) {
-            days << weatherDay(d, 0.5);
+            days << storedWeatherDay(d, 0.5);
         }
         days[6].rainfallMm = 20;  // Saturday 7 March
         days[8].windGustMph = 40; // Monday 9 March

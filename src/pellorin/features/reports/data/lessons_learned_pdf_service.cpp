@@ -186,7 +186,7 @@ pdfkit::Block fieldPanel(const QString &title, const QList<LessonsField> &fields
          pdfkit::box(wrapped(tiles, tileWidth, contentWidth() - 2 * panelPadding), closeOutLightPanel())});
 }
 
-pdfkit::Block notePanel(const QString &note) {
+pdfkit::Block closeOutNotePanel(const QString &note) {
     pdfkit::TextStyle body = closeOutStyle(8.5);
     body.lineSpacing = 1.5;
     return pdfkit::padding(pdfkit::box(closeOutStack({pdfkit::text(QStringLiteral("Project delay / handover note"),
@@ -271,7 +271,7 @@ pdfkit::Block closeOutChip(const QString &text, QColor background, QColor colour
     return pdfkit::box(pdfkit::text(text, closeOutStyle(8, true, colour)), b);
 }
 
-pdfkit::Block delaySection(const LessonsReportContent &c) {
+pdfkit::Block closeOutDelaySection(const LessonsReportContent &c) {
     QList<pdfkit::Block> blocks{closeOutSectionTitle(QStringLiteral("Delay causes and recurring themes"))};
     if (!c.themeChips.isEmpty()) {
         QList<pdfkit::Block> chips;
@@ -350,7 +350,7 @@ pdfkit::Document LessonsLearnedPdfService::document(const ProgrammeTitleDefaults
     body << closeOutTitleBlock(defaults, c) << purposePanel() << glanceSection(c)
          << fieldPanel(QStringLiteral("Close-out position"), c.closeOutPosition, positionTileWidth, 2);
     if (!c.delayNote.isEmpty()) {
-        body << notePanel(c.delayNote);
+        body << closeOutNotePanel(c.delayNote);
     }
     const auto section = [&body](qreal room, const pdfkit::Block &block) {
         body << pdfkit::pageBreakUnlessRoom(room) << block;
@@ -381,7 +381,7 @@ pdfkit::Document LessonsLearnedPdfService::document(const ProgrammeTitleDefaults
                                     tableBlock(*c.snags)}));
     }
     if (c.delays || !c.themeChips.isEmpty()) {
-        section(160, delaySection(c));
+        section(160, closeOutDelaySection(c));
     }
     if (c.progressUpdates || c.siteVisits) {
         section(170, closeOutStack({closeOutSectionTitle(QStringLiteral("Progress and site evidence")),

@@ -331,7 +331,7 @@ QString recorder(const std::optional<QString> &createdBy) {
     return lessonsTextOr(createdBy, "Recorder not identified");
 }
 
-LessonsTable progressTable(QList<ProgressUpdate> updates) {
+LessonsTable lessonsProgressTable(QList<ProgressUpdate> updates) {
     // Newest first; updates without a time go last, in their given order.
     std::stable_sort(updates.begin(), updates.end(), [](const ProgressUpdate &a, const ProgressUpdate &b) {
         const bool aDated = a.createdAt && a.createdAt->isValid();
@@ -527,7 +527,7 @@ LessonsReportContent LessonsReportContent::of(const Project &project, const Less
         c.themeChips << lessons::safe(theme.label) + QStringLiteral(": ") + QString::number(theme.count);
     }
     c.delays = tableWhenAny(analysis.delays, delayTable);
-    c.progressUpdates = tableWhenAny(kept.progressUpdates, progressTable);
+    c.progressUpdates = tableWhenAny(kept.progressUpdates, lessonsProgressTable);
     c.siteVisits = tableWhenAny(kept.siteVisits, siteVisitTable);
     c.coverage = coverageFields(kept, analysis);
     return c;

@@ -88,22 +88,32 @@ WeatherImportResult WeatherImportResult::fromJson(const QJsonObject &reply) {
 
 namespace weatherthreshold {
 
-bool isColdWeatherThresholdReached(const ProjectWeatherDay &day, double coldC) {
-    const QString words = day.conditions.value_or(QString()).toLower();
+bool isColdReached(const std::optional<QString> &conditions, const std::optional<double> &minimumC, double coldC) {
+    const QString words = conditions.value_or(QString()).toLower();
     for (const char *cold : {"frost", "ice", "freezing", "snow"}) {
         if (words.contains(QLatin1String(cold))) {
             return true;
         }
     }
-    return day.temperatureMinC && *day.temperatureMinC <= coldC;
+    return minimumC && *minimumC <= coldC;
+}
+
+bool isAtOrAbove(const std::optional<double> &value, double threshold) { return value && *value >= threshold; }
+
+bool isWindReached(const std::optional<double> &speedMph, const std::optional<double> &gustMph, double windMph) {
+    return isAtOrAbove(speedMph, windMph) || isAtOrAbove(gustMph, windMph);
+}
+
+bool isColdWeatherThresholdReached(const ProjectWeatherDay &day, double coldC) {
+    return isColdReached(day.conditions, day.temperatureMinC, coldC);
 }
 
 bool isRainfallThresholdReached(const ProjectWeatherDay &day, double rainfallMm) {
-    return day.rainfallMm && *day.rainfallMm >= rainfallMm;
+    return isAtOrAbove(day.rainfallMm, rainfallMm);
 }
 
 bool isWindThresholdReached(const ProjectWeatherDay &day, double windMph) {
-    return (day.windSpeedMph && *day.windSpeedMph >= windMph) || (day.windGustMph && *day.windGustMph >= windMph);
+    return isWindReached(day.windSpeedMph, day.windGustMph, windMph);
 }
 
 bool isWeatherThresholdReached(const ProjectWeatherDay &day, double coldC, double rainfallMm, double windMph) {

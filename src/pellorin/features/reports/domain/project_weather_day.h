@@ -57,6 +57,11 @@ struct WeatherImportResult {
 // comparison includes its threshold and a missing value never reaches one.
 namespace weatherthreshold {
 
+// The tests on bare measurements, for every record that carries them.
+bool isColdReached(const std::optional<QString> &conditions, const std::optional<double> &minimumC, double coldC);
+bool isAtOrAbove(const std::optional<double> &value, double threshold);
+bool isWindReached(const std::optional<double> &speedMph, const std::optional<double> &gustMph, double windMph);
+
 // Frost, ice, freezing or snow in the conditions (any case, also inside longer words), or a minimum
 // at or below `coldC`.
 bool isColdWeatherThresholdReached(const ProjectWeatherDay &day, double coldC);

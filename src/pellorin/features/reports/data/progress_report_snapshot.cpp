@@ -1,0 +1,56 @@
+#include "features/reports/data/progress_report_snapshot.h"
+
+#include "core/values/instant.h"
+
+#include <QJsonDocument>
+#include <QJsonValue>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pellorin {
+
+namespace {
+
+std::optional<int> snapshotPercentage(const QJsonValue &value) {
+    double number = 0;
+    if (value.isDouble()) {
+        number = std::round(value.toDouble());
+    } else if (value.isString()) {
+        bool ok = false;
+        const qlonglong whole = value.toString().trimmed().toLongLong(&ok);
+        if (!ok) {
+            return std::nullopt;
+        }
+        number = double(whole);
+    } else {
+        return std::nullopt;
+    }
+    return int(std::clamp(number, 0.0, 100.0));
+}
+
+} // namespace
+
+std::optional<ProgressReportSnapshot> progressReportSnapshotFromObject(const QJsonObject &draft) {
+    const auto planned = snapshotPercentage(draft.value(u"lastReportedPlannedProgress"));
+    const auto actual = snapshotPercentage(draft.value(u"lastReportedActualProgress"));
+    const QJsonValue at = draft.value(u"lastReportedAt");
+    const auto reportedAt = at.isString() ? parseDateTime(at.toString()) : std::nullopt;
+    if (!planned || !actual || !reportedAt) {
+        return std::nullopt;
+    }
+    return ProgressReportSnapshot{*planned, *actual, *reportedAt};
+}
+
+std::optional<ProgressReportSnapshot> progressReportSnapshotFromJson(const std::optional<QString> &text) {
+    if (!text || text->trimmed().isEmpty()) {
+        return std::nullopt;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8());
+    if (!document.isObject()) {
+        return std::nullopt;
+    }
+    return progressReportSnapshotFromObject(document.object());
+}
+
+} // namespace pellorin
