@@ -518,6 +518,7 @@ private Q_SLOTS:
             "record_subscriber_usage_day(p_workspace_id uuid, p_device_group text)",
             "replace_company_checklist_template(p_workspace_id uuid, p_sheet_key text, p_entries jsonb, "
             "p_expected_version integer)",
+            "respond_bid_approval(p_notification_id uuid, p_decision text, p_notes text)",
             "revoke_project_action_review_token(p_project_id uuid, p_review_type text, p_snag_list text)",
             "shift_programme_task_dates(p_project_id uuid, p_days integer)",
             "submit_commercial_review(p_project_id uuid, p_token text, p_statement_json jsonb)",
