@@ -61,7 +61,7 @@ QStringList idsOf(const QList<DesignRecord> &records) {
     return ids;
 }
 
-QJsonObject historyRow(const QJsonValue &previous, const QJsonValue &current) {
+QJsonObject workspaceHistoryRow(const QJsonValue &previous, const QJsonValue &current) {
     QJsonObject row{{"changed_at", "2026-03-05T09:07:00Z"}, {"changed_by", "u-1"}};
     if (!previous.isUndefined()) {
         row.insert("previous", previous);
@@ -269,24 +269,26 @@ private Q_SLOTS:
         after.insert("due_date", "2026-03-05T00:00:00");
         after.insert("version", 3);
         QTest::newRow("empty to missing and two date forms are no change")
-            << historyRow(before, after) << int(DesignHistoryEntry::Change::updated) << QStringList{} << "Roof";
+            << workspaceHistoryRow(before, after) << int(DesignHistoryEntry::Change::updated) << QStringList{}
+            << "Roof";
         QJsonObject issued = before;
         issued.insert("status", "issued");
         issued.insert("riba_stage", "technical");
         QTest::newRow("changes in display order")
-            << historyRow(before, issued) << int(DesignHistoryEntry::Change::updated)
+            << workspaceHistoryRow(before, issued) << int(DesignHistoryEntry::Change::updated)
             << QStringList{"riba_stage", "status"} << "Roof";
         QTest::newRow("added lists filled fields, spaces included")
-            << historyRow(QJsonValue(QJsonValue::Undefined),
-                          QJsonObject{{"title", "Roof"}, {"owner", ""}, {"notes", "  "}, {"package", QJsonValue()}})
+            << workspaceHistoryRow(
+                   QJsonValue(QJsonValue::Undefined),
+                   QJsonObject{{"title", "Roof"}, {"owner", ""}, {"notes", "  "}, {"package", QJsonValue()}})
             << int(DesignHistoryEntry::Change::added) << QStringList{"title", "notes"} << "Roof";
         QJsonObject gone = before;
         gone.insert("deleted", true);
         QTest::newRow("deleted wins over previous")
-            << historyRow(before, gone) << int(DesignHistoryEntry::Change::deleted)
+            << workspaceHistoryRow(before, gone) << int(DesignHistoryEntry::Change::deleted)
             << QStringList{"title", "due_date", "status"} << "Roof";
         QTest::newRow("project settings")
-            << historyRow(
+            << workspaceHistoryRow(
                    QJsonObject{{"design_stage", "Briefing"}, {"design_approach", ""}, {"contractor_design", false}},
                    QJsonObject{{"design_stage", "Technical design"},
                                {"design_approach", "Single-stage"},
@@ -294,7 +296,7 @@ private Q_SLOTS:
             << int(DesignHistoryEntry::Change::updated) << QStringList{"design_stage", "design_approach"}
             << "Project design settings";
         QTest::newRow("null previous reads as added")
-            << historyRow(QJsonValue(QJsonValue::Null), QJsonObject{{"title", "Roof"}})
+            << workspaceHistoryRow(QJsonValue(QJsonValue::Null), QJsonObject{{"title", "Roof"}})
             << int(DesignHistoryEntry::Change::added) << QStringList{"title"} << "Roof";
     }
     void historyChangedFields() {
@@ -309,14 +311,14 @@ private Q_SLOTS:
     }
 
     void historyTimeAndVersion() {
-        DesignHistoryEntry entry = DesignHistoryEntry::fromJson(historyRow({}, QJsonObject{{"version", 4}}));
+        DesignHistoryEntry entry = DesignHistoryEntry::fromJson(workspaceHistoryRow({}, QJsonObject{{"version", 4}}));
         const QDateTime local = QDateTime(QDate(2026, 3, 5), QTime(9, 7), Qt::UTC).toLocalTime();
         QCOMPARE(entry.timeText(), QLocale(QLocale::English, QLocale::UnitedKingdom)
                                        .toString(local, QStringLiteral("d MMM yyyy \u00B7 HH:mm")));
         QCOMPARE(entry.versionText(), QString("4"));
         entry.changedAt = "yesterday";
         QCOMPARE(entry.timeText(), QString("Date unavailable"));
-        entry = DesignHistoryEntry::fromJson(historyRow({}, QJsonObject{{"version", QJsonValue()}}));
+        entry = DesignHistoryEntry::fromJson(workspaceHistoryRow({}, QJsonObject{{"version", QJsonValue()}}));
         QVERIFY(!entry.versionText());
         QCOMPARE(designHistoryFieldLabel("evidence"), QString("Evidence / external reference"));
     }

@@ -40,7 +40,7 @@ constexpr std::array<HistoryField, 17> historyFields{{
 
 // A value as stored, written out: text as it is, numbers without a needless ".0", flags as
 // true/false, objects and lists as compact JSON.
-QString storedText(const QJsonValue &value) {
+QString historyStoredText(const QJsonValue &value) {
     switch (value.type()) {
     case QJsonValue::String: return value.toString();
     case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
@@ -89,7 +89,7 @@ QString DesignHistoryEntry::title() const {
     if (value.isUndefined() || value.isNull()) {
         return QStringLiteral("Project design settings");
     }
-    return storedText(value);
+    return historyStoredText(value);
 }
 
 QString DesignHistoryEntry::timeText() const {
@@ -106,7 +106,7 @@ std::optional<QString> DesignHistoryEntry::versionText() const {
     if (value.isUndefined() || value.isNull()) {
         return std::nullopt;
     }
-    return storedText(value);
+    return historyStoredText(value);
 }
 
 QStringList designHistoryFieldKeys() {
@@ -127,7 +127,7 @@ QString designHistoryFieldLabel(const QString &key) {
 }
 
 QString historyValue(const QString &key, const QJsonValue &value) {
-    const QString text = storedText(value);
+    const QString text = historyStoredText(value);
     if (value.isUndefined() || value.isNull() || text.trimmed().isEmpty()) {
         return QStringLiteral("Not set");
     }
@@ -173,7 +173,7 @@ QStringList changedDesignFields(const DesignHistoryEntry &entry) {
         const QString key = QLatin1String(field.key);
         const QJsonValue current = entry.current.value(key);
         if (wholeRecord) {
-            if (!current.isUndefined() && !current.isNull() && !storedText(current).isEmpty()) {
+            if (!current.isUndefined() && !current.isNull() && !historyStoredText(current).isEmpty()) {
                 fields.append(key);
             }
         } else if (historyValue(key, entry.previous.value(key)) != historyValue(key, current)) {

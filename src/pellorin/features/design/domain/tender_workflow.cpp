@@ -9,7 +9,7 @@ namespace {
 QString statusKey(const QString &step) { return QStringLiteral("step:") + step + QStringLiteral(":status"); }
 QString noteKey(const QString &step) { return QStringLiteral("step:") + step + QStringLiteral(":note"); }
 
-QString valueText(const QJsonValue &value) {
+QString workflowEntryText(const QJsonValue &value) {
     if (value.isString()) {
         return value.toString();
     }
@@ -50,7 +50,7 @@ bool isTenderWorkflowStepKey(const QString &step) {
 std::optional<QString> workflowStatus(const QJsonObject &map, const QString &step) {
     const auto stored = map.constFind(statusKey(step));
     if (stored != map.constEnd()) {
-        return valueText(*stored);
+        return workflowEntryText(*stored);
     }
     if (map.contains(step)) {
         return QStringLiteral("na");
@@ -68,13 +68,15 @@ QString workflowStatusText(const QString &status) {
     return QStringLiteral("To complete");
 }
 
-QString workflowStepNote(const QJsonObject &map, const QString &step) { return valueText(map.value(noteKey(step))); }
+QString workflowStepNote(const QJsonObject &map, const QString &step) {
+    return workflowEntryText(map.value(noteKey(step)));
+}
 
 QString workflowStartingNote(const QJsonObject &map, const QString &step) {
     if (map.contains(noteKey(step))) {
         return workflowStepNote(map, step);
     }
-    return valueText(map.value(step));
+    return workflowEntryText(map.value(step));
 }
 
 TenderWorkflowRowState tenderWorkflowRowState(const QJsonObject &map, const QString &step,
