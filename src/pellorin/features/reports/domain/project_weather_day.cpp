@@ -32,7 +32,7 @@ std::optional<QDate> replyDate(const QJsonValue &value) {
     return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
 }
 
-std::optional<QString> replyText(const QJsonValue &value) {
+std::optional<QString> importReplyText(const QJsonValue &value) {
     if (!value.isString()) {
         return std::nullopt;
     }
@@ -77,10 +77,10 @@ WeatherImportResult WeatherImportResult::fromJson(const QJsonObject &reply) {
     } else if (!imported.isNull() && !imported.isUndefined()) {
         throw AppError(QStringLiteral("Weather import did not return a valid response."));
     }
-    if (const std::optional<QString> source = replyText(reply.value(QLatin1String("sourceName")))) {
+    if (const std::optional<QString> source = importReplyText(reply.value(QLatin1String("sourceName")))) {
         result.sourceName = *source;
     }
-    result.locationLabel = replyText(reply.value(QLatin1String("locationLabel")));
+    result.locationLabel = importReplyText(reply.value(QLatin1String("locationLabel")));
     result.dateFrom = replyDate(reply.value(QLatin1String("dateFrom")));
     result.dateTo = replyDate(reply.value(QLatin1String("dateTo")));
     return result;
