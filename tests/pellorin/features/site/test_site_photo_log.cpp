@@ -6,6 +6,7 @@
 #include "core/pdf/pdf_output.h"
 #include "features/records/domain/record_annotations.h"
 #include "features/site/data/photo_log_pdf.h"
+#include "features/site/domain/site_values.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_notes_screens.h"
 #include "features/site/presentation/site_photo_log.h"
@@ -480,6 +481,26 @@ private Q_SLOTS:
         async::waitForTask(open.markUpPhoto());
         QCOMPARE(done.size(), 0);
         QVERIFY(quiet.state->calls.isEmpty());
+    }
+
+    void inlineImages() {
+        QVERIFY(site::isMobileInlineImage(QStringLiteral("  data:image/png;base64,AA==")));
+        QWidget window;
+        window.resize(390, 844);
+        window.show();
+        const QString photo = jpegPhoto(QSize(80, 60));
+        showMobileInlineImagePreview(&window, site::bytesFromImageSource(photo).value_or(QByteArray()),
+                                     QStringLiteral("Level 2 ceiling void"));
+        QTRY_VERIFY(openDialog(QStringLiteral("mobileInlineImagePreview")));
+        QDialog *preview = openDialog(QStringLiteral("mobileInlineImagePreview"));
+        QCOMPARE(preview->geometry(), window.geometry().adjusted(16, 16, -16, -16));
+        auto *zoom = preview->findChild<MobileZoomImage *>();
+        zoom->zoomTo(9);
+        QCOMPARE(zoom->scale(), 5.0);
+        zoom->zoomTo(0.1);
+        QCOMPARE(zoom->scale(), 0.75);
+        preview->findChild<QToolButton *>(QStringLiteral("mobileInlineImageClose"))->click();
+        QTRY_VERIFY(!openDialog(QStringLiteral("mobileInlineImagePreview")));
     }
 
     void visitPicker() {

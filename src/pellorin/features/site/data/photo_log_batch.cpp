@@ -8,13 +8,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcPhotoLogBatch, "pellorin.site.photolog.batch")
 
-QString batchErrorText(const std::exception &error) {
-    if (const auto *app = dynamic_cast<const AppError *>(&error)) {
-        return app->message();
-    }
-    return QString::fromUtf8(error.what());
-}
-
 } // namespace
 
 QCoro::Task<PhotoBatchOutcome> writePhotoLogBatch(std::shared_ptr<SiteNotesPort> port, Project project,
@@ -34,7 +27,7 @@ QCoro::Task<PhotoBatchOutcome> writePhotoLogBatch(std::shared_ptr<SiteNotesPort>
             numbered.append(record);
             ++outcome.saved;
         } catch (const std::exception &error) {
-            qCWarning(lcPhotoLogBatch).noquote() << site::photoSaveFailureLine(index + 1, batchErrorText(error));
+            qCWarning(lcPhotoLogBatch).noquote() << site::photoSaveFailureLine(index + 1, failureMessage(error));
         }
     }
     co_return outcome;

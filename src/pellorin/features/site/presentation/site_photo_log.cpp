@@ -1,11 +1,13 @@
 #include "features/site/presentation/site_photo_log.h"
 
 #include "core/errors/app_error.h"
+#include "core/theme/pellorin_theme.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/site/data/photo_log_batch.h"
 #include "features/site/data/photo_log_pdf.h"
 #include "features/site/domain/photo_thumbnails.h"
+#include "features/site/domain/site_layout.h"
 #include "features/site/domain/site_reports.h"
 #include "features/site/domain/site_values.h"
 #include "features/site/presentation/site_form_controls.h"
@@ -33,6 +35,8 @@
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QResizeEvent>
+#include <QToolButton>
+#include <QWheelEvent>
 #include <QtConcurrent>
 
 namespace pellorin {
@@ -44,13 +48,6 @@ Q_LOGGING_CATEGORY(lcSitePhotoLog, "pellorin.site.photolog")
 const QColor photoAccent(0xFFA78BFA);
 const QColor photoMuted(0xFFB8C0D4);
 constexpr double photoPageWidth = 820;
-
-QString photoErrorText(const std::exception &error) {
-    if (const auto *app = dynamic_cast<const AppError *>(&error)) {
-        return app->message();
-    }
-    return QString::fromUtf8(error.what());
-}
 
 QWidget *photoColumnBox(QVBoxLayout **layout, int spacing = 12) {
     auto *box = new QWidget;
@@ -613,7 +610,7 @@ QCoro::Task<> MobilePhotoLogCaptureSheet::pickMore() {
         picked = co_await std::move(picking);
     } catch (const std::exception &error) {
         qCWarning(lcSitePhotoLog).noquote()
-            << QStringLiteral("Mobile photo log picking failed: ") + photoErrorText(error);
+            << QStringLiteral("Mobile photo log picking failed: ") + failureMessage(error);
         failed = true;
     }
     if (!self) {
@@ -732,7 +729,7 @@ QCoro::Task<> MobilePhotoDetailSheet::saveNote() {
         co_await std::move(updating);
     } catch (const std::exception &error) {
         qCWarning(lcSitePhotoLog).noquote()
-            << QStringLiteral("Mobile photo note save failed: ") + photoErrorText(error);
+            << QStringLiteral("Mobile photo note save failed: ") + failureMessage(error);
         failed = true;
     }
     if (!self) {
@@ -781,7 +778,7 @@ QCoro::Task<> MobilePhotoDetailSheet::replacePhoto(QString photo) {
         co_await std::move(updating);
     } catch (const std::exception &error) {
         qCWarning(lcSitePhotoLog).noquote()
-            << QStringLiteral("Mobile photo replacement failed: ") + photoErrorText(error);
+            << QStringLiteral("Mobile photo replacement failed: ") + failureMessage(error);
         failed = true;
     }
     if (!self) {
@@ -821,7 +818,7 @@ QCoro::Task<> MobilePhotoDetailSheet::deletePhoto() {
             co_await std::move(deleting);
         }
     } catch (const std::exception &error) {
-        qCWarning(lcSitePhotoLog).noquote() << QStringLiteral("Mobile photo delete failed: ") + photoErrorText(error);
+        qCWarning(lcSitePhotoLog).noquote() << QStringLiteral("Mobile photo delete failed: ") + failureMessage(error);
         failed = true;
     }
     if (!failed) {
@@ -1022,11 +1019,90 @@ QCoro::Task<> showPhotoLogVisitPicker(QWidget *context, SitePhotoLogServices ser
         auto building = buildSharedMobilePhotoLogPdf(services, project, chosen->entries, chosen->report, true);
         co_await std::move(building);
     } catch (const std::exception &error) {
-        failure = photoErrorText(error);
+        failure = failureMessage(error);
     }
     if (at && !failure.isEmpty()) {
         showTransientMessage(at, failure);
     }
+}
+
+// ---- inline image preview ------------------------------------------------------------------------
+
+MobileZoomImage::MobileZoomImage(QImage image, QWidget *parent) : QWidget(parent), m_image(std::move(image)) {
+    setObjectName(QStringLiteral("mobileZoomImage"));
+    setMinimumSize(120, 120);
+    setCursor(Qt::OpenHandCursor);
+}
+
+void MobileZoomImage::zoomTo(qreal scale) {
+    m_scale = std::clamp(scale, minimumScale, maximumScale);
+    update();
+}
+
+void MobileZoomImage::panBy(QPointF delta) {
+    m_offset += delta;
+    update();
+}
+
+void MobileZoomImage::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    if (m_image.isNull()) {
+        return;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSizeF fitted = QSizeF(m_image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio) * m_scale;
+    const QPointF centre = QRectF(rect()).center() + m_offset;
+    painter.drawImage(QRectF(centre - QPointF(fitted.width(), fitted.height()) / 2, fitted), m_image);
+}
+
+void MobileZoomImage::wheelEvent(QWheelEvent *event) {
+    zoomTo(m_scale * (event->angleDelta().y() > 0 ? 1.2 : 1 / 1.2));
+    event->accept();
+}
+
+void MobileZoomImage::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton) {
+        m_dragFrom = event->position();
+    }
+}
+
+void MobileZoomImage::mouseMoveEvent(QMouseEvent *event) {
+    if (m_dragFrom) {
+        panBy(event->position() - *m_dragFrom);
+        m_dragFrom = event->position();
+    }
+}
+
+void MobileZoomImage::mouseReleaseEvent(QMouseEvent *) { m_dragFrom.reset(); }
+
+void showMobileInlineImagePreview(QWidget *context, const QByteArray &imageBytes, const QString &title) {
+    QWidget *window = context ? context->window() : nullptr;
+    auto *dialog = new QDialog(window, Qt::FramelessWindowHint);
+    dialog->setObjectName(QStringLiteral("mobileInlineImagePreview"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    PellorinTheme::applyTo(dialog, PellorinTheme::dark());
+    dialog->setAutoFillBackground(true);
+    QPalette dark = dialog->palette();
+    dark.setColor(QPalette::Window, QColor::fromRgba(site::palette::sheetBackground));
+    dialog->setPalette(dark);
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(14, 12, 14, 14);
+    auto *header = new QHBoxLayout;
+    auto *heading = mobileText(title, 16, QFont::Bold, Qt::white);
+    heading->setObjectName(QStringLiteral("mobileInlineImageTitle"));
+    heading->setMaximumHeight(heading->fontMetrics().lineSpacing() * 2 + 2);
+    header->addWidget(heading, 1);
+    auto *close = symbolButton(QStringLiteral("close"), QStringLiteral("Close"));
+    close->setObjectName(QStringLiteral("mobileInlineImageClose"));
+    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::close);
+    header->addWidget(close, 0, Qt::AlignTop);
+    column->addLayout(header);
+    column->addWidget(new MobileZoomImage(QImage::fromData(imageBytes)), 1);
+    if (window) {
+        dialog->setGeometry(window->geometry().adjusted(16, 16, -16, -16));
+    }
+    dialog->open();
 }
 
 void registerSitePhotoLogScreen() {

@@ -210,6 +210,39 @@ private:
     QWidget *m_delete;
 };
 
+// A picture fitted whole on white that the user zooms (wheel, 0.75 to 5 times its fitted size) and
+// pans (drag).
+class MobileZoomImage : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr qreal minimumScale = 0.75;
+    static constexpr qreal maximumScale = 5.0;
+
+    explicit MobileZoomImage(QImage image, QWidget *parent = nullptr);
+    qreal scale() const { return m_scale; }
+    void zoomTo(qreal scale);
+    void panBy(QPointF delta);
+    QPointF offset() const { return m_offset; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QImage m_image;
+    qreal m_scale = 1.0;
+    QPointF m_offset;
+    std::optional<QPointF> m_dragFrom;
+};
+
+// The inline image preview of the site app's cards: a dark dialog 16 inside the window's edges with
+// the title (two lines at most) and a close button over the zoomable picture. Returns at once.
+void showMobileInlineImagePreview(QWidget *context, const QByteArray &imageBytes, const QString &title);
+
 // The chosen or newly created site report; none when the user backed out.
 QCoro::Task<std::optional<ProjectActionItem>> choosePhotoLogSiteVisit(QWidget *context, SitePhotoLogServices services,
                                                                       Project project,
