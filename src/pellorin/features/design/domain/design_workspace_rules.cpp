@@ -5,6 +5,7 @@
 #include <QJsonValue>
 
 #include <algorithm>
+#include <vector>
 
 namespace pellorin {
 
@@ -31,8 +32,12 @@ QString designSearchText(const DesignRecord &record) {
 QList<DesignRecord> visibleDesignRecords(const QList<DesignRecord> &shown, const DesignRegisterView &view,
                                          const QDateTime &now) {
     const QString needle = view.searchText.toLower();
-    QList<DesignRecord> visible;
-    for (const DesignRecord &record : shown) {
+    // The order keys are worked out once per kept record: a register of thousands is filtered and
+    // sorted again on every keystroke.
+    std::vector<std::pair<DesignRegisterOrderKey, qsizetype>> kept;
+    kept.reserve(std::size_t(shown.size()));
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const DesignRecord &record = shown.at(i);
         if (view.issuedOnly && record.status != DesignRecordStatus::issued) {
             continue;
         }
@@ -42,11 +47,15 @@ QList<DesignRecord> visibleDesignRecords(const QList<DesignRecord> &shown, const
         if (!needle.isEmpty() && !designSearchText(record).toLower().contains(needle)) {
             continue;
         }
-        visible.append(record);
+        kept.emplace_back(designRegisterOrderKey(record), i);
     }
-    std::stable_sort(visible.begin(), visible.end(), [](const DesignRecord &a, const DesignRecord &b) {
-        return compareDesignManagementRecords(a, b) < 0;
-    });
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const auto &a, const auto &b) { return compareDesignRegisterOrderKeys(a.first, b.first) < 0; });
+    QList<DesignRecord> visible;
+    visible.reserve(qsizetype(kept.size()));
+    for (const auto &[key, index] : kept) {
+        visible.append(shown.at(index));
+    }
     return visible;
 }
 
