@@ -49,12 +49,82 @@ QString projectRoute(const QString &projectId, const char *screen) {
     return QStringLiteral("/projects/") + projectId + QLatin1Char('/') + QLatin1String(screen);
 }
 
-bool isLinkedUpdateKind(const ProjectActionItem &record) {
+// An action, RFI, snag or daily diary record. `kinds` are the record's worked-out kinds (for the RFI
+// test, the costly one).
+bool isLinkedUpdateKind(const ProjectActionItem &record, quint16 kinds) {
     const QString category = record.category.trimmed().toLower();
     return category == QLatin1String("action") || category == QLatin1String("rfi") ||
-           dashboardrecords::isRfiItem(record) || record.tags.contains(QLatin1String("snag-list")) ||
+           (kinds & dashboardrecords::rfiKind) || record.tags.contains(QLatin1String("snag-list")) ||
            record.category.toLower() == QLatin1String("snag") ||
            record.tags.contains(QLatin1String("daily-site-diary")) || category == QLatin1String("daily site diary");
+}
+
+DashboardClientSubmission linkedRecordItem(const Project &project, const ProjectActionItem &record) {
+    const bool snag =
+        record.tags.contains(QLatin1String("snag-list")) || record.category.toLower() == QLatin1String("snag");
+    return DashboardClientSubmission{project.id,
+                                     project.projectName,
+                                     record.updatedAt.toDateTime(),
+                                     QLatin1String(inboxalerts::automationSender),
+                                     record.category,
+                                     record.title,
+                                     record.isClosed() ? QStringLiteral("Closed") : record.status,
+                                     projectRoute(project.id, snag ? "snag-list" : "actions")};
+}
+
+DashboardClientSubmission linkedTaskItem(const Project &project, const ProgrammeTask &task) {
+    return DashboardClientSubmission{project.id,
+                                     project.projectName,
+                                     task.updatedAt->toDateTime(),
+                                     QLatin1String(inboxalerts::automationSender),
+                                     QStringLiteral("Programme"),
+                                     task.taskName,
+                                     QString::number(task.progressPercentage) + QStringLiteral("% complete"),
+                                     projectRoute(project.id, "programme")};
+}
+
+// A candidate of the inbox, made into a submission only when the walk reaches it: most recent
+// updates never do.
+struct InboxCandidate {
+    qint64 at = 0; // milliseconds since the epoch
+    const DashboardFeatureProjectRow *row = nullptr;
+    const ProjectActionItem *record = nullptr;
+    const ProgrammeTask *task = nullptr;
+    qsizetype built = -1; // index of a submission made up front
+
+    DashboardClientSubmission item(const QList<DashboardClientSubmission> &made) const {
+        if (built >= 0) {
+            return made[built];
+        }
+        return record ? linkedRecordItem(row->project, *record) : linkedTaskItem(row->project, *task);
+    }
+};
+
+qint64 millisecondsOf(const Instant &instant) {
+    const qint64 micros = instant.utcMicroseconds();
+    return micros >= 0 ? micros / 1000 : -((-micros + 999) / 1000);
+}
+
+// Calls `add` with each record and programme row of `row` updated after `cutoff` (microseconds).
+template<typename Add>
+void forEachLinkedUpdate(const DashboardFeatureProjectRow &row, qint64 cutoff, Add add) {
+    const QList<quint16> &kinds = row.recordKinds.kindsOf(row.records);
+    for (qsizetype i = 0; i < row.records.size(); ++i) {
+        const ProjectActionItem &record = row.records[i];
+        if (record.updatedAt.isValid() && record.updatedAt.utcMicroseconds() > cutoff &&
+            isLinkedUpdateKind(record, kinds[i])) {
+            add(&record, nullptr);
+        }
+    }
+    for (const ProgrammeTask &task : row.tasks) {
+        if (task.updatedAt && task.updatedAt->isValid() && task.updatedAt->utcMicroseconds() > cutoff) {
+            add(nullptr, &task);
+        }
+    }
+}
+
+qint64 cutoffMicroseconds(const QDateTime &now) {
+    return now.addSecs(-inboxalerts::linkedUpdateWindowSeconds).toMSecsSinceEpoch() * 1000;
 }
 
 void sortSubmissionsNewestFirst(QList<DashboardClientSubmission> &items) {
@@ -209,33 +279,10 @@ QList<DashboardClientSubmission> clientSubmissions(const DashboardFeatureSummary
 }
 
 QList<DashboardClientSubmission> linkedUpdates(const DashboardFeatureProjectRow &row, const QDateTime &now) {
-    const QDateTime cutoff = now.addSecs(-linkedUpdateWindowSeconds);
-    const QString automation = QLatin1String(automationSender);
     QList<DashboardClientSubmission> items;
-    for (const ProjectActionItem &record : row.records) {
-        const QDateTime updated = record.updatedAt.toDateTime();
-        if (!(updated > cutoff) || !isLinkedUpdateKind(record)) {
-            continue;
-        }
-        const bool snag =
-            record.tags.contains(QLatin1String("snag-list")) || record.category.toLower() == QLatin1String("snag");
-        items.append(DashboardClientSubmission{row.project.id, row.project.projectName, updated, automation,
-                                               record.category, record.title,
-                                               record.isClosed() ? QStringLiteral("Closed") : record.status,
-                                               projectRoute(row.project.id, snag ? "snag-list" : "actions")});
-    }
-    for (const ProgrammeTask &task : row.tasks) {
-        if (!task.updatedAt || !task.updatedAt->isValid()) {
-            continue;
-        }
-        const QDateTime updated = task.updatedAt->toDateTime();
-        if (updated > cutoff) {
-            items.append(DashboardClientSubmission{
-                row.project.id, row.project.projectName, updated, automation, QStringLiteral("Programme"),
-                task.taskName, QString::number(task.progressPercentage) + QStringLiteral("% complete"),
-                projectRoute(row.project.id, "programme")});
-        }
-    }
+    forEachLinkedUpdate(row, cutoffMicroseconds(now), [&](const ProjectActionItem *record, const ProgrammeTask *task) {
+        items.append(record ? linkedRecordItem(row.project, *record) : linkedTaskItem(row.project, *task));
+    });
     return items;
 }
 
@@ -244,25 +291,21 @@ QList<DashboardInboxAlert> inboxAlerts(const std::optional<CommercialPortfolioSu
                                        const QList<Project> &projects, const QSet<QString> &reviewedKeys,
                                        const QDateTime &now) {
     // A missing commercial summary stands for projects without documents: no responses, no CVR.
-    QList<DashboardClientSubmission> candidates;
+    QList<DashboardClientSubmission> made;
     if (featureSummary) {
-        candidates = clientSubmissions(*featureSummary);
+        made = clientSubmissions(*featureSummary);
     }
     const QList<CommercialStatementSummary> noSummaries;
     const QList<CommercialStatementSummary> &summaries = commercialSummary ? commercialSummary->summaries : noSummaries;
     for (const CommercialStatementSummary &summary : summaries) {
         for (const CommercialClientSubmissionSummary &response : summary.clientSubmissions) {
-            candidates.append(
-                DashboardClientSubmission{summary.projectId, summary.projectName, response.clientRespondedAt,
-                                          response.responder, QStringLiteral("Commercial review"), response.title,
-                                          response.status, projectRoute(summary.projectId, "commercial")});
+            made.append(DashboardClientSubmission{summary.projectId, summary.projectName, response.clientRespondedAt,
+                                                  response.responder, QStringLiteral("Commercial review"),
+                                                  response.title, response.status,
+                                                  projectRoute(summary.projectId, "commercial")});
         }
     }
-    if (featureSummary) {
-        for (const DashboardFeatureProjectRow &row : featureSummary->rows()) {
-            candidates.append(linkedUpdates(row, now));
-        }
-    }
+    const qsizetype responsesEnd = made.size();
     QHash<QString, const Project *> projectsById;
     for (const Project &project : projects) {
         projectsById.insert(project.id, &project);
@@ -272,18 +315,38 @@ QList<DashboardInboxAlert> inboxAlerts(const std::optional<CommercialPortfolioSu
         if (!summary.cvrUpdatedAt || !project) {
             continue;
         }
-        candidates.append(DashboardClientSubmission{
+        made.append(DashboardClientSubmission{
             project->id, project->projectName, *summary.cvrUpdatedAt, QLatin1String(automationSender),
             QStringLiteral("CVR"), QStringLiteral("Commercial forecast updated"),
             summary.cvrForecastCost ? QStringLiteral("Forecast cost ") + formatMoney(*summary.cvrForecastCost)
                                     : QStringLiteral("Updated"),
             projectRoute(project->id, "cvr")});
     }
-    sortSubmissionsNewestFirst(candidates);
+
+    // In the order the sources are taken: client submissions and responses, linked updates, CVR.
+    QList<InboxCandidate> candidates;
+    for (qsizetype i = 0; i < responsesEnd; ++i) {
+        candidates.append(InboxCandidate{made[i].createdAt.toMSecsSinceEpoch(), nullptr, nullptr, nullptr, i});
+    }
+    if (featureSummary) {
+        const qint64 cutoff = cutoffMicroseconds(now);
+        for (const DashboardFeatureProjectRow &row : featureSummary->rows()) {
+            forEachLinkedUpdate(row, cutoff, [&](const ProjectActionItem *record, const ProgrammeTask *task) {
+                const qint64 at = millisecondsOf(record ? record->updatedAt : *task->updatedAt);
+                candidates.append(InboxCandidate{at, &row, record, task, -1});
+            });
+        }
+    }
+    for (qsizetype i = responsesEnd; i < made.size(); ++i) {
+        candidates.append(InboxCandidate{made[i].createdAt.toMSecsSinceEpoch(), nullptr, nullptr, nullptr, i});
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const InboxCandidate &a, const InboxCandidate &b) { return a.at > b.at; });
 
     QList<DashboardInboxAlert> alerts;
     QSet<QString> met;
-    for (const DashboardClientSubmission &item : std::as_const(candidates)) {
+    for (const InboxCandidate &candidate : std::as_const(candidates)) {
+        const DashboardClientSubmission item = candidate.item(made);
         const QString key = item.groupKey();
         if (met.contains(key)) {
             continue;
