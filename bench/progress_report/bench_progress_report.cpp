@@ -2,7 +2,8 @@
 // long notes, 90 weather days and 60 site photos of 4000 x 3000 pixels. Targets: the whole build
 // (photos framed, document written) under 5 s and under 400 MB peak memory; without photos at least
 // 30 pages per second. The peak is the process's high-water mark reset just before each run
-// (/proc/self/clear_refs), so the fixture's own images are not counted. Run with
+// (malloc_trim, then /proc/self/clear_refs), so the fixture's own images are not counted; it does
+// include the app library, the fonts and the pack itself. Run with
 // QT_QPA_PLATFORM=offscreen (the default here).
 
 #include "async/wait_for.h"
@@ -22,12 +23,16 @@
 
 #include <poppler-qt6.h>
 
+#include <malloc.h>
+
 using namespace pellorin;
 
 namespace {
 
-// Resets the peak resident size the kernel keeps for the process.
+// Returns freed heap to the system, then resets the peak resident size the kernel keeps for the
+// process, so that a run's peak is not a leftover of the fixture or of the run before.
 void resetPeakMemory() {
+    malloc_trim(0);
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
     if (refs.open(QIODevice::WriteOnly)) {
         refs.write("5");
@@ -160,9 +165,13 @@ void progressReportWithoutPhotos(benchmark::State &state) {
     async::waitForTask(pellorinPdfTheme());
     const ProgressReportPack pack = benchPack(false);
     QByteArray pdf;
+    double peak = 0;
     for (auto _ : state) {
+        resetPeakMemory();
         pdf = async::waitForTask(ProgressReportPdfService::buildProgressReportPdf(pack));
+        peak = std::max(peak, peakMemoryMb());
     }
+    state.counters["peak_mb"] = peak;
     const int pages = pageCount(pdf);
     state.counters["pages"] = pages;
     state.counters["pages_per_s"] =

@@ -835,7 +835,8 @@ private Q_SLOTS:
     void framedPhotos_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QSize>("framed");
-        QTest::newRow("large landscape") << QSize(4000, 3000) << QSize(1024, 575);
+        QTest::newRow("large landscape: decoded at a quarter") << QSize(4000, 3000) << QSize(1000, 562);
+        QTest::newRow("decoded at three eighths, then shrunk") << QSize(3000, 2000) << QSize(1024, 575);
         QTest::newRow("tall") << QSize(900, 2000) << QSize(900, 506);
         QTest::newRow("wide strip") << QSize(1600, 400) << QSize(712, 400);
         QTest::newRow("small") << QSize(200, 200) << QSize(200, 112);

@@ -1035,17 +1035,23 @@ std::optional<QByteArray> progressReportFramedPhoto(const QByteArray &bytes) {
     source.open(QIODevice::ReadOnly);
     QImageReader reader(&source);
     reader.setAutoTransform(true);
+    const qreal aspect = progresspdf::photoFrameWidth / progresspdf::photoFrameHeight;
     const QSize stored = reader.size();
-    if (stored.isValid() && std::min(stored.width(), stored.height()) > progresspdf::photoLongSide) {
-        // Decode no larger than needed: the shorter side still covers the longest side of the frame.
-        const qreal scale = qreal(progresspdf::photoLongSide) / std::min(stored.width(), stored.height());
-        reader.setScaledSize(QSize(qRound(stored.width() * scale), qRound(stored.height() * scale)));
+    if (stored.isValid()) {
+        // Decode in eighths of the stored size, which JPEG decoders do while decoding (far cheaper than
+        // decoding whole and scaling): the eighth that brings the frame's width nearest 1,024 pixels.
+        const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+        const QSize upright = turned ? stored.transposed() : stored;
+        const qreal frameWidth = std::min<qreal>(upright.width(), upright.height() * aspect);
+        const int eighths = std::clamp(qRound(8 * progresspdf::photoLongSide / frameWidth), 1, 8);
+        if (eighths < 8) {
+            reader.setScaledSize(QSize((stored.width() * eighths + 7) / 8, (stored.height() * eighths + 7) / 8));
+        }
     }
     const QImage decoded = reader.read();
     if (decoded.isNull()) {
         return std::nullopt;
     }
-    const qreal aspect = progresspdf::photoFrameWidth / progresspdf::photoFrameHeight;
     QRect crop = decoded.rect();
     if (qreal(decoded.width()) / decoded.height() > aspect) {
         const int width = std::max(1, qRound(decoded.height() * aspect));
