@@ -223,6 +223,18 @@ site::PrimaryButtonMetrics MobilePrimaryButton::metrics() const {
     return site::primaryButtonMetrics(MobileTwoPaneLayout::isWideOf(this), m_compact, mobileIsCompactPhone(this));
 }
 
+QSize MobilePrimaryButton::sizeHint() const {
+    QSize hint = QPushButton::sizeHint();
+    hint.setHeight(metrics().height);
+    return hint;
+}
+
+QSize MobilePrimaryButton::minimumSizeHint() const {
+    QSize hint = QPushButton::minimumSizeHint();
+    hint.setHeight(metrics().height);
+    return hint;
+}
+
 QColor MobilePrimaryButton::ink() const {
     if (!isEnabled()) {
         return site::withOpacity(Qt::white, 0.38);

@@ -110,6 +110,9 @@ public:
     QColor ink() const;
     QColor fill() const;
     site::PrimaryButtonMetrics metrics() const;
+    // It paints its own label, so it needs the height of its form, not that of a styled push button.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

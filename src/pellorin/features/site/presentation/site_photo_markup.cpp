@@ -11,6 +11,7 @@
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
 #include "shared/kit/dialog_result.h"
+#include "shared/kit/flow_layout.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/markup/markup_canvas.h"
 
@@ -94,6 +95,8 @@ public:
         PellorinTheme::applyTo(this, PellorinTheme::dark());
         setAttribute(Qt::WA_TranslucentBackground);
         setModal(true);
+        // Placed before the editor joins: its buttons size themselves by the window they show in.
+        place();
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(18, 16, 18, 16);
         column->addWidget(editor);
@@ -101,11 +104,14 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override {
+        place();
+        QDialog::showEvent(event);
+    }
+    void place() {
         if (QWidget *window = parentWidget() ? parentWidget()->window() : nullptr) {
             setGeometry(
                 window->geometry().adjusted(wideDialogMargin, wideDialogMargin, -wideDialogMargin, -wideDialogMargin));
         }
-        QDialog::showEvent(event);
     }
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
@@ -198,8 +204,11 @@ MobilePhotoMarkupSheet::MobilePhotoMarkupSheet(QString imageSource, QString titl
     m_cancel = cancel;
     saveRow->addWidget(cancel);
     m_save = new MobilePrimaryButton(
-        QStringLiteral("Save mark-up"), QStringLiteral("save"), [this] { save(); }, true, markupAccent);
+        QStringLiteral("Save mark-up"), QStringLiteral("save"), [this] { save(); }, false, markupAccent);
     m_save->setObjectName(QStringLiteral("photoMarkupSave"));
+    // The canvas gives way in a short window; the buttons keep their height.
+    m_save->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    cancel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     saveRow->addWidget(m_save, 1);
     column->addLayout(saveRow);
     refresh();
@@ -212,8 +221,10 @@ QWidget *MobilePhotoMarkupSheet::buildToolbar() {
     toolColumn->setContentsMargins(12, 10, 12, 10);
     toolColumn->setSpacing(8);
 
-    auto *firstRow = new QHBoxLayout;
-    firstRow->setSpacing(2);
+    // Both rows wrap: the toolbar beside the canvas is only 280 wide.
+    auto *firstRowHost = new QWidget;
+    auto *firstRow = new FlowLayout(firstRowHost, 2);
+    firstRow->setContentsMargins(0, 0, 0, 0);
     m_grid = markupIconButton(QStringLiteral("photoMarkupGrid"), QStringLiteral("grid_on"),
                               QStringLiteral("Hide drawing grid"));
     connect(m_grid, &QToolButton::clicked, this, &MobilePhotoMarkupSheet::toggleGrid);
@@ -227,7 +238,6 @@ QWidget *MobilePhotoMarkupSheet::buildToolbar() {
         m_colourButtons.append(button);
         firstRow->addWidget(button);
     }
-    firstRow->addStretch();
     m_undo = markupIconButton(QStringLiteral("photoMarkupUndo"), QStringLiteral("undo"), QStringLiteral("Undo"));
     m_redo = markupIconButton(QStringLiteral("photoMarkupRedo"), QStringLiteral("redo"), QStringLiteral("Redo"));
     m_clear = markupIconButton(QStringLiteral("photoMarkupClear"), QStringLiteral("clear"), QStringLiteral("Clear"));
@@ -237,23 +247,24 @@ QWidget *MobilePhotoMarkupSheet::buildToolbar() {
     firstRow->addWidget(m_undo);
     firstRow->addWidget(m_redo);
     firstRow->addWidget(m_clear);
-    toolColumn->addLayout(firstRow);
+    toolColumn->addWidget(firstRowHost);
 
-    auto *modeRow = new QHBoxLayout;
-    modeRow->setSpacing(6);
+    auto *modeRowHost = new QWidget;
+    auto *modeRow = new FlowLayout(modeRowHost, 6);
+    modeRow->setContentsMargins(0, 0, 0, 0);
     for (const MobileMarkupTool &tool : mobileMarkupTools) {
         auto *button = new QToolButton;
         button->setObjectName(QStringLiteral("photoMarkupMode-") + QString::fromLatin1(tool.label));
         button->setText(QString::fromLatin1(tool.label));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setCheckable(true);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         const markup::MarkupMode mode = tool.mode;
         connect(button, &QToolButton::clicked, this, [this, mode] { chooseMode(mode); });
         m_modeButtons.append(button);
         if (mode == markup::MarkupMode::highlighter) {
-            toolColumn->addLayout(modeRow);
+            toolColumn->addWidget(modeRowHost);
             button->setText(QStringLiteral("Highlighter\nShade behind linework"));
+            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             toolColumn->addWidget(button);
         } else {
             modeRow->addWidget(button);
