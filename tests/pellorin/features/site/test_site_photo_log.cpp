@@ -9,6 +9,7 @@
 #include "features/site/domain/site_values.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_notes_screens.h"
+#include "features/site/presentation/site_items_views.h"
 #include "features/site/presentation/site_photo_log.h"
 #include "async/wait_for.h"
 #include "event_turns.h"
