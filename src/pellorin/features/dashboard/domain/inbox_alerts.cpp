@@ -52,11 +52,13 @@ QString projectRoute(const QString &projectId, const char *screen) {
 // An action, RFI, snag or daily diary record. `kinds` are the record's worked-out kinds (for the RFI
 // test, the costly one).
 bool isLinkedUpdateKind(const ProjectActionItem &record, quint16 kinds) {
-    const QString category = record.category.trimmed().toLower();
-    return category == QLatin1String("action") || category == QLatin1String("rfi") ||
+    // Compared without making lower-cased copies: this runs for every recent record.
+    const QStringView category = QStringView(record.category).trimmed();
+    const auto is = [](QStringView text, QLatin1String word) { return text.compare(word, Qt::CaseInsensitive) == 0; };
+    return is(category, QLatin1String("action")) || is(category, QLatin1String("rfi")) ||
            (kinds & dashboardrecords::rfiKind) || record.tags.contains(QLatin1String("snag-list")) ||
-           record.category.toLower() == QLatin1String("snag") ||
-           record.tags.contains(QLatin1String("daily-site-diary")) || category == QLatin1String("daily site diary");
+           is(record.category, QLatin1String("snag")) || record.tags.contains(QLatin1String("daily-site-diary")) ||
+           is(category, QLatin1String("daily site diary"));
 }
 
 DashboardClientSubmission linkedRecordItem(const Project &project, const ProjectActionItem &record) {
@@ -136,6 +138,10 @@ void sortSubmissionsNewestFirst(QList<DashboardClientSubmission> &items) {
 
 } // namespace
 
+// The submission of a record for its latest external reply.
+static DashboardClientSubmission replySubmission(const ProjectActionItem &record, const Project &project,
+                                                 const QJsonObject &reply);
+
 QString DashboardClientSubmission::groupKey() const {
     const QDate day = createdAt.date();
     const QTime time = createdAt.time();
@@ -149,7 +155,11 @@ QString DashboardClientSubmission::groupKey() const {
 }
 
 DashboardClientSubmission DashboardClientSubmission::action(const ProjectActionItem &record, const Project &project) {
-    const QJsonObject reply = inboxalerts::latestExternalReply(record).value_or(QJsonObject());
+    return replySubmission(record, project, inboxalerts::latestExternalReply(record).value_or(QJsonObject()));
+}
+
+static DashboardClientSubmission replySubmission(const ProjectActionItem &record, const Project &project,
+                                                 const QJsonObject &reply) {
     const bool trade = replyText(reply, "type").toLower() == QLatin1String("trade");
     const bool snag = dashboardrecords::isSnagItem(record);
 
@@ -200,8 +210,10 @@ std::optional<QJsonObject> latestExternalReply(const ProjectActionItem &record) 
     const QCborMap *latest = nullptr;
     qint64 latestAt = 0;
     for (const QCborMap &entry : record.clientJournal) {
-        const QString type = replyJournalText(entry, "type").trimmed().toLower();
-        if (type != QLatin1String("client") && type != QLatin1String("trade")) {
+        const QString typeText = replyJournalText(entry, "type");
+        const QStringView type = QStringView(typeText).trimmed();
+        if (type.compare(QLatin1String("client"), Qt::CaseInsensitive) != 0 &&
+            type.compare(QLatin1String("trade"), Qt::CaseInsensitive) != 0) {
             continue;
         }
         const std::optional<Instant> at = Instant::parse(replyJournalText(entry, "created_at").trimmed());
@@ -253,8 +265,8 @@ std::optional<QString> snagListLabel(const ProjectActionItem &record) {
 QList<DashboardClientSubmission> clientSubmissions(const DashboardFeatureProjectRow &row) {
     QList<DashboardClientSubmission> items;
     for (const ProjectActionItem &record : row.records) {
-        if (latestExternalReply(record)) {
-            items.append(DashboardClientSubmission::action(record, row.project));
+        if (const std::optional<QJsonObject> reply = latestExternalReply(record)) {
+            items.append(replySubmission(record, row.project, *reply));
         }
     }
     return items;
