@@ -2,6 +2,7 @@
 
 #include "features/auth/presentation/auth_pages.h"
 #include "features/commercial/presentation/commercial_pages.h"
+#include "features/dashboard/presentation/dashboard_pages.h"
 #include "features/notifications/presentation/app_notifications.h"
 #include "features/permissions/presentation/permissions_pages.h"
 #include "features/preconstruction/presentation/preconstruction_pages.h"
@@ -130,6 +131,7 @@ void registerAppPages() {
         }});
     registerAuthPages();
     registerCommercialPages();
+    registerDashboardPages();
     registerPermissionsPages();
     registerPreconstructionPages();
     registerProgrammePages();
