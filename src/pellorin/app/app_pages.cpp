@@ -2,6 +2,7 @@
 
 #include "features/auth/presentation/auth_pages.h"
 #include "features/commercial/presentation/commercial_pages.h"
+#include "features/dashboard/presentation/dashboard_pages.h"
 #include "features/design/presentation/design_workspace_page.h"
 #include "features/notifications/presentation/app_notifications.h"
 #include "features/permissions/presentation/permissions_pages.h"
@@ -155,6 +156,7 @@ void registerAppPages() {
         }});
     registerAuthPages();
     registerCommercialPages();
+    registerDashboardPages();
     registerDesignPages();
     registerPermissionsPages();
     registerPreconstructionPages();

@@ -5,17 +5,19 @@
 #include "fake_accounts_backend.h"
 
 #include "app/pellorin_app.h"
-#include "app/router/not_found_page.h"
 #include "app_entry.h"
 #include "core/navigation/launch_address.h"
 #include "features/auth/data/account_providers.h"
 #include "features/auth/presentation/login_page.h"
 #include "features/auth/presentation/password_reset_page.h"
+#include "features/dashboard/presentation/dashboard_page.h"
 #include "routing/router.h"
 #include "routing/router_view.h"
 #include "state/provider_container.h"
 
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
 #include <QPushButton>
 #include <QtTest>
 
@@ -112,11 +114,16 @@ private Q_SLOTS:
         QVERIFY(run.backend->last("password"));
         QCOMPARE(run.backend->last("password")->values.value("$password").toString(), QString("battery staple"));
         QCOMPARE(run.launchAddress(), QString()); // the link has done its work
-        // Until the dashboard exists its address shows a page with ways on, among them signing out.
-        QTRY_VERIFY(run.page<NotFoundPage>());
-        QPushButton *signOut = run.page<NotFoundPage>()->findChild<QPushButton *>("signOut");
-        QVERIFY(signOut);
-        QTest::mouseClick(signOut, Qt::LeftButton);
+        // The dashboard's settings menu logs out.
+        QTRY_VERIFY(run.page<DashboardPage>());
+        QAction *logOut = nullptr;
+        for (QAction *action : run.page<DashboardPage>()->settingsButton()->menu()->actions()) {
+            if (action->text() == QLatin1String("Log out")) {
+                logOut = action;
+            }
+        }
+        QVERIFY(logOut);
+        logOut->trigger();
 
         QTRY_COMPARE(run.location(), QString("/login"));
         QTRY_VERIFY(run.page<LoginPage>());

@@ -353,7 +353,7 @@ Block metric(const QString &label, const QString &value, QColor accent) {
         BoxStyle{}.withBackground(Qt::white).withBorder(Border{0.6, progressBorder}).withPadding(9).withWidth(162));
 }
 
-Block metricGrid(const ProgressReportPack &pack) {
+Block progressMetricGrid(const ProgressReportPack &pack) {
     const int variance = pack.progressVariance();
     const bool onOrAhead = pack.isPreStart() || variance >= 0;
     const QList<Block> cards{
@@ -894,7 +894,7 @@ void addProgressSection(QList<Block> &body, qreal room, const QString &title, co
 QList<Block> bodyOf(const ProgressReportPack &pack) {
     QList<Block> body;
     addProgressSection(body, 0, QStringLiteral("Executive Summary"),
-                       {metricGrid(pack), gap(10), narrativePanel(pack.summary)});
+                       {progressMetricGrid(pack), gap(10), narrativePanel(pack.summary)});
     if (!pack.supportingReports.isEmpty()) {
         body << gap(10) << supportingReportsSection(pack);
     }

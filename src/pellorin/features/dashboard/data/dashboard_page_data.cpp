@@ -1,0 +1,151 @@
+#include "features/dashboard/data/dashboard_page_data.h"
+
+#include "core/errors/app_error.h"
+#include "core/platform/app_settings.h"
+#include "features/action_log/data/action_log_providers.h"
+#include "features/auth/data/auth_repository.h"
+#include "features/dashboard/domain/dashboard_copies.h"
+#include "features/dashboard/domain/dashboard_page_rules.h"
+#include "state/container.h"
+
+namespace pellorin {
+
+std::optional<QString> DashboardPageSnapshot::workspaceId() const {
+    const std::optional<Workspace> *value = workspace.valuePtr();
+    return value && *value ? std::optional<QString>((*value)->id) : std::nullopt;
+}
+
+std::optional<WorkspaceMember> DashboardPageSnapshot::memberValue() const {
+    const std::optional<WorkspaceMember> *value = member.valuePtr();
+    return value ? *value : std::nullopt;
+}
+
+namespace dashboardpagedata {
+
+QCoro::Task<bool> platformAdminAccess(state::Ref &ref) {
+    const std::optional<QString> userId = ref.watch(signedInUserIdProvider);
+    const std::shared_ptr<WorkspaceRepository> repository = ref.watch(workspaceRepositoryProvider);
+    if (!userId || !repository) {
+        co_return false;
+    }
+    try {
+        auto ask = repository->isPlatformAdmin();
+        co_return co_await std::move(ask);
+    } catch (...) {
+        co_return false; // any failure answers "not an administrator"
+    }
+}
+
+DashboardPageSnapshot snapshot(state::Ref &ref) {
+    DashboardPageSnapshot s;
+    s.workspace = ref.watch(dashboardActiveWorkspaceProvider);
+    const std::optional<QString> workspaceId = s.workspaceId();
+    s.member = workspaceId ? ref.watch(dashboardCurrentMemberProvider(*workspaceId))
+                           : ref.watch(currentWorkspaceMemberProvider);
+    s.platformAdmin = ref.watch(platformAdminAccessProvider).valueOr(false);
+    s.supportWorkspaceId = ref.watch(supportWorkspaceIdProvider);
+    s.userId = ref.watch(signedInUserIdProvider);
+    s.projects = ref.watch(dashboardProjectsProvider);
+    s.commercial = ref.watch(commercialPortfolioSummaryProvider);
+    s.feature = ref.watch(dashboardFeatureSummaryProvider);
+    s.cachedFeatureTotals = readCachedFeatureTotals(workspaceId);
+    if (workspaceId) {
+        s.accountManagerNames = ref.watch(dashboardAccountManagerNamesProvider(*workspaceId)).valueOr({});
+    }
+
+    const std::optional<WorkspaceMember> member = s.memberValue();
+    const DashboardMemberFlags flags =
+        dashboardpage::memberFlags(DashboardAccess{member, workspaceId, s.platformAdmin, s.supportWorkspaceId});
+    if (flags.maySeePreconstruction) {
+        const state::AsyncValue<QList<PreconstructionTenderSummary>> tenders =
+            workspaceId ? ref.watch(dashboardPreconstructionTendersProvider(*workspaceId))
+                        : ref.watch(workspacePreconstructionTendersProvider);
+        const state::AsyncValue<QList<PotentialLeadSummary>> leads =
+            workspaceId ? ref.watch(dashboardPotentialLeadsProvider(*workspaceId))
+                        : ref.watch(workspacePotentialLeadsProvider);
+        s.tenders = tenders.valueOr({});
+        const LeadJournalMap journal = ref.watch(leadActionJournalProvider);
+        const LeadOwnerMap owners = ref.watch(leadOwnerAssignmentsProvider);
+        s.openLeads = dashboardcopies::prepareOpenLeads(leads.valueOr({}), s.tenders, journal, owners,
+                                                        ref.watch(dashboardClockProvider)());
+    }
+
+    // Kept loaded while the dashboard is shown so the screens it leads to open at once.
+    if (workspaceId && member) {
+        if (member->canManagePreconstruction()) {
+            ref.watch(preconstructionRegisterTendersProvider(*workspaceId));
+            ref.watch(preconstructionRegisterLeadsProvider(*workspaceId));
+            ref.watch(workspaceMembersProvider(*workspaceId));
+        }
+        if (member->isActive() && member->isManager()) {
+            ref.watch(globalDesignActionsProvider(false));
+        }
+    }
+    return s;
+}
+
+} // namespace dashboardpagedata
+
+void retryDashboardData(state::ProviderContainer &container) {
+    container.invalidate(activeWorkspaceProvider);
+    container.invalidate(currentWorkspaceMemberProvider);
+    container.invalidate(projectsProvider);
+    container.invalidate(workspacePreconstructionTendersProvider);
+    container.invalidate(workspacePotentialLeadsProvider);
+    container.invalidate(commercialPortfolioSummaryProvider);
+    container.invalidate(dashboardFeatureSummaryProvider);
+}
+
+void retrySupplementaryDashboardData(state::ProviderContainer &container) {
+    if (container.read(activeWorkspaceProvider).hasError()) {
+        container.invalidate(activeWorkspaceProvider);
+    }
+    if (container.read(currentWorkspaceMemberProvider).hasError()) {
+        container.invalidate(currentWorkspaceMemberProvider);
+    }
+    if (container.read(projectsProvider).hasError()) {
+        container.invalidate(projectsProvider);
+    }
+    container.invalidate(commercialPortfolioSummaryProvider);
+    container.invalidate(dashboardFeatureSummaryProvider);
+}
+
+void exitDashboardSupportView(state::ProviderContainer &container) {
+    state::setState(container, supportWorkspaceIdProvider, std::optional<QString>());
+    container.invalidate(activeWorkspaceProvider);
+    container.invalidate(projectsProvider);
+    container.invalidate(commercialPortfolioSummaryProvider);
+    container.invalidate(dashboardFeatureSummaryProvider);
+}
+
+QCoro::Task<> signOutFromDashboard(state::ProviderContainer &container) {
+    state::setState(container, supportWorkspaceIdProvider, std::optional<QString>());
+    container.invalidate(projectsProvider);
+    container.invalidate(activeWorkspaceProvider);
+    container.invalidate(currentWorkspaceMemberProvider);
+    container.invalidate(workspacePreconstructionTendersProvider);
+    container.invalidate(workspacePotentialLeadsProvider);
+    container.invalidate(commercialPortfolioSummaryProvider);
+    container.invalidate(dashboardFeatureSummaryProvider);
+    const std::shared_ptr<AuthRepository> auth = container.read(authRepositoryProvider);
+    if (!auth) {
+        throw AppError(QString::fromUtf8(noBackendMessage));
+    }
+    co_await auth->signOut();
+}
+
+} // namespace pellorin
+
+namespace pellorin {
+
+std::optional<DashboardReportingPeriod> savedDashboardFinancialPeriod(const std::optional<QString> &workspaceId) {
+    return dashboardpage::parseFinancialPeriod(readAppSetting(dashboardpage::financialPeriodStorageKey(workspaceId)));
+}
+
+void storeDashboardFinancialPeriod(const std::optional<QString> &workspaceId,
+                                   const std::optional<DashboardReportingPeriod> &period) {
+    dashboarddetail::keepDashboardCopy(dashboardpage::financialPeriodStorageKey(workspaceId),
+                                       dashboardpage::financialPeriodText(period));
+}
+
+} // namespace pellorin

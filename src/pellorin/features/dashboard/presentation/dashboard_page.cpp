@@ -1,0 +1,532 @@
+#include "features/dashboard/presentation/dashboard_page.h"
+
+#include "core/errors/app_error.h"
+#include "core/navigation/app_navigation.h"
+#include "core/platform/app_settings.h"
+#include "features/dashboard/presentation/dashboard_page_views.h"
+#include "shared/kit/buttons.h"
+#include "shared/kit/dialog_frame.h"
+#include "shared/kit/dialog_result.h"
+#include "shared/kit/flow_layout.h"
+#include "shared/kit/material_symbols.h"
+#include "shared/kit/provider_attachment.h"
+#include "shared/kit/text_labels.h"
+#include "shared/kit/transient_message.h"
+#include "shared/portal/desktop_portal_shell.h"
+#include "shared/sync/background_sync.h"
+#include "state/container.h"
+#include "state/provider_scope.h"
+#include "state/subscription.h"
+
+#include <QEvent>
+#include <QMenu>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace pellorin {
+
+namespace {
+namespace dashboardpagewidget {
+
+DashboardPagePorts &portsStore() {
+    static DashboardPagePorts ports;
+    return ports;
+}
+
+// The page's sources as the app's providers hold them.
+class ProviderDashboardPageData : public DashboardPageData {
+public:
+    explicit ProviderDashboardPageData(state::ProviderContainer &container) : m_container(&container) {
+        m_snapshot = container.listen(
+            dashboardPageSnapshotProvider, this,
+            [this](const DashboardPageSnapshot &snapshot) {
+                m_value = snapshot;
+                Q_EMIT changed();
+            },
+            true);
+        m_pulse = container.listen(
+            manualRefreshPulseProvider, this, [this](const int &) { Q_EMIT manualRefresh(); }, false);
+    }
+
+    DashboardPageSnapshot snapshot() const override { return m_value; }
+    void retryAll() override {
+        if (m_container) {
+            retryDashboardData(*m_container);
+        }
+    }
+    void retrySupplementary() override {
+        if (m_container) {
+            retrySupplementaryDashboardData(*m_container);
+        }
+    }
+    void exitSupportView() override {
+        if (m_container) {
+            exitDashboardSupportView(*m_container);
+        }
+    }
+    QCoro::Task<> signOut() override {
+        if (!m_container) {
+            throw AppError(QString::fromUtf8(noBackendMessage));
+        }
+        co_await signOutFromDashboard(*m_container);
+    }
+
+private:
+    QPointer<state::ProviderContainer> m_container;
+    DashboardPageSnapshot m_value;
+    state::Subscription m_snapshot;
+    state::Subscription m_pulse;
+};
+
+bool dashboardIsCurrent() {
+    AppNavigation *navigation = AppNavigation::current();
+    return navigation && QUrl(navigation->location()).path() == QLatin1String("/dashboard");
+}
+
+// The navigation entries as one strip that wraps onto further lines when the header gives it less
+// room than one line needs: it asks for no more width than its parent has.
+class DashboardNavigationStrip : public QWidget {
+public:
+    DashboardNavigationStrip() : m_flow(new FlowLayout(this, 8)) { m_flow->setContentsMargins(0, 0, 0, 0); }
+    FlowLayout *flow() const { return m_flow; }
+    QSize sizeHint() const override {
+        const QSize natural = m_flow->sizeHint();
+        const int room = parentWidget() ? parentWidget()->width() : 0;
+        const int width = room > 0 ? std::min(natural.width(), room) : natural.width();
+        return {width, m_flow->heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override { return m_flow->minimumSize(); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return m_flow->heightForWidth(width); }
+
+protected:
+    // The hint follows the parent's width, so a new width of the parent asks for a new layout.
+    bool event(QEvent *event) override {
+        if (event->type() == QEvent::ParentChange && parentWidget()) {
+            parentWidget()->installEventFilter(this);
+        }
+        return QWidget::event(event);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == parentWidget() && event->type() == QEvent::Resize) {
+            updateGeometry();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    FlowLayout *m_flow;
+};
+
+PellorinButton *navigationButton(const QString &text, const QString &symbol, const QString &location) {
+    PellorinButton *button = outlinedButton(text, symbol);
+    if (!location.isEmpty()) {
+        QObject::connect(button, &QPushButton::clicked, button, [location] { dashboardGo(location); });
+    }
+    return button;
+}
+
+} // namespace dashboardpagewidget
+} // namespace
+
+using namespace dashboardpagewidget;
+
+QCoro::Task<bool> showDashboardSetupPrompt(QWidget *context) {
+    QPointer<DialogFrame> dialog = new DialogFrame(context, QStringLiteral("Set up your Pellorin workspace"), 520);
+    dialog->setObjectName(QStringLiteral("dashboardSetupPrompt"));
+    dialog->content()->addWidget(wrappedLabel(QStringLiteral(
+        "Before adding projects, confirm your company name, logo and report defaults. After that, Pellorin will ask "
+        "whether you want to add any extra admins, managers or users. Throughout Pellorin, the small ? help button "
+        "opens the guided training video for the screen you are using. This setup message only appears for the "
+        "first company admin; other team members go straight to the dashboard.")));
+    dialog->addRejectButton(QStringLiteral("Skip for now"));
+    dialog->addAcceptButton(PellorinButton::Kind::primary, QStringLiteral("Open settings"), QStringLiteral("tune"));
+    DialogResult finished(dialog);
+    dialog->open();
+    const int result = co_await finished;
+    if (dialog) {
+        dialog->deleteLater();
+    }
+    co_return result == QDialog::Accepted;
+}
+
+void DashboardPage::setPorts(DashboardPagePorts ports) { portsStore() = std::move(ports); }
+
+const DashboardPagePorts &DashboardPage::ports() { return portsStore(); }
+
+DashboardPage::DashboardPage(QString breakdown, std::shared_ptr<DashboardPageData> data, QWidget *parent)
+    : QWidget(parent), m_breakdownQuery(std::move(breakdown)) {
+    setObjectName(QStringLiteral("dashboardPage"));
+
+    // Header: the navigation strip, "Pellorin Admin", the settings menu and "Add project".
+    auto *navigation = new DashboardNavigationStrip;
+    m_navigation = navigation;
+    m_navigation->setObjectName(QStringLiteral("dashboardNavigation"));
+    FlowLayout *strip = navigation->flow();
+    m_review = navigationButton(QStringLiteral("Portfolio Review & Actions"), QStringLiteral("checklist"),
+                                QStringLiteral("/project-action-log"));
+    m_teamAccess =
+        navigationButton(QStringLiteral("Team Access"), QStringLiteral("group"), QStringLiteral("/team-access"));
+    strip->addWidget(m_review);
+    strip->addWidget(navigationButton(QStringLiteral("Master Programme"), QStringLiteral("view_timeline"),
+                                      QStringLiteral("/master-programme")));
+    strip->addWidget(navigationButton(QStringLiteral("Team Plan"), QStringLiteral("supervisor_account"),
+                                      QStringLiteral("/master-programme/site-deployment-plan?from=dashboard")));
+    strip->addWidget(m_teamAccess);
+
+    m_admin = navigationButton(QStringLiteral("Pellorin Admin"), QStringLiteral("admin_panel_settings"),
+                               QStringLiteral("/admin"));
+    m_settings = symbolButton(QStringLiteral("settings"), QStringLiteral("Settings and log out"));
+    m_settings->setObjectName(QStringLiteral("dashboardSettingsMenu"));
+    auto *menu = new QMenu(m_settings);
+    menu->addAction(materialIcon(u"tune", palette().color(QPalette::WindowText)), QStringLiteral("Settings"), this,
+                    [] { dashboardGo(QStringLiteral("/settings")); });
+    menu->addAction(materialIcon(u"logout", palette().color(QPalette::WindowText)), QStringLiteral("Log out"), this,
+                    [this] { logOut(); });
+    m_settings->setMenu(menu);
+    m_settings->setPopupMode(QToolButton::InstantPopup);
+    m_addProject = primaryButton(QStringLiteral("Add project"), QStringLiteral("add"));
+    m_addProject->setObjectName(QStringLiteral("addProject"));
+    connect(m_addProject, &QPushButton::clicked, this, [this] { openProjectForm(); });
+
+    // Body: one of failure, loading and the content (with the support notice above it).
+    m_loading = new DashboardLoadingState;
+    m_error = new DashboardError([this] {
+        if (m_data) {
+            m_data->retryAll();
+        }
+    });
+    m_support = new SupportViewBanner(QString(), [this] {
+        if (m_data) {
+            m_data->exitSupportView();
+        }
+    });
+    m_content = new PortalDashboardContent;
+    m_main = new QWidget;
+    auto *mainLayout = new QVBoxLayout(m_main);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    mainLayout->setSpacing(18);
+    mainLayout->addWidget(m_support);
+    mainLayout->addWidget(m_content);
+    auto *body = new QWidget;
+    auto *bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->addWidget(m_error);
+    bodyLayout->addWidget(m_loading);
+    bodyLayout->addWidget(m_main);
+
+    DesktopPortalShell::Options options;
+    options.title = QStringLiteral("Dashboard");
+    options.subtitle = QString();
+    options.currentRoute = QStringLiteral("/dashboard");
+    options.homeRoute = QStringLiteral("/dashboard");
+    options.showProjectSidebar = false;
+    options.compactHeader = false;
+    options.forceDarkTheme = false;
+    options.actionsWidthFactor = 0.72;
+    options.actionsWrapWidth = 1400;
+    options.scrollable = true;
+    options.actions = {m_navigation, m_admin, m_settings, m_addProject};
+    m_shell = new DesktopPortalShell(options, body);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_shell);
+
+    if (data) {
+        attachData(std::move(data));
+    } else {
+        render();
+        attachToProviderScope(this, [this](state::ProviderContainer &container) {
+            attachData(std::make_shared<ProviderDashboardPageData>(container));
+        });
+    }
+}
+
+void DashboardPage::attachData(std::shared_ptr<DashboardPageData> data) {
+    m_data = std::move(data);
+    connect(m_data.get(), &DashboardPageData::changed, this, [this] { render(); });
+    connect(m_data.get(), &DashboardPageData::manualRefresh, this, [this] { refreshRequested(); });
+    render();
+}
+
+void DashboardPage::refreshRequested() {
+    if (m_data && dashboardIsCurrent()) {
+        m_data->retryAll();
+    }
+}
+
+void DashboardPage::render() {
+    m_snapshot = m_data ? m_data->snapshot() : DashboardPageSnapshot{};
+    const std::optional<QString> workspaceId = m_snapshot.workspaceId();
+    const std::optional<WorkspaceMember> member = m_snapshot.memberValue();
+    m_flags = dashboardpage::memberFlags(
+        DashboardAccess{member, workspaceId, m_snapshot.platformAdmin, m_snapshot.supportWorkspaceId});
+    // A source that still holds a value (an offline copy, the previous one) is not loading.
+    const bool loading = (m_snapshot.workspace.isLoading() && !m_snapshot.workspace.hasValue()) ||
+                         (m_snapshot.member.isLoading() && !m_snapshot.member.hasValue());
+    renderHeader(loading);
+    scheduleBreakdown();
+
+    const bool lookupFailed = (m_snapshot.workspace.hasError() && !m_snapshot.workspace.hasValue()) ||
+                              (m_snapshot.member.hasError() && !m_snapshot.member.hasValue());
+    const state::AsyncValue<QList<Project>> &projects = m_snapshot.projects;
+    const bool projectsFailed = !projects.hasValue() && projects.hasError() && !projects.isLoading();
+    const bool failed = lookupFailed || (!loading && projectsFailed);
+    const bool showLoading = !failed && (loading || !projects.hasValue());
+    m_error->setVisible(failed);
+    m_loading->setVisible(showLoading);
+    m_main->setVisible(!failed && !showLoading);
+    if (failed || showLoading) {
+        return;
+    }
+    scheduleSetupPrompt(workspaceId, projects.valuePtr()->isEmpty());
+    if (m_flags.supportView) {
+        const std::optional<Workspace> &workspace = *m_snapshot.workspace.valuePtr();
+        const QString name = workspace ? workspace->name.trimmed() : QString();
+        m_support->setCompanyName(name.isEmpty() ? QStringLiteral("Subscriber company") : name);
+    }
+    m_support->setVisible(m_flags.supportView);
+    m_content->setInputs(contentInputs());
+}
+
+void DashboardPage::renderHeader(bool loading) {
+    const DashboardHeaderEntries entries = dashboardpage::headerEntries(m_flags, loading, m_openingForm);
+    m_review->setVisible(entries.portfolioReview);
+    m_review->setEnabled(entries.portfolioReviewEnabled);
+    m_teamAccess->setVisible(entries.teamAccess);
+    m_admin->setVisible(entries.pellorinAdmin);
+    m_addProject->setVisible(entries.addProject);
+    m_addProject->setEnabled(entries.addProjectEnabled);
+    m_addProject->setText(m_openingForm ? QStringLiteral("Opening...") : QStringLiteral("Add project"));
+    m_addProject->setSymbol(m_openingForm ? QStringLiteral("hourglass_empty") : QStringLiteral("add"));
+    renderNotifications(m_snapshot.workspaceId());
+}
+
+void DashboardPage::renderNotifications(const std::optional<QString> &workspaceId) {
+    if (m_notificationsBuilt && workspaceId == m_notificationsWorkspace) {
+        return;
+    }
+    m_notificationsBuilt = true;
+    m_notificationsWorkspace = workspaceId;
+    QWidget *entry = nullptr;
+    if (workspaceId && ports().notificationsButton) {
+        entry = ports().notificationsButton(*workspaceId, [self = QPointer<DashboardPage>(this)](const QString &route) {
+            if (self) {
+                self->openAlert(route);
+            }
+        });
+    }
+    if (!entry) {
+        // Without a workspace (or before the inbox is in place) the entry is there but does nothing.
+        PellorinButton *disabled =
+            outlinedButton(QStringLiteral("Notifications"), QStringLiteral("notifications_none"));
+        disabled->setEnabled(false);
+        entry = disabled;
+    }
+    entry->setObjectName(QStringLiteral("dashboardNotifications"));
+    auto *strip = static_cast<FlowLayout *>(m_navigation->layout());
+    if (m_notifications) {
+        strip->removeWidget(m_notifications);
+        m_notifications->deleteLater();
+    }
+    m_notifications = entry;
+    // First in the strip: the layout keeps insertion order, so move the others behind it.
+    QList<QLayoutItem *> rest;
+    while (QLayoutItem *item = strip->takeAt(0)) {
+        rest << item;
+    }
+    strip->addWidget(entry);
+    for (QLayoutItem *item : rest) {
+        strip->addItem(item);
+    }
+}
+
+void DashboardPage::scheduleBreakdown() {
+    const DashboardFeatureSummary *feature = m_snapshot.feature.valuePtr();
+    const CommercialPortfolioSummary *commercial = m_snapshot.commercial.valuePtr();
+    const dashboardpage::BreakdownSchedule::Decision decision =
+        m_breakdowns.next(m_breakdownQuery, commercial != nullptr, feature != nullptr);
+    using Open = dashboardpage::BreakdownSchedule::Open;
+    if (decision.open == Open::nothing) {
+        return;
+    }
+    // After the current frame, and only while the page is still there.
+    QPointer<DashboardPage> self(this);
+    if (decision.open == Open::commercial) {
+        const QList<CommercialStatementSummary> summaries = commercial->summaries;
+        QTimer::singleShot(0, this, [self, summaries] {
+            if (self && ports().showFinancialBreakdown) {
+                ports().showFinancialBreakdown(self, summaries);
+            }
+        });
+        return;
+    }
+    const DashboardFeatureSummary summary = *feature;
+    const DashboardFeatureBreakdown kind = *decision.kind;
+    QTimer::singleShot(0, this, [self, summary, kind] {
+        if (self && ports().showFeatureBreakdown) {
+            ports().showFeatureBreakdown(self, summary, kind);
+        }
+    });
+}
+
+void DashboardPage::scheduleSetupPrompt(const std::optional<QString> &workspaceId, bool projectsEmpty) {
+    if (!dashboardpage::setupPromptDue(m_setupScheduled, workspaceId, projectsEmpty, m_snapshot.memberValue(),
+                                       workspaceId ? readAppFlag(dashboardpage::setupPromptFlagKey(*workspaceId))
+                                                   : std::optional<bool>())) {
+        return;
+    }
+    m_setupScheduled = true;
+    QPointer<DashboardPage> self(this);
+    const QString id = *workspaceId;
+    QTimer::singleShot(0, this, [self, id] {
+        if (self) {
+            self->runSetupPrompt(id);
+        }
+    });
+}
+
+QCoro::Task<> DashboardPage::runSetupPrompt(QString workspaceId) {
+    QPointer<DashboardPage> self(this);
+    std::function<QCoro::Task<bool>(QWidget *)> prompt = ports().setupPrompt;
+    if (!prompt) {
+        prompt = showDashboardSetupPrompt;
+    }
+    auto asked = prompt(this);
+    const bool openSettings = co_await std::move(asked);
+    // However the prompt closed, it does not come back for this workspace on this device.
+    writeAppFlag(dashboardpage::setupPromptFlagKey(workspaceId));
+    if (openSettings && self) {
+        dashboardGo(QStringLiteral("/settings"));
+    }
+}
+
+void DashboardPage::openAlert(const QString &route) {
+    const QList<Project> projects = m_snapshot.projects.valueOr({});
+    const dashboardpage::AlertDestination destination = dashboardpage::alertDestination(route, projects);
+    if (AppNavigation *navigation = AppNavigation::current()) {
+        navigation->pushWith(destination.location,
+                             destination.project ? QVariant::fromValue(*destination.project) : QVariant());
+    }
+}
+
+QCoro::Task<> DashboardPage::logOut() {
+    QPointer<DashboardPage> self(this);
+    // A page not yet shown has not met its sources; the scope it sits in has them.
+    if (!m_data) {
+        if (state::ProviderContainer *container = state::providerContainerOf(this)) {
+            attachData(std::make_shared<ProviderDashboardPageData>(*container));
+        }
+    }
+    const std::shared_ptr<DashboardPageData> data = m_data;
+    if (!data) {
+        co_return;
+    }
+    try {
+        co_await data->signOut();
+    } catch (...) {
+        if (self) {
+            self->showMessage(QStringLiteral("You could not be logged out. ") +
+                              failureMessage(std::current_exception()));
+        }
+        co_return;
+    }
+    if (self) {
+        dashboardGo(QStringLiteral("/login"));
+    }
+}
+
+QCoro::Task<> DashboardPage::openProjectForm() {
+    const std::optional<QString> workspaceId = m_snapshot.workspaceId();
+    const auto open = ports().openProjectForm;
+    if (m_openingForm || !open) {
+        co_return;
+    }
+    QPointer<DashboardPage> self(this);
+    m_openingForm = true;
+    renderHeader(false);
+    std::exception_ptr failure;
+    try {
+        auto opening = open(this, workspaceId.value_or(QString()));
+        co_await std::move(opening);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    self->m_openingForm = false;
+    self->render();
+    if (failure) {
+        self->showMessage(self->m_flags.supportView ? dashboardpage::writeFailureMessage(QString(), failure, true)
+                                                    : dashboardpage::workspaceError(failure));
+    }
+}
+
+QCoro::Task<> DashboardPage::runWrite(QString lead, std::function<QCoro::Task<>()> write) {
+    QPointer<DashboardPage> self(this);
+    const bool supportView = m_flags.supportView;
+    try {
+        auto running = write();
+        co_await std::move(running);
+    } catch (...) {
+        if (self) {
+            self->showMessage(dashboardpage::writeFailureMessage(lead, std::current_exception(), supportView));
+        }
+    }
+}
+
+DashboardContentInputs DashboardPage::contentInputs() {
+    DashboardContentInputs inputs;
+    inputs.projects = m_snapshot.projects.valueOr({});
+    inputs.workspaceId = m_snapshot.workspaceId();
+    inputs.accountManagerNames = m_snapshot.accountManagerNames;
+    const CommercialPortfolioSummary *commercial = m_snapshot.commercial.valuePtr();
+    inputs.commercial = commercial ? *commercial : dashboardcommercial::blankCommercialSummary(inputs.projects);
+    inputs.commercialLoading = m_snapshot.commercial.isLoading();
+    inputs.commercialFailed = m_snapshot.commercial.hasError();
+    const DashboardFeatureSummary *feature = m_snapshot.feature.valuePtr();
+    inputs.feature = feature ? *feature : DashboardFeatureSummary();
+    inputs.featureLoading = m_snapshot.feature.isLoading();
+    inputs.featureFailed = m_snapshot.feature.hasError();
+    inputs.cachedFeatureTotals = m_snapshot.cachedFeatureTotals;
+    inputs.mayManageProjects = m_flags.mayManageProjects;
+    inputs.maySeePreconstruction = m_flags.maySeePreconstruction;
+    inputs.isCompanyAdmin = m_flags.companyAdmin;
+    inputs.tenders = m_flags.maySeePreconstruction ? m_snapshot.tenders : QList<PreconstructionTenderSummary>();
+    inputs.openLeads = m_flags.maySeePreconstruction ? m_snapshot.openLeads : QList<PotentialLeadSummary>();
+    const QPointer<DashboardPage> self(this);
+    inputs.openProjectForm = [self] {
+        if (self) {
+            self->openProjectForm();
+        }
+    };
+    inputs.retrySupplementary = [self] {
+        if (self && self->m_data) {
+            self->m_data->retrySupplementary();
+        }
+    };
+    if (m_flags.maySeePreconstruction && ports().updateLeadAction) {
+        inputs.leadActionUpdate = [self](const PotentialLeadSummary &lead) {
+            if (self) {
+                self->runWrite(QStringLiteral("Lead action could not be saved: "),
+                               [self, lead]() { return ports().updateLeadAction(self, lead); });
+            }
+        };
+    }
+    if (m_flags.mayChangeProjectStatus && ports().changeProjectStatus) {
+        inputs.changeProjectStatus = [self](const Project &project) {
+            if (self) {
+                self->runWrite(QStringLiteral("Project status could not be updated. "),
+                               [self, project]() { return ports().changeProjectStatus(self, project); });
+            }
+        };
+    }
+    return inputs;
+}
+
+void DashboardPage::showMessage(const QString &text) { showTransientMessage(this, text); }
+
+} // namespace pellorin

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "features/dashboard/data/dashboard_page_data.h"
+#include "features/dashboard/domain/dashboard_page_rules.h"
+#include "features/dashboard/presentation/portal_dashboard_content.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QToolButton;
+class QVBoxLayout;
+
+namespace pellorin {
+
+class DashboardError;
+class DashboardLoadingState;
+class DesktopPortalShell;
+class PellorinButton;
+class PortalDashboardContent;
+class SupportViewBanner;
+
+// Where the dashboard page reads its sources and sends its retries: the app's providers, or a
+// test's stand-in.
+class DashboardPageData : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    virtual DashboardPageSnapshot snapshot() const = 0;
+    virtual void retryAll() = 0;
+    virtual void retrySupplementary() = 0;
+    virtual void exitSupportView() = 0;
+    virtual QCoro::Task<> signOut() = 0;
+
+Q_SIGNALS:
+    void changed();
+    // A refresh the user asked for (menu, Ctrl+R, F5).
+    void manualRefresh();
+};
+
+// The dashboard page's ties to screens built elsewhere; each may be left empty.
+struct DashboardPagePorts {
+    // The notifications button of the header for a workspace; `openAlert` opens an inbox alert's route.
+    std::function<QWidget *(const QString &workspaceId, std::function<void(const QString &route)> openAlert)>
+        notificationsButton;
+    std::function<QCoro::Task<>(QWidget *context, QString workspaceId)> openProjectForm;
+    std::function<void(QWidget *context, DashboardFeatureSummary summary, DashboardFeatureBreakdown kind)>
+        showFeatureBreakdown;
+    std::function<void(QWidget *context, QList<CommercialStatementSummary> summaries)> showFinancialBreakdown;
+    std::function<QCoro::Task<>(QWidget *context, Project project)> changeProjectStatus;
+    std::function<QCoro::Task<>(QWidget *context, PotentialLeadSummary lead)> updateLeadAction;
+    // The first-administrator prompt: true for "Open settings". The app's dialog unless replaced.
+    std::function<QCoro::Task<bool>(QWidget *context)> setupPrompt;
+};
+
+// "Set up your Pellorin workspace" with "Skip for now" and "Open settings"; true for the latter.
+QCoro::Task<bool> showDashboardSetupPrompt(QWidget *context);
+
+// The desktop home page ("/dashboard"): the header with its navigation and actions, the page's
+// loading, failure and support states, and the portfolio content. What it offers follows the
+// member's roles; the database checks every write again.
+class DashboardPage : public QWidget {
+    Q_OBJECT
+
+public:
+    static void setPorts(DashboardPagePorts ports);
+    static const DashboardPagePorts &ports();
+
+    // Without `data` the page reads the app's providers once it is placed in the app.
+    explicit DashboardPage(QString breakdown = {}, std::shared_ptr<DashboardPageData> data = nullptr,
+                           QWidget *parent = nullptr);
+
+    // Opens an inbox alert's route from the notifications, handing the listed project along.
+    void openAlert(const QString &route);
+    QCoro::Task<> logOut();
+    QCoro::Task<> openProjectForm();
+    // Runs a write offered by the page; a failure ends in one message ("Support view is read-only."
+    // for a support view refused by the database).
+    QCoro::Task<> runWrite(QString lead, std::function<QCoro::Task<>()> write);
+
+    // What the page shows (tests).
+    DesktopPortalShell *shell() const { return m_shell; }
+    PortalDashboardContent *content() const { return m_content; }
+    DashboardLoadingState *loadingState() const { return m_loading; }
+    DashboardError *errorPanel() const { return m_error; }
+    SupportViewBanner *supportBanner() const { return m_support; }
+    PellorinButton *addProjectButton() const { return m_addProject; }
+    PellorinButton *portfolioReviewButton() const { return m_review; }
+    PellorinButton *teamAccessButton() const { return m_teamAccess; }
+    PellorinButton *adminButton() const { return m_admin; }
+    QToolButton *settingsButton() const { return m_settings; }
+    QWidget *notificationsEntry() const { return m_notifications; }
+    const DashboardMemberFlags &flags() const { return m_flags; }
+    bool isOpeningProjectForm() const { return m_openingForm; }
+
+private:
+    void attachData(std::shared_ptr<DashboardPageData> data);
+    void render();
+    void renderHeader(bool loading);
+    void renderNotifications(const std::optional<QString> &workspaceId);
+    void scheduleBreakdown();
+    void scheduleSetupPrompt(const std::optional<QString> &workspaceId, bool projectsEmpty);
+    QCoro::Task<> runSetupPrompt(QString workspaceId);
+    void refreshRequested();
+    DashboardContentInputs contentInputs();
+    void showMessage(const QString &text);
+
+    std::shared_ptr<DashboardPageData> m_data;
+    DashboardPageSnapshot m_snapshot;
+    DashboardMemberFlags m_flags;
+    QString m_breakdownQuery;
+    dashboardpage::BreakdownSchedule m_breakdowns;
+    bool m_setupScheduled = false;
+    bool m_openingForm = false;
+    std::optional<QString> m_notificationsWorkspace;
+    bool m_notificationsBuilt = false;
+
+    DesktopPortalShell *m_shell = nullptr;
+    QWidget *m_navigation = nullptr;
+    QWidget *m_notifications = nullptr;
+    PellorinButton *m_review = nullptr;
+    PellorinButton *m_teamAccess = nullptr;
+    PellorinButton *m_admin = nullptr;
+    QToolButton *m_settings = nullptr;
+    PellorinButton *m_addProject = nullptr;
+    DashboardLoadingState *m_loading = nullptr;
+    DashboardError *m_error = nullptr;
+    QWidget *m_main = nullptr;
+    SupportViewBanner *m_support = nullptr;
+    PortalDashboardContent *m_content = nullptr;
+};
+
+} // namespace pellorin

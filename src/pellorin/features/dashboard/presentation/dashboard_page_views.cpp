@@ -1,0 +1,236 @@
+#include "features/dashboard/presentation/dashboard_page_views.h"
+
+#include "core/navigation/app_navigation.h"
+#include "features/dashboard/domain/dashboard_page_rules.h"
+#include "shared/kit/buttons.h"
+#include "shared/kit/material_symbols.h"
+#include "shared/kit/text_labels.h"
+#include "shared/portal/portal_panel.h"
+#include "shared/portal/portal_theme.h"
+
+#include <QAccessible>
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+
+namespace pellorin {
+
+void dashboardGo(const QString &location) {
+    if (AppNavigation *navigation = AppNavigation::current()) {
+        navigation->go(location);
+    }
+}
+
+QLabel *dashboardSymbol(const QString &symbol, const QColor &colour, int size) {
+    auto *label = new QLabel;
+    label->setPixmap(materialPixmap(symbol, colour, size));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+DashboardCardGrid::DashboardCardGrid(Columns columnsFor, int spacing, QWidget *parent)
+    : QWidget(parent), m_columnsFor(std::move(columnsFor)), m_grid(new QGridLayout(this)) {
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setSpacing(spacing);
+}
+
+void DashboardCardGrid::setCards(const QList<QWidget *> &cards, const QList<int> &shares) {
+    for (QWidget *card : std::as_const(m_cards)) {
+        if (!cards.contains(card)) {
+            card->hide();
+            card->deleteLater();
+        }
+    }
+    m_cards = cards;
+    m_shares = shares;
+    arrange(m_columnsFor(width()));
+}
+
+void DashboardCardGrid::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    const int columns = m_columnsFor(event->size().width());
+    if (columns != m_columns) {
+        arrange(columns);
+    }
+}
+
+void DashboardCardGrid::arrange(int columns) {
+    m_columns = std::max(1, columns);
+    while (QLayoutItem *item = m_grid->takeAt(0)) {
+        delete item;
+    }
+    for (int c = 0; c < m_grid->columnCount(); ++c) {
+        m_grid->setColumnStretch(c, 0);
+    }
+    // A lone last card shares its row with empty space: the row keeps every column of the others.
+    const int used = int(std::max<qsizetype>(1, std::min<qsizetype>(m_columns, m_cards.size())));
+    const bool oneRow = used >= m_cards.size();
+    for (qsizetype i = 0; i < m_cards.size(); ++i) {
+        const int row = int(i / used);
+        const int column = int(i % used);
+        m_grid->addWidget(m_cards.at(i), row, column);
+        m_cards.at(i)->show();
+        m_grid->setColumnStretch(column, oneRow && i < m_shares.size() ? m_shares.at(i) : 1);
+    }
+}
+
+DashboardSkeletonPanel::DashboardSkeletonPanel(int height, QWidget *parent) : QWidget(parent), m_height(height) {
+    setFixedHeight(height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void DashboardSkeletonPanel::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath panel;
+    panel.addRoundedRect(area, 14, 14);
+    painter.fillPath(panel, PortalTheme::panelBackground(this));
+    painter.setPen(QPen(PortalTheme::divider(this), 1));
+    painter.drawPath(panel);
+    const QColor bar = PortalTheme::softSurface(this);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(bar);
+    const qreal inner = area.width() - 36;
+    painter.drawRoundedRect(QRectF(18, 18, inner * 0.35, 14), 7, 7);
+    painter.drawRoundedRect(QRectF(18, 42, inner * 0.6, 10), 5, 5);
+    if (m_height > 100) {
+        painter.drawRoundedRect(QRectF(18, 66, inner, area.height() - 84), 10, 10);
+    }
+}
+
+DashboardLoadingState::DashboardLoadingState(QWidget *parent)
+    : QWidget(parent), m_left(new DashboardSkeletonPanel(210)), m_right(new DashboardSkeletonPanel(210)) {
+    setObjectName(QStringLiteral("dashboardLoadingState"));
+    setAccessibleName(QStringLiteral("Loading dashboard"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    layout->addWidget(new DashboardSkeletonPanel(84));
+    layout->addWidget(new DashboardSkeletonPanel(260));
+    m_pair = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_pair->setSpacing(16);
+    m_pair->addWidget(m_left);
+    m_pair->addWidget(m_right);
+    layout->addLayout(m_pair);
+    layout->addStretch();
+    arrange();
+}
+
+bool DashboardLoadingState::sideBySide() const { return m_pair->direction() == QBoxLayout::LeftToRight; }
+
+QList<DashboardSkeletonPanel *> DashboardLoadingState::pairPanels() const { return {m_left, m_right}; }
+
+void DashboardLoadingState::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void DashboardLoadingState::arrange() {
+    const bool beside = width() >= sideBySideWidth;
+    m_pair->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    for (DashboardSkeletonPanel *panel : {m_left, m_right}) {
+        panel->setFixedHeight(beside ? 210 : 180);
+    }
+}
+
+DashboardError::DashboardError(std::function<void()> retry, QWidget *parent)
+    : QWidget(parent), m_retry(primaryButton(QStringLiteral("Try again"), QStringLiteral("refresh"))) {
+    setObjectName(QStringLiteral("dashboardError"));
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setSpacing(10);
+    layout->addWidget(dashboardSymbol(QStringLiteral("cloud_off"), PortalTheme::mutedText(this), 36), 0,
+                      Qt::AlignHCenter);
+    QLabel *title = headingLabel(QStringLiteral("The dashboard could not be loaded"));
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    QLabel *text =
+        roleLabel(QStringLiteral("Check the connection and try again. No project information has been changed."),
+                  QStringLiteral("muted"));
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text);
+    layout->addWidget(m_retry, 0, Qt::AlignHCenter);
+    connect(m_retry, &QPushButton::clicked, this, [retry = std::move(retry)] {
+        if (retry) {
+            retry();
+        }
+    });
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new PortalPanel(body, QMargins(24, 28, 24, 28)));
+}
+
+DashboardSupplementaryDataBanner::DashboardSupplementaryDataBanner(bool commercialFailed, bool featureFailed,
+                                                                   std::function<void()> retry, QWidget *parent)
+    : QWidget(parent), m_text(wrappedLabel(QString())),
+      m_retry(outlinedButton(QStringLiteral("Retry data"), QStringLiteral("refresh"))) {
+    setObjectName(QStringLiteral("dashboardSupplementaryBanner"));
+    auto *body = new QWidget;
+    m_row = new QBoxLayout(QBoxLayout::LeftToRight, body);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(12);
+    auto *lead = new QHBoxLayout;
+    lead->setSpacing(10);
+    lead->addWidget(dashboardSymbol(QStringLiteral("warning"), QColor(0xFFF79009), 22), 0, Qt::AlignTop);
+    lead->addWidget(m_text, 1);
+    m_row->addLayout(lead, 1);
+    m_row->addWidget(m_retry, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    connect(m_retry, &QPushButton::clicked, this, [retry = std::move(retry)] {
+        if (retry) {
+            retry();
+        }
+    });
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new PortalPanel(body, QMargins(16, 14, 16, 14)));
+    setFailures(commercialFailed, featureFailed);
+}
+
+void DashboardSupplementaryDataBanner::setFailures(bool commercialFailed, bool featureFailed) {
+    m_text->setText(dashboardpage::supplementaryBannerText(commercialFailed, featureFailed));
+}
+
+QString DashboardSupplementaryDataBanner::text() const { return m_text->text(); }
+
+bool DashboardSupplementaryDataBanner::buttonBeside() const { return m_row->direction() == QBoxLayout::LeftToRight; }
+
+void DashboardSupplementaryDataBanner::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    m_row->setDirection(event->size().width() < besideWidth ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+}
+
+SupportViewBanner::SupportViewBanner(const QString &companyName, std::function<void()> exit, QWidget *parent)
+    : QWidget(parent), m_company(roleLabel(companyName, QStringLiteral("muted"))),
+      m_exit(outlinedButton(QStringLiteral("Exit support view"), QStringLiteral("close"))) {
+    setObjectName(QStringLiteral("supportViewBanner"));
+    auto *body = new QWidget;
+    auto *row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    row->addWidget(dashboardSymbol(QStringLiteral("manage_accounts"), PortalTheme::titleText(this), 26), 0,
+                   Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(headingLabel(QStringLiteral("Viewing subscriber company as Pellorin support")));
+    texts->addWidget(m_company);
+    row->addLayout(texts, 1);
+    row->addWidget(m_exit, 0, Qt::AlignVCenter);
+    connect(m_exit, &QPushButton::clicked, this, [exit = std::move(exit)] {
+        if (exit) {
+            exit();
+        }
+    });
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new PortalPanel(body, QMargins(16, 14, 16, 14)));
+}
+
+void SupportViewBanner::setCompanyName(const QString &name) { m_company->setText(name); }
+
+QString SupportViewBanner::companyName() const { return m_company->text(); }
+
+} // namespace pellorin

@@ -1,0 +1,747 @@
+#include "features/dashboard/presentation/dashboard_portfolio_panels.h"
+
+#include "core/navigation/app_navigation.h"
+#include "core/values/en_gb_format.h"
+#include "features/dashboard/presentation/dashboard_page_views.h"
+#include "features/dashboard/presentation/dashboard_texts.h"
+#include "features/dashboard/presentation/dashboard_view_pieces.h"
+#include "shared/kit/buttons.h"
+#include "shared/kit/material_symbols.h"
+#include "shared/kit/text_labels.h"
+#include "shared/portal/portal_panel.h"
+#include "shared/portal/portal_theme.h"
+
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QUrl>
+
+namespace pellorin {
+
+namespace {
+namespace portfoliopanels {
+
+using namespace dashboardview;
+
+const QColor returnsAmber(0xFFF59E0B);
+
+void openProject(const Project &project) {
+    if (AppNavigation *navigation = AppNavigation::current()) {
+        navigation->replaceWith(QStringLiteral("/projects/") + project.id, QVariant::fromValue(project));
+    }
+}
+
+// The hero's card encodes the id as a URI component; the overview's rows pass it as it is.
+void openTender(const QString &id, bool encoded) {
+    dashboardGo(QStringLiteral("/pre-construction?tender=") +
+                (encoded ? QString::fromUtf8(QUrl::toPercentEncoding(id)) : id));
+}
+
+QWidget *columnOf(const QList<QWidget *> &children, int spacing) {
+    auto *host = new QWidget;
+    auto *layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    for (QWidget *child : children) {
+        layout->addWidget(child);
+    }
+    return host;
+}
+
+// A card of the hero or the overview: icon tile, title and badge pill above the content.
+QWidget *cardFrame(const QString &objectName, const QString &symbol, const QString &title, const QColor &accent,
+                   const QString &badge, QWidget *content, int minimumHeight = 0) {
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    auto *head = new QHBoxLayout;
+    head->setSpacing(10);
+    head->addWidget(cardTitleIcon(symbol, accent), 0, Qt::AlignVCenter);
+    auto *titleLabel = new ElidingLabel(title);
+    titleLabel->setObjectName(QStringLiteral("cardTitle"));
+    setStyleRole(titleLabel, "textRole", QStringLiteral("title"));
+    head->addWidget(titleLabel, 1);
+    if (!badge.isEmpty()) {
+        auto *pill = new Pill(badge, QStringLiteral("accent"));
+        pill->setObjectName(QStringLiteral("cardBadge"));
+        head->addWidget(pill, 0, Qt::AlignVCenter);
+    }
+    layout->addLayout(head);
+    layout->addWidget(content, 1);
+    auto *card = new PortalPanel(body, QMargins(16, 16, 16, 16));
+    card->setObjectName(objectName);
+    if (minimumHeight > 0) {
+        card->setMinimumHeight(minimumHeight);
+    }
+    return card;
+}
+
+// "Nothing due" beside a check badge, over the panel's empty message.
+QWidget *nothingDue(const QColor &accent, const QString &message) {
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("nothingDue"));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addWidget(portfolioClearIcon(accent), 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(roleLabel(QStringLiteral("Nothing due"), QStringLiteral("section")));
+    QLabel *text = roleLabel(message, QStringLiteral("muted"));
+    text->setObjectName(QStringLiteral("emptyMessage"));
+    texts->addWidget(text);
+    row->addLayout(texts, 1);
+    return box;
+}
+
+// A line of a date list: accent bar, name over detail, chevron.
+QWidget *dateLine(const QString &objectName, const QColor &accent, const QString &name, const QString &detail,
+                  std::function<void()> open) {
+    auto *line = new DashboardLinkRow(std::move(open));
+    line->setObjectName(objectName);
+    auto *row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 4, 0, 4);
+    row->setSpacing(10);
+    auto *bar = new QFrame;
+    bar->setFixedWidth(4);
+    bar->setAutoFillBackground(true);
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Window, accent);
+    bar->setPalette(palette);
+    row->addWidget(bar);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *title = new ElidingLabel(name);
+    title->setObjectName(QStringLiteral("lineName"));
+    texts->addWidget(title);
+    QLabel *sub = roleLabel(detail, QStringLiteral("caption"), false);
+    sub->setObjectName(QStringLiteral("lineDetail"));
+    texts->addWidget(sub);
+    row->addLayout(texts, 1);
+    row->addWidget(dashboardSymbol(QStringLiteral("chevron_right"), PortalTheme::mutedText(line), 18), 0,
+                   Qt::AlignVCenter);
+    return line;
+}
+
+// "Show fewer ..." when expanded, else "+n more in this period".
+QWidget *toggleLink(bool expanded, int hidden, const QString &fewer, std::function<void()> toggle) {
+    PellorinButton *link = textButton(
+        expanded ? fewer : QStringLiteral("+") + QString::number(hidden) + QStringLiteral(" more in this period"),
+        expanded ? QStringLiteral("keyboard_arrow_up") : QStringLiteral("keyboard_arrow_down"));
+    link->setObjectName(QStringLiteral("toggleLink"));
+    QObject::connect(link, &QPushButton::clicked, link, [toggle = std::move(toggle)] { toggle(); });
+    return link;
+}
+
+QWidget *metricGrid(const QList<std::tuple<QString, QString, QColor>> &metrics) {
+    auto *grid = new DashboardCardGrid([](int) { return 2; }, 8);
+    QList<QWidget *> tiles;
+    for (const auto &[label, value, colour] : metrics) {
+        auto *tile = new PortfolioSummaryMetric(label, value, colour, QString(), false);
+        tile->setObjectName(QStringLiteral("metric:") + label);
+        tiles << tile;
+    }
+    grid->setCards(tiles);
+    return grid;
+}
+
+} // namespace portfoliopanels
+} // namespace
+
+using namespace portfoliopanels;
+
+DashboardLinkRow::DashboardLinkRow(std::function<void()> action, QWidget *parent)
+    : QFrame(parent), m_action(std::move(action)) {
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void DashboardLinkRow::activate() {
+    if (m_action) {
+        m_action();
+    }
+}
+
+void DashboardLinkRow::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        activate();
+        return;
+    }
+    QFrame::mouseReleaseEvent(event);
+}
+
+void DashboardLinkRow::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        activate();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+DashboardStatusChip::DashboardStatusChip(const DashboardStatusChipModel &model, std::function<void()> tap,
+                                         QWidget *parent)
+    : QWidget(parent), m_model(model), m_tap(std::move(tap)) {
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(text());
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QString DashboardStatusChip::text() const { return m_model.label + QLatin1Char(' ') + QString::number(m_model.count); }
+
+QSize DashboardStatusChip::sizeHint() const {
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(text()) + 40, metrics.height() + 14};
+}
+
+void DashboardStatusChip::tap() {
+    if (m_tap) {
+        m_tap();
+    }
+}
+
+void DashboardStatusChip::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = area.height() / 2;
+    QColor fill = PortalTheme::softSurface(this);
+    QColor border = PortalTheme::divider(this);
+    QColor ink = PortalTheme::titleText(this);
+    if (m_model.selected) {
+        fill = m_model.colour;
+        fill.setAlphaF(0.18);
+        border = m_model.colour;
+        ink = m_model.colour;
+    }
+    QPainterPath pill;
+    pill.addRoundedRect(area, radius, radius);
+    painter.fillPath(pill, fill);
+    painter.setPen(QPen(border, 1));
+    painter.drawPath(pill);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_model.colour);
+    painter.drawEllipse(QPointF(14, area.center().y()), 4, 4);
+    painter.setPen(ink);
+    painter.drawText(area.adjusted(24, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+void DashboardStatusChip::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        tap();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void DashboardStatusChip::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        tap();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+DashboardStatusFilterBar::DashboardStatusFilterBar(QWidget *parent)
+    : QWidget(parent), m_headline(roleLabel(QString(), QStringLiteral("section"), false)), m_row(new QWidget) {
+    setObjectName(QStringLiteral("dashboardStatusFilterBar"));
+    m_headline->setObjectName(QStringLiteral("statusHeadline"));
+    auto *rowLayout = new QHBoxLayout(m_row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(8);
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(m_row);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setStyleRole(scroll, "surface", QStringLiteral("clear"));
+    m_layout = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(12);
+    m_layout->addWidget(m_headline);
+    m_layout->addWidget(scroll, 1);
+}
+
+void DashboardStatusFilterBar::setChips(const QList<DashboardStatusChipModel> &chips, const QString &headline,
+                                        std::function<void(const DashboardStatusChipModel &)> tap) {
+    m_headline->setText(headline);
+    qDeleteAll(m_chips);
+    m_chips.clear();
+    auto *rowLayout = static_cast<QHBoxLayout *>(m_row->layout());
+    while (QLayoutItem *item = rowLayout->takeAt(0)) {
+        delete item;
+    }
+    rowLayout->addStretch();
+    for (const DashboardStatusChipModel &model : chips) {
+        auto *chip = new DashboardStatusChip(model, [tap, model] { tap(model); });
+        rowLayout->addWidget(chip);
+        m_chips << chip;
+    }
+    const int height = m_chips.isEmpty() ? 0 : m_chips.first()->sizeHint().height() + 14;
+    m_row->parentWidget()->parentWidget()->setFixedHeight(height);
+}
+
+QString DashboardStatusFilterBar::headline() const { return m_headline->text(); }
+
+QList<DashboardStatusChip *> DashboardStatusFilterBar::chips() const { return m_chips; }
+
+bool DashboardStatusFilterBar::headlineBeside() const { return m_layout->direction() == QBoxLayout::LeftToRight; }
+
+void DashboardStatusFilterBar::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    m_layout->setDirection(width() < besideWidth ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+}
+
+TenderReturnsPortfolioCard::TenderReturnsPortfolioCard(const QList<PreconstructionTenderSummary> &tenders,
+                                                       bool expanded, std::function<void()> toggle, QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("tenderReturnsCard"));
+    QList<QWidget *> rows;
+    if (tenders.isEmpty()) {
+        rows << nothingDue(returnsAmber, QStringLiteral("No tender returns are due in the next 14 days."));
+    } else {
+        const qsizetype shown = expanded ? tenders.size() : std::min<qsizetype>(3, tenders.size());
+        for (qsizetype i = 0; i < shown; ++i) {
+            const PreconstructionTenderSummary &tender = tenders.at(i);
+            rows << dateLine(QStringLiteral("tenderReturnLine"), returnsAmber, tender.name,
+                             dashboardpage::tenderReturnLineDetail(tender), [id = tender.id] { openTender(id, true); });
+        }
+        if (tenders.size() > 3) {
+            rows << toggleLink(expanded, int(tenders.size() - 3), QStringLiteral("Show fewer tenders"), toggle);
+        }
+    }
+    QWidget *content = columnOf(rows, 6);
+    qobject_cast<QVBoxLayout *>(content->layout())->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(cardFrame(QStringLiteral("tenderReturnsFrame"), QStringLiteral("event"),
+                                QStringLiteral("Tender returns in next 14 days"), returnsAmber,
+                                tenders.isEmpty() ? QStringLiteral("All clear")
+                                                  : QString::number(tenders.size()) + QStringLiteral(" due"),
+                                content));
+}
+
+PortfolioHero::PortfolioHero(std::function<void()> clearPeriod, std::function<void()> pickPeriod, QWidget *parent)
+    : QWidget(parent), m_clearPeriod(std::move(clearPeriod)), m_pickPeriod(std::move(pickPeriod)),
+      m_layout(new QVBoxLayout), m_cards(new DashboardCardGrid(
+                                     [](int width) {
+                                         if (width >= oneRowWidth) {
+                                             return 99;
+                                         }
+                                         return width >= twoColumnWidth ? 2 : 1;
+                                     },
+                                     14)) {
+    setObjectName(QStringLiteral("portfolioHero"));
+    auto *body = new QWidget;
+    body->setLayout(m_layout);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(14);
+    m_layout->addWidget(m_cards);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new PortalPanel(body, QMargins(18, 18, 18, 18)));
+    rebuild();
+}
+
+void PortfolioHero::setInputs(const PortfolioHeroInputs &inputs) {
+    m_inputs = inputs;
+    rebuild();
+}
+
+bool PortfolioHero::expanded(List list) const { return m_expanded[int(list)]; }
+
+void PortfolioHero::toggle(List list) {
+    m_expanded[int(list)] = !m_expanded[int(list)];
+    rebuild();
+}
+
+void PortfolioHero::rebuild() {
+    const QString subtitle =
+        m_inputs.showFinancialOverview
+            ? QStringLiteral("A current view of portfolio totals, tender returns, upcoming starts, handovers and "
+                             "retention releases.")
+            : QStringLiteral("Immediate tender returns, upcoming starts, handovers and retention releases.");
+    if (!m_header || m_header->subtitleLabel()->text() != subtitle) {
+        delete m_header;
+        m_header = new PanelHeader(QStringLiteral("Today's Portfolio"), subtitle);
+        m_layout->insertWidget(0, m_header);
+    }
+
+    // Today is taken afresh on every rebuild, so a hero left open over midnight moves on.
+    const PortfolioDueLists due =
+        dashboardpage::portfolioDueLists(m_inputs.visibleProjects, m_inputs.tenders, dashboardtext::todayDate());
+    QList<QWidget *> cards;
+    QList<int> shares;
+    if (m_inputs.showFinancialOverview) {
+        cards << financialCard();
+        shares << 3;
+    }
+    if (m_inputs.maySeePreconstruction) {
+        cards << new TenderReturnsPortfolioCard(due.tenderReturns, expanded(List::tenderReturns),
+                                                [this] { toggle(List::tenderReturns); });
+        shares << 4;
+    }
+    cards << datePanel(List::starts, due.starts) << datePanel(List::handovers, due.handovers)
+          << datePanel(List::retentionReleases, due.retentionReleases);
+    shares << 4 << 4 << 4;
+    m_cards->setCards(cards, shares);
+}
+
+QWidget *PortfolioHero::financialCard() {
+    const PortfolioFinancialFigures f = dashboardpage::portfolioFinancialFigures(m_inputs.periodRows);
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    auto *head = new QHBoxLayout;
+    head->addWidget(headingLabel(QStringLiteral("Portfolio financial overview")), 1);
+    if (m_inputs.period) {
+        QToolButton *clear = symbolButton(QStringLiteral("close"), QStringLiteral("Clear reporting period"));
+        clear->setObjectName(QStringLiteral("clearPeriod"));
+        connect(clear, &QToolButton::clicked, this, [this] { m_clearPeriod(); });
+        head->addWidget(clear);
+    }
+    PellorinButton *pick = outlinedButton(m_inputs.period ? QStringLiteral("Change") : QStringLiteral("Select dates"),
+                                          QStringLiteral("edit_calendar"));
+    pick->setObjectName(QStringLiteral("pickPeriod"));
+    connect(pick, &QPushButton::clicked, this, [this] { m_pickPeriod(); });
+    head->addWidget(pick);
+    layout->addLayout(head);
+    QLabel *line = roleLabel(dashboardpage::portfolioPeriodLine(m_inputs.period, int(m_inputs.periodRows.size())),
+                             QStringLiteral("muted"));
+    line->setObjectName(QStringLiteral("periodLine"));
+    layout->addWidget(line);
+    auto *grid = new DashboardCardGrid([](int) { return 3; }, 8);
+    const QList<std::tuple<QString, QString, QColor, QString>> figures{
+        {QStringLiteral("Current agreed"), dashboardtext::money(f.currentAgreed), QColor(0xFF20C7F4),
+         QStringLiteral("assignment")},
+        {QStringLiteral("Valued / net invoiced"), dashboardtext::money(f.valued), QColor(0xFF2563EB),
+         QStringLiteral("description")},
+        {QStringLiteral("Agreed outstanding"), dashboardtext::money(f.agreedOutstanding), QColor(0xFF0EA5E9),
+         QStringLiteral("hourglass_empty")},
+        {QStringLiteral("Agreed variations"), dashboardtext::moneySigned(f.agreedVariations), QColor(0xFF22C55E),
+         QStringLiteral("task_alt")},
+        {QStringLiteral("Pending variations · excluded"), dashboardtext::moneySigned(f.pendingVariations),
+         QColor(0xFFF59E0B), QStringLiteral("hourglass_empty")},
+        {QStringLiteral("Retention owed"), dashboardtext::money(f.retentionOwed), QColor(0xFF8B5CF6),
+         QStringLiteral("account_balance")}};
+    QList<QWidget *> tiles;
+    for (const auto &[label, value, colour, symbol] : figures) {
+        auto *tile = new PortfolioSummaryMetric(label, value, colour, symbol, false);
+        tile->setObjectName(QStringLiteral("metric:") + label);
+        tiles << tile;
+    }
+    grid->setCards(tiles);
+    layout->addWidget(grid);
+    layout->addStretch();
+    auto *frame = new PortfolioSummaryFrame;
+    frame->setObjectName(QStringLiteral("financialOverviewCard"));
+    auto *frameLayout = new QVBoxLayout(frame);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    frameLayout->addWidget(body);
+    return frame;
+}
+
+QWidget *PortfolioHero::datePanel(List list, const QList<PortfolioDueProject> &due) {
+    struct Look {
+        const char *name;
+        const char *title;
+        QRgb accent;
+        const char *symbol;
+        const char *empty;
+    };
+    static const Look looks[] = {{"", "", 0, "", ""},
+                                 {"startsPanel", "Starting in next 14 days", 0xFF6C63FF, "play_circle",
+                                  "No projects are due to start in the next 14 days."},
+                                 {"handoversPanel", "Handovers in next 14 days", 0xFF22C55E, "flag",
+                                  "No live-project handovers are due in the next 14 days."},
+                                 {"retentionPanel", "Retention releases in next 14 days", 0xFF20C7F4, "account_balance",
+                                  "No retention releases are due in the next 14 days."}};
+    const Look &look = looks[int(list)];
+    const QColor accent(look.accent);
+    QList<QWidget *> rows;
+    if (due.isEmpty()) {
+        rows << nothingDue(accent, QString::fromUtf8(look.empty));
+    } else {
+        const bool open = expanded(list);
+        const qsizetype shown = open ? due.size() : std::min<qsizetype>(3, due.size());
+        for (qsizetype i = 0; i < shown; ++i) {
+            const Project project = due.at(i).project;
+            rows << dateLine(QStringLiteral("portfolioDateLine"), accent, project.projectName,
+                             dashboardtext::date(due.at(i).date), [project] { openProject(project); });
+        }
+        if (due.size() > 3) {
+            rows << toggleLink(open, int(due.size() - 3), QStringLiteral("Show fewer projects"),
+                               [this, list] { toggle(list); });
+        }
+    }
+    QWidget *content = columnOf(rows, 6);
+    qobject_cast<QVBoxLayout *>(content->layout())->addStretch();
+    return cardFrame(QString::fromLatin1(look.name), QString::fromLatin1(look.symbol), QString::fromUtf8(look.title),
+                     accent, due.isEmpty() ? QStringLiteral("All clear") : QString::number(due.size()) + " due",
+                     content);
+}
+
+PreconstructionOverviewPanel::PreconstructionOverviewPanel(QWidget *parent)
+    : QWidget(parent), m_cards(new DashboardCardGrid([](int width) { return width >= wideWidth ? 4 : 1; }, 12)),
+      m_extras(new QWidget), m_extrasLayout(new QVBoxLayout(m_extras)) {
+    setObjectName(QStringLiteral("preconstructionOverview"));
+    m_extrasLayout->setContentsMargins(0, 0, 0, 0);
+    m_extrasLayout->setSpacing(12);
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    auto *head = new QHBoxLayout;
+    head->addWidget(new PanelHeader(QStringLiteral("Pre-construction overview"),
+                                    QStringLiteral("Current tender pipeline, returns due in 14 days and overall bid "
+                                                   "performance.")),
+                    1);
+    PellorinButton *open = outlinedButton(QStringLiteral("Open pre-construction"), QStringLiteral("arrow_forward"));
+    open->setObjectName(QStringLiteral("openPreconstruction"));
+    connect(open, &QPushButton::clicked, this, [] { dashboardGo(QStringLiteral("/pre-construction")); });
+    head->addWidget(open, 0, Qt::AlignTop);
+    layout->addLayout(head);
+    layout->addWidget(m_cards);
+    layout->addWidget(m_extras);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new PortalPanel(body, QMargins(18, 18, 18, 18)));
+    rebuild();
+}
+
+void PreconstructionOverviewPanel::setTenders(const QList<PreconstructionTenderSummary> &tenders) {
+    m_tenders = tenders;
+    rebuild();
+}
+
+void PreconstructionOverviewPanel::toggleShowAllDue() {
+    m_showAllDue = !m_showAllDue;
+    rebuild();
+}
+
+void PreconstructionOverviewPanel::rebuild() {
+    const QDate today = dashboardtext::todayDate();
+    const TenderOverviewFigures f = dashboardpage::tenderOverview(m_tenders, today);
+    const QColor violet(0xFF6C63FF);
+    const QColor blue(0xFF1570EF);
+    const QColor green(0xFF12B76A);
+    const QColor orange(0xFFF79009);
+    const auto rate = [](const std::optional<double> &ratio) {
+        return ratio ? dashboardpage::percentText(*ratio) : QStringLiteral("Not set");
+    };
+
+    QWidget *pipeline =
+        metricGrid({{QStringLiteral("Tendering value"), dashboardtext::money(f.tenderingValue), orange},
+                    {QStringLiteral("Tender submitted value"), dashboardtext::money(f.submittedValue), blue},
+                    {QStringLiteral("Full pipeline value"), dashboardtext::money(f.pipelineValue), violet},
+                    {QStringLiteral("Live tenders"), QString::number(f.liveCount), green}});
+
+    QList<QWidget *> dueRows;
+    if (f.due.isEmpty()) {
+        auto *empty = new QWidget;
+        auto *row = new QHBoxLayout(empty);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(dashboardSymbol(QStringLiteral("calendar_month"), PortalTheme::mutedText(this), 20));
+        QLabel *text =
+            roleLabel(QStringLiteral("No tender returns are due in the next 14 days."), QStringLiteral("muted"));
+        text->setObjectName(QStringLiteral("emptyMessage"));
+        row->addWidget(text, 1);
+        dueRows << empty;
+    } else {
+        const qsizetype shown = m_showAllDue ? f.due.size() : std::min<qsizetype>(3, f.due.size());
+        for (qsizetype i = 0; i < shown; ++i) {
+            const PreconstructionTenderSummary &tender = f.due.at(i);
+            const TenderDueUrgency urgency =
+                dashboardpage::dueUrgency(dashboardpage::returnDayOffset(*tender.returnDate, today));
+            const QString detail = formatDateTimePattern(tender.returnDate->toLocalTime(), u"EEE d MMM · HH:mm") +
+                                   QStringLiteral(" · ") + dashboardtext::money(tender.value);
+            QWidget *line = dateLine(QStringLiteral("tenderDueRow"), urgency.colour, tender.name, detail,
+                                     [id = tender.id] { openTender(id, false); });
+            auto *when = new QLabel(urgency.text);
+            when->setObjectName(QStringLiteral("dueText"));
+            QPalette palette = when->palette();
+            palette.setColor(QPalette::WindowText, urgency.colour);
+            when->setPalette(palette);
+            static_cast<QHBoxLayout *>(line->layout())->insertWidget(2, when);
+            dueRows << line;
+        }
+        if (f.due.size() > 3) {
+            dueRows << toggleLink(m_showAllDue, int(f.due.size() - shown), QStringLiteral("Show fewer tenders"),
+                                  [this] { toggleShowAllDue(); });
+        }
+    }
+    QWidget *dueList = columnOf(dueRows, 6);
+    qobject_cast<QVBoxLayout *>(dueList->layout())->addStretch();
+
+    QWidget *performance = metricGrid({{QStringLiteral("Overall win rate"), rate(f.winRate), green},
+                                       {QStringLiteral("Value win rate"), rate(f.valueWinRate), blue},
+                                       {QStringLiteral("Decisions"), QString::number(f.decisions), violet},
+                                       {QStringLiteral("Won value"), dashboardtext::money(f.wonValue), green}});
+    QWidget *controls = metricGrid(
+        {{QStringLiteral("Director notified"),
+          QString::number(f.directorNotified) + QStringLiteral(" / ") + QString::number(f.liveCount), violet},
+         {QStringLiteral("Estimator unallocated"), QString::number(f.estimatorUnallocated),
+          f.estimatorUnallocated > 0 ? orange : green},
+         {QStringLiteral("Provisional forecast"), QString::number(f.provisional), blue},
+         {QStringLiteral("Submitted tenders"), QString::number(f.submittedCount), blue}});
+
+    const int cardHeight = 282;
+    m_cards->setCards(
+        {cardFrame(QStringLiteral("pipelineCard"), QStringLiteral("account_tree"), QStringLiteral("Tender pipeline"),
+                   violet, QString::number(f.liveCount) + QStringLiteral(" live"), pipeline, cardHeight),
+         cardFrame(QStringLiteral("returnsDueCard"), QStringLiteral("event"), QStringLiteral("Returns in next 14 days"),
+                   orange, QString::number(f.due.size()) + QStringLiteral(" due"), dueList, cardHeight),
+         cardFrame(QStringLiteral("bidPerformanceCard"), QStringLiteral("bar_chart"), QStringLiteral("Bid performance"),
+                   green, QStringLiteral("Overall"), performance, cardHeight),
+         cardFrame(QStringLiteral("tenderControlsCard"), QStringLiteral("checklist"), QStringLiteral("Tender controls"),
+                   blue, QStringLiteral("Live position"), controls, cardHeight)});
+
+    while (QLayoutItem *item = m_extrasLayout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    if (!f.overdue.isEmpty()) {
+        auto *strip = new QWidget;
+        strip->setObjectName(QStringLiteral("overdueStrip"));
+        auto *stripLayout = new QVBoxLayout(strip);
+        stripLayout->setContentsMargins(0, 0, 0, 0);
+        auto *heading = new QHBoxLayout;
+        heading->addWidget(dashboardSymbol(QStringLiteral("warning"), QColor(0xFFD92D20), 20));
+        QLabel *title = roleLabel(dashboardpage::overdueHeading(int(f.overdue.size())), QStringLiteral("section"));
+        title->setObjectName(QStringLiteral("overdueHeading"));
+        heading->addWidget(title, 1);
+        stripLayout->addLayout(heading);
+        auto *chips = new QWidget;
+        auto *chipRow = new QHBoxLayout(chips);
+        chipRow->setContentsMargins(0, 0, 0, 0);
+        for (const PreconstructionTenderSummary &tender : f.overdue) {
+            PellorinButton *chip = outlinedButton(tender.name);
+            chip->setObjectName(QStringLiteral("overdueChip"));
+            connect(chip, &QPushButton::clicked, chip, [id = tender.id] { openTender(id, false); });
+            chipRow->addWidget(chip);
+        }
+        chipRow->addStretch();
+        auto *scroll = new QScrollArea;
+        scroll->setWidget(chips);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setFixedHeight(chips->sizeHint().height() + 14);
+        setStyleRole(scroll, "surface", QStringLiteral("clear"));
+        stripLayout->addWidget(scroll);
+        m_extrasLayout->addWidget(strip);
+    }
+    if (!f.decided.isEmpty()) {
+        const auto breakdown = [&](const QString &objectName, const QString &title,
+                                   const std::function<QString(const PreconstructionTenderSummary &)> &key) {
+            auto *box = new QWidget;
+            box->setObjectName(objectName);
+            auto *boxLayout = new QVBoxLayout(box);
+            boxLayout->setContentsMargins(0, 0, 0, 0);
+            boxLayout->setSpacing(6);
+            boxLayout->addWidget(headingLabel(title));
+            for (const TenderWinGroup &group : dashboardpage::winBreakdown(f.decided, key)) {
+                auto *row = new QHBoxLayout;
+                auto *name = new ElidingLabel(group.key);
+                name->setObjectName(QStringLiteral("groupKey"));
+                row->addWidget(name, 1);
+                QLabel *count =
+                    roleLabel(QString::number(group.won) + QLatin1Char('/') + QString::number(group.total) +
+                                  QStringLiteral("  ") + dashboardpage::percentText(double(group.won) / group.total),
+                              QStringLiteral("caption"), false);
+                count->setObjectName(QStringLiteral("groupRate"));
+                row->addWidget(count);
+                boxLayout->addLayout(row);
+            }
+            return box;
+        };
+        auto *pair = new DashboardCardGrid([](int width) { return width >= wideWidth ? 2 : 1; }, 12);
+        pair->setCards({breakdown(QStringLiteral("winByClient"), QStringLiteral("Win rate by client"),
+                                  [](const PreconstructionTenderSummary &t) { return t.client; }),
+                        breakdown(QStringLiteral("winByWorkstream"), QStringLiteral("Win rate by workstream"),
+                                  [](const PreconstructionTenderSummary &t) { return t.workstream; })});
+        m_extrasLayout->addWidget(pair);
+    }
+    m_extras->setVisible(m_extrasLayout->count() > 0);
+}
+
+AdminPortfolioPerformanceSummary::AdminPortfolioPerformanceSummary(QWidget *parent)
+    : QWidget(parent), m_period(roleLabel(QString(), QStringLiteral("muted"), false)),
+      m_open(primaryButton(QStringLiteral("Open Portfolio Performance"), QStringLiteral("insights"))),
+      m_tiles(new DashboardCardGrid([](int width) { return width >= fourTileWidth ? 4 : 2; }, 10)) {
+    setObjectName(QStringLiteral("adminPortfolioPerformance"));
+    m_period->setObjectName(QStringLiteral("performancePeriod"));
+    connect(m_open, &QPushButton::clicked, this, [] { dashboardGo(QStringLiteral("/portfolio-performance")); });
+    auto *frame = new PortfolioSummaryFrame;
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    m_headerRow = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_headerRow->setSpacing(12);
+    auto *title = new QHBoxLayout;
+    title->setSpacing(10);
+    title->addWidget(cardTitleIcon(QStringLiteral("insights"), QColor(0xFF6C63FF)), 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(headingLabel(QStringLiteral("Portfolio Performance")));
+    texts->addWidget(m_period);
+    title->addLayout(texts, 1);
+    m_headerRow->addLayout(title, 1);
+    m_headerRow->addWidget(m_open, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    layout->addLayout(m_headerRow);
+    layout->addWidget(m_tiles);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
+    setInputs({}, {}, std::nullopt);
+}
+
+void AdminPortfolioPerformanceSummary::setInputs(const QList<PreconstructionTenderSummary> &tenders,
+                                                 const QList<CommercialStatementSummary> &summaries,
+                                                 const std::optional<DashboardReportingPeriod> &period) {
+    const TenderPerformanceFigures f =
+        dashboardpage::tenderPerformance(tenders, summaries, period, dashboardtext::todayDate());
+    m_period->setText(dashboardpage::periodRangeText(period, QStringLiteral("Full portfolio")));
+    const bool overdue = f.overdueReturns > 0;
+    const QList<std::tuple<QString, QString, QColor, QString>> figures{
+        {QStringLiteral("Actual tender value"), dashboardtext::money(f.actualTenderValue), QColor(0xFF6C63FF),
+         QStringLiteral("request_quote")},
+        {QStringLiteral("Secured value"), dashboardtext::money(f.securedValue), QColor(0xFF12B76A),
+         QStringLiteral("verified_user")},
+        {QStringLiteral("Forecast profit"), dashboardtext::money(f.forecastProfit), QColor(0xFF1570EF),
+         QStringLiteral("trending_up")},
+        {QStringLiteral("Overdue tender returns"), QString::number(f.overdueReturns),
+         overdue ? QColor(0xFFD92D20) : QColor(0xFF12B76A),
+         overdue ? QStringLiteral("event_busy") : QStringLiteral("check_circle")}};
+    QList<QWidget *> tiles;
+    for (const auto &[label, value, colour, symbol] : figures) {
+        auto *tile = new dashboardview::PortfolioSummaryMetric(label, value, colour, symbol, true);
+        tile->setObjectName(QStringLiteral("metric:") + label);
+        tiles << tile;
+    }
+    m_tiles->setCards(tiles);
+}
+
+QString AdminPortfolioPerformanceSummary::periodLine() const { return m_period->text(); }
+
+bool AdminPortfolioPerformanceSummary::buttonBeside() const {
+    return m_headerRow->direction() == QBoxLayout::LeftToRight;
+}
+
+void AdminPortfolioPerformanceSummary::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    m_headerRow->setDirection(width() < buttonBesideWidth ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+}
+
+} // namespace pellorin

@@ -1,0 +1,281 @@
+// The dashboard's content: which panels each member gets, the reporting period stored per
+// workspace and picked in two steps, the status bar, and the hero's and overview's own state
+// surviving new inputs.
+
+#include "dashboard_fixtures.h"
+#include "event_turns.h"
+
+#include "async/wait_for.h"
+#include "core/platform/app_settings.h"
+#include "features/dashboard/presentation/dashboard_page_views.h"
+#include "features/dashboard/presentation/dashboard_portfolio_panels.h"
+#include "features/dashboard/presentation/dashboard_view_pieces.h"
+#include "features/dashboard/presentation/portal_dashboard_content.h"
+#include "shared/kit/buttons.h"
+
+#include "test_registry.h"
+
+#include <QLabel>
+#include <QTemporaryDir>
+
+using namespace pellorin;
+using namespace pellorin::dashboard_testing;
+using async::waitForTask;
+
+namespace {
+
+Project contentProject(const QString &name, ProjectStatus status, std::optional<QDate> start = std::nullopt,
+                       std::optional<QDate> handover = std::nullopt) {
+    Project project;
+    project.id = name.toLower();
+    project.projectName = name;
+    project.status = status;
+    project.projectStartDate = start;
+    project.proposedHandoverDate = handover;
+    return project;
+}
+
+PreconstructionTenderSummary contentTender(const QString &name, int daysAhead) {
+    PreconstructionTenderSummary tender;
+    tender.id = name.toLower();
+    tender.name = name;
+    tender.status = QStringLiteral("estimating");
+    tender.bidGateStatus = QStringLiteral("not_requested");
+    tender.returnDate = QDateTime(QDate::currentDate().addDays(daysAhead), QTime(12, 0));
+    return tender;
+}
+
+// The children of `root` with the object name that are shown within it (not those left to go), once
+// the widgets added to shown layouts have appeared.
+template<typename T = QWidget>
+QList<T *> shownIn(QWidget *root, const QString &name) {
+    testing::runQueuedWork();
+    QList<T *> shown;
+    for (T *child : root->findChildren<T *>(name)) {
+        if (child->isVisibleTo(root)) {
+            shown << child;
+        }
+    }
+    return shown;
+}
+
+QString toggleText(QWidget *root) {
+    const QList<PellorinButton *> links = shownIn<PellorinButton>(root, QStringLiteral("toggleLink"));
+    return links.size() == 1 ? links.first()->text() : QString();
+}
+
+struct ContentFixture {
+    QTemporaryDir dir;
+    PortalDashboardContent content;
+    DashboardContentInputs inputs;
+
+    ContentFixture() {
+        detail::resetAppPlatform(dir.path());
+        waitForTask(initialiseAppPlatform());
+        inputs.workspaceId = QStringLiteral("w-1");
+        content.resize(1280, 2400);
+        content.show();
+    }
+    ~ContentFixture() {
+        PortalDashboardContent::setDatePicker({});
+        detail::resetAppPlatform({});
+    }
+    void apply() { content.setInputs(inputs); }
+};
+
+class TestDashboardContent : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { useLondonTime(); }
+
+    void panelsFollowTheMember_data() {
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<bool>("preconstruction");
+        QTest::addColumn<bool>("failed");
+        QTest::addColumn<QStringList>("panels");
+        QTest::newRow("administrator") << true << true << false
+                                       << QStringList{"portfolioHero", "statusFilterPanel",
+                                                      "adminPortfolioPerformance"};
+        QTest::newRow("bid team member") << false << true << false
+                                         << QStringList{"portfolioHero", "statusFilterPanel",
+                                                        "preconstructionOverview"};
+        QTest::newRow("site member") << false << false << false << QStringList{"portfolioHero", "statusFilterPanel"};
+        QTest::newRow("figures failed") << false << false << true
+                                        << QStringList{"portfolioHero", "dashboardSupplementaryBanner",
+                                                       "statusFilterPanel"};
+    }
+    void panelsFollowTheMember() {
+        QFETCH(bool, admin);
+        QFETCH(bool, preconstruction);
+        QFETCH(bool, failed);
+        QFETCH(QStringList, panels);
+        ContentFixture f;
+        f.inputs.isCompanyAdmin = admin;
+        f.inputs.maySeePreconstruction = preconstruction;
+        f.inputs.featureFailed = failed;
+        f.apply();
+        QCOMPARE(f.content.shownPanels(), panels);
+        // The hero's overview card and its returns card follow the same flags.
+        QCOMPARE(shownIn(f.content.hero(), QStringLiteral("financialOverviewCard")).size(), admin ? 0 : 1);
+        QCOMPARE(shownIn(f.content.hero(), QStringLiteral("tenderReturnsCard")).size(), preconstruction ? 1 : 0);
+        QCOMPARE(f.content.hero()->header()->subtitleLabel()->text(),
+                 admin ? QStringLiteral("Immediate tender returns, upcoming starts, handovers and retention releases.")
+                       : QStringLiteral("A current view of portfolio totals, tender returns, upcoming starts, "
+                                        "handovers and retention releases."));
+    }
+
+    void storedPeriodFollowsTheWorkspace() {
+        ContentFixture f;
+        waitForTask(writeAppSetting(QStringLiteral("pellorin.dashboard.financial_period.v1.w-1"),
+                                    R"({"start":"2026-04-01","end":"2026-06-30"})"));
+        f.inputs.projects = {contentProject("Inside", ProjectStatus::active, QDate(2026, 5, 1), QDate(2026, 9, 1)),
+                             contentProject("Undated", ProjectStatus::onHold)};
+        f.apply();
+        QVERIFY(f.content.period());
+        QCOMPARE(f.content.period()->start, QDate(2026, 4, 1));
+        QCOMPARE(f.content.view().periodProjects.size(), 1);
+        f.content.setStatusFilter(ProjectStatus::active);
+
+        f.inputs.workspaceId = QStringLiteral("w-2");
+        f.apply();
+        QVERIFY(!f.content.period());
+        QCOMPARE(f.content.view().periodProjects.size(), 2);
+        QCOMPARE(f.content.statusFilter(), std::optional<ProjectStatus>(ProjectStatus::active));
+
+        // The same id again keeps what is set in memory; a new period is stored for that workspace.
+        f.content.setFinancialPeriod(DashboardReportingPeriod{QDate(2026, 1, 1), QDate(2026, 1, 31)});
+        f.apply();
+        QCOMPARE(f.content.period()->end, QDate(2026, 1, 31));
+        QCOMPARE(readAppSetting(QStringLiteral("pellorin.dashboard.financial_period.v1.w-2")),
+                 std::optional<QString>(R"({"start":"2026-01-01T00:00:00.000","end":"2026-01-31T00:00:00.000"})"));
+        f.content.setFinancialPeriod(std::nullopt);
+        QCOMPARE(readAppSetting(QStringLiteral("pellorin.dashboard.financial_period.v1.w-2")),
+                 std::optional<QString>(QString()));
+    }
+
+    void periodIsPickedInTwoSteps() {
+        ContentFixture f;
+        f.apply();
+        f.content.setFinancialPeriod(DashboardReportingPeriod{QDate(2026, 1, 1), QDate(2026, 1, 31)});
+        QList<std::optional<QDate>> answers;
+        QStringList asked;
+        PortalDashboardContent::setDatePicker([&](QWidget *, QDate initial, QDate first, QDate,
+                                                  DatePickerOptions options) -> QCoro::Task<std::optional<QDate>> {
+            asked << options.confirmText.value_or(QString()) + " " + initial.toString(Qt::ISODate) + " from " +
+                         first.toString(Qt::ISODate);
+            co_return answers.takeFirst();
+        });
+
+        answers = {QDate(2026, 3, 1), std::nullopt};
+        waitForTask(f.content.pickFinancialPeriod());
+        QCOMPARE(f.content.period()->start, QDate(2026, 1, 1)); // a cancelled second step changes nothing
+        QCOMPARE(f.content.period()->end, QDate(2026, 1, 31));
+        // The end starts on the chosen start when the period's own end lies before it.
+        QCOMPARE(asked,
+                 (QStringList{"Select start 2026-01-01 from 2000-01-01", "Apply period 2026-03-01 from 2026-03-01"}));
+
+        answers = {std::nullopt};
+        waitForTask(f.content.pickFinancialPeriod());
+        QCOMPARE(asked.size(), 3);
+
+        answers = {QDate(2026, 1, 10), QDate(2026, 1, 20)};
+        waitForTask(f.content.pickFinancialPeriod());
+        QCOMPARE(asked.last(), QStringLiteral("Apply period 2026-01-31 from 2026-01-10"));
+        QCOMPARE(f.content.period()->start, QDate(2026, 1, 10));
+        QCOMPARE(f.content.period()->end, QDate(2026, 1, 20));
+    }
+
+    void statusChipsFilterTheVisibleProjects() {
+        ContentFixture f;
+        f.inputs.projects = {contentProject("b", ProjectStatus::active), contentProject("A", ProjectStatus::onHold),
+                             contentProject("C", ProjectStatus::active)};
+        f.apply();
+        DashboardStatusFilterBar *bar = f.content.statusBar();
+        QCOMPARE(bar->headline(), QStringLiteral("Showing all projects"));
+        DashboardStatusChip *active = nullptr;
+        for (DashboardStatusChip *chip : bar->chips()) {
+            if (chip->model().status == ProjectStatus::active) {
+                active = chip;
+            }
+        }
+        QVERIFY(active);
+        active->tap();
+        QCOMPARE(f.content.statusFilter(), std::optional<ProjectStatus>(ProjectStatus::active));
+        QStringList visible;
+        for (const Project &project : f.content.view().visibleProjects) {
+            visible << project.projectName;
+        }
+        QCOMPARE(visible, (QStringList{"C", "b"}));
+        QCOMPARE(f.content.statusBar()->chips().first()->text(), QStringLiteral("All projects 3"));
+        f.content.statusBar()->chips().first()->tap();
+        QVERIFY(!f.content.statusFilter());
+    }
+
+    void heroListsKeepTheirExpansion() {
+        ContentFixture f;
+        const QDate today = QDate::currentDate();
+        for (int i = 0; i < 4; ++i) {
+            f.inputs.projects << contentProject(QStringLiteral("Start %1").arg(i), ProjectStatus::planned,
+                                                today.addDays(i * 3));
+        }
+        f.apply();
+        PortfolioHero *hero = f.content.hero();
+        QWidget *starts = shownIn(hero, QStringLiteral("startsPanel")).value(0);
+        QVERIFY(starts);
+        QCOMPARE(shownIn(starts, QStringLiteral("portfolioDateLine")).size(), 3);
+        QCOMPARE(toggleText(starts), QStringLiteral("+1 more in this period"));
+        hero->toggle(PortfolioHero::List::starts);
+        f.apply(); // new inputs keep the flag
+        starts = shownIn(hero, QStringLiteral("startsPanel")).value(0);
+        QCOMPARE(shownIn(starts, QStringLiteral("portfolioDateLine")).size(), 4);
+        QCOMPARE(toggleText(starts), QStringLiteral("Show fewer projects"));
+
+        // No period and nothing valued: unset figures and the full-portfolio line.
+        QWidget *card = shownIn(hero, QStringLiteral("financialOverviewCard")).value(0);
+        QVERIFY(card);
+        QCOMPARE(card->findChild<QLabel *>(QStringLiteral("periodLine"))->text(),
+                 QStringLiteral("Full portfolio position · 4 projects. Select a financial year or any custom period."));
+        const auto value = [card](const QString &label) {
+            auto *metric = card->findChild<dashboardview::PortfolioSummaryMetric *>(QStringLiteral("metric:") + label);
+            return metric ? metric->valueText()->fullText() : QString();
+        };
+        QCOMPARE(value(QStringLiteral("Current agreed")), QStringLiteral("Not set"));
+        QCOMPARE(value(QStringLiteral("Agreed variations")), QStringLiteral("GBP 0.00"));
+        QCOMPARE(value(QStringLiteral("Pending variations · excluded")), QStringLiteral("GBP 0.00"));
+    }
+
+    void overviewKeepsShowAllDue() {
+        ContentFixture f;
+        f.inputs.maySeePreconstruction = true;
+        f.inputs.tenders = {contentTender("One", 0), contentTender("Two", 2), contentTender("Three", 9),
+                            contentTender("Four", 14), contentTender("Late", -2)};
+        f.apply();
+        PreconstructionOverviewPanel *overview = f.content.overview();
+        QCOMPARE(shownIn(overview, QStringLiteral("tenderDueRow")).size(), 3);
+        QWidget *due = shownIn(overview, QStringLiteral("returnsDueCard")).value(0);
+        QCOMPARE(toggleText(due), QStringLiteral("+1 more in this period"));
+        overview->toggleShowAllDue();
+        f.apply();
+        QCOMPARE(shownIn(overview, QStringLiteral("tenderDueRow")).size(), 4);
+        due = shownIn(overview, QStringLiteral("returnsDueCard")).value(0);
+        QCOMPARE(toggleText(due), QStringLiteral("Show fewer tenders"));
+        QCOMPARE(shownIn<QLabel>(overview, QStringLiteral("overdueHeading")).value(0)->text(),
+                 QStringLiteral("1 overdue tender return need attention"));
+        QCOMPARE(shownIn<QLabel>(overview, QStringLiteral("dueText")).value(0)->text(), QStringLiteral("Due today"));
+    }
+
+    void administratorsSeeThePerformanceSummary() {
+        ContentFixture f;
+        f.inputs.isCompanyAdmin = true;
+        f.apply();
+        QCOMPARE(f.content.performance()->periodLine(), QStringLiteral("Full portfolio"));
+        f.content.setFinancialPeriod(DashboardReportingPeriod{QDate(2026, 4, 1), QDate(2027, 3, 31)});
+        QCOMPARE(f.content.performance()->periodLine(), QStringLiteral("1 Apr 2026 – 31 Mar 2027"));
+    }
+};
+
+} // namespace
+
+PELLORIN_TEST_MAIN(TestDashboardContent)
+#include "test_dashboard_content.moc"
