@@ -152,7 +152,8 @@ inline void useFakeDesignData(state::ProviderContainer &container, std::shared_p
 
 inline DesignRecord fakeDesignRecord(const QString &id, const QString &title, DesignRecordKind kind,
                                      std::optional<DesignStage> stage = std::nullopt,
-                                     DesignRecordStatus status = DesignRecordStatus::open) {
+                                     DesignRecordStatus status = DesignRecordStatus::open,
+                                     std::optional<QDate> due = std::nullopt) {
     DesignRecord record;
     record.id = id;
     record.projectId = QStringLiteral("9a0c3c0e-0000-4000-8000-0000000000d1");
@@ -160,6 +161,7 @@ inline DesignRecord fakeDesignRecord(const QString &id, const QString &title, De
     record.kind = kind;
     record.ribaStage = stage;
     record.status = status;
+    record.dueDate = due;
     record.version = 1;
     return record;
 }

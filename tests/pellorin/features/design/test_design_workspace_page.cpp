@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -263,6 +265,44 @@ private Q_SLOTS:
         QTRY_COMPARE(page->row("r2")->record().package, QString("Drainage"));
         QCOMPARE(page->row("r2"), row);
         QCOMPARE(row->updateEdit()->toPlainText(), QString("Chased the drainage engineer"));
+    }
+
+    void rowFilteredOutKeepsItsEdits() {
+        WorkspaceFixture f;
+        DesignWorkspacePage *page = f.open();
+        QVERIFY(f.shown());
+        QTRY_VERIFY(page->row("r2"));
+        DesignRegisterRow *row = page->row("r2");
+        row->updateEdit()->setPlainText("Level 3 outlets moved");
+        page->setSearchText("fire");
+        QVERIFY(!row->isVisibleTo(page));
+        page->setSearchText("");
+        QCOMPARE(page->row("r2"), row);
+        QVERIFY(row->isVisibleTo(page));
+        QCOMPARE(row->updateEdit()->toPlainText(), QString("Level 3 outlets moved"));
+    }
+
+    void longRegisterBuildsRowsAsTheyScrollIntoView() {
+        WorkspaceFixture f;
+        f.repository->stored.clear();
+        for (int i = 0; i < 450; ++i) {
+            f.repository->stored.append(fakeDesignRecord(QString("bulk-%1").arg(i, 3, 10, QChar('0')),
+                                                         QString("Sheet %1").arg(i), DesignRecordKind::deliverable,
+                                                         DesignStage::technical));
+        }
+        DesignWorkspacePage *page = f.open();
+        QVERIFY(f.shown());
+        QTRY_COMPARE(page->visibleRecords().size(), 450);
+        QCOMPARE(named<QLabel>(page, "countTag")->text(), QString("450 records"));
+        QCOMPARE(page->builtRows(), DesignWorkspacePage::lazyRowBatch);
+        auto *scroll = page->findChild<QScrollArea *>();
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QTRY_COMPARE(page->builtRows(), 2 * DesignWorkspacePage::lazyRowBatch);
+        // The new rows make the page longer; the next scroll to its end builds the rest.
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > scroll->verticalScrollBar()->value());
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QTRY_COMPARE(page->builtRows(), 450);
     }
 
     void exportWritesThenRecords_data() {

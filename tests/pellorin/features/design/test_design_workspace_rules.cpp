@@ -4,6 +4,7 @@
 #include "core/errors/app_error.h"
 #include "core/values/ids.h"
 #include "design_test_types.h"
+#include "fake_design_repository.h"
 #include "features/design/domain/design_history.h"
 #include "features/design/domain/design_management_templates.h"
 #include "features/design/domain/design_seeding.h"
@@ -14,42 +15,28 @@
 #include <QJsonArray>
 
 using namespace pellorin;
+using namespace pellorin::testing;
 
 namespace {
 
-DesignRecord workspaceRecord(const QString &id, const QString &title, DesignRecordKind kind,
-                             std::optional<DesignStage> stage = std::nullopt,
-                             DesignRecordStatus status = DesignRecordStatus::open,
-                             std::optional<QDate> due = std::nullopt) {
-    DesignRecord record;
-    record.id = id;
-    record.projectId = QStringLiteral("p-1");
-    record.title = title;
-    record.kind = kind;
-    record.ribaStage = stage;
-    record.status = status;
-    record.dueDate = due;
-    return record;
-}
-
 // A register of six records over two stages and none, with one record of each interesting status.
 QList<DesignRecord> workspaceRegister() {
-    DesignRecord facade = workspaceRecord("r1", "Facade package", DesignRecordKind::deliverable, DesignStage::technical,
-                                          DesignRecordStatus::open, QDate(2026, 3, 1));
+    DesignRecord facade = fakeDesignRecord("r1", "Facade package", DesignRecordKind::deliverable,
+                                           DesignStage::technical, DesignRecordStatus::open, QDate(2026, 3, 1));
     facade.package = "Envelope";
     facade.owner = "Ana Smith";
-    DesignRecord fire = workspaceRecord("r2", "Fire strategy", DesignRecordKind::team, DesignStage::conceptDesign,
-                                        DesignRecordStatus::approved, QDate(2026, 2, 1));
+    DesignRecord fire = fakeDesignRecord("r2", "Fire strategy", DesignRecordKind::team, DesignStage::conceptDesign,
+                                         DesignRecordStatus::approved, QDate(2026, 2, 1));
     fire.reference = "FS-001";
-    DesignRecord minutes = workspaceRecord("r3", "Design meeting 4", DesignRecordKind::meeting, std::nullopt,
-                                           DesignRecordStatus::inReview);
+    DesignRecord minutes = fakeDesignRecord("r3", "Design meeting 4", DesignRecordKind::meeting, std::nullopt,
+                                            DesignRecordStatus::inReview);
     minutes.currentUpdate = "Awaiting MEP  comments";
-    DesignRecord roof = workspaceRecord("r4", "Roof drainage", DesignRecordKind::deliverable, DesignStage::technical,
-                                        DesignRecordStatus::issued, QDate(2026, 1, 1));
-    DesignRecord lift = workspaceRecord("r5", "Lift pit", DesignRecordKind::change, DesignStage::technical,
-                                        DesignRecordStatus::revise, QDate(2026, 5, 1));
-    DesignRecord scope = workspaceRecord("r6", "Scope gap", DesignRecordKind::brief, std::nullopt,
-                                         DesignRecordStatus::notApplicable, QDate(2026, 1, 5));
+    DesignRecord roof = fakeDesignRecord("r4", "Roof drainage", DesignRecordKind::deliverable, DesignStage::technical,
+                                         DesignRecordStatus::issued, QDate(2026, 1, 1));
+    DesignRecord lift = fakeDesignRecord("r5", "Lift pit", DesignRecordKind::change, DesignStage::technical,
+                                         DesignRecordStatus::revise, QDate(2026, 5, 1));
+    DesignRecord scope = fakeDesignRecord("r6", "Scope gap", DesignRecordKind::brief, std::nullopt,
+                                          DesignRecordStatus::notApplicable, QDate(2026, 1, 5));
     return {facade, fire, minutes, roof, lift, scope};
 }
 
@@ -206,7 +193,7 @@ private Q_SLOTS:
         QFETCH(QString, reference);
         QFETCH(DesignRecordStatus, status);
         QFETCH(QString, problem);
-        DesignRecord record = workspaceRecord("r1", "Façade", DesignRecordKind::deliverable);
+        DesignRecord record = fakeDesignRecord("r1", "Façade", DesignRecordKind::deliverable);
         record.owner = owner;
         record.evidence = evidence;
         record.reference = reference;
@@ -215,7 +202,7 @@ private Q_SLOTS:
     }
 
     void changesKeepVersionAndRefuseUnreadable() {
-        DesignRecord record = workspaceRecord("r1", "Façade", DesignRecordKind::deliverable);
+        DesignRecord record = fakeDesignRecord("r1", "Façade", DesignRecordKind::deliverable);
         record.version = 7;
         const DesignRecord changed =
             designRecordWithChanges(record, QJsonObject{{"current_update", "Sent"}, {"due_date", "2026-05-02"}});
@@ -330,7 +317,7 @@ private Q_SLOTS:
             templates.begin(), templates.end(), [](const DesignRecord &r) { return r.kind == DesignRecordKind::team; });
         // A user-made responsibility titled like a template in other letter case hides it from the
         // checklist, and a stored template (by id) hides itself.
-        DesignRecord own = workspaceRecord("own-1", firstTeam.title.toUpper(), DesignRecordKind::team);
+        DesignRecord own = fakeDesignRecord("own-1", firstTeam.title.toUpper(), DesignRecordKind::team);
         own.projectId = project;
         const QList<DesignRecord> stored{own, templates.last()};
         const QList<DesignRecord> candidates = suggestedDesignChecklist(project, stored);

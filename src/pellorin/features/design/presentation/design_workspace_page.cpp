@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -196,6 +197,14 @@ void DesignWorkspacePage::build() {
     column->setSpacing(12);
     m_scroll->setWidget(body);
     root->addWidget(m_scroll, 1);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        QScrollBar *bar = m_scroll->verticalScrollBar();
+        const bool moreToBuild = m_visible.size() > lazyRowThreshold && m_rowBudget < m_visible.size();
+        if (moreToBuild && value >= bar->maximum() - 2 * m_scroll->viewport()->height()) {
+            m_rowBudget += lazyRowBatch;
+            rebuildRows(project());
+        }
+    });
 
     // Header card.
     auto *card = new QWidget;
@@ -560,10 +569,15 @@ void DesignWorkspacePage::rebuildRows(const std::optional<Project> &) {
     while (m_list->count() > 0) {
         delete m_list->takeAt(0);
     }
-    QSet<QString> kept;
+    QSet<QString> placed;
     QPointer<DesignWorkspacePage> page = this;
     std::optional<std::optional<DesignStage>> previousStage;
+    // A long register builds its rows as they scroll into view.
+    const qsizetype budget = m_visible.size() > lazyRowThreshold ? m_rowBudget : m_visible.size();
     for (const DesignRecord &record : m_visible) {
+        if (placed.size() >= budget) {
+            break;
+        }
         if (!previousStage || *previousStage != record.ribaStage) {
             auto *heading = roleLabel(designStageHeading(record.ribaStage), QStringLiteral("section"));
             heading->setObjectName(QStringLiteral("stageHeading"));
@@ -624,15 +638,25 @@ void DesignWorkspacePage::rebuildRows(const std::optional<Project> &) {
             m_rows.insert(record.id, shownRow);
         }
         m_list->addWidget(shownRow);
-        kept.insert(record.id);
+        shownRow->show();
+        placed.insert(record.id);
+    }
+    // A row filtered out of view keeps its unsaved edits (hidden) while its record is in the list;
+    // rows of records that are gone go with them.
+    QSet<QString> listed;
+    for (const DesignRecord &record : shownList().value()) {
+        listed.insert(record.id);
     }
     for (auto it = m_rows.begin(); it != m_rows.end();) {
-        if (!kept.contains(it.key())) {
+        if (!listed.contains(it.key())) {
             delete it.value();
             it = m_rows.erase(it);
-        } else {
-            ++it;
+            continue;
         }
+        if (!placed.contains(it.key())) {
+            it.value()->hide();
+        }
+        ++it;
     }
 }
 

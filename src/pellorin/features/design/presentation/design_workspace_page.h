@@ -75,6 +75,10 @@ class DesignWorkspacePage : public QWidget {
     Q_OBJECT
 
 public:
+    // Past this many visible records, rows are built a batch at a time as they scroll into view.
+    static constexpr qsizetype lazyRowThreshold = 300;
+    static constexpr qsizetype lazyRowBatch = 200;
+
     explicit DesignWorkspacePage(DesignWorkspaceOpening opening, DesignWorkspaceServices services = {},
                                  QWidget *parent = nullptr);
     ~DesignWorkspacePage() override;
@@ -88,6 +92,8 @@ public:
     // The rows on screen, in order.
     const QList<DesignRecord> &visibleRecords() const { return m_visible; }
     DesignRegisterRow *row(const QString &recordId) const { return m_rows.value(recordId); }
+    // How many rows have been built (a long register builds them as they scroll into view).
+    qsizetype builtRows() const { return m_rows.size(); }
     DesignRegisterView view() const { return m_view; }
     // The tender whose workflow step the header shows, once known.
     std::optional<QString> tenderId() const;
@@ -145,7 +151,7 @@ private:
     std::optional<QString> m_projectTender;
     std::optional<bool> m_rowsEditable; // what the rows on screen were built for
     bool m_rowsApprove = false;
-    bool m_narrow = false;
+    qsizetype m_rowBudget = lazyRowBatch;
 
     QHash<QString, DesignRegisterRow *> m_rows;
     QList<QWidget *> m_headings;
