@@ -102,6 +102,11 @@ void MarkupCanvas::commit(markup::MarkupStroke stroke) {
     Q_EMIT changed();
 }
 
+void MarkupCanvas::setPending(std::optional<markup::MarkupStroke> stroke) {
+    m_pending = std::move(stroke);
+    update();
+}
+
 void MarkupCanvas::setTracing(markup::MarkupTracing tracing) { m_model.setTracing(tracing); }
 
 void MarkupCanvas::undo() {
@@ -176,16 +181,19 @@ void MarkupCanvas::paintEvent(QPaintEvent *event) {
         painter.drawPixmap(markup::fittedImageRect(m_photo.size(), size()).topLeft(), m_fittedPhoto);
     }
     painter.setClipRect(rect() & event->rect());
-    const std::optional<markup::MarkupStroke> &active = m_model.active();
-    const bool activeHighlighter = active && active->mode == markup::MarkupMode::highlighter;
+    // The finished strokes (cached), then the pending one, then the one under the pointer; each
+    // highlighter under every line.
+    QList<markup::MarkupStroke> loose;
+    if (m_pending) {
+        loose.append(*m_pending);
+    }
+    if (const std::optional<markup::MarkupStroke> &active = m_model.active()) {
+        loose.append(*active);
+    }
     painter.drawImage(QPointF(0, 0), m_highlighterLayer);
-    if (activeHighlighter) {
-        markup::paintStroke(painter, *active);
-    }
+    markup::paintStrokeLayer(painter, loose, true);
     painter.drawImage(QPointF(0, 0), m_inkLayer);
-    if (active && !activeHighlighter) {
-        markup::paintStroke(painter, *active);
-    }
+    markup::paintStrokeLayer(painter, loose, false);
 }
 
 bool MarkupCanvas::event(QEvent *event) {

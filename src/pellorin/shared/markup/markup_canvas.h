@@ -42,6 +42,9 @@ public:
     void moveStroke(QPointF position);
     void endStroke();
     void cancelStroke();
+    // A finished stroke waiting to be added (its label being asked) stays on screen meanwhile.
+    void setPending(std::optional<markup::MarkupStroke> stroke);
+    const std::optional<markup::MarkupStroke> &pending() const { return m_pending; }
     // A finished stroke joins the drawing (the redo stack empties).
     void commit(markup::MarkupStroke stroke);
     void undo();
@@ -84,6 +87,7 @@ private:
     QImage m_inkLayer;
     SketchGridGuide *m_grid = nullptr;
     std::optional<int> m_touchId;
+    std::optional<markup::MarkupStroke> m_pending;
 };
 
 } // namespace pellorin

@@ -129,6 +129,13 @@ struct PhotoLogFixture {
     }
 };
 
+// Exactly `count` tiles, every one of them done decoding.
+bool tilesSettled(const QWidget *screen, int count) {
+    const QList<MobilePhotoTile *> tiles = screen->findChildren<MobilePhotoTile *>();
+    return tiles.size() == count &&
+           std::all_of(tiles.cbegin(), tiles.cend(), [](const MobilePhotoTile *tile) { return tile->settled(); });
+}
+
 template<typename W>
 W *inDialog(const char *dialogName, const QString &child) {
     QDialog *dialog = openDialog(QString::fromLatin1(dialogName));
@@ -204,14 +211,14 @@ private Q_SLOTS:
         screen->findChild<QWidget *>(QStringLiteral("photoLogDay-2026-12-14"))
             ->findChild<MobileTapRow *>(QStringLiteral("photoLogDayHeader"))
             ->click();
-        QTRY_COMPARE(screen->findChildren<MobilePhotoTile *>().size(), 3);
+        // The list lays its grid out again when its width settles: tiles are looked up afresh.
+        QTRY_VERIFY(tilesSettled(screen, 3));
         QList<int> positions;
         for (const MobilePhotoTile *tile : screen->findChildren<MobilePhotoTile *>()) {
             positions << tile->entry().position;
             QCOMPARE(tile->findChild<QLabel *>(QStringLiteral("photoTileTitle"))->text(), QStringLiteral("Week 3"));
             QCOMPARE(tile->findChild<QLabel *>(QStringLiteral("photoTileSubline"))->text(),
                      QStringLiteral("09:00 · PH-004"));
-            QTRY_VERIFY(tile->settled());
             QVERIFY(tile->decoded());
         }
         std::sort(positions.begin(), positions.end());
@@ -226,9 +233,8 @@ private Q_SLOTS:
         screen->expandedDays().insert(QStringLiteral("2026-12-13"));
         screen->setRecordsState(state::AsyncValue<QList<ProjectActionItem>>::data({stored}));
         runQueuedWork();
-        auto *tile = screen->findChild<MobilePhotoTile *>();
-        QTRY_VERIFY(tile->settled());
-        QVERIFY(!tile->decoded());
+        QTRY_VERIFY(tilesSettled(screen, 1));
+        QVERIFY(!screen->findChild<MobilePhotoTile *>()->decoded());
     }
 
     void olderPhotos_data() {

@@ -192,6 +192,9 @@ private Q_SLOTS:
         fixture.sheet->chooseMode(markup::MarkupMode::dimension);
         drag(fixture.canvas(), {{30, 200}, {200, 200}});
         QTRY_VERIFY(fixture.sheet->adding());
+        // The dimension stays on the canvas while its label is asked.
+        QVERIFY(fixture.canvas()->pending());
+        QCOMPARE(fixture.canvas()->pending()->mode, markup::MarkupMode::dimension);
         QCOMPARE(fixture.save()->text(), QStringLiteral("Adding..."));
         QVERIFY(!fixture.save()->isEnabled());
         QVERIFY(!fixture.tool("photoMarkupRedo")->isEnabled());
@@ -206,6 +209,7 @@ private Q_SLOTS:
         QVERIFY(!fixture.canvas()->model().active());
         gate->release();
         QTRY_VERIFY(!fixture.sheet->adding());
+        QVERIFY(!fixture.canvas()->pending());
         // The added dimension empties the redo stack.
         QCOMPARE(fixture.canvas()->model().strokes().size(), 1);
         QVERIFY(!fixture.tool("photoMarkupRedo")->isEnabled());

@@ -402,11 +402,13 @@ QCoro::Task<> MobilePhotoMarkupSheet::finishStroke(markup::MarkupStroke stroke) 
     m_adding = true;
     refresh();
     if (stroke.mode == markup::MarkupMode::dimension) {
+        m_canvas->setPending(stroke);
         auto asking = askMarkupLabel(m_options, this);
         const std::optional<QString> answer = co_await std::move(asking);
         if (!self) {
             co_return;
         }
+        m_canvas->setPending(std::nullopt);
         const QString label = answer.value_or(QString()).trimmed();
         if (label.isEmpty()) {
             m_adding = false; // a dimension without its label goes; the redo stack stays
