@@ -9,13 +9,12 @@
 #include "async/wait_for.h"
 #include "core/pdf/pdf_output.h"
 #include "features/reports/data/progress_report_pdf_service.h"
-#include "support/app_time_zone.h"
+#include "support/gui_bench_main.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -183,13 +182,4 @@ void progressReportWithoutPhotos(benchmark::State &state) {
 BENCHMARK(progressReportWithPhotos)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(progressReportWithoutPhotos)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-int main(int argc, char **argv) {
-    pellorin::bench::useAppTimeZone();
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return pellorin::bench::runGuiBenchmarksInAppTimeZone(argc, argv); }

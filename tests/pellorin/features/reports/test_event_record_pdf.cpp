@@ -11,14 +11,12 @@
 #include "features/projects/domain/project.h"
 #include "features/records/domain/project_action_item.h"
 #include "pdfkit/pdfkit.h"
+#include "qpdf_check.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryFile>
 #include <QTest>
 
 #include <poppler-qt6.h>
@@ -28,6 +26,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using pellorin::testing::qpdfAccepts;
 
 namespace {
 
@@ -98,22 +97,6 @@ QStringList pdfPageTexts(const QByteArray &bytes) {
         texts << page->text(QRectF()).simplified();
     }
     return texts;
-}
-
-bool qpdfAccepts(const QByteArray &bytes) {
-    const QString qpdf = QStandardPaths::findExecutable("qpdf");
-    if (qpdf.isEmpty()) {
-        return true;
-    }
-    QTemporaryFile file;
-    if (!file.open()) {
-        return false;
-    }
-    file.write(bytes);
-    file.flush();
-    QProcess check;
-    check.start(qpdf, {"--check", file.fileName()});
-    return check.waitForFinished(30000) && check.exitCode() == 0;
 }
 
 class TestEventRecordPdf : public QObject {

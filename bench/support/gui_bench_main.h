@@ -1,0 +1,28 @@
+#pragma once
+
+#include "support/app_time_zone.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+namespace pellorin::bench {
+
+// The body of main() for benchmarks that need a GUI application (fonts, images, PDF writing): the
+// app's time zone, the offscreen platform unless another is named, then the benchmarks.
+inline int runGuiBenchmarksInAppTimeZone(int argc, char **argv) {
+    useAppTimeZone();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace pellorin::bench
