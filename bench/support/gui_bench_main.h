@@ -2,8 +2,6 @@
 
 #include "support/app_time_zone.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QGuiApplication>
 
 namespace pellorin::bench {
@@ -16,13 +14,7 @@ inline int runGuiBenchmarksInAppTimeZone(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksInAppTimeZone(argc, argv);
 }
 
 } // namespace pellorin::bench
