@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <poppler-qt6.h>
@@ -854,6 +855,25 @@ private Q_SLOTS:
         QFETCH(QString, reference);
         QFETCH(QString, name);
         QCOMPARE(ProgressReportPdfService::shareFileName(reference), name);
+    }
+
+    void shareSavesTheBuiltBytesUnderTheSafeName() {
+        QTemporaryDir folder;
+        const QString target = folder.filePath("chosen.pdf");
+        QString offered;
+        PdfOutput::setSaveLocationChooser([&](QString title, QString fileName) -> QCoro::Task<std::optional<QString>> {
+            offered = title + ":" + fileName;
+            co_return target;
+        });
+        ProgressReportPack pack = emptyPack();
+        pack.reportReference = "Week 12 / Rev A";
+        const QByteArray bytes = async::waitForTask(ProgressReportPdfService::shareProgressReport(pack));
+        PdfOutput::setSaveLocationChooser({});
+        QCOMPARE(offered, QString("Save PDF:pellorin-progress-report-Week-12-Rev-A.pdf"));
+        QFile saved(target);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), bytes);
+        QVERIFY(bytes.startsWith("%PDF-"));
     }
 
     void fullPackPassesTheStructureCheck() {
