@@ -128,7 +128,8 @@ function(pellorin_register_test program source live timeout)
     # Backend tests read the running test backend's address and keys from the environment; a test
     # that needs an instance of its own starts the same program.
     set(launcher ${CMAKE_SOURCE_DIR}/scripts/with-test-backend ${PELLORIN_TEST_BACKEND_DIR})
-    list(APPEND environment "PELLORIN_LOCALBASE_PROGRAM=$<TARGET_FILE:localbase>")
+    list(APPEND environment "PELLORIN_LOCALBASE_PROGRAM=$<TARGET_FILE:localbase>"
+         "PELLORIN_TEST_WEATHER_PORT=${PELLORIN_TEST_WEATHER_PORT}")
   endif()
   add_test(NAME ${name} COMMAND ${launcher} $<TARGET_FILE:${program}> ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${timeout})

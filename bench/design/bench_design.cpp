@@ -1,14 +1,16 @@
 // The design register PDF of a large register: 2,000 records, a tenth of them with updates long
 // enough for the update appendix, with the record details appendix. Target: at least 50 pages per
 // second (the "pages_per_second" counter).
+// The design workspace's visible rows of the same register worked out again for one keystroke of a
+// search (filters, search and register order). Target: under 5 ms.
 
 #include "features/design/data/design_register_pdf_service.h"
+#include "features/design/domain/design_workspace_rules.h"
 #include "pdfkit/pdfkit.h"
 
-#include <benchmark/benchmark.h>
+#include "support/pdf_benchmarks.h"
 
-#include <QGuiApplication>
-#include <QRegularExpression>
+#include <benchmark/benchmark.h>
 
 using namespace pellorin;
 
@@ -52,8 +54,7 @@ void registerPdf(benchmark::State &state) {
     for (auto _ : state) {
         const QByteArray pdf = pdfkit::renderPdf(
             DesignRegisterPdfService::document(ProgrammeTitleDefaults::builtIn(), project, records, options));
-        static const QRegularExpression pageObject(QStringLiteral("/Type\\s*/Page[^s]"));
-        pages = QString::fromLatin1(pdf).count(pageObject);
+        pages = pellorin::bench::pdfPageCount(pdf);
         benchmark::DoNotOptimize(pdf.size());
     }
     state.counters["pages"] = double(pages);
@@ -61,16 +62,33 @@ void registerPdf(benchmark::State &state) {
         benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// Each iteration is one keystroke: the search grows by a letter and the rows are worked out again
+// from the whole register, as the page does on every rebuild.
+void visibleRowsPerKeystroke(benchmark::State &state) {
+    const QList<DesignRecord> records = largeRegister(QStringLiteral("bench-project"));
+    const QDateTime now(QDate(2026, 6, 1), QTime(9, 0));
+    const QStringList keystrokes{QString(),
+                                 QStringLiteral("r"),
+                                 QStringLiteral("ri"),
+                                 QStringLiteral("ris"),
+                                 QStringLiteral("rise"),
+                                 QStringLiteral("riser")};
+    DesignRegisterView view;
+    view.viewFilter = QStringLiteral("Outstanding");
+    qsizetype shown = 0;
+    int key = 0;
+    for (auto _ : state) {
+        view.searchText = keystrokes.at(key++ % keystrokes.size());
+        const QList<DesignRecord> visible = visibleDesignRecords(records, view, now);
+        shown = visible.size();
+        benchmark::DoNotOptimize(shown);
+    }
+    state.counters["rows"] = double(shown);
+}
+
 } // namespace
 
 BENCHMARK(registerPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(visibleRowsPerKeystroke)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return pellorin::bench::runGuiBenchmarks(argc, argv); }

@@ -5,10 +5,11 @@
 #include "shared/input/site_photo_image.h"
 #include "shared/input/site_photo_picker.h"
 
+#include "support/pdf_benchmarks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -53,9 +54,4 @@ BENCHMARK(decodeStoredPhoto)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv) {
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+int main(int argc, char **argv) { return pellorin::bench::runGuiBenchmarks(argc, argv); }

@@ -14,6 +14,8 @@
 #include "state/container.h"
 #include "state/provider_scope.h"
 
+#include "support/pdf_benchmarks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -174,7 +176,7 @@ void masterProgrammePdf(benchmark::State &state) {
             std::nullopt, QStringLiteral("Acme Build"), rows, QDateTime(QDate(2026, 3, 16), QTime(0, 0)),
             QDate(2026, 3, 16)));
         benchmark::DoNotOptimize(bytes.data());
-        pages = int(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "));
+        pages = pellorin::bench::pdfPageCount(bytes);
         size = bytes.size();
     }
     state.counters["pages"] = pages;

@@ -3,9 +3,10 @@
 
 #include "pdfkit/pdfkit.h"
 
+#include "support/pdf_benchmarks.h"
+
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QPainter>
 
 #include <sys/resource.h>
@@ -103,7 +104,7 @@ void tableDocumentPages(benchmark::State &state) {
     for (auto _ : state) {
         const QByteArray bytes = renderPdf(document);
         benchmark::DoNotOptimize(bytes.data());
-        pages = int(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "));
+        pages = pellorin::bench::pdfPageCount(bytes);
     }
     state.counters["pages"] = pages;
     state.counters["pages_per_second"] =
@@ -135,12 +136,4 @@ void ganttDocumentPages(benchmark::State &state) {
 BENCHMARK(tableDocumentPages)->Arg(3600)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ganttDocumentPages)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return pellorin::bench::runGuiBenchmarks(argc, argv); }

@@ -7,11 +7,10 @@
 #include "core/pdf/pdf_output.h"
 #include "features/preconstruction/data/print/preconstruction_report_pdf_service.h"
 #include "pdfkit/pdfkit.h"
-#include "support/app_time_zone.h"
+
+#include "support/pdf_benchmarks.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QGuiApplication>
 
 #include <sys/resource.h>
 
@@ -133,13 +132,4 @@ void preconstructionReportPdf(benchmark::State &state) {
 BENCHMARK(preconstructionReportFigures)->Unit(benchmark::kMillisecond);
 BENCHMARK(preconstructionReportPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-int main(int argc, char **argv) {
-    pellorin::bench::useAppTimeZone();
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return pellorin::bench::runGuiBenchmarks(argc, argv); }

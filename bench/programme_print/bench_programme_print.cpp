@@ -5,9 +5,9 @@
 #include "features/programme/data/print/programme_pdf_service.h"
 #include "pdfkit/pdfkit.h"
 
-#include <benchmark/benchmark.h>
+#include "support/pdf_benchmarks.h"
 
-#include <QGuiApplication>
+#include <benchmark/benchmark.h>
 
 #include <array>
 
@@ -73,7 +73,7 @@ void programmePrintPages(benchmark::State &state) {
             service.document(options, ProgrammePageOrientation::landscape, ProgrammePageSize::a3, project, tasks);
         const QByteArray bytes = pdfkit::renderPdf(document);
         benchmark::DoNotOptimize(bytes.data());
-        pages = int(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "));
+        pages = pellorin::bench::pdfPageCount(bytes);
         size = bytes.size();
     }
     state.counters["pages"] = pages;
@@ -87,12 +87,4 @@ void programmePrintPages(benchmark::State &state) {
 
 BENCHMARK(programmePrintPages)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return pellorin::bench::runGuiBenchmarks(argc, argv); }

@@ -1,5 +1,6 @@
 // The gateway under faults, each on a localbase of its own: requests that arrive in pieces, slow
-// or half-sent clients, too many connections, oversized bodies, and a database that restarts.
+// or half-sent clients, too many connections, oversized bodies, a database that restarts, and a
+// server without the outside weather provider's settings.
 
 #include "cluster.h"
 #include "localbase_common.h"
@@ -107,6 +108,18 @@ private Q_SLOTS:
                                   "--max-upload-size", QString::number(8 << 20), "--max-request-size",
                                   QString::number(64 << 10)}),
                  qPrintable(m_backend.log()));
+    }
+
+    // Without its provider's address and key the weather import says so, before touching anything.
+    void weatherImportWithoutAProviderSaysSo() {
+        TestClient &c = m_backend.client();
+        const Reply r = c.post("/functions/v1/import-project-weather",
+                               QJsonObject{{"projectId", "0b9a3c2e-1d4f-4e6a-9b8c-7d6e5f4a3b2c"},
+                                           {"dateFrom", "2026-03-01"},
+                                           {"dateTo", "2026-03-02"}},
+                               lbtest::tokenFor(c, "A"));
+        QCOMPARE(r.status, 501);
+        QCOMPARE(r.object().value("error").toString(), QStringLiteral("Weather import is not set up."));
     }
 
     // A body that arrives in a later read than its head is still read and answered.

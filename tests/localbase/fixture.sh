@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
 # Starts or stops the test backend for a CTest run.
-# Usage: fixture.sh start PROGRAM DIR SCHEMA_DIR | fixture.sh stop PROGRAM DIR
+# Usage: fixture.sh start PROGRAM DIR SCHEMA_DIR [WEATHER_PORT] | fixture.sh stop PROGRAM DIR
 set -euo pipefail
 cmd=$1 program=$2 dir=$3
 case "$cmd" in
   start)
     schema=$4
+    # The weather import reads from a stand-in provider on this loopback port, served by its test;
+    # the key is only something for that test to look for in replies and the log.
+    if [[ -n "${5:-}" ]]; then
+      export LOCALBASE_WEATHER_URL="http://127.0.0.1:$5/timeline"
+      export LOCALBASE_WEATHER_KEY="fixture-weather-key-7f3a"
+      export LOCALBASE_WEATHER_TIMEOUT_MS=2000
+    fi
     "$program" stop --data "$dir" >/dev/null 2>&1 || true
     rm -rf "$dir"
     mkdir -p "$dir"

@@ -518,7 +518,9 @@ private Q_SLOTS:
             "record_subscriber_usage_day(p_workspace_id uuid, p_device_group text)",
             "replace_company_checklist_template(p_workspace_id uuid, p_sheet_key text, p_entries jsonb, "
             "p_expected_version integer)",
+            "respond_bid_approval(p_notification_id uuid, p_decision text, p_notes text)",
             "revoke_project_action_review_token(p_project_id uuid, p_review_type text, p_snag_list text)",
+            "set_tender_workflow_step(p_tender_id uuid, p_step text, p_status text, p_note text)",
             "shift_programme_task_dates(p_project_id uuid, p_days integer)",
             "submit_commercial_review(p_project_id uuid, p_token text, p_statement_json jsonb)",
             "submit_project_action_review(p_project_id uuid, p_token text, p_responder text, p_signature text, "

@@ -180,8 +180,9 @@ Block painter(qreal height, PaintCallback paint, PainterOptions options = {});
 Block keepTogether(Block child);
 // Starts a new page; in the document's body or in a column (also inside boxes and keep-together groups).
 Block pageBreak();
-// Starts a new page when less than `points` remain free on the current one; in the document's body
-// only (elsewhere it does nothing). Keeps a heading from standing alone at the foot of a page.
-Block pageBreakUnlessRoom(qreal points);
+// In the document's body: starts a new page when less than `height` points remain on the current
+// one (a section that should not open with its title alone at the foot of a page). Elsewhere it
+// takes no space and breaks nothing.
+Block pageBreakUnlessRoom(qreal height);
 
 } // namespace pellorin::pdfkit

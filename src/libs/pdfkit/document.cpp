@@ -79,8 +79,8 @@ public:
                         openPage();
                     continue;
                 }
-                if (const auto room = node.roomNeeded()) {
-                    if (bottom_ - y_ < *room - epsilon && !pages_.back().body.empty())
+                if (const qreal needed = node.roomNeeded(); needed > 0) {
+                    if (!pages_.back().body.empty() && bottom_ - y_ < needed)
                         openPage();
                     continue;
                 }

@@ -87,8 +87,8 @@ struct Node {
     virtual int flex() const { return 0; }
     virtual bool flexTight() const { return false; }
     virtual bool isPageBreak() const { return false; }
-    // The room a conditional page break asks for; none for every other block.
-    virtual std::optional<qreal> roomNeeded() const { return std::nullopt; }
+    // Points that must remain on the page for the body to go on there; 0 for no condition.
+    virtual qreal roomNeeded() const { return 0; }
 };
 
 struct EmptyNode : Node {

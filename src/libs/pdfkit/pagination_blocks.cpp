@@ -1,4 +1,5 @@
-// The blocks that steer where pages break: keep-together groups and explicit page breaks.
+// The blocks that steer where pages break: keep-together groups, explicit page breaks and breaks
+// that wait for too little room.
 
 #include "pdfkit/blocks.h"
 #include "pdfkit/layout_internal.h"
@@ -43,10 +44,10 @@ struct PageBreakNode : Node {
     bool isPageBreak() const override { return true; }
 };
 
-struct RoomBreakNode : Node {
-    qreal room = 0;
+struct RoomNeededNode : Node {
+    qreal height = 0;
     LaidPtr layout(LayoutContext &, qreal, bool) const override { return std::make_shared<EmptyLaid>(0, 0); }
-    std::optional<qreal> roomNeeded() const override { return room; }
+    qreal roomNeeded() const override { return height; }
 };
 
 } // namespace
@@ -63,9 +64,9 @@ Block keepTogether(Block child) {
 
 Block pageBreak() { return Block(std::make_shared<PageBreakNode>()); }
 
-Block pageBreakUnlessRoom(qreal points) {
-    auto node = std::make_shared<RoomBreakNode>();
-    node->room = points;
+Block pageBreakUnlessRoom(qreal height) {
+    auto node = std::make_shared<RoomNeededNode>();
+    node->height = std::max<qreal>(height, 0);
     return Block(std::move(node));
 }
 

@@ -2,6 +2,7 @@
 
 #include "features/auth/presentation/auth_pages.h"
 #include "features/commercial/presentation/commercial_pages.h"
+#include "features/design/presentation/design_workspace_page.h"
 #include "features/notifications/presentation/app_notifications.h"
 #include "features/permissions/presentation/permissions_pages.h"
 #include "features/preconstruction/presentation/preconstruction_pages.h"
@@ -10,6 +11,7 @@
 #include "features/programme/presentation/programme_planner_page.h"
 #include "features/projects/presentation/projects_pages.h"
 #include "features/projects/presentation/company_checklist_templates.h"
+#include "features/projects/presentation/design_workspace_link.h"
 #include "features/projects/presentation/project_form_sheet.h"
 #include "features/projects/presentation/project_workspace_page.h"
 #include "features/projects/presentation/verbal_completion_dialog.h"
@@ -62,6 +64,28 @@ QWidget *recordsChecklistControl(ChecklistControlRequest request) {
     return control;
 }
 
+// The design register offers the company template of its "design:management" sheet.
+void bindDesignWorkspace() {
+    DesignWorkspacePage::setTemplateControlPort(DesignTemplateControlPort{
+        [](QString workspaceId, QString sheetKey, std::function<QCoro::Task<>(QList<QJsonObject>)> apply) -> QWidget * {
+            CompanyChecklistTemplates::Options options;
+            if (!workspaceId.isEmpty()) {
+                options.workspaceId = workspaceId;
+            }
+            options.sheetKey = sheetKey;
+            options.onApply = std::move(apply);
+            return new CompanyChecklistTemplates(std::move(options));
+        },
+        [](QWidget *control, QList<QJsonObject> entries) {
+            if (auto *templates = qobject_cast<CompanyChecklistTemplates *>(control)) {
+                templates->setEntries(std::move(entries));
+            }
+        }});
+    DesignWorkspaceLink::setOpener([](QWidget *context, const Project &project) {
+        pushDesignWorkspacePage(context, DesignWorkspaceOpening{project.id, false, false, std::nullopt});
+    });
+}
+
 // The planner's print goes to the print options sheet, with the title-block defaults loaded first.
 class ProgrammePrintSheetBinding : public ProgrammePrintService {
 public:
@@ -97,6 +121,7 @@ void bindProgrammePrintSheet() { setProgrammePrintService(std::make_shared<Progr
 
 void registerAppPages() {
     bindProgrammePrintSheet();
+    bindDesignWorkspace();
     ProjectActionsPage::setStandardChecklistControl(
         ChecklistControlPort{recordsChecklistControl, [](QWidget *control, QList<records::ChecklistEntry> entries) {
                                  if (auto *templates = qobject_cast<CompanyChecklistTemplates *>(control)) {
@@ -130,6 +155,7 @@ void registerAppPages() {
         }});
     registerAuthPages();
     registerCommercialPages();
+    registerDesignPages();
     registerPermissionsPages();
     registerPreconstructionPages();
     registerProgrammePages();

@@ -51,6 +51,20 @@ public:
             r->push(location, extra);
         }
     }
+    void pushUntilClosed(const QString &location, std::function<void()> closed) override {
+        auto *r = m_app->currentRouter();
+        if (!r) {
+            if (closed) {
+                closed();
+            }
+            return;
+        }
+        r->push(location, {}, [closed = std::move(closed)](const QVariant &) {
+            if (closed) {
+                closed();
+            }
+        });
+    }
     void replaceWith(const QString &location, const QVariant &extra) override {
         if (auto *r = m_app->currentRouter()) {
             r->replace(location, extra);

@@ -529,27 +529,32 @@ private Q_SLOTS:
         QVERIFY(!pdf.text(2).contains(QStringLiteral("k399")));
     }
 
-    void conditionalBreakNeedsItsRoom_data() {
-        QTest::addColumn<qreal>("filler");
-        QTest::addColumn<qreal>("room");
+    void breakUnlessRoomWaitsForTooLittleRoom_data() {
+        QTest::addColumn<qreal>("used");
+        QTest::addColumn<qreal>("needed");
         QTest::addColumn<int>("page");
-        // The body has about 740 pt per page.
-        QTest::newRow("room enough") << qreal(600) << qreal(100) << 0;
-        QTest::newRow("too little room") << qreal(600) << qreal(300) << 1;
-        QTest::newRow("on an empty page it does nothing") << qreal(0) << qreal(2000) << 0;
+        // The page holds 761.89 pt of body (A4 with 40 pt margins, no decorations).
+        QTest::newRow("enough room stays") << 661.89 << 80.0 << 0;
+        QTest::newRow("just enough room stays") << 661.89 << 99.0 << 0;
+        QTest::newRow("too little room breaks") << 661.89 << 120.0 << 1;
+        QTest::newRow("empty page never breaks") << 0.0 << 2000.0 << 0;
     }
-    void conditionalBreakNeedsItsRoom() {
-        QFETCH(qreal, filler);
-        QFETCH(qreal, room);
+    void breakUnlessRoomWaitsForTooLittleRoom() {
+        QFETCH(qreal, used);
+        QFETCH(qreal, needed);
         QFETCH(int, page);
-        QList<Block> body;
-        if (filler > 0) {
-            body << box(Block(), BoxStyle{}.withHeight(filler));
+        Document document;
+        document.format = PageFormat::a4(Orientation::Portrait, 40);
+        if (used > 0) {
+            document.body << vspace(used);
         }
-        body << pageBreakUnlessRoom(room) << text(QStringLiteral("after-test"));
-        ReadBack pdf(renderPdf(pagedDocument(body)));
-        QCOMPARE(pdf.pageOf(QStringLiteral("after-test")), page);
-        QCOMPARE(pdf.pages(), page + 1);
+        document.body << pageBreakUnlessRoom(needed) << text(QStringLiteral("section-title"));
+        // Inside a column it is only an empty block.
+        document.body << column(
+            {text(QStringLiteral("in-column")), pageBreakUnlessRoom(5000), text(QStringLiteral("after-column-break"))});
+        ReadBack pdf(renderPdf(document));
+        QCOMPARE(pdf.pageOf(QStringLiteral("section-title")), page);
+        QCOMPARE(pdf.pageOf(QStringLiteral("after-column-break")), pdf.pageOf(QStringLiteral("in-column")));
     }
 
     void blocksTallerThanAPageNeverFail_data() {

@@ -42,6 +42,7 @@
 #include "features/programme/presentation/programme_pdf_import_review_dialog.h"
 #include "features/records/presentation/action_edit_dialog.h"
 #include "features/records/presentation/photo_markup_dialog.h"
+#include "features/site/presentation/site_photo_markup.h"
 #include "features/records/presentation/plan_location_picker.h"
 #include "features/report_options/presentation/programme_print_options_sheet.h"
 #include "features/settings/presentation/account_deletion_dialog.h"
@@ -548,6 +549,10 @@ QMap<QString, DialogCase> dialogCases() {
     cases.insert("Photo markup", {[](QWidget *window, Sample &) -> QDialog * {
                      return new DesktopPhotoMarkupDialog(window, layoutPictureDataUrl(400, 300),
                                                          QStringLiteral("Survey sketch"));
+                 }});
+    cases.insert("Site photo markup", {[](QWidget *window, Sample &) {
+                     return started(window, showMobilePhotoMarkupSheet(window, layoutPictureDataUrl(400, 300)),
+                                    "mobilePhotoMarkupDialog");
                  }});
     cases.insert("Plan location picker", {[](QWidget *window, Sample &) -> QDialog * {
                      ProjectActionItem drawing;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 namespace pellorin {
 
 // How screens move the app between addresses. The app view installs the router's; screens shown
@@ -21,6 +23,14 @@ public:
     virtual void pushWith(const QString &location, const QVariant &extra) {
         Q_UNUSED(extra);
         push(location);
+    }
+    // Pushes `location` and calls `closed` once its page leaves the stack again; a navigation that
+    // cannot tell calls it straight after the push.
+    virtual void pushUntilClosed(const QString &location, std::function<void()> closed) {
+        push(location);
+        if (closed) {
+            closed();
+        }
     }
     virtual void replaceWith(const QString &location, const QVariant &extra) {
         Q_UNUSED(extra);

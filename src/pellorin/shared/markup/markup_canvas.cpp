@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTabletEvent>
+#include <QTouchEvent>
 
 #include <algorithm>
 
@@ -14,6 +15,7 @@ MarkupCanvas::MarkupCanvas(QImage photo, QWidget *parent) : QWidget(parent), m_p
     setObjectName(QStringLiteral("desktop-markup-canvas"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(false);
+    setAttribute(Qt::WA_AcceptTouchEvents);
     m_grid = new SketchGridGuide(this);
     m_grid->setObjectName(QStringLiteral("desktop-sketch-grid-guide"));
 }
@@ -73,7 +75,8 @@ QRect MarkupCanvas::activeTailRect() const {
         top = std::min(top, point.y());
         bottom = std::max(bottom, point.y());
     }
-    const qreal margin = active->width / 2 + 16;
+    // An arrow's open head reaches up to 34 back along the line and 18 to either side of it.
+    const qreal margin = active->width / 2 + (active->mode == markup::MarkupMode::arrow ? 40 : 16);
     return QRectF(QPointF(left - margin, top - margin), QPointF(right + margin, bottom + margin)).toAlignedRect();
 }
 
@@ -86,6 +89,7 @@ void MarkupCanvas::endStroke() {
 }
 
 void MarkupCanvas::cancelStroke() {
+    m_touchId.reset();
     if (m_model.active()) {
         m_model.cancelActive();
         update();
@@ -98,19 +102,24 @@ void MarkupCanvas::commit(markup::MarkupStroke stroke) {
     Q_EMIT changed();
 }
 
+void MarkupCanvas::setTracing(markup::MarkupTracing tracing) { m_model.setTracing(tracing); }
+
 void MarkupCanvas::undo() {
+    m_touchId.reset();
     m_model.undo();
     rebuildLayers();
     Q_EMIT changed();
 }
 
 void MarkupCanvas::redo() {
+    m_touchId.reset();
     m_model.redo();
     rebuildLayers();
     Q_EMIT changed();
 }
 
 void MarkupCanvas::clear() {
+    m_touchId.reset();
     m_model.clear();
     rebuildLayers();
     Q_EMIT changed();
@@ -179,28 +188,72 @@ void MarkupCanvas::paintEvent(QPaintEvent *event) {
     }
 }
 
+bool MarkupCanvas::event(QEvent *event) {
+    switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel: touch(static_cast<QTouchEvent *>(event)); return true;
+    default: return QWidget::event(event);
+    }
+}
+
+void MarkupCanvas::touch(QTouchEvent *event) {
+    // The first finger draws; every other finger is ignored, also when it lifts.
+    event->accept();
+    if (event->type() == QEvent::TouchCancel) {
+        if (m_touchId) {
+            m_touchId.reset();
+            cancelStroke();
+        }
+        return;
+    }
+    for (const QEventPoint &point : event->points()) {
+        if (!m_touchId) {
+            if (point.state() == QEventPoint::Pressed && !m_model.active() && m_drawingEnabled) {
+                m_touchId = point.id();
+                beginStroke(point.position());
+            }
+            continue;
+        }
+        if (point.id() != *m_touchId) {
+            continue;
+        }
+        if (point.state() == QEventPoint::Updated) {
+            moveStroke(point.position());
+        } else if (point.state() == QEventPoint::Released) {
+            m_touchId.reset();
+            endStroke();
+        }
+    }
+}
+
 void MarkupCanvas::mousePressEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton) {
+    if (event->button() == Qt::LeftButton && !m_touchId && !m_model.active()) {
         beginStroke(event->position());
         event->accept();
     }
 }
 
 void MarkupCanvas::mouseMoveEvent(QMouseEvent *event) {
-    if (event->buttons() & Qt::LeftButton) {
+    if ((event->buttons() & Qt::LeftButton) && !m_touchId) {
         moveStroke(event->position());
     }
 }
 
 void MarkupCanvas::mouseReleaseEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton) {
+    if (event->button() == Qt::LeftButton && !m_touchId) {
         endStroke();
     }
 }
 
 void MarkupCanvas::tabletEvent(QTabletEvent *event) {
     switch (event->type()) {
-    case QEvent::TabletPress: beginStroke(event->position()); break;
+    case QEvent::TabletPress:
+        if (!m_touchId && !m_model.active()) {
+            beginStroke(event->position());
+        }
+        break;
     case QEvent::TabletMove:
         if (event->buttons() != Qt::NoButton) {
             moveStroke(event->position());

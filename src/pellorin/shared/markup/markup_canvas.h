@@ -6,6 +6,10 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <optional>
+
+class QTouchEvent;
+
 namespace pellorin {
 
 class SketchGridGuide;
@@ -14,7 +18,8 @@ class SketchGridGuide;
 // stroke being dragged, with the guide grid over it (never part of an export). Mouse and tablet
 // drags draw; a drag that loses the pointer is dropped. The fitted photo and the finished strokes
 // are kept as cached layers (highlighters, then the rest, rebuilt when the strokes or the size
-// change), so a pointer move repaints only the active stroke between them.
+// change), so a pointer move repaints only the active stroke between them. One pointer draws at a
+// time: the mouse, a tablet pen or the first finger that touches (by its id); the others are ignored.
 class MarkupCanvas : public QWidget {
     Q_OBJECT
 
@@ -28,6 +33,9 @@ public:
     void setGridVisible(bool visible);
     bool gridVisible() const;
     void setDrawingEnabled(bool enabled);
+    // How freehand and highlighter strokes gather and smooth their points (every point, unsmoothed,
+    // unless set).
+    void setTracing(markup::MarkupTracing tracing);
 
     // The drag, in canvas pixels; endStroke() hands a stroke of two points or more to strokeEnded.
     void beginStroke(QPointF position);
@@ -50,6 +58,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -59,6 +68,7 @@ protected:
 
 private:
     void rebuildLayers();
+    void touch(QTouchEvent *event);
     // The part of the canvas the end of the stroke being dragged covers.
     QRect activeTailRect() const;
     QImage blankLayer() const;
@@ -73,6 +83,7 @@ private:
     QImage m_highlighterLayer;
     QImage m_inkLayer;
     SketchGridGuide *m_grid = nullptr;
+    std::optional<int> m_touchId;
 };
 
 } // namespace pellorin

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pellorin::markup {
@@ -18,6 +19,7 @@ void MarkupModel::start(QPointF position, QRgb colour, qreal sliderWidth, Markup
     stroke.colour = colour;
     stroke.width = mode == MarkupMode::highlighter ? sliderWidth * highlighterWidthFactor : sliderWidth;
     stroke.mode = mode;
+    stroke.smoothed = m_tracing.smoothed;
     m_active = stroke;
 }
 
@@ -27,7 +29,15 @@ void MarkupModel::extend(QPointF position) {
     }
     QList<QPointF> &points = m_active->points;
     const bool traced = m_active->mode == MarkupMode::freehand || m_active->mode == MarkupMode::highlighter;
-    if (traced || points.size() < 2) {
+    if (traced) {
+        if (m_tracing.minimumSpacing > 0 && !points.isEmpty()) {
+            const QPointF step = position - points.last();
+            if (std::hypot(step.x(), step.y()) < m_tracing.minimumSpacing) {
+                return;
+            }
+        }
+        points.append(position);
+    } else if (points.size() < 2) {
         points.append(position);
     } else {
         points[1] = position;
@@ -102,8 +112,14 @@ void paintStroke(QPainter &painter, const MarkupStroke &stroke) {
     const QPointF b = stroke.points.last();
     switch (stroke.mode) {
     case MarkupMode::freehand:
-    case MarkupMode::highlighter: painter.drawPath(smoothedStrokePath(stroke.points)); break;
+    case MarkupMode::highlighter:
+        painter.drawPath(smoothedStrokePath(stroke.smoothed ? smoothedMarkupPoints(stroke.points) : stroke.points));
+        break;
     case MarkupMode::line: painter.drawLine(a, b); break;
+    case MarkupMode::arrow:
+        painter.drawLine(a, b);
+        drawArrowHead(painter, a, b, pen);
+        break;
     case MarkupMode::dimension:
         painter.drawLine(a, b);
         drawDimensionCaps(painter, a, b, pen);
@@ -128,6 +144,42 @@ void paintStrokeLayer(QPainter &painter, const QList<MarkupStroke> &strokes, boo
 void paintStrokes(QPainter &painter, const QList<MarkupStroke> &strokes) {
     paintStrokeLayer(painter, strokes, true);
     paintStrokeLayer(painter, strokes, false);
+}
+
+QList<QPointF> smoothedMarkupPoints(const QList<QPointF> &points) {
+    if (points.size() < 3) {
+        return points;
+    }
+    QList<QPointF> smoothed = points;
+    for (qsizetype i = 1; i + 1 < points.size(); ++i) {
+        smoothed[i] = points[i - 1] * 0.2 + points[i] * 0.6 + points[i + 1] * 0.2;
+    }
+    return smoothed;
+}
+
+std::optional<ArrowHead> arrowHead(QPointF start, QPointF end, qreal penWidth) {
+    const QPointF d = end - start;
+    const qreal distance = std::hypot(d.x(), d.y());
+    if (distance == 0) {
+        return std::nullopt;
+    }
+    const QPointF unit = d / distance;
+    const qreal length = std::clamp(penWidth * 3.2, 16.0, 34.0);
+    const QPointF base = end - unit * length;
+    const QPointF side = QPointF(-unit.y(), unit.x()) * (0.52 * length);
+    return ArrowHead{end, base + side, base - side, length};
+}
+
+void drawArrowHead(QPainter &painter, QPointF start, QPointF end, const QPen &pen) {
+    const std::optional<ArrowHead> head = arrowHead(start, end, pen.widthF());
+    if (!head) {
+        return;
+    }
+    painter.save();
+    painter.setPen(pen);
+    painter.drawLine(head->tip, head->left);
+    painter.drawLine(head->tip, head->right);
+    painter.restore();
 }
 
 void drawDimensionCaps(QPainter &painter, QPointF start, QPointF end, const QPen &pen) {

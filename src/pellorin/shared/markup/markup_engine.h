@@ -22,7 +22,7 @@ namespace pellorin::markup {
 // (origin top-left), painted highlighters first, and flattened into a new image. The desktop markup
 // dialog and the site app's markup sheet share this model and painter.
 
-enum class MarkupMode { freehand, highlighter, line, dimension };
+enum class MarkupMode { freehand, highlighter, line, arrow, dimension };
 
 struct MarkupStroke {
     QList<QPointF> points;
@@ -30,6 +30,15 @@ struct MarkupStroke {
     qreal width = 5;
     MarkupMode mode = MarkupMode::freehand;
     std::optional<QString> label; // dimensions only: trimmed, never blank
+    // Freehand and highlighter points are smoothed when painted (the stored points stay as drawn).
+    bool smoothed = false;
+};
+
+// How a traced stroke gathers its points: the least distance a new point keeps from the last one
+// (0: every point), and whether the stroke is smoothed when painted.
+struct MarkupTracing {
+    qreal minimumSpacing = 0;
+    bool smoothed = false;
 };
 
 inline constexpr qreal highlighterWidthFactor = 4;
@@ -42,9 +51,11 @@ class MarkupModel {
 public:
     // A new active stroke at `position`; a highlighter takes four times `sliderWidth`.
     void start(QPointF position, QRgb colour, qreal sliderWidth, MarkupMode mode);
-    // Freehand and highlighter strokes gain the point; lines and dimensions keep their first point
-    // and the latest one.
+    // Freehand and highlighter strokes gain the point (unless it lies closer than the tracing's
+    // spacing to the last one); lines, arrows and dimensions keep their first point and the latest.
     void extend(QPointF position);
+    void setTracing(MarkupTracing tracing) { m_tracing = tracing; }
+    MarkupTracing tracing() const { return m_tracing; }
     // Ends the drag: the active stroke when it has two points or more (it is not added yet: a
     // dimension still needs its label), none otherwise. The active stroke is cleared either way.
     std::optional<MarkupStroke> finish();
@@ -66,7 +77,23 @@ private:
     QList<MarkupStroke> m_strokes;
     QList<MarkupStroke> m_redo;
     std::optional<MarkupStroke> m_active;
+    MarkupTracing m_tracing;
 };
+
+// Each inner point becomes 0.2 x its predecessor + 0.6 x itself + 0.2 x its successor (from the
+// unsmoothed points); the ends stay; fewer than three points come back unchanged.
+QList<QPointF> smoothedMarkupPoints(const QList<QPointF> &points);
+
+// An open arrow head at `end`: two strokes from the end back along the line, each 0.52 x the head
+// length to one side of it. The length is 3.2 x the pen width, held within 16 .. 34.
+struct ArrowHead {
+    QPointF tip;
+    QPointF left;
+    QPointF right;
+    qreal length = 0;
+};
+std::optional<ArrowHead> arrowHead(QPointF start, QPointF end, qreal penWidth);
+void drawArrowHead(QPainter &painter, QPointF start, QPointF end, const QPen &pen);
 
 // The smoothed path through freehand points: a quadratic curve to each midpoint, controlled by the
 // point before it, then a straight line to the last point.

@@ -11,7 +11,6 @@
 #include "features/projects/domain/project.h"
 #include "features/records/domain/project_action_item.h"
 #include "pdfkit/pdfkit.h"
-#include "qpdf_check.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -19,14 +18,13 @@
 #include <QJsonDocument>
 #include <QTest>
 
-#include <poppler-qt6.h>
+#include "pdf_readback.h"
 
 #include <ctime>
 
 #include "test_registry.h"
 
 using namespace pellorin;
-using pellorin::testing::qpdfAccepts;
 
 namespace {
 
@@ -86,18 +84,8 @@ QByteArray logoPng() {
     return bytes;
 }
 
-QStringList pdfPageTexts(const QByteArray &bytes) {
-    QStringList texts;
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
-    if (!document) {
-        return texts;
-    }
-    for (int i = 0; i < document->numPages(); ++i) {
-        std::unique_ptr<Poppler::Page> page(document->page(i));
-        texts << page->text(QRectF()).simplified();
-    }
-    return texts;
-}
+using testing::pdfPageTexts;
+using testing::qpdfAccepts;
 
 class TestEventRecordPdf : public QObject {
     Q_OBJECT

@@ -7,7 +7,7 @@
 
 #include "async/wait_for.h"
 #include "core/pdf/pdf_output.h"
-#include "qpdf_check.h"
+#include "pdf_readback.h"
 
 #include <QBuffer>
 #include <QImage>

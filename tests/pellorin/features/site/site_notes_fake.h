@@ -23,6 +23,8 @@ struct SiteNotesFakeState {
     QList<ProjectFinancialStatement> statements{ProjectFinancialStatement{QStringLiteral("main-works")}};
     bool online = true;
     bool failCreate = false;
+    QList<int> failCreateCalls; // the creates (counted from 1) that fail
+    int createCalls = 0;
     bool failUpdate = false;
     bool failDelete = false;
     bool failAppend = false;
@@ -34,7 +36,8 @@ struct SiteNotesFakeState {
 
 inline QCoro::Task<ProjectActionItem> fakeCreate(std::shared_ptr<SiteNotesFakeState> state, ProjectActionItem record) {
     state->calls << QStringLiteral("create");
-    if (state->failCreate) {
+    ++state->createCalls;
+    if (state->failCreate || state->failCreateCalls.contains(state->createCalls)) {
         throw AppError(QStringLiteral("refused"));
     }
     state->created << record;

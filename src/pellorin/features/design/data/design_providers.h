@@ -65,6 +65,23 @@ inline const state::FutureProvider<CompanyProcurementMode> companyProcurementPro
     },
     state::Lifetime::AutoDispose, QStringLiteral("companyProcurementProvider")};
 
+// A tender's workflow map (step statuses and notes among other entries); empty for an id that cannot
+// name a tender. Writers invalidate it after a change.
+inline const state::FutureProviderFamily<QJsonObject, QString> tenderWorkflowProvider{
+    [](state::Ref &ref, QString tenderId) -> QCoro::Task<QJsonObject> {
+        const auto repository = ref.watch(designRepositoryProvider);
+        co_return co_await repository->tenderWorkflow(tenderId);
+    },
+    state::Lifetime::AutoDispose, QStringLiteral("tenderWorkflowProvider")};
+
+// The tender behind a project (its planning or won project), or none.
+inline const state::FutureProviderFamily<std::optional<QString>, QString> projectTenderWorkflowProvider{
+    [](state::Ref &ref, QString projectId) -> QCoro::Task<std::optional<QString>> {
+        const auto repository = ref.watch(designRepositoryProvider);
+        co_return co_await repository->projectTender(projectId);
+    },
+    state::Lifetime::AutoDispose, QStringLiteral("projectTenderWorkflowProvider")};
+
 // Whether a permission answer has loaded as true; loading and failed answers count as no.
 inline bool permissionGranted(const state::AsyncValue<bool> &answer) {
     return !answer.hasError() && answer.hasValue() && answer.value();

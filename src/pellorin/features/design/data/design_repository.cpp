@@ -3,6 +3,7 @@
 #include "async/timeout.h"
 #include "backend/backend_client.h"
 #include "core/errors/app_error.h"
+#include "features/design/domain/tender_workflow.h"
 
 #include <QSet>
 
@@ -241,6 +242,102 @@ QCoro::Task<> DesignRepository::saveCompanyMode(QString workspaceId, CompanyProc
     auto write = query.execute();
     QString message = QStringLiteral("Saving the company procurement preference timed out.");
     co_await async::withTimeout(std::move(write), modeCallLimit, message);
+}
+
+QCoro::Task<QList<DesignHistoryEntry>> DesignRepository::history(QString projectId) {
+    auto query =
+        requireClient(m_client).from(historyTable).select(QStringLiteral("changed_at,changed_by,previous,current"));
+    query.eq(QStringLiteral("project_id"), projectId)
+        .order(QStringLiteral("changed_at"), newestFirst)
+        .limit(historyLimit)
+        .timeout(readLimit);
+    auto read = query.rows();
+    const QJsonArray rows = co_await async::withTimeout(std::move(read), readLimit,
+                                                        QStringLiteral("Loading the revision history timed out."));
+    QList<DesignHistoryEntry> entries;
+    entries.reserve(rows.size());
+    for (const QJsonValue &row : rows) {
+        entries.append(DesignHistoryEntry::fromJson(row.toObject()));
+    }
+    co_return entries;
+}
+
+QCoro::Task<QHash<QString, QString>> DesignRepository::profileNames(QStringList userIds) {
+    QHash<QString, QString> names;
+    if (userIds.isEmpty()) {
+        co_return names;
+    }
+    auto query = requireClient(m_client).from(QStringLiteral("profiles")).select(QStringLiteral("id,full_name"));
+    query.in(QStringLiteral("id"), userIds).timeout(profileLimit);
+    auto read = query.rows();
+    const QJsonArray rows =
+        co_await async::withTimeout(std::move(read), profileLimit, QStringLiteral("Loading the authors timed out."));
+    for (const QJsonValue &value : rows) {
+        const QJsonObject row = value.toObject();
+        const QString name = row.value(QStringLiteral("full_name")).toString().trimmed();
+        if (!name.isEmpty()) {
+            names.insert(row.value(QStringLiteral("id")).toString(), name);
+        }
+    }
+    co_return names;
+}
+
+QCoro::Task<> DesignRepository::saveDesignStage(QString projectId, QString stage, QString approach) {
+    const QJsonObject values{{QStringLiteral("design_stage"), stage}, {QStringLiteral("design_approach"), approach}};
+    auto query = requireClient(m_client).from(QStringLiteral("projects")).update(values);
+    query.eq(QStringLiteral("id"), projectId).select(QStringLiteral("id")).timeout(writeLimit);
+    auto write = query.rows();
+    const QJsonArray changed =
+        co_await async::withTimeout(std::move(write), writeLimit, QStringLiteral("Saving the design stage timed out."));
+    if (changed.size() != 1) {
+        throw AppError(QStringLiteral("The design stage was not saved."));
+    }
+}
+
+QCoro::Task<QJsonObject> DesignRepository::tenderWorkflow(QString tenderId) {
+    if (!isPreconstructionRowId(tenderId)) {
+        co_return QJsonObject();
+    }
+    auto query = requireClient(m_client).from(QStringLiteral("intelligence_tenders"));
+    query.select(QStringLiteral("workflow_exceptions")).eq(QStringLiteral("id"), tenderId).timeout(readLimit);
+    auto read = query.single();
+    const QJsonObject row = co_await async::withTimeout(std::move(read), readLimit,
+                                                        QStringLiteral("Loading the tender workflow timed out."));
+    const QJsonValue map = row.value(QStringLiteral("workflow_exceptions"));
+    co_return map.isObject() ? map.toObject() : QJsonObject();
+}
+
+QCoro::Task<std::optional<QString>> DesignRepository::projectTender(QString projectId) {
+    if (!isPreconstructionRowId(projectId)) {
+        co_return std::nullopt;
+    }
+    // The id is 36 hex digits and hyphens (checked above), so it cannot change what the filter says.
+    auto query = requireClient(m_client).from(QStringLiteral("intelligence_tenders"));
+    query.select(QStringLiteral("id"))
+        .or_(QStringLiteral("planning_project_id.eq.%1,won_project_id.eq.%1").arg(projectId))
+        .limit(1)
+        .timeout(readLimit);
+    auto read = query.maybeSingle();
+    const std::optional<QJsonObject> row = co_await async::withTimeout(
+        std::move(read), readLimit, QStringLiteral("Looking up the project's tender timed out."));
+    if (!row) {
+        co_return std::nullopt;
+    }
+    co_return row->value(QStringLiteral("id")).toString();
+}
+
+QCoro::Task<> DesignRepository::setTenderWorkflowStep(QString tenderId, QString step, QString status, QString note) {
+    if (!isPreconstructionRowId(tenderId)) {
+        throw AppError(QStringLiteral("This tender cannot be changed."));
+    }
+    QJsonObject params{{QStringLiteral("p_tender_id"), tenderId},
+                       {QStringLiteral("p_step"), step},
+                       {QStringLiteral("p_status"), status},
+                       {QStringLiteral("p_note"), note}};
+    auto call = requireClient(m_client).rpc(QStringLiteral("set_tender_workflow_step"), params);
+    call.timeout(writeLimit);
+    auto write = call.execute();
+    co_await async::withTimeout(std::move(write), writeLimit, QStringLiteral("Saving the step status timed out."));
 }
 
 } // namespace pellorin

@@ -1,15 +1,19 @@
 #pragma once
 
 #include "features/design/domain/company_procurement_mode.h"
+#include "features/design/domain/design_history.h"
 #include "features/design/domain/design_record.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace pellorin {
 
@@ -48,7 +52,26 @@ public:
     // Stores the mode for the workspace (one row per workspace).
     virtual QCoro::Task<> saveCompanyMode(QString workspaceId, CompanyProcurementMode mode);
 
+    // The project's latest changes of its design records and design settings, newest first, at most
+    // `historyLimit` of them.
+    virtual QCoro::Task<QList<DesignHistoryEntry>> history(QString projectId);
+    // The full names of the given users, trimmed; users without a name are left out.
+    virtual QCoro::Task<QHash<QString, QString>> profileNames(QStringList userIds);
+    // Stores the project's design stage and approach; fails when the backend changed no row.
+    virtual QCoro::Task<> saveDesignStage(QString projectId, QString stage, QString approach);
+
+    // A tender's workflow map; empty when the column is. A tender id that cannot name a row reads
+    // as empty without a call.
+    virtual QCoro::Task<QJsonObject> tenderWorkflow(QString tenderId);
+    // The tender whose planning or won project is the project, if any (at most one is read).
+    virtual QCoro::Task<std::optional<QString>> projectTender(QString projectId);
+    // Sets a workflow step's status ("completed", "na" or "open") and note through the backend,
+    // which checks the caller and keeps every other entry of the map.
+    virtual QCoro::Task<> setTenderWorkflowStep(QString tenderId, QString step, QString status, QString note);
+
     static constexpr std::chrono::seconds modeCallLimit{10};
+    static constexpr std::chrono::seconds profileLimit{8};
+    static constexpr int historyLimit = 100;
     static constexpr std::chrono::seconds readLimit{10};
     static constexpr std::chrono::seconds writeLimit{10};
     static constexpr std::chrono::seconds deleteLimit{15};

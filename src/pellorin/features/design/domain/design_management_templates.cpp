@@ -173,26 +173,40 @@ QList<DesignRecord> designManagementTemplates(const QString &projectId) {
     return ordered;
 }
 
-int compareDesignManagementRecords(const DesignRecord &a, const DesignRecord &b) {
-    if (const int byStage = threeWay(stageRank(a), stageRank(b))) {
+DesignRegisterOrderKey designRegisterOrderKey(const DesignRecord &record) {
+    DesignRegisterOrderKey key;
+    key.stage = stageRank(record);
+    key.undated = !record.dueDate.has_value();
+    key.due = record.dueDate.value_or(QDate());
+    key.sequence = suggestedSequence().value(sequenceKey(record), 9999);
+    key.lowerTitle = record.title.toLower();
+    key.id = record.id;
+    return key;
+}
+
+int compareDesignRegisterOrderKeys(const DesignRegisterOrderKey &a, const DesignRegisterOrderKey &b) {
+    if (const int byStage = threeWay(a.stage, b.stage)) {
         return byStage;
     }
-    if (a.dueDate.has_value() != b.dueDate.has_value()) {
-        return a.dueDate ? -1 : 1;
+    if (const int byDated = threeWay(a.undated, b.undated)) {
+        return byDated;
     }
-    if (a.dueDate) {
-        if (const int byDate = threeWay(*a.dueDate, *b.dueDate)) {
+    if (!a.undated) {
+        if (const int byDate = threeWay(a.due, b.due)) {
             return byDate;
         }
     }
-    const QHash<QString, int> &sequence = suggestedSequence();
-    if (const int bySequence = threeWay(sequence.value(sequenceKey(a), 9999), sequence.value(sequenceKey(b), 9999))) {
+    if (const int bySequence = threeWay(a.sequence, b.sequence)) {
         return bySequence;
     }
-    if (const int byTitle = threeWay(a.title.toLower(), b.title.toLower())) {
+    if (const int byTitle = threeWay(a.lowerTitle, b.lowerTitle)) {
         return byTitle;
     }
     return threeWay(a.id, b.id);
+}
+
+int compareDesignManagementRecords(const DesignRecord &a, const DesignRecord &b) {
+    return compareDesignRegisterOrderKeys(designRegisterOrderKey(a), designRegisterOrderKey(b));
 }
 
 } // namespace pellorin

@@ -18,4 +18,16 @@ QList<DesignRecord> designManagementTemplates(const QString &projectId);
 // ignoring case, then id. Negative when `a` comes first.
 int compareDesignManagementRecords(const DesignRecord &a, const DesignRecord &b);
 
+// The same order as a key worked out once per record, for sorting many records.
+struct DesignRegisterOrderKey {
+    int stage = 0;
+    bool undated = true;
+    QDate due;
+    int sequence = 0;
+    QString lowerTitle;
+    QString id;
+};
+DesignRegisterOrderKey designRegisterOrderKey(const DesignRecord &record);
+int compareDesignRegisterOrderKeys(const DesignRegisterOrderKey &a, const DesignRegisterOrderKey &b);
+
 } // namespace pellorin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/preconstruction/domain/bid_approval_notification.h"
 #include "features/preconstruction/domain/lead_records.h"
 #include "features/preconstruction/domain/retained_record.h"
 #include "features/preconstruction/domain/tender_records.h"
@@ -151,6 +152,16 @@ public:
     // baseline; none when no tender names the project. An id that is not a UUID names nothing and
     // sends no request.
     QCoro::Task<std::optional<RetainedPreconstructionRecord>> loadRetainedRecordForProject(QString projectId);
+
+    // Bid approvals. The listing holds the signed-in user's outstanding rows of the workspace, newest
+    // first (empty, without a request, when nobody is signed in). Answering is one procedure that
+    // refuses anyone but the row's approver and a row already answered; marking read reaches only
+    // the caller's own rows, whatever the id.
+    QCoro::Task<QList<BidApprovalNotification>> listMyBidApprovalNotifications(QString workspaceId);
+    QCoro::Task<> issueBidApproval(BidApprovalIssue issue);
+    QCoro::Task<> respondToBidApproval(QString decision, QString notes, BidApprovalNotification notification);
+    QCoro::Task<> markBidApprovalNotificationRead(QString id);
+    QCoro::Task<> markAllBidApprovalNotificationsRead(QString workspaceId);
 
     // Summaries, in priority order.
     QCoro::Task<QList<PreconstructionTenderSummary>> listTenderSummaries(QString workspaceId);

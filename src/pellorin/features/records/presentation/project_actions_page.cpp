@@ -2,11 +2,13 @@
 
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
+#include "core/platform/file_download.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_register.h"
 #include "features/records/domain/record_sections.h"
+#include "features/records/domain/register_csv.h"
 #include "features/records/presentation/action_form_theme.h"
 #include "features/records/presentation/record_register_views.h"
 #include "routing/location.h"
@@ -68,9 +70,14 @@ ProjectActionsPage::Services ProjectActionsPage::Services::standard() {
     Services services;
     services.checklistControl = standardChecklistControl();
     services.commands = [](QWidget *context) { return RecordCommands::Services::standard(context); };
-    services.runExport = [](QWidget *context, RegisterExportRequest) -> QCoro::Task<> {
+    services.runExport = [](QWidget *context, RegisterExportRequest request) -> QCoro::Task<> {
+        if (request.kind == RegisterExportRequest::Kind::csv) {
+            const QString text = registerexport::projectRecordsCsv(request.records, QDate::currentDate());
+            const QString name = registerexport::csvFileName(request.project.projectName, request.sectionLabel);
+            co_await downloadTextFile(text, name);
+            co_return;
+        }
         showTransientMessage(context, QString::fromUtf8(exportsUnavailableMessage));
-        co_return;
     };
     services.currentLocation = [] {
         AppNavigation *navigation = AppNavigation::current();

@@ -115,7 +115,7 @@ public:
     QCoro::Task<> importChecklistEntries(QList<records::ChecklistEntry> entries);
 
     static constexpr auto exportsUnavailableMessage =
-        "Register exports and review links are not available on the desktop yet.";
+        "Register PDFs and review links are not available on the desktop yet.";
 
     // The back control's label and width for where the page was opened from.
     struct BackControl {

@@ -1,9 +1,9 @@
 #include "features/reports/domain/progress_report_pack.h"
 
 #include "features/programme/domain/programme_progress.h"
+#include "features/reports/domain/project_weather_day.h"
 
 #include <algorithm>
-#include <array>
 
 namespace pellorin {
 
@@ -17,8 +17,6 @@ void sortByDate(QList<ProgrammeTask> &tasks, std::optional<QDate> ProgrammeTask:
         return (a.*date).value_or(progressPackUndatedSort) < (b.*date).value_or(progressPackUndatedSort);
     });
 }
-
-bool atOrAbove(const std::optional<double> &value, double threshold) { return value && *value >= threshold; }
 
 QList<ProgressReportTextItem> openItems(const QList<ProgressReportTextItem> &items) {
     QList<ProgressReportTextItem> open;
@@ -53,26 +51,15 @@ std::optional<qint64> ProgressReportTextItem::daysOverdue(const QDate &asOf) con
 }
 
 bool ProgressReportWeatherDay::reachesRain(double rainThresholdMm) const {
-    return !isNonWorkingDay && atOrAbove(rainfallMm, rainThresholdMm);
+    return !isNonWorkingDay && weatherthreshold::isAtOrAbove(rainfallMm, rainThresholdMm);
 }
 
 bool ProgressReportWeatherDay::reachesWind(double windThresholdMph) const {
-    return !isNonWorkingDay && (atOrAbove(windSpeedMph, windThresholdMph) || atOrAbove(windGustMph, windThresholdMph));
+    return !isNonWorkingDay && weatherthreshold::isWindReached(windSpeedMph, windGustMph, windThresholdMph);
 }
 
 bool ProgressReportWeatherDay::isRedColdDay(double coldThresholdC) const {
-    if (isNonWorkingDay) {
-        return false;
-    }
-    const QString text = conditions.value_or(QString()).toLower();
-    static const std::array<QLatin1String, 4> words{QLatin1String("frost"), QLatin1String("ice"),
-                                                    QLatin1String("freezing"), QLatin1String("snow")};
-    for (const QLatin1String &word : words) {
-        if (text.contains(word)) {
-            return true;
-        }
-    }
-    return minTemperatureC && *minTemperatureC <= coldThresholdC;
+    return !isNonWorkingDay && weatherthreshold::isColdReached(conditions, minTemperatureC, coldThresholdC);
 }
 
 bool ProgressReportWeatherDay::isRedWeatherDay(double coldThresholdC, double rainThresholdMm,

@@ -748,9 +748,10 @@ QCoro::Task<> showSiteReportSetupSheet(QWidget *context, std::shared_ptr<SiteNot
 
 QCoro::Task<std::optional<ProjectActionItem>> showQuickSiteVisitSheet(QWidget *context,
                                                                       std::shared_ptr<SiteNotesPort> port,
-                                                                      Project project,
-                                                                      QList<ProjectActionItem> records) {
-    auto *form = new MobileQuickSiteVisitSheet(port, project, records, site::suggestedVisitName(records));
+                                                                      Project project, QList<ProjectActionItem> records,
+                                                                      std::optional<QString> suggestedName) {
+    auto *form = new MobileQuickSiteVisitSheet(port, project, records,
+                                               suggestedName.value_or(site::suggestedVisitName(records)));
     auto *sheet = new MobileBottomSheetShell(context, QStringLiteral("event_note"), QColor(0xFF22C55E),
                                              QStringLiteral("New Site Visit"), form, form->button());
     sheet->setObjectName(QStringLiteral("siteQuickVisit"));

@@ -186,11 +186,12 @@ private:
 
 QCoro::Task<> showSiteReportSetupSheet(QWidget *context, std::shared_ptr<SiteNotesPort> port, Project project,
                                        QList<ProjectActionItem> records);
-// The stored visit, or none when the sheet closed without saving.
+// The stored visit, or none when the sheet closed without saving. The name starts as the one given,
+// else as site::suggestedVisitName of the records.
 QCoro::Task<std::optional<ProjectActionItem>> showQuickSiteVisitSheet(QWidget *context,
                                                                       std::shared_ptr<SiteNotesPort> port,
-                                                                      Project project,
-                                                                      QList<ProjectActionItem> records);
+                                                                      Project project, QList<ProjectActionItem> records,
+                                                                      std::optional<QString> suggestedName = {});
 
 // Previews a finished site PDF (A4, 2 cm margins unless given) and, after the preview, logs it in
 // the project's report export log under the reference (today as dd/MM/yyyy when blank). Failures

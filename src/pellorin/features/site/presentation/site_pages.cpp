@@ -5,6 +5,7 @@
 #include "features/site/presentation/site_project_hub.h"
 #include "features/site/presentation/site_project_picker.h"
 #include "features/site/presentation/site_notes_screens.h"
+#include "features/site/presentation/site_photo_log.h"
 #include "features/site/presentation/site_screens.h"
 
 namespace pellorin {
@@ -19,6 +20,7 @@ void registerSitePages() {
     });
     registerSiteProjectHub([](const SiteHubContext &context) { return new MobileProjectHub(context); });
     registerSiteNotesScreens();
+    registerSitePhotoLogScreen();
 }
 
 } // namespace pellorin

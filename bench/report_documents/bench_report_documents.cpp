@@ -1,0 +1,156 @@
+// The close-out review of a large project (3,000 records, 500 variations, 1,500 programme rows and
+// 400 site visits; target at least 40 pages a second) and a two-year weather report (730 days;
+// target at least 60 pages a second), each laid out and written whole. Run with
+// QT_QPA_PLATFORM=offscreen (the default here).
+
+#include "async/wait_for.h"
+#include "core/pdf/pdf_output.h"
+#include "features/programme/domain/programme_title_defaults.h"
+#include "features/projects/domain/project.h"
+#include "features/reports/data/lessons_learned_pdf_service.h"
+#include "features/reports/data/weather_report_pdf_service.h"
+#include "pdfkit/pdfkit.h"
+
+#include "support/pdf_benchmarks.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace pellorin;
+
+namespace {
+
+const QDateTime benchReportTime(QDate(2026, 6, 17), QTime(12, 0));
+
+Project benchProject() {
+    Project p;
+    p.id = "p1";
+    p.projectName = "Riverside Campus";
+    p.jobNumber = "J-2041";
+    p.clientName = "Northshire Council";
+    p.siteAddress = "1 River Lane, Leeds";
+    p.projectStartDate = QDate(2024, 9, 2);
+    p.proposedHandoverDate = QDate(2026, 5, 29);
+    p.forecastHandoverDate = QDate(2026, 6, 12);
+    p.delayNotes = "Steel frame delivery slipped two weeks.";
+    return p;
+}
+
+LessonsLearnedInputs largeProject() {
+    LessonsLearnedInputs in;
+    const QStringList kinds{"RFI", "Action", "Snag", "Daily site diary", "Site note"};
+    const QStringList parties{"Client", "Design team", "Supplier", "Site", "TBC / under review"};
+    const QDateTime start(QDate(2024, 9, 2), QTime(9, 0), Qt::UTC);
+    for (int i = 0; i < 3000; ++i) {
+        ProjectActionItem r;
+        r.id = QString::number(i);
+        r.projectId = "p1";
+        r.reference = QStringLiteral("R-%1").arg(i, 4, 10, QChar('0'));
+        r.category = kinds.at(i % kinds.size());
+        r.title = QStringLiteral("Record %1 about the east stair core and its finishes").arg(i);
+        r.ownerName = QStringLiteral("Owner %1").arg(i % 20);
+        r.riskAllocation = parties.at(i % parties.size());
+        r.raisedAt = Instant::fromDateTime(start.addDays(i % 600));
+        if (i % 3 == 0) {
+            r.closedAt = Instant::fromDateTime(start.addDays(i % 600 + 5));
+            r.status = "Closed";
+        }
+        in.records << r;
+    }
+    for (int i = 0; i < 500; ++i) {
+        VariationLog v;
+        v.projectId = "p1";
+        v.title = QStringLiteral("Variation %1").arg(i);
+        v.reference = QStringLiteral("V-%1").arg(i);
+        v.sourceReference = QStringLiteral("R-%1").arg(i * 5, 4, 10, QChar('0'));
+        v.submittedDate = start.addDays(i + 10);
+        v.approvalDate = start.addDays(i + 30);
+        v.submittedAddValue = 1000 + i;
+        in.variations << v;
+    }
+    for (int i = 0; i < 1500; ++i) {
+        ProgrammeTask t;
+        t.id = QString::number(i);
+        t.projectId = "p1";
+        t.taskName = QStringLiteral("Activity %1").arg(i);
+        const QDate begins = QDate(2024, 9, 2).addDays(i % 500);
+        t.startDate = begins;
+        t.endDate = begins.addDays(20);
+        t.plannedProgressPercentage = i % 100;
+        t.progressPercentage = (i * 7) % 100;
+        in.programmeRows << t;
+    }
+    for (int i = 0; i < 400; ++i) {
+        SiteVisit v;
+        v.jobId = "p1";
+        v.visitDate = start.addDays(i);
+        v.notes = QStringLiteral("Walked the site with the site manager; scaffolding adapted on the north elevation.");
+        v.photos = {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")};
+        in.siteVisits << v;
+    }
+    for (int i = 0; i < 60; ++i) {
+        DelayLog d;
+        d.id = QString::number(i);
+        d.projectId = "p1";
+        d.issue = QStringLiteral("Delay %1").arg(i);
+        d.responsibleParty = parties.at(i % parties.size());
+        d.createdAt = start.addDays(i * 7);
+        in.delays << d;
+    }
+    return in;
+}
+
+void closeOutReviewPdf(benchmark::State &state) {
+    async::waitForTask(pellorinPdfTheme());
+    const LessonsLearnedInputs inputs = largeProject().keptFor("p1");
+    const Project project = benchProject();
+    const ProgrammeTitleDefaults defaults;
+    int pages = 0;
+    for (auto _ : state) {
+        const QByteArray pdf =
+            pdfkit::renderPdf(LessonsLearnedPdfService::document(defaults, project, inputs, benchReportTime));
+        pages = bench::pdfPageCount(pdf);
+    }
+    state.counters["pages"] = pages;
+    state.counters["pages_per_s"] =
+        benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void twoYearWeatherReportPdf(benchmark::State &state) {
+    async::waitForTask(pellorinPdfTheme());
+    WeatherReportRequest request;
+    request.from = QDateTime(QDate(2024, 6, 1), QTime(0, 0));
+    request.to = QDateTime(QDate(2026, 5, 31), QTime(0, 0));
+    request.thresholds = WeatherThresholds{3, 5, 23};
+    for (QDate d = request.from.date(); d <= request.to.date(); d = d.addDays(1)) {
+        ProjectWeatherDay w;
+        w.id = d.toString(Qt::ISODate);
+        w.projectId = "p1";
+        w.weatherDate = QDateTime(d, QTime(0, 0));
+        w.rainfallMm = (d.day() * 37 % 120) / 10.0;
+        w.temperatureMinC = d.month() < 4 || d.month() > 10 ? -2 + d.day() % 6 : 8 + d.day() % 5;
+        w.temperatureMaxC = *w.temperatureMinC + 7;
+        w.windSpeedMph = 5 + d.day() % 15;
+        w.windGustMph = 12 + d.day() % 20;
+        w.conditions = d.day() % 9 == 0 ? QStringLiteral("Rain, Overcast") : QStringLiteral("Partially cloudy");
+        w.stationName = QStringLiteral("Leeds Bradford");
+        request.days << w;
+    }
+    const Project project = benchProject();
+    const ProgrammeTitleDefaults defaults;
+    int pages = 0;
+    for (auto _ : state) {
+        const QByteArray pdf =
+            pdfkit::renderPdf(WeatherReportPdfService::document(request, defaults, project, QDate(2026, 6, 1)));
+        pages = bench::pdfPageCount(pdf);
+    }
+    state.counters["pages"] = pages;
+    state.counters["pages_per_s"] =
+        benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(closeOutReviewPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(twoYearWeatherReportPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char **argv) { return pellorin::bench::runGuiBenchmarks(argc, argv); }

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "support/app_time_zone.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QString>
+
+namespace pellorin::bench {
+
+// The pages of a written PDF: its page objects (not the page tree, "/Pages").
+inline int pdfPageCount(const QByteArray &pdf) {
+    static const QRegularExpression pageObject(QStringLiteral("/Type\\s*/Page(?![s\\w])"));
+    return int(QString::fromLatin1(pdf).count(pageObject));
+}
+
+// The body of main() for benchmarks that measure text or paint: a GUI application on the offscreen
+// platform unless one is named, in the app's time zone setting.
+inline int runGuiBenchmarks(int argc, char **argv) {
+    useAppTimeZone();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace pellorin::bench

@@ -1,0 +1,115 @@
+#include "features/dashboard/data/inbox_alert_store.h"
+
+#include "core/platform/app_settings.h"
+#include "features/dashboard/domain/json_text.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+
+namespace pellorin {
+
+namespace {
+
+const QLatin1String reviewedSubmissionsKey("pellorin.dashboard.reviewed_client_submissions");
+
+bool isScopeCharacter(QChar c) {
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+           (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('_') ||
+           c == QLatin1Char('-');
+}
+
+// The stored text the reviewed keys are read from: the scope's, else the unscoped one.
+std::optional<QString> reviewedText(const QString &scope) {
+    if (auto scoped = readAppSetting(inboxalerts::reviewedSubmissionStorageKey(scope))) {
+        return scoped;
+    }
+    return readAppSetting(reviewedSubmissionsKey);
+}
+
+QSet<QString> keysOfText(const std::optional<QString> &text) {
+    QSet<QString> keys;
+    if (!text) {
+        return keys;
+    }
+    const std::optional<QJsonArray> list = dashboardjson::arrayOf(*text);
+    if (!list) {
+        return keys;
+    }
+    for (const QJsonValue &value : *list) {
+        keys.insert(value.isString() ? value.toString() : value.toVariant().toString());
+    }
+    return keys;
+}
+
+template<typename T>
+bool sameList(const QList<T> &a, const QList<T> &b) {
+    return a.size() == b.size() && a.constData() == b.constData();
+}
+
+} // namespace
+
+namespace inboxalerts {
+
+QString reviewedSubmissionStorageKey(const QString &scope) {
+    QString cleaned;
+    bool inRun = false;
+    for (const QChar c : scope.trimmed()) {
+        if (isScopeCharacter(c)) {
+            cleaned.append(c);
+            inRun = false;
+        } else if (!inRun) {
+            cleaned.append(QLatin1Char('_'));
+            inRun = true;
+        }
+    }
+    return reviewedSubmissionsKey + QLatin1Char('.') + cleaned;
+}
+
+QSet<QString> reviewedClientSubmissionKeys(const QString &scope) { return keysOfText(reviewedText(scope)); }
+
+void markClientSubmissionReviewed(const QString &scope, const QString &key) {
+    QSet<QString> keys = reviewedClientSubmissionKeys(scope);
+    keys.insert(key);
+    QStringList sorted(keys.begin(), keys.end());
+    std::sort(sorted.begin(), sorted.end());
+    const QString text =
+        QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(sorted)).toJson(QJsonDocument::Compact));
+    writeAppSetting(reviewedSubmissionStorageKey(scope), text); // in memory at once; not waited for
+}
+
+} // namespace inboxalerts
+
+bool DashboardInboxAlertsMemo::sameInputs(const Inputs &kept,
+                                          const std::optional<CommercialPortfolioSummary> &commercial,
+                                          const std::optional<DashboardFeatureSummary> &features,
+                                          const QList<Project> &projects, const QString &scope,
+                                          const std::optional<QString> &reviewedText, qint64 minute) {
+    if (kept.minute != minute || kept.scope != scope || kept.reviewedText != reviewedText ||
+        !sameList(kept.projects, projects) || kept.commercial.has_value() != commercial.has_value() ||
+        kept.features.has_value() != features.has_value()) {
+        return false;
+    }
+    if (commercial && !sameList(kept.commercial->summaries, commercial->summaries)) {
+        return false;
+    }
+    return !features || sameList(kept.features->rows(), features->rows());
+}
+
+const QList<DashboardInboxAlert> &
+DashboardInboxAlertsMemo::alerts(const std::optional<CommercialPortfolioSummary> &commercialSummary,
+                                 const std::optional<DashboardFeatureSummary> &featureSummary,
+                                 const QList<Project> &projects, const QString &scope, const QDateTime &now) {
+    const std::optional<QString> reviewed = reviewedText(scope);
+    const qint64 minute = now.toSecsSinceEpoch() / 60;
+    if (m_inputs && sameInputs(*m_inputs, commercialSummary, featureSummary, projects, scope, reviewed, minute)) {
+        return m_alerts;
+    }
+    m_alerts = inboxalerts::inboxAlerts(commercialSummary, featureSummary, projects, keysOfText(reviewed), now);
+    m_inputs = Inputs{commercialSummary, featureSummary, projects, scope, reviewed, minute};
+    ++m_computations;
+    return m_alerts;
+}
+
+} // namespace pellorin

@@ -1,0 +1,403 @@
+#include "features/reports/data/lessons_learned_pdf_service.h"
+
+#include "core/pdf/pdf_output.h"
+#include "features/programme/domain/programme_title_defaults.h"
+#include "features/projects/domain/project.h"
+#include "features/reports/domain/lessons_report_content.h"
+#include "pdfkit/pdfkit.h"
+
+#include <cmath>
+
+namespace pellorin {
+
+namespace {
+namespace lessonspdf {
+
+const QColor closeOutInk(0xFF101828);
+const QColor closeOutMuted(0xFF667085);
+const QColor closeOutFrame(0xFFD7DEE9);
+const QColor panel(0xFFF4F6FA);
+const QColor band(0xFF090D22);
+const QColor bandMuted(0xFFB8C0D9);
+const QColor closeOutViolet(0xFF6C63FF);
+const QColor tableHeader(0xFF090D22);
+const QColor zebraShade(0xFFF7F9FC);
+const QColor chipAmber(0xFFFFF4DB);
+const QColor chipAmberInk(0xFF7A4B00);
+
+const QMarginsF closeOutPageMargins(26, 26, 26, 34);
+constexpr qreal tileSpacing = 8;
+constexpr qreal panelPadding = 10;
+constexpr qreal positionTileWidth = 139;
+constexpr qreal commercialTileWidth = 122;
+// A tile value of this many characters or more prints smaller so it stays on one line.
+constexpr int longTileValue = 18;
+
+const char *const purposeText =
+    "A factual review of delivery performance and turnaround times recorded in Pellorin. It highlights what "
+    "affected the project, how quickly decisions were reached and the practical changes that could improve future "
+    "projects. Where available, the close-out also records the CVR position and compares planned labour with "
+    "actual labour used. The report supports a team review; it does not assign contractual liability.";
+
+const char *const coverageText =
+    "Turnaround figures use calendar days between the dates recorded in Pellorin. A dash means the relevant date or "
+    "link was not available. Daily diary coverage compares distinct diary dates with elapsed Monday-to-Friday "
+    "project days; weekends are excluded. The report should be reviewed with the delivery team so that context, "
+    "causes and agreed actions can be confirmed.";
+
+pdfkit::TextStyle closeOutStyle(qreal size, bool bold = false, QColor colour = closeOutInk) {
+    pdfkit::TextStyle s;
+    s.size = size;
+    s.bold = bold;
+    s.colour = colour;
+    return s;
+}
+
+pdfkit::BoxStyle closeOutLightPanel(qreal padding = panelPadding) {
+    pdfkit::BoxStyle b = pdfkit::BoxStyle{}.withBackground(panel).withPadding(padding);
+    b.radius = 6;
+    return b;
+}
+
+pdfkit::Block closeOutStack(QList<pdfkit::Block> children, qreal spacing = 0) {
+    return pdfkit::column(std::move(children), pdfkit::FlexOptions{pdfkit::MainAlign::Start, {}, spacing});
+}
+
+pdfkit::Block closeOutSectionTitle(const QString &title) {
+    pdfkit::BoxStyle bar = pdfkit::BoxStyle{}.withBackground(closeOutViolet).withWidth(4).withHeight(18);
+    bar.radius = 2;
+    return pdfkit::padding(
+        pdfkit::row({pdfkit::box(pdfkit::Block(), bar), pdfkit::text(title, closeOutStyle(15, true))},
+                    pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::Center, 8}),
+        QMarginsF(0, 14, 0, 8));
+}
+
+// Fixed-width tiles in rows that wrap within `width`.
+pdfkit::Block wrapped(const QList<pdfkit::Block> &tiles, qreal tileWidth, qreal width) {
+    const int perRow = std::max(1, int(std::floor((width + tileSpacing) / (tileWidth + tileSpacing))));
+    QList<pdfkit::Block> rows;
+    for (qsizetype i = 0; i < tiles.size(); i += perRow) {
+        QList<pdfkit::Block> cells;
+        for (qsizetype j = i; j < std::min<qsizetype>(i + perRow, tiles.size()); ++j) {
+            cells << pdfkit::box(tiles[j], pdfkit::BoxStyle{}.withWidth(tileWidth));
+        }
+        rows << pdfkit::row(cells, pdfkit::FlexOptions{pdfkit::MainAlign::Start, {}, tileSpacing});
+    }
+    return closeOutStack(rows, tileSpacing);
+}
+
+// Equal tiles, `perRow` to a row; a short last row keeps the tile width.
+pdfkit::Block grid(const QList<pdfkit::Block> &tiles, int perRow) {
+    QList<pdfkit::Block> rows;
+    for (qsizetype i = 0; i < tiles.size(); i += perRow) {
+        QList<pdfkit::Block> cells;
+        for (qsizetype j = i; j < i + perRow; ++j) {
+            cells << pdfkit::expanded(j < tiles.size() ? tiles[j] : pdfkit::Block());
+        }
+        rows << pdfkit::row(cells,
+                            pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::Stretch, tileSpacing});
+    }
+    return closeOutStack(rows, tileSpacing);
+}
+
+qreal contentWidth() { return pdfkit::PageFormat::a4(pdfkit::Orientation::Landscape).size.width() - 52; }
+
+pdfkit::Block closeOutTitleBlock(const ProgrammeTitleDefaults &defaults, const LessonsReportContent &c) {
+    QList<pdfkit::Block> cells;
+    if (const std::optional<QByteArray> logo = defaults.companyLogoBytes(); logo && !logo->isEmpty()) {
+        pdfkit::ImageOptions fit;
+        fit.width = 118 - 12;
+        fit.height = 62 - 12;
+        pdfkit::BoxStyle white =
+            pdfkit::BoxStyle{}.withBackground(Qt::white).withWidth(118).withHeight(62).withPadding(6);
+        white.radius = 4;
+        cells << pdfkit::box(pdfkit::image(*logo, fit), white);
+    }
+    QList<pdfkit::Block> lines{
+        pdfkit::text(QStringLiteral("Project Close-Out Review"), closeOutStyle(25, true, Qt::white)),
+        pdfkit::text(QStringLiteral("Performance analysis and lessons learned"), closeOutStyle(10, false, bandMuted)),
+        pdfkit::vspace(4), pdfkit::text(c.projectName, closeOutStyle(16, true, Qt::white))};
+    if (!c.siteAddress.isEmpty()) {
+        lines << pdfkit::text(c.siteAddress, closeOutStyle(9, false, bandMuted));
+    }
+    if (!c.jobClientLine.isEmpty()) {
+        lines << pdfkit::text(c.jobClientLine, closeOutStyle(9, false, bandMuted));
+    }
+    cells << pdfkit::expanded(closeOutStack(lines, 2));
+    pdfkit::BoxStyle issuedBox =
+        pdfkit::BoxStyle{}.withBorder(pdfkit::Border{0.6, bandMuted}).withPadding(8).withWidth(150);
+    issuedBox.radius = 4;
+    cells << pdfkit::box(
+        closeOutStack({pdfkit::text(lessons::safe(defaults.companyName.trimmed()), closeOutStyle(9.5, true, Qt::white)),
+                       pdfkit::text(QStringLiteral("Issued ") + c.reportDate, closeOutStyle(8.5, false, bandMuted))},
+                      3),
+        issuedBox);
+    pdfkit::BoxStyle dark = pdfkit::BoxStyle{}.withBackground(band).withPadding(16);
+    dark.radius = 8;
+    return pdfkit::box(
+        pdfkit::row(cells, pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::Center, 14}), dark);
+}
+
+pdfkit::Block purposePanel() {
+    pdfkit::TextStyle body = closeOutStyle(8.5);
+    body.lineSpacing = 1.5;
+    return pdfkit::padding(pdfkit::box(pdfkit::text(QString::fromUtf8(purposeText), body), closeOutLightPanel()),
+                           QMarginsF(0, 10, 0, 0));
+}
+
+pdfkit::Block glanceTile(const LessonsTile &tile) {
+    pdfkit::BoxStyle marker = pdfkit::BoxStyle{}.withBackground(tile.colour).withWidth(26).withHeight(4);
+    marker.radius = 2;
+    const qreal valueSize = tile.value.size() < longTileValue ? 13 : 10.5;
+    pdfkit::BoxStyle b = pdfkit::BoxStyle{}.withBorder(pdfkit::Border{0.6, closeOutFrame}).withPadding(9);
+    b.radius = 6;
+    return pdfkit::box(closeOutStack({pdfkit::row({pdfkit::box(pdfkit::Block(), marker)}),
+                                      pdfkit::text(tile.label, closeOutStyle(7.5, false, closeOutMuted)),
+                                      pdfkit::text(tile.value, closeOutStyle(valueSize, true).withMaxLines(1))},
+                                     5),
+                       b);
+}
+
+pdfkit::Block glanceSection(const LessonsReportContent &c) {
+    QList<pdfkit::Block> tiles;
+    for (const LessonsTile &tile : c.glance) {
+        tiles << glanceTile(tile);
+    }
+    return pdfkit::keepTogether(
+        closeOutStack({closeOutSectionTitle(QStringLiteral("Performance at a glance")), grid(tiles, 4)}));
+}
+
+pdfkit::Block fieldTile(const LessonsField &field, int maxLines) {
+    pdfkit::BoxStyle b = pdfkit::BoxStyle{}.withBackground(Qt::white).withPadding(7);
+    b.radius = 4;
+    return pdfkit::box(closeOutStack({pdfkit::text(field.label, closeOutStyle(7, false, closeOutMuted)),
+                                      pdfkit::text(field.value, closeOutStyle(9, true).withMaxLines(maxLines))},
+                                     3),
+                       b);
+}
+
+pdfkit::Block fieldPanel(const QString &title, const QList<LessonsField> &fields, qreal tileWidth, int maxLines) {
+    QList<pdfkit::Block> tiles;
+    for (const LessonsField &field : fields) {
+        tiles << fieldTile(field, maxLines);
+    }
+    return closeOutStack(
+        {closeOutSectionTitle(title),
+         pdfkit::box(wrapped(tiles, tileWidth, contentWidth() - 2 * panelPadding), closeOutLightPanel())});
+}
+
+pdfkit::Block closeOutNotePanel(const QString &note) {
+    pdfkit::TextStyle body = closeOutStyle(8.5);
+    body.lineSpacing = 1.5;
+    return pdfkit::padding(pdfkit::box(closeOutStack({pdfkit::text(QStringLiteral("Project delay / handover note"),
+                                                                   closeOutStyle(10, true)),
+                                                      pdfkit::text(note, body)},
+                                                     5),
+                                       closeOutLightPanel()),
+                           QMarginsF(0, 12, 0, 0));
+}
+
+pdfkit::Block findingsSection(const QStringList &findings) {
+    QList<pdfkit::Block> items;
+    for (qsizetype i = 0; i < findings.size(); ++i) {
+        if (i > 0) {
+            items << pdfkit::divider(0.5, closeOutFrame, 9);
+        }
+        pdfkit::BoxStyle badge = pdfkit::BoxStyle{}.withBackground(closeOutViolet).withWidth(20).withHeight(20);
+        badge.radius = 10;
+        badge.padding = QMarginsF(0, 4, 0, 0);
+        pdfkit::TextStyle body = closeOutStyle(9);
+        body.lineSpacing = 1.2;
+        items << pdfkit::row(
+            {pdfkit::box(pdfkit::text(QString::number(i + 1),
+                                      closeOutStyle(9, true, Qt::white).withAlign(pdfkit::TextAlign::Center)),
+                         badge),
+             pdfkit::expanded(pdfkit::padding(pdfkit::text(findings[i], body), QMarginsF(0, 3, 0, 0)))},
+            pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::Start, 10});
+    }
+    return closeOutStack(
+        {closeOutSectionTitle(QStringLiteral("Priority lessons and improvement actions")), closeOutStack(items)});
+}
+
+pdfkit::Block tableBlock(const LessonsTable &source) {
+    pdfkit::Table t;
+    for (const qreal share : source.shares) {
+        t.columns << pdfkit::TableColumn::flex(share);
+    }
+    t.style = pdfkit::TableStyle::ruled(0.5, closeOutFrame);
+    t.style.text = closeOutStyle(7.2);
+    t.style.headerText = closeOutStyle(7.2, true, Qt::white);
+    t.style.headerBackground = tableHeader;
+    t.style.zebra = {Qt::white, zebraShade};
+    t.style.cellPadding = QMarginsF(4, 3.5, 4, 3.5);
+    QList<pdfkit::TableCell> header;
+    for (const QString &title : source.headers) {
+        header << pdfkit::TableCell(title);
+    }
+    t.headerRows << pdfkit::TableRow(header);
+    for (const QStringList &cells : source.rows) {
+        QList<pdfkit::TableCell> row;
+        for (const QString &cell : cells) {
+            row << pdfkit::TableCell(cell);
+        }
+        t.rows << pdfkit::TableRow(row);
+    }
+    return pdfkit::table(std::move(t));
+}
+
+pdfkit::Block subHeading(const QString &title) {
+    return pdfkit::padding(pdfkit::text(title, closeOutStyle(10, true)), QMarginsF(0, 0, 0, 5));
+}
+
+// Sub-headed tables, with a gap between those present.
+pdfkit::Block subTables(const QList<std::pair<QString, const std::optional<LessonsTable> *>> &parts) {
+    QList<pdfkit::Block> blocks;
+    for (const auto &[title, table] : parts) {
+        if (!*table) {
+            continue;
+        }
+        if (!blocks.isEmpty()) {
+            blocks << pdfkit::vspace(10);
+        }
+        blocks << subHeading(title) << tableBlock(**table);
+    }
+    return closeOutStack(blocks);
+}
+
+pdfkit::Block closeOutChip(const QString &text, QColor background, QColor colour) {
+    pdfkit::BoxStyle b = pdfkit::BoxStyle{}.withBackground(background);
+    b.radius = 8;
+    b.padding = QMarginsF(9, 5, 9, 5);
+    return pdfkit::box(pdfkit::text(text, closeOutStyle(8, true, colour)), b);
+}
+
+pdfkit::Block closeOutDelaySection(const LessonsReportContent &c) {
+    QList<pdfkit::Block> blocks{closeOutSectionTitle(QStringLiteral("Delay causes and recurring themes"))};
+    if (!c.themeChips.isEmpty()) {
+        QList<pdfkit::Block> chips;
+        for (const QString &theme : c.themeChips) {
+            chips << closeOutChip(theme, chipAmber, chipAmberInk);
+        }
+        blocks << grid(chips, 4);
+    }
+    if (c.delays) {
+        if (!c.themeChips.isEmpty()) {
+            blocks << pdfkit::vspace(10);
+        }
+        blocks << tableBlock(*c.delays);
+    }
+    return closeOutStack(blocks);
+}
+
+pdfkit::Block coverageSection(const LessonsReportContent &c) {
+    QList<pdfkit::Block> chips;
+    for (const LessonsField &field : c.coverage) {
+        chips << closeOutChip(field.label + QStringLiteral(": ") + field.value, Qt::white, closeOutInk);
+    }
+    pdfkit::TextStyle note = closeOutStyle(7.5, false, closeOutMuted);
+    note.lineSpacing = 1.4;
+    return closeOutStack(
+        {closeOutSectionTitle(QStringLiteral("Data coverage and review notes")),
+         pdfkit::box(closeOutStack({pdfkit::text(QStringLiteral("Records analysed"), closeOutStyle(10, true)),
+                                    grid(chips, 4), pdfkit::text(QString::fromUtf8(coverageText), note)},
+                                   8),
+                     closeOutLightPanel())});
+}
+
+pdfkit::Block closeOutPageHeader(const QString &projectName, const QString &reportDate) {
+    const pdfkit::TextStyle small = closeOutStyle(7.5, false, closeOutMuted);
+    return closeOutStack(
+        {pdfkit::row({pdfkit::expanded(pdfkit::text(projectName + QStringLiteral(" | Project Close-Out Review"),
+                                                    small.withMaxLines(1))),
+                      pdfkit::text(reportDate, small)},
+                     pdfkit::FlexOptions{pdfkit::MainAlign::Start, {}, 8}),
+         pdfkit::vspace(4), pdfkit::divider(0.5, closeOutFrame), pdfkit::vspace(10)});
+}
+
+pdfkit::Block closeOutPageFooter(const QString &company, const pdfkit::PageInfo &page) {
+    const pdfkit::TextStyle small = closeOutStyle(7.5, false, closeOutMuted);
+    return closeOutStack(
+        {pdfkit::divider(0.5, closeOutFrame), pdfkit::vspace(4),
+         pdfkit::row({pdfkit::expanded(
+                          pdfkit::text(company + QStringLiteral(" | Internal project review"), small.withMaxLines(1))),
+                      pdfkit::text(QStringLiteral("Page %1 of %2").arg(page.pageNumber).arg(page.pageCount), small)},
+                     pdfkit::FlexOptions{pdfkit::MainAlign::Start, {}, 8})});
+}
+
+} // namespace lessonspdf
+} // namespace
+
+pdfkit::Document LessonsLearnedPdfService::document(const ProgrammeTitleDefaults &defaults, const Project &project,
+                                                    const LessonsLearnedInputs &kept, const QDateTime &reportTime) {
+    using namespace lessonspdf;
+    const LessonsAnalysis analysis(kept.records, reportTime, kept.delays, kept.movements, kept.programmeRows,
+                                   kept.variations);
+    const LessonsReportContent c = LessonsReportContent::of(project, kept, analysis);
+
+    pdfkit::Document doc;
+    doc.format = pdfkit::PageFormat::a4(pdfkit::Orientation::Landscape).withMargins(closeOutPageMargins);
+    doc.title = QStringLiteral("Project Close-Out Review - ") + c.projectName;
+    // The title block takes the running header's place on the first page.
+    doc.firstPageHeader = [](const pdfkit::PageInfo &) { return pdfkit::Block(); };
+    doc.header = [name = c.projectName, date = c.reportDate](const pdfkit::PageInfo &) {
+        return closeOutPageHeader(name, date);
+    };
+    const QString company = lessons::safe(defaults.companyName.trimmed());
+    doc.footer = [company](const pdfkit::PageInfo &page) { return closeOutPageFooter(company, page); };
+    doc.footerSpacing = 10;
+
+    QList<pdfkit::Block> &body = doc.body;
+    body << closeOutTitleBlock(defaults, c) << purposePanel() << glanceSection(c)
+         << fieldPanel(QStringLiteral("Close-out position"), c.closeOutPosition, positionTileWidth, 2);
+    if (!c.delayNote.isEmpty()) {
+        body << closeOutNotePanel(c.delayNote);
+    }
+    const auto section = [&body](qreal room, const pdfkit::Block &block) {
+        body << pdfkit::pageBreakUnlessRoom(room) << block;
+    };
+    if (!c.commercial.isEmpty()) {
+        section(175, fieldPanel(QStringLiteral("Commercial close-out"), c.commercial, commercialTileWidth, 1));
+    }
+    if (c.labour) {
+        section(180, closeOutStack(
+                         {closeOutSectionTitle(QStringLiteral("Labour plan versus actual")), tableBlock(*c.labour)}));
+    }
+    section(170, findingsSection(c.findings));
+    if (c.programme) {
+        section(160, closeOutStack(
+                         {closeOutSectionTitle(QStringLiteral("Programme performance")), tableBlock(*c.programme)}));
+    }
+    if (c.variations) {
+        section(180, closeOutStack(
+                         {closeOutSectionTitle(QStringLiteral("Variation turnaround")), tableBlock(*c.variations)}));
+    }
+    if (c.rfis || c.actions) {
+        section(170, closeOutStack(
+                         {closeOutSectionTitle(QStringLiteral("RFI and action close-out")),
+                          subTables({{QStringLiteral("RFIs"), &c.rfis}, {QStringLiteral("Actions"), &c.actions}})}));
+    }
+    if (c.snags) {
+        section(170, closeOutStack({closeOutSectionTitle(QStringLiteral("Snagging and handover close-out")),
+                                    tableBlock(*c.snags)}));
+    }
+    if (c.delays || !c.themeChips.isEmpty()) {
+        section(160, closeOutDelaySection(c));
+    }
+    if (c.progressUpdates || c.siteVisits) {
+        section(170, closeOutStack({closeOutSectionTitle(QStringLiteral("Progress and site evidence")),
+                                    subTables({{QStringLiteral("Recorded progress updates"), &c.progressUpdates},
+                                               {QStringLiteral("Site visit evidence"), &c.siteVisits}})}));
+    }
+    section(150, coverageSection(c));
+    return doc;
+}
+
+QCoro::Task<QByteArray> LessonsLearnedPdfService::build(LessonsLearnedInputs inputs, ProgrammeTitleDefaults defaults,
+                                                        Project project, std::optional<QDateTime> reportTime) {
+    co_await pellorinPdfTheme();
+    const LessonsLearnedInputs kept = inputs.keptFor(project.id);
+    pdfkit::Document doc = document(defaults, project, kept, reportTime.value_or(QDateTime::currentDateTime()));
+    co_return co_await pdfkit::buildPdf(std::move(doc));
+}
+
+} // namespace pellorin

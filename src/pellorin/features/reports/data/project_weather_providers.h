@@ -1,0 +1,31 @@
+#pragma once
+
+#include "features/auth/data/account_providers.h"
+#include "features/reports/data/project_weather_repository.h"
+#include "core/errors/app_error.h"
+#include "state/future_provider.h"
+
+namespace pellorin {
+
+// A repository over the current backend client; a new client gives a new repository.
+inline const state::Provider<std::shared_ptr<ProjectWeatherRepository>> projectWeatherRepositoryProvider{
+    [](state::Ref &ref) {
+        auto backend = ref.watch(accountsBackendProvider);
+        return backend ? std::make_shared<ProjectWeatherRepository>(backend)
+                       : std::shared_ptr<ProjectWeatherRepository>();
+    },
+    state::Lifetime::KeepAlive, QStringLiteral("projectWeatherRepositoryProvider")};
+
+// A project's weather days, newest first; dropped when nothing watches it, read again on the next
+// watch or when invalidated after an import.
+inline const state::FutureProviderFamily<QList<ProjectWeatherDay>, QString> projectWeatherDaysProvider{
+    [](state::Ref &ref, QString projectId) -> QCoro::Task<QList<ProjectWeatherDay>> {
+        const auto repository = ref.watch(projectWeatherRepositoryProvider);
+        if (!repository) {
+            throw AppError(QString::fromUtf8(noBackendMessage));
+        }
+        co_return co_await repository->list(projectId);
+    },
+    state::Lifetime::AutoDispose, QStringLiteral("projectWeatherDaysProvider")};
+
+} // namespace pellorin

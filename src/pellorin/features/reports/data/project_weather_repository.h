@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/backend/accounts_backend.h"
+#include "features/reports/domain/project_weather_day.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QList>
+
+#include <chrono>
+#include <memory>
+
+namespace pellorin {
+
+// Reads a project's recorded weather and asks the backend to import a date range of observed
+// weather for the project's site. Keeps nothing.
+class ProjectWeatherRepository {
+public:
+    static constexpr std::chrono::milliseconds listLimit{15000};
+    static constexpr std::chrono::milliseconds importLimit{90000};
+
+    explicit ProjectWeatherRepository(std::shared_ptr<AccountsBackend> backend) : m_backend(std::move(backend)) { }
+
+    // Newest day first. A backend without the weather table gives no days; any other failure,
+    // a refusal included, is passed on.
+    QCoro::Task<QList<ProjectWeatherDay>> list(QString projectId) const;
+    // Dates are sent as calendar dates in the order given. Fails (AppError) with the function's
+    // own `error` text, or when the reply is not a JSON object.
+    QCoro::Task<WeatherImportResult> importFromProjectAddress(QDate from, QDate to, QString projectId) const;
+
+private:
+    std::shared_ptr<AccountsBackend> m_backend;
+};
+
+} // namespace pellorin

@@ -1,0 +1,231 @@
+#include "features/reports/data/weather_report_pdf_service.h"
+
+#include "core/pdf/pdf_output.h"
+#include "core/values/en_gb_format.h"
+#include "features/programme/domain/programme_title_defaults.h"
+#include "features/projects/domain/project.h"
+#include "features/reports/domain/weather_report_table.h"
+#include "pdfkit/pdfkit.h"
+
+#include <QImage>
+
+namespace pellorin {
+
+namespace {
+namespace weatherpdf {
+
+const QColor weatherInk(0xFF1F2933);
+const QColor weatherMuted(0xFF5F6B7A);
+const QColor weatherRule(0xFFB0BEC5);
+const QColor weatherShade(0xFFECEFF1);
+const QColor weatherHeader(0xFF263238);
+const QColor weatherRed(0xFFDC2626);
+const QColor weatherGreen(0xFF22C55E);
+const QColor weatherAmber(0xFFF59E0B);
+const QColor weatherViolet(0xFF6C63FF);
+const QColor weatherBlue(0xFF0284C7);
+
+const QMarginsF weatherMargins(34, 34, 34, 38);
+
+const char *const closingText =
+    "-day selected period. Working days reaching any project threshold are highlighted in red. Programme "
+    "non-working days are grey, retain the factual weather record and any saved site note, and are excluded from "
+    "all threshold totals. If the programme is later amended, a regenerated report uses the latest working "
+    "calendar. The wind and cold-weather defaults are review prompts, not universal legal limits or permission to "
+    "work. A competent person must apply actual site conditions, the risk assessment and manufacturer limits.";
+
+pdfkit::TextStyle weatherStyle(qreal size, bool bold = false, QColor colour = weatherInk) {
+    pdfkit::TextStyle s;
+    s.size = size;
+    s.bold = bold;
+    s.colour = colour;
+    return s;
+}
+
+QString weatherDate(const QDate &date) { return formatDatePattern(date, u"dd MMM yyyy"); }
+
+// A logo that does not decode is left out rather than failing the report.
+std::optional<QByteArray> weatherLogo(const ProgrammeTitleDefaults &defaults) {
+    const std::optional<QByteArray> bytes = defaults.companyLogoBytes();
+    if (!bytes || bytes->isEmpty() || QImage::fromData(*bytes).isNull()) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+pdfkit::Block weatherHeaderBlock(const std::optional<QByteArray> &logo, const QString &company, const QDate &issued) {
+    QList<pdfkit::Block> cells;
+    if (logo) {
+        pdfkit::ImageOptions fit;
+        fit.width = 92;
+        fit.height = 36;
+        fit.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        cells << pdfkit::box(pdfkit::image(*logo, fit), pdfkit::BoxStyle{}.withWidth(92).withHeight(36));
+    }
+    cells << pdfkit::expanded(pdfkit::column(
+        {pdfkit::text(company, weatherStyle(10, true)),
+         pdfkit::text(QStringLiteral("Weather and Rainfall Report"), weatherStyle(8.5, false, weatherMuted))},
+        pdfkit::FlexOptions{pdfkit::MainAlign::Start, {}, 2}));
+    cells << pdfkit::text(QStringLiteral("Issued ") + weatherDate(issued), weatherStyle(8.5, false, weatherMuted));
+    return pdfkit::column(
+        {pdfkit::row(cells, pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::Center, 10}),
+         pdfkit::vspace(6), pdfkit::divider(0.6, weatherRule), pdfkit::vspace(12)});
+}
+
+pdfkit::Block weatherFooterBlock(const QString &sources, const pdfkit::PageInfo &page) {
+    const pdfkit::TextStyle small = weatherStyle(7.5, false, weatherMuted);
+    return pdfkit::row({pdfkit::expanded(pdfkit::text(sources, small)),
+                        pdfkit::text(QStringLiteral("Page %1 of %2").arg(page.pageNumber).arg(page.pageCount), small)},
+                       pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::End, 10});
+}
+
+pdfkit::Block weatherTile(const QString &label, const QString &value, QColor bar) {
+    pdfkit::BoxStyle b = pdfkit::BoxStyle{}.withBackground(weatherShade).withBorder(pdfkit::Border{0.5, weatherRule});
+    b.top = pdfkit::Border{4, bar};
+    b.padding = QMarginsF(8, 7, 8, 8);
+    return pdfkit::box(pdfkit::column({pdfkit::text(label, weatherStyle(7.5, false, weatherMuted)),
+                                       pdfkit::text(value, weatherStyle(11, true))},
+                                      pdfkit::FlexOptions{pdfkit::MainAlign::Start, {}, 4}),
+                       b);
+}
+
+pdfkit::Block tileRow(const QList<pdfkit::Block> &tiles) {
+    QList<pdfkit::Block> cells;
+    for (const pdfkit::Block &tile : tiles) {
+        cells << pdfkit::expanded(tile);
+    }
+    return pdfkit::padding(
+        pdfkit::row(cells, pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::Stretch, 8}),
+        QMarginsF(0, 0, 0, 8));
+}
+
+QColor countColour(int count) { return count > 0 ? weatherRed : weatherGreen; }
+
+pdfkit::Block dayTable(const QList<WeatherReportTableRow> &lines) {
+    pdfkit::Table t;
+    t.columns = {pdfkit::TableColumn::flex(1.05), pdfkit::TableColumn::flex(2.0), pdfkit::TableColumn::flex(0.85),
+                 pdfkit::TableColumn::flex(1.0),  pdfkit::TableColumn::flex(0.8), pdfkit::TableColumn::flex(1.55)};
+    t.style = pdfkit::TableStyle::ruled(0.5, weatherRule);
+    t.style.text = weatherStyle(7.5);
+    t.style.headerText = weatherStyle(7.5, true, Qt::white);
+    t.style.headerBackground = weatherHeader;
+    t.style.cellPadding = QMarginsF(4, 3, 4, 3);
+    t.headerRows << pdfkit::TableRow({"Date", "Conditions", "Rainfall", "Temperature", "Wind / peak gust", "Source"});
+    const pdfkit::TextStyle plain = weatherStyle(7.5);
+    const pdfkit::TextStyle red = weatherStyle(7.5, true, weatherRed);
+    for (const WeatherReportTableRow &line : lines) {
+        t.rows << pdfkit::TableRow({pdfkit::TableCell(line.date, plain),
+                                    pdfkit::TableCell(line.conditions, weatherStyle(7.5, line.nonWorking)),
+                                    pdfkit::TableCell(line.rainfall, line.rainfallRed ? red : plain),
+                                    pdfkit::TableCell(line.temperature, line.temperatureRed ? red : plain),
+                                    pdfkit::TableCell(line.wind, line.windRed ? red : plain),
+                                    pdfkit::TableCell(line.source, plain)})
+                      .withBackground(line.fill);
+    }
+    return pdfkit::table(std::move(t));
+}
+
+} // namespace weatherpdf
+} // namespace
+
+pdfkit::Document WeatherReportPdfService::document(const WeatherReportRequest &request,
+                                                   const ProgrammeTitleDefaults &defaults, const Project &project,
+                                                   const QDate &issued) {
+    using namespace weatherpdf;
+    const ProgrammeWorkingCalendar &calendar = request.calendar;
+    const WeatherThresholds &t = request.thresholds;
+    const WeatherReportFigures f =
+        WeatherReportFigures::of(request.days, request.from, request.to, project.id, t,
+                                 [&calendar](const QDate &date) { return calendar.isNonWorkingDay(date); });
+
+    pdfkit::Document doc;
+    doc.format = pdfkit::PageFormat::a4().withMargins(weatherMargins);
+    doc.title = QStringLiteral("Weather and Rainfall Report - ") + project.projectName.trimmed();
+    const QString company =
+        defaults.companyName.trimmed().isEmpty() ? QStringLiteral("Pellorin") : defaults.companyName.trimmed();
+    doc.header = [logo = weatherLogo(defaults), company, issued](const pdfkit::PageInfo &) {
+        return weatherHeaderBlock(logo, company, issued);
+    };
+    const QString sources = f.sources.isEmpty()
+                                ? QStringLiteral("Weather data source not recorded")
+                                : QStringLiteral("Weather data sources: ") + f.sources.join(QStringLiteral(", "));
+    doc.footer = [sources](const pdfkit::PageInfo &page) { return weatherFooterBlock(sources, page); };
+    doc.footerSpacing = 10;
+
+    QList<pdfkit::Block> &body = doc.body;
+    body << pdfkit::text(project.projectName, weatherStyle(24, true));
+    if (const QString site = project.siteAddress.value_or(QString()).trimmed(); !site.isEmpty()) {
+        body << pdfkit::text(site, weatherStyle(9.5, false, weatherMuted));
+    }
+    QStringList jobClient;
+    if (const QString job = project.jobNumber.value_or(QString()).trimmed(); !job.isEmpty()) {
+        jobClient << QStringLiteral("Job ") + job;
+    }
+    if (const QString client = project.clientName.value_or(QString()).trimmed(); !client.isEmpty()) {
+        jobClient << QStringLiteral("Client: ") + client;
+    }
+    if (!jobClient.isEmpty()) {
+        body << pdfkit::text(jobClient.join(QStringLiteral(" | ")), weatherStyle(9.5, false, weatherMuted));
+    }
+    body << pdfkit::vspace(14);
+
+    const int recorded = int(f.rows.size());
+    body << tileRow({weatherTile(QStringLiteral("Selected period"),
+                                 weatherDate(request.from.toLocalTime().date()) + QStringLiteral(" - ") +
+                                     weatherDate(request.to.toLocalTime().date()),
+                                 weatherViolet),
+                     weatherTile(QStringLiteral("Rainfall threshold"),
+                                 weathertext::oneDecimal(t.rainfallMm) + QStringLiteral(" mm"), weatherAmber),
+                     weatherTile(QStringLiteral("Wind review threshold"),
+                                 weathertext::whole(t.windMph) + QStringLiteral(" mph"), weatherAmber),
+                     weatherTile(QStringLiteral("Cold-weather threshold"),
+                                 weathertext::whole(t.coldC) + QStringLiteral(" C or below"), weatherBlue)});
+    body << tileRow(
+        {weatherTile(QStringLiteral("Weather record coverage"),
+                     QStringLiteral("%1 of %2 days").arg(recorded).arg(f.periodDays),
+                     recorded == f.periodDays ? weatherGreen : weatherAmber),
+         weatherTile(QStringLiteral("Total recorded rainfall"),
+                     weathertext::oneDecimal(f.totalRainfallMm) + QStringLiteral(" mm"), weatherBlue),
+         weatherTile(QStringLiteral("Lowest recorded temperature"),
+                     f.lowestTemperatureC ? weathertext::oneDecimal(*f.lowestTemperatureC) + QStringLiteral(" C")
+                                          : QStringLiteral("Not recorded"),
+                     weatherBlue),
+         weatherTile(QStringLiteral("Peak recorded wind / gust"),
+                     f.peakWindMph ? weathertext::oneDecimal(*f.peakWindMph) + QStringLiteral(" mph")
+                                   : QStringLiteral("Not recorded"),
+                     weatherBlue)});
+    body << tileRow(
+        {weatherTile(QStringLiteral("Rainfall threshold days"), QString::number(f.rainfallDays),
+                     countColour(f.rainfallDays)),
+         weatherTile(QStringLiteral("Wind threshold days"), QString::number(f.windDays), countColour(f.windDays)),
+         weatherTile(QStringLiteral("Cold/frost threshold days"), QString::number(f.coldDays), countColour(f.coldDays)),
+         weatherTile(QStringLiteral("Total days highlighted red"), QString::number(f.highlightedDays),
+                     countColour(f.highlightedDays))});
+    body << pdfkit::vspace(6);
+    if (f.rows.isEmpty()) {
+        body << pdfkit::box(
+            pdfkit::text(QStringLiteral("No weather records are available for the selected dates."), weatherStyle(9)),
+            pdfkit::BoxStyle{}.withBackground(weatherShade).withPadding(12));
+    } else {
+        body << dayTable(weatherReportTableRows(f.rows, t, calendar));
+    }
+    pdfkit::TextStyle note = weatherStyle(7.5, false, weatherMuted);
+    note.lineSpacing = 1.4;
+    body << pdfkit::vspace(12)
+         << pdfkit::text(QStringLiteral("The report contains %1 recorded day%2 across a %3")
+                                 .arg(recorded)
+                                 .arg(recorded == 1 ? QString() : QStringLiteral("s"))
+                                 .arg(f.periodDays) +
+                             QString::fromUtf8(closingText),
+                         note);
+    return doc;
+}
+
+QCoro::Task<QByteArray> WeatherReportPdfService::build(WeatherReportRequest request, ProgrammeTitleDefaults defaults,
+                                                       Project project, std::optional<QDate> issued) {
+    co_await pellorinPdfTheme();
+    pdfkit::Document doc = document(request, defaults, project, issued.value_or(QDate::currentDate()));
+    co_return co_await pdfkit::buildPdf(std::move(doc));
+}
+
+} // namespace pellorin

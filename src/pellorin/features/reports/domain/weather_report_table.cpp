@@ -1,0 +1,102 @@
+#include "features/reports/domain/weather_report_table.h"
+
+#include "core/values/en_gb_format.h"
+#include "features/programme/domain/programme_working_calendar.h"
+
+namespace pellorin {
+
+namespace {
+namespace weathertable {
+
+const QColor nonWorkingGrey(0xFFB0BEC5);
+const QColor reachedPink(0xFFFFE4E6);
+const QColor evenWhite(0xFFFFFFFF);
+const QColor oddShade(0xFFECEFF1);
+
+QString weatherTextOr(const std::optional<QString> &text, const char *fallback) {
+    const QString trimmed = text.value_or(QString()).trimmed();
+    return trimmed.isEmpty() ? QString::fromUtf8(fallback) : trimmed;
+}
+
+QString sourceCell(const ProjectWeatherDay &day) {
+    QString cell = weatherTextOr(day.sourceName, "Source not recorded");
+    if (const QString station = day.stationName.value_or(QString()).trimmed(); !station.isEmpty()) {
+        cell += QStringLiteral("\nStation: ") + station;
+    }
+    if (const std::optional<QDateTime> stamp = day.stamp()) {
+        cell += QStringLiteral("\nRecorded: ") + formatDateTimePattern(stamp->toLocalTime(), u"dd/MM/yyyy HH:mm");
+    }
+    return cell;
+}
+
+} // namespace weathertable
+} // namespace
+
+namespace weathertext {
+
+QString oneDecimal(double value) { return formatDecimal(value, 1, false); }
+QString whole(double value) { return formatDecimal(value, 0, false); }
+
+QString temperature(const ProjectWeatherDay &day) {
+    const QString degrees = QStringLiteral("\u00B0C");
+    if (!day.temperatureMinC && !day.temperatureMaxC) {
+        return QStringLiteral("-");
+    }
+    if (!day.temperatureMinC) {
+        return QStringLiteral("Max ") + oneDecimal(*day.temperatureMaxC) + degrees;
+    }
+    if (!day.temperatureMaxC) {
+        return QStringLiteral("Min ") + oneDecimal(*day.temperatureMinC) + degrees;
+    }
+    return oneDecimal(*day.temperatureMinC) + QLatin1Char('-') + oneDecimal(*day.temperatureMaxC) + degrees;
+}
+
+QString wind(const ProjectWeatherDay &day) {
+    if (!day.windSpeedMph && !day.windGustMph) {
+        return QStringLiteral("-");
+    }
+    const auto part = [](const std::optional<double> &value) { return value ? whole(*value) : QStringLiteral("-"); };
+    return part(day.windSpeedMph) + QStringLiteral(" / ") + part(day.windGustMph) + QStringLiteral(" mph");
+}
+
+} // namespace weathertext
+
+QList<WeatherReportTableRow> weatherReportTableRows(const QList<ProjectWeatherDay> &rows, const WeatherThresholds &t,
+                                                    const ProgrammeWorkingCalendar &calendar) {
+    using namespace weathertable;
+    QList<WeatherReportTableRow> table;
+    table.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const ProjectWeatherDay &day = rows[i];
+        const QDate date = day.day();
+        WeatherReportTableRow line;
+        line.date = formatDatePattern(date, u"dd/MM/yyyy");
+        line.nonWorking = calendar.isNonWorkingDay(date);
+        QString conditions = weatherTextOr(day.conditions, "Conditions not recorded");
+        if (const QString note = day.notes.value_or(QString()).trimmed(); !note.isEmpty()) {
+            conditions += QStringLiteral("\nSite note: ") + note;
+        }
+        if (line.nonWorking) {
+            conditions = weatherNonWorkingLabel(calendar, date) + QLatin1Char('\n') + conditions;
+        }
+        line.conditions = conditions;
+        line.rainfall =
+            day.rainfallMm ? weathertext::oneDecimal(*day.rainfallMm) + QStringLiteral(" mm") : QStringLiteral("-");
+        line.temperature = weathertext::temperature(day);
+        line.wind = weathertext::wind(day);
+        line.source = sourceCell(day);
+        if (!line.nonWorking) {
+            line.rainfallRed = weatherthreshold::isRainfallThresholdReached(day, t.rainfallMm);
+            line.temperatureRed = weatherthreshold::isColdWeatherThresholdReached(day, t.coldC);
+            line.windRed = weatherthreshold::isWindThresholdReached(day, t.windMph);
+        }
+        line.fill = line.nonWorking                                             ? nonWorkingGrey
+                    : (line.rainfallRed || line.temperatureRed || line.windRed) ? reachedPink
+                    : i % 2 == 0                                                ? evenWhite
+                                                                                : oddShade;
+        table << line;
+    }
+    return table;
+}
+
+} // namespace pellorin

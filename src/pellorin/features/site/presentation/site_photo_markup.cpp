@@ -1,0 +1,503 @@
+#include "features/site/presentation/site_photo_markup.h"
+
+#include "core/theme/pellorin_theme.h"
+#include "features/site/domain/photo_markup_rules.h"
+#include "features/site/domain/site_layout.h"
+#include "features/site/domain/site_values.h"
+#include "features/site/presentation/site_form_controls.h"
+#include "features/site/presentation/site_layout_views.h"
+#include "features/site/presentation/site_sheet.h"
+#include "features/site/presentation/site_status_views.h"
+#include "shared/kit/buttons.h"
+#include "shared/kit/dialog_frame.h"
+#include "shared/kit/dialog_result.h"
+#include "shared/kit/material_symbols.h"
+#include "shared/markup/markup_canvas.h"
+
+#include <QBoxLayout>
+#include <QBuffer>
+#include <QCoroFuture>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScrollArea>
+#include <QSlider>
+#include <QToolButton>
+#include <QtConcurrent>
+
+namespace pellorin {
+
+namespace {
+
+const QColor markupAccent(0xFF8B5CF6);
+const QColor markupMuted(0xFFB8C0D4);
+constexpr int wideDialogMargin = 12;
+
+struct MobileMarkupTool {
+    markup::MarkupMode mode;
+    const char *label;
+    const char *symbol;
+};
+constexpr MobileMarkupTool mobileMarkupTools[] = {
+    {markup::MarkupMode::freehand, "Draw", "draw"},
+    {markup::MarkupMode::line, "Line", "horizontal_rule"},
+    {markup::MarkupMode::arrow, "Arrow", "arrow_forward"},
+    {markup::MarkupMode::dimension, "Measure", "straighten"},
+    {markup::MarkupMode::highlighter, "Highlighter", "highlight"},
+};
+
+QIcon markupColourDisc(QRgb colour, bool selected) {
+    QPixmap pixmap(36, 36);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (selected) {
+        painter.setPen(QPen(Qt::white, 4));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(2, 2, 32, 32));
+    }
+    painter.setPen(QPen(QColor(255, 255, 255, 60), 1));
+    painter.setBrush(QColor::fromRgba(colour));
+    painter.drawEllipse(selected ? QRectF(8, 8, 20, 20) : QRectF(5, 5, 26, 26));
+    return QIcon(pixmap);
+}
+
+QToolButton *markupIconButton(const QString &name, const QString &symbol, const QString &tooltip) {
+    QToolButton *button = symbolButton(symbol, tooltip);
+    button->setObjectName(name);
+    button->setIcon(materialIcon(symbol, Qt::white, 22));
+    return button;
+}
+
+// Reads the image once: upright, as the canvas shows it.
+QImage markupPhoto(const std::optional<QByteArray> &bytes) {
+    if (!bytes) {
+        return {};
+    }
+    QBuffer buffer;
+    buffer.setData(*bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+// The wide form's frame: a dark rounded panel 12 from the window's edges.
+class MobileMarkupDialog : public QDialog {
+public:
+    MobileMarkupDialog(QWidget *context, QWidget *editor)
+        : QDialog(context ? context->window() : nullptr, Qt::FramelessWindowHint) {
+        setObjectName(QStringLiteral("mobilePhotoMarkupDialog"));
+        PellorinTheme::applyTo(this, PellorinTheme::dark());
+        setAttribute(Qt::WA_TranslucentBackground);
+        setModal(true);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(18, 16, 18, 16);
+        column->addWidget(editor);
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override {
+        if (QWidget *window = parentWidget() ? parentWidget()->window() : nullptr) {
+            setGeometry(
+                window->geometry().adjusted(wideDialogMargin, wideDialogMargin, -wideDialogMargin, -wideDialogMargin));
+        }
+        QDialog::showEvent(event);
+    }
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath panel;
+        panel.addRoundedRect(QRectF(rect()), 24, 24);
+        painter.fillPath(panel, QColor::fromRgba(site::palette::sheetBackground));
+    }
+};
+
+QCoro::Task<std::optional<QString>> askMarkupLabel(MobilePhotoMarkupOptions options, QWidget *context) {
+    if (options.askLabel) {
+        auto asking = options.askLabel(context);
+        co_return co_await std::move(asking);
+    }
+    auto asking = askMobileDimensionLabel(context);
+    co_return co_await std::move(asking);
+}
+
+} // namespace
+
+MobilePhotoMarkupSheet::MobilePhotoMarkupSheet(QString imageSource, QString title, bool wide,
+                                               MobilePhotoMarkupOptions options, QWidget *parent)
+    : QWidget(parent), m_options(std::move(options)), m_bytes(site::bytesFromImageSource(imageSource)), m_wide(wide) {
+    setObjectName(QStringLiteral("mobilePhotoMarkupSheet"));
+    if (m_bytes && m_bytes->isEmpty()) {
+        m_bytes.reset();
+    }
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    if (m_wide) {
+        auto *header = new QHBoxLayout;
+        header->setSpacing(12);
+        header->addWidget(new MobileIconBadge(QStringLiteral("draw"), markupAccent));
+        header->addWidget(mobileText(title, 20, QFont::Bold, Qt::white), 1);
+        auto *close = textButton(QStringLiteral("Close"), QStringLiteral("close"));
+        close->setObjectName(QStringLiteral("photoMarkupClose"));
+        close->setToolTip(QStringLiteral("Close"));
+        connect(close, &QPushButton::clicked, this, &MobilePhotoMarkupSheet::cancelled);
+        m_close = close;
+        header->addWidget(close);
+        column->addLayout(header);
+    }
+
+    QWidget *surface = nullptr;
+    const QImage photo = markupPhoto(m_bytes);
+    if (m_bytes && !photo.isNull()) {
+        m_canvas = new MarkupCanvas(photo);
+        m_canvas->setObjectName(QStringLiteral("photoMarkupCanvas"));
+        m_canvas->setTracing({1.25, true});
+        connect(m_canvas, &MarkupCanvas::strokeEnded, this,
+                [this](markup::MarkupStroke stroke) { finishStroke(std::move(stroke)); });
+        connect(m_canvas, &MarkupCanvas::changed, this, &MobilePhotoMarkupSheet::refresh);
+        surface = m_canvas;
+    } else {
+        m_bytes.reset();
+        auto *broken = new QLabel;
+        broken->setObjectName(QStringLiteral("photoMarkupBrokenImage"));
+        broken->setAlignment(Qt::AlignCenter);
+        broken->setAutoFillBackground(true);
+        QPalette white = broken->palette();
+        white.setColor(QPalette::Window, Qt::white);
+        broken->setPalette(white);
+        broken->setPixmap(materialPixmap(u"broken_image", QColor(0xFF98A2B3), 48));
+        surface = broken;
+    }
+    if (m_wide) {
+        surface->setMinimumHeight(160);
+        surface->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    } else {
+        const QWidget *window = parent ? parent->window() : nullptr;
+        const int screenHeight = window ? window->height() : 844;
+        surface->setFixedHeight(
+            int(site::phoneMarkupCanvasHeight(site::markupImageAspectRatio(imageSource), screenHeight)));
+    }
+
+    m_body = new QBoxLayout(QBoxLayout::TopToBottom);
+    m_body->setSpacing(12);
+    m_body->addWidget(surface, 1);
+    m_toolbar = buildToolbar();
+    m_body->addWidget(m_toolbar);
+    column->addLayout(m_body, 1);
+
+    auto *saveRow = new QHBoxLayout;
+    saveRow->setSpacing(10);
+    auto *cancel = outlinedButton(QStringLiteral("Cancel"), QStringLiteral("close"));
+    cancel->setObjectName(QStringLiteral("photoMarkupCancel"));
+    connect(cancel, &QPushButton::clicked, this, &MobilePhotoMarkupSheet::cancelled);
+    m_cancel = cancel;
+    saveRow->addWidget(cancel);
+    m_save = new MobilePrimaryButton(
+        QStringLiteral("Save mark-up"), QStringLiteral("save"), [this] { save(); }, true, markupAccent);
+    m_save->setObjectName(QStringLiteral("photoMarkupSave"));
+    saveRow->addWidget(m_save, 1);
+    column->addLayout(saveRow);
+    refresh();
+}
+
+QWidget *MobilePhotoMarkupSheet::buildToolbar() {
+    auto *toolbar = new MobilePanel;
+    toolbar->setObjectName(QStringLiteral("photoMarkupToolbar"));
+    auto *toolColumn = new QVBoxLayout(toolbar);
+    toolColumn->setContentsMargins(12, 10, 12, 10);
+    toolColumn->setSpacing(8);
+
+    auto *firstRow = new QHBoxLayout;
+    firstRow->setSpacing(2);
+    m_grid = markupIconButton(QStringLiteral("photoMarkupGrid"), QStringLiteral("grid_on"),
+                              QStringLiteral("Hide drawing grid"));
+    connect(m_grid, &QToolButton::clicked, this, &MobilePhotoMarkupSheet::toggleGrid);
+    firstRow->addWidget(m_grid);
+    for (const QRgb colour : mobileMarkupPalette) {
+        auto *button = new QToolButton;
+        button->setObjectName(QStringLiteral("photoMarkupColour-") + QString::number(colour, 16));
+        button->setAutoRaise(true);
+        button->setIconSize(QSize(30, 30));
+        connect(button, &QToolButton::clicked, this, [this, colour] { chooseColour(colour); });
+        m_colourButtons.append(button);
+        firstRow->addWidget(button);
+    }
+    firstRow->addStretch();
+    m_undo = markupIconButton(QStringLiteral("photoMarkupUndo"), QStringLiteral("undo"), QStringLiteral("Undo"));
+    m_redo = markupIconButton(QStringLiteral("photoMarkupRedo"), QStringLiteral("redo"), QStringLiteral("Redo"));
+    m_clear = markupIconButton(QStringLiteral("photoMarkupClear"), QStringLiteral("clear"), QStringLiteral("Clear"));
+    connect(m_undo, &QToolButton::clicked, this, &MobilePhotoMarkupSheet::undo);
+    connect(m_redo, &QToolButton::clicked, this, &MobilePhotoMarkupSheet::redo);
+    connect(m_clear, &QToolButton::clicked, this, &MobilePhotoMarkupSheet::clear);
+    firstRow->addWidget(m_undo);
+    firstRow->addWidget(m_redo);
+    firstRow->addWidget(m_clear);
+    toolColumn->addLayout(firstRow);
+
+    auto *modeRow = new QHBoxLayout;
+    modeRow->setSpacing(6);
+    for (const MobileMarkupTool &tool : mobileMarkupTools) {
+        auto *button = new QToolButton;
+        button->setObjectName(QStringLiteral("photoMarkupMode-") + QString::fromLatin1(tool.label));
+        button->setText(QString::fromLatin1(tool.label));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setCheckable(true);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        const markup::MarkupMode mode = tool.mode;
+        connect(button, &QToolButton::clicked, this, [this, mode] { chooseMode(mode); });
+        m_modeButtons.append(button);
+        if (mode == markup::MarkupMode::highlighter) {
+            toolColumn->addLayout(modeRow);
+            button->setText(QStringLiteral("Highlighter\nShade behind linework"));
+            toolColumn->addWidget(button);
+        } else {
+            modeRow->addWidget(button);
+        }
+    }
+
+    auto *widthRow = new QHBoxLayout;
+    auto *weight = new QLabel;
+    weight->setPixmap(materialPixmap(u"line_weight", markupMuted, 20));
+    widthRow->addWidget(weight);
+    m_slider = new QSlider(Qt::Horizontal);
+    m_slider->setObjectName(QStringLiteral("photoMarkupWidth"));
+    m_slider->setRange(2, 16);
+    m_slider->setSingleStep(2);
+    m_slider->setPageStep(2);
+    m_slider->setTickInterval(2);
+    m_slider->setValue(int(m_width));
+    connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
+        if (value != int(m_width)) {
+            chooseWidth(value);
+        }
+    });
+    widthRow->addWidget(m_slider, 1);
+    toolColumn->addLayout(widthRow);
+    return toolbar;
+}
+
+void MobilePhotoMarkupSheet::arrangeFor(QSize screen, int bodyWidth) {
+    m_beside = m_wide && site::markupToolbarBeside(screen, bodyWidth);
+    m_body->setDirection(m_beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    if (m_beside) {
+        m_toolbar->setFixedWidth(site::markupSideToolbarWidth);
+    } else {
+        m_toolbar->setMinimumWidth(0);
+        m_toolbar->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+}
+
+void MobilePhotoMarkupSheet::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (m_wide) {
+        const QWidget *frame = window();
+        const QWidget *over = frame && frame->parentWidget() ? frame->parentWidget()->window() : frame;
+        const bool beside = site::markupToolbarBeside(over ? over->size() : size(), width());
+        if (beside != m_beside) {
+            arrangeFor(over ? over->size() : size(), width());
+        }
+    }
+}
+
+void MobilePhotoMarkupSheet::chooseColour(QRgb colour) {
+    m_colour = colour;
+    refresh();
+}
+
+void MobilePhotoMarkupSheet::chooseMode(markup::MarkupMode mode) {
+    m_mode = mode;
+    refresh();
+}
+
+void MobilePhotoMarkupSheet::chooseWidth(int width) {
+    m_width = std::clamp((width + 1) / 2 * 2, 2, 16);
+    if (m_slider->value() != int(m_width)) {
+        m_slider->setValue(int(m_width));
+    }
+    refresh();
+}
+
+void MobilePhotoMarkupSheet::toggleGrid() {
+    if (m_canvas && !m_saving) {
+        m_canvas->setGridVisible(!m_canvas->gridVisible());
+    }
+    refresh();
+}
+
+void MobilePhotoMarkupSheet::undo() {
+    if (m_canvas && !m_saving && !m_adding) {
+        m_canvas->undo();
+    }
+}
+
+void MobilePhotoMarkupSheet::redo() {
+    if (m_canvas && !m_saving && !m_adding) {
+        m_canvas->redo();
+    }
+}
+
+void MobilePhotoMarkupSheet::clear() {
+    if (m_canvas && !m_saving && !m_adding) {
+        m_canvas->clear();
+    }
+}
+
+void MobilePhotoMarkupSheet::refresh() {
+    const bool busy = m_saving || m_adding;
+    if (m_canvas) {
+        m_canvas->setTool(m_colour, m_width, m_mode);
+        m_canvas->setDrawingEnabled(!busy);
+    }
+    const bool gridShown = m_canvas && m_canvas->gridVisible();
+    m_grid->setIcon(materialIcon(gridShown ? u"grid_off" : u"grid_on", Qt::white, 22));
+    m_grid->setToolTip(gridShown ? QStringLiteral("Hide drawing grid") : QStringLiteral("Show drawing grid"));
+    m_grid->setEnabled(m_canvas && !m_saving);
+    for (qsizetype index = 0; index < m_colourButtons.size(); ++index) {
+        m_colourButtons[index]->setIcon(
+            markupColourDisc(mobileMarkupPalette[index], mobileMarkupPalette[index] == m_colour));
+    }
+    for (qsizetype index = 0; index < m_modeButtons.size(); ++index) {
+        const bool current = mobileMarkupTools[index].mode == m_mode;
+        QToolButton *button = m_modeButtons[index];
+        button->setChecked(current);
+        button->setIcon(materialIcon(QString::fromLatin1(mobileMarkupTools[index].symbol),
+                                     current ? QColor(Qt::white) : markupMuted, 18));
+    }
+    const bool strokes = m_canvas && m_canvas->model().canUndo();
+    m_undo->setEnabled(strokes && !busy);
+    m_redo->setEnabled(m_canvas && m_canvas->model().canRedo() && !busy);
+    m_clear->setEnabled(strokes && !busy);
+    m_slider->setEnabled(!m_saving);
+    if (m_close) {
+        m_close->setEnabled(!m_saving);
+    }
+    m_cancel->setEnabled(!m_saving);
+    m_save->setText(m_saving   ? QStringLiteral("Saving...")
+                    : m_adding ? QStringLiteral("Adding...")
+                               : QStringLiteral("Save mark-up"));
+    m_save->setEnabled(!busy && m_bytes.has_value());
+}
+
+QCoro::Task<> MobilePhotoMarkupSheet::finishStroke(markup::MarkupStroke stroke) {
+    if (m_adding || !m_canvas) {
+        co_return;
+    }
+    const QPointer<MobilePhotoMarkupSheet> self(this);
+    m_adding = true;
+    refresh();
+    if (stroke.mode == markup::MarkupMode::dimension) {
+        auto asking = askMarkupLabel(m_options, this);
+        const std::optional<QString> answer = co_await std::move(asking);
+        if (!self) {
+            co_return;
+        }
+        const QString label = answer.value_or(QString()).trimmed();
+        if (label.isEmpty()) {
+            m_adding = false; // a dimension without its label goes; the redo stack stays
+            refresh();
+            co_return;
+        }
+        stroke.label = label;
+    }
+    m_adding = false;
+    m_canvas->commit(std::move(stroke));
+    refresh();
+}
+
+QCoro::Task<> MobilePhotoMarkupSheet::save() {
+    if (m_adding || m_saving || !m_canvas || !m_bytes) {
+        co_return;
+    }
+    if (m_canvas->model().active()) {
+        m_canvas->endStroke();
+        if (m_adding) {
+            co_return; // a dimension waits for its label first
+        }
+    }
+    if (m_canvas->size().isEmpty()) {
+        co_return;
+    }
+    const QPointer<MobilePhotoMarkupSheet> self(this);
+    m_saving = true;
+    refresh();
+    // The strokes are drawn again from the model at the export ratio, not captured from the screen.
+    const QImage flattened = m_canvas->exportImage();
+    const std::function<QString(QImage)> encode =
+        m_options.encode ? m_options.encode : std::function<QString(QImage)>(site::markupJpegDataUrl);
+    QFuture<QString> encoding = QtConcurrent::run([encode, flattened] { return encode(flattened); });
+    const QString stored = co_await encoding;
+    if (!self) {
+        co_return;
+    }
+    m_saving = false;
+    refresh();
+    if (!stored.isEmpty()) {
+        Q_EMIT saved(stored);
+    }
+}
+
+QCoro::Task<std::optional<QString>> showMobilePhotoMarkupSheet(QWidget *context, QString imageSource, QString title,
+                                                               MobilePhotoMarkupOptions options) {
+    const bool wide = MobileTwoPaneLayout::isWideOf(context);
+    QWidget *window = context ? context->window() : nullptr;
+    auto *editor = new MobilePhotoMarkupSheet(imageSource, title, wide, std::move(options), window);
+    editor->setParent(nullptr);
+    QPointer<QDialog> frame;
+    if (wide) {
+        frame = new MobileMarkupDialog(context, editor);
+        if (window) {
+            const QRect inner =
+                window->rect().adjusted(wideDialogMargin, wideDialogMargin, -wideDialogMargin, -wideDialogMargin);
+            editor->arrangeFor(window->size(), inner.width() - 36);
+        }
+    } else {
+        frame = new MobileBottomSheetShell(context, QStringLiteral("draw"), markupAccent, title, editor);
+    }
+    frame->setObjectName(wide ? QStringLiteral("mobilePhotoMarkupDialog") : QStringLiteral("mobilePhotoMarkup"));
+    auto result = std::make_shared<std::optional<QString>>();
+    QObject::connect(editor, &MobilePhotoMarkupSheet::saved, frame, [frame, result](const QString &picture) {
+        *result = picture;
+        frame->accept();
+    });
+    QObject::connect(editor, &MobilePhotoMarkupSheet::cancelled, frame, &QDialog::reject);
+    DialogResult finished(frame);
+    frame->open();
+    co_await finished;
+    if (frame) {
+        frame->deleteLater();
+    }
+    co_return std::optional<QString>(*result);
+}
+
+QCoro::Task<std::optional<QString>> askMobileDimensionLabel(QWidget *context) {
+    QPointer<DialogFrame> dialog = new DialogFrame(context, QStringLiteral("Dimension label"), 380);
+    dialog->setObjectName(QStringLiteral("mobileDimensionLabel"));
+    dialog->content()->addWidget(mobileFieldLabel(QStringLiteral("Dimension / quantity")));
+    auto *field = new QLineEdit;
+    field->setObjectName(QStringLiteral("mobileDimensionLabelField"));
+    field->setPlaceholderText(QStringLiteral("e.g. 2.5m, 10m2, 2no."));
+    dialog->content()->addWidget(field);
+    dialog->addRejectButton(QStringLiteral("Cancel"));
+    dialog->addAcceptButton(PellorinButton::Kind::primary, QStringLiteral("Add"));
+    QObject::connect(field, &QLineEdit::returnPressed, dialog, &QDialog::accept);
+    DialogResult finished(dialog);
+    dialog->open();
+    field->setFocus();
+    const int answer = co_await finished;
+    if (!dialog) {
+        co_return std::nullopt;
+    }
+    const QString text = field->text().trimmed();
+    dialog->deleteLater();
+    if (answer != QDialog::Accepted) {
+        co_return std::nullopt;
+    }
+    co_return text;
+}
+
+} // namespace pellorin
