@@ -9,19 +9,16 @@
 #include "async/wait_for.h"
 #include "core/pdf/pdf_output.h"
 #include "features/reports/data/progress_report_pdf_service.h"
-#include "support/app_time_zone.h"
+#include "support/pdf_benchmarks.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRegularExpression>
-
-#include <poppler-qt6.h>
 
 #include <malloc.h>
 
@@ -141,11 +138,6 @@ ProgressReportPack benchPack(bool withPhotos) {
     return pack;
 }
 
-int pageCount(const QByteArray &pdf) {
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
-    return document ? document->numPages() : 0;
-}
-
 void progressReportWithPhotos(benchmark::State &state) {
     async::waitForTask(pellorinPdfTheme());
     const ProgressReportPack pack = benchPack(true);
@@ -156,7 +148,7 @@ void progressReportWithPhotos(benchmark::State &state) {
         pdf = async::waitForTask(ProgressReportPdfService::buildProgressReportPdf(pack));
         peak = std::max(peak, peakMemoryMb());
     }
-    state.counters["pages"] = pageCount(pdf);
+    state.counters["pages"] = pellorin::bench::pdfPageCount(pdf);
     state.counters["pdf_mb"] = double(pdf.size()) / (1024 * 1024);
     state.counters["peak_mb"] = peak;
 }
@@ -172,7 +164,7 @@ void progressReportWithoutPhotos(benchmark::State &state) {
         peak = std::max(peak, peakMemoryMb());
     }
     state.counters["peak_mb"] = peak;
-    const int pages = pageCount(pdf);
+    const int pages = pellorin::bench::pdfPageCount(pdf);
     state.counters["pages"] = pages;
     state.counters["pages_per_s"] =
         benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
@@ -183,13 +175,4 @@ void progressReportWithoutPhotos(benchmark::State &state) {
 BENCHMARK(progressReportWithPhotos)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(progressReportWithoutPhotos)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-int main(int argc, char **argv) {
-    pellorin::bench::useAppTimeZone();
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return pellorin::bench::runGuiBenchmarks(argc, argv); }

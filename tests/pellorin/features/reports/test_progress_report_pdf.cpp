@@ -7,14 +7,13 @@
 
 #include "async/wait_for.h"
 #include "core/pdf/pdf_output.h"
+#include "pdf_readback.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <poppler-qt6.h>
@@ -261,22 +260,6 @@ QByteArray solidImage(QSize size, const QList<QColor> &bands) {
 bool nearColour(const QColor &a, const QColor &b) {
     return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6 &&
            std::abs(a.blue() - b.blue()) <= 6;
-}
-
-bool qpdfChecks(const QByteArray &bytes) {
-    const QString qpdf = QStandardPaths::findExecutable("qpdf");
-    if (qpdf.isEmpty()) {
-        return true; // the PDF checks run where qpdf is installed (scripts/install-deps adds it)
-    }
-    QTemporaryFile file;
-    if (!file.open()) {
-        return false;
-    }
-    file.write(bytes);
-    file.flush();
-    QProcess check;
-    check.start(qpdf, {"--check", file.fileName()});
-    return check.waitForFinished(30000) && check.exitCode() == 0;
 }
 
 class TestProgressReportPdf : public QObject {
@@ -874,6 +857,25 @@ private Q_SLOTS:
         QCOMPARE(ProgressReportPdfService::shareFileName(reference), name);
     }
 
+    void shareSavesTheBuiltBytesUnderTheSafeName() {
+        QTemporaryDir folder;
+        const QString target = folder.filePath("chosen.pdf");
+        QString offered;
+        PdfOutput::setSaveLocationChooser([&](QString title, QString fileName) -> QCoro::Task<std::optional<QString>> {
+            offered = title + ":" + fileName;
+            co_return target;
+        });
+        ProgressReportPack pack = emptyPack();
+        pack.reportReference = "Week 12 / Rev A";
+        const QByteArray bytes = async::waitForTask(ProgressReportPdfService::shareProgressReport(pack));
+        PdfOutput::setSaveLocationChooser({});
+        QCOMPARE(offered, QString("Save PDF:pellorin-progress-report-Week-12-Rev-A.pdf"));
+        QFile saved(target);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), bytes);
+        QVERIFY(bytes.startsWith("%PDF-"));
+    }
+
     void fullPackPassesTheStructureCheck() {
         ProgressReportPack pack = emptyPack();
         pack.companyLogo = solidImage(QSize(300, 100), {Qt::darkBlue});
@@ -887,7 +889,7 @@ private Q_SLOTS:
         }
         const QByteArray bytes = buildReport(pack);
         QVERIFY(bytes.startsWith("%PDF-"));
-        QVERIFY(qpdfChecks(bytes));
+        QVERIFY(testing::qpdfAccepts(bytes));
         ProgressPdf pdf(bytes);
         QVERIFY(pdf.pages() > 3);
         QVERIFY(pdf.text(pdf.pages() - 1).contains(QString("Page %1 of %1").arg(pdf.pages())));
