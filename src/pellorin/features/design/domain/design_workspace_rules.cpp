@@ -29,6 +29,23 @@ QString designSearchText(const DesignRecord &record) {
     return parts.join(QLatin1Char(' '));
 }
 
+namespace {
+
+// Whether the record's search text holds `needle` (already lower-cased). The parts of the search text
+// are joined by spaces, so a needle without a space can only match inside one part: those are
+// searched one by one without building the joined text, which a keystroke does for every record.
+bool matchesDesignSearch(const DesignRecord &record, const QString &needle) {
+    if (needle.contains(QLatin1Char(' '))) {
+        return designSearchText(record).toLower().contains(needle);
+    }
+    const auto holds = [&](const QString &part) { return part.contains(needle, Qt::CaseInsensitive); };
+    return holds(record.title) || holds(record.package) || holds(record.reference) || holds(record.owner) ||
+           holds(record.currentUpdate) || holds(designkind::label(record.kind)) ||
+           (record.ribaStage && holds(designstage::label(*record.ribaStage)));
+}
+
+} // namespace
+
 QList<DesignRecord> visibleDesignRecords(const QList<DesignRecord> &shown, const DesignRegisterView &view,
                                          const QDateTime &now) {
     const QString needle = view.searchText.toLower();
@@ -44,7 +61,7 @@ QList<DesignRecord> visibleDesignRecords(const QList<DesignRecord> &shown, const
         if (!matchesDesignActionFilters(record, now, view.viewFilter, view.kind, view.stage)) {
             continue;
         }
-        if (!needle.isEmpty() && !designSearchText(record).toLower().contains(needle)) {
+        if (!needle.isEmpty() && !matchesDesignSearch(record, needle)) {
             continue;
         }
         kept.emplace_back(designRegisterOrderKey(record), i);
