@@ -1,5 +1,7 @@
 #include "features/dashboard/presentation/dashboard_portfolio_panels.h"
 
+#include "core/theme/pellorin_theme.h"
+
 #include "core/navigation/app_navigation.h"
 #include "core/values/en_gb_format.h"
 #include "features/dashboard/presentation/dashboard_page_views.h"
