@@ -101,9 +101,11 @@ DashboardContentInputs inputsFromCopies() {
     return inputs;
 }
 
-// Lays the window out and paints it whole, as the first frame after a change.
+// One turn of the event loop (widgets shown, layouts done, replaced panels deleted), then the
+// window painted whole, as the first frame after a change.
 void paint(QWidget &window, QImage &frame) {
-    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QApplication::sendPostedEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QPainter painter(&frame);
     window.render(&painter);
 }

@@ -146,6 +146,10 @@ struct RetrySources {
     }
 
     RetrySources() {
+        // No backend: a sign-out cannot be made.
+        container.overrideProvider(accountsBackendProvider,
+                                   state::StateProvider<std::shared_ptr<AccountsBackend>>(
+                                       [](state::Ref &) { return std::shared_ptr<AccountsBackend>(); }));
         container.overrideProvider(activeWorkspaceProvider,
                                    counted<std::optional<Workspace>>("workspace", std::nullopt));
         container.overrideProvider(currentWorkspaceMemberProvider,
@@ -393,6 +397,18 @@ private Q_SLOTS:
         exitDashboardSupportView(sources.container);
         QCOMPARE(sources.container.read(supportWorkspaceIdProvider), std::optional<QString>());
         QCOMPARE(sources.rebuilt(), (QStringList{"commercial", "feature", "projects", "workspace"}));
+
+        // Signing out drops the sources before it asks the backend; a sign-out that cannot be made
+        // reaches the caller with them already dropped.
+        bool refused = false;
+        try {
+            waitForTask(signOutFromDashboard(sources.container));
+        } catch (const AppError &) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        QCOMPARE(sources.rebuilt(),
+                 (QStringList{"commercial", "feature", "leads", "member", "projects", "tenders", "workspace"}));
     }
 
     void logOutSignsOutBeforeLeaving() {

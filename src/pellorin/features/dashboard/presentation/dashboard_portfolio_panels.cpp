@@ -520,6 +520,11 @@ PreconstructionOverviewPanel::PreconstructionOverviewPanel(QWidget *parent)
 }
 
 void PreconstructionOverviewPanel::setTenders(const QList<PreconstructionTenderSummary> &tenders) {
+    // A change of the projects' filters hands the same tenders again: nothing to redo then, unless
+    // the day has moved on since the figures were made.
+    if (m_built == dashboardtext::todayDate() && tenders == m_tenders) {
+        return;
+    }
     m_tenders = tenders;
     rebuild();
 }
@@ -531,6 +536,7 @@ void PreconstructionOverviewPanel::toggleShowAllDue() {
 
 void PreconstructionOverviewPanel::rebuild() {
     const QDate today = dashboardtext::todayDate();
+    m_built = today;
     const TenderOverviewFigures f = dashboardpage::tenderOverview(m_tenders, today);
     const QColor violet(0xFF6C63FF);
     const QColor blue(0xFF1570EF);

@@ -2,6 +2,7 @@
 
 #include "features/dashboard/domain/dashboard_page_rules.h"
 
+#include <QDate>
 #include <QFrame>
 #include <QWidget>
 
@@ -149,6 +150,7 @@ private:
     void rebuild();
 
     QList<PreconstructionTenderSummary> m_tenders;
+    QDate m_built; // the day the figures were made for
     bool m_showAllDue = false;
     DashboardCardGrid *m_cards;
     QWidget *m_extras;
