@@ -2,9 +2,11 @@
 
 #include "features/auth/presentation/auth_pages.h"
 #include "features/commercial/presentation/commercial_pages.h"
+#include "features/dashboard/presentation/dashboard_page.h"
 #include "features/dashboard/presentation/dashboard_pages.h"
 #include "features/design/presentation/design_workspace_page.h"
 #include "features/notifications/presentation/app_notifications.h"
+#include "features/notifications/presentation/bid_approval_inbox.h"
 #include "features/permissions/presentation/permissions_pages.h"
 #include "features/preconstruction/presentation/preconstruction_pages.h"
 #include "features/programme/data/programme_defaults_providers.h"
@@ -66,6 +68,33 @@ QWidget *recordsChecklistControl(ChecklistControlRequest request) {
 }
 
 // The design register offers the company template of its "design:management" sheet.
+// An inbox alert opened from the notifications button: the page marks it and goes to its route.
+QCoro::Task<> openDashboardInboxAlert(std::function<void(const DashboardAlertNotification &)> open,
+                                      DashboardAlertNotification alert) {
+    open(alert);
+    co_return;
+}
+
+// The dashboard header's notifications entry: the bid approvals inbox with the page's alerts.
+void bindDashboardNotifications() {
+    DashboardPagePorts ports = DashboardPage::ports();
+    ports.notificationsButton = [](const QString &workspaceId,
+                                   std::function<void(const DashboardAlertNotification &)> openAlert,
+                                   std::function<void()> markAllReviewed) {
+        auto *button = new BidApprovalNotificationButton(
+            workspaceId, {},
+            [openAlert](DashboardAlertNotification alert) { return openDashboardInboxAlert(openAlert, alert); },
+            markAllReviewed);
+        const QPointer<BidApprovalNotificationButton> guard(button);
+        return DashboardNotificationsEntry{button, [guard](QList<DashboardAlertNotification> alerts) {
+                                               if (guard) {
+                                                   guard->setAlerts(std::move(alerts));
+                                               }
+                                           }};
+    };
+    DashboardPage::setPorts(std::move(ports));
+}
+
 void bindDesignWorkspace() {
     DesignWorkspacePage::setTemplateControlPort(DesignTemplateControlPort{
         [](QString workspaceId, QString sheetKey, std::function<QCoro::Task<>(QList<QJsonObject>)> apply) -> QWidget * {
@@ -123,6 +152,7 @@ void bindProgrammePrintSheet() { setProgrammePrintService(std::make_shared<Progr
 void registerAppPages() {
     bindProgrammePrintSheet();
     bindDesignWorkspace();
+    bindDashboardNotifications();
     ProjectActionsPage::setStandardChecklistControl(
         ChecklistControlPort{recordsChecklistControl, [](QWidget *control, QList<records::ChecklistEntry> entries) {
                                  if (auto *templates = qobject_cast<CompanyChecklistTemplates *>(control)) {

@@ -354,6 +354,41 @@ private Q_SLOTS:
         QCOMPARE(f.navigation.handedOver.first().value<Project>().id, QStringLiteral("abc"));
     }
 
+    void inboxAlertsReachTheNotificationsEntryAndOpenOnce() {
+        PageFixture f;
+        QList<QList<DashboardAlertNotification>> handed;
+        std::function<void(const DashboardAlertNotification &)> open;
+        DashboardPagePorts ports = DashboardPage::ports();
+        ports.notificationsButton = [&handed, &open](const QString &, auto openAlert, auto) {
+            open = std::move(openAlert);
+            return DashboardNotificationsEntry{
+                new QWidget, [&handed](QList<DashboardAlertNotification> alerts) { handed << alerts; }};
+        };
+        DashboardPage::setPorts(ports);
+        DashboardPageSnapshot s = loadedSnapshot();
+        DashboardFeatureProjectRow row;
+        row.project = pageTestProject("p-1");
+        row.records = {ProjectActionItem::fromJson(
+            QJsonObject{{"id", "r-1"},
+                        {"project_id", "p-1"},
+                        {"title", "Door ironmongery"},
+                        {"client_status", "Accepted"},
+                        {"client_responded_at", QDateTime::currentDateTimeUtc().addDays(-1).toString(Qt::ISODate)},
+                        {"updated_at", "2025-01-01T00:00:00Z"}})};
+        s.feature = state::AsyncValue<DashboardFeatureSummary>::data(DashboardFeatureSummary({row}));
+        f.data->value = s;
+        f.page = std::make_unique<DashboardPage>(QString(), f.data);
+        f.page->show();
+        testing::runQueuedWork();
+        QVERIFY(!handed.isEmpty() && handed.last().size() == 1);
+        QVERIFY(handed.last().first().title.contains("Door ironmongery"));
+        QVERIFY(open);
+        open(handed.last().first());
+        QCOMPARE(f.navigation.log.size(), 1);
+        QVERIFY(f.navigation.log.first().startsWith("push /projects/p-1/actions"));
+        QVERIFY(handed.last().isEmpty()); // reviewed: it is not offered again
+    }
+
     void supplementaryBannerRetriesData() {
         PageFixture f;
         DashboardPageSnapshot s = loadedSnapshot();

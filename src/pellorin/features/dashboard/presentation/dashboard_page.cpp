@@ -302,6 +302,7 @@ void DashboardPage::renderHeader(bool loading) {
     m_addProject->setText(m_openingForm ? QStringLiteral("Opening...") : QStringLiteral("Add project"));
     m_addProject->setSymbol(m_openingForm ? QStringLiteral("hourglass_empty") : QStringLiteral("add"));
     renderNotifications(m_snapshot.workspaceId());
+    refreshAlerts();
 }
 
 void DashboardPage::renderNotifications(const std::optional<QString> &workspaceId) {
@@ -311,12 +312,23 @@ void DashboardPage::renderNotifications(const std::optional<QString> &workspaceI
     m_notificationsBuilt = true;
     m_notificationsWorkspace = workspaceId;
     QWidget *entry = nullptr;
+    m_setAlerts = nullptr;
     if (workspaceId && ports().notificationsButton) {
-        entry = ports().notificationsButton(*workspaceId, [self = QPointer<DashboardPage>(this)](const QString &route) {
-            if (self) {
-                self->openAlert(route);
-            }
-        });
+        const QPointer<DashboardPage> self(this);
+        DashboardNotificationsEntry made = ports().notificationsButton(
+            *workspaceId,
+            [self](const DashboardAlertNotification &alert) {
+                if (self) {
+                    self->openInboxAlert(alert);
+                }
+            },
+            [self] {
+                if (self) {
+                    self->markAlertsReviewed();
+                }
+            });
+        entry = made.widget;
+        m_setAlerts = std::move(made.setAlerts);
     }
     if (!entry) {
         // Without a workspace (or before the inbox is in place) the entry is there but does nothing.
@@ -401,6 +413,50 @@ QCoro::Task<> DashboardPage::runSetupPrompt(QString workspaceId) {
     if (openSettings && self) {
         dashboardGo(QStringLiteral("/settings"));
     }
+}
+
+QString DashboardPage::alertScope() const {
+    return m_snapshot.workspaceId().value_or(QString()) + QLatin1Char('/') + m_snapshot.userId.value_or(QString());
+}
+
+void DashboardPage::refreshAlerts() {
+    if (!m_setAlerts || !m_snapshot.workspaceId()) {
+        return;
+    }
+    const CommercialPortfolioSummary *commercial = m_snapshot.commercial.valuePtr();
+    const DashboardFeatureSummary *features = m_snapshot.feature.valuePtr();
+    m_alerts = m_alertsMemo.alerts(commercial ? std::optional(*commercial) : std::nullopt,
+                                   features ? std::optional(*features) : std::nullopt, m_snapshot.projects.valueOr({}),
+                                   alertScope());
+    QList<DashboardAlertNotification> shown;
+    shown.reserve(m_alerts.size());
+    for (const DashboardInboxAlert &alert : std::as_const(m_alerts)) {
+        shown << alert.notification;
+    }
+    m_setAlerts(shown);
+}
+
+void DashboardPage::openInboxAlert(const DashboardAlertNotification &alert) {
+    QString route;
+    for (const DashboardInboxAlert &known : std::as_const(m_alerts)) {
+        if (known.notification.key == alert.key) {
+            route = known.route;
+            break;
+        }
+    }
+    inboxalerts::markClientSubmissionReviewed(alertScope(), alert.key);
+    refreshAlerts();
+    if (!route.isEmpty()) {
+        openAlert(route);
+    }
+}
+
+void DashboardPage::markAlertsReviewed() {
+    const QString scope = alertScope();
+    for (const DashboardInboxAlert &alert : std::as_const(m_alerts)) {
+        inboxalerts::markClientSubmissionReviewed(scope, alert.notification.key);
+    }
+    refreshAlerts();
 }
 
 void DashboardPage::openAlert(const QString &route) {

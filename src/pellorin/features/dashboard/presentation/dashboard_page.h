@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/dashboard/data/dashboard_page_data.h"
+#include "features/dashboard/data/inbox_alert_store.h"
 #include "features/dashboard/domain/dashboard_page_rules.h"
 #include "features/dashboard/presentation/portal_dashboard_content.h"
 
@@ -44,10 +45,19 @@ Q_SIGNALS:
     void manualRefresh();
 };
 
+// The header's notifications entry and how the page hands it the current inbox alerts.
+struct DashboardNotificationsEntry {
+    QWidget *widget = nullptr;
+    std::function<void(QList<DashboardAlertNotification>)> setAlerts;
+};
+
 // The dashboard page's ties to screens built elsewhere; each may be left empty.
 struct DashboardPagePorts {
-    // The notifications button of the header for a workspace; `openAlert` opens an inbox alert's route.
-    std::function<QWidget *(const QString &workspaceId, std::function<void(const QString &route)> openAlert)>
+    // The notifications entry of the header for a workspace. `openAlert` marks an inbox alert
+    // reviewed and opens its route; `markAllReviewed` marks every shown alert reviewed.
+    std::function<DashboardNotificationsEntry(const QString &workspaceId,
+                                              std::function<void(const DashboardAlertNotification &)> openAlert,
+                                              std::function<void()> markAllReviewed)>
         notificationsButton;
     std::function<QCoro::Task<>(QWidget *context, QString workspaceId)> openProjectForm;
     std::function<void(QWidget *context, DashboardFeatureSummary summary, DashboardFeatureBreakdown kind)>
@@ -104,6 +114,11 @@ private:
     void render();
     void renderHeader(bool loading);
     void renderNotifications(const std::optional<QString> &workspaceId);
+    // Works the inbox alerts out again (the memo skips unchanged inputs) and hands them on.
+    void refreshAlerts();
+    QString alertScope() const;
+    void openInboxAlert(const DashboardAlertNotification &alert);
+    void markAlertsReviewed();
     void scheduleBreakdown();
     void scheduleSetupPrompt(const std::optional<QString> &workspaceId, bool projectsEmpty);
     QCoro::Task<> runSetupPrompt(QString workspaceId);
@@ -120,6 +135,9 @@ private:
     bool m_openingForm = false;
     std::optional<QString> m_notificationsWorkspace;
     bool m_notificationsBuilt = false;
+    DashboardInboxAlertsMemo m_alertsMemo;
+    QList<DashboardInboxAlert> m_alerts;
+    std::function<void(QList<DashboardAlertNotification>)> m_setAlerts;
 
     DesktopPortalShell *m_shell = nullptr;
     QWidget *m_navigation = nullptr;
