@@ -22,6 +22,8 @@
 #include "features/auth/data/account_providers.h"
 #include "features/commercial/presentation/procurement_dialogs.h"
 #include "features/design/data/design_providers.h"
+#include "features/notifications/presentation/bid_approval_inbox.h"
+#include "features/notifications/presentation/bid_decision_review_dialog.h"
 #include "features/permissions/data/permissions_providers.h"
 #include "features/permissions/presentation/member_editor_dialog.h"
 #include "features/permissions/presentation/remove_member_dialog.h"
@@ -500,6 +502,25 @@ QMap<QString, DialogCase> dialogCases() {
     QMap<QString, DialogCase> cases;
     cases.insert("Edit team member", {[](QWidget *window, Sample &sample) -> QDialog * {
                      return new MemberEditorDialog(sample.members.at(1), sample.members.first(), window);
+                 }});
+    cases.insert("Notifications inbox", {[](QWidget *window, Sample &) -> QDialog * {
+                     DashboardAlertNotification alert;
+                     alert.key = QStringLiteral("client:r-1");
+                     alert.title = QStringLiteral("Kings Road · Door ironmongery");
+                     alert.message = QStringLiteral("Jo accepted the response.");
+                     alert.createdAt = QDateTime(QDate(2026, 6, 9), QTime(10, 0));
+                     alert.sourceLabel = QStringLiteral("Action tracker");
+                     return new BidApprovalInboxDialog(window, QStringLiteral("w-1"), {alert}, [] {});
+                 }});
+    cases.insert("Bid decision review", {[](QWidget *window, Sample &) -> QDialog * {
+                     BidApprovalNotification notice;
+                     notice.id = QStringLiteral("n-1");
+                     notice.tenderId = QStringLiteral("t-1");
+                     notice.tenderName = QStringLiteral("Riverside Primary School extension");
+                     notice.clientName = QStringLiteral("Northshire Council");
+                     notice.notificationRole = QStringLiteral("approver");
+                     notice.sentAt = QDateTime(QDate(2026, 6, 9), QTime(10, 0));
+                     return new BidDecisionReviewDialog(window, QStringLiteral("w-1"), notice);
                  }});
     cases.insert("Remove team member", {[](QWidget *window, Sample &sample) -> QDialog * {
                      return new RemoveMemberDialog(sample.members.first(), window);
