@@ -718,31 +718,11 @@ QCoro::Task<> MobilePhotoDetailSheet::saveNote() {
     if (m_busy) {
         co_return;
     }
-    const QPointer<MobilePhotoDetailSheet> self(this);
     m_busy = true;
     m_message.clear();
     refresh();
     const ProjectActionItem record = site::photoWithNote(m_entry, m_note->text(), Instant::now());
-    bool failed = false;
-    try {
-        auto updating = m_services.port->update(record);
-        co_await std::move(updating);
-    } catch (const std::exception &error) {
-        qCWarning(lcSitePhotoLog).noquote()
-            << QStringLiteral("Mobile photo note save failed: ") + failureMessage(error);
-        failed = true;
-    }
-    if (!self) {
-        co_return;
-    }
-    m_busy = false;
-    if (failed) {
-        m_message = QString::fromUtf8(site::photoSaveFailedMessage);
-        refresh();
-        co_return;
-    }
-    refresh();
-    Q_EMIT done(QString());
+    co_await writeRecord(record, QStringLiteral("Mobile photo note save failed: "), QString());
 }
 
 QCoro::Task<> MobilePhotoDetailSheet::markUpPhoto() {
@@ -762,7 +742,6 @@ QCoro::Task<> MobilePhotoDetailSheet::replacePhoto(QString photo) {
     if (m_busy) {
         co_return;
     }
-    const QPointer<MobilePhotoDetailSheet> self(this);
     m_busy = true;
     m_message.clear();
     refresh();
@@ -772,13 +751,18 @@ QCoro::Task<> MobilePhotoDetailSheet::replacePhoto(QString photo) {
         refresh();
         co_return;
     }
+    co_await writeRecord(*record, QStringLiteral("Mobile photo replacement failed: "),
+                         QStringLiteral("Marked-up photo saved."));
+}
+
+QCoro::Task<> MobilePhotoDetailSheet::writeRecord(ProjectActionItem record, QString failureLog, QString doneMessage) {
+    const QPointer<MobilePhotoDetailSheet> self(this);
     bool failed = false;
     try {
-        auto updating = m_services.port->update(*record);
+        auto updating = m_services.port->update(record);
         co_await std::move(updating);
     } catch (const std::exception &error) {
-        qCWarning(lcSitePhotoLog).noquote()
-            << QStringLiteral("Mobile photo replacement failed: ") + failureMessage(error);
+        qCWarning(lcSitePhotoLog).noquote() << failureLog + failureMessage(error);
         failed = true;
     }
     if (!self) {
@@ -791,7 +775,7 @@ QCoro::Task<> MobilePhotoDetailSheet::replacePhoto(QString photo) {
         co_return;
     }
     refresh();
-    Q_EMIT done(QStringLiteral("Marked-up photo saved."));
+    Q_EMIT done(doneMessage);
 }
 
 QCoro::Task<> MobilePhotoDetailSheet::deletePhoto() {

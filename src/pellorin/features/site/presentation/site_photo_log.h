@@ -190,6 +190,8 @@ public:
     QCoro::Task<> saveNote();
     QCoro::Task<> markUpPhoto();
     QCoro::Task<> replacePhoto(QString photo);
+    // Writes the edited record; a failure keeps the sheet open with the save message.
+    QCoro::Task<> writeRecord(ProjectActionItem record, QString failureLog, QString doneMessage);
     QCoro::Task<> deletePhoto();
 
 Q_SIGNALS:
