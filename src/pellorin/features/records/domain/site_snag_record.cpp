@@ -2,6 +2,7 @@
 
 #include "core/values/en_gb_format.h"
 #include "features/projects/domain/project.h"
+#include "features/records/domain/record_annotations.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_text.h"
 #include "features/records/domain/snag_meta.h"
@@ -264,7 +265,7 @@ bool mobileSnagClientSignedOff(const ProjectActionItem &snag) {
 }
 
 bool mobileSnagReadyForSignOff(const ProjectActionItem &snag) {
-    return !mobileSnagClientSignedOff(snag) && snag.isClosed() && !snagMetaFor(snag).completionPhotos.isEmpty();
+    return snagReadyForSignOff(snag, !snagMetaFor(snag).completionPhotos.isEmpty());
 }
 
 bool mobileSnagOpen(const ProjectActionItem &snag) {
