@@ -2,9 +2,12 @@
 // days, tiles, day export and load-more command.
 
 #include "features/records/domain/photo_evidence.h"
+#include "features/records/domain/inline_images.h"
 #include "features/records/presentation/photo_evidence_gallery.h"
+#include "features/records/presentation/photo_evidence_preview.h"
 #include "record_fixtures.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -168,6 +171,22 @@ private Q_SLOTS:
         QCOMPARE(gallery.findChild<QLabel *>(QStringLiteral("photo-evidence-empty"))->text(),
                  QStringLiteral("No photo evidence has been added yet."));
         QCOMPARE(gallery.findChild<QPushButton *>(QStringLiteral("photo-evidence-load-more")) != nullptr, canLoadMore);
+    }
+
+    void clientPreviewOpensWithoutWaiting() {
+        QWidget window;
+        window.resize(1400, 1000);
+        window.show();
+        showClientPhotoPreview(&window, *records::inlineImageBytes(smallPng), QStringLiteral("Snag evidence"));
+        auto *dialog = window.findChild<QDialog *>(QStringLiteral("client-photo-preview"));
+        QVERIFY(dialog);
+        QVERIFY(dialog->isModal());
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Snag evidence"));
+        QCOMPARE(dialog->size(), QSize(1100, 780));
+        dialog->reject();
+        // Bytes that are not a picture open nothing.
+        showClientPhotoPreview(&window, QByteArrayLiteral("not a picture"), QStringLiteral("Broken"));
+        QTRY_VERIFY(window.findChildren<QDialog *>().isEmpty());
     }
 };
 

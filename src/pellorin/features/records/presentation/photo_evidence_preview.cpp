@@ -10,9 +10,11 @@
 #include "shared/markup/markup_engine.h"
 
 #include <QDialog>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -27,38 +29,70 @@ namespace {
 constexpr QSize evidenceTile(108, 74);
 constexpr QRgb brokenTileFill = 0xFFEFF3FA;
 
-// The picture fitted on white and scaled about the centre by the wheel.
+// The picture fitted whole inside a margin, zoomed about the centre by the wheel within its limits
+// and moved by dragging once it is larger than the view.
 class ZoomedPicture : public QWidget {
 public:
-    static constexpr qreal minimumZoom = 0.7;
-    static constexpr qreal maximumZoom = 4.0;
-
-    explicit ZoomedPicture(QImage image) : m_image(std::move(image)) {
+    ZoomedPicture(QImage image, qreal minimumZoom, qreal maximumZoom, int margin, QColor paper)
+        : m_image(std::move(image)), m_minimumZoom(minimumZoom), m_maximumZoom(maximumZoom), m_margin(margin),
+          m_paper(paper) {
         setObjectName(QStringLiteral("action-image-preview-picture"));
         setMinimumSize(200, 160);
+        setCursor(Qt::OpenHandCursor);
     }
     qreal zoom() const { return m_zoom; }
 
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
-        painter.fillRect(rect(), Qt::white);
+        if (m_paper.alpha() > 0) {
+            painter.fillRect(rect(), m_paper);
+        }
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QRectF fitted = markup::fittedImageRect(m_image.size(), size());
-        const QPointF centre = rect().center();
-        const QRectF zoomed(centre + (fitted.topLeft() - centre) * m_zoom, fitted.size() * m_zoom);
+        const QRect inner = rect().marginsRemoved(QMargins(m_margin, m_margin, m_margin, m_margin));
+        const QRectF fitted = markup::fittedImageRect(m_image.size(), inner.size()).translated(inner.topLeft());
+        const QPointF centre = QRectF(inner).center();
+        const QRectF zoomed(centre + (fitted.topLeft() - centre) * m_zoom + m_offset, fitted.size() * m_zoom);
         painter.drawImage(zoomed, m_image);
     }
     void wheelEvent(QWheelEvent *event) override {
         const qreal step = event->angleDelta().y() > 0 ? 1.15 : 1 / 1.15;
-        m_zoom = std::clamp(m_zoom * step, minimumZoom, maximumZoom);
+        const qreal zoom = std::clamp(m_zoom * step, m_minimumZoom, m_maximumZoom);
+        m_offset *= zoom / m_zoom;
+        m_zoom = zoom;
         update();
         event->accept();
+    }
+    void mousePressEvent(QMouseEvent *event) override {
+        m_dragFrom = event->position();
+        setCursor(Qt::ClosedHandCursor);
+    }
+    void mouseMoveEvent(QMouseEvent *event) override {
+        if (!m_dragFrom) {
+            return;
+        }
+        m_offset += event->position() - *m_dragFrom;
+        m_dragFrom = event->position();
+        // Keep part of the picture in view however far it is dragged.
+        const qreal reachX = width() * std::max<qreal>(0.5, m_zoom / 2);
+        const qreal reachY = height() * std::max<qreal>(0.5, m_zoom / 2);
+        m_offset = QPointF(std::clamp(m_offset.x(), -reachX, reachX), std::clamp(m_offset.y(), -reachY, reachY));
+        update();
+    }
+    void mouseReleaseEvent(QMouseEvent *) override {
+        m_dragFrom.reset();
+        setCursor(Qt::OpenHandCursor);
     }
 
 private:
     QImage m_image;
+    qreal m_minimumZoom;
+    qreal m_maximumZoom;
+    int m_margin;
+    QColor m_paper;
     qreal m_zoom = 1.0;
+    QPointF m_offset;
+    std::optional<QPointF> m_dragFrom;
 };
 
 QToolButton *roundBadge(const QString &symbol, const QString &tooltip, QWidget *parent) {
@@ -167,13 +201,40 @@ QCoro::Task<> showActionImagePreview(QWidget *context, QByteArray bytes, QString
     QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
     header->addWidget(close);
     column->addLayout(header);
-    column->addWidget(new ZoomedPicture(image), 1);
+    column->addWidget(new ZoomedPicture(image, 0.7, 4.0, 0, Qt::white), 1);
     const QWidget *window = context ? context->window() : nullptr;
     dialog->resize(window ? std::min(980, window->width() - 56) : 980,
                    window ? std::min(760, window->height() - 56) : 760);
     DialogResult finished(dialog);
     dialog->open();
     co_await finished;
+}
+
+void showClientPhotoPreview(QWidget *context, const QByteArray &bytes, const QString &title) {
+    const QImage image = QImage::fromData(bytes);
+    if (image.isNull()) {
+        return;
+    }
+    auto *dialog = new QDialog(context);
+    dialog->setObjectName(QStringLiteral("client-photo-preview"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    dialog->setModal(true);
+    auto *column = new QVBoxLayout(dialog);
+    auto *header = new QHBoxLayout;
+    header->addWidget(headingLabel(title), 1);
+    QToolButton *close = symbolButton(QStringLiteral("close"), QStringLiteral("Close"));
+    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
+    header->addWidget(close);
+    column->addLayout(header);
+    auto *divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+    column->addWidget(new ZoomedPicture(image, 0.8, 5.0, 14, Qt::transparent), 1);
+    const QWidget *window = context ? context->window() : nullptr;
+    dialog->resize(window ? std::min(1100, window->width() - 48) : 1100,
+                   window ? std::min(780, window->height() - 48) : 780);
+    dialog->open();
 }
 
 } // namespace pellorin

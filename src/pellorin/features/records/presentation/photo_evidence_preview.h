@@ -39,7 +39,13 @@ private:
 
 // A picture in a modal preview over `context`'s window (at most 980 x 760, 28 in from its edges):
 // the title, a close button and the picture fitted on white, zoomed with the wheel from 0.7 to 4
-// times. Completes when it closes.
+// times and moved by dragging. Completes when it closes.
 QCoro::Task<> showActionImagePreview(QWidget *context, QByteArray bytes, QString title);
+
+// A picture in a modal preview over `context`'s window (at most 1100 x 780, 24 in from its edges):
+// the title, a close button, a divider and the picture fitted whole with a margin of 14, zoomed
+// with the wheel from 0.8 to 5 times and moved by dragging. Returns at once; bytes that are not a
+// picture open nothing.
+void showClientPhotoPreview(QWidget *context, const QByteArray &bytes, const QString &title);
 
 } // namespace pellorin
