@@ -285,6 +285,18 @@ private Q_SLOTS:
         QCOMPARE(navigation.log, QStringList{"replace /projects/mill/reports?from=dashboard-breakdown&type=site"});
     }
 
+    void breakdownFitsItsWindow() {
+        QWidget window;
+        window.resize(900, 640);
+        window.show();
+        FeatureBreakdownDialog dialog(
+            &window, DashboardFeatureSummary({panelRow(QStringLiteral("Mill"), ProjectStatus::active)}),
+            DashboardFeatureBreakdown::defects, FeatureBreakdownOptions{true, {}, false});
+        dialog.show();
+        testing::runQueuedWork();
+        QVERIFY2(dialog.width() <= 900 - 48, qPrintable(QString::number(dialog.width())));
+    }
+
     void cells_data() {
         QTest::addColumn<DashboardFeatureBreakdown>("kind");
         QTest::addColumn<DashboardFeatureProjectRow>("row");

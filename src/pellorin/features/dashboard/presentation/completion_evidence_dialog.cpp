@@ -57,7 +57,7 @@ CompletionEvidenceDialog::CompletionEvidenceDialog(QWidget *parent, std::optiona
     : DialogFrame(parent,
                   project ? QStringLiteral("Move to Defects Period")
                           : QStringLiteral("Add Completion / Handover Document"),
-                  520),
+                  project ? 640 : 520),
       m_project(std::move(project)), m_services(std::move(services)), m_type(new QComboBox), m_reference(new QLineEdit),
       m_date(outlinedButton(QString(), QStringLiteral("calendar_today"))),
       m_file(outlinedButton(QString(), QStringLiteral("upload_file"))),
