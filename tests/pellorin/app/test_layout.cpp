@@ -37,6 +37,9 @@
 #include "features/projects/data/projects_providers.h"
 #include "features/projects/domain/health_standards.h"
 #include "features/projects/presentation/project_form_controls.h"
+#include "features/dashboard/presentation/completion_evidence_dialog.h"
+#include "features/dashboard/presentation/defects_workflow_dialog.h"
+#include "features/dashboard/presentation/feature_breakdown_dialog.h"
 #include "features/projects/presentation/project_form_sheet.h"
 #include "features/projects/presentation/project_status_sheet.h"
 #include "features/projects/presentation/project_workspace_page.h"
@@ -521,6 +524,40 @@ QMap<QString, DialogCase> dialogCases() {
                      notice.notificationRole = QStringLiteral("approver");
                      notice.sentAt = QDateTime(QDate(2026, 6, 9), QTime(10, 0));
                      return new BidDecisionReviewDialog(window, QStringLiteral("w-1"), notice);
+                 }});
+    cases.insert("Defects breakdown", {[](QWidget *window, Sample &sample) -> QDialog * {
+                     QList<DashboardFeatureProjectRow> rows;
+                     for (const Project &project : sample.projects) {
+                         DashboardFeatureProjectRow row;
+                         row.project = project;
+                         row.project.status = ProjectStatus::defectsPeriod;
+                         row.project.defectsEndDate = QDate(2026, 9, 30);
+                         row.project.retentionPercentage = 2.5;
+                         row.project.contractValue = 1250000;
+                         row.defectsWorkflow.stage = DefectsWorkflowStage::snaggingArranged;
+                         row.defectsWorkflow.scheduledDate = QDate(2026, 7, 14);
+                         rows << row;
+                     }
+                     FeatureBreakdownOptions options;
+                     options.mayChangeStage = true;
+                     options.followSummary = false;
+                     return new FeatureBreakdownDialog(window, DashboardFeatureSummary(rows),
+                                                       DashboardFeatureBreakdown::defects, options);
+                 }});
+    cases.insert(
+        "Update defects stage", {[](QWidget *window, Sample &) -> QDialog * {
+            DefectsWorkflowState state;
+            state.stage = DefectsWorkflowStage::completed;
+            ProjectCompletionEvidence document;
+            document.type = CompletionEvidenceType::clientLetter;
+            document.fileName = QStringLiteral("Client letter confirming practical completion of phase two.pdf");
+            document.storagePath = QStringLiteral("p1/completion-evidence/1-letter.pdf");
+            document.uploadedAt = QDateTime(QDate(2026, 6, 9), QTime(10, 0), Qt::UTC);
+            state.handoverDocuments << document;
+            return new DefectsWorkflowDialog(window, QStringLiteral("p1"), state, 2, DefectsWorkflowServices{});
+        }});
+    cases.insert("Move to defects period", {[](QWidget *window, Sample &sample) -> QDialog * {
+                     return new CompletionEvidenceDialog(window, sample.projects.first(), CompletionEvidenceServices{});
                  }});
     cases.insert("Remove team member", {[](QWidget *window, Sample &sample) -> QDialog * {
                      return new RemoveMemberDialog(sample.members.first(), window);

@@ -4,6 +4,7 @@
 
 #include "features/commercial/domain/commercial_statement_summary.h"
 #include "features/dashboard/domain/commercial_portfolio.h"
+#include "features/dashboard/domain/dashboard_page_rules.h"
 #include "features/dashboard/domain/feature_rows.h"
 #include "features/projects/domain/project.h"
 
@@ -19,6 +20,8 @@ Q_DECLARE_METATYPE(std::optional<pellorin::DashboardReportingPeriod>)
 Q_DECLARE_METATYPE(pellorin::Project)
 Q_DECLARE_METATYPE(pellorin::CommercialValuationEntrySummary)
 Q_DECLARE_METATYPE(pellorin::DashboardFeatureProjectRow)
+Q_DECLARE_METATYPE(pellorin::DashboardFeatureBreakdown)
+Q_DECLARE_METATYPE(std::optional<pellorin::DashboardFeatureTotals>)
 
 namespace pellorin::dashboard_testing {
 

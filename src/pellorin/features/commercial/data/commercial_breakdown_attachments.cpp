@@ -2,6 +2,7 @@
 
 #include "backend/backend_client.h"
 #include "core/config/app_config.h"
+#include "core/values/storage_names.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -119,16 +120,7 @@ QCoro::Task<QString> CommercialBreakdownAttachmentRepository::createReviewUrl(QS
 }
 
 QString safeCommercialAttachmentName(const QString &fileName) {
-    static const QRegularExpression others(QStringLiteral("[^A-Za-z0-9._-]+"));
-    static const QRegularExpression hyphens(QStringLiteral("-+"));
-    QString safe = fileName.trimmed().replace(others, QStringLiteral("-")).replace(hyphens, QStringLiteral("-"));
-    if (safe.startsWith(u'-')) {
-        safe.remove(0, 1);
-    }
-    if (safe.endsWith(u'-')) {
-        safe.chop(1);
-    }
-    return safe.isEmpty() ? QStringLiteral("breakdown-evidence.pdf") : safe;
+    return safeStorageFileName(fileName, QStringLiteral("breakdown-evidence.pdf"));
 }
 
 } // namespace pellorin

@@ -2,10 +2,18 @@
 
 #include "core/navigation/page_registry.h"
 #include "features/dashboard/presentation/dashboard_page.h"
+#include "features/dashboard/presentation/feature_breakdown_dialog.h"
+#include "features/dashboard/presentation/project_controls_panel.h"
 
 namespace pellorin {
 
 void registerDashboardPages() {
+    registerProjectControlsPanel();
+    DashboardPagePorts ports = DashboardPage::ports();
+    if (!ports.showFeatureBreakdown) {
+        ports.showFeatureBreakdown = showFeatureBreakdownDialog;
+    }
+    DashboardPage::setPorts(std::move(ports));
     registerAppPage(QStringLiteral("DashboardPage"), [](const AppPageRequest &request) -> QWidget * {
         return new DashboardPage(request.state.query(QStringLiteral("breakdown")).value_or(QString()));
     });

@@ -197,6 +197,15 @@ ElidingLabel::ElidingLabel(const QString &text, QWidget *parent) : QLabel(text, 
     setToolTip(text);
 }
 
+void ElidingLabel::setFullText(const QString &text) {
+    m_full = text;
+    setToolTip(text);
+    setText(text);
+    if (isVisible()) {
+        elide();
+    }
+}
+
 QSize ElidingLabel::minimumSizeHint() const {
     return {fontMetrics().horizontalAdvance(QStringLiteral("…")) + 2, QLabel::minimumSizeHint().height()};
 }

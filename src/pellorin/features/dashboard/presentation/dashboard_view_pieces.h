@@ -80,6 +80,8 @@ class ElidingLabel : public QLabel {
 public:
     explicit ElidingLabel(const QString &text, QWidget *parent = nullptr);
     QString fullText() const { return m_full; }
+    // Replaces the whole text (QLabel::setText would set only what is shown).
+    void setFullText(const QString &text);
     QSize minimumSizeHint() const override;
 
 protected:

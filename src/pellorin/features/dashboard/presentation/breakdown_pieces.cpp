@@ -1,0 +1,59 @@
+#include "features/dashboard/presentation/breakdown_pieces.h"
+
+#include "core/theme/pellorin_theme.h"
+#include "features/dashboard/domain/project_controls.h"
+#include "features/dashboard/presentation/dashboard_view_pieces.h"
+#include "shared/kit/material_symbols.h"
+#include "shared/kit/text_labels.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace pellorin::breakdownview {
+
+QLabel *breakdownHeaderCell(const QString &text) {
+    auto *cell = new dashboardview::ElidingLabel(text);
+    cell->setObjectName(QStringLiteral("breakdownHeaderCell"));
+    setStyleRole(cell, "textRole", QStringLiteral("caption"));
+    QFont font = cell->font();
+    font.setBold(true);
+    cell->setFont(font);
+    return cell;
+}
+
+QWidget *breakdownHeaderRow(const QList<HeaderColumn> &columns) {
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("breakdownHeaderRow"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(12, 0, 12, 0);
+    layout->setSpacing(10);
+    for (const HeaderColumn &column : columns) {
+        layout->addWidget(breakdownHeaderCell(column.label), column.flex);
+    }
+    layout->addSpacing(chevronWidth);
+    return row;
+}
+
+BreakdownStatusHeader::BreakdownStatusHeader(ProjectStatus status, qsizetype count, QWidget *parent)
+    : QWidget(parent), m_status(status),
+      m_count(roleLabel(projectcontrols::projectCount(count), QStringLiteral("caption"), false)) {
+    setObjectName(QStringLiteral("breakdownStatusHeader"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 10, 12, 6);
+    layout->setSpacing(8);
+    auto *dot = new QLabel;
+    const QColor colour = projectstatus::color(status);
+    dot->setPixmap(dotIcon(colour, 10, 8).pixmap(10, 10));
+    dot->setFixedSize(10, 10);
+    layout->addWidget(dot, 0, Qt::AlignVCenter);
+    QLabel *label = roleLabel(projectstatus::label(status), QStringLiteral("title"), false);
+    label->setObjectName(QStringLiteral("statusLabel"));
+    layout->addWidget(label);
+    m_count->setObjectName(QStringLiteral("statusCount"));
+    layout->addWidget(m_count);
+    layout->addStretch();
+}
+
+QString BreakdownStatusHeader::countText() const { return m_count->text(); }
+
+} // namespace pellorin::breakdownview
