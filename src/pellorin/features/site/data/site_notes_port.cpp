@@ -172,6 +172,15 @@ decltype(SiteNotesPort::openReportPack) &reportPackOpener() {
 
 void setSiteReportPackOpener(decltype(SiteNotesPort::openReportPack) opener) { reportPackOpener() = std::move(opener); }
 
+namespace {
+decltype(SiteNotesPort::shareRfiClientLink) &rfiLinkSharer() {
+    static decltype(SiteNotesPort::shareRfiClientLink) sharer;
+    return sharer;
+}
+} // namespace
+
+void setSiteRfiLinkSharer(decltype(SiteNotesPort::shareRfiClientLink) sharer) { rfiLinkSharer() = std::move(sharer); }
+
 std::shared_ptr<SiteNotesPort> containerSiteNotesPort(state::ProviderContainer &container) {
     Container at(&container);
     auto port = std::make_shared<SiteNotesPort>();
@@ -207,6 +216,7 @@ std::shared_ptr<SiteNotesPort> containerSiteNotesPort(state::ProviderContainer &
     port->recordPdfReportExport = external.recordPdfReportExport ? external.recordPdfReportExport
                                                                  : decltype(port->recordPdfReportExport)(logSitePdf);
     port->openReportPack = external.openReportPack ? external.openReportPack : reportPackOpener();
+    port->shareRfiClientLink = rfiLinkSharer();
     return port;
 }
 

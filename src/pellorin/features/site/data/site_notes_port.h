@@ -70,6 +70,9 @@ struct SiteNotesPort {
     std::function<QCoro::Task<>(QWidget *context, QList<ProjectActionItem> records, QList<site::PhotoLogEntry> photos,
                                 Project project, ProjectActionItem visit, std::function<void()> onReady)>
         openReportPack;
+    // Sends the project's live RFI link to the client and stamps the open RFIs.
+    std::function<QCoro::Task<>(QWidget *context, QList<ProjectActionItem> records, Project project)>
+        shareRfiClientLink;
 };
 
 // The app's binding: records repository and providers, resource estimates, commercial storage,
@@ -88,6 +91,8 @@ void setSiteNotesExternalPorts(SiteNotesExternalPorts ports);
 // The report pack builder the app's port opens unless the external ports name another (bound by the
 // site presentation, which owns the builder's sheet).
 void setSiteReportPackOpener(decltype(SiteNotesPort::openReportPack) opener);
+// The same for the live RFI link.
+void setSiteRfiLinkSharer(decltype(SiteNotesPort::shareRfiClientLink) sharer);
 
 // The fixed messages of the site note save.
 inline constexpr auto siteNoteSaveFailedMessage =

@@ -318,12 +318,19 @@ QWidget *MobileSiteItemsScreen::buildContent(const QList<ProjectActionItem> &rec
     layout->addWidget(mobileText(m_context.project.projectName, 12, QFont::Normal, mutedText));
     const int openRfis = site::openRfiCount(records);
     if (openRfis > 0) {
+        const std::shared_ptr<SiteNotesPort> linkPort = port();
+        const Project linkProject = m_context.project;
         auto *rfiButton = new MobilePrimaryButton(
             site::rfiLinkButtonText(openRfis), QStringLiteral("link"),
-            [at] {
-                if (at) {
-                    showTransientMessage(at, QStringLiteral("Client RFI links are not available in this version."));
+            [at, linkPort, linkProject, records] {
+                if (!at) {
+                    return;
                 }
+                if (!linkPort || !linkPort->shareRfiClientLink) {
+                    showTransientMessage(at, QStringLiteral("Client RFI links are not available in this version."));
+                    return;
+                }
+                linkPort->shareRfiClientLink(at, records, linkProject);
             },
             true, QColor(0xFF66AFC4), true);
         rfiButton->setObjectName(QStringLiteral("siteRfiLinkButton"));

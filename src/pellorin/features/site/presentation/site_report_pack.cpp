@@ -4,6 +4,7 @@
 #include "features/site/domain/site_layout.h"
 #include "features/site/domain/site_reports.h"
 #include "features/site/domain/site_values.h"
+#include "features/site/presentation/site_client_submissions.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_retained_records.h"
 #include "features/site/presentation/site_sheet.h"
@@ -60,6 +61,16 @@ QCoro::Task<> openSiteReportPack(QWidget *context, QList<ProjectActionItem> reco
     const auto services = containerReportPackServices(*container, notes);
     ReportPackSubject subject{std::move(records), std::move(photos), std::move(project), std::move(visit)};
     co_await openPackFromPort(services, QPointer<QWidget>(context), std::move(subject), std::move(onReady));
+}
+
+// The live RFI link through the services of the provider container above `context`.
+QCoro::Task<> shareRfiLinkOfContainer(QWidget *context, QList<ProjectActionItem> records, Project project) {
+    state::ProviderContainer *container = context ? state::providerContainerOf(context) : nullptr;
+    if (!container) {
+        co_return;
+    }
+    const auto services = containerClientSubmissionServices(*container);
+    co_await shareMobileRfiClientLink(services, context, std::move(records), std::move(project));
 }
 
 } // namespace
@@ -449,6 +460,9 @@ MobileVisitReportPackCard::MobileVisitReportPackCard(const ProjectActionItem &vi
         [open, photos](std::function<void()> ready) { return open(photos, std::move(ready)); }));
 }
 
-void registerSiteReportPack() { setSiteReportPackOpener(openSiteReportPack); }
+void registerSiteReportPack() {
+    setSiteReportPackOpener(openSiteReportPack);
+    setSiteRfiLinkSharer(shareRfiLinkOfContainer);
+}
 
 } // namespace pellorin
