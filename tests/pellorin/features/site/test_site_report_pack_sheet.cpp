@@ -192,7 +192,8 @@ private Q_SLOTS:
         sheet->optionBox("progress")->click();
         sheet->linkButton()->click();
         QTRY_VERIFY(!sheet->busy());
-        QCOMPARE(packSheetMessage(sheet), QStringLiteral("The client report link could not be created: storage refused"));
+        QCOMPARE(packSheetMessage(sheet),
+                 QStringLiteral("The client report link could not be created: storage refused"));
         QVERIFY(openDialog(QStringLiteral("reportPackBuilder")));
         QVERIFY(sheet->linkButton()->isEnabled());
     }
