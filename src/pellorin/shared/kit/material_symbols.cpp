@@ -25,6 +25,9 @@ struct Symbol {
 // code point list). A new screen adds the names it needs here.
 constexpr Symbol kSymbols[] = {
     {u"open_in_full", 0xf1ce},
+    {u"mark_email_read", 0xf18c},
+    {u"assignment_turned_in", 0xe862},
+    {u"share", 0xe80d},
     {u"place", 0xe55f},
     {u"add_location", 0xe567},
     {u"draw", 0xe746},

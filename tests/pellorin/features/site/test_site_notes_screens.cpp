@@ -428,9 +428,9 @@ private Q_SLOTS:
         QCOMPARE(transientText(reports),
                  QStringLiteral("The progress report builder is not available in this version."));
         auto opened = std::make_shared<QStringList>();
-        fixture.port->openReportPack = [opened](QWidget *, QList<ProjectActionItem>, Project, ProjectActionItem draft) {
-            return recordOpenedPack(opened, draft);
-        };
+        fixture.port->openReportPack = [opened](QWidget *, QList<ProjectActionItem>, QList<site::PhotoLogEntry>,
+                                                Project, ProjectActionItem draft,
+                                                std::function<void()>) { return recordOpenedPack(opened, draft); };
         progress->click();
         QCOMPARE(opened->size(), 1);
         QVERIFY(opened->first().startsWith(QStringLiteral("progress-draft-")));

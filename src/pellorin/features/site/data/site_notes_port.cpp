@@ -163,6 +163,24 @@ QCoro::Task<> withdrawVariation(std::shared_ptr<SiteNotesPort> port, QString not
 
 void setSiteNotesExternalPorts(SiteNotesExternalPorts ports) { externalPorts() = std::move(ports); }
 
+namespace {
+decltype(SiteNotesPort::openReportPack) &reportPackOpener() {
+    static decltype(SiteNotesPort::openReportPack) opener;
+    return opener;
+}
+} // namespace
+
+void setSiteReportPackOpener(decltype(SiteNotesPort::openReportPack) opener) { reportPackOpener() = std::move(opener); }
+
+namespace {
+decltype(SiteNotesPort::shareRfiClientLink) &rfiLinkSharer() {
+    static decltype(SiteNotesPort::shareRfiClientLink) sharer;
+    return sharer;
+}
+} // namespace
+
+void setSiteRfiLinkSharer(decltype(SiteNotesPort::shareRfiClientLink) sharer) { rfiLinkSharer() = std::move(sharer); }
+
 std::shared_ptr<SiteNotesPort> containerSiteNotesPort(state::ProviderContainer &container) {
     Container at(&container);
     auto port = std::make_shared<SiteNotesPort>();
@@ -197,7 +215,8 @@ std::shared_ptr<SiteNotesPort> containerSiteNotesPort(state::ProviderContainer &
                                        : decltype(port->buildSiteVisitNotesPdf)(notesPdfUnbound);
     port->recordPdfReportExport = external.recordPdfReportExport ? external.recordPdfReportExport
                                                                  : decltype(port->recordPdfReportExport)(logSitePdf);
-    port->openReportPack = external.openReportPack;
+    port->openReportPack = external.openReportPack ? external.openReportPack : reportPackOpener();
+    port->shareRfiClientLink = rfiLinkSharer();
     return port;
 }
 

@@ -6,6 +6,7 @@
 #include "features/projects/domain/project.h"
 #include "features/projects/domain/variations.h"
 #include "features/records/domain/project_action_item.h"
+#include "features/site/domain/photo_log.h"
 
 #include <QByteArray>
 #include <QWidget>
@@ -64,11 +65,14 @@ struct SiteNotesPort {
                                 QString projectId, QString reference, QString reportType, QString title,
                                 std::optional<QString> workspaceId)>
         recordPdfReportExport;
-    // Opens the report pack builder on a visit or progress report draft with the project's records.
-    // Owned by the report packs; empty until they land.
-    std::function<QCoro::Task<>(QWidget *context, QList<ProjectActionItem> records, Project project,
-                                ProjectActionItem visit)>
+    // Opens the report pack builder on a visit or progress report draft with the project's records and
+    // the visit's photos; `onReady` runs just before its sheet opens.
+    std::function<QCoro::Task<>(QWidget *context, QList<ProjectActionItem> records, QList<site::PhotoLogEntry> photos,
+                                Project project, ProjectActionItem visit, std::function<void()> onReady)>
         openReportPack;
+    // Sends the project's live RFI link to the client and stamps the open RFIs.
+    std::function<QCoro::Task<>(QWidget *context, QList<ProjectActionItem> records, Project project)>
+        shareRfiClientLink;
 };
 
 // The app's binding: records repository and providers, resource estimates, commercial storage,
@@ -84,6 +88,11 @@ struct SiteNotesExternalPorts {
     decltype(SiteNotesPort::openReportPack) openReportPack;
 };
 void setSiteNotesExternalPorts(SiteNotesExternalPorts ports);
+// The report pack builder the app's port opens unless the external ports name another (bound by the
+// site presentation, which owns the builder's sheet).
+void setSiteReportPackOpener(decltype(SiteNotesPort::openReportPack) opener);
+// The same for the live RFI link.
+void setSiteRfiLinkSharer(decltype(SiteNotesPort::shareRfiClientLink) sharer);
 
 // The fixed messages of the site note save.
 inline constexpr auto siteNoteSaveFailedMessage =

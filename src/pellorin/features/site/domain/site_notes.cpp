@@ -5,6 +5,7 @@
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_references.h"
 #include "features/records/domain/record_text.h"
+#include "features/site/domain/client_submissions.h"
 #include "features/site/domain/site_reports.h"
 
 #include <QCborMap>
@@ -483,11 +484,7 @@ QRgb siteStatusChipColour(const ProjectActionItem &record, const QDate &today) {
     return 0xFFFACC15;
 }
 
-int openRfiCount(const QList<ProjectActionItem> &records) {
-    return int(std::count_if(records.cbegin(), records.cend(), [](const ProjectActionItem &record) {
-        return records::isRfiSubmission(record) && !record.isClosed();
-    }));
-}
+int openRfiCount(const QList<ProjectActionItem> &records) { return int(openRfiSubmissions(records).size()); }
 
 QString rfiLinkButtonText(int openCount) {
     return QStringLiteral("Send client RFI link · ") + QString::number(openCount) + QStringLiteral(" open");

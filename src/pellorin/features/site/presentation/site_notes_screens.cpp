@@ -14,6 +14,7 @@
 #include "features/site/presentation/site_layout_views.h"
 #include "features/site/presentation/site_note_capture.h"
 #include "features/site/presentation/site_record_detail.h"
+#include "features/site/presentation/site_report_pack.h"
 #include "features/site/presentation/site_retained_records.h"
 #include "features/site/presentation/site_sheet.h"
 #include "shared/kit/flow_layout.h"
@@ -188,6 +189,20 @@ QCoro::Task<> printFromDetail(QPointer<MobileSiteReportDetailScreen> screen) {
     }
 }
 
+// A visit card's builder through the port; unbound, the card's button reports that it could not open.
+QCoro::Task<> openVisitReportPack(QPointer<QWidget> at, std::shared_ptr<SiteNotesPort> port,
+                                  QList<ProjectActionItem> records, QList<site::PhotoLogEntry> photos, Project project,
+                                  ProjectActionItem visit, std::function<void()> ready) {
+    if (!at) {
+        co_return;
+    }
+    if (!port || !port->openReportPack) {
+        throw AppError(QStringLiteral("The report pack builder is not available in this version."));
+    }
+    auto opening = port->openReportPack(at, records, photos, project, visit, ready);
+    co_await std::move(opening);
+}
+
 } // namespace
 
 // ---- the records screens -------------------------------------------------------------------------
@@ -303,12 +318,19 @@ QWidget *MobileSiteItemsScreen::buildContent(const QList<ProjectActionItem> &rec
     layout->addWidget(mobileText(m_context.project.projectName, 12, QFont::Normal, mutedText));
     const int openRfis = site::openRfiCount(records);
     if (openRfis > 0) {
+        const std::shared_ptr<SiteNotesPort> linkPort = port();
+        const Project linkProject = m_context.project;
         auto *rfiButton = new MobilePrimaryButton(
             site::rfiLinkButtonText(openRfis), QStringLiteral("link"),
-            [at] {
-                if (at) {
-                    showTransientMessage(at, QStringLiteral("Client RFI links are not available in this version."));
+            [at, linkPort, linkProject, records] {
+                if (!at) {
+                    return;
                 }
+                if (!linkPort || !linkPort->shareRfiClientLink) {
+                    showTransientMessage(at, QStringLiteral("Client RFI links are not available in this version."));
+                    return;
+                }
+                linkPort->shareRfiClientLink(at, records, linkProject);
             },
             true, QColor(0xFF66AFC4), true);
         rfiButton->setObjectName(QStringLiteral("siteRfiLinkButton"));
@@ -552,8 +574,8 @@ QWidget *MobileReportsScreen::buildContent(const QList<ProjectActionItem> &recor
                                      QStringLiteral("The progress report builder is not available in this version."));
                 return;
             }
-            notesPort->openReportPack(at, records, project,
-                                      site::progressReportDraft(project, records, Instant::now()));
+            notesPort->openReportPack(at, records, {}, project,
+                                      site::progressReportDraft(project, records, Instant::now()), {});
         });
     progress->setObjectName(QStringLiteral("siteCreateProgressReport"));
     layout->addWidget(progress);
@@ -570,13 +592,11 @@ QWidget *MobileReportsScreen::buildContent(const QList<ProjectActionItem> &recor
         layout->addWidget(empty);
     }
     for (const ProjectActionItem &report : reports) {
-        auto *card = new MobilePanel;
-        card->setObjectName(QStringLiteral("siteReportCard-") + report.id);
-        auto *cardColumn = new QVBoxLayout(card);
-        cardColumn->setContentsMargins(16, 14, 16, 14);
-        cardColumn->addWidget(mobileText(site::siteReportHeading(report), 18, QFont::Black, Qt::white));
-        cardColumn->addWidget(mobileText(site::siteReportSubline(report), 12, QFont::Normal, mutedText));
-        layout->addWidget(card);
+        layout->addWidget(new MobileVisitReportPackCard(
+            report, records, reports,
+            [at, notesPort, project, records, report](QList<site::PhotoLogEntry> photos, std::function<void()> ready) {
+                return openVisitReportPack(at, notesPort, records, photos, project, report, std::move(ready));
+            }));
     }
     layout->addStretch();
     return scrolled(content, 820);

@@ -6,6 +6,7 @@
 #include "features/site/presentation/site_project_picker.h"
 #include "features/site/presentation/site_notes_screens.h"
 #include "features/site/presentation/site_photo_log.h"
+#include "features/site/presentation/site_report_pack.h"
 #include "features/site/presentation/site_screens.h"
 
 namespace pellorin {
@@ -21,6 +22,7 @@ void registerSitePages() {
     registerSiteProjectHub([](const SiteHubContext &context) { return new MobileProjectHub(context); });
     registerSiteNotesScreens();
     registerSitePhotoLogScreen();
+    registerSiteReportPack();
 }
 
 } // namespace pellorin

@@ -3,8 +3,10 @@
 #include "core/theme/pellorin_theme.h"
 #include "features/permissions/data/permissions_providers.h"
 #include "features/projects/domain/project_status.h"
+#include "features/records/data/project_action_items_providers.h"
 #include "features/site/data/site_defects_workflow.h"
 #include "features/site/domain/site_defects_alerts.h"
+#include "features/site/presentation/site_client_submissions.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_layout_views.h"
 #include "shared/input/training_lessons.h"
@@ -354,6 +356,35 @@ void MobileProjectHero::mouseReleaseEvent(QMouseEvent *event) {
 
 void MobileProjectHub::setPorts(Ports ports) { hubPorts() = std::move(ports); }
 
+namespace {
+// The hub opens the matching screen at once; the marking finishes on its own and a failure only hides
+// nothing more (the device's key already hides the submission).
+QCoro::Task<> markSubmissionInBackground(std::shared_ptr<ClientSubmissionServices> services, QString projectId,
+                                         site::ClientSubmission submission) {
+    try {
+        co_await markClientSubmissionReviewed(services, projectId, submission);
+    } catch (const std::exception &error) {
+        qWarning("client submission review not saved: %s", error.what());
+    }
+}
+} // namespace
+
+void MobileProjectHub::setClientSubmissionSources(QList<ProjectActionItem> records,
+                                                  QList<site::ClientSubmission> commercial) {
+    m_recordSummaries = std::move(records);
+    m_commercialSubmissions = std::move(commercial);
+    rebuild();
+}
+
+void MobileProjectHub::openSubmission(const site::ClientSubmission &submission) {
+    if (m_services.submissions) {
+        markSubmissionInBackground(m_services.submissions, m_context.project.id, submission);
+    }
+    if (m_context.onOpen) {
+        m_context.onOpen(clientSubmissionScreen(submission));
+    }
+}
+
 MobileProjectHub::Services MobileProjectHub::Services::standard() {
     Services services;
     // Where nothing handles the link there is nothing more to do: the outcome is not reported.
@@ -384,6 +415,26 @@ MobileProjectHub::MobileProjectHub(SiteHubContext context, Services services, QW
         if (!self) {
             return;
         }
+        if (!self->m_services.submissions) {
+            self->m_services.submissions = containerClientSubmissionServices(container);
+        }
+        const QString projectId = self->m_context.project.id;
+        container.listen(
+            projectActionItemSummariesProvider(projectId), self,
+            [self](const state::AsyncValue<QList<ProjectActionItem>> &state) {
+                if (const QList<ProjectActionItem> *records = state.valuePtr(); self && records) {
+                    self->setClientSubmissionSources(*records, self->m_commercialSubmissions);
+                }
+            },
+            true);
+        container.listen(
+            mobileCommercialClientSubmissionsProvider(projectId), self,
+            [self](const state::AsyncValue<QList<site::ClientSubmission>> &state) {
+                if (const QList<site::ClientSubmission> *commercial = state.valuePtr(); self && commercial) {
+                    self->setClientSubmissionSources(self->m_recordSummaries, *commercial);
+                }
+            },
+            true);
         container.listen(
             mobileDefectsWorkflowProvider(self->m_context.project.id), self,
             [self](const state::AsyncValue<DefectsWorkflowState> &state) {
@@ -491,6 +542,24 @@ void MobileProjectHub::rebuild() {
             }
         });
     column->addWidget(m_hero);
+
+    m_submissionsPanel = nullptr;
+    if (m_services.submissions) {
+        const site::SnagListNames names = m_services.submissions->snagNames;
+        QList<site::ClientSubmission> all = site::clientSubmissionsForProject(m_recordSummaries, names);
+        all += m_commercialSubmissions;
+        const QList<site::ClientSubmission> shown =
+            site::hubClientSubmissions(project.id, all, reviewedClientSubmissionKeys(*m_services.submissions));
+        if (!shown.isEmpty()) {
+            m_submissionsPanel =
+                new MobileClientSubmissionsPanel(shown, [self](const site::ClientSubmission &submission) {
+                    if (self) {
+                        self->openSubmission(submission);
+                    }
+                });
+            column->addWidget(m_submissionsPanel);
+        }
+    }
 
     if (site::showsDefectsReviewNotification(m_memberStatus, project, state.stage)) {
         m_notification = new MobileDefectsWorkflowNotification(

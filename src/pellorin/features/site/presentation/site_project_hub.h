@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/projects/domain/defects_workflow.h"
+#include "features/site/data/client_submissions_service.h"
 #include "features/site/domain/site_hub_rules.h"
 #include "features/site/presentation/site_project_status.h"
 #include "features/site/presentation/site_screens.h"
@@ -131,6 +132,8 @@ public:
         std::function<void(QUrl)> openLink;
         // The status sheet; none: the app's.
         std::optional<MobileProjectStatusServices> statusServices;
+        // The client submissions' reviewed marks; none: the app's.
+        std::shared_ptr<ClientSubmissionServices> submissions;
         static Services standard();
     };
 
@@ -144,6 +147,11 @@ public:
     MobileSiteWorkflow *workflow() const { return m_workflow; }
     QWidget *floorPlansCard() const { return m_floorPlans; }
     MobileProjectStatusButton *statusButton() const;
+    // The client submissions panel, none while nothing waits for review.
+    QWidget *submissionsPanel() const { return m_submissionsPanel; }
+    // What the submissions are worked out from: the project's record summaries and its commercial
+    // submissions (the providers answer them; tests set them directly).
+    void setClientSubmissionSources(QList<ProjectActionItem> records, QList<site::ClientSubmission> commercial);
 
     QCoro::Task<> openStatusSheet();
 
@@ -153,6 +161,7 @@ protected:
 private:
     void rebuild();
     void openLink(const QUrl &url);
+    void openSubmission(const site::ClientSubmission &submission);
 
     SiteHubContext m_context;
     Services m_services;
@@ -168,6 +177,9 @@ private:
     MobileSiteWorkflow *m_workflow = nullptr;
     QWidget *m_notification = nullptr;
     QWidget *m_floorPlans = nullptr;
+    QWidget *m_submissionsPanel = nullptr;
+    QList<ProjectActionItem> m_recordSummaries;
+    QList<site::ClientSubmission> m_commercialSubmissions;
     QLabel *m_section = nullptr;
 };
 

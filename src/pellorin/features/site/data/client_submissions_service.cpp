@@ -1,0 +1,166 @@
+#include "features/site/data/client_submissions_service.h"
+
+#include "core/errors/app_error.h"
+#include "core/platform/app_settings.h"
+#include "features/auth/data/account_providers.h"
+#include "features/auth/domain/account_settings.h"
+#include "features/commercial/data/commercial_statement_storage.h"
+#include "features/records/data/action_review_calls.h"
+#include "features/records/data/project_action_items_providers.h"
+#include "shared/kit/review_link_share.h"
+#include "state/container.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QPointer>
+
+namespace pellorin {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcClientSubmissions, "pellorin.site.submissions")
+
+using SubmissionsContainer = QPointer<state::ProviderContainer>;
+
+QCoro::Task<> markRecordOf(SubmissionsContainer container, QString id, QString projectId,
+                           std::optional<Instant> respondedAt) {
+    auto repository = container ? container->read(projectActionItemsRepositoryProvider) : nullptr;
+    if (!repository) {
+        throw AppError(QStringLiteral("Client submissions cannot be marked without a connection to the server."));
+    }
+    co_await repository->markClientSubmissionReviewed(id, projectId, respondedAt);
+}
+
+QCoro::Task<ProjectActionItem> updateRecordOf(SubmissionsContainer container, ProjectActionItem record) {
+    auto repository = container ? container->read(projectActionItemsRepositoryProvider) : nullptr;
+    if (!repository) {
+        throw AppError(QStringLiteral("The record could not be saved without a connection to the server."));
+    }
+    co_return co_await repository->update(std::move(record));
+}
+
+std::shared_ptr<CommercialStatementStorage> commercialStorageOf(const SubmissionsContainer &container) {
+    auto storage = container ? container->read(commercialStatementStorageProvider) : nullptr;
+    if (!storage) {
+        throw AppError(QStringLiteral("The financial statement cannot be reached without a connection to the server."));
+    }
+    return storage;
+}
+
+QCoro::Task<std::optional<QString>> loadCommercialOf(SubmissionsContainer container, QString projectId) {
+    const auto storage = commercialStorageOf(container);
+    co_return co_await storage->loadCommercialStatementJson(projectId);
+}
+
+QCoro::Task<> saveCommercialOf(SubmissionsContainer container, QString projectId, QString text) {
+    const auto storage = commercialStorageOf(container);
+    co_await storage->saveCommercialStatementJson(projectId, text);
+}
+
+QCoro::Task<std::optional<QString>> rfiTokenOf(SubmissionsContainer container, QString projectId) {
+    backend::BackendClient *client = container ? container->read(supabaseProvider) : nullptr;
+    if (!client) {
+        throw AppError(QStringLiteral("The client RFI link needs a connection to the server."));
+    }
+    co_return co_await getProjectActionReviewToken(ActionReviewBackend::of(*client), projectId, QStringLiteral("rfi"));
+}
+
+QCoro::Task<bool> shareOf(QPointer<QWidget> context, QString subject, QString text) {
+    const ExternalReviewLinkShareResult result = co_await shareExternalReviewLink(context.data(), subject, text);
+    co_return result.copiedToClipboard;
+}
+
+// The commercial document as a map: the stored one with its read marker, else a new one.
+QJsonObject commercialMapOf(const std::optional<QString> &text) {
+    if (text && !text->trimmed().isEmpty()) {
+        const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8());
+        if (document.isObject()) {
+            return document.object();
+        }
+    }
+    return QJsonObject{{QStringLiteral("vat_rate"), QStringLiteral("20")},
+                       {QStringLiteral("provisional_sums"), QJsonArray()},
+                       {QStringLiteral("variations"), QJsonArray()},
+                       {QStringLiteral("financial_issue_log"), QJsonArray()}};
+}
+
+} // namespace
+
+std::shared_ptr<ClientSubmissionServices> containerClientSubmissionServices(state::ProviderContainer &container) {
+    SubmissionsContainer at(&container);
+    auto services = std::make_shared<ClientSubmissionServices>();
+    services->readSetting = [](QString key) { return readAppSetting(key); };
+    services->writeSetting = [](QString key, QString value) {
+        return writeAppSetting(std::move(key), std::move(value));
+    };
+    services->markRecordReviewed = [at](QString id, QString projectId, std::optional<Instant> respondedAt) {
+        return markRecordOf(at, std::move(id), std::move(projectId), std::move(respondedAt));
+    };
+    services->recordsChanged = [at](QString projectId) {
+        if (at) {
+            at->invalidate(projectActionItemsProvider(projectId));
+            at->invalidate(projectActionItemSummariesProvider(projectId));
+        }
+    };
+    services->loadCommercialJson = [at](QString projectId) { return loadCommercialOf(at, std::move(projectId)); };
+    services->saveCommercialJson = [at](QString projectId, QString text) {
+        return saveCommercialOf(at, std::move(projectId), std::move(text));
+    };
+    services->commercialChanged = [at](QString projectId) {
+        if (at) {
+            at->invalidate(mobileCommercialClientSubmissionsProvider(projectId));
+        }
+    };
+    // Stand-in until the site capture screens name snag lists: the register's names.
+    services->snagNames = site::standInSnagListNames();
+    services->rfiReviewToken = [at](QString projectId) { return rfiTokenOf(at, std::move(projectId)); };
+    services->updateRecord = [at](ProjectActionItem record) { return updateRecordOf(at, std::move(record)); };
+    services->shareLink = [](QWidget *context, QString subject, QString text) {
+        return shareOf(QPointer<QWidget>(context), std::move(subject), std::move(text));
+    };
+    services->webAppAddress = QUrl(AccountSettings::built().webAppAddress);
+    return services;
+}
+
+QSet<QString> reviewedClientSubmissionKeys(const ClientSubmissionServices &services) {
+    return site::reviewedClientSubmissionKeys(
+        services.readSetting(QString::fromUtf8(site::reviewedClientSubmissionsKey)));
+}
+
+QCoro::Task<> markClientSubmissionReviewed(std::shared_ptr<ClientSubmissionServices> services, QString projectId,
+                                           site::ClientSubmission submission) {
+    QSet<QString> reviewed = reviewedClientSubmissionKeys(*services);
+    reviewed.insert(site::clientSubmissionReviewKey(projectId, submission));
+    auto writing = services->writeSetting(QString::fromUtf8(site::reviewedClientSubmissionsKey),
+                                          site::reviewedClientSubmissionKeysText(reviewed));
+    co_await std::move(writing);
+
+    if (submission.record && !submission.reviewedAtSource) {
+        try {
+            auto marking =
+                services->markRecordReviewed(submission.record->id, projectId, submission.record->clientRespondedAt);
+            co_await std::move(marking);
+            services->recordsChanged(projectId);
+        } catch (const std::exception &error) {
+            // The key kept on this device already hides the submission.
+            qCWarning(lcClientSubmissions) << "client submission not marked on its record:" << error.what();
+        }
+    }
+    if (!submission.isCommercial) {
+        co_return;
+    }
+    auto loading = services->loadCommercialJson(projectId);
+    const std::optional<QString> text = co_await std::move(loading);
+    QJsonObject document = commercialMapOf(text);
+    const QString now = Instant::fromUtcMicroseconds(services->now().utcMicroseconds()).toIsoText();
+    if (site::markCommercialSubmissionReviewed(document, submission, now) == 0) {
+        co_return;
+    }
+    auto saving = services->saveCommercialJson(
+        projectId, QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact)));
+    co_await std::move(saving);
+    services->commercialChanged(projectId);
+}
+
+} // namespace pellorin

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "features/commercial/data/commercial_providers.h"
+#include "features/projects/domain/project.h"
+#include "features/records/domain/project_action_item.h"
+#include "features/site/domain/client_submissions.h"
+#include "shared/sync/background_sync.h"
+#include "state/provider_container.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pellorin {
+
+// What the client submissions inbox and the live RFI link reach outside themselves. The app binds it
+// (containerClientSubmissionServices); tests put fakes in.
+struct ClientSubmissionServices {
+    std::function<std::optional<QString>(QString key)> readSetting;
+    std::function<QCoro::Task<>(QString key, QString value)> writeSetting;
+    // Stamps the record's client submission as reviewed (records repository).
+    std::function<QCoro::Task<>(QString id, QString projectId, std::optional<Instant> respondedAt)> markRecordReviewed;
+    std::function<void(QString projectId)> recordsChanged;
+    // The commercial document with its read marker; a save is guarded by that marker.
+    std::function<QCoro::Task<std::optional<QString>>(QString projectId)> loadCommercialJson;
+    std::function<QCoro::Task<>(QString projectId, QString text)> saveCommercialJson;
+    std::function<void(QString projectId)> commercialChanged;
+    site::SnagListNames snagNames;
+
+    // The live RFI link.
+    std::function<QCoro::Task<std::optional<QString>>(QString projectId)> rfiReviewToken;
+    std::function<QCoro::Task<ProjectActionItem>(ProjectActionItem record)> updateRecord;
+    // Answers whether the text reached the clipboard.
+    std::function<QCoro::Task<bool>(QWidget *context, QString subject, QString text)> shareLink;
+    QUrl webAppAddress;
+    std::function<Instant()> now = [] { return Instant::now(); };
+};
+
+std::shared_ptr<ClientSubmissionServices> containerClientSubmissionServices(state::ProviderContainer &container);
+
+// A project's commercial client submissions, read again on every refresh pulse while watched; never
+// fails (anything unreadable gives none).
+inline const state::FutureProviderFamily<QList<site::ClientSubmission>, QString>
+    mobileCommercialClientSubmissionsProvider{
+        [](state::Ref &ref, QString projectId) -> QCoro::Task<QList<site::ClientSubmission>> {
+            ref.watch(backgroundSyncPulseProvider);
+            const auto storage = ref.watch(commercialStatementStorageProvider);
+            if (!storage) {
+                co_return QList<site::ClientSubmission>();
+            }
+            std::optional<QString> text;
+            try {
+                text = co_await storage->loadCommercialStatementJson(projectId);
+            } catch (const std::exception &) {
+                co_return QList<site::ClientSubmission>();
+            }
+            co_return site::commercialClientSubmissions(text);
+        },
+        state::Lifetime::AutoDispose, QStringLiteral("mobileCommercialClientSubmissionsProvider")};
+
+// The device's reviewed keys.
+QSet<QString> reviewedClientSubmissionKeys(const ClientSubmissionServices &services);
+
+// Marks one submission reviewed: its key on this device first, then the record (a failure there is
+// only logged), or every matching commercial line, saved once when any changed (a failed save is
+// thrown).
+QCoro::Task<> markClientSubmissionReviewed(std::shared_ptr<ClientSubmissionServices> services, QString projectId,
+                                           site::ClientSubmission submission);
+
+} // namespace pellorin

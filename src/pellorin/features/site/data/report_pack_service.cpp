@@ -1,0 +1,432 @@
+#include "features/site/data/report_pack_service.h"
+
+#include "archive/zip_archive.h"
+#include "core/config/app_config.h"
+#include "core/errors/app_error.h"
+#include "core/platform/file_download.h"
+#include "features/auth/data/account_providers.h"
+#include "features/programme/data/programme_providers.h"
+#include "features/programme/domain/programme_progress.h"
+#include "features/records/domain/record_text.h"
+#include "features/reports/data/progress_report_draft_storage_shared.h"
+#include "features/reports/data/progress_report_pdf_service.h"
+#include "features/reports/data/report_export_log.h"
+#include "features/site/data/photo_log_pdf.h"
+#include "features/site/domain/site_pdf_names.h"
+#include "features/site/domain/site_reports.h"
+#include "shared/kit/review_link_share.h"
+#include "state/container.h"
+
+#include <QCborArray>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QPointer>
+
+namespace pellorin {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcReportPack, "pellorin.site.reportpack")
+
+using PackContainer = QPointer<state::ProviderContainer>;
+
+// ---- option builders (plain coroutines: what they need comes as parameters) ----------------------
+
+QCoro::Task<QByteArray> programmeOptionPdf(std::shared_ptr<ReportPackServices> services, QPointer<QWidget> context,
+                                           ReportPackSubject subject) {
+    auto printing = services->programmePdf(context.data(), subject.project, subject.visit, subject.records);
+    const std::optional<QByteArray> bytes = co_await std::move(printing);
+    if (!bytes || bytes->isEmpty()) {
+        throw AppError(QString::fromUtf8(site::noProgrammeSnapshotMessage));
+    }
+    co_return *bytes;
+}
+
+QCoro::Task<QByteArray> siteNotesOptionPdf(std::shared_ptr<ReportPackServices> services, ReportPackSubject subject) {
+    auto loading = services->notes->reportDefaults(subject.project.workspaceId);
+    const ProgrammeTitleDefaults defaults = co_await std::move(loading);
+    const QList<ProjectActionItem> carried = site::carriedForwardItems(subject.records, subject.visit);
+    const QList<ProjectActionItem> items = site::siteReportItems(subject.records, subject.visit);
+    auto building = services->notes->buildSiteVisitNotesPdf(carried, defaults, items, subject.project, subject.visit);
+    co_return co_await std::move(building);
+}
+
+QCoro::Task<QByteArray> photoLogOptionPdf(std::shared_ptr<ReportPackServices> services, ReportPackSubject subject) {
+    auto building = services->photoLogPdf(subject.project, subject.photos, subject.visit);
+    co_return co_await std::move(building);
+}
+
+QCoro::Task<QByteArray> progressOptionPdf(std::shared_ptr<ReportPackServices> services,
+                                          std::optional<ProgressReportPack> previewed) {
+    if (!previewed) {
+        throw AppError(QString::fromUtf8(site::previewFirstMessage));
+    }
+    auto building = services->progressPdf(*previewed);
+    co_return co_await std::move(building);
+}
+
+QCoro::Task<QByteArray> diaryOptionPdf(std::shared_ptr<ReportPackServices> services, SiteCaptureGroup group,
+                                       Project project) {
+    auto building = services->diaryPdf(group.records, project, services->diaryTitle(group));
+    co_return co_await std::move(building);
+}
+
+QCoro::Task<QByteArray> surveyOptionPdf(std::shared_ptr<ReportPackServices> services, QList<ProjectActionItem> drawings,
+                                        SiteCaptureGroup group, Project project, QString title) {
+    auto building = services->surveyPdf(drawings, project, group.records, title);
+    co_return co_await std::move(building);
+}
+
+QCoro::Task<QByteArray> snagOptionPdf(std::shared_ptr<ReportPackServices> services, QList<ProjectActionItem> drawings,
+                                      SiteCaptureGroup group, Project project) {
+    auto building = services->snagPdf(drawings, project, group.records, services->snagTitle(group));
+    co_return co_await std::move(building);
+}
+
+QCoro::Task<QByteArray> storedBytes(QByteArray bytes) { co_return bytes; }
+
+const ReportPackOption *optionOf(const QList<ReportPackOption> &options, const QString &key) {
+    for (const ReportPackOption &option : options) {
+        if (option.info.key == key) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+// ---- stand-ins for what other screens own --------------------------------------------------------
+
+// The rows of the visit's own programme snapshot, else of the programme update that matches the visit.
+QList<ProgrammeTask> snapshotRowsOfVisit(Project project, ProjectActionItem visit, QList<ProjectActionItem> records) {
+    std::optional<QCborMap> snapshot = records::lastJournalEntry(visit, QStringLiteral("programme_snapshot"));
+    if (!snapshot) {
+        snapshot = site::programmeSnapshotForDraftReport(records, visit.raisedAt.toDateTime(), visit.id,
+                                                         site::siteReportWeekNumber(visit));
+    }
+    QList<ProgrammeTask> rows;
+    if (!snapshot) {
+        return rows;
+    }
+    for (const QCborValue &row : snapshot->value(QStringLiteral("tasks")).toArray()) {
+        if (!row.isMap()) {
+            continue;
+        }
+        try {
+            ProgrammeTask task = ProgrammeTask::fromJson(row.toMap().toJsonObject());
+            task.projectId = project.id;
+            rows.append(task);
+        } catch (const std::exception &error) {
+            qCWarning(lcReportPack) << "programme snapshot row skipped:" << error.what();
+        }
+    }
+    return rows;
+}
+
+QCoro::Task<std::optional<QByteArray>> programmePdfUnbound(QWidget *, Project, ProjectActionItem,
+                                                           QList<ProjectActionItem>) {
+    throw AppError(QStringLiteral("The programme PDF is not available in this version."));
+    co_return std::nullopt;
+}
+
+QCoro::Task<QByteArray> capturePdfUnbound() {
+    throw AppError(QStringLiteral("This site record PDF is not available in this version."));
+    co_return QByteArray();
+}
+
+QCoro::Task<std::optional<ProgressReportPack>> packAsPrepared(QWidget *, ProgressReportPack pack) { co_return pack; }
+
+QCoro::Task<bool> noPackStore() { co_return false; }
+
+QCoro::Task<QString> packStoreUnbound(QList<ClientReportPackFile>, QString, QString, QString, QString, QString) {
+    throw AppError(QStringLiteral("Client report links are not available in this version."));
+    co_return QString();
+}
+
+// ---- the app's services --------------------------------------------------------------------------
+
+QCoro::Task<std::optional<QString>> programmeStateOf(PackContainer container, QString projectId) {
+    auto storage = container ? container->read(programmeStateStorageProvider) : nullptr;
+    if (!storage) {
+        co_return std::nullopt;
+    }
+    co_return co_await storage->loadProgrammeStateJson(projectId);
+}
+
+QCoro::Task<> saveSnapshotOf(PackContainer container, int actual, int planned, QString projectId,
+                             QDateTime reportedAt) {
+    auto backend = container ? container->read(accountsBackendProvider) : nullptr;
+    if (!backend) {
+        throw AppError(QStringLiteral("The progress snapshot could not be saved without a connection to the server."));
+    }
+    ProgressReportDraftStorage storage(backend);
+    co_await storage.saveLatestProgressReportSnapshot(actual, planned, projectId, reportedAt);
+}
+
+QCoro::Task<> previewOf(ProgressReportPack pack) { co_await ProgressReportPdfService::previewProgressReport(pack); }
+
+QCoro::Task<bool> shareThroughKit(QPointer<QWidget> context, QString subject, QString text) {
+    const ExternalReviewLinkShareResult result = co_await shareExternalReviewLink(context.data(), subject, text);
+    co_return result.copiedToClipboard;
+}
+
+} // namespace
+
+std::shared_ptr<ReportPackServices> containerReportPackServices(state::ProviderContainer &container,
+                                                                std::shared_ptr<SiteNotesPort> notes) {
+    PackContainer at(&container);
+    auto services = std::make_shared<ReportPackServices>();
+    services->notes = notes;
+    // Stand-ins until the site programme screens land: the visit's saved rows read here, no print.
+    services->visitProgrammeRows = snapshotRowsOfVisit;
+    services->programmePdf = programmePdfUnbound;
+    services->programmeStateJson = [at](QString projectId) { return programmeStateOf(at, std::move(projectId)); };
+    // Stand-ins until the site capture screens and the record documents land: no groups, no PDFs.
+    const auto noGroups = [](QList<ProjectActionItem>) { return QList<SiteCaptureGroup>(); };
+    services->diaryGroups = noGroups;
+    services->surveyGroups = noGroups;
+    services->snagGroups = noGroups;
+    const auto groupTitle = [](SiteCaptureGroup group) {
+        return group.title + QStringLiteral(" - ") + group.date.toString(QStringLiteral("dd.MM.yy"));
+    };
+    services->diaryTitle = groupTitle;
+    services->snagTitle = groupTitle;
+    services->snagDrawingChoices = [](QList<ProjectActionItem>) { return QList<ProjectActionItem>(); };
+    services->surveyDrawingChoices = services->snagDrawingChoices;
+    services->diaryPdf = [](QList<ProjectActionItem>, Project, QString) { return capturePdfUnbound(); };
+    services->surveyPdf = [](QList<ProjectActionItem>, Project, QList<ProjectActionItem>, QString) {
+        return capturePdfUnbound();
+    };
+    services->snagPdf = services->surveyPdf;
+    services->photoLogPdf = [notes](Project project, QList<site::PhotoLogEntry> photos, ProjectActionItem visit) {
+        return buildPhotoLogPdfOfEntries(notes, std::move(project), std::move(photos), std::move(visit));
+    };
+    services->progressPdf = [](ProgressReportPack pack) {
+        return ProgressReportPdfService::buildProgressReportPdf(std::move(pack));
+    };
+    services->previewProgress = previewOf;
+    // Stand-in until the questionnaire lands: the pack is previewed as it was gathered.
+    services->questionnaire = packAsPrepared;
+    services->saveProgressSnapshot = [at](int actual, int planned, QString projectId, QDateTime reportedAt) {
+        return saveSnapshotOf(at, actual, planned, std::move(projectId), std::move(reportedAt));
+    };
+    services->exportLog = [](QString projectId) { return loadReportExportLog(std::move(projectId)); };
+    // Stand-in until the client report pack store lands: no packs, so the link button stays hidden.
+    services->packsAvailable = noPackStore;
+    services->createPack = packStoreUnbound;
+    services->backendAddress = QUrl(AppConfig::built().supabaseUrl);
+    services->saveFile = [](QByteArray bytes, QString fileName, QString contentType) {
+        return downloadBinaryFile(std::move(bytes), std::move(fileName), std::move(contentType));
+    };
+    services->copyToClipboard = [](QString text) {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        if (!clipboard) {
+            return false;
+        }
+        clipboard->setText(text);
+        return clipboard->text() == text;
+    };
+    services->shareLink = [](QWidget *context, QString subject, QString text) {
+        return shareThroughKit(QPointer<QWidget>(context), std::move(subject), std::move(text));
+    };
+    return services;
+}
+
+QCoro::Task<ProgressReportPack> buildFullProgressReportPack(std::shared_ptr<ReportPackServices> services,
+                                                            ReportPackSubject subject, QStringList selection,
+                                                            std::optional<QDate> start, std::optional<QDate> end) {
+    site::FullProgressReportInputs inputs;
+    inputs.programmeRows = services->visitProgrammeRows(subject.project, subject.visit, subject.records);
+    auto loadingState = services->programmeStateJson(subject.project.id);
+    inputs.programmeStateJson = co_await std::move(loadingState);
+    auto loadingDefaults = services->notes->reportDefaults(subject.project.workspaceId);
+    inputs.defaults = co_await std::move(loadingDefaults);
+    inputs.records = subject.records;
+    inputs.photos = subject.photos;
+    inputs.project = subject.project;
+    inputs.visit = subject.visit;
+    inputs.selectedKeys = selection;
+    inputs.reportStartDate = start;
+    inputs.reportEndDate = end;
+    inputs.generatedAt = QDateTime::currentDateTime();
+    co_return site::fullProgressReportPack(inputs);
+}
+
+QCoro::Task<QList<ReportPackOption>> reportPackOptions(std::shared_ptr<ReportPackServices> services, QWidget *context,
+                                                       ReportPackSubject subject, PreviewedPackGetter previewed) {
+    const QPointer<QWidget> at(context);
+    const Project project = subject.project;
+    const ProjectActionItem visit = subject.visit;
+    const bool hasRows = !services->visitProgrammeRows(project, visit, subject.records).isEmpty();
+    auto loadingLog = services->exportLog(project.id);
+    const QList<ReportExportLogEntry> log = co_await std::move(loadingLog);
+
+    QList<ReportPackOption> options;
+    const QList<site::ReportPackOptionInfo> fixed =
+        site::fixedReportPackOptions(project, visit, hasRows, int(subject.photos.size()));
+    options.append(
+        {fixed[0], [services, at, subject](QStringList) { return programmeOptionPdf(services, at, subject); }});
+    options.append({fixed[1], [services, subject](QStringList) { return siteNotesOptionPdf(services, subject); }});
+    options.append({fixed[2], [services, subject](QStringList) { return photoLogOptionPdf(services, subject); }});
+    options.append({fixed[3], [services, previewed](QStringList) { return progressOptionPdf(services, previewed()); }});
+
+    const site::ReportPackUpdateWindow window = site::reportPackUpdateWindow(subject.records, visit);
+    const auto inWindow = [&](const SiteCaptureGroup &group) {
+        return group.date.isValid() && window.contains(Instant::fromDateTime(QDateTime(group.date, QTime(0, 0))));
+    };
+    for (const SiteCaptureGroup &group : services->diaryGroups(subject.records)) {
+        if (inWindow(group)) {
+            options.append(
+                {site::captureGroupReportPackOption(project, visit, QStringLiteral("diary-"), group.key, group.title,
+                                                    group.date, QStringLiteral("Live Daily Site Diary PDF")),
+                 [services, group, project](QStringList) { return diaryOptionPdf(services, group, project); }});
+        }
+    }
+    const QList<ProjectActionItem> surveyDrawings = services->surveyDrawingChoices(subject.records);
+    for (const SiteCaptureGroup &group : services->surveyGroups(subject.records)) {
+        if (inWindow(group)) {
+            const site::ReportPackOptionInfo info =
+                site::captureGroupReportPackOption(project, visit, QStringLiteral("survey-"), group.key, group.title,
+                                                   group.date, QStringLiteral("Live Site Survey PDF"));
+            const QString title = info.title;
+            options.append({info, [services, surveyDrawings, group, project, title](QStringList) {
+                                return surveyOptionPdf(services, surveyDrawings, group, project, title);
+                            }});
+        }
+    }
+    const QList<ProjectActionItem> snagDrawings = services->snagDrawingChoices(subject.records);
+    for (const SiteCaptureGroup &group : services->snagGroups(subject.records)) {
+        if (inWindow(group)) {
+            options.append(
+                {site::captureGroupReportPackOption(project, visit, QStringLiteral("snag-"), group.key, group.title,
+                                                    group.date, QStringLiteral("Live Snag List PDF")),
+                 [services, snagDrawings, group, project](QStringList) {
+                     return snagOptionPdf(services, snagDrawings, group, project);
+                 }});
+        }
+    }
+    for (const ReportExportLogEntry &entry : site::offeredDesktopPdfs(log, window)) {
+        const QByteArray bytes = *entry.pdfBytes;
+        options.append({site::savedDesktopReportPackOption(project, visit, entry),
+                        [bytes](QStringList) { return storedBytes(bytes); }});
+    }
+    co_return options;
+}
+
+QCoro::Task<QList<ClientReportPackFile>> buildClientReportPackFiles(QList<ReportPackOption> options,
+                                                                    QStringList selection) {
+    QList<ClientReportPackFile> files;
+    for (const ReportPackOption &option : options) {
+        if (!option.info.enabled || !selection.contains(option.info.key)) {
+            continue;
+        }
+        auto building = option.build(selection);
+        QByteArray bytes = co_await std::move(building);
+        files.append({option.info.key, option.info.title, option.info.fileName, std::move(bytes)});
+    }
+    co_return files;
+}
+
+QByteArray reportPackZip(const QList<ClientReportPackFile> &files) {
+    QStringList names;
+    for (const ClientReportPackFile &file : files) {
+        names.append(file.fileName);
+    }
+    const QStringList entryNames = site::reportPackZipEntryNames(names);
+    QList<archive::ZipEntry> entries;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        entries.append({entryNames[i], files[i].bytes});
+    }
+    return archive::writeZip(entries);
+}
+
+QCoro::Task<> recordReportPackExports(std::shared_ptr<ReportPackServices> services, QList<ClientReportPackFile> files,
+                                      QList<ReportPackOption> options, Project project, ProjectActionItem visit) {
+    const QString reference = site::reportPackExportReference(visit);
+    for (const ClientReportPackFile &file : files) {
+        const ReportPackOption *option = optionOf(options, file.reportKey);
+        if (!option || option->info.savedDesktopPdf) {
+            continue;
+        }
+        auto logging =
+            services->notes->recordPdfReportExport(file.bytes, file.fileName, project.clientName, project.id, reference,
+                                                   option->info.title, option->info.title, project.workspaceId);
+        co_await std::move(logging);
+    }
+}
+
+QCoro::Task<> saveReportPackProgressSnapshot(std::shared_ptr<ReportPackServices> services, ReportPackSubject subject,
+                                             std::optional<ProgressReportPack> previewed, QStringList selection) {
+    if (!selection.contains(QString::fromUtf8(site::progressOptionKey))) {
+        co_return;
+    }
+    ProgressReportPack pack;
+    if (previewed) {
+        pack = *previewed;
+    } else {
+        auto building = buildFullProgressReportPack(services, subject, selection);
+        pack = co_await std::move(building);
+    }
+    const ProgrammeProgressPosition position =
+        programmeProgressPosition(pack.programmeTasks, pack.reportEndDate.startOfDay());
+    auto saving = services->saveProgressSnapshot(position.actual, position.planned, subject.project.id,
+                                                 pack.reportEndDate.startOfDay());
+    co_await std::move(saving);
+}
+
+QCoro::Task<bool> shareReportPackZip(std::shared_ptr<ReportPackServices> services, ReportPackSubject subject,
+                                     QList<ReportPackOption> options, QStringList selection,
+                                     std::optional<ProgressReportPack> previewed) {
+    auto building = buildClientReportPackFiles(options, selection);
+    const QList<ClientReportPackFile> files = co_await std::move(building);
+    const QByteArray zip = reportPackZip(files);
+    auto saving = services->saveFile(zip, site::clientZipFileName(subject.project, subject.visit),
+                                     QStringLiteral("application/zip"));
+    const bool saved = co_await std::move(saving);
+    if (!saved) {
+        co_return false;
+    }
+    auto logging = recordReportPackExports(services, files, options, subject.project, subject.visit);
+    co_await std::move(logging);
+    auto snapshot = saveReportPackProgressSnapshot(services, subject, previewed, selection);
+    co_await std::move(snapshot);
+    co_return true;
+}
+
+QCoro::Task<ClientReportPackLinkResult> createClientReportPack(std::shared_ptr<ReportPackServices> services,
+                                                               ReportPackSubject subject,
+                                                               QList<ReportPackOption> options, QStringList selection,
+                                                               std::optional<ProgressReportPack> previewed) {
+    auto building = buildClientReportPackFiles(options, selection);
+    const QList<ClientReportPackFile> files = co_await std::move(building);
+    const QString workspaceId = subject.project.workspaceId.value_or(QString()).trimmed();
+    if (workspaceId.isEmpty()) {
+        throw AppError(QString::fromUtf8(site::noWorkspaceMessage));
+    }
+    auto creating = services->createPack(files, subject.project.id, subject.visit.id, subject.visit.title,
+                                         site::reportPackWeekLabel(subject.visit), workspaceId);
+    const QString token = co_await std::move(creating);
+    ClientReportPackLinkResult result;
+    result.link = site::clientReportPackLink(services->backendAddress, token).toString(QUrl::FullyEncoded);
+    // The pack is public now: what fails from here on is reported with the link, never as a pack
+    // that was not created (a retry would publish a second one).
+    try {
+        auto logging = recordReportPackExports(services, files, options, subject.project, subject.visit);
+        co_await std::move(logging);
+        auto snapshot = saveReportPackProgressSnapshot(services, subject, previewed, selection);
+        co_await std::move(snapshot);
+    } catch (const std::exception &error) {
+        result.laterFailure = reportPackErrorText(error);
+    }
+    co_return result;
+}
+
+QString reportPackErrorText(const std::exception &error) {
+    if (const auto *app = dynamic_cast<const AppError *>(&error)) {
+        return app->message();
+    }
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace pellorin

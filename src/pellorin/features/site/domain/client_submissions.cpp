@@ -1,0 +1,364 @@
+#include "features/site/domain/client_submissions.h"
+
+#include "features/records/domain/record_kinds.h"
+#include "features/records/domain/record_text.h"
+#include "features/records/domain/snag_meta.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QUrlQuery>
+
+#include <algorithm>
+
+namespace pellorin::site {
+
+namespace {
+
+QString lineText(const QJsonObject &line, const char *key) {
+    const QJsonValue value = line.value(QLatin1String(key));
+    return value.isString() ? value.toString().trimmed() : QString();
+}
+
+std::optional<Instant> lineResponseTime(const QJsonObject &line) {
+    const QString text = lineText(line, "client_responded_at");
+    return text.isEmpty() ? std::nullopt : Instant::parse(text);
+}
+
+// The minute as the time's own fields give it: "2026-03-04T10:15:00.000".
+QString minuteText(const Instant &at) {
+    const QDateTime own = at.toDateTime();
+    return QDateTime(own.date(), QTime(own.time().hour(), own.time().minute()))
+        .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+bool sameMinute(const Instant &a, const Instant &b) { return minuteText(a) == minuteText(b); }
+
+void newestSubmissionsFirst(QList<ClientSubmission> &submissions) {
+    std::stable_sort(submissions.begin(), submissions.end(), [](const ClientSubmission &a, const ClientSubmission &b) {
+        return a.respondedAt > b.respondedAt;
+    });
+}
+
+QString firstNonBlank(std::initializer_list<std::optional<QString>> values, const QString &fallback) {
+    for (const std::optional<QString> &value : values) {
+        if (const std::optional<QString> trimmed = records::text(value)) {
+            return *trimmed;
+        }
+    }
+    return fallback;
+}
+
+} // namespace
+
+SnagListNames standInSnagListNames() { return {records::desktopSnagListTitle, records::desktopSnagListDate}; }
+
+QString ClientSubmission::timeLabel() const {
+    return QLocale(QLocale::English, QLocale::UnitedKingdom)
+        .toString(respondedAt.toDateTime().toLocalTime(), QStringLiteral("d MMM HH:mm"));
+}
+
+QString clientSubmissionGroupKey(const ClientSubmission &submission) {
+    return QStringList{submission.kindLabel, submission.title, minuteText(submission.respondedAt), submission.responder}
+        .join(QLatin1Char('|'));
+}
+
+QString clientSubmissionReviewKey(const QString &projectId, const ClientSubmission &submission) {
+    return QStringList{projectId, clientSubmissionGroupKey(submission),
+                       Instant::fromUtcMicroseconds(submission.respondedAt.utcMicroseconds()).toIsoText()}
+        .join(QLatin1Char('|'));
+}
+
+QString clientSubmissionTitle(const ProjectActionItem &record, const SnagListNames &snagNames) {
+    if (records::isSnagItem(record)) {
+        return snagNames.title(record) + QStringLiteral(" - ") +
+               snagNames.date(record).toString(QStringLiteral("dd.MM.yy"));
+    }
+    if (records::isRfiSubmission(record)) {
+        return QStringLiteral("RFI review returned");
+    }
+    return firstNonBlank({record.title}, QStringLiteral("Client review returned"));
+}
+
+QList<ClientSubmission> clientSubmissionsForProject(const QList<ProjectActionItem> &records,
+                                                    const SnagListNames &snagNames) {
+    QList<ClientSubmission> submissions;
+    for (const ProjectActionItem &record : records) {
+        if (!record.clientRespondedAt || !record.clientRespondedAt->isValid()) {
+            continue;
+        }
+        ClientSubmission submission;
+        submission.record = record;
+        submission.title = clientSubmissionTitle(record, snagNames);
+        submission.respondedAt = *record.clientRespondedAt;
+        submission.isSnag = records::isSnagItem(record);
+        submission.kindLabel = submission.isSnag                  ? QStringLiteral("Snag list")
+                               : records::isRfiSubmission(record) ? QStringLiteral("RFI review")
+                                                                  : QStringLiteral("Client review");
+        submission.responder =
+            firstNonBlank({record.clientSignature, record.clientResponder}, QStringLiteral("Client"));
+        submission.status = firstNonBlank({record.clientStatus}, QStringLiteral("Submitted"));
+        submission.reviewedAtSource = record.isClientSubmissionReviewed();
+        submission.icon =
+            submission.isSnag ? QStringLiteral("assignment_turned_in") : QStringLiteral("mark_email_read");
+        submissions.append(submission);
+    }
+    newestSubmissionsFirst(submissions);
+    QSet<QString> seen;
+    QList<ClientSubmission> kept;
+    for (const ClientSubmission &submission : submissions) {
+        const QString key = clientSubmissionGroupKey(submission);
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            kept.append(submission);
+        }
+    }
+    return kept;
+}
+
+QList<QJsonObject> commercialLines(const QJsonValue &value) {
+    QList<QJsonObject> lines;
+    if (!value.isArray()) {
+        return lines;
+    }
+    for (const QJsonValue &item : value.toArray()) {
+        if (item.isObject()) {
+            lines.append(item.toObject());
+        }
+    }
+    return lines;
+}
+
+QString commercialClientStatus(const QJsonObject &line) {
+    return firstNonBlank({lineText(line, "client_status"), lineText(line, "status")}, QStringLiteral("Submitted"));
+}
+
+QString commercialLineTitle(const QJsonObject &line) {
+    return firstNonBlank({lineText(line, "item"), lineText(line, "description")}, QStringLiteral("Commercial review"));
+}
+
+QString commercialResponder(const QJsonObject &line) {
+    return firstNonBlank({lineText(line, "client_signature"), lineText(line, "client_responder")},
+                         QStringLiteral("Client"));
+}
+
+bool commercialLineMatchesSubmission(const QJsonObject &line, const ClientSubmission &submission) {
+    const std::optional<Instant> answered = lineResponseTime(line);
+    return answered && sameMinute(*answered, submission.respondedAt) &&
+           commercialResponder(line) == submission.responder;
+}
+
+QList<ClientSubmission> commercialClientSubmissions(const std::optional<QString> &documentText) {
+    if (!documentText || documentText->trimmed().isEmpty()) {
+        return {};
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(documentText->toUtf8());
+    if (!document.isObject()) {
+        return {};
+    }
+    const QJsonObject root = document.object();
+    struct Group {
+        QString key;
+        QList<QJsonObject> lines;
+        Instant at;
+    };
+    QList<Group> groups;
+    for (const char *list : {"provisional_sums", "variations"}) {
+        for (const QJsonObject &line : commercialLines(root.value(QLatin1String(list)))) {
+            const std::optional<Instant> answered = lineResponseTime(line);
+            if (!answered) {
+                continue;
+            }
+            const QString key = minuteText(*answered) + QLatin1Char('|') + commercialResponder(line);
+            auto group = std::find_if(groups.begin(), groups.end(), [&](const Group &g) { return g.key == key; });
+            if (group == groups.end()) {
+                groups.append({key, {line}, *answered});
+            } else {
+                group->lines.append(line);
+            }
+        }
+    }
+    QList<ClientSubmission> submissions;
+    for (const Group &group : groups) {
+        ClientSubmission submission;
+        submission.respondedAt = group.at;
+        submission.title = group.lines.size() == 1
+                               ? commercialLineTitle(group.lines.first())
+                               : QStringLiteral("Commercial review (") + QString::number(group.lines.size()) +
+                                     QStringLiteral(" items)");
+        QSet<QString> statuses;
+        bool reviewed = true;
+        for (const QJsonObject &line : group.lines) {
+            statuses.insert(commercialClientStatus(line));
+            reviewed = reviewed && !lineText(line, "contractor_reviewed_at").isEmpty();
+        }
+        submission.status = statuses.size() == 1 ? *statuses.cbegin() : QStringLiteral("Client response");
+        submission.kindLabel = QStringLiteral("Commercial review");
+        submission.responder = commercialResponder(group.lines.first());
+        submission.isCommercial = true;
+        submission.reviewedAtSource = reviewed;
+        submission.icon = QStringLiteral("request_quote");
+        submissions.append(submission);
+    }
+    newestSubmissionsFirst(submissions);
+    return submissions;
+}
+
+int markCommercialSubmissionReviewed(QJsonObject &document, const ClientSubmission &submission,
+                                     const QString &reviewedAt) {
+    int changed = 0;
+    for (const char *list : {"provisional_sums", "variations"}) {
+        const QJsonValue value = document.value(QLatin1String(list));
+        if (!value.isArray()) {
+            continue;
+        }
+        QJsonArray items = value.toArray();
+        bool listChanged = false;
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (!items[i].isObject()) {
+                continue;
+            }
+            QJsonObject line = items[i].toObject();
+            if (commercialLineMatchesSubmission(line, submission)) {
+                line.insert(QStringLiteral("contractor_reviewed_at"), reviewedAt);
+                items[i] = line;
+                listChanged = true;
+                ++changed;
+            }
+        }
+        if (listChanged) {
+            document.insert(QLatin1String(list), items);
+        }
+    }
+    return changed;
+}
+
+QSet<QString> reviewedClientSubmissionKeys(const std::optional<QString> &storedText) {
+    QSet<QString> keys;
+    if (!storedText || storedText->trimmed().isEmpty()) {
+        return keys;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(storedText->toUtf8());
+    if (!document.isArray()) {
+        return keys;
+    }
+    for (const QJsonValue &value : document.array()) {
+        keys.insert(actionrows::textOf(QCborValue::fromJsonValue(value)));
+    }
+    return keys;
+}
+
+QString reviewedClientSubmissionKeysText(const QSet<QString> &keys) {
+    QStringList sorted(keys.cbegin(), keys.cend());
+    std::sort(sorted.begin(), sorted.end());
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(sorted)).toJson(QJsonDocument::Compact));
+}
+
+QList<ClientSubmission> hubClientSubmissions(const QString &projectId, QList<ClientSubmission> submissions,
+                                             const QSet<QString> &reviewed) {
+    newestSubmissionsFirst(submissions);
+    QSet<QString> taken;
+    QList<ClientSubmission> shown;
+    for (const ClientSubmission &submission : submissions) {
+        if (shown.size() == 4) {
+            break;
+        }
+        const QString group = clientSubmissionGroupKey(submission);
+        if (submission.reviewedAtSource || taken.contains(group) ||
+            reviewed.contains(clientSubmissionReviewKey(projectId, submission))) {
+            continue;
+        }
+        taken.insert(group);
+        shown.append(submission);
+    }
+    return shown;
+}
+
+quint32 clientSubmissionStatusColor(const QString &status) {
+    const QString lower = status.toLower();
+    const auto any = [&](std::initializer_list<const char *> words) {
+        return std::any_of(words.begin(), words.end(),
+                           [&](const char *word) { return lower.contains(QLatin1String(word)); });
+    };
+    if (any({"signed", "approved", "accepted"})) {
+        return 0xFF22C55E;
+    }
+    if (any({"rejected", "disputed"})) {
+        return 0xFFEF4444;
+    }
+    if (any({"further", "attention", "clarification", "breakdown", "action"})) {
+        return 0xFFFACC15;
+    }
+    return 0xFF20C7F4;
+}
+
+// ---- the live RFI link ---------------------------------------------------------------------------
+
+QList<ProjectActionItem> openRfiSubmissions(const QList<ProjectActionItem> &records) {
+    QList<ProjectActionItem> open;
+    std::copy_if(records.cbegin(), records.cend(), std::back_inserter(open), [](const ProjectActionItem &record) {
+        return records::isRfiSubmission(record) && !record.isClosed();
+    });
+    return open;
+}
+
+QUrl rfiClientReviewLink(const QUrl &webAppAddress, const QString &projectId, const QString &token) {
+    QUrl link = webAppAddress;
+    link.setPath(QStringLiteral("/"));
+    QUrlQuery query;
+    for (const auto &[key, value] :
+         {std::pair{QStringLiteral("clientActionsReview"), projectId}, std::pair{QStringLiteral("token"), token},
+          std::pair{QStringLiteral("type"), QStringLiteral("rfi")}}) {
+        query.addQueryItem(key, QString::fromUtf8(QUrl::toPercentEncoding(value)));
+    }
+    link.setQuery(query);
+    link.setFragment(QString());
+    return link;
+}
+
+QString rfiIssuingParty(const Project &project) {
+    if (const std::optional<QString> manager = externalProjectTeamNullable(project.projectManagerName)) {
+        return *manager;
+    }
+    if (const std::optional<QString> surveyor = externalProjectTeamNullable(project.quantitySurveyorName)) {
+        return *surveyor;
+    }
+    return firstNonBlank({project.createdBy}, QStringLiteral("Contractor"));
+}
+
+QCborMap rfiLinkIssuedEntry(const QString &responder, const Instant &now) {
+    QCborMap entry;
+    entry.insert(QStringLiteral("type"), QStringLiteral("contractor"));
+    entry.insert(QStringLiteral("status"), QStringLiteral("Client link issued"));
+    entry.insert(QStringLiteral("comment"),
+                 QStringLiteral("Project RFI review link issued to the client. This link includes all current open "
+                                "RFIs."));
+    entry.insert(QStringLiteral("responder"), responder);
+    entry.insert(QStringLiteral("created_at"), Instant::fromUtcMicroseconds(now.utcMicroseconds()).toIsoText());
+    return entry;
+}
+
+QString rfiLinkReadyMessage(int count, bool copied) {
+    return QStringLiteral("The live RFI link is ready to send and includes all ") + QString::number(count) +
+           QStringLiteral(" open RFIs.") + (copied ? QStringLiteral(" It has also been copied.") : QString());
+}
+
+bool hasIssuedClientRecord(const QList<ProjectActionItem> &records) {
+    return std::any_of(records.cbegin(), records.cend(), [](const ProjectActionItem &record) {
+        for (const QCborMap &entry : record.clientJournal) {
+            const auto field = [&](const char *key) {
+                return records::journalValueText(entry.value(QLatin1String(key))).toLower();
+            };
+            if (field("type") == QLatin1String("client") ||
+                field("status").contains(QLatin1String("client link issued")) ||
+                field("comment").contains(QLatin1String("client sign-off link issued")) ||
+                field("comment").contains(QLatin1String("issued to the client"))) {
+                return true;
+            }
+        }
+        return record.clientRespondedAt.has_value() ||
+               record.clientStatus.trimmed().toLower() == QLatin1String("signed off");
+    });
+}
+
+} // namespace pellorin::site

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "core/values/instant.h"
+#include "features/projects/domain/project.h"
+#include "features/records/domain/project_action_item.h"
+
+#include <QCborMap>
+#include <QDate>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+namespace pellorin::site {
+
+// What clients sent back through their review links, as the project hub lists it: record answers
+// and commercial answers, grouped, keyed and marked reviewed; and the live RFI link the site app
+// sends them.
+
+inline constexpr auto reviewedClientSubmissionsKey = "pellorin.mobile.reviewed_client_submissions";
+
+// How a snag's list is named. The site capture screens own these names; until they are bound the
+// desktop register's names stand in (standInSnagListNames).
+struct SnagListNames {
+    std::function<QString(const ProjectActionItem &)> title;
+    std::function<QDate(const ProjectActionItem &)> date;
+};
+SnagListNames standInSnagListNames();
+
+struct ClientSubmission {
+    std::optional<ProjectActionItem> record; // record answers only
+    QString title;
+    Instant respondedAt;
+    QString kindLabel;
+    QString responder;
+    QString status;
+    bool isSnag = false;
+    bool isCommercial = false;
+    bool reviewedAtSource = false;
+    QString icon;
+
+    // "4 Mar 10:15"
+    QString timeLabel() const;
+};
+
+// Kind label, title, response minute and responder joined with "|".
+QString clientSubmissionGroupKey(const ClientSubmission &submission);
+// Project id, group key and the response time in UTC joined with "|".
+QString clientSubmissionReviewKey(const QString &projectId, const ClientSubmission &submission);
+
+QString clientSubmissionTitle(const ProjectActionItem &record, const SnagListNames &snagNames);
+// The answered records, newest first, one per group.
+QList<ClientSubmission> clientSubmissionsForProject(const QList<ProjectActionItem> &records,
+                                                    const SnagListNames &snagNames);
+
+QList<QJsonObject> commercialLines(const QJsonValue &value);
+QString commercialClientStatus(const QJsonObject &line);
+QString commercialLineTitle(const QJsonObject &line);
+QString commercialResponder(const QJsonObject &line);
+bool commercialLineMatchesSubmission(const QJsonObject &line, const ClientSubmission &submission);
+// The answered provisional sum and variation lines of a commercial document's text, grouped by
+// response minute and responder, newest first; nothing for a missing or unreadable text.
+QList<ClientSubmission> commercialClientSubmissions(const std::optional<QString> &documentText);
+// Stamps "contractor_reviewed_at" on every matching line of both lists; answers how many changed.
+int markCommercialSubmissionReviewed(QJsonObject &document, const ClientSubmission &submission,
+                                     const QString &reviewedAt);
+
+// The device's reviewed keys from the stored text; empty when it is missing or damaged.
+QSet<QString> reviewedClientSubmissionKeys(const std::optional<QString> &storedText);
+// The keys as a JSON list in ascending order.
+QString reviewedClientSubmissionKeysText(const QSet<QString> &keys);
+
+// What the hub shows: newest first, not reviewed at source, one per group, not reviewed on this
+// device; at most four.
+QList<ClientSubmission> hubClientSubmissions(const QString &projectId, QList<ClientSubmission> submissions,
+                                             const QSet<QString> &reviewed);
+
+// ARGB of the status: green for signed, approved or accepted; red for rejected or disputed; amber
+// when more is asked for; else cyan.
+quint32 clientSubmissionStatusColor(const QString &status);
+
+// ---- the live RFI link ---------------------------------------------------------------------------
+
+// The open records that are RFI submissions, in record order.
+QList<ProjectActionItem> openRfiSubmissions(const QList<ProjectActionItem> &records);
+// The web app's address with "/" and clientActionsReview, token and type "rfi".
+QUrl rfiClientReviewLink(const QUrl &webAppAddress, const QString &projectId, const QString &token);
+// The project manager, else the quantity surveyor (confirmed contacts only), else who created the
+// project, else "Contractor".
+QString rfiIssuingParty(const Project &project);
+// The journal entry that records the link on an RFI.
+QCborMap rfiLinkIssuedEntry(const QString &responder, const Instant &now);
+// "The live RFI link is ready to send and includes all 3 open RFIs." with " It has also been
+// copied." when it reached the clipboard.
+QString rfiLinkReadyMessage(int count, bool copied);
+// Whether any record has gone to the client.
+bool hasIssuedClientRecord(const QList<ProjectActionItem> &records);
+
+inline constexpr auto noOpenRfisMessage = "There are no open RFIs to send to the client.";
+inline constexpr auto rfiTokenMissingMessage = "The client RFI link could not be created yet.";
+inline constexpr auto rfiLinkFailedPrefix = "RFI link failed: ";
+
+} // namespace pellorin::site

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "features/site/data/report_pack_service.h"
+#include "features/site/presentation/site_status_views.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+
+namespace pellorin {
+
+class MobilePrimaryButton;
+
+// One choice of the report pack: a checkbox row with its title and subtitle, highlighted while
+// ticked, greyed out when the option cannot be chosen.
+class MobileReportPackCheckbox : public MobilePanel {
+    Q_OBJECT
+
+public:
+    MobileReportPackCheckbox(QString title, QString subtitle, bool checked, bool enabled,
+                             std::function<void(bool)> onChanged, QWidget *parent = nullptr);
+    QCheckBox *box() const { return m_box; }
+
+private:
+    QCheckBox *m_box;
+};
+
+// The report pack sheet of one visit: the choices, the progress report preview, and the two ways to
+// hand the selection to the client. A created client link closes the sheet (linkCreated); a ZIP
+// keeps it open so the same selection can be shared again.
+class MobileReportPackSheet : public QWidget {
+    Q_OBJECT
+
+public:
+    MobileReportPackSheet(std::shared_ptr<ReportPackServices> services, ReportPackSubject subject,
+                          QList<ReportPackOption> options, QStringList selection, bool linksAvailable,
+                          std::shared_ptr<std::optional<ProgressReportPack>> previewed, QWidget *parent = nullptr);
+
+    const QStringList &selection() const { return m_selection; }
+    bool busy() const { return m_busy; }
+    bool previewed() const { return m_previewed->has_value(); }
+    QString errorText() const { return m_error; }
+    QCheckBox *optionBox(const QString &key) const;
+    MobilePrimaryButton *zipButton() const { return m_zip; }
+    MobilePrimaryButton *linkButton() const { return m_link; }
+    MobilePrimaryButton *previewButton() const { return m_preview; }
+
+    QCoro::Task<> previewProgressReport();
+    QCoro::Task<> shareZip();
+    QCoro::Task<> createLink();
+
+Q_SIGNALS:
+    // The public link, and the failure of a step after the pack was created (empty when none).
+    void linkCreated(QString link, QString laterFailure);
+
+private:
+    void setSelected(const QString &key, bool selected);
+    void setBusy(bool busy);
+    void refresh();
+
+    std::shared_ptr<ReportPackServices> m_services;
+    ReportPackSubject m_subject;
+    QList<ReportPackOption> m_options;
+    QStringList m_selection;
+    bool m_busy = false;
+    std::shared_ptr<std::optional<ProgressReportPack>> m_previewed;
+    QString m_error;
+    QList<MobileReportPackCheckbox *> m_rows;
+    MobilePrimaryButton *m_preview = nullptr;
+    QLabel *m_previewNote = nullptr;
+    MobilePrimaryButton *m_zip = nullptr;
+    QLabel *m_errorLabel = nullptr;
+    MobilePrimaryButton *m_link = nullptr;
+};
+
+// Opens the report pack builder of the visit: works out the options and whether client links are
+// available, calls `onReady` just before the sheet opens, and after a created link copies it and shows
+// the link dialog. Completes when the sheet and the dialog are closed; a failure to work out the
+// options reaches the caller.
+QCoro::Task<> showMobileClientReportPackBuilder(QWidget *context, std::shared_ptr<ReportPackServices> services,
+                                                ReportPackSubject subject, std::function<void()> onReady = {});
+
+// "Client report link ready": the link to copy again or share; neither action closes it.
+QCoro::Task<> showClientReportLinkDialog(QWidget *context, std::shared_ptr<ReportPackServices> services,
+                                         ReportPackSubject subject, QString link, bool copied);
+
+// The visit's card on the Reports screen: title, date, client, author, note and photo counts, and the
+// button that opens the builder through `open`.
+class MobileVisitReportPackCard : public MobilePanel {
+    Q_OBJECT
+
+public:
+    using OpenPack = std::function<QCoro::Task<>(QList<site::PhotoLogEntry> photos, std::function<void()> ready)>;
+    MobileVisitReportPackCard(const ProjectActionItem &visit, const QList<ProjectActionItem> &records,
+                              const QList<ProjectActionItem> &reports, OpenPack open, QWidget *parent = nullptr);
+};
+
+// Binds the app's opener of the report pack builder (the Reports screen's cards and its progress
+// report action).
+void registerSiteReportPack();
+
+} // namespace pellorin
