@@ -410,6 +410,67 @@ int snagNumberIn(const QHash<QString, int> &numbers, const ProjectActionItem &re
     return found == numbers.constEnd() ? snagDisplayNumber(record) : *found;
 }
 
+namespace {
+
+std::optional<ProjectActionItem> groupDrawingFor(const QList<ProjectActionItem> &drawings, const QString &key) {
+    std::optional<ProjectActionItem> found;
+    for (const ProjectActionItem &drawing : drawings) {
+        if (drawing.id == key || drawing.displayReference() == key) {
+            found = drawing;
+        }
+    }
+    return found;
+}
+
+std::optional<QString> snagDrawingKey(const ProjectActionItem &snag) {
+    if (const std::optional<QString> linked = text(snag.linkedCommercialReference)) {
+        return linked;
+    }
+    return text(snagMetaForAction(snag).drawingId);
+}
+
+} // namespace
+
+QList<ClientSnagDrawingGroup> clientSnagDrawingGroups(const QList<ProjectActionItem> &snags,
+                                                      const QList<ProjectActionItem> &allRecords) {
+    const QList<ProjectActionItem> drawings =
+        snagDrawingItemsWithSnapshots(snagSelectableDrawingItems(allRecords), snags);
+    QList<ClientSnagDrawingGroup> groups;
+    QHash<QString, qsizetype> byDrawing;
+    const QString noDrawing = QStringLiteral("\n");
+    for (const ProjectActionItem &snag : snags) {
+        const std::optional<QString> key = snagDrawingKey(snag);
+        const std::optional<ProjectActionItem> drawing = key ? groupDrawingFor(drawings, *key) : std::nullopt;
+        const QString groupKey = drawing ? drawing->id : noDrawing;
+        auto found = byDrawing.constFind(groupKey);
+        if (found == byDrawing.constEnd()) {
+            found = byDrawing.insert(groupKey, groups.size());
+            groups.append(
+                ClientSnagDrawingGroup{drawing, drawing ? drawing->title : QStringLiteral("No drawing selected"), {}});
+        }
+        groups[*found].snags.append(snag);
+    }
+    for (ClientSnagDrawingGroup &group : groups) {
+        std::stable_sort(group.snags.begin(), group.snags.end(), clientSnagPrioritySortsBefore);
+    }
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const ClientSnagDrawingGroup &a, const ClientSnagDrawingGroup &b) {
+                         if (a.drawing.has_value() != b.drawing.has_value()) {
+                             return a.drawing.has_value();
+                         }
+                         return QString::compare(a.title, b.title, Qt::CaseSensitive) < 0;
+                     });
+    return groups;
+}
+
+bool showsFullPlan(const ClientSnagDrawingGroup &group) {
+    if (!group.drawing) {
+        return false;
+    }
+    return std::any_of(group.snags.cbegin(), group.snags.cend(),
+                       [](const ProjectActionItem &snag) { return snagMetaForAction(snag).location.has_value(); });
+}
+
 QList<ActionJournalDisplayEntry> clientVisibleActionJournalEntries(const ProjectActionItem &record) {
     QList<ActionJournalDisplayEntry> entries;
     for (const ActionJournalDisplayEntry &entry : actionJournalDisplayEntries(record, true)) {

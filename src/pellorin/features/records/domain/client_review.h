@@ -132,6 +132,18 @@ QString snagGroupSummary(const QList<ProjectActionItem> &snags);
 QHash<QString, int> snagNumberMap(const QList<ProjectActionItem> &records);
 int snagNumberIn(const QHash<QString, int> &numbers, const ProjectActionItem &record);
 
+// The snags of a review by the drawing they are pinned on: groups with a drawing by title, then the
+// group without one ("No drawing selected"); each group's snags in priority order.
+struct ClientSnagDrawingGroup {
+    std::optional<ProjectActionItem> drawing;
+    QString title;
+    QList<ProjectActionItem> snags;
+};
+QList<ClientSnagDrawingGroup> clientSnagDrawingGroups(const QList<ProjectActionItem> &snags,
+                                                      const QList<ProjectActionItem> &allRecords);
+// Whether the group's full plan is shown: it has a drawing and a snag with a plan location.
+bool showsFullPlan(const ClientSnagDrawingGroup &group);
+
 // The response history a review card shows: every display entry, trade entries included, except the
 // "Client link issued" notes.
 QList<ActionJournalDisplayEntry> clientVisibleActionJournalEntries(const ProjectActionItem &record);

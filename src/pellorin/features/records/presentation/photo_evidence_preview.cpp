@@ -30,10 +30,8 @@ constexpr QRgb brokenTileFill = 0xFFEFF3FA;
 // The picture fitted on white and scaled about the centre by the wheel.
 class ZoomedPicture : public QWidget {
 public:
-    static constexpr qreal minimumZoom = 0.7;
-    static constexpr qreal maximumZoom = 4.0;
-
-    explicit ZoomedPicture(QImage image) : m_image(std::move(image)) {
+    ZoomedPicture(QImage image, qreal minimumZoom, qreal maximumZoom)
+        : m_image(std::move(image)), m_minimumZoom(minimumZoom), m_maximumZoom(maximumZoom) {
         setObjectName(QStringLiteral("action-image-preview-picture"));
         setMinimumSize(200, 160);
     }
@@ -51,15 +49,51 @@ protected:
     }
     void wheelEvent(QWheelEvent *event) override {
         const qreal step = event->angleDelta().y() > 0 ? 1.15 : 1 / 1.15;
-        m_zoom = std::clamp(m_zoom * step, minimumZoom, maximumZoom);
+        m_zoom = std::clamp(m_zoom * step, m_minimumZoom, m_maximumZoom);
         update();
         event->accept();
     }
 
 private:
     QImage m_image;
+    qreal m_minimumZoom;
+    qreal m_maximumZoom;
     qreal m_zoom = 1.0;
 };
+
+// A picture preview over `context`'s window: the title, a close button and the picture zoomed by
+// the wheel within the range, at most `largest` and `edge` in from the window's edges.
+struct PicturePreviewLook {
+    QString objectName;
+    QSize largest;
+    int edge;
+    qreal minimumZoom;
+    qreal maximumZoom;
+};
+
+QDialog *openPicturePreview(QWidget *context, const QImage &image, const QString &title,
+                            const PicturePreviewLook &look) {
+    auto *dialog = new QDialog(context);
+    dialog->setObjectName(look.objectName);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    auto *column = new QVBoxLayout(dialog);
+    auto *header = new QHBoxLayout;
+    QLabel *heading = headingLabel(title);
+    header->addWidget(heading, 1);
+    QToolButton *close = symbolButton(QStringLiteral("close"), QStringLiteral("Close"));
+    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
+    header->addWidget(close);
+    column->addLayout(header);
+    auto *picture = new ZoomedPicture(image, look.minimumZoom, look.maximumZoom);
+    picture->setObjectName(look.objectName + QStringLiteral("-picture"));
+    column->addWidget(picture, 1);
+    const QWidget *window = context ? context->window() : nullptr;
+    dialog->resize(window ? std::min(look.largest.width(), window->width() - 2 * look.edge) : look.largest.width(),
+                   window ? std::min(look.largest.height(), window->height() - 2 * look.edge) : look.largest.height());
+    dialog->open();
+    return dialog;
+}
 
 QToolButton *roundBadge(const QString &symbol, const QString &tooltip, QWidget *parent) {
     auto *badge = new QToolButton(parent);
@@ -155,25 +189,19 @@ QCoro::Task<> showActionImagePreview(QWidget *context, QByteArray bytes, QString
     if (image.isNull()) {
         co_return;
     }
-    QPointer<QDialog> dialog = new QDialog(context);
-    dialog->setObjectName(QStringLiteral("action-image-preview"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(title);
-    auto *column = new QVBoxLayout(dialog);
-    auto *header = new QHBoxLayout;
-    QLabel *heading = headingLabel(title);
-    header->addWidget(heading, 1);
-    QToolButton *close = symbolButton(QStringLiteral("close"), QStringLiteral("Close"));
-    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
-    header->addWidget(close);
-    column->addLayout(header);
-    column->addWidget(new ZoomedPicture(image), 1);
-    const QWidget *window = context ? context->window() : nullptr;
-    dialog->resize(window ? std::min(980, window->width() - 56) : 980,
-                   window ? std::min(760, window->height() - 56) : 760);
+    const PicturePreviewLook look{QStringLiteral("action-image-preview"), QSize(980, 760), 28, 0.7, 4.0};
+    QDialog *dialog = openPicturePreview(context, image, title, look);
     DialogResult finished(dialog);
-    dialog->open();
     co_await finished;
+}
+
+QDialog *showClientPhotoPreview(QWidget *context, const QByteArray &bytes, const QString &title) {
+    const QImage image = QImage::fromData(bytes);
+    if (image.isNull()) {
+        return nullptr;
+    }
+    const PicturePreviewLook look{QStringLiteral("client-photo-preview"), QSize(1100, 780), 24, 0.8, 5.0};
+    return openPicturePreview(context, image, title, look);
 }
 
 } // namespace pellorin

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+class QDialog;
+
 namespace pellorin {
 
 // A wrapping row of evidence thumbnails (108 x 74): a tap previews the picture, the pen badge opens
@@ -41,5 +43,9 @@ private:
 // the title, a close button and the picture fitted on white, zoomed with the wheel from 0.7 to 4
 // times. Completes when it closes.
 QCoro::Task<> showActionImagePreview(QWidget *context, QByteArray bytes, QString title);
+// The review page's photo preview: at most 1100 x 780, 24 in from the window's edges, zoomed from 0.8
+// to 5 times. Does not wait for it to close: answers the open dialog, or null when the bytes are not
+// a picture.
+QDialog *showClientPhotoPreview(QWidget *context, const QByteArray &bytes, const QString &title);
 
 } // namespace pellorin
