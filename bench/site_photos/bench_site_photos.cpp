@@ -7,9 +7,9 @@
 #include "features/site/domain/photo_markup_rules.h"
 #include "features/site/domain/photo_thumbnails.h"
 #include "shared/markup/markup_engine.h"
+#include "support/site_photo_images.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -22,37 +22,11 @@ namespace {
 
 using namespace pellorin;
 
-// A photo with detail everywhere (gradients and many shapes), so the JPEG is of a realistic size.
-QImage sitePhoto(int seed, QSize size = QSize(1024, 768)) {
-    QImage photo(size, QImage::Format_RGB32);
-    QPainter painter(&photo);
-    QLinearGradient shade(0, 0, size.width(), size.height());
-    shade.setColorAt(0, QColor::fromHsv(seed * 37 % 360, 90, 200));
-    shade.setColorAt(1, QColor(0xFF3B4A52));
-    painter.fillRect(photo.rect(), shade);
-    QRandomGenerator random(seed);
-    for (int index = 0; index < 400; ++index) {
-        painter.setBrush(QColor::fromRgb(random.generate()));
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(QRectF(random.bounded(size.width()), random.bounded(size.height()), 6 + random.bounded(60),
-                                   6 + random.bounded(60)));
-    }
-    return photo;
-}
-
-QString jpegDataUrl(const QImage &image, int quality) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", quality);
-    return QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(bytes.toBase64());
-}
-
 const QStringList &dayOfPhotos() {
     static const QStringList photos = [] {
         QStringList made;
         for (int index = 0; index < 60; ++index) {
-            made << jpegDataUrl(sitePhoto(index + 1), 68);
+            made << bench::jpegDataUrl(bench::sitePhoto(index + 1), 68);
         }
         return made;
     }();
@@ -103,7 +77,7 @@ QList<markup::MarkupStroke> someStrokes() {
 }
 
 void saveMarkupOf1024Photo(benchmark::State &state) {
-    const QImage photo = sitePhoto(99);
+    const QImage photo = bench::sitePhoto(99);
     const QList<markup::MarkupStroke> strokes = someStrokes();
     qsizetype stored = 0;
     for (auto _ : state) {

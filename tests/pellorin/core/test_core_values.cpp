@@ -541,6 +541,13 @@ void TestCoreValues::columnSetAgreesWithLookupByName_data() {
     QTest::newRow("escaped and non-ASCII keys")
         << QStringList{R"({"st\u0061tus":"won","\u00e9":1,"a\"b":2})", R"({"statüs":"x","status":"y","ü":3})",
                        R"({"a\"b":4,"id\u0000":5,"id":6})"};
+    QTest::newRow("two layouts in turn") << QStringList{
+        R"({"amount":1,"id":"a","status":"won"})", R"({"a\"b":0,"amount":2,"id":"b","note":"n","status":"x"})",
+        R"({"amount":3,"id":"c","status":"y"})", R"({"a\"b":1,"amount":4,"id":"d","note":"m","status":"z"})",
+        R"({"amount":5,"id":"e","status":"w"})"};
+    QTest::newRow("a missing column turns up among other members")
+        << QStringList{R"({"id":1})", R"({"k0":0,"k1":0,"k2":0,"k3":0,"k4":0,"k5":0,"k6":0,"k7":0,"k8":0,"missing":5})",
+                       R"({"id":2,"k0":0,"missing":6,"zz":0})", R"({"id":3,"k0":0,"zz":0})", R"({"missing":7})"};
     QTest::newRow("every kind of value") << QStringList{
         R"({"amount":[1,2],"id":{"x":1},"note":null,"status":true})",
         R"({"amount":-0.5,"id":"","note":"n","status":12345678901234567})",

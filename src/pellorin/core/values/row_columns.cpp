@@ -21,29 +21,78 @@ ColumnSet::ColumnSet(std::span<const std::string_view> columns)
 }
 
 void ColumnSet::setColumn(qsizetype index, QLatin1StringView name) {
+    // Members have unique keys, and reading relies on each key answering one column.
+    for (qsizetype i = 0; i < index; ++i) {
+        Q_ASSERT_X(m_columns[i].name != name, "ColumnSet", "a column is named twice");
+    }
     m_columns[index].name = QString(name);
     m_columns[index].key = QCborValue(name);
 }
 
 ColumnSet::Values ColumnSet::read(const QJsonObject &row) const {
+    // A guess that the column was missing costs no comparison: pass 2 settles it.
+    constexpr qsizetype missing = -1;
     Values values(m_size, QJsonValue(QJsonValue::Undefined));
     // The map shares the object's members, so its keys are compared where they are stored.
     const QCborMap members = QCborMap::fromJsonObject(row);
     const qsizetype count = members.size();
     const auto firstKey = members.constBegin();
     const auto firstValue = row.constBegin();
+    const auto keyAt = [&](qsizetype at) { return (*(firstKey + at)).first; };
+
+    // Pass 1: each column where one of the last two layouts held it. Rows of one result usually
+    // come in one or two layouts (an optional member shifts the ones after it).
+    QVarLengthArray<bool, 64> claimed(count, false);
+    QVarLengthArray<qsizetype, 64> unresolved;
     for (qsizetype i = 0; i < m_size; ++i) {
         const Column &column = m_columns[i];
-        const qsizetype at = column.position.load(std::memory_order_relaxed);
-        if (at < count && (*(firstKey + at)).first == column.key) {
+        bool found = false;
+        for (const std::atomic<qsizetype> &guess : column.positions) {
+            const qsizetype at = guess.load(std::memory_order_relaxed);
+            if (at != missing && at < count && keyAt(at) == column.key) {
+                values[i] = (firstValue + at).value();
+                claimed[at] = true;
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            unresolved.append(i);
+        }
+    }
+    if (unresolved.isEmpty()) {
+        return values;
+    }
+
+    // Pass 2: keys are unique, so a column not found yet can only be among the members no column
+    // claimed. With none left over it is missing without any search; with a few, comparing them
+    // is cheaper than a lookup by name.
+    QVarLengthArray<qsizetype, 64> unclaimed;
+    for (qsizetype at = 0; at < count; ++at) {
+        if (!claimed[at]) {
+            unclaimed.append(at);
+        }
+    }
+    constexpr qsizetype scanLimit = 8;
+    for (const qsizetype i : unresolved) {
+        const Column &column = m_columns[i];
+        qsizetype at = missing;
+        if (unclaimed.size() <= scanLimit) {
+            for (const qsizetype candidate : unclaimed) {
+                if (keyAt(candidate) == column.key) {
+                    at = candidate;
+                    break;
+                }
+            }
+        } else if (const auto found = row.constFind(column.name); found != row.constEnd()) {
+            at = found - firstValue;
+        }
+        if (at != missing) {
             values[i] = (firstValue + at).value();
-            continue;
         }
-        const auto found = row.constFind(column.name);
-        if (found != row.constEnd()) {
-            values[i] = found.value();
-            column.position.store(found - firstValue, std::memory_order_relaxed);
-        }
+        // Keep the layout seen before as the second guess.
+        column.positions[1].store(column.positions[0].load(std::memory_order_relaxed), std::memory_order_relaxed);
+        column.positions[0].store(at, std::memory_order_relaxed);
     }
     return values;
 }

@@ -18,9 +18,10 @@ namespace pellorin::rows {
 //
 // Walking a QJsonObject's members makes a QString of every key it passes, and a lookup by name is
 // a binary search over the members; both cost more than the values read when thousands of wide
-// rows arrive at once. The rows of one result share their layout, so each column remembers where
-// the last row held it and checks the key there in place; only a column that moved or is missing
-// falls back to the lookup by name. A column reads exactly what `row.value(name)` gives.
+// rows arrive at once. The rows of one result share a layout or two, so each column remembers where
+// the last two layouts held it and checks the key there in place; a column that moved or is
+// missing is looked for only among the members no column claimed. A column reads exactly what
+// `row.value(name)` gives.
 //
 // Declare the set once (a function-local static) with the columns in the order of an enum, then
 // index the values read from each row by that enum. A set may be read from several threads.
@@ -44,8 +45,8 @@ private:
     struct Column {
         QString name;
         QCborValue key;
-        // Where the last row read held this column; only a guess, always checked.
-        mutable std::atomic<qsizetype> position{0};
+        // Where the last two layouts read held this column; only guesses, always checked.
+        mutable std::atomic<qsizetype> positions[2]{0, 0};
     };
 
     std::unique_ptr<Column[]> m_columns;

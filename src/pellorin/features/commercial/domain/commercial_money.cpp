@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QTimeZone>
+#include <QVarLengthArray>
 
 namespace pellorin::commercial {
 
@@ -31,9 +32,22 @@ QString numberCharacters(const QString &text) {
     return out;
 }
 
+// A factor holds only digits and points. Plain ASCII decimals read the same either way, and
+// reading them directly skips the locale machinery; anything else (".5", "5.", other digits)
+// takes the general reading.
+std::optional<double> factorValue(QStringView factor) {
+    static constexpr PlainAmountRule digitsOnly{QLatin1StringView(""), false};
+    if (const auto plain = plainAmount(factor, digitsOnly)) {
+        return plain;
+    }
+    bool ok = false;
+    const double value = factor.toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
 // The value of a term: its factors multiplied or divided in order; none when a factor is no
 // number; a division by zero makes the term (and so the text) worth 0 through `dividedByZero`.
-std::optional<double> termValue(const QString &term, bool &dividedByZero) {
+std::optional<double> termValue(QStringView term, bool &dividedByZero) {
     double value = 1;
     QChar op;
     qsizetype start = 0;
@@ -41,7 +55,7 @@ std::optional<double> termValue(const QString &term, bool &dividedByZero) {
         if (i < term.size() && term[i] != QLatin1Char('*') && term[i] != QLatin1Char('/')) {
             continue;
         }
-        const auto factor = decimalOf(term.mid(start, i - start).trimmed());
+        const auto factor = factorValue(term.mid(start, i - start));
         if (!factor) {
             return std::nullopt;
         }
@@ -66,17 +80,18 @@ std::optional<double> termValue(const QString &term, bool &dividedByZero) {
 
 std::optional<double> simpleExpression(const QString &text) {
     // Only digits and ". - + * /" are kept ("x", "X" and "×" as "*"), so neither blanks nor
-    // the case of other letters matter.
-    QString cleaned;
-    cleaned.reserve(text.size());
+    // the case of other letters matter. Amounts are read on every summary, so the kept
+    // characters stay on the stack.
+    QVarLengthArray<QChar, 64> kept;
     for (QChar c : text) {
         if (c == QChar(0x00D7) || c == QLatin1Char('x') || c == QLatin1Char('X')) {
             c = QLatin1Char('*');
         }
         if (c.isDigit() || c == u'.' || c == u'-' || c == u'+' || c == u'*' || c == u'/') {
-            cleaned.append(c);
+            kept.append(c);
         }
     }
+    const QStringView cleaned(kept.constData(), kept.size());
     bool operatorFound =
         cleaned.contains(QLatin1Char('*')) || cleaned.contains(QLatin1Char('/')) || cleaned.contains(QLatin1Char('+'));
     // A "-" with a number before it subtracts; only a leading one is a sign.
@@ -98,16 +113,17 @@ std::optional<double> simpleExpression(const QString &text) {
         while (end < cleaned.size() && cleaned[end] != QLatin1Char('+') && cleaned[end] != QLatin1Char('-')) {
             ++end;
         }
-        QString term = cleaned.mid(i, end - i).trimmed();
+        // The kept characters hold no blanks, so a term needs no trimming.
+        QStringView term = cleaned.mid(i, end - i);
         i = end;
         bool negative = false;
         if (term.startsWith(QLatin1Char('+'))) {
-            term.remove(0, 1);
+            term = term.mid(1);
         } else if (term.startsWith(QLatin1Char('-'))) {
-            term.remove(0, 1);
+            term = term.mid(1);
             negative = true;
         }
-        if (term.trimmed().isEmpty()) {
+        if (term.isEmpty()) {
             continue;
         }
         const auto value = termValue(term, dividedByZero);

@@ -337,18 +337,58 @@ std::optional<LineResponse> responseOf(const rows::ColumnSet::Values &v) {
     return response;
 }
 
+// Whether a line's status counts as approved or pending movement; a rejected line counts as neither.
+struct StatusCounts {
+    bool rejected = false;
+    bool approved = false;
+    bool pending = false;
+};
+
+StatusCounts statusCountsByWords(const QString &status) {
+    const QString lower = status.toLower();
+    StatusCounts counts;
+    counts.rejected = lower.contains(QLatin1String("rejected"));
+    counts.approved =
+        !counts.rejected && (lower.contains(QLatin1String("approved")) || lower.contains(QLatin1String("agreed")));
+    counts.pending =
+        !counts.rejected && (lower.contains(QLatin1String("pending")) || lower.contains(QLatin1String("review")) ||
+                             lower.contains(QLatin1String("disputed")));
+    return counts;
+}
+
+StatusCounts statusCounts(const QString &status) {
+    // Nearly every line carries one of the usual statuses; their answers are worked out once by
+    // the same rule, which saves a lowered copy of each line's status.
+    struct Known {
+        QString status;
+        StatusCounts counts;
+    };
+    static const auto known = [] {
+        QList<Known> out;
+        for (const char *name :
+             {"Pending", "Approved", "Client review", "Rejected", "Disputed", "Withdrawn", "Agreed"}) {
+            const QString status = QString::fromLatin1(name);
+            out.append({status, statusCountsByWords(status)});
+        }
+        return out;
+    }();
+    for (const Known &entry : known) {
+        if (entry.status == status) {
+            return entry.counts;
+        }
+    }
+    return statusCountsByWords(status);
+}
+
 LineFigures figuresOf(const QJsonObject &line) {
     const rows::ColumnSet::Values v = lineColumns().read(line);
     const auto at = [&v](LineColumn column) -> const QJsonValue & { return v[qsizetype(column)]; };
     LineFigures figures;
-    const QString status = commercial::lineStatus(at(LineColumn::clientStatus), at(LineColumn::status)).toLower();
-    const bool rejected = status.contains(QLatin1String("rejected"));
-    figures.approved =
-        !rejected && (status.contains(QLatin1String("approved")) || status.contains(QLatin1String("agreed")));
-    figures.pending =
-        !rejected && (status.contains(QLatin1String("pending")) || status.contains(QLatin1String("review")) ||
-                      status.contains(QLatin1String("disputed")));
-    if (!rejected) {
+    const StatusCounts counts =
+        statusCounts(commercial::lineStatus(at(LineColumn::clientStatus), at(LineColumn::status)));
+    figures.approved = counts.approved;
+    figures.pending = counts.pending;
+    if (!counts.rejected) {
         figures.add = commercial::moneyValue(at(LineColumn::add));
         figures.omit = commercial::moneyValue(at(LineColumn::omit));
     }

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "features/records/domain/record_kinds.h"
+#include "features/records/domain/site_snag_record.h"
 
 #include <QJsonValue>
 
@@ -58,9 +59,7 @@ bool isSiteSurveyItem(const ProjectActionItem &record) { return kindsOf(record) 
 bool isHealthSafetyItem(const ProjectActionItem &record) { return kindsOf(record) & healthSafetyKind; }
 bool isSiteMeetingReportItem(const ProjectActionItem &record) { return kindsOf(record) & meetingReportKind; }
 
-bool isSignedOff(const ProjectActionItem &record) {
-    return record.clientStatus.trimmed().toLower() == QLatin1String("signed off");
-}
+bool isSignedOff(const ProjectActionItem &record) { return records::mobileSnagClientSignedOff(record); }
 
 quint16 kindsOf(const ProjectActionItem &record) {
     // The record's words joined by single spaces, lower-cased: category, reference, source and title,

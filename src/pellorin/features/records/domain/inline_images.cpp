@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -163,12 +164,53 @@ std::optional<QByteArray> pdfReadyInlineImageBytes(const QString &dataUrl, int m
     return result;
 }
 
-std::optional<SnagPlanInset> snagPlanCrop(const QByteArray &imageBytes, const QPointF &location,
-                                          const PlanCropSettings &settings) {
+std::optional<SnagPlanInset> cutPlanCrop(const QImage &image, const QPointF &location,
+                                         const PlanCropSettings &settings) {
     const double x = location.x();
     const double y = location.y();
+    const int width = image.width();
+    const int height = image.height();
+    if (image.isNull() || width <= 0 || height <= 0) {
+        return std::nullopt;
+    }
+    const int cropWidth = std::min(std::max(roundAway(width * settings.windowFraction), settings.minimumWidth), width);
+    const int cropHeight =
+        std::min(std::max(roundAway(height * settings.windowFraction), settings.minimumHeight), height);
+    const int left = std::clamp(roundAway(x * width - cropWidth / 2.0), 0, width - cropWidth);
+    const int top = std::clamp(roundAway(y * height - cropHeight / 2.0), 0, height - cropHeight);
+    QImage cut = image.copy(left, top, cropWidth, cropHeight);
+    const double scale =
+        std::min({1.0, double(settings.maximumSide) / cropWidth, double(settings.maximumSide) / cropHeight});
+    if (scale < 1.0) {
+        const QSize target(std::max(1, roundAway(cropWidth * scale)), std::max(1, roundAway(cropHeight * scale)));
+        if (settings.linearResize) {
+            // One bilinear pass, as a painter draws it; QImage's smooth scaling averages areas instead.
+            QImage resized(target, QImage::Format_RGB32);
+            resized.fill(Qt::white);
+            QPainter painter(&resized);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRect(QPoint(0, 0), target), cut);
+            painter.end();
+            cut = resized;
+        } else {
+            cut = cut.scaled(target, Qt::IgnoreAspectRatio, settings.resize);
+        }
+    }
+    const std::optional<QByteArray> jpeg = encodeJpeg(cut, settings.jpegQuality);
+    if (!jpeg) {
+        return std::nullopt;
+    }
+    SnagPlanInset inset;
+    inset.imageBytes = *jpeg;
+    inset.marker = QPointF(std::clamp((x * width - left) / cropWidth, 0.0, 1.0),
+                           std::clamp((y * height - top) / cropHeight, 0.0, 1.0));
+    return inset;
+}
+
+std::optional<SnagPlanInset> snagPlanCrop(const QByteArray &imageBytes, const QPointF &location,
+                                          const PlanCropSettings &settings) {
     const QByteArray digest = contentDigest(imageBytes);
-    const CropKey key{digest, std::llround(x * 10000), std::llround(y * 10000), settings.key()};
+    const CropKey key{digest, std::llround(location.x() * 10000), std::llround(location.y() * 10000), settings.key()};
     ImageMemos &memo = memos();
     if (auto known = memo.crops.find(key)) {
         return *known;
@@ -179,30 +221,7 @@ std::optional<SnagPlanInset> snagPlanCrop(const QByteArray &imageBytes, const QP
         image = decodeUpright(imageBytes);
         memo.drawings.insert(digest, *image, image->sizeInBytes() + 64);
     }
-    const int width = image->width();
-    const int height = image->height();
-    if (!image->isNull() && width > 0 && height > 0) {
-        const int cropWidth =
-            std::min(std::max(roundAway(width * settings.windowFraction), settings.minimumWidth), width);
-        const int cropHeight =
-            std::min(std::max(roundAway(height * settings.windowFraction), settings.minimumHeight), height);
-        const int left = std::clamp(roundAway(x * width - cropWidth / 2.0), 0, width - cropWidth);
-        const int top = std::clamp(roundAway(y * height - cropHeight / 2.0), 0, height - cropHeight);
-        QImage cut = image->copy(left, top, cropWidth, cropHeight);
-        const double scale =
-            std::min({1.0, double(settings.maximumSide) / cropWidth, double(settings.maximumSide) / cropHeight});
-        if (scale < 1.0) {
-            cut = cut.scaled(std::max(1, roundAway(cropWidth * scale)), std::max(1, roundAway(cropHeight * scale)),
-                             Qt::IgnoreAspectRatio, settings.resize);
-        }
-        if (const std::optional<QByteArray> jpeg = encodeJpeg(cut, settings.jpegQuality)) {
-            SnagPlanInset inset;
-            inset.imageBytes = *jpeg;
-            inset.marker = QPointF(std::clamp((x * width - left) / cropWidth, 0.0, 1.0),
-                                   std::clamp((y * height - top) / cropHeight, 0.0, 1.0));
-            result = inset;
-        }
-    }
+    result = cutPlanCrop(*image, location, settings);
     memo.crops.insert(key, result, 160 + (result ? result->imageBytes.size() : 0));
     return result;
 }

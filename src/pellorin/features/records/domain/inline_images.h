@@ -48,10 +48,12 @@ struct PlanCropSettings {
     int maximumSide = 900;
     int jpegQuality = 82;
     Qt::TransformationMode resize = Qt::SmoothTransformation; // averaging
+    bool linearResize = false;                                // one bilinear pass instead of `resize`
     QString key() const {
         return QString::number(windowFraction) + QLatin1Char('/') + QString::number(minimumWidth) + QLatin1Char('/') +
                QString::number(minimumHeight) + QLatin1Char('/') + QString::number(maximumSide) + QLatin1Char('/') +
-               QString::number(jpegQuality) + QLatin1Char('/') + QString::number(int(resize));
+               QString::number(jpegQuality) + QLatin1Char('/') + QString::number(int(resize)) +
+               (linearResize ? QStringLiteral("/linear") : QString());
     }
 };
 
@@ -62,6 +64,10 @@ struct PlanCropSettings {
 // image's content and the point to four decimals, within its own memory budget (least recently
 // used first); a failure is remembered too. Each decoded drawing is kept in a small cache of its
 // own, so many points on one drawing decode it once.
+// The cut itself, without any cache: safe on a worker thread. None for a null image or a failed
+// encoding.
+std::optional<SnagPlanInset> cutPlanCrop(const QImage &image, const QPointF &location,
+                                         const PlanCropSettings &settings);
 std::optional<SnagPlanInset> snagPlanCrop(const QByteArray &imageBytes, const QPointF &location,
                                           const PlanCropSettings &settings = {});
 

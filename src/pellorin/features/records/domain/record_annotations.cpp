@@ -1,5 +1,7 @@
 #include "features/records/domain/record_annotations.h"
 
+#include "features/records/domain/site_snag_record.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -154,7 +156,7 @@ QList<ProjectActionItem> recordsForSiteNotes(const QList<ProjectActionItem> &rec
 }
 
 bool snagReadyForSignOff(const ProjectActionItem &record, bool hasCompletionPhotos) {
-    if (lowerTrimmed(record.clientStatus) == QLatin1String("signed off")) {
+    if (records::mobileSnagClientSignedOff(record)) {
         return false;
     }
     return record.isClosed() && hasCompletionPhotos;

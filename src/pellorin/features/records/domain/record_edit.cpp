@@ -1,6 +1,7 @@
 #include "features/records/domain/record_edit.h"
 
 #include "features/programme/domain/programme_display_text.h"
+#include "features/records/domain/drawing_identity.h"
 #include "features/records/domain/inline_images.h"
 #include "features/records/domain/record_journal.h"
 #include "features/records/domain/record_kinds.h"
@@ -194,12 +195,7 @@ std::optional<ProjectActionItem> findActionDrawing(const QList<ProjectActionItem
     if (!id) {
         return std::nullopt;
     }
-    for (const ProjectActionItem &drawing : drawings) {
-        if (drawing.id == *id || drawing.displayReference() == *id) {
-            return drawing;
-        }
-    }
-    return std::nullopt;
+    return drawingNamedBy(drawings, *id, DrawingNaming::ByIdentityOrReference);
 }
 
 double costImpactFromText(const QString &text) {

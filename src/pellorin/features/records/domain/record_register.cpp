@@ -3,6 +3,7 @@
 #include "core/values/en_gb_format.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_text.h"
+#include "features/records/domain/site_snag_record.h"
 
 #include <QHash>
 
@@ -135,7 +136,7 @@ const QStringList &registerStatuses() {
 }
 
 QString actionDisplayStatus(const ProjectActionItem &record) {
-    if (isSnagItem(record) && record.clientStatus.trimmed().toLower() == QLatin1String("signed off")) {
+    if (isSnagItem(record) && mobileSnagClientSignedOff(record)) {
         return QStringLiteral("Closed");
     }
     return registerStatuses().contains(record.status) ? record.status : QStringLiteral("Open");

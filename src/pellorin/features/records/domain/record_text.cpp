@@ -6,6 +6,47 @@
 
 namespace pellorin::records {
 
+namespace {
+
+std::optional<QDate> validDate(int year, int month, int day) {
+    const QDate date(year, month, day);
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+// A one- or two-digit year in the window from 80 years before to 20 years after today.
+int windowedYear(int shortYear, const QDate &today) {
+    const int century = (today.year() / 100) * 100;
+    int year = century + shortYear;
+    if (year > today.year() + 20) {
+        year -= 100;
+    }
+    return year;
+}
+
+std::optional<QDate> strictDayFirst(const QString &text, const QDate &today) {
+    static const QRegularExpression slashed(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d+)$"));
+    static const QRegularExpression dotted(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d+)$"));
+    static const QRegularExpression named(QStringLiteral("^(\\d{1,2}) ([A-Za-z]+) (\\d+)$"));
+    if (const QRegularExpressionMatch match = slashed.match(text); match.hasMatch()) {
+        const QString yearText = match.captured(3);
+        const int year = yearText.size() <= 2 ? windowedYear(yearText.toInt(), today) : yearText.toInt();
+        return validDate(year, match.captured(2).toInt(), match.captured(1).toInt());
+    }
+    if (const QRegularExpressionMatch match = dotted.match(text); match.hasMatch()) {
+        return validDate(match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt());
+    }
+    if (const QRegularExpressionMatch match = named.match(text); match.hasMatch()) {
+        for (int month = 1; month <= 12; ++month) {
+            if (shortMonthName(month) == match.captured(2)) {
+                return validDate(match.captured(3).toInt(), month, match.captured(1).toInt());
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<QString> text(const std::optional<QString> &value) {
     if (!value) {
         return std::nullopt;
@@ -125,6 +166,17 @@ std::optional<QCborMap> lastJournalEntry(const ProjectActionItem &record, const 
         }
     }
     return std::nullopt;
+}
+
+std::optional<QDate> siteDateFromValue(const QCborValue &value, const QDate &today) {
+    const QString written = journalValueText(value).trimmed();
+    if (written.isEmpty()) {
+        return std::nullopt;
+    }
+    if (const std::optional<Instant> instant = Instant::parse(written)) {
+        return instant->calendarDate();
+    }
+    return strictDayFirst(written, today);
 }
 
 } // namespace pellorin::records

@@ -34,6 +34,11 @@ QString recordTime(const Instant &at);
 // forms "dd/MM/yyyy", "dd/MM/yy" and "dd.MM.yyyy"; none when nothing reads.
 std::optional<QDate> dateOnlyFromValue(const QCborValue &value);
 std::optional<QDate> dateOnlyFromText(const QString &value);
+// The calendar day the site app reads from a stored value: ISO-8601 first (a zone gives the UTC
+// day), then strictly "d/M/yyyy", "d/M/yy" (the year within 80 years before and 20 after `today`),
+// "d.M.yyyy" and "d MMM yyyy" (en-GB month abbreviations). Days and months out of range fail rather
+// than roll over. None when nothing reads.
+std::optional<QDate> siteDateFromValue(const QCborValue &value, const QDate &today = QDate::currentDate());
 
 // A priority folded into a RAG rating: "Green", "Amber" or "Red" ("high" and "critical" are red,
 // "normal" and anything unknown amber).

@@ -1,8 +1,10 @@
 #include "features/records/domain/snag_meta.h"
 
+#include "features/records/domain/drawing_identity.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_register.h"
 #include "features/records/domain/record_text.h"
+#include "features/records/domain/site_snag_record.h"
 
 #include <QCborArray>
 #include <QHash>
@@ -27,9 +29,7 @@ QString codeUnitText(const QStringList &values) {
 
 } // namespace
 
-bool clientSignedOffSnag(const ProjectActionItem &record) {
-    return record.clientStatus.trimmed().toLower() == QLatin1String("signed off");
-}
+bool clientSignedOffSnag(const ProjectActionItem &record) { return mobileSnagClientSignedOff(record); }
 
 SnagMeta snagMetaForAction(const ProjectActionItem &record) {
     SnagMeta meta;
@@ -121,9 +121,7 @@ std::optional<QString> snagCompletionComment(const ProjectActionItem &record) {
     return entry ? journalEntryText(*entry, QStringLiteral("completion_comment")) : std::nullopt;
 }
 
-bool desktopSnagReadyForSignOff(const ProjectActionItem &record) {
-    return !clientSignedOffSnag(record) && record.isClosed() && !snagCompletionPhotos(record).isEmpty();
-}
+bool desktopSnagReadyForSignOff(const ProjectActionItem &record) { return mobileSnagReadyForSignOff(record); }
 
 int snagDisplayNumber(const ProjectActionItem &record) {
     static const QRegularExpression digits(QStringLiteral("[0-9]+"));
@@ -320,10 +318,9 @@ std::optional<SnagPlanInset> snagPlanInsetFor(const ProjectActionItem &record, c
     if (!drawingKey || !meta.location) {
         return std::nullopt;
     }
-    for (const ProjectActionItem &drawing : snagSelectableDrawingItems(records)) {
-        if (drawing.id != *drawingKey && drawing.displayReference() != *drawingKey) {
-            continue;
-        }
+    if (const std::optional<ProjectActionItem> found =
+            drawingNamedBy(snagSelectableDrawingItems(records), *drawingKey, DrawingNaming::ByIdentityOrReference)) {
+        const ProjectActionItem &drawing = *found;
         const auto image = std::find_if(drawing.photoUrls.cbegin(), drawing.photoUrls.cend(), isInlineImage);
         if (image == drawing.photoUrls.cend()) {
             return std::nullopt;
@@ -350,6 +347,9 @@ QList<ProjectActionItem> snagDrawingItemsWithSnapshots(const QList<ProjectAction
     for (const ProjectActionItem &drawing : drawings) {
         known.insert(drawing.id);
         known.insert(drawing.displayReference());
+        for (const QString &creationId : creationIdsOf(drawing)) {
+            known.insert(creationId);
+        }
     }
     for (const ProjectActionItem &snag : snags) {
         const SnagMeta meta = snagMetaForAction(snag);

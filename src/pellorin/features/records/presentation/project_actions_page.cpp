@@ -10,6 +10,7 @@
 #include "features/records/domain/record_sections.h"
 #include "features/records/domain/register_csv.h"
 #include "features/records/presentation/action_form_theme.h"
+#include "features/records/presentation/photo_evidence_gallery.h"
 #include "features/records/presentation/record_register_views.h"
 #include "routing/location.h"
 #include "shared/kit/buttons.h"
@@ -511,21 +512,23 @@ QWidget *ProjectActionsPage::buildContent(const Project &project, const QList<Pr
         request.day = day;
         runExport(std::move(request));
     };
-    auto *registerList = new ActionRegister(std::move(inputs));
-    registerList->setObjectName(QStringLiteral("records-register"));
-    column->addWidget(registerList);
     if (photo) {
+        PhotoEvidenceGallery::Inputs gallery;
+        gallery.records = filtered;
+        gallery.onExportDay = inputs.exportDay;
         const qsizetype withPhotos = std::count_if(
             all.cbegin(), all.cend(), [](const ProjectActionItem &record) { return !record.photoUrls.isEmpty(); });
         if (withPhotos >= m_photoPageSize) {
-            PellorinButton *more = outlinedButton(QStringLiteral("Load more photos"), QStringLiteral("expand_more"));
-            more->setObjectName(QStringLiteral("records-load-more"));
-            connect(more, &QPushButton::clicked, this, [this] {
+            gallery.onLoadMore = [this] {
                 QMetaObject::invokeMethod(
                     this, [this] { loadMorePhotos(); }, Qt::QueuedConnection);
-            });
-            column->addWidget(more, 0, Qt::AlignHCenter);
+            };
         }
+        column->addWidget(new PhotoEvidenceGallery(std::move(gallery)));
+    } else {
+        auto *registerList = new ActionRegister(std::move(inputs));
+        registerList->setObjectName(QStringLiteral("records-register"));
+        column->addWidget(registerList);
     }
     column->addStretch(1);
     return content;

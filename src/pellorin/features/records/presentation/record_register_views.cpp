@@ -31,12 +31,6 @@ QLabel *titleLabel(const QString &text, int pointDelta) {
     return label;
 }
 
-QLabel *registerSymbol(const QString &symbol, QColor colour, int size) {
-    auto *label = new QLabel;
-    label->setPixmap(materialPixmap(symbol, colour, size));
-    return label;
-}
-
 QString recordCountText(qsizetype count) {
     return QString::number(count) + (count == 1 ? QStringLiteral(" record") : QStringLiteral(" records"));
 }

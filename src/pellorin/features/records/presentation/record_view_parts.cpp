@@ -152,4 +152,10 @@ ActionStatusSelectField::ActionStatusSelectField(const QString &status, std::fun
     });
 }
 
+QLabel *registerSymbol(const QString &symbol, QColor colour, int size) {
+    auto *label = new QLabel;
+    label->setPixmap(materialPixmap(symbol, colour, size));
+    return label;
+}
+
 } // namespace pellorin

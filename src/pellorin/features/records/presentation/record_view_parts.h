@@ -50,6 +50,8 @@ QWidget *recordReferenceBadge(const ProjectActionItem &record);
 RecordPill *recordCategoryPill(const QString &category);
 // "Owner: Unassigned" with an icon in the colour.
 QWidget *recordMetaItem(const QString &icon, const QString &label, const QString &value, QColor colour);
+// A material symbol as a label in one colour.
+QLabel *registerSymbol(const QString &symbol, QColor colour, int size);
 // A metric tile of the command bar: a dot and the label, the value below.
 QWidget *actionMetricTile(const QString &label, const QString &value, QColor colour);
 

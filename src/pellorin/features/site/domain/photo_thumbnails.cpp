@@ -1,11 +1,10 @@
 #include "features/site/domain/photo_thumbnails.h"
 
 #include "features/records/domain/bounded_memo.h"
+#include "features/records/domain/cover_tile.h"
 #include "features/site/domain/site_values.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
-#include <QImageReader>
 
 #include <algorithm>
 
@@ -27,40 +26,7 @@ QString thumbnailKey(const QString &photo, QSize tile) {
 
 QImage decodeAtTileSize(const QString &photo, QSize tile) {
     const std::optional<QByteArray> bytes = bytesFromImageSource(photo);
-    if (!bytes || bytes->isEmpty() || tile.isEmpty()) {
-        return {};
-    }
-    QBuffer buffer;
-    buffer.setData(*bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    QSize source = reader.size();
-    if (source.isValid() && !source.isEmpty()) {
-        if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90)) {
-            source.transpose();
-        }
-        // Cover the tile: scale so both sides reach it, never up.
-        const QSize covering = source.scaled(tile, Qt::KeepAspectRatioByExpanding);
-        if (covering.width() < source.width()) {
-            QSize scaled = covering;
-            if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90)) {
-                scaled.transpose();
-            }
-            reader.setScaledSize(scaled);
-        }
-    }
-    QImage image = reader.read();
-    if (image.isNull()) {
-        return {};
-    }
-    const QSize covering = image.size().scaled(tile, Qt::KeepAspectRatioByExpanding);
-    if (covering.width() < image.width()) {
-        image = image.scaled(covering, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
-    const int x = std::max(0, (image.width() - tile.width()) / 2);
-    const int y = std::max(0, (image.height() - tile.height()) / 2);
-    return image.copy(x, y, std::min(tile.width(), image.width()), std::min(tile.height(), image.height()));
+    return bytes ? records::decodeCoverTile(*bytes, tile) : QImage();
 }
 
 } // namespace

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+namespace pellorin::records {
+
+// A picture for a tile of the given size: decoded upright and already scaled while it is read (so
+// a large JPEG never becomes a full-size bitmap), never scaled up, then cropped about its centre
+// to cover the tile. A null image when the bytes do not decode.
+QImage decodeCoverTile(const QByteArray &bytes, QSize tile);
+
+} // namespace pellorin::records
