@@ -1,5 +1,8 @@
 #include "app/app_pages.h"
 
+#include "app/client_action_review_app.h"
+#include "app/startup_view.h"
+
 #include "features/auth/presentation/auth_pages.h"
 #include "features/commercial/presentation/commercial_pages.h"
 #include "features/dashboard/presentation/dashboard_page.h"
@@ -195,6 +198,7 @@ void registerAppPages() {
     registerRecordsPages();
     registerSettingsPages();
     registerSitePages();
+    registerClientView(LaunchMode::ClientActionReview, clientActionReviewView);
 }
 
 } // namespace pellorin

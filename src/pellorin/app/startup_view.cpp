@@ -226,12 +226,19 @@ QString sessionFilePath() { return QDir(appSupportDirectory()).filePath(QStringL
 BackendInitialiser backendInitialiser(QString launchAddress) {
     return [launchAddress](AppConfig config) -> QCoro::Task<> {
         backend::BackendClientOptions options;
-        // The signed-in user's tokens live in the client's own owner-only session file, never in
-        // the general settings store.
-        options.sessionStorage = std::make_shared<backend::FileSessionStorage>(sessionFilePath());
+        if (chooseLaunchMode(launchAddress).mode == LaunchMode::FullApp) {
+            // The signed-in user's tokens live in the client's own owner-only session file, never in
+            // the general settings store.
+            options.sessionStorage = std::make_shared<backend::FileSessionStorage>(sessionFilePath());
+            options.autoRefreshToken = true;
+            options.launchUrl = QUrl(launchAddress);
+        } else {
+            // A client link's view works as the anonymous role: no stored session is restored,
+            // refreshed or used, so the link's token is the only credential.
+            options.sessionStorage = nullptr;
+            options.autoRefreshToken = false;
+        }
         options.flowType = backend::AuthFlow::Pkce;
-        options.autoRefreshToken = true;
-        options.launchUrl = QUrl(launchAddress);
         options.storageKey = QStringLiteral("pellorin-auth");
         options.clientInfo = QByteArrayLiteral("pellorin-backend/0.1.0");
         auto initialise = backend::BackendClient::initialize(QUrl(config.supabaseUrl.trimmed()),

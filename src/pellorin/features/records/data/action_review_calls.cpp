@@ -6,6 +6,7 @@
 
 #include "async/timeout.h"
 #include "backend/backend_client.h"
+#include "backend/errors.h"
 #include "backend/http.h"
 
 #include <QSet>
@@ -134,8 +135,7 @@ QCoro::Task<> submitReview(ActionReviewBackend backend, QString procedure, QStri
     } catch (const backend::PostgrestError &error) {
         if (tradeReview && error.code() == QLatin1String("PGRST202")) {
             throw AppError(QStringLiteral(
-                "Trade snagging submissions are not enabled in Supabase yet. Run "
-                "supabase/add-project-action-trade-snag-review.sql once, then try the trade link again."));
+                "Trade snagging submissions are not enabled on the server yet. Please contact the project team."));
         }
         throw;
     }
@@ -197,7 +197,8 @@ QCoro::Task<std::optional<QString>> getProjectActionReviewToken(ActionReviewBack
     co_return token;
 }
 
-QCoro::Task<QJsonObject> hydrateReviewMedia(QJsonObject payload, ReviewMediaFetch fetch, QUrl backendUrl) {
+QCoro::Task<ActionReviewPayload> hydrateReviewMediaWithMap(QJsonObject payload, ReviewMediaFetch fetch,
+                                                           QUrl backendUrl) {
     auto work = std::make_shared<MediaWork>();
     work->media = payload.value(QLatin1String("media")).toObject();
     work->fetch = std::move(fetch);
@@ -217,10 +218,17 @@ QCoro::Task<QJsonObject> hydrateReviewMedia(QJsonObject payload, ReviewMediaFetc
     payload.insert(QStringLiteral("actions"),
                    replaceReferences(payload.value(QLatin1String("actions")), work->inlined));
     payload.remove(QStringLiteral("media"));
-    co_return payload;
+    co_return ActionReviewPayload{payload, work->inlined};
 }
 
-QCoro::Task<QJsonObject> loadProjectActionReviewPayload(ActionReviewBackend backend, QString projectId, QString token) {
+QCoro::Task<QJsonObject> hydrateReviewMedia(QJsonObject payload, ReviewMediaFetch fetch, QUrl backendUrl) {
+    const ActionReviewPayload hydrated =
+        co_await hydrateReviewMediaWithMap(std::move(payload), std::move(fetch), std::move(backendUrl));
+    co_return hydrated.payload;
+}
+
+QCoro::Task<ActionReviewPayload> loadProjectActionReviewPayloadWithMedia(ActionReviewBackend backend, QString projectId,
+                                                                         QString token) {
     const QString trimmed = requireToken(token, "This review link is missing its secure token.");
     const QJsonObject body{{QStringLiteral("projectId"), projectId}, {QStringLiteral("token"), trimmed}};
     auto calling = backend.invoke(QStringLiteral("action-review-payload"), body);
@@ -232,11 +240,37 @@ QCoro::Task<QJsonObject> loadProjectActionReviewPayload(ActionReviewBackend back
     const QJsonObject payload = answer.toObject();
     if (payload.value(QLatin1String("ok")) == QJsonValue(false)) {
         const QJsonValue message = payload.value(QLatin1String("message"));
-        throw AppError(message.isString() && !message.toString().isEmpty()
-                           ? message.toString()
-                           : QStringLiteral("This action review link is invalid or no longer available."));
+        throw ReviewLinkRefusedError(
+            message.isString() && !message.toString().isEmpty()
+                ? message.toString()
+                : QStringLiteral("This action review link is invalid or no longer available."));
     }
-    co_return co_await hydrateReviewMedia(payload, backend.fetch, backend.backendUrl);
+    co_return co_await hydrateReviewMediaWithMap(payload, backend.fetch, backend.backendUrl);
+}
+
+QCoro::Task<QJsonObject> loadProjectActionReviewPayload(ActionReviewBackend backend, QString projectId, QString token) {
+    const ActionReviewPayload loaded =
+        co_await loadProjectActionReviewPayloadWithMedia(std::move(backend), std::move(projectId), std::move(token));
+    co_return loaded.payload;
+}
+
+ReviewLoadFailureKind classifyReviewLoadFailure(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ReviewLinkRefusedError &) {
+        return ReviewLoadFailureKind::LinkRefused;
+    } catch (const backend::PostgrestError &error) {
+        // An unknown procedure (PGRST202), function (42883) or table (42P01).
+        const QString code = error.code();
+        return code == QLatin1String("PGRST202") || code == QLatin1String("42883") || code == QLatin1String("42P01")
+                   ? ReviewLoadFailureKind::BackendNotReady
+                   : ReviewLoadFailureKind::Other;
+    } catch (const backend::FunctionError &error) {
+        // The server has no such function.
+        return error.status() == 404 ? ReviewLoadFailureKind::BackendNotReady : ReviewLoadFailureKind::Other;
+    } catch (...) {
+        return ReviewLoadFailureKind::Other;
+    }
 }
 
 QCoro::Task<> submitProjectActionReview(ActionReviewBackend backend, QString projectId, QString responder,

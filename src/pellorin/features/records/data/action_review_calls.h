@@ -8,6 +8,11 @@
 #include <QString>
 #include <QUrl>
 
+#include "core/errors/app_error.h"
+
+#include <QHash>
+
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -33,16 +38,39 @@ struct ActionReviewBackend {
 
 using ReviewMediaFetch = std::function<QCoro::Task<QByteArray>(QUrl link)>;
 
+// The backend refused the link itself (bad, expired or revoked token): its own message.
+class ReviewLinkRefusedError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// A review's payload with its photos inlined, and which stored reference each inlined photo came
+// from (reference to the data URL that replaced it), so answers can send the references back.
+struct ActionReviewPayload {
+    QJsonObject payload;
+    QHash<QString, QString> inlined;
+};
+
+// Whether a failed load means the backend lacks the review calls (a missing function or procedure),
+// the link was refused, or something else went wrong.
+enum class ReviewLoadFailureKind { BackendNotReady, LinkRefused, Other };
+ReviewLoadFailureKind classifyReviewLoadFailure(std::exception_ptr failure);
+
 // The token of a project's review link of one scope: a review type as the link writes it
 // ("action", "rfi", "meeting-note", "snag", "trade-snag"; none is the action tracker) and, for
 // snag reviews, the snag list key. None when the backend answers nothing.
 QCoro::Task<std::optional<QString>> getProjectActionReviewToken(ActionReviewBackend backend, QString projectId,
                                                                 QString reviewType = {}, QString snagList = {});
-// The review's payload ("project", "settings", "actions") with every photo inlined.
+// The review's payload ("project", "settings", "actions") with every photo inlined. An answer whose
+// "ok" is false throws ReviewLinkRefusedError.
 QCoro::Task<QJsonObject> loadProjectActionReviewPayload(ActionReviewBackend backend, QString projectId, QString token);
+QCoro::Task<ActionReviewPayload> loadProjectActionReviewPayloadWithMedia(ActionReviewBackend backend, QString projectId,
+                                                                         QString token);
 // Replaces every stored photo reference inside "actions" by the data of its link in "media"
 // (at most four downloads at once, each reference once) and drops "media".
 QCoro::Task<QJsonObject> hydrateReviewMedia(QJsonObject payload, ReviewMediaFetch fetch, QUrl backendUrl = {});
+QCoro::Task<ActionReviewPayload> hydrateReviewMediaWithMap(QJsonObject payload, ReviewMediaFetch fetch,
+                                                           QUrl backendUrl = {});
 QCoro::Task<> submitProjectActionReview(ActionReviewBackend backend, QString projectId, QString responder,
                                         QString signature, QString token, QJsonArray updates);
 QCoro::Task<> submitProjectTradeSnagReview(ActionReviewBackend backend, QString projectId, QString responder,

@@ -36,7 +36,6 @@ public:
     ZoomedPicture(QImage image, qreal minimumZoom, qreal maximumZoom, int margin, QColor paper)
         : m_image(std::move(image)), m_minimumZoom(minimumZoom), m_maximumZoom(maximumZoom), m_margin(margin),
           m_paper(paper) {
-        setObjectName(QStringLiteral("action-image-preview-picture"));
         setMinimumSize(200, 160);
         setCursor(Qt::OpenHandCursor);
     }
@@ -94,6 +93,49 @@ private:
     QPointF m_offset;
     std::optional<QPointF> m_dragFrom;
 };
+
+// A picture preview over `context`'s window: the title, a close button (and a divider under them
+// where the look asks for one) and the zoomable picture, at most `largest` and `edge` in from the
+// window's edges.
+struct PicturePreviewLook {
+    QString objectName;
+    QSize largest;
+    int edge;
+    qreal minimumZoom;
+    qreal maximumZoom;
+    int margin;
+    QColor paper;
+    bool divider;
+};
+
+QDialog *openPicturePreview(QWidget *context, const QImage &image, const QString &title,
+                            const PicturePreviewLook &look) {
+    auto *dialog = new QDialog(context);
+    dialog->setObjectName(look.objectName);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    dialog->setModal(true);
+    auto *column = new QVBoxLayout(dialog);
+    auto *header = new QHBoxLayout;
+    header->addWidget(headingLabel(title), 1);
+    QToolButton *close = symbolButton(QStringLiteral("close"), QStringLiteral("Close"));
+    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
+    header->addWidget(close);
+    column->addLayout(header);
+    if (look.divider) {
+        auto *divider = new QFrame;
+        divider->setFrameShape(QFrame::HLine);
+        column->addWidget(divider);
+    }
+    auto *picture = new ZoomedPicture(image, look.minimumZoom, look.maximumZoom, look.margin, look.paper);
+    picture->setObjectName(look.objectName + QStringLiteral("-picture"));
+    column->addWidget(picture, 1);
+    const QWidget *window = context ? context->window() : nullptr;
+    dialog->resize(window ? std::min(look.largest.width(), window->width() - 2 * look.edge) : look.largest.width(),
+                   window ? std::min(look.largest.height(), window->height() - 2 * look.edge) : look.largest.height());
+    dialog->open();
+    return dialog;
+}
 
 QToolButton *roundBadge(const QString &symbol, const QString &tooltip, QWidget *parent) {
     auto *badge = new QToolButton(parent);
@@ -189,52 +231,21 @@ QCoro::Task<> showActionImagePreview(QWidget *context, QByteArray bytes, QString
     if (image.isNull()) {
         co_return;
     }
-    QPointer<QDialog> dialog = new QDialog(context);
-    dialog->setObjectName(QStringLiteral("action-image-preview"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(title);
-    auto *column = new QVBoxLayout(dialog);
-    auto *header = new QHBoxLayout;
-    QLabel *heading = headingLabel(title);
-    header->addWidget(heading, 1);
-    QToolButton *close = symbolButton(QStringLiteral("close"), QStringLiteral("Close"));
-    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
-    header->addWidget(close);
-    column->addLayout(header);
-    column->addWidget(new ZoomedPicture(image, 0.7, 4.0, 0, Qt::white), 1);
-    const QWidget *window = context ? context->window() : nullptr;
-    dialog->resize(window ? std::min(980, window->width() - 56) : 980,
-                   window ? std::min(760, window->height() - 56) : 760);
+    const PicturePreviewLook look{
+        QStringLiteral("action-image-preview"), QSize(980, 760), 28, 0.7, 4.0, 0, Qt::white, false};
+    QDialog *dialog = openPicturePreview(context, image, title, look);
     DialogResult finished(dialog);
-    dialog->open();
     co_await finished;
 }
 
-void showClientPhotoPreview(QWidget *context, const QByteArray &bytes, const QString &title) {
+QDialog *showClientPhotoPreview(QWidget *context, const QByteArray &bytes, const QString &title) {
     const QImage image = QImage::fromData(bytes);
     if (image.isNull()) {
-        return;
+        return nullptr;
     }
-    auto *dialog = new QDialog(context);
-    dialog->setObjectName(QStringLiteral("client-photo-preview"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(title);
-    dialog->setModal(true);
-    auto *column = new QVBoxLayout(dialog);
-    auto *header = new QHBoxLayout;
-    header->addWidget(headingLabel(title), 1);
-    QToolButton *close = symbolButton(QStringLiteral("close"), QStringLiteral("Close"));
-    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
-    header->addWidget(close);
-    column->addLayout(header);
-    auto *divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    column->addWidget(divider);
-    column->addWidget(new ZoomedPicture(image, 0.8, 5.0, 14, Qt::transparent), 1);
-    const QWidget *window = context ? context->window() : nullptr;
-    dialog->resize(window ? std::min(1100, window->width() - 48) : 1100,
-                   window ? std::min(780, window->height() - 48) : 780);
-    dialog->open();
+    const PicturePreviewLook look{
+        QStringLiteral("client-photo-preview"), QSize(1100, 780), 24, 0.8, 5.0, 14, Qt::transparent, true};
+    return openPicturePreview(context, image, title, look);
 }
 
 } // namespace pellorin

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+class QDialog;
+
 namespace pellorin {
 
 // A wrapping row of evidence thumbnails (108 x 74): a tap previews the picture, the pen badge opens
@@ -41,11 +43,10 @@ private:
 // the title, a close button and the picture fitted on white, zoomed with the wheel from 0.7 to 4
 // times and moved by dragging. Completes when it closes.
 QCoro::Task<> showActionImagePreview(QWidget *context, QByteArray bytes, QString title);
-
 // A picture in a modal preview over `context`'s window (at most 1100 x 780, 24 in from its edges):
 // the title, a close button, a divider and the picture fitted whole with a margin of 14, zoomed
-// with the wheel from 0.8 to 5 times and moved by dragging. Returns at once; bytes that are not a
-// picture open nothing.
-void showClientPhotoPreview(QWidget *context, const QByteArray &bytes, const QString &title);
+// with the wheel from 0.8 to 5 times and moved by dragging. Does not wait for it to close: answers
+// the open dialog, or null (opening nothing) when the bytes are not a picture.
+QDialog *showClientPhotoPreview(QWidget *context, const QByteArray &bytes, const QString &title);
 
 } // namespace pellorin

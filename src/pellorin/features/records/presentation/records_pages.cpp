@@ -2,11 +2,32 @@
 
 #include "core/navigation/app_navigation.h"
 #include "core/navigation/page_registry.h"
+#include "features/records/presentation/client_review_page.h"
 #include "features/records/presentation/project_actions_page.h"
 
 namespace pellorin {
 
+namespace {
+
+std::optional<QString> optionalArgument(const QVariant &value) {
+    if (!value.isValid() || value.isNull()) {
+        return std::nullopt;
+    }
+    return value.toString();
+}
+
+} // namespace
+
 void registerRecordsPages() {
+    // The review links' public pages: the token alone decides what they show and may answer.
+    registerAppPage(QStringLiteral("ProjectActionsClientReviewPage"), [](const AppPageRequest &request) -> QWidget * {
+        ProjectActionsClientReviewPage::Arguments arguments;
+        arguments.projectId = request.args.value(QStringLiteral("id")).toString();
+        arguments.token = optionalArgument(request.args.value(QStringLiteral("token"))).value_or(QString());
+        arguments.type = optionalArgument(request.args.value(QStringLiteral("type")));
+        arguments.snagList = optionalArgument(request.args.value(QStringLiteral("snagList")));
+        return new ProjectActionsClientReviewPage(std::move(arguments), ClientReviewServices::forApp());
+    });
     registerAppPage(QStringLiteral("ProjectActionsPage"), [](const AppPageRequest &request) -> QWidget * {
         ProjectActionsPage::Options options;
         options.projectId = request.args.value(QStringLiteral("id")).toString();
