@@ -450,6 +450,24 @@ private Q_SLOTS:
         QCOMPARE(reportPackSharingEnabled(busy, selection, previewed), enabled);
     }
 
+    void visitCardTitles_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("hyphen and date") << "Week 7 - Site visit - 03/03/2027"
+                                         << "Week 7 - Site visit";
+        QTest::newRow("en dash, short year, spaces") << "Walkround \u2013 4/3/26  "
+                                                     << "Walkround";
+        QTest::newRow("date not at the end") << "Visit - 4/3/2026 am"
+                                             << "Visit - 4/3/2026 am";
+        QTest::newRow("nothing else left") << " - 4/3/2026"
+                                           << " - 4/3/2026";
+    }
+    void visitCardTitles() {
+        QFETCH(QString, title);
+        QFETCH(QString, shown);
+        QCOMPARE(visitCardTitle(title), shown);
+    }
+
     // ---- sharing ----
 
     void zipEntryNames_data() {

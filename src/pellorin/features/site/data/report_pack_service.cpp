@@ -5,6 +5,7 @@
 #include "core/errors/app_error.h"
 #include "core/platform/file_download.h"
 #include "features/auth/data/account_providers.h"
+#include "features/programme/data/print/programme_pdf_service.h"
 #include "features/programme/data/programme_providers.h"
 #include "features/programme/domain/programme_progress.h"
 #include "features/records/domain/record_text.h"
@@ -124,10 +125,28 @@ QList<ProgrammeTask> snapshotRowsOfVisit(Project project, ProjectActionItem visi
     return rows;
 }
 
-QCoro::Task<std::optional<QByteArray>> programmePdfUnbound(QWidget *, Project, ProjectActionItem,
-                                                           QList<ProjectActionItem>) {
-    throw AppError(QStringLiteral("The programme PDF is not available in this version."));
-    co_return std::nullopt;
+// The visit's saved rows printed by the programme print on A3 landscape with the workspace's title
+// block; none without rows.
+QCoro::Task<std::optional<QByteArray>> printVisitProgramme(std::shared_ptr<SiteNotesPort> notes, Project project,
+                                                           ProjectActionItem visit, QList<ProjectActionItem> records) {
+    const QList<ProgrammeTask> rows = snapshotRowsOfVisit(project, visit, records);
+    if (rows.isEmpty()) {
+        co_return std::nullopt;
+    }
+    auto loading = notes->reportDefaults(project.workspaceId);
+    const ProgrammeTitleDefaults defaults = co_await std::move(loading);
+    ProgrammeReportOptions options;
+    options.projectManagerTitle = defaults.projectManagerTitle;
+    options.siteManagerTitle = defaults.siteManagerTitle;
+    options.projectManagerName = project.projectManagerName;
+    options.siteManagerName = project.siteManagerName;
+    options.companyLogoBytes = defaults.companyLogoBytes();
+    if (const std::optional<qint64> week = site::siteReportWeekNumber(visit)) {
+        options.weekNumber = QString::number(*week);
+    }
+    const ProgrammePdfService printer;
+    auto building = printer.build(options, ProgrammePageOrientation::landscape, ProgrammePageSize::a3, project, rows);
+    co_return co_await std::move(building);
 }
 
 QCoro::Task<QByteArray> capturePdfUnbound() {
@@ -178,9 +197,12 @@ std::shared_ptr<ReportPackServices> containerReportPackServices(state::ProviderC
     PackContainer at(&container);
     auto services = std::make_shared<ReportPackServices>();
     services->notes = notes;
-    // Stand-ins until the site programme screens land: the visit's saved rows read here, no print.
+    // Stand-ins until the site programme screens land: the visit's saved rows read and printed here.
     services->visitProgrammeRows = snapshotRowsOfVisit;
-    services->programmePdf = programmePdfUnbound;
+    services->programmePdf = [notes](QWidget *, Project project, ProjectActionItem visit,
+                                     QList<ProjectActionItem> records) {
+        return printVisitProgramme(notes, std::move(project), std::move(visit), std::move(records));
+    };
     services->programmeStateJson = [at](QString projectId) { return programmeStateOf(at, std::move(projectId)); };
     // Stand-ins until the site capture screens and the record documents land: no groups, no PDFs.
     const auto noGroups = [](QList<ProjectActionItem>) { return QList<SiteCaptureGroup>(); };

@@ -24,11 +24,6 @@ QString packCountText(qint64 count, const QString &one, const QString &many) {
     return QString::number(count) + (count == 1 ? one : many);
 }
 
-bool hasTagLike(const ProjectActionItem &record, const QString &tag) {
-    return std::any_of(record.tags.cbegin(), record.tags.cend(),
-                       [&](const QString &held) { return held.trimmed().toLower() == tag; });
-}
-
 QString programmeRiskText(const ProjectActionItem &record) {
     QStringList parts;
     if (const std::optional<QString> activity = text(record.linkedProgrammeActivity)) {

@@ -171,6 +171,14 @@ MobileReportPackSheet::MobileReportPackSheet(std::shared_ptr<ReportPackServices>
     refresh();
 }
 
+void MobileReportPackSheet::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    // The sheet settles on its wide or narrow form after it is shown; its buttons follow that form.
+    for (MobilePrimaryButton *button : findChildren<MobilePrimaryButton *>()) {
+        button->remeasure();
+    }
+}
+
 QCheckBox *MobileReportPackSheet::optionBox(const QString &key) const {
     auto *row = findChild<MobileReportPackCheckbox *>(QStringLiteral("reportPackOption-") + key);
     return row ? row->box() : nullptr;
