@@ -5,6 +5,7 @@
 #include "features/site/domain/site_reports.h"
 #include "site_record_fixtures.h"
 
+#include <QCborArray>
 #include <QTest>
 
 #include <ctime>
@@ -358,6 +359,35 @@ private Q_SLOTS:
 
         visit.category = QString::fromUtf8(progressDraftCategory);
         QVERIFY(!fullProgressReportPack(inputsFor(visit, {})).siteVisitDates);
+    }
+
+    void savedProgrammeRows() {
+        const auto snapshot = [](const QString &name) {
+            QCborMap row;
+            row.insert(QStringLiteral("id"), 7); // planner ids are numbers; no project id is kept
+            row.insert(QStringLiteral("task_name"), name);
+            row.insert(QStringLiteral("progress_percentage"), 30);
+            QCborMap bad;
+            bad.insert(QStringLiteral("task_name"), 12); // not text: left out
+            QCborMap entry;
+            entry.insert(QStringLiteral("type"), QStringLiteral("programme_snapshot"));
+            entry.insert(QStringLiteral("created_at"), QStringLiteral("2026-10-28T08:00:00Z"));
+            entry.insert(QStringLiteral("tasks"), QCborArray{row, bad, QStringLiteral("not a row")});
+            return entry;
+        };
+        ProjectActionItem visit = weekVisit();
+        QVERIFY(savedProgrammeRowsOfVisit(siteNotesProject(), visit, {visit}).isEmpty());
+        ProjectActionItem update = tagged(siteRecord("upd", "Programme update", "2026-10-28"),
+                                          {QStringLiteral("programme-update"), siteReportTag(visit.id)});
+        update.clientJournal.append(snapshot(QStringLiteral("From update")));
+        QList<ProgrammeTask> rows = savedProgrammeRowsOfVisit(siteNotesProject(), visit, {visit, update});
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().taskName, QStringLiteral("From update"));
+        QCOMPARE(rows.first().projectId, QStringLiteral("p-1"));
+        visit.clientJournal.append(snapshot(QStringLiteral("Own")));
+        rows = savedProgrammeRowsOfVisit(siteNotesProject(), visit, {visit, update});
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().taskName, QStringLiteral("Own"));
     }
 
     // ---- options ----

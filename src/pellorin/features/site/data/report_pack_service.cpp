@@ -22,14 +22,11 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonObject>
-#include <QLoggingCategory>
 #include <QPointer>
 
 namespace pellorin {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcReportPack, "pellorin.site.reportpack")
 
 using PackContainer = QPointer<state::ProviderContainer>;
 
@@ -99,37 +96,11 @@ const ReportPackOption *optionOf(const QList<ReportPackOption> &options, const Q
 
 // ---- stand-ins for what other screens own --------------------------------------------------------
 
-// The rows of the visit's own programme snapshot, else of the programme update that matches the visit.
-QList<ProgrammeTask> snapshotRowsOfVisit(Project project, ProjectActionItem visit, QList<ProjectActionItem> records) {
-    std::optional<QCborMap> snapshot = records::lastJournalEntry(visit, QStringLiteral("programme_snapshot"));
-    if (!snapshot) {
-        snapshot = site::programmeSnapshotForDraftReport(records, visit.raisedAt.toDateTime(), visit.id,
-                                                         site::siteReportWeekNumber(visit));
-    }
-    QList<ProgrammeTask> rows;
-    if (!snapshot) {
-        return rows;
-    }
-    for (const QCborValue &row : snapshot->value(QStringLiteral("tasks")).toArray()) {
-        if (!row.isMap()) {
-            continue;
-        }
-        try {
-            ProgrammeTask task = ProgrammeTask::fromJson(row.toMap().toJsonObject());
-            task.projectId = project.id;
-            rows.append(task);
-        } catch (const std::exception &error) {
-            qCWarning(lcReportPack) << "programme snapshot row skipped:" << error.what();
-        }
-    }
-    return rows;
-}
-
 // The visit's saved rows printed by the programme print on A3 landscape with the workspace's title
 // block; none without rows.
 QCoro::Task<std::optional<QByteArray>> printVisitProgramme(std::shared_ptr<SiteNotesPort> notes, Project project,
                                                            ProjectActionItem visit, QList<ProjectActionItem> records) {
-    const QList<ProgrammeTask> rows = snapshotRowsOfVisit(project, visit, records);
+    const QList<ProgrammeTask> rows = site::savedProgrammeRowsOfVisit(project, visit, records);
     if (rows.isEmpty()) {
         co_return std::nullopt;
     }
@@ -198,7 +169,7 @@ std::shared_ptr<ReportPackServices> containerReportPackServices(state::ProviderC
     auto services = std::make_shared<ReportPackServices>();
     services->notes = notes;
     // Stand-ins until the site programme screens land: the visit's saved rows read and printed here.
-    services->visitProgrammeRows = snapshotRowsOfVisit;
+    services->visitProgrammeRows = site::savedProgrammeRowsOfVisit;
     services->programmePdf = [notes](QWidget *, Project project, ProjectActionItem visit,
                                      QList<ProjectActionItem> records) {
         return printVisitProgramme(notes, std::move(project), std::move(visit), std::move(records));
