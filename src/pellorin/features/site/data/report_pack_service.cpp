@@ -410,16 +410,9 @@ QCoro::Task<ClientReportPackLinkResult> createClientReportPack(std::shared_ptr<R
         auto snapshot = saveReportPackProgressSnapshot(services, subject, previewed, selection);
         co_await std::move(snapshot);
     } catch (const std::exception &error) {
-        result.laterFailure = reportPackErrorText(error);
+        result.laterFailure = failureMessage(error);
     }
     co_return result;
-}
-
-QString reportPackErrorText(const std::exception &error) {
-    if (const auto *app = dynamic_cast<const AppError *>(&error)) {
-        return app->message();
-    }
-    return QString::fromUtf8(error.what());
 }
 
 } // namespace pellorin

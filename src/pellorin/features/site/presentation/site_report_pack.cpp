@@ -271,7 +271,7 @@ QCoro::Task<> MobileReportPackSheet::previewProgressReport() {
             }
         }
     } catch (const std::exception &error) {
-        failure = reportPackErrorText(error);
+        failure = failureMessage(error);
     }
     if (!self) {
         co_return;
@@ -322,7 +322,7 @@ QCoro::Task<> MobileReportPackSheet::createLink() {
         auto creating = createClientReportPack(services, m_subject, m_options, m_selection, *m_previewed);
         result = co_await std::move(creating);
     } catch (const std::exception &error) {
-        failure = reportPackErrorText(error);
+        failure = failureMessage(error);
     }
     if (!self) {
         co_return;
