@@ -48,6 +48,8 @@
 #include "features/records/presentation/action_edit_dialog.h"
 #include "features/records/presentation/photo_markup_dialog.h"
 #include "features/site/presentation/site_photo_markup.h"
+#include "features/site/presentation/site_report_pack.h"
+#include "features/site/presentation/site_sheet.h"
 #include "features/records/presentation/plan_location_picker.h"
 #include "features/report_options/presentation/programme_print_options_sheet.h"
 #include "features/settings/presentation/account_deletion_dialog.h"
@@ -653,6 +655,41 @@ QMap<QString, DialogCase> dialogCases() {
                      frame.endDate = QDate(2026, 9, 30);
                      inputs.tasks = {frame};
                      return new ProgrammePrintOptionsSheet(window, inputs);
+                 }});
+    cases.insert("Report pack", {[](QWidget *window, Sample &sample) -> QDialog * {
+                     ReportPackSubject subject;
+                     subject.project = sample.projects.first();
+                     subject.visit.id = QStringLiteral("visit-12");
+                     subject.visit.title = QStringLiteral("Week 12 - Progress meeting - 28/10/2026");
+                     subject.visit.raisedAt = *Instant::parse(QStringLiteral("2026-10-28"));
+                     QList<ReportPackOption> options;
+                     for (const site::ReportPackOptionInfo &info :
+                          site::fixedReportPackOptions(subject.project, subject.visit, false, 3)) {
+                         options.append({info, {}});
+                     }
+                     options.append({site::captureGroupReportPackOption(
+                                         subject.project, subject.visit, QStringLiteral("diary-"),
+                                         QStringLiteral("2026-10-27"), QStringLiteral("Daily Site Diary"),
+                                         QDate(2026, 10, 27), QStringLiteral("Live Daily Site Diary PDF")),
+                                     {}});
+                     auto *form = new MobileReportPackSheet(
+                         std::make_shared<ReportPackServices>(), subject, options,
+                         {QStringLiteral("site-notes"), QStringLiteral("photo-log"), QStringLiteral("progress")}, true,
+                         std::make_shared<std::optional<ProgressReportPack>>());
+                     return new MobileBottomSheetShell(window, QStringLiteral("folder"), QColor(0xFFFACC15),
+                                                       QStringLiteral("Report Pack"), form);
+                 }});
+    cases.insert("Client report link ready", {[](QWidget *window, Sample &sample) -> QDialog * {
+                     ReportPackSubject subject;
+                     subject.project = sample.projects.first();
+                     subject.visit.title = QStringLiteral("Week 12 - Progress meeting");
+                     return started(window,
+                                    showClientReportLinkDialog(
+                                        window, std::make_shared<ReportPackServices>(), subject,
+                                        QStringLiteral("https://backend.example.com/functions/v1/"
+                                                       "client-report-pack?token=0f6c2d5e8a9b4c1d9e7f3a2b1c0d4e5f"),
+                                        true),
+                                    "clientReportLinkDialog");
                  }});
     cases.insert("Update Status", {[](QWidget *window, Sample &) -> QDialog * {
                      return new ProjectStatusSheet(ProjectStatus::active, "p1", window);

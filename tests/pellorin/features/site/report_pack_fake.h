@@ -24,6 +24,7 @@ struct ReportPackFakeState {
     bool failLog = false;
     bool cancelSave = false;
     bool answerQuestionnaire = true;
+    bool failPreview = false;
     QString failingBuilder; // "programme", "progress", "photo-log" …
     QStringList calls;      // in order: "build:<what>", "createPack", "log:<file>", "snapshot:<a>/<p>", "save:<name>"
     QList<QList<ClientReportPackFile>> packs;
@@ -95,6 +96,9 @@ inline QCoro::Task<std::optional<ProgressReportPack>> fakeQuestionnaire(std::sha
 }
 
 inline QCoro::Task<> fakePreview(std::shared_ptr<ReportPackFakeState> state) {
+    if (state->failPreview) {
+        throw AppError(QStringLiteral("no fonts"));
+    }
     ++state->previews;
     co_return;
 }

@@ -5,6 +5,7 @@
 #include "features/site/domain/site_reports.h"
 #include "site_record_fixtures.h"
 
+#include <QCborArray>
 #include <QTest>
 
 #include <ctime>
@@ -360,6 +361,35 @@ private Q_SLOTS:
         QVERIFY(!fullProgressReportPack(inputsFor(visit, {})).siteVisitDates);
     }
 
+    void savedProgrammeRows() {
+        const auto snapshot = [](const QString &name) {
+            QCborMap row;
+            row.insert(QStringLiteral("id"), 7); // planner ids are numbers; no project id is kept
+            row.insert(QStringLiteral("task_name"), name);
+            row.insert(QStringLiteral("progress_percentage"), 30);
+            QCborMap bad;
+            bad.insert(QStringLiteral("task_name"), 12); // not text: left out
+            QCborMap entry;
+            entry.insert(QStringLiteral("type"), QStringLiteral("programme_snapshot"));
+            entry.insert(QStringLiteral("created_at"), QStringLiteral("2026-10-28T08:00:00Z"));
+            entry.insert(QStringLiteral("tasks"), QCborArray{row, bad, QStringLiteral("not a row")});
+            return entry;
+        };
+        ProjectActionItem visit = weekVisit();
+        QVERIFY(savedProgrammeRowsOfVisit(siteNotesProject(), visit, {visit}).isEmpty());
+        ProjectActionItem update = tagged(siteRecord("upd", "Programme update", "2026-10-28"),
+                                          {QStringLiteral("programme-update"), siteReportTag(visit.id)});
+        update.clientJournal.append(snapshot(QStringLiteral("From update")));
+        QList<ProgrammeTask> rows = savedProgrammeRowsOfVisit(siteNotesProject(), visit, {visit, update});
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().taskName, QStringLiteral("From update"));
+        QCOMPARE(rows.first().projectId, QStringLiteral("p-1"));
+        visit.clientJournal.append(snapshot(QStringLiteral("Own")));
+        rows = savedProgrammeRowsOfVisit(siteNotesProject(), visit, {visit, update});
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().taskName, QStringLiteral("Own"));
+    }
+
     // ---- options ----
 
     void updateWindow() {
@@ -448,6 +478,24 @@ private Q_SLOTS:
         QFETCH(bool, previewed);
         QFETCH(bool, enabled);
         QCOMPARE(reportPackSharingEnabled(busy, selection, previewed), enabled);
+    }
+
+    void visitCardTitles_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("hyphen and date") << "Week 7 - Site visit - 03/03/2027"
+                                         << "Week 7 - Site visit";
+        QTest::newRow("en dash, short year, spaces") << "Walkround \u2013 4/3/26  "
+                                                     << "Walkround";
+        QTest::newRow("date not at the end") << "Visit - 4/3/2026 am"
+                                             << "Visit - 4/3/2026 am";
+        QTest::newRow("nothing else left") << " - 4/3/2026"
+                                           << " - 4/3/2026";
+    }
+    void visitCardTitles() {
+        QFETCH(QString, title);
+        QFETCH(QString, shown);
+        QCOMPARE(visitCardTitle(title), shown);
     }
 
     // ---- sharing ----

@@ -118,9 +118,18 @@ private Q_SLOTS:
         QVERIFY(sheet->zipButton()->isEnabled());
     }
 
-    void dismissedQuestionnaireKeepsSharingOff() {
+    void previewWithoutResult_data() {
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("questionnaire dismissed") << false << "";
+        QTest::newRow("preview fails") << true << "The Progress Report could not be previewed: no fonts";
+    }
+    void previewWithoutResult() {
+        QFETCH(bool, answer);
+        QFETCH(QString, message);
         PackSheetFixture fixture;
-        fixture.state->answerQuestionnaire = false;
+        fixture.state->answerQuestionnaire = answer;
+        fixture.state->failPreview = answer;
         MobileReportPackSheet *sheet = fixture.open();
         QVERIFY(sheet);
         sheet->previewButton()->click();
@@ -128,6 +137,7 @@ private Q_SLOTS:
         QVERIFY(!sheet->previewed());
         QCOMPARE(fixture.state->previews, 0);
         QVERIFY(!sheet->zipButton()->isEnabled());
+        QCOMPARE(packSheetMessage(sheet), message);
     }
 
     void zipFailureStaysInTheSheet() {

@@ -5,6 +5,7 @@
 #include "core/errors/app_error.h"
 #include "core/platform/file_download.h"
 #include "features/auth/data/account_providers.h"
+#include "features/programme/data/print/programme_pdf_service.h"
 #include "features/programme/data/programme_providers.h"
 #include "features/programme/domain/programme_progress.h"
 #include "features/records/domain/record_text.h"
@@ -21,14 +22,11 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonObject>
-#include <QLoggingCategory>
 #include <QPointer>
 
 namespace pellorin {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcReportPack, "pellorin.site.reportpack")
 
 using PackContainer = QPointer<state::ProviderContainer>;
 
@@ -98,36 +96,28 @@ const ReportPackOption *optionOf(const QList<ReportPackOption> &options, const Q
 
 // ---- stand-ins for what other screens own --------------------------------------------------------
 
-// The rows of the visit's own programme snapshot, else of the programme update that matches the visit.
-QList<ProgrammeTask> snapshotRowsOfVisit(Project project, ProjectActionItem visit, QList<ProjectActionItem> records) {
-    std::optional<QCborMap> snapshot = records::lastJournalEntry(visit, QStringLiteral("programme_snapshot"));
-    if (!snapshot) {
-        snapshot = site::programmeSnapshotForDraftReport(records, visit.raisedAt.toDateTime(), visit.id,
-                                                         site::siteReportWeekNumber(visit));
+// The visit's saved rows printed by the programme print on A3 landscape with the workspace's title
+// block; none without rows.
+QCoro::Task<std::optional<QByteArray>> printVisitProgramme(std::shared_ptr<SiteNotesPort> notes, Project project,
+                                                           ProjectActionItem visit, QList<ProjectActionItem> records) {
+    const QList<ProgrammeTask> rows = site::savedProgrammeRowsOfVisit(project, visit, records);
+    if (rows.isEmpty()) {
+        co_return std::nullopt;
     }
-    QList<ProgrammeTask> rows;
-    if (!snapshot) {
-        return rows;
+    auto loading = notes->reportDefaults(project.workspaceId);
+    const ProgrammeTitleDefaults defaults = co_await std::move(loading);
+    ProgrammeReportOptions options;
+    options.projectManagerTitle = defaults.projectManagerTitle;
+    options.siteManagerTitle = defaults.siteManagerTitle;
+    options.projectManagerName = project.projectManagerName;
+    options.siteManagerName = project.siteManagerName;
+    options.companyLogoBytes = defaults.companyLogoBytes();
+    if (const std::optional<qint64> week = site::siteReportWeekNumber(visit)) {
+        options.weekNumber = QString::number(*week);
     }
-    for (const QCborValue &row : snapshot->value(QStringLiteral("tasks")).toArray()) {
-        if (!row.isMap()) {
-            continue;
-        }
-        try {
-            ProgrammeTask task = ProgrammeTask::fromJson(row.toMap().toJsonObject());
-            task.projectId = project.id;
-            rows.append(task);
-        } catch (const std::exception &error) {
-            qCWarning(lcReportPack) << "programme snapshot row skipped:" << error.what();
-        }
-    }
-    return rows;
-}
-
-QCoro::Task<std::optional<QByteArray>> programmePdfUnbound(QWidget *, Project, ProjectActionItem,
-                                                           QList<ProjectActionItem>) {
-    throw AppError(QStringLiteral("The programme PDF is not available in this version."));
-    co_return std::nullopt;
+    const ProgrammePdfService printer;
+    auto building = printer.build(options, ProgrammePageOrientation::landscape, ProgrammePageSize::a3, project, rows);
+    co_return co_await std::move(building);
 }
 
 QCoro::Task<QByteArray> capturePdfUnbound() {
@@ -178,9 +168,12 @@ std::shared_ptr<ReportPackServices> containerReportPackServices(state::ProviderC
     PackContainer at(&container);
     auto services = std::make_shared<ReportPackServices>();
     services->notes = notes;
-    // Stand-ins until the site programme screens land: the visit's saved rows read here, no print.
-    services->visitProgrammeRows = snapshotRowsOfVisit;
-    services->programmePdf = programmePdfUnbound;
+    // Stand-ins until the site programme screens land: the visit's saved rows read and printed here.
+    services->visitProgrammeRows = site::savedProgrammeRowsOfVisit;
+    services->programmePdf = [notes](QWidget *, Project project, ProjectActionItem visit,
+                                     QList<ProjectActionItem> records) {
+        return printVisitProgramme(notes, std::move(project), std::move(visit), std::move(records));
+    };
     services->programmeStateJson = [at](QString projectId) { return programmeStateOf(at, std::move(projectId)); };
     // Stand-ins until the site capture screens and the record documents land: no groups, no PDFs.
     const auto noGroups = [](QList<ProjectActionItem>) { return QList<SiteCaptureGroup>(); };
@@ -417,16 +410,9 @@ QCoro::Task<ClientReportPackLinkResult> createClientReportPack(std::shared_ptr<R
         auto snapshot = saveReportPackProgressSnapshot(services, subject, previewed, selection);
         co_await std::move(snapshot);
     } catch (const std::exception &error) {
-        result.laterFailure = reportPackErrorText(error);
+        result.laterFailure = failureMessage(error);
     }
     co_return result;
-}
-
-QString reportPackErrorText(const std::exception &error) {
-    if (const auto *app = dynamic_cast<const AppError *>(&error)) {
-        return app->message();
-    }
-    return QString::fromUtf8(error.what());
 }
 
 } // namespace pellorin

@@ -166,7 +166,4 @@ QCoro::Task<ClientReportPackLinkResult> createClientReportPack(std::shared_ptr<R
                                                                QList<ReportPackOption> options, QStringList selection,
                                                                std::optional<ProgressReportPack> previewed);
 
-// The message of an error as the sheet shows it.
-QString reportPackErrorText(const std::exception &error);
-
 } // namespace pellorin

@@ -3,10 +3,13 @@
 #include "features/programme/domain/programme_movement.h"
 #include "features/programme/domain/programme_progress.h"
 #include "features/records/domain/record_kinds.h"
+#include "features/records/domain/record_text.h"
 #include "features/site/domain/site_pdf_names.h"
 #include "features/site/domain/site_reports.h"
 #include "features/site/domain/site_values.h"
 
+#include <QCborArray>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrlQuery>
@@ -22,11 +25,6 @@ QString packLowerTrimmed(const QString &text) { return text.trimmed().toLower();
 
 QString packCountText(qint64 count, const QString &one, const QString &many) {
     return QString::number(count) + (count == 1 ? one : many);
-}
-
-bool hasTagLike(const ProjectActionItem &record, const QString &tag) {
-    return std::any_of(record.tags.cbegin(), record.tags.cend(),
-                       [&](const QString &held) { return held.trimmed().toLower() == tag; });
 }
 
 QString programmeRiskText(const ProjectActionItem &record) {
@@ -230,6 +228,39 @@ VariationLog progressVariation(const Project &project, const ProjectActionItem &
     line.approvalEvidenceNote = record.evidenceNote;
     line.comments = record.clientComment;
     return line;
+}
+
+QList<ProgrammeTask> savedProgrammeRowsOfVisit(const Project &project, const ProjectActionItem &visit,
+                                               const QList<ProjectActionItem> &records) {
+    std::optional<QCborMap> snapshot = records::lastJournalEntry(visit, QStringLiteral("programme_snapshot"));
+    if (!snapshot) {
+        snapshot = programmeSnapshotForDraftReport(records, visit.raisedAt.toDateTime(), visit.id,
+                                                   siteReportWeekNumber(visit));
+    }
+    QList<ProgrammeTask> rows;
+    if (!snapshot) {
+        return rows;
+    }
+    for (const QCborValue &row : snapshot->value(QStringLiteral("tasks")).toArray()) {
+        if (!row.isMap()) {
+            continue;
+        }
+        try {
+            QJsonObject json = row.toMap().toJsonObject();
+            if (!json.contains(QStringLiteral("project_id"))) {
+                json.insert(QStringLiteral("project_id"), project.id);
+            }
+            if (json.value(QStringLiteral("id")).isDouble()) {
+                json.insert(QStringLiteral("id"), QString::number(json.value(QStringLiteral("id")).toInteger()));
+            }
+            ProgrammeTask task = ProgrammeTask::fromJson(json);
+            task.projectId = project.id;
+            rows.append(task);
+        } catch (const std::exception &) {
+            // A row of the wrong shape is not printed; the others are.
+        }
+    }
+    return rows;
 }
 
 QString progressReportSummary(const ProgressReportPack &pack, const ProjectActionItem &visit) {

@@ -58,6 +58,12 @@ QString normalisedVariationStatus(const QString &status);
 // The variation line of a variation record (a negative cost impact is an omission).
 VariationLog progressVariation(const Project &project, const ProjectActionItem &record);
 
+// The programme rows saved with the visit: its own latest programme snapshot, else that of the
+// programme update that belongs to it; rows that do not read are left out. The site programme
+// screens own the matching of snapshots to visits; until they land this reads them here.
+QList<ProgrammeTask> savedProgrammeRowsOfVisit(const Project &project, const ProjectActionItem &visit,
+                                               const QList<ProjectActionItem> &records);
+
 // What a full progress report of one visit is built from: the records and photos the screen holds,
 // and what the builder loaded for it.
 struct FullProgressReportInputs {

@@ -16,13 +16,6 @@ namespace {
 
 const QColor submissionMuted = QColor::fromRgba(site::palette::mutedText);
 
-QString submissionErrorText(const std::exception &error) {
-    if (const auto *app = dynamic_cast<const AppError *>(&error)) {
-        return app->message();
-    }
-    return QString::fromUtf8(error.what());
-}
-
 } // namespace
 
 MobileClientSubmissionRow::MobileClientSubmissionRow(const site::ClientSubmission &submission,
@@ -136,7 +129,7 @@ QCoro::Task<> shareMobileRfiClientLink(std::shared_ptr<ClientSubmissionServices>
         }
         services->recordsChanged(project.id);
     } catch (const std::exception &error) {
-        failure = submissionErrorText(error);
+        failure = failureMessage(error);
     }
     if (!at) {
         co_return;

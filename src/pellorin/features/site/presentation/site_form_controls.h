@@ -110,6 +110,9 @@ public:
     QColor ink() const;
     QColor fill() const;
     site::PrimaryButtonMetrics metrics() const;
+    // Takes the height and label size of the form it is in now (it does so itself when shown or moved
+    // to another parent; a container whose form changes later calls this).
+    void remeasure() { applyMetrics(); }
     // It paints its own label, so it needs the height of its form, not that of a styled push button.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

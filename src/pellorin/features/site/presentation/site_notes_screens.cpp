@@ -189,6 +189,24 @@ QCoro::Task<> printFromDetail(QPointer<MobileSiteReportDetailScreen> screen) {
     }
 }
 
+// "Create Progress Report": the builder on an unsaved draft raised now, with no photos; a failure to
+// open it is told on the screen.
+QCoro::Task<> openProgressReportPack(QPointer<QWidget> at, std::shared_ptr<SiteNotesPort> port,
+                                     QList<ProjectActionItem> records, Project project) {
+    bool failed = false;
+    try {
+        auto opening = port->openReportPack(at, records, {}, project,
+                                            site::progressReportDraft(project, records, Instant::now()), {});
+        co_await std::move(opening);
+    } catch (const std::exception &error) {
+        qCWarning(lcSiteScreens) << "progress report pack not opened:" << error.what();
+        failed = true;
+    }
+    if (failed && at) {
+        showTransientMessage(at, QStringLiteral("The report pack could not be opened. Please try again."));
+    }
+}
+
 // A visit card's builder through the port; unbound, the card's button reports that it could not open.
 QCoro::Task<> openVisitReportPack(QPointer<QWidget> at, std::shared_ptr<SiteNotesPort> port,
                                   QList<ProjectActionItem> records, QList<site::PhotoLogEntry> photos, Project project,
@@ -574,8 +592,7 @@ QWidget *MobileReportsScreen::buildContent(const QList<ProjectActionItem> &recor
                                      QStringLiteral("The progress report builder is not available in this version."));
                 return;
             }
-            notesPort->openReportPack(at, records, {}, project,
-                                      site::progressReportDraft(project, records, Instant::now()), {});
+            openProgressReportPack(at, notesPort, records, project);
         });
     progress->setObjectName(QStringLiteral("siteCreateProgressReport"));
     layout->addWidget(progress);

@@ -369,11 +369,30 @@ QCoro::Task<> markSubmissionInBackground(std::shared_ptr<ClientSubmissionService
 }
 } // namespace
 
+QList<site::ClientSubmission> MobileProjectHub::shownSubmissions() const {
+    if (!m_services.submissions) {
+        return {};
+    }
+    QList<site::ClientSubmission> all =
+        site::clientSubmissionsForProject(m_recordSummaries, m_services.submissions->snagNames);
+    all += m_commercialSubmissions;
+    return site::hubClientSubmissions(m_context.project.id, all, reviewedClientSubmissionKeys(*m_services.submissions));
+}
+
 void MobileProjectHub::setClientSubmissionSources(QList<ProjectActionItem> records,
                                                   QList<site::ClientSubmission> commercial) {
     m_recordSummaries = std::move(records);
     m_commercialSubmissions = std::move(commercial);
-    rebuild();
+    // Record lists refresh on every pulse; the hub is built again only when what it shows changes.
+    QStringList keys;
+    for (const site::ClientSubmission &submission : shownSubmissions()) {
+        keys << site::clientSubmissionReviewKey(m_context.project.id, submission) + QLatin1Char('|') +
+                    submission.status;
+    }
+    if (keys != m_shownSubmissionKeys) {
+        m_shownSubmissionKeys = keys;
+        rebuild();
+    }
 }
 
 void MobileProjectHub::openSubmission(const site::ClientSubmission &submission) {
@@ -544,12 +563,8 @@ void MobileProjectHub::rebuild() {
     column->addWidget(m_hero);
 
     m_submissionsPanel = nullptr;
-    if (m_services.submissions) {
-        const site::SnagListNames names = m_services.submissions->snagNames;
-        QList<site::ClientSubmission> all = site::clientSubmissionsForProject(m_recordSummaries, names);
-        all += m_commercialSubmissions;
-        const QList<site::ClientSubmission> shown =
-            site::hubClientSubmissions(project.id, all, reviewedClientSubmissionKeys(*m_services.submissions));
+    {
+        const QList<site::ClientSubmission> shown = shownSubmissions();
         if (!shown.isEmpty()) {
             m_submissionsPanel =
                 new MobileClientSubmissionsPanel(shown, [self](const site::ClientSubmission &submission) {

@@ -162,6 +162,7 @@ private:
     void rebuild();
     void openLink(const QUrl &url);
     void openSubmission(const site::ClientSubmission &submission);
+    QList<site::ClientSubmission> shownSubmissions() const;
 
     SiteHubContext m_context;
     Services m_services;
@@ -180,6 +181,7 @@ private:
     QWidget *m_submissionsPanel = nullptr;
     QList<ProjectActionItem> m_recordSummaries;
     QList<site::ClientSubmission> m_commercialSubmissions;
+    QStringList m_shownSubmissionKeys;
     QLabel *m_section = nullptr;
 };
 

@@ -171,6 +171,14 @@ MobileReportPackSheet::MobileReportPackSheet(std::shared_ptr<ReportPackServices>
     refresh();
 }
 
+void MobileReportPackSheet::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    // The sheet settles on its wide or narrow form after it is shown; its buttons follow that form.
+    for (MobilePrimaryButton *button : findChildren<MobilePrimaryButton *>()) {
+        button->remeasure();
+    }
+}
+
 QCheckBox *MobileReportPackSheet::optionBox(const QString &key) const {
     auto *row = findChild<MobileReportPackCheckbox *>(QStringLiteral("reportPackOption-") + key);
     return row ? row->box() : nullptr;
@@ -263,7 +271,7 @@ QCoro::Task<> MobileReportPackSheet::previewProgressReport() {
             }
         }
     } catch (const std::exception &error) {
-        failure = reportPackErrorText(error);
+        failure = failureMessage(error);
     }
     if (!self) {
         co_return;
@@ -314,7 +322,7 @@ QCoro::Task<> MobileReportPackSheet::createLink() {
         auto creating = createClientReportPack(services, m_subject, m_options, m_selection, *m_previewed);
         result = co_await std::move(creating);
     } catch (const std::exception &error) {
-        failure = reportPackErrorText(error);
+        failure = failureMessage(error);
     }
     if (!self) {
         co_return;

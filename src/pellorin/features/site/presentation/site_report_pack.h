@@ -57,6 +57,9 @@ public:
     QCoro::Task<> shareZip();
     QCoro::Task<> createLink();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 Q_SIGNALS:
     // The public link, and the failure of a step after the pack was created (empty when none).
     void linkCreated(QString link, QString laterFailure);
