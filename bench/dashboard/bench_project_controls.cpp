@@ -11,7 +11,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "../support/app_time_zone.h"
+#include "support/pdf_benchmarks.h"
 
 using namespace pellorin;
 
@@ -99,15 +99,4 @@ BENCHMARK(panelRebuild)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()-
 
 } // namespace
 
-int main(int argc, char **argv) {
-    pellorin::bench::useAppTimeZone();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return pellorin::bench::runGuiBenchmarks<QApplication>(argc, argv); }

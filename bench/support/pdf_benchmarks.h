@@ -17,14 +17,15 @@ inline int pdfPageCount(const QByteArray &pdf) {
     return int(QString::fromLatin1(pdf).count(pageObject));
 }
 
-// The body of main() for benchmarks that measure text or paint: a GUI application on the offscreen
-// platform unless one is named, in the app's time zone setting.
+// The body of main() for benchmarks that measure text or paint: a GUI application (QApplication for
+// widgets) on the offscreen platform unless one is named, in the app's time zone setting.
+template<typename Application = QGuiApplication>
 inline int runGuiBenchmarks(int argc, char **argv) {
     useAppTimeZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QGuiApplication app(argc, argv);
+    Application app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

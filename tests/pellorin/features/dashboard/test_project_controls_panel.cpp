@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -295,6 +297,30 @@ private Q_SLOTS:
         dialog.show();
         testing::runQueuedWork();
         QVERIFY2(dialog.width() <= 900 - 48, qPrintable(QString::number(dialog.width())));
+    }
+
+    // A long list shows its first rows at once and the rest as the end scrolls near.
+    void longListsGrowAsTheyScroll() {
+        QList<DashboardFeatureProjectRow> rows;
+        for (int i = 0; i < 250; ++i) {
+            rows << panelRow(QStringLiteral("Project %1").arg(i, 3, 10, QLatin1Char('0')), ProjectStatus::active);
+        }
+        QWidget window;
+        window.resize(1280, 800);
+        window.show();
+        FeatureBreakdownDialog dialog(&window, DashboardFeatureSummary(rows), DashboardFeatureBreakdown::snags,
+                                      FeatureBreakdownOptions{false, {}, false});
+        dialog.show();
+        testing::runQueuedWork();
+        QCOMPARE(dialog.rows().size(), FeatureBreakdownDialog::firstRows);
+        QCOMPARE(dialog.shownProjects().first(), QStringLiteral("Project 000"));
+        for (int i = 0; i < 10 && dialog.rows().size() < rows.size(); ++i) {
+            QScrollBar *bar = dialog.scrollArea()->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            testing::runQueuedWork();
+        }
+        QCOMPARE(dialog.rows().size(), rows.size());
+        QCOMPARE(dialog.shownProjects().last(), QStringLiteral("Project 249"));
     }
 
     void cells_data() {

@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -152,6 +154,9 @@ FeatureBreakdownDialog::FeatureBreakdownDialog(QWidget *parent, DashboardFeature
             changeDefectsWorkflow(context, std::move(row));
         };
     }
+    const QScrollBar *bar = scrollArea()->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this] { buildMoreWhenNearTheEnd(); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this] { buildMoreWhenNearTheEnd(); });
     rebuild();
     if (kind == DashboardFeatureBreakdown::defects && m_options.followSummary) {
         if (state::ProviderContainer *container = state::providerContainerOf(parent)) {
@@ -182,37 +187,59 @@ void FeatureBreakdownDialog::rebuild() {
         m_list->deleteLater();
     }
     m_rows.clear();
+    m_entries.clear();
+    m_next = 0;
     m_list = new QWidget;
     m_list->setObjectName(QStringLiteral("breakdownList"));
-    auto *layout = new QVBoxLayout(m_list);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    m_listLayout = new QVBoxLayout(m_list);
+    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listLayout->setSpacing(0);
     const QList<DashboardFeatureProjectRow> &source = m_live ? m_live->rows() : m_summary.rows();
     const QList<const DashboardFeatureProjectRow *> rows = projectcontrols::breakdownRows(source, m_kind);
     if (rows.isEmpty()) {
         QLabel *empty = roleLabel(projectcontrols::breakdownEmptyMessage(m_kind), QStringLiteral("muted"));
         empty->setObjectName(QStringLiteral("breakdownEmpty"));
         empty->setAlignment(Qt::AlignCenter);
-        layout->addSpacing(32);
-        layout->addWidget(empty);
-        layout->addSpacing(32);
+        m_listLayout->addSpacing(32);
+        m_listLayout->addWidget(empty);
+        m_listLayout->addSpacing(32);
     } else {
-        const QList<projectcontrols::BreakdownColumn> columns = projectcontrols::breakdownColumns(m_kind);
-        const QDateTime now = QDateTime::currentDateTime();
         for (const projectcontrols::StatusGroup &group : projectcontrols::rowsByStatus(rows)) {
-            layout->addWidget(new breakdownview::BreakdownStatusHeader(group.status, group.rows.size()));
+            m_entries.append(Entry{group.status, group.rows.size(), nullptr});
             for (const DashboardFeatureProjectRow *row : group.rows) {
-                layout->addWidget(rowFor(*row, columns, now));
-                auto *divider = new QFrame;
-                divider->setFrameShape(QFrame::HLine);
-                divider->setObjectName(QStringLiteral("breakdownDivider"));
-                layout->addWidget(divider);
+                m_entries.append(Entry{group.status, 0, row});
             }
         }
+        m_columns = projectcontrols::breakdownColumns(m_kind);
+        m_now = QDateTime::currentDateTime();
+        buildMore(firstRows);
     }
     content()->addWidget(m_list);
     if (isVisible()) {
         fitToContent();
+    }
+}
+
+void FeatureBreakdownDialog::buildMore(int count) {
+    for (int built = 0; built < count && m_next < m_entries.size(); ++m_next) {
+        const Entry &entry = m_entries.at(m_next);
+        if (!entry.row) {
+            m_listLayout->addWidget(new breakdownview::BreakdownStatusHeader(entry.status, entry.count));
+            continue;
+        }
+        m_listLayout->addWidget(rowFor(*entry.row, m_columns, m_now));
+        auto *divider = new QFrame;
+        divider->setFrameShape(QFrame::HLine);
+        divider->setObjectName(QStringLiteral("breakdownDivider"));
+        m_listLayout->addWidget(divider);
+        ++built;
+    }
+}
+
+void FeatureBreakdownDialog::buildMoreWhenNearTheEnd() {
+    const QScrollBar *bar = scrollArea()->verticalScrollBar();
+    if (m_next < m_entries.size() && bar->value() >= bar->maximum() - scrollArea()->viewport()->height()) {
+        buildMore(moreRows);
     }
 }
 

@@ -42,12 +42,18 @@ public:
     void setLiveSummary(const DashboardFeatureSummary &summary);
 
     DashboardFeatureBreakdown kind() const { return m_kind; }
-    // The project names in the order shown (tests and benchmarks).
+    // The project names in the order shown (tests and benchmarks). Long lists are built as they
+    // scroll into view: the first rows at once, more whenever the end comes near.
     QStringList shownProjects() const;
+    static constexpr int firstRows = 60;
+    static constexpr int moreRows = 100;
     QList<DashboardLinkRow *> rows() const { return m_rows; }
 
 private:
     void rebuild();
+    // Builds up to `count` more of the pending group headers and rows.
+    void buildMore(int count);
+    void buildMoreWhenNearTheEnd();
     QWidget *rowFor(const DashboardFeatureProjectRow &row, const QList<projectcontrols::BreakdownColumn> &columns,
                     const QDateTime &now);
     void openRow(const QString &projectId);
@@ -57,6 +63,17 @@ private:
     DashboardFeatureBreakdown m_kind;
     FeatureBreakdownOptions m_options;
     QWidget *m_list = nullptr;
+    QVBoxLayout *m_listLayout = nullptr;
+    // A group header (row null) or a row, in display order; those from `m_next` on are not built.
+    struct Entry {
+        ProjectStatus status;
+        qsizetype count = 0;
+        const DashboardFeatureProjectRow *row = nullptr;
+    };
+    QList<Entry> m_entries;
+    qsizetype m_next = 0;
+    QList<projectcontrols::BreakdownColumn> m_columns;
+    QDateTime m_now;
     QList<DashboardLinkRow *> m_rows;
 };
 
