@@ -354,6 +354,10 @@ void MobileProjectHero::mouseReleaseEvent(QMouseEvent *event) {
 
 void MobileProjectHub::setPorts(Ports ports) { hubPorts() = std::move(ports); }
 
+void MobileProjectHub::setDrawingsLibraryPort(decltype(Ports::drawingsLibrary) port) {
+    hubPorts().drawingsLibrary = std::move(port);
+}
+
 MobileProjectHub::Services MobileProjectHub::Services::standard() {
     Services services;
     // Where nothing handles the link there is nothing more to do: the outcome is not reported.
