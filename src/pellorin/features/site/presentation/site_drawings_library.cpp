@@ -42,8 +42,9 @@ DrawingPageChooser &pageChooserOverride() {
 }
 
 QCoro::Task<std::optional<DrawingFile>> pickDrawingFileFromDisk() {
-    const std::optional<QString> path = co_await chooseFileToOpen(
+    QCoro::Task<std::optional<QString>> choosing = chooseFileToOpen(
         QStringLiteral("Add plan drawing"), QString(), QStringLiteral("Drawings (*.pdf *.png *.jpg *.jpeg *.webp)"));
+    const std::optional<QString> path = co_await std::move(choosing);
     if (!path) {
         co_return std::nullopt;
     }
@@ -195,31 +196,17 @@ QCoro::Task<QList<ProjectActionItem>> addMobileDrawings(QWidget *context, std::s
 QCoro::Task<std::optional<ProjectActionItem>>
 renameMobileSnagDrawing(QWidget *context, std::shared_ptr<SiteNotesPort> port, ProjectActionItem drawing) {
     QPointer<QWidget> guard(context);
-    QPointer<DialogFrame> dialog = new DialogFrame(context, QStringLiteral("Rename plan drawing"), 380);
-    dialog->setObjectName(QStringLiteral("renamePlanDrawing"));
-    dialog->content()->addWidget(new QLabel(QStringLiteral("Drawing name")));
-    auto *field = new QLineEdit;
-    field->setObjectName(QStringLiteral("renamePlanDrawingField"));
     const QString current = drawing.title.trimmed();
-    field->setPlaceholderText(current.isEmpty() ? QStringLiteral("e.g. Ground Floor") : current);
-    dialog->content()->addWidget(field);
-    dialog->addRejectButton(QStringLiteral("Cancel"));
-    dialog->addAcceptButton(PellorinButton::Kind::primary, QStringLiteral("Save"));
-    QObject::connect(field, &QLineEdit::returnPressed, dialog, &QDialog::accept);
-    DialogResult finished(dialog);
-    dialog->open();
-    field->setFocus();
-    const int answer = co_await finished;
-    if (!dialog) {
-        co_return std::nullopt;
-    }
-    const QString name = field->text().trimmed();
-    dialog->deleteLater();
-    if (answer != QDialog::Accepted || name.isEmpty()) {
+    QCoro::Task<std::optional<QString>> asking =
+        askMobileText(context, QStringLiteral("Rename plan drawing"), QStringLiteral("Drawing name"),
+                      current.isEmpty() ? QStringLiteral("e.g. Ground Floor") : current, QStringLiteral("Save"),
+                      QStringLiteral("renamePlanDrawing"));
+    const std::optional<QString> name = co_await std::move(asking);
+    if (!name || name->isEmpty()) {
         co_return std::nullopt;
     }
     ProjectActionItem renamed = drawing.editedCopy();
-    renamed.title = name;
+    renamed.title = *name;
     renamed.updatedAt = Instant::now();
     try {
         const ProjectActionItem stored = co_await port->update(renamed);
@@ -246,9 +233,10 @@ QCoro::Task<bool> deleteMobileDrawing(QWidget *context, std::shared_ptr<SiteNote
             linked.append(record);
         }
     }
-    const bool confirmed = co_await askMobileQuestion(
+    QCoro::Task<bool> asking = askMobileQuestion(
         context, site::drawingDeleteTitle(kind), site::drawingDeleteText(kind, int(linked.size())),
         QStringLiteral("Cancel"), QStringLiteral("Delete"), true, QStringLiteral("deletePlanDrawing"));
+    const bool confirmed = co_await std::move(asking);
     if (!confirmed) {
         co_return false;
     }
