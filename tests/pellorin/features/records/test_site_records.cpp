@@ -101,9 +101,9 @@ private Q_SLOTS:
         QFETCH(OptPoint, desktopLocation);
         QFETCH(OptPoint, marker);
         // An older entry first: readers take the last one.
-        const ProjectActionItem snag =
-            siteSnagWith({entry({{"type", "snag-meta"}, {"list_title", "Old"}, {"location_x", 0.1}, {"location_y", 0.1}}),
-                      meta, entry({{"type", "contractor"}, {"comment", "done"}})});
+        const ProjectActionItem snag = siteSnagWith(
+            {entry({{"type", "snag-meta"}, {"list_title", "Old"}, {"location_x", 0.1}, {"location_y", 0.1}}), meta,
+             entry({{"type", "contractor"}, {"comment", "done"}})});
         const MobileSnagMeta site = snagMetaFor(snag);
         const SnagMeta desktop = snagMetaForAction(snag);
         QCOMPARE(site.listTitle, siteTitle);
@@ -440,6 +440,59 @@ private Q_SLOTS:
                                        {"location_x", 0.25},
                                        {"location_y", 1.0},
                                        {"sketch_image", "data:image/png;base64,AA"}}));
+    }
+
+    void surveyItemSave() {
+        const Instant now = at(QStringLiteral("2025-03-05T14:07:00"));
+        MobileSiteSurveyItemInput input;
+        input.projectId = QStringLiteral("p-1");
+        input.workspaceId = QStringLiteral("w-1");
+        input.siteManagerName = QStringLiteral(" ");
+        input.projectManagerName = QStringLiteral("Pat");
+        input.reference = QStringLiteral("SS-004");
+        input.title = QStringLiteral("  ");
+        input.notes = QStringLiteral(" Crack by door ");
+        input.area = QStringLiteral(" ");
+        input.drawingId = QStringLiteral("row-7");
+        input.meta.reportTitle = QStringLiteral("East wing");
+        input.meta.reportDate = QDate(2025, 1, 9);
+        const ProjectActionItem made = mobileSiteSurveyItemForSave(input, now);
+        QCOMPARE(made.id, QStringLiteral("mobile-site-survey-") + QString::number(now.utcMicroseconds()));
+        QCOMPARE(made.title, QStringLiteral("Site survey - 05.03.2025 14:07"));
+        QCOMPARE(made.details, OptText("Crack by door"));
+        QCOMPARE(made.ownerName, OptText("Pat"));
+        QCOMPARE(made.raisedAt.toDateTime().date(), QDate(2025, 1, 9));
+        QCOMPARE(made.linkedProgrammeActivity, OptText());
+        QCOMPARE(made.linkedCommercialReference, OptText("row-7"));
+        QCOMPARE(made.clientStatus, QStringLiteral("Pending"));
+        QCOMPARE(made.clientJournal, QList<QCborMap>{input.meta.toJson()});
+        QVERIFY(!made.baseUpdatedAt);
+
+        // Edited elsewhere: a due date, an owner company, extra tags, another meta and a client reply.
+        ProjectActionItem edited = made;
+        edited.dueAt = at(QStringLiteral("2025-04-01"));
+        edited.ownerCompany = QStringLiteral("Acme");
+        edited.tags << QStringLiteral("priority");
+        edited.clientComment = QStringLiteral("Seen");
+        edited.clientJournal = {entry({{"type", "client"}, {"comment", "Seen"}}), input.meta.toJson()};
+        edited.updatedAt = at(QStringLiteral("2025-03-06T08:00:00Z"));
+        input.existing = edited;
+        input.title = QStringLiteral(" Door crack ");
+        input.meta.dimensions = QStringLiteral("2m");
+        const Instant later = at(QStringLiteral("2025-03-07T09:00:00Z"));
+        const ProjectActionItem saved = mobileSiteSurveyItemForSave(input, later);
+        QCOMPARE(saved.id, made.id);
+        QCOMPARE(saved.reference, made.reference);
+        QCOMPARE(saved.raisedAt, made.raisedAt);
+        QCOMPARE(saved.createdAt, made.createdAt);
+        QCOMPARE(saved.title, QStringLiteral("Door crack"));
+        QVERIFY(!saved.dueAt && !saved.ownerCompany);
+        QCOMPARE(saved.tags, (QStringList{"mobile", "site-survey"}));
+        QCOMPARE(saved.clientComment, OptText("Seen"));
+        QCOMPARE(saved.clientJournal,
+                 (QList<QCborMap>{entry({{"type", "client"}, {"comment", "Seen"}}), input.meta.toJson()}));
+        QCOMPARE(saved.baseUpdatedAt, std::optional<Instant>(edited.updatedAt));
+        QCOMPARE(saved.closedAt, std::optional<Instant>(later));
     }
 
     void surveyReportKeys() {

@@ -77,4 +77,62 @@ QString mobileSiteSurveyReportKeyFor(const ProjectActionItem &record) {
                                      meta.reportDate.value_or(record.raisedAt.calendarDate()));
 }
 
+ProjectActionItem mobileSiteSurveyItemForSave(const MobileSiteSurveyItemInput &input, const Instant &now) {
+    ProjectActionItem item;
+    const std::optional<ProjectActionItem> &kept = input.existing;
+    item.id = kept ? kept->id : QStringLiteral("mobile-site-survey-") + QString::number(now.utcMicroseconds());
+    item.projectId = kept ? kept->projectId : input.projectId;
+    item.workspaceId = kept ? kept->workspaceId : input.workspaceId;
+    item.reference = kept ? kept->reference : std::optional<QString>(input.reference);
+    item.source = QStringLiteral("Mobile site survey");
+    item.category = QStringLiteral("Site survey");
+    const QString title = input.title.trimmed();
+    item.title = title.isEmpty() ? QStringLiteral("Site survey - ") +
+                                       now.toDateTime().toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"))
+                                 : title;
+    item.details = text(input.notes);
+    item.ownerType = QStringLiteral("Contractor");
+    item.ownerName = text(input.siteManagerName) ? input.siteManagerName : input.projectManagerName;
+    item.raisedBy = item.ownerName;
+    item.ownerCompany.reset();
+    item.dueAt.reset();
+    item.linkedProgrammeTaskId.reset();
+    item.evidenceNote.reset();
+    item.raisedAt =
+        kept ? kept->raisedAt
+             : dateWithCurrentTime(input.meta.reportDate.value_or(now.toDateTime().toLocalTime().date()), now);
+    item.closedAt = now;
+    item.status = QStringLiteral("Closed");
+    item.priority = QStringLiteral("Green");
+    item.riskAllocation = QStringLiteral("Record only");
+    item.linkedProgrammeActivity = text(input.area);
+    item.linkedCommercialReference = text(input.drawingId);
+    item.delayDaysClaimed = 0;
+    item.delayDaysAgreed = 0;
+    item.costImpact = QCborValue(qint64(0));
+    item.requiresClientResponse = false;
+    item.photoUrls = input.photo ? QStringList{*input.photo} : QStringList{};
+    item.clientStatus = kept ? kept->clientStatus : QStringLiteral("Pending");
+    if (kept) {
+        item.clientComment = kept->clientComment;
+        item.clientResponder = kept->clientResponder;
+        item.clientSignature = kept->clientSignature;
+        item.clientRespondedAt = kept->clientRespondedAt;
+        item.clientSubmissionReviewedAt = kept->clientSubmissionReviewedAt;
+        for (const QCborMap &entry : kept->clientJournal) {
+            const QCborValue type = entry.value(QStringLiteral("type"));
+            if (!(type.isString() && type.toString() == QLatin1String("site-survey-meta"))) {
+                item.clientJournal.append(entry);
+            }
+        }
+        item.baseUpdatedAt = kept->baseTime();
+        item.baseFieldHashes = kept->baseFieldHashes;
+    }
+    item.clientJournal.append(input.meta.toJson());
+    item.tags = {QStringLiteral("mobile"), QStringLiteral("site-survey")};
+    item.createdAt = kept ? kept->createdAt : now;
+    item.updatedAt = now;
+    return item;
+}
+
 } // namespace pellorin::records
