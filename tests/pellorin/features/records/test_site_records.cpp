@@ -442,6 +442,66 @@ private Q_SLOTS:
                                        {"sketch_image", "data:image/png;base64,AA"}}));
     }
 
+    void snagSave_data() {
+        QTest::addColumn<bool>("complete");
+        QTest::addColumn<bool>("photos");
+        QTest::addColumn<bool>("signedOff");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("clientStatus");
+        QTest::newRow("open") << false << false << false << "Open"
+                              << "Pending";
+        QTest::newRow("complete without completion photos stays open") << true << false << false << "Open"
+                                                                       << "Pending";
+        QTest::newRow("complete with photos") << true << true << false << "Completed"
+                                              << "Pending";
+        QTest::newRow("signed off") << false << false << true << "Completed"
+                                    << "Signed off";
+    }
+    void snagSave() {
+        QFETCH(bool, complete);
+        QFETCH(bool, photos);
+        QFETCH(bool, signedOff);
+        QFETCH(QString, status);
+        QFETCH(QString, clientStatus);
+        const QDateTime now(QDate(2025, 3, 5), QTime(14, 7), Qt::LocalTime);
+        ProjectActionItem kept = siteSnagWith({entry({{"type", "client"}, {"comment", "Please fix"}}),
+                                               entry({{"type", "snag-meta"}, {"list_title", "Old"}})});
+        kept.reference = QStringLiteral("SG-003");
+        kept.clientStatus = QStringLiteral(" signed off ");
+        kept.tags << QStringLiteral("extra");
+        MobileSnagSaveInput input;
+        input.existing = kept;
+        input.title = QStringLiteral(" ");
+        input.note = QStringLiteral("Cracked tile");
+        input.ownerText = QStringLiteral("  ");
+        input.drawingId = QStringLiteral("row-7");
+        input.contractorComplete = complete;
+        input.clientSignedOff = signedOff;
+        input.meta.listTitle = QStringLiteral("Level 2");
+        if (photos) {
+            input.meta.completionPhotos = {QStringLiteral("data:image/png;base64,AA")};
+        }
+        input.completionEntry = entry({{"type", "contractor"}, {"status", "Completion update"}});
+        const ProjectActionItem saved = mobileSnagRecordForSave(input, now);
+        QCOMPARE(saved.id, kept.id);
+        QCOMPARE(saved.reference, kept.reference);
+        QCOMPARE(saved.source, QStringLiteral("Level 2"));
+        QCOMPARE(saved.title, QStringLiteral("Cracked tile"));
+        QCOMPARE(saved.ownerName, OptText("TBC"));
+        QCOMPARE(saved.status, status);
+        QCOMPARE(saved.closedAt.has_value(), status == QLatin1String("Completed"));
+        // A snag the client had signed off goes back to "Pending" unless signed off again.
+        QCOMPARE(saved.clientStatus, clientStatus);
+        QCOMPARE(saved.clientRespondedAt.has_value(), signedOff);
+        QCOMPARE(saved.linkedCommercialReference, OptText("row-7"));
+        QCOMPARE(saved.tags, (QStringList{"mobile", "snag-list"}));
+        QCOMPARE(saved.clientJournal.size(), 3);
+        QCOMPARE(saved.clientJournal[0].value(QStringLiteral("type")).toString(), QStringLiteral("client"));
+        QCOMPARE(saved.clientJournal[1].value(QStringLiteral("type")).toString(), QStringLiteral("contractor"));
+        QCOMPARE(saved.clientJournal[2], input.meta.toJson());
+        QCOMPARE(saved.baseUpdatedAt, std::optional<Instant>(kept.updatedAt));
+    }
+
     void surveyItemSave() {
         const Instant now = at(QStringLiteral("2025-03-05T14:07:00"));
         MobileSiteSurveyItemInput input;
