@@ -324,19 +324,7 @@ ProjectActionItem mobileSnagRecordForSave(const MobileSnagSaveInput &input, cons
         snag.clientStatus = keptStatus.isEmpty() ? QStringLiteral("Pending") : keptStatus;
     }
     if (kept) {
-        snag.clientComment = kept->clientComment;
-        snag.clientResponder = kept->clientResponder;
-        snag.clientSignature = kept->clientSignature;
-        snag.clientRespondedAt = kept->clientRespondedAt;
-        snag.clientSubmissionReviewedAt = kept->clientSubmissionReviewedAt;
-        for (const QCborMap &entry : kept->clientJournal) {
-            const QCborValue type = entry.value(QStringLiteral("type"));
-            if (!(type.isString() && type.toString() == siteSnagMetaType)) {
-                snag.clientJournal.append(entry);
-            }
-        }
-        snag.baseUpdatedAt = kept->baseTime();
-        snag.baseFieldHashes = kept->baseFieldHashes;
+        keepSiteEditorFields(*kept, snag, siteSnagMetaType);
     }
     if (input.clientSignedOff && !snag.clientRespondedAt) {
         snag.clientRespondedAt = at;

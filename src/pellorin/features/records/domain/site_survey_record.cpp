@@ -114,19 +114,7 @@ ProjectActionItem mobileSiteSurveyItemForSave(const MobileSiteSurveyItemInput &i
     item.photoUrls = input.photo ? QStringList{*input.photo} : QStringList{};
     item.clientStatus = kept ? kept->clientStatus : QStringLiteral("Pending");
     if (kept) {
-        item.clientComment = kept->clientComment;
-        item.clientResponder = kept->clientResponder;
-        item.clientSignature = kept->clientSignature;
-        item.clientRespondedAt = kept->clientRespondedAt;
-        item.clientSubmissionReviewedAt = kept->clientSubmissionReviewedAt;
-        for (const QCborMap &entry : kept->clientJournal) {
-            const QCborValue type = entry.value(QStringLiteral("type"));
-            if (!(type.isString() && type.toString() == QLatin1String("site-survey-meta"))) {
-                item.clientJournal.append(entry);
-            }
-        }
-        item.baseUpdatedAt = kept->baseTime();
-        item.baseFieldHashes = kept->baseFieldHashes;
+        keepSiteEditorFields(*kept, item, QStringLiteral("site-survey-meta"));
     }
     item.clientJournal.append(input.meta.toJson());
     item.tags = {QStringLiteral("mobile"), QStringLiteral("site-survey")};
