@@ -1,6 +1,7 @@
 #include "features/site/presentation/site_drawings_library.h"
 
 #include "core/errors/app_error.h"
+#include "core/theme/pellorin_theme.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/site/data/drawing_pack.h"
@@ -13,6 +14,7 @@
 #include "shared/kit/dialog_frame.h"
 #include "shared/kit/dialog_result.h"
 #include "shared/kit/file_open_dialog.h"
+#include "shared/kit/material_symbols.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
@@ -327,7 +329,9 @@ void MobileSnagDrawingLibrary::show(const QList<site::MobileSnagDrawing> &drawin
                 }
             });
         } else {
-            thumbnail->setText(QStringLiteral("map"));
+            thumbnail->setIcon(
+                QIcon(materialPixmap(u"map", PellorinTheme::light().mutedText, 32, thumbnail->devicePixelRatioF())));
+            thumbnail->setIconSize(QSize(32, 32));
             thumbnail->setEnabled(false);
         }
         row->addWidget(thumbnail);
@@ -342,7 +346,8 @@ void MobileSnagDrawingLibrary::show(const QList<site::MobileSnagDrawing> &drawin
         auto *options = new QToolButton;
         options->setObjectName(QStringLiteral("drawingLibraryOptions"));
         options->setToolTip(QStringLiteral("Plan options"));
-        options->setText(QStringLiteral("⋮"));
+        options->setIcon(
+            QIcon(materialPixmap(u"more_vert", PellorinTheme::light().mutedText, 24, options->devicePixelRatioF())));
         options->setPopupMode(QToolButton::InstantPopup);
         auto *menu = new QMenu(options);
         const ProjectActionItem record = drawing.record;

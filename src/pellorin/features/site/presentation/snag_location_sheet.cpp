@@ -3,6 +3,8 @@
 #include "features/site/domain/snag_plan_snapshot.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_sheet.h"
+#include "core/theme/pellorin_theme.h"
+#include "shared/kit/material_symbols.h"
 #include "shared/kit/text_labels.h"
 
 #include <QBuffer>
@@ -85,8 +87,10 @@ void MobileSnagLocationPlan::paintEvent(QPaintEvent *) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRect area = planRect();
     if (m_display.isNull()) {
-        painter.setPen(palette().color(QPalette::PlaceholderText));
-        painter.drawText(area, Qt::AlignCenter, QStringLiteral("broken_image"));
+        const QPixmap icon = materialPixmap(u"broken_image", PellorinTheme::light().mutedText, 40, devicePixelRatioF());
+        if (!icon.isNull()) {
+            painter.drawPixmap(area.center() - QPoint(20, 20), icon);
+        }
         return;
     }
     painter.drawImage(area, m_display);
