@@ -101,9 +101,9 @@ private Q_SLOTS:
         QFETCH(OptPoint, desktopLocation);
         QFETCH(OptPoint, marker);
         // An older entry first: readers take the last one.
-        const ProjectActionItem snag =
-            siteSnagWith({entry({{"type", "snag-meta"}, {"list_title", "Old"}, {"location_x", 0.1}, {"location_y", 0.1}}),
-                      meta, entry({{"type", "contractor"}, {"comment", "done"}})});
+        const ProjectActionItem snag = siteSnagWith(
+            {entry({{"type", "snag-meta"}, {"list_title", "Old"}, {"location_x", 0.1}, {"location_y", 0.1}}), meta,
+             entry({{"type", "contractor"}, {"comment", "done"}})});
         const MobileSnagMeta site = snagMetaFor(snag);
         const SnagMeta desktop = snagMetaForAction(snag);
         QCOMPARE(site.listTitle, siteTitle);
@@ -440,6 +440,119 @@ private Q_SLOTS:
                                        {"location_x", 0.25},
                                        {"location_y", 1.0},
                                        {"sketch_image", "data:image/png;base64,AA"}}));
+    }
+
+    void snagSave_data() {
+        QTest::addColumn<bool>("complete");
+        QTest::addColumn<bool>("photos");
+        QTest::addColumn<bool>("signedOff");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("clientStatus");
+        QTest::newRow("open") << false << false << false << "Open"
+                              << "Pending";
+        QTest::newRow("complete without completion photos stays open") << true << false << false << "Open"
+                                                                       << "Pending";
+        QTest::newRow("complete with photos") << true << true << false << "Completed"
+                                              << "Pending";
+        QTest::newRow("signed off") << false << false << true << "Completed"
+                                    << "Signed off";
+    }
+    void snagSave() {
+        QFETCH(bool, complete);
+        QFETCH(bool, photos);
+        QFETCH(bool, signedOff);
+        QFETCH(QString, status);
+        QFETCH(QString, clientStatus);
+        const QDateTime now(QDate(2025, 3, 5), QTime(14, 7), Qt::LocalTime);
+        ProjectActionItem kept = siteSnagWith({entry({{"type", "client"}, {"comment", "Please fix"}}),
+                                               entry({{"type", "snag-meta"}, {"list_title", "Old"}})});
+        kept.reference = QStringLiteral("SG-003");
+        kept.clientStatus = QStringLiteral(" signed off ");
+        kept.tags << QStringLiteral("extra");
+        MobileSnagSaveInput input;
+        input.existing = kept;
+        input.title = QStringLiteral(" ");
+        input.note = QStringLiteral("Cracked tile");
+        input.ownerText = QStringLiteral("  ");
+        input.drawingId = QStringLiteral("row-7");
+        input.contractorComplete = complete;
+        input.clientSignedOff = signedOff;
+        input.meta.listTitle = QStringLiteral("Level 2");
+        if (photos) {
+            input.meta.completionPhotos = {QStringLiteral("data:image/png;base64,AA")};
+        }
+        input.completionEntry = entry({{"type", "contractor"}, {"status", "Completion update"}});
+        const ProjectActionItem saved = mobileSnagRecordForSave(input, now);
+        QCOMPARE(saved.id, kept.id);
+        QCOMPARE(saved.reference, kept.reference);
+        QCOMPARE(saved.source, QStringLiteral("Level 2"));
+        QCOMPARE(saved.title, QStringLiteral("Cracked tile"));
+        QCOMPARE(saved.ownerName, OptText("TBC"));
+        QCOMPARE(saved.status, status);
+        QCOMPARE(saved.closedAt.has_value(), status == QLatin1String("Completed"));
+        // A snag the client had signed off goes back to "Pending" unless signed off again.
+        QCOMPARE(saved.clientStatus, clientStatus);
+        QCOMPARE(saved.clientRespondedAt.has_value(), signedOff);
+        QCOMPARE(saved.linkedCommercialReference, OptText("row-7"));
+        QCOMPARE(saved.tags, (QStringList{"mobile", "snag-list"}));
+        QCOMPARE(saved.clientJournal.size(), 3);
+        QCOMPARE(saved.clientJournal[0].value(QStringLiteral("type")).toString(), QStringLiteral("client"));
+        QCOMPARE(saved.clientJournal[1].value(QStringLiteral("type")).toString(), QStringLiteral("contractor"));
+        QCOMPARE(saved.clientJournal[2], input.meta.toJson());
+        QCOMPARE(saved.baseUpdatedAt, std::optional<Instant>(kept.updatedAt));
+    }
+
+    void surveyItemSave() {
+        const Instant now = at(QStringLiteral("2025-03-05T14:07:00"));
+        MobileSiteSurveyItemInput input;
+        input.projectId = QStringLiteral("p-1");
+        input.workspaceId = QStringLiteral("w-1");
+        input.siteManagerName = QStringLiteral(" ");
+        input.projectManagerName = QStringLiteral("Pat");
+        input.reference = QStringLiteral("SS-004");
+        input.title = QStringLiteral("  ");
+        input.notes = QStringLiteral(" Crack by door ");
+        input.area = QStringLiteral(" ");
+        input.drawingId = QStringLiteral("row-7");
+        input.meta.reportTitle = QStringLiteral("East wing");
+        input.meta.reportDate = QDate(2025, 1, 9);
+        const ProjectActionItem made = mobileSiteSurveyItemForSave(input, now);
+        QCOMPARE(made.id, QStringLiteral("mobile-site-survey-") + QString::number(now.utcMicroseconds()));
+        QCOMPARE(made.title, QStringLiteral("Site survey - 05.03.2025 14:07"));
+        QCOMPARE(made.details, OptText("Crack by door"));
+        QCOMPARE(made.ownerName, OptText("Pat"));
+        QCOMPARE(made.raisedAt.toDateTime().date(), QDate(2025, 1, 9));
+        QCOMPARE(made.linkedProgrammeActivity, OptText());
+        QCOMPARE(made.linkedCommercialReference, OptText("row-7"));
+        QCOMPARE(made.clientStatus, QStringLiteral("Pending"));
+        QCOMPARE(made.clientJournal, QList<QCborMap>{input.meta.toJson()});
+        QVERIFY(!made.baseUpdatedAt);
+
+        // Edited elsewhere: a due date, an owner company, extra tags, another meta and a client reply.
+        ProjectActionItem edited = made;
+        edited.dueAt = at(QStringLiteral("2025-04-01"));
+        edited.ownerCompany = QStringLiteral("Acme");
+        edited.tags << QStringLiteral("priority");
+        edited.clientComment = QStringLiteral("Seen");
+        edited.clientJournal = {entry({{"type", "client"}, {"comment", "Seen"}}), input.meta.toJson()};
+        edited.updatedAt = at(QStringLiteral("2025-03-06T08:00:00Z"));
+        input.existing = edited;
+        input.title = QStringLiteral(" Door crack ");
+        input.meta.dimensions = QStringLiteral("2m");
+        const Instant later = at(QStringLiteral("2025-03-07T09:00:00Z"));
+        const ProjectActionItem saved = mobileSiteSurveyItemForSave(input, later);
+        QCOMPARE(saved.id, made.id);
+        QCOMPARE(saved.reference, made.reference);
+        QCOMPARE(saved.raisedAt, made.raisedAt);
+        QCOMPARE(saved.createdAt, made.createdAt);
+        QCOMPARE(saved.title, QStringLiteral("Door crack"));
+        QVERIFY(!saved.dueAt && !saved.ownerCompany);
+        QCOMPARE(saved.tags, (QStringList{"mobile", "site-survey"}));
+        QCOMPARE(saved.clientComment, OptText("Seen"));
+        QCOMPARE(saved.clientJournal,
+                 (QList<QCborMap>{entry({{"type", "client"}, {"comment", "Seen"}}), input.meta.toJson()}));
+        QCOMPARE(saved.baseUpdatedAt, std::optional<Instant>(edited.updatedAt));
+        QCOMPARE(saved.closedAt, std::optional<Instant>(later));
     }
 
     void surveyReportKeys() {

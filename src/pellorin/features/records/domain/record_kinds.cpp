@@ -171,4 +171,21 @@ QString siteSurveyReportKeyFor(const ProjectActionItem &record) {
            slug(meta.reportTitle.value_or(QStringLiteral("Site Survey")));
 }
 
+void keepSiteEditorFields(const ProjectActionItem &kept, ProjectActionItem &rebuilt, const QString &metaType) {
+    rebuilt.clientComment = kept.clientComment;
+    rebuilt.clientResponder = kept.clientResponder;
+    rebuilt.clientSignature = kept.clientSignature;
+    rebuilt.clientRespondedAt = kept.clientRespondedAt;
+    rebuilt.clientSubmissionReviewedAt = kept.clientSubmissionReviewedAt;
+    rebuilt.clientJournal.clear();
+    for (const QCborMap &entry : kept.clientJournal) {
+        const QCborValue type = entry.value(QStringLiteral("type"));
+        if (!(type.isString() && type.toString() == metaType)) {
+            rebuilt.clientJournal.append(entry);
+        }
+    }
+    rebuilt.baseUpdatedAt = kept.baseTime();
+    rebuilt.baseFieldHashes = kept.baseFieldHashes;
+}
+
 } // namespace pellorin::records

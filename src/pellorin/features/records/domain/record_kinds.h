@@ -42,6 +42,10 @@ std::optional<qint64> healthSafetyScore(const ProjectActionItem &record);
 // Local time with the calendar day of `date` and the time of day of `now` (to the microsecond):
 // what a snag, survey item or diary entry takes as its first raised time.
 Instant dateWithCurrentTime(const QDate &date, const Instant &now);
+// What a site editor keeps when it rebuilds an edited record: the client response fields, the
+// journal without entries of `metaType` (in order), and the edit baseline (the base update time, or
+// the update time without one, and the field hashes).
+void keepSiteEditorFields(const ProjectActionItem &kept, ProjectActionItem &rebuilt, const QString &metaType);
 
 // A point 0..1 from two loosely written coordinates (numbers or number texts), each clamped to
 // 0..1; none unless both read as numbers.

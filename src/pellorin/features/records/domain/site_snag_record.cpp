@@ -280,4 +280,63 @@ QString mobileSnagStatusForClientReview(const QString &status) {
     return isContractorClosedStatus(status) ? QStringLiteral("Open") : status;
 }
 
+ProjectActionItem mobileSnagRecordForSave(const MobileSnagSaveInput &input, const QDateTime &now) {
+    const Instant at = Instant::fromDateTime(now);
+    const std::optional<ProjectActionItem> &kept = input.existing;
+    const bool closed = (input.contractorComplete && !input.meta.completionPhotos.isEmpty()) || input.clientSignedOff;
+    ProjectActionItem snag;
+    snag.id = kept ? kept->id : QStringLiteral("mobile-snag-") + QString::number(at.utcMicroseconds());
+    snag.projectId = kept ? kept->projectId : input.projectId;
+    snag.workspaceId = kept ? kept->workspaceId : input.workspaceId;
+    snag.reference = kept ? kept->reference : std::optional<QString>(input.reference);
+    snag.source = input.meta.listTitle.value_or(QString());
+    snag.category = QStringLiteral("Snag");
+    snag.title = snagTitleFromInput(input.title, input.note, now);
+    snag.details = text(input.note);
+    snag.ownerType = QStringLiteral("Contractor");
+    snag.ownerName = text(input.ownerText).value_or(QStringLiteral("TBC"));
+    snag.ownerCompany = snag.ownerName;
+    snag.raisedBy =
+        kept ? kept->raisedBy : (text(input.siteManagerName) ? input.siteManagerName : input.projectManagerName);
+    snag.raisedAt =
+        kept ? kept->raisedAt : dateWithCurrentTime(input.meta.listDate.value_or(now.toLocalTime().date()), at);
+    snag.dueAt = input.dueAt;
+    snag.closedAt = closed ? (kept && kept->closedAt ? kept->closedAt : std::optional<Instant>(at)) : std::nullopt;
+    snag.status = closed ? QStringLiteral("Completed") : QStringLiteral("Open");
+    snag.priority = closed ? QStringLiteral("Green") : QStringLiteral("Amber");
+    snag.riskAllocation = closed ? QStringLiteral("Closed out") : QStringLiteral("Contractor action");
+    snag.linkedProgrammeTaskId.reset();
+    snag.linkedProgrammeActivity = text(input.area);
+    snag.linkedCommercialReference = input.drawingId;
+    snag.delayDaysClaimed = 0;
+    snag.delayDaysAgreed = 0;
+    snag.costImpact = QCborValue(qint64(0));
+    snag.requiresClientResponse = false;
+    snag.evidenceNote = kept ? kept->evidenceNote : std::nullopt;
+    snag.photoUrls = input.photos;
+    const bool keptSignedOff = kept && mobileSnagClientSignedOff(*kept);
+    if (input.clientSignedOff) {
+        snag.clientStatus = QStringLiteral("Signed off");
+    } else if (keptSignedOff) {
+        snag.clientStatus = QStringLiteral("Pending");
+    } else {
+        const QString keptStatus = kept ? kept->clientStatus : QString();
+        snag.clientStatus = keptStatus.isEmpty() ? QStringLiteral("Pending") : keptStatus;
+    }
+    if (kept) {
+        keepSiteEditorFields(*kept, snag, siteSnagMetaType);
+    }
+    if (input.clientSignedOff && !snag.clientRespondedAt) {
+        snag.clientRespondedAt = at;
+    }
+    if (input.completionEntry) {
+        snag.clientJournal.append(*input.completionEntry);
+    }
+    snag.clientJournal.append(input.meta.toJson());
+    snag.tags = {QStringLiteral("mobile"), QStringLiteral("snag-list")};
+    snag.createdAt = kept ? kept->createdAt : at;
+    snag.updatedAt = at;
+    return snag;
+}
+
 } // namespace pellorin::records

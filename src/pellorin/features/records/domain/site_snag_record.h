@@ -93,4 +93,28 @@ bool mobileSnagContractorComplete(const ProjectActionItem &snag);
 // What the client is shown: a status the contractor closed reads "Open" until the client signs off.
 QString mobileSnagStatusForClientReview(const QString &status);
 
+// What the snag editor saves: the snag rebuilt whole. An edited snag keeps its id, reference,
+// raised and created times, client response fields, evidence note and edit baseline; the rest is
+// replaced. "Closed" means completed by the contractor with a completion photo, or signed off.
+struct MobileSnagSaveInput {
+    std::optional<ProjectActionItem> existing;
+    QString projectId;
+    std::optional<QString> workspaceId;
+    std::optional<QString> siteManagerName;
+    std::optional<QString> projectManagerName;
+    QString reference; // for a new snag: the next "SG" reference among the project's records
+    QString title;
+    QString note;
+    QString ownerText; // "Trade / owner"
+    QString area;      // "Room / area"
+    std::optional<Instant> dueAt;
+    std::optional<QString> drawingId; // the selected drawing's record id
+    QStringList photos;
+    bool contractorComplete = false;
+    bool clientSignedOff = false;
+    std::optional<QCborMap> completionEntry; // added before the meta entry when one is due
+    MobileSnagMeta meta;                     // written as the last journal entry
+};
+ProjectActionItem mobileSnagRecordForSave(const MobileSnagSaveInput &input, const QDateTime &now);
+
 } // namespace pellorin::records

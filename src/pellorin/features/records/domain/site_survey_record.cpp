@@ -77,4 +77,50 @@ QString mobileSiteSurveyReportKeyFor(const ProjectActionItem &record) {
                                      meta.reportDate.value_or(record.raisedAt.calendarDate()));
 }
 
+ProjectActionItem mobileSiteSurveyItemForSave(const MobileSiteSurveyItemInput &input, const Instant &now) {
+    ProjectActionItem item;
+    const std::optional<ProjectActionItem> &kept = input.existing;
+    item.id = kept ? kept->id : QStringLiteral("mobile-site-survey-") + QString::number(now.utcMicroseconds());
+    item.projectId = kept ? kept->projectId : input.projectId;
+    item.workspaceId = kept ? kept->workspaceId : input.workspaceId;
+    item.reference = kept ? kept->reference : std::optional<QString>(input.reference);
+    item.source = QStringLiteral("Mobile site survey");
+    item.category = QStringLiteral("Site survey");
+    const QString title = input.title.trimmed();
+    item.title = title.isEmpty() ? QStringLiteral("Site survey - ") +
+                                       now.toDateTime().toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"))
+                                 : title;
+    item.details = text(input.notes);
+    item.ownerType = QStringLiteral("Contractor");
+    item.ownerName = text(input.siteManagerName) ? input.siteManagerName : input.projectManagerName;
+    item.raisedBy = item.ownerName;
+    item.ownerCompany.reset();
+    item.dueAt.reset();
+    item.linkedProgrammeTaskId.reset();
+    item.evidenceNote.reset();
+    item.raisedAt =
+        kept ? kept->raisedAt
+             : dateWithCurrentTime(input.meta.reportDate.value_or(now.toDateTime().toLocalTime().date()), now);
+    item.closedAt = now;
+    item.status = QStringLiteral("Closed");
+    item.priority = QStringLiteral("Green");
+    item.riskAllocation = QStringLiteral("Record only");
+    item.linkedProgrammeActivity = text(input.area);
+    item.linkedCommercialReference = text(input.drawingId);
+    item.delayDaysClaimed = 0;
+    item.delayDaysAgreed = 0;
+    item.costImpact = QCborValue(qint64(0));
+    item.requiresClientResponse = false;
+    item.photoUrls = input.photo ? QStringList{*input.photo} : QStringList{};
+    item.clientStatus = kept ? kept->clientStatus : QStringLiteral("Pending");
+    if (kept) {
+        keepSiteEditorFields(*kept, item, QStringLiteral("site-survey-meta"));
+    }
+    item.clientJournal.append(input.meta.toJson());
+    item.tags = {QStringLiteral("mobile"), QStringLiteral("site-survey")};
+    item.createdAt = kept ? kept->createdAt : now;
+    item.updatedAt = now;
+    return item;
+}
+
 } // namespace pellorin::records

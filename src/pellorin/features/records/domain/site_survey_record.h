@@ -38,4 +38,23 @@ QString mobileSiteSurveyReportKey(const QString &title, const QDate &date);
 // The item's report title ("Site Survey" without one) and report date (its raised day without one).
 QString mobileSiteSurveyReportKeyFor(const ProjectActionItem &record);
 
+// What the site survey editor saves: the item rebuilt whole from the form. An edited item keeps its
+// id, reference, raised and created times, client response and edit baseline; everything else is
+// replaced, so values only another editor sets are cleared.
+struct MobileSiteSurveyItemInput {
+    std::optional<ProjectActionItem> existing;
+    QString projectId;
+    std::optional<QString> workspaceId;
+    std::optional<QString> siteManagerName;
+    std::optional<QString> projectManagerName;
+    QString reference; // for a new item: the next "SS" reference among the project's records
+    QString title;
+    QString notes;
+    QString area;
+    std::optional<QString> drawingId;
+    std::optional<QString> photo;
+    MobileSiteSurveyMeta meta;
+};
+ProjectActionItem mobileSiteSurveyItemForSave(const MobileSiteSurveyItemInput &input, const Instant &now);
+
 } // namespace pellorin::records

@@ -7,6 +7,8 @@
 #include "shared/input/site_photo_gallery.h"
 #include "shared/input/voice_input.h"
 #include "shared/kit/buttons.h"
+#include "shared/kit/dialog_frame.h"
+#include "shared/kit/dialog_result.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/material_symbols.h"
 
@@ -513,6 +515,33 @@ MobilePanel *mobileRecordDetailBlock(const QString &label, const QString &value)
 
 MobilePanel *mobileDetailBlock(const QString &label, const QString &value) {
     return labelledBlock(label, Qt::white, value, 16, QFont::Bold, 1.25);
+}
+
+QCoro::Task<std::optional<QString>> askMobileText(QWidget *context, QString title, QString fieldLabel,
+                                                  QString placeholder, QString acceptText, QString objectName) {
+    QPointer<DialogFrame> dialog = new DialogFrame(context, title, 380);
+    dialog->setObjectName(objectName);
+    dialog->content()->addWidget(mobileFieldLabel(fieldLabel));
+    auto *field = new QLineEdit;
+    field->setObjectName(objectName + QStringLiteral("Field"));
+    field->setPlaceholderText(placeholder);
+    dialog->content()->addWidget(field);
+    dialog->addRejectButton(QStringLiteral("Cancel"));
+    dialog->addAcceptButton(PellorinButton::Kind::primary, acceptText);
+    QObject::connect(field, &QLineEdit::returnPressed, dialog, &QDialog::accept);
+    DialogResult finished(dialog);
+    dialog->open();
+    field->setFocus();
+    const int answer = co_await finished;
+    if (!dialog) {
+        co_return std::nullopt;
+    }
+    const QString text = field->text().trimmed();
+    dialog->deleteLater();
+    if (answer != QDialog::Accepted) {
+        co_return std::nullopt;
+    }
+    co_return text;
 }
 
 } // namespace pellorin

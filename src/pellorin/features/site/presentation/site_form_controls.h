@@ -230,4 +230,10 @@ MobilePill *mobileDetailPill(const QString &text);
 MobilePanel *mobileRecordDetailBlock(const QString &label, const QString &value);
 MobilePanel *mobileDetailBlock(const QString &label, const QString &value);
 
+// A one-line text prompt over `context` (an autofocused field under `fieldLabel`, "Cancel" and the
+// accepting button; Return accepts): the trimmed text, or none when cancelled or dismissed. The
+// dialog is named `objectName` and its field `objectName` + "Field".
+QCoro::Task<std::optional<QString>> askMobileText(QWidget *context, QString title, QString fieldLabel,
+                                                  QString placeholder, QString acceptText, QString objectName);
+
 } // namespace pellorin

@@ -2,6 +2,7 @@
 
 #include "core/navigation/page_registry.h"
 #include "features/site/presentation/mobile_site_app_page.h"
+#include "features/site/presentation/site_drawings_library.h"
 #include "features/site/presentation/site_project_hub.h"
 #include "features/site/presentation/site_project_picker.h"
 #include "features/site/presentation/site_notes_screens.h"
@@ -23,6 +24,7 @@ void registerSitePages() {
     registerSiteNotesScreens();
     registerSitePhotoLogScreen();
     registerSiteReportPack();
+    MobileProjectHub::setDrawingsLibraryPort(openProjectFloorPlans);
 }
 
 } // namespace pellorin

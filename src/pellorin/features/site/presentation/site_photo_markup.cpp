@@ -488,29 +488,10 @@ QCoro::Task<std::optional<QString>> showMobilePhotoMarkupSheet(QWidget *context,
 }
 
 QCoro::Task<std::optional<QString>> askMobileDimensionLabel(QWidget *context) {
-    QPointer<DialogFrame> dialog = new DialogFrame(context, QStringLiteral("Dimension label"), 380);
-    dialog->setObjectName(QStringLiteral("mobileDimensionLabel"));
-    dialog->content()->addWidget(mobileFieldLabel(QStringLiteral("Dimension / quantity")));
-    auto *field = new QLineEdit;
-    field->setObjectName(QStringLiteral("mobileDimensionLabelField"));
-    field->setPlaceholderText(QStringLiteral("e.g. 2.5m, 10m2, 2no."));
-    dialog->content()->addWidget(field);
-    dialog->addRejectButton(QStringLiteral("Cancel"));
-    dialog->addAcceptButton(PellorinButton::Kind::primary, QStringLiteral("Add"));
-    QObject::connect(field, &QLineEdit::returnPressed, dialog, &QDialog::accept);
-    DialogResult finished(dialog);
-    dialog->open();
-    field->setFocus();
-    const int answer = co_await finished;
-    if (!dialog) {
-        co_return std::nullopt;
-    }
-    const QString text = field->text().trimmed();
-    dialog->deleteLater();
-    if (answer != QDialog::Accepted) {
-        co_return std::nullopt;
-    }
-    co_return text;
+    QCoro::Task<std::optional<QString>> asking = askMobileText(
+        context, QStringLiteral("Dimension label"), QStringLiteral("Dimension / quantity"),
+        QStringLiteral("e.g. 2.5m, 10m2, 2no."), QStringLiteral("Add"), QStringLiteral("mobileDimensionLabel"));
+    co_return co_await std::move(asking);
 }
 
 } // namespace pellorin

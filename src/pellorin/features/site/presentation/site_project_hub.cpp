@@ -404,6 +404,10 @@ void MobileProjectHub::openSubmission(const site::ClientSubmission &submission) 
     }
 }
 
+void MobileProjectHub::setDrawingsLibraryPort(decltype(Ports::drawingsLibrary) port) {
+    hubPorts().drawingsLibrary = std::move(port);
+}
+
 MobileProjectHub::Services MobileProjectHub::Services::standard() {
     Services services;
     // Where nothing handles the link there is nothing more to do: the outcome is not reported.

@@ -127,6 +127,8 @@ public:
         std::function<QCoro::Task<>(QWidget *context, Project project)> drawingsLibrary;
     };
     static void setPorts(Ports ports);
+    // Binds the drawings library alone, keeping the other ports.
+    static void setDrawingsLibraryPort(decltype(Ports::drawingsLibrary) port);
 
     struct Services {
         std::function<void(QUrl)> openLink;
