@@ -101,6 +101,36 @@ void BM_SnagReviewGroupsInsetsAndPlans(benchmark::State &state) {
 }
 BENCHMARK(BM_SnagReviewGroupsInsetsAndPlans)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The parts on their own: the plan crops of the insets (data only), and the full plans.
+void BM_SnagPlanCropsOnly(benchmark::State &state) {
+    const QList<ProjectActionItem> all = reviewRecords();
+    const QList<ProjectActionItem> snags =
+        records::clientReviewVisibleRecords(all, records::ClientReviewKind::Snag, {});
+    for (auto _ : state) {
+        state.PauseTiming();
+        records::detail::clearImageMemos();
+        state.ResumeTiming();
+        for (const ProjectActionItem &snag : snags) {
+            benchmark::DoNotOptimize(records::snagPlanInsetFor(snag, all, 1));
+        }
+    }
+}
+BENCHMARK(BM_SnagPlanCropsOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FullPlansOnly(benchmark::State &state) {
+    const QList<ProjectActionItem> all = reviewRecords();
+    const QList<ProjectActionItem> snags =
+        records::clientReviewVisibleRecords(all, records::ClientReviewKind::Snag, {});
+    const QList<records::ClientSnagDrawingGroup> groups = records::clientSnagDrawingGroups(snags, all);
+    for (auto _ : state) {
+        for (const records::ClientSnagDrawingGroup &group : groups) {
+            ClientSnagFullPlan plan(*group.drawing, group.snags);
+            benchmark::DoNotOptimize(plan.hasPlan());
+        }
+    }
+}
+BENCHMARK(BM_FullPlansOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 int main(int argc, char **argv) {

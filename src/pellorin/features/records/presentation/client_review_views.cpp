@@ -148,34 +148,6 @@ QWidget *clientEvidenceTile(const QString &title, const std::optional<QByteArray
     return tile;
 }
 
-// A drawing decoded upright and scaled while it is read to fit within `bounds` (never up), with
-// the size of the whole picture; a null image when the bytes do not decode.
-QImage decodeFitting(const QByteArray &bytes, QSize bounds, QSize *fullSize) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
-    QSize full = reader.size();
-    if (full.isValid() && !full.isEmpty()) {
-        QSize upright = full;
-        if (turned) {
-            upright.transpose();
-        }
-        *fullSize = upright;
-        const QSize fitted = upright.scaled(bounds, Qt::KeepAspectRatio);
-        if (fitted.width() < upright.width()) {
-            QSize scaled = fitted;
-            if (turned) {
-                scaled.transpose();
-            }
-            reader.setScaledSize(scaled);
-        }
-    }
-    return reader.read();
-}
-
 // The plan box of the full plan: the picture fitted inside and a marker on each located snag.
 class FullPlanBox : public QWidget {
 public:
@@ -547,7 +519,7 @@ ClientSnagFullPlan::ClientSnagFullPlan(const ProjectActionItem &drawing, const Q
     const QHash<QString, int> numbers = records::snagNumberMap(sorted);
     // Decoded once, at about twice the size the plan box can show.
     QSize decodedSize;
-    const QImage plan = decodeFitting(*bytes, QSize(1800, 1020), &decodedSize);
+    const QImage plan = records::decodeFittingInside(*bytes, QSize(1800, 1020), &decodedSize);
 
     QList<FullPlanBox::Marker> markers;
     for (const ProjectActionItem &snag : sorted) {
