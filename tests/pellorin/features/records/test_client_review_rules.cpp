@@ -252,8 +252,8 @@ private Q_SLOTS:
         // Untouched decisions go as the page started them.
         QHash<QString, ClientRecordResponse> responses;
         for (const ProjectActionItem &item : snags) {
-            responses[item.id] =
-                ClientRecordResponse{QString(), clientReviewStatusFor(item.clientStatus, ReviewKind::Snag), std::nullopt};
+            responses[item.id] = ClientRecordResponse{
+                QString(), clientReviewStatusFor(item.clientStatus, ReviewKind::Snag), std::nullopt};
         }
         QJsonArray rows = clientReviewUpdateRows(snags, responses);
         QCOMPARE(rows.at(0)["client_status"].toString(), QStringLiteral("Signed off"));
@@ -402,6 +402,32 @@ private Q_SLOTS:
         ProjectActionItem signedB = signedA;
         QCOMPARE(snagGroupSummary({ready, signedA, signedB}), QStringLiteral("3 snags | 1 ready | 2 signed off"));
         QCOMPARE(snagGroupSummary({snag("x")}), QStringLiteral("1 snag | 0 ready | 0 signed off"));
+    }
+
+    void drawingGroups() {
+        ProjectActionItem upper = withTags(record("d-1", "Project drawing"),
+                                           {"project-drawing", "offline-write:create:mobile-project-drawing-1"});
+        upper.title = QStringLiteral("Level 2");
+        ProjectActionItem lower = withTags(record("d-2", "Project drawing", "DRG-7"), {"project-drawing"});
+        lower.title = QStringLiteral("Basement");
+        ProjectActionItem byCreation = snag("s1", "SG-001");
+        byCreation.clientJournal = {entry({{"type", "snag-meta"},
+                                           {"drawing_id", "mobile-project-drawing-1"},
+                                           {"location_x", 0.2},
+                                           {"location_y", 0.4}})};
+        ProjectActionItem byReference = snag("s2", "SG-002");
+        byReference.linkedCommercialReference = QStringLiteral(" DRG-7 ");
+        const ProjectActionItem loose = snag("s3", "SG-003");
+        const QList<ClientSnagDrawingGroup> groups =
+            clientSnagDrawingGroups({loose, byCreation, byReference}, {upper, lower, loose, byCreation, byReference});
+        QStringList titles;
+        for (const ClientSnagDrawingGroup &group : groups) {
+            titles << group.title + ":" + reviewIdsOf(group.snags).join(",");
+        }
+        QCOMPARE(titles, (QStringList{"Basement:s2", "Level 2:s1", "No drawing selected:s3"}));
+        QCOMPARE(showsFullPlan(groups.at(0)), false); // its snag has no place on the plan
+        QCOMPARE(showsFullPlan(groups.at(1)), true);
+        QCOMPARE(showsFullPlan(groups.at(2)), false);
     }
 
     void snagNumbers() {

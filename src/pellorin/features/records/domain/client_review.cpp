@@ -1,5 +1,6 @@
 #include "features/records/domain/client_review.h"
 
+#include "features/records/domain/drawing_identity.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_text.h"
 #include "features/records/domain/snag_meta.h"
@@ -412,21 +413,15 @@ int snagNumberIn(const QHash<QString, int> &numbers, const ProjectActionItem &re
 
 namespace {
 
-std::optional<ProjectActionItem> groupDrawingFor(const QList<ProjectActionItem> &drawings, const QString &key) {
-    std::optional<ProjectActionItem> found;
-    for (const ProjectActionItem &drawing : drawings) {
-        if (drawing.id == key || drawing.displayReference() == key) {
-            found = drawing;
-        }
+// The drawing a snag's group is under: the id it holds (its drawing link, else its meta entry's
+// drawing id), naming a drawing by id, creation id or display reference.
+std::optional<ProjectActionItem> groupDrawingFor(const QList<ProjectActionItem> &drawings,
+                                                 const ProjectActionItem &snag) {
+    const std::optional<QString> held = heldDrawingId(snag);
+    if (!held) {
+        return std::nullopt;
     }
-    return found;
-}
-
-std::optional<QString> snagDrawingKey(const ProjectActionItem &snag) {
-    if (const std::optional<QString> linked = text(snag.linkedCommercialReference)) {
-        return linked;
-    }
-    return text(snagMetaForAction(snag).drawingId);
+    return drawingNamedBy(drawings, held->trimmed(), DrawingNaming::ByIdentityOrReference);
 }
 
 } // namespace
@@ -439,8 +434,7 @@ QList<ClientSnagDrawingGroup> clientSnagDrawingGroups(const QList<ProjectActionI
     QHash<QString, qsizetype> byDrawing;
     const QString noDrawing = QStringLiteral("\n");
     for (const ProjectActionItem &snag : snags) {
-        const std::optional<QString> key = snagDrawingKey(snag);
-        const std::optional<ProjectActionItem> drawing = key ? groupDrawingFor(drawings, *key) : std::nullopt;
+        const std::optional<ProjectActionItem> drawing = groupDrawingFor(drawings, snag);
         const QString groupKey = drawing ? drawing->id : noDrawing;
         auto found = byDrawing.constFind(groupKey);
         if (found == byDrawing.constEnd()) {

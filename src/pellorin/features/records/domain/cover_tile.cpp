@@ -7,10 +7,11 @@
 
 namespace pellorin::records {
 
-QImage decodeCoverTile(const QByteArray &bytes, QSize tile) {
-    if (bytes.isEmpty() || tile.isEmpty()) {
-        return {};
-    }
+namespace {
+
+// Reads the picture upright, scaled while it is read so that it reaches `target` in the given mode
+// (never up); the upright stored size goes to `fullSize` when given.
+QImage readScaled(const QByteArray &bytes, QSize target, Qt::AspectRatioMode mode, QSize *fullSize) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -22,17 +23,36 @@ QImage decodeCoverTile(const QByteArray &bytes, QSize tile) {
         if (turned) {
             source.transpose();
         }
-        // Cover the tile: scale so both sides reach it, never up.
-        const QSize covering = source.scaled(tile, Qt::KeepAspectRatioByExpanding);
-        if (covering.width() < source.width()) {
-            QSize scaled = covering;
+        if (fullSize) {
+            *fullSize = source;
+        }
+        const QSize wanted = source.scaled(target, mode);
+        if (wanted.width() < source.width()) {
+            QSize scaled = wanted;
             if (turned) {
                 scaled.transpose();
             }
             reader.setScaledSize(scaled);
         }
     }
-    QImage image = reader.read();
+    return reader.read();
+}
+
+} // namespace
+
+QImage decodeFittingInside(const QByteArray &bytes, QSize bounds, QSize *fullSize) {
+    if (bytes.isEmpty() || bounds.isEmpty()) {
+        return {};
+    }
+    return readScaled(bytes, bounds, Qt::KeepAspectRatio, fullSize);
+}
+
+QImage decodeCoverTile(const QByteArray &bytes, QSize tile) {
+    if (bytes.isEmpty() || tile.isEmpty()) {
+        return {};
+    }
+    // Cover the tile: scale so both sides reach it, never up.
+    QImage image = readScaled(bytes, tile, Qt::KeepAspectRatioByExpanding, nullptr);
     if (image.isNull()) {
         return {};
     }

@@ -131,6 +131,31 @@ protected:
     }
 };
 
+// The choices before sending, as the dialog's result codes.
+enum class SubmitPdfChoice { cancel = 10, submitWithoutPdf = 11, downloadPdf = 12 };
+
+// "Download PDF before submitting?": Cancel, Submit without PDF, or Download PDF first.
+QDialog *submitPdfChoiceDialog(QWidget *parent) {
+    auto *dialog = new DialogFrame(parent, QStringLiteral("Download PDF before submitting?"), 520);
+    dialog->setObjectName(QStringLiteral("client-submit-pdf-choice"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QLabel *text = reviewLabel(QStringLiteral("This will give you a copy of the review with the current responses "
+                                              "before they are sent back to Pellorin."),
+                               14, false, dialog->palette().color(QPalette::WindowText));
+    text->setStyleSheet(QString());
+    dialog->content()->addWidget(text);
+    const auto choice = [dialog](PellorinButton *button, SubmitPdfChoice code) {
+        QObject::connect(button, &QPushButton::clicked, dialog, [dialog, code] { dialog->done(int(code)); });
+    };
+    choice(dialog->addButton(PellorinButton::Kind::text, QStringLiteral("Cancel")), SubmitPdfChoice::cancel);
+    choice(dialog->addButton(PellorinButton::Kind::outlined, QStringLiteral("Submit without PDF")),
+           SubmitPdfChoice::submitWithoutPdf);
+    choice(dialog->addButton(PellorinButton::Kind::primary, QStringLiteral("Download PDF first"),
+                             QStringLiteral("picture_as_pdf")),
+           SubmitPdfChoice::downloadPdf);
+    return dialog;
+}
+
 } // namespace
 
 // --- Lifecycle -----------------------------------------------------------------------------------
@@ -434,40 +459,23 @@ QCoro::Task<bool> ProjectActionsClientReviewPage::confirmPdfBeforeSubmit() {
     if (m_copyDownloaded) {
         co_return true;
     }
-    enum Choice { cancel = 10, submitWithoutPdf = 11, downloadFirst = 12 };
     QPointer<ProjectActionsClientReviewPage> self(this);
-    QPointer<DialogFrame> dialog = new DialogFrame(this, QStringLiteral("Download PDF before submitting?"), 520);
-    dialog->setObjectName(QStringLiteral("client-submit-pdf-choice"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QLabel *text = reviewLabel(QStringLiteral("This will give you a copy of the review with the current responses "
-                                              "before they are sent back to Pellorin."),
-                               14, false, dialog->palette().color(QPalette::WindowText));
-    text->setStyleSheet(QString());
-    dialog->content()->addWidget(text);
-    const auto choice = [&dialog](PellorinButton *button, int code) {
-        QDialog *target = dialog;
-        QObject::connect(button, &QPushButton::clicked, target, [target, code] { target->done(code); });
-    };
-    choice(dialog->addButton(PellorinButton::Kind::text, QStringLiteral("Cancel")), cancel);
-    choice(dialog->addButton(PellorinButton::Kind::outlined, QStringLiteral("Submit without PDF")), submitWithoutPdf);
-    choice(dialog->addButton(PellorinButton::Kind::primary, QStringLiteral("Download PDF first"),
-                             QStringLiteral("picture_as_pdf")),
-           downloadFirst);
+    QDialog *dialog = submitPdfChoiceDialog(this);
     DialogResult finished(dialog);
     dialog->open();
     const int result = co_await finished;
     if (!self) {
         co_return false;
     }
-    if (result == submitWithoutPdf) {
+    if (result == int(SubmitPdfChoice::submitWithoutPdf)) {
         co_return true;
     }
-    if (result != downloadFirst) {
+    if (result != int(SubmitPdfChoice::downloadPdf)) {
         co_return false;
     }
     auto downloading = self->downloadPdf();
     const bool written = co_await std::move(downloading);
-    co_return written &&self;
+    co_return written && !self.isNull();
 }
 
 QCoro::Task<> ProjectActionsClientReviewPage::submitReview() {

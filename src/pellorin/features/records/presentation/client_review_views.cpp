@@ -1,6 +1,7 @@
 #include "features/records/presentation/client_review_views.h"
 
 #include "features/records/domain/client_review.h"
+#include "features/records/domain/cover_tile.h"
 #include "features/records/domain/record_register.h"
 #include "features/records/domain/record_text.h"
 #include "features/records/domain/snag_meta.h"
@@ -264,22 +265,6 @@ QLabel *reviewLabel(const QString &text, int pixelSize, bool heavy, QColor colou
     return label;
 }
 
-QImage decodeCovering(const QByteArray &bytes, QSize box, qreal scale) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize full = reader.size();
-    if (full.isValid() && !full.isEmpty() && !box.isEmpty()) {
-        const QSize wanted = full.scaled(box * scale, Qt::KeepAspectRatioByExpanding);
-        if (wanted.width() < full.width()) {
-            reader.setScaledSize(wanted);
-        }
-    }
-    return reader.read();
-}
-
 // --- Plan inset ----------------------------------------------------------------------------------
 
 ClientSnagPlanInset::ClientSnagPlanInset(const records::SnagPlanInset &inset, QColor colour, QWidget *parent)
@@ -413,7 +398,7 @@ ClientPhotoTile::ClientPhotoTile(const QByteArray &bytes, const QString &label, 
     setObjectName(QStringLiteral("client-photo-tile"));
     setFixedWidth(178);
     setCursor(Qt::PointingHandCursor);
-    m_picture = decodeCovering(bytes, QSize(178, 112));
+    m_picture = records::decodeCoverTile(bytes, QSize(352, 224));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 8);
     column->setSpacing(6);
@@ -532,17 +517,9 @@ ClientSnagFullPlan::ClientSnagFullPlan(const ProjectActionItem &drawing, const Q
     QList<ProjectActionItem> sorted = snags;
     std::stable_sort(sorted.begin(), sorted.end(), records::snagNumberSortsBefore);
     const QHash<QString, int> numbers = records::snagNumberMap(sorted);
-    // Decoded once, at most twice the size the plan box can show.
-    QBuffer buffer;
-    buffer.setData(*bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    QSize decodedSize = reader.size();
-    if (reader.transformation() & QImageIOHandler::TransformationRotate90) {
-        decodedSize.transpose();
-    }
-    const QImage plan = decodeCovering(*bytes, QSize(1200, 680), 1.5);
+    // Decoded once, at about twice the size the plan box can show.
+    QSize decodedSize;
+    const QImage plan = records::decodeFittingInside(*bytes, QSize(1800, 1020), &decodedSize);
 
     QList<FullPlanBox::Marker> markers;
     for (const ProjectActionItem &snag : sorted) {
@@ -700,7 +677,8 @@ TradeCompletionUploadPanel::TradeCompletionUploadPanel(const QStringList &photos
             QPainter painter(&shown);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            drawCovering(painter, QRectF(QPointF(0, 0), thumb), decodeCovering(m_bytes.at(index), thumb), 8);
+            drawCovering(painter, QRectF(QPointF(0, 0), thumb), records::decodeCoverTile(m_bytes.at(index), thumb * 2),
+                         8);
         }
         picture->setIcon(shown);
         picture->setIconSize(thumb);

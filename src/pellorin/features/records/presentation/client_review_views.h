@@ -64,10 +64,6 @@ private:
 // A label in the review's type: a pixel size, the heaviest weight when `heavy`, and a colour.
 QLabel *reviewLabel(const QString &text, int pixelSize, bool heavy, QColor colour, bool wrap = true);
 
-// The picture of image bytes decoded to cover `box` at `scale` (device pixels); null when the bytes do
-// not decode.
-QImage decodeCovering(const QByteArray &bytes, QSize box, qreal scale = 2.0);
-
 // A snag's place on its drawing: the header, the cut-out (W x clientPlanInsetHeight(W)) covered by the
 // picture and the numbered marker on the snag's point.
 class ClientSnagPlanInset : public ReviewBox {

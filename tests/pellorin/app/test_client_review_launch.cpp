@@ -1,0 +1,109 @@
+// A client review link as the launch address, against the test backend: the app opens the
+// single-purpose review view, works without anyone's session (a stored one is not restored), and
+// the page loads the link's records with the token alone.
+
+#include "app/client_action_review_app.h"
+#include "app/startup_view.h"
+#include "async/wait_for.h"
+#include "backend/backend_client.h"
+#include "backend_http.h"
+#include "core/platform/app_settings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include "test_registry.h"
+
+using namespace pellorin;
+using namespace pellorin::testing;
+
+namespace {
+
+class TestClientReviewLaunch : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    BackendHttp b;
+    AppConfig config{qEnvironmentVariable("PELLORIN_BACKEND_URL"), qEnvironmentVariable("PELLORIN_BACKEND_ANON_KEY")};
+
+private Q_SLOTS:
+    void initTestCase() {
+        if (!config.hasSupabaseConfig()) {
+            QSKIP("no test backend");
+        }
+        detail::resetAppPlatform(m_dir.path());
+    }
+    void cleanupTestCase() {
+        unregisterClientView(LaunchMode::ClientActionReview);
+        backend::BackendClient::resetInstance();
+        detail::resetAppPlatform({});
+    }
+
+    void aReviewLinkOpensItsViewWithoutASession() {
+        // Someone signed in on this computer before: the full app keeps the session in its file.
+        async::waitForTask(initialiseAppPlatform());
+        {
+            StartupView desktop(config, QString(), backendInitialiser(QString()));
+            QTRY_COMPARE_WITH_TIMEOUT(desktop.state(), StartupView::State::Initialised, 15000);
+            const QString email = "launch." + QUuid::createUuid().toString(QUuid::Id128).left(10) + "@shell.example";
+            auto &auth = backend::BackendClient::instance().auth();
+            async::waitForTask(auth.signUp(email, "correct horse battery", QJsonObject{{"full_name", "Lee Local"}}));
+            if (!auth.currentSession()) {
+                async::waitForTask(auth.signInWithPassword(email, "correct horse battery"));
+            }
+            QVERIFY(auth.currentSession().has_value());
+        }
+        QVERIFY(QFile::exists(sessionFilePath()));
+        backend::BackendClient::resetInstance();
+
+        // A contractor shares an RFI schedule link.
+        const auto [admin, adminId] =
+            b.signUp(uniqueEmail("launch.admin"), {{"full_name", "Ada Admin"}, {"business_name", "Launch Build"}});
+        QVERIFY(!admin.isEmpty());
+        const QString workspaceId = b.workspaceOf(admin);
+        const Reply project = b.send(
+            "POST", "/rest/v1/projects",
+            QJsonObject{{"workspace_id", workspaceId}, {"project_name", "Quay House"}, {"status", "Planned"}}, admin);
+        QCOMPARE(project.status, 201);
+        const QString projectId = project.rows().first()["id"].toString();
+        const Reply rfi = b.send("POST", "/rest/v1/project_action_items",
+                                 QJsonObject{{"id", "launch-rfi-" + QUuid::createUuid().toString(QUuid::Id128)},
+                                             {"project_id", projectId},
+                                             {"workspace_id", workspaceId},
+                                             {"category", "RFI"},
+                                             {"title", "Which balustrade finish?"},
+                                             {"reference", "RFI-001"}},
+                                 admin);
+        QCOMPARE(rfi.status, 201);
+        const QString token = QString::fromUtf8(b.rpc("ensure_project_action_review_token",
+                                                      {{"p_project_id", projectId}, {"p_review_type", "rfi"}}, admin)
+                                                    .body)
+                                  .remove('"');
+        QVERIFY(token.size() >= 32);
+
+        registerClientView(LaunchMode::ClientActionReview, clientActionReviewView);
+        const QString link = "https://app.example/client-rfi-schedule/" + projectId + "?token=" + token;
+        StartupView view(config, link, backendInitialiser(link));
+        QTRY_COMPARE_WITH_TIMEOUT(view.state(), StartupView::State::Initialised, 15000);
+        auto *reviewApp = qobject_cast<ClientActionReviewApp *>(view.content());
+        QVERIFY(reviewApp);
+        QCOMPARE(reviewApp->windowTitle(), QStringLiteral("Pellorin Action Review"));
+        QCOMPARE(reviewApp->locale(), QLocale(QLocale::English, QLocale::UnitedKingdom));
+        QVERIFY(!backend::BackendClient::instance().auth().currentSession().has_value());
+
+        ProjectActionsClientReviewPage *page = reviewApp->page();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 15000);
+        QCOMPARE(page->errorMessage(), std::nullopt);
+        QCOMPARE(page->kind(), records::ClientReviewKind::Rfi);
+        QCOMPARE(page->project()->projectName, QStringLiteral("Quay House"));
+        QCOMPARE(page->visibleRecords().size(), 1);
+        QCOMPARE(page->visibleRecords().first().title, QStringLiteral("Which balustrade finish?"));
+        QVERIFY(!backend::BackendClient::instance().auth().currentSession().has_value());
+    }
+};
+
+} // namespace
+
+PELLORIN_TEST_MAIN(TestClientReviewLaunch)
+#include "test_client_review_launch.moc"
