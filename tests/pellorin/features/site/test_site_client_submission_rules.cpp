@@ -1,6 +1,7 @@
 // Client answers as the hub lists them (records and commercial lines), the device's reviewed keys,
 // the commercial marking, and the rules of the live RFI link.
 
+#include "features/records/domain/site_snag_record.h"
 #include "features/site/domain/client_submissions.h"
 #include "site_record_fixtures.h"
 
@@ -87,7 +88,8 @@ private Q_SLOTS:
         unnamed.title = QStringLiteral(" ");
         const ProjectActionItem notAnswered = siteRecord("d");
         const QList<ClientSubmission> submissions =
-            clientSubmissionsForProject({first, snag, rfi, sameMinute, unnamed, notAnswered}, standInSnagListNames());
+            clientSubmissionsForProject({first, snag, rfi, sameMinute, unnamed, notAnswered},
+                                        SnagListNames{records::snagListTitle, records::snagListDate});
         QStringList seen;
         for (const ClientSubmission &submission : submissions) {
             seen << submission.kindLabel + QStringLiteral(": ") + submission.title + QStringLiteral(" by ") +
@@ -239,7 +241,8 @@ private Q_SLOTS:
             record.title = QStringLiteral("Record %1").arg(i);
             records.append(record);
         }
-        QList<ClientSubmission> all = clientSubmissionsForProject(records, standInSnagListNames());
+        QList<ClientSubmission> all =
+            clientSubmissionsForProject(records, SnagListNames{records::snagListTitle, records::snagListDate});
         all += commercialClientSubmissions(
             documentText(QJsonArray{}, QJsonArray{commercialLine("V 1", "2026-03-04T11:30:00Z", "Approved")}));
         const QSet<QString> reviewed{clientSubmissionReviewKey("p-1", all.last())}; // V 1 seen on this device

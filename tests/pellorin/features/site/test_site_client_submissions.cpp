@@ -2,6 +2,7 @@
 // link, over recording fakes of the settings, records and commercial storage.
 
 #include "async/wait_for.h"
+#include "features/records/domain/site_snag_record.h"
 #include "features/site/data/client_submissions_service.h"
 #include "features/site/presentation/site_client_submissions.h"
 #include "features/site/presentation/site_project_hub.h"
@@ -100,7 +101,7 @@ std::shared_ptr<ClientSubmissionServices> fakeSubmissionServices(const std::shar
     services->loadCommercialJson = [state](QString) { return fakeLoadCommercial(state); };
     services->saveCommercialJson = [state](QString, QString text) { return fakeSaveCommercial(state, text); };
     services->commercialChanged = [state](QString) { state->calls << QStringLiteral("commercial changed"); };
-    services->snagNames = standInSnagListNames();
+    services->snagNames = {records::snagListTitle, records::snagListDate};
     services->rfiReviewToken = [state](QString) { return fakeToken(state); };
     services->updateRecord = [state](ProjectActionItem record) { return fakeUpdateRecord(state, std::move(record)); };
     services->shareLink = [state](QWidget *, QString subject, QString text) { return fakeShare(state, subject, text); };

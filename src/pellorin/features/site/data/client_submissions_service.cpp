@@ -7,6 +7,7 @@
 #include "features/commercial/data/commercial_statement_storage.h"
 #include "features/records/data/action_review_calls.h"
 #include "features/records/data/project_action_items_providers.h"
+#include "features/records/domain/site_snag_record.h"
 #include "shared/kit/review_link_share.h"
 #include "state/container.h"
 
@@ -113,7 +114,7 @@ std::shared_ptr<ClientSubmissionServices> containerClientSubmissionServices(stat
         }
     };
     // Stand-in until the site capture screens name snag lists: the register's names.
-    services->snagNames = site::standInSnagListNames();
+    services->snagNames = {records::snagListTitle, records::snagListDate};
     services->rfiReviewToken = [at](QString projectId) { return rfiTokenOf(at, std::move(projectId)); };
     services->updateRecord = [at](ProjectActionItem record) { return updateRecordOf(at, std::move(record)); };
     services->shareLink = [](QWidget *context, QString subject, QString text) {

@@ -9,10 +9,12 @@
 #include "features/programme/data/programme_providers.h"
 #include "features/programme/domain/programme_progress.h"
 #include "features/records/domain/record_text.h"
+#include "features/records/domain/site_snag_record.h"
 #include "features/reports/data/progress_report_draft_storage_shared.h"
 #include "features/reports/data/progress_report_pdf_service.h"
 #include "features/reports/data/report_export_log.h"
 #include "features/site/data/photo_log_pdf.h"
+#include "features/site/domain/site_drawings.h"
 #include "features/site/domain/site_pdf_names.h"
 #include "features/site/domain/site_reports.h"
 #include "shared/kit/review_link_share.h"
@@ -163,6 +165,17 @@ QCoro::Task<bool> shareThroughKit(QPointer<QWidget> context, QString subject, QS
 
 } // namespace
 
+namespace {
+QList<ProjectActionItem> drawingRecordsOf(const QList<site::MobileSnagDrawing> &drawings) {
+    QList<ProjectActionItem> out;
+    out.reserve(drawings.size());
+    for (const site::MobileSnagDrawing &drawing : drawings) {
+        out.append(drawing.record);
+    }
+    return out;
+}
+} // namespace
+
 std::shared_ptr<ReportPackServices> containerReportPackServices(state::ProviderContainer &container,
                                                                 std::shared_ptr<SiteNotesPort> notes) {
     PackContainer at(&container);
@@ -184,9 +197,17 @@ std::shared_ptr<ReportPackServices> containerReportPackServices(state::ProviderC
         return group.title + QStringLiteral(" - ") + group.date.toString(QStringLiteral("dd.MM.yy"));
     };
     services->diaryTitle = groupTitle;
-    services->snagTitle = groupTitle;
-    services->snagDrawingChoices = [](QList<ProjectActionItem>) { return QList<ProjectActionItem>(); };
-    services->surveyDrawingChoices = services->snagDrawingChoices;
+    // The snag list groups stay empty until the snag list PDF is bound: an option offered now could
+    // only fail. Their titles and drawing choices are the capture screens' own.
+    services->snagTitle = [](SiteCaptureGroup group) {
+        return records::mobileSnagReportTitle({group.key, group.title, {}, group.date, group.records});
+    };
+    services->snagDrawingChoices = [](QList<ProjectActionItem> records) {
+        return drawingRecordsOf(site::mobileSelectableSnagDrawings(records));
+    };
+    services->surveyDrawingChoices = [](QList<ProjectActionItem> records) {
+        return drawingRecordsOf(site::mobileSelectableSiteSurveyDrawings(records));
+    };
     services->diaryPdf = [](QList<ProjectActionItem>, Project, QString) { return capturePdfUnbound(); };
     services->surveyPdf = [](QList<ProjectActionItem>, Project, QList<ProjectActionItem>, QString) {
         return capturePdfUnbound();

@@ -2,7 +2,6 @@
 
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_text.h"
-#include "features/records/domain/snag_meta.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -50,8 +49,6 @@ QString firstNonBlank(std::initializer_list<std::optional<QString>> values, cons
 }
 
 } // namespace
-
-SnagListNames standInSnagListNames() { return {records::desktopSnagListTitle, records::desktopSnagListDate}; }
 
 QString ClientSubmission::timeLabel() const {
     return QLocale(QLocale::English, QLocale::UnitedKingdom)

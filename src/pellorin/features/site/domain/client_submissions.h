@@ -24,13 +24,12 @@ namespace pellorin::site {
 
 inline constexpr auto reviewedClientSubmissionsKey = "pellorin.mobile.reviewed_client_submissions";
 
-// How a snag's list is named. The site capture screens own these names; until they are bound the
-// desktop register's names stand in (standInSnagListNames).
+// How a snag's list is named (the site capture screens' names: records::snagListTitle and
+// records::snagListDate).
 struct SnagListNames {
     std::function<QString(const ProjectActionItem &)> title;
     std::function<QDate(const ProjectActionItem &)> date;
 };
-SnagListNames standInSnagListNames();
 
 struct ClientSubmission {
     std::optional<ProjectActionItem> record; // record answers only
