@@ -234,6 +234,27 @@ private Q_SLOTS:
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first()["id"].toString(), ownId);
     }
+
+    // Two reviewers saving one record: the second still holds the update time the first replaced.
+    void recordWritesAreGuardedByTheirUpdateTime() {
+        auto client = liveClient(adminEmail);
+        ClientActionLogWriter writer(*client);
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        QCOMPARE(writeOutcome(writer.insertRecord(
+                     QJsonObject{{"id", id}, {"project_id", projectId}, {"title", "Confirm crane lift plan"}})),
+                 QStringLiteral("ok"));
+        const auto readRecord = [&] {
+            return ProjectActionItem::fromJson(
+                b.get("/rest/v1/project_action_items?select=*&id=eq." + id, b.serviceKey).rows().first().toObject());
+        };
+        const ProjectActionItem read = readRecord();
+        QCOMPARE(writeOutcome(writer.updateRecord(read, {{"owner_name", "First"}})), QStringLiteral("ok"));
+        QCOMPARE(writeOutcome(writer.updateRecord(read, {{"owner_name", "Second"}})), actionlogwrites::actionGone);
+        QCOMPARE(writeOutcome(writer.deleteRecord(read)), actionlogwrites::recordGone);
+        QCOMPARE(readRecord().ownerName, std::optional<QString>("First"));
+        QCOMPARE(writeOutcome(writer.deleteRecord(readRecord())), QStringLiteral("ok"));
+        QVERIFY(b.get("/rest/v1/project_action_items?select=id&id=eq." + id, b.serviceKey).rows().isEmpty());
+    }
 };
 
 } // namespace

@@ -17,7 +17,19 @@ namespace {
 // The database refuses a follow-up whose journal moved on with a serialisation failure.
 constexpr auto lostRaceCode = "40001";
 
-QString recordStamp(const ProjectActionItem &record) { return record.updatedAt.toIsoUtc(); }
+// A write of one stored record, matched by id, project and the update time it was read at; none
+// matched (changed since, or out of reach) fails with `lost`.
+QCoro::Task<> guardedRecordWrite(backend::RestQuery query, ProjectActionItem record, QString lost) {
+    query.eq(QStringLiteral("id"), record.id)
+        .eq(QStringLiteral("project_id"), record.projectId)
+        .eq(QStringLiteral("updated_at"), record.updatedAt.toIsoUtc())
+        .select(QStringLiteral("id"))
+        .timeout(actionlogwrites::recordLimit);
+    auto rows = query.rows();
+    if ((co_await std::move(rows)).isEmpty()) {
+        throw AppError(lost);
+    }
+}
 
 } // namespace
 
@@ -46,16 +58,9 @@ QCoro::Task<QString> ClientActionLogWriter::ensureLeadHealthWorkspace(QString le
 
 QCoro::Task<> ClientActionLogWriter::updateRecord(ProjectActionItem record, QJsonObject changes) {
     auto query = m_client.from(QStringLiteral("project_action_items"));
-    query.update(changes)
-        .eq(QStringLiteral("id"), record.id)
-        .eq(QStringLiteral("project_id"), record.projectId)
-        .eq(QStringLiteral("updated_at"), recordStamp(record))
-        .select(QStringLiteral("id"))
-        .timeout(actionlogwrites::recordLimit);
-    auto rows = query.rows();
-    if ((co_await std::move(rows)).isEmpty()) {
-        throw AppError(actionlogwrites::actionGone);
-    }
+    query.update(changes);
+    auto writing = guardedRecordWrite(std::move(query), std::move(record), actionlogwrites::actionGone);
+    co_await std::move(writing);
 }
 
 QCoro::Task<> ClientActionLogWriter::insertRecord(QJsonObject row) {
@@ -67,16 +72,9 @@ QCoro::Task<> ClientActionLogWriter::insertRecord(QJsonObject row) {
 
 QCoro::Task<> ClientActionLogWriter::deleteRecord(ProjectActionItem record) {
     auto query = m_client.from(QStringLiteral("project_action_items"));
-    query.remove()
-        .eq(QStringLiteral("id"), record.id)
-        .eq(QStringLiteral("project_id"), record.projectId)
-        .eq(QStringLiteral("updated_at"), recordStamp(record))
-        .select(QStringLiteral("id"))
-        .timeout(actionlogwrites::recordLimit);
-    auto rows = query.rows();
-    if ((co_await std::move(rows)).isEmpty()) {
-        throw AppError(actionlogwrites::recordGone);
-    }
+    query.remove();
+    auto writing = guardedRecordWrite(std::move(query), std::move(record), actionlogwrites::recordGone);
+    co_await std::move(writing);
 }
 
 QCoro::Task<> ClientActionLogWriter::patchNotice(ProjectActionItem notice, QJsonObject edits) {
