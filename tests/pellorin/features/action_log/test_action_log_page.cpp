@@ -39,6 +39,7 @@ struct LogPageFixture {
     bool access = true;
     bool projectKnown = true;
     QList<bool> portfolioLoads; // the older-completed flag of each portfolio load
+    QStringList projectLoads;
     QList<DesignActionGroup> groups;
 
     LogPageFixture() {
@@ -66,9 +67,7 @@ struct LogPageFixture {
             projectDesignActionsProvider,
             state::FutureProviderFamily<QList<DesignActionGroup>, QPair<QString, bool>>(
                 [this](state::Ref &, QPair<QString, bool> key) -> QCoro::Task<QList<DesignActionGroup>> {
-                    if (!projectKnown) {
-                        throw std::runtime_error("Project review is unavailable");
-                    }
+                    projectLoads << key.first;
                     QList<DesignActionGroup> one;
                     for (const DesignActionGroup &group : groups) {
                         if (group.project.id == key.first) {
@@ -78,6 +77,15 @@ struct LogPageFixture {
                     co_return one;
                 },
                 state::Lifetime::AutoDispose));
+        container.overrideFamily(actionLogProjectProvider,
+                                 state::FutureProviderFamily<Project, QString>(
+                                     [this](state::Ref &, QString id) -> QCoro::Task<Project> {
+                                         if (!projectKnown) {
+                                             throw std::runtime_error("Project review is unavailable");
+                                         }
+                                         co_return projectWith(id, QStringLiteral("Reviewed"));
+                                     },
+                                     state::Lifetime::AutoDispose));
         state::attachProviderContainer(&window, &container);
         new QVBoxLayout(&window);
         window.resize(1280, 800);
@@ -134,6 +142,9 @@ private Q_SLOTS:
         QTRY_VERIFY(showsText(page, deniedText));
         QVERIFY(!showsText(page, QStringLiteral("Portfolio overview")));
         QVERIFY(f.portfolioLoads.isEmpty());
+        if (!access) {
+            QVERIFY(f.projectLoads.isEmpty());
+        }
     }
 
     void countsCardsAndSearch() {

@@ -230,6 +230,15 @@ void GlobalDesignActionLogPage::follow() {
                 rebuild();
             },
             true);
+        if (m_projectId) {
+            container.listen(
+                actionLogProjectProvider(*m_projectId), this,
+                [this](const state::AsyncValue<Project> &project) {
+                    m_projectRefused = project.hasError();
+                    rebuild();
+                },
+                true);
+        }
     });
 }
 
@@ -259,11 +268,10 @@ void GlobalDesignActionLogPage::followGroups() {
 void GlobalDesignActionLogPage::rebuild() {
     const bool allowed = m_access.isData() && m_access.value();
     // A project that the log may not review reads like missing access.
-    const bool unreviewable = m_projectId && m_groups.hasError() && !m_loaded;
-    if (!allowed || unreviewable) {
+    if (!allowed || m_projectRefused) {
         m_body->hide();
         m_gate->show();
-        m_gate->setText(m_access.isLoading() && !unreviewable ? QStringLiteral("Loading…") : accessText);
+        m_gate->setText(m_access.isLoading() && !m_projectRefused ? QStringLiteral("Loading…") : accessText);
         return;
     }
     m_gate->hide();

@@ -51,6 +51,7 @@ private:
     QSet<QString> m_expanded;
     bool m_firstCardOpened = false;
     state::AsyncValue<bool> m_access = state::AsyncValue<bool>::loading();
+    bool m_projectRefused = false; // project mode: the log may not review the project (or it does not exist)
     state::AsyncValue<QList<DesignActionGroup>> m_groups = state::AsyncValue<QList<DesignActionGroup>>::loading();
     std::optional<QList<DesignActionGroup>> m_loaded; // kept through reloads
     state::Subscription m_groupsSubscription;
