@@ -10,6 +10,7 @@
 
 #include "async/wait_for.h"
 #include "features/action_log/data/action_log_providers.h"
+#include "features/action_log/domain/action_log_view.h"
 #include "features/design/data/design_providers.h"
 #include "shared/sync/background_sync.h"
 #include "state/container.h"
@@ -309,8 +310,62 @@ void unchangedPulse(benchmark::State &state) {
     state.counters["groups"] = double(groups);
 }
 
+// The page's layout on one keystroke in the search field: 200 loaded groups of 40 rows (30 design
+// records and 10 project records each), indexes, filters, search and sort. Target: under 20 ms.
+QList<DesignActionGroup> layoutGroups() {
+    QList<DesignActionGroup> groups;
+    const QDate today = QDate::currentDate();
+    for (int p = 0; p < projectCount; ++p) {
+        DesignActionGroup group;
+        group.project.id = projectIdOf(p);
+        group.project.projectName = QStringLiteral("Project %1").arg(p);
+        group.project.status = ProjectStatus::active;
+        for (int r = 0; r < 30; ++r) {
+            DesignRecord row;
+            row.id = QStringLiteral("d-%1-%2").arg(p).arg(r);
+            row.projectId = group.project.id;
+            row.title = QStringLiteral("Design item %1 of project %2").arg(r).arg(p);
+            row.owner = QStringLiteral("Owner %1").arg(r % 12);
+            row.currentUpdate = QStringLiteral("Waiting for the engineer's comments on revision %1").arg(r);
+            row.kind = DesignRecordKind::deliverable;
+            row.status = r % 5 == 0 ? DesignRecordStatus::complete : DesignRecordStatus::open;
+            row.dueDate = today.addDays(r - 15);
+            group.records << row;
+        }
+        for (int r = 0; r < 10; ++r) {
+            ProjectActionItem record;
+            record.id = QStringLiteral("r-%1-%2").arg(p).arg(r);
+            record.projectId = group.project.id;
+            record.title = QStringLiteral("Site action %1").arg(r);
+            record.source = QStringLiteral("Project Action Log");
+            record.ownerName = QStringLiteral("Owner %1").arg(r);
+            record.dueAt = Instant::parse(today.addDays(r - 5).toString(Qt::ISODate));
+            group.actions << record;
+        }
+        groups << group;
+    }
+    return groups;
+}
+
+void layoutKeystroke(benchmark::State &state) {
+    const QList<DesignActionGroup> groups = layoutGroups();
+    ActionLogFilters filters;
+    const QStringList keystrokes{QStringLiteral("o"), QStringLiteral("ow"), QStringLiteral("own"),
+                                 QStringLiteral("owne"), QStringLiteral("owner 1")};
+    int turn = 0;
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        filters.search = keystrokes.at(turn++ % keystrokes.size());
+        const ActionLogView view = layoutActionLog(groups, filters, QDateTime::currentDateTime());
+        rows = view.rowCount;
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+
 } // namespace
 
+BENCHMARK(layoutKeystroke)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(coldGathering)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(5);
 BENCHMARK(unchangedPulse)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(10);
 

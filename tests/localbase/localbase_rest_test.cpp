@@ -500,6 +500,7 @@ private Q_SLOTS:
             "complete_project_with_verbal_signoff(p_project_id uuid, p_client_name text, p_client_comment text, "
             "p_request_id uuid)",
             "delete_project(p_project_id uuid)",
+            "ensure_lead_health_workspace(p_opportunity_id uuid)",
             "ensure_project_action_review_token(p_project_id uuid, p_review_type text, p_snag_list text)",
             "ensure_self_serve_company_admin_access(p_workspace_id uuid)",
             "ensure_tender_planning_workspace(p_tender_id uuid)",
@@ -520,6 +521,9 @@ private Q_SLOTS:
             "p_expected_version integer)",
             "respond_bid_approval(p_notification_id uuid, p_decision text, p_notes text)",
             "revoke_project_action_review_token(p_project_id uuid, p_review_type text, p_snag_list text)",
+            "save_lead_follow_up(p_opportunity_id uuid, p_workspace_id uuid, p_expected_entry_id uuid, "
+            "p_activity_type text, p_summary text, p_due_at timestamp with time zone, "
+            "p_completed_at timestamp with time zone, p_set_owner boolean, p_owner_member_id uuid)",
             "set_tender_workflow_step(p_tender_id uuid, p_step text, p_status text, p_note text)",
             "shift_programme_task_dates(p_project_id uuid, p_days integer)",
             "submit_commercial_review(p_project_id uuid, p_token text, p_statement_json jsonb)",

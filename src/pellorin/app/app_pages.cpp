@@ -4,6 +4,7 @@
 #include "app/startup_view.h"
 
 #include "features/auth/presentation/auth_pages.h"
+#include "features/action_log/presentation/action_log_pages.h"
 #include "features/commercial/presentation/commercial_pages.h"
 #include "features/dashboard/presentation/dashboard_page.h"
 #include "features/dashboard/presentation/dashboard_pages.h"
@@ -188,6 +189,7 @@ void registerAppPages() {
             return confirmProjectAction(context, std::move(title), std::move(message), std::move(confirmLabel), true);
         }});
     registerAuthPages();
+    registerActionLogPages();
     registerCommercialPages();
     registerDashboardPages();
     registerDesignPages();

@@ -83,13 +83,22 @@ Block registerTable(const RegisterContent &c) {
     table.style.headerText = style(8, true, Qt::white);
     table.style.headerBackground = colours::grey;
     const TextStyle bandText = style(8, true, Qt::white);
-    table.headerRows << TableRow(
-        QList<TableCell>{"NO.", c.titleHeading, "ASSIGNED TO", "REFERENCE / REV.", "DUE", "STATUS", "CURRENT UPDATE"});
+    if (c.columnHeader) {
+        table.headerRows << TableRow(QList<TableCell>{"NO.", c.titleHeading, "ASSIGNED TO", "REFERENCE / REV.", "DUE",
+                                                      "STATUS", "CURRENT UPDATE"});
+    }
     for (int i = 0; i < c.rows.size(); ++i) {
         const RegisterRow &row = c.rows.at(i);
         for (const Band &band : row.bandsBefore) {
-            table.rows << TableRow(QList<TableCell>{TableCell(QString()), TableCell(band.label, bandText).withSpan(6)})
-                              .withBackground(band.colour);
+            QList<TableCell> cells;
+            if (band.cells.isEmpty()) {
+                cells = {TableCell(QString()), TableCell(band.label, bandText).withSpan(6)};
+            } else {
+                for (const QString &cell : band.cells) {
+                    cells << TableCell(printable(cell), bandText);
+                }
+            }
+            table.rows << TableRow(cells).withBackground(band.colour);
         }
         const DesignRecord &r = row.record;
         const QString due = r.dueDate ? r.dueDate->toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("-");

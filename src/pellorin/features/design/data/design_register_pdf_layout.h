@@ -29,9 +29,11 @@ inline const QColor panel{0xF1, 0xF4, 0xFA};
 } // namespace colours
 
 // A coloured heading row spanning the table before a register row (a group, a stage, a project).
+// With `cells`, the row shows one text per column (white, bold) instead of the spanning label.
 struct Band {
     QString label;
     QColor colour = colours::grey;
+    QStringList cells;
 };
 
 struct RegisterRow {
@@ -58,6 +60,7 @@ struct RegisterContent {
     QList<pdfkit::Block> beforeTable;
     QList<pdfkit::Block> afterAppendices;
     bool recordDetails = true; // the single-project details appendix
+    bool columnHeader = true;  // the column titles head every page (else the rows' bands carry them)
     bool healthChecklist = false;
 };
 

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "features/action_log/domain/action_groups.h"
+#include "features/action_log/domain/action_log_view.h"
+#include "state/async_value.h"
+#include "state/subscription.h"
+
+#include <QCoroTask>
+#include <QSet>
+#include <QWidget>
+
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace pellorin {
+
+// The Project Action Log: the live and recently closed actions of every project and lead a manager
+// may review (or of one project), filtered, grouped under phase headings in project cards, and
+// exported as the portfolio review PDF.
+class GlobalDesignActionLogPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit GlobalDesignActionLogPage(std::optional<QString> projectId, QWidget *parent = nullptr);
+
+    const ActionLogFilters &filters() const { return m_filters; }
+    // What the page shows now, laid out from the loaded groups.
+    const ActionLogView &view() const { return m_view; }
+
+private:
+    void follow();
+    void followGroups();
+    void rebuild();
+    void rebuildFilters();
+    void rebuildCards();
+    QWidget *projectCard(const DesignActionGroup &group);
+    QWidget *rowWidget(const DesignRecord &row, const DesignActionGroup &group);
+    void refresh();
+    void goBack();
+    QCoro::Task<> exportView();
+
+    std::optional<QString> m_projectId;
+    ActionLogFilters m_filters;
+    bool m_actionsByPerson = true;
+    bool m_exporting = false;
+    QSet<QString> m_expanded;
+    bool m_firstCardOpened = false;
+    state::AsyncValue<bool> m_access = state::AsyncValue<bool>::loading();
+    bool m_projectRefused = false; // project mode: the log may not review the project (or it does not exist)
+    state::AsyncValue<QList<DesignActionGroup>> m_groups = state::AsyncValue<QList<DesignActionGroup>>::loading();
+    std::optional<QList<DesignActionGroup>> m_loaded; // kept through reloads
+    state::Subscription m_groupsSubscription;
+    ActionLogView m_view;
+
+    QLabel *m_title = nullptr;
+    QLabel *m_gate = nullptr;
+    QWidget *m_body = nullptr;
+    QPushButton *m_retry = nullptr;
+    QWidget *m_content = nullptr;
+    QLabel *m_reviewed = nullptr;
+    QLineEdit *m_search = nullptr;
+    QPushButton *m_filtersToggle = nullptr;
+    QWidget *m_filtersPanel = nullptr;
+    QComboBox *m_due = nullptr;
+    QComboBox *m_discipline = nullptr;
+    QComboBox *m_project = nullptr;
+    QComboBox *m_owner = nullptr;
+    QComboBox *m_stage = nullptr;
+    QCheckBox *m_undated = nullptr;
+    QCheckBox *m_unassigned = nullptr;
+    QCheckBox *m_older = nullptr;
+    QCheckBox *m_byPerson = nullptr;
+    QPushButton *m_export = nullptr;
+    QLabel *m_counts = nullptr;
+    QLabel *m_empty = nullptr;
+    QVBoxLayout *m_cards = nullptr;
+};
+
+} // namespace pellorin

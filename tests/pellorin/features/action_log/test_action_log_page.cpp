@@ -1,0 +1,201 @@
+// The log page over stand-in providers: the access gate in both modes, the counts and cards, a
+// search on a project's name, switching older completed rows (a fresh load, owner and project
+// filters cleared), and the empty view with its disabled export.
+
+#include "action_log_fixtures.h"
+
+#include "features/action_log/data/action_log_providers.h"
+#include "features/action_log/presentation/global_design_action_log_page.h"
+#include "state/container.h"
+#include "state/provider_scope.h"
+
+#include "test_registry.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace pellorin;
+using namespace pellorin::actionlog_testing;
+
+namespace {
+
+DesignRecord pageRow(const QString &id, const QString &projectId, const QString &title, int dueInDays) {
+    DesignRecord row;
+    row.id = id;
+    row.projectId = projectId;
+    row.title = title;
+    row.kind = DesignRecordKind::deliverable;
+    row.owner = QStringLiteral("Sam");
+    row.dueDate = QDate::currentDate().addDays(dueInDays);
+    return row;
+}
+
+struct LogPageFixture {
+    state::ProviderContainer container;
+    QWidget window;
+    bool access = true;
+    bool projectKnown = true;
+    QList<bool> portfolioLoads; // the older-completed flag of each portfolio load
+    QStringList projectLoads;
+    QList<DesignActionGroup> groups;
+
+    LogPageFixture() {
+        DesignActionGroup alpha;
+        alpha.project = projectWith("p-a", "Alpha Court");
+        alpha.records = {pageRow("a-1", "p-a", "Fire strategy", -1), pageRow("a-2", "p-a", "Roof drainage", 3)};
+        DesignActionGroup bravo;
+        bravo.project = projectWith("p-b", "Bravo Works");
+        bravo.records = {pageRow("b-1", "p-b", "Lift pit survey", -2), pageRow("b-2", "p-b", "Alpha grid check", 60)};
+        groups = {bravo, alpha};
+        container.overrideProvider(
+            projectActionLogAccessProvider,
+            state::FutureProvider<bool>([this](state::Ref &) -> QCoro::Task<bool> { co_return bool(access); },
+                                        state::Lifetime::AutoDispose));
+        container.overrideFamily(globalDesignActionsProvider,
+                                 state::FutureProviderFamily<QList<DesignActionGroup>, bool>(
+                                     [this](state::Ref &, bool older) -> QCoro::Task<QList<DesignActionGroup>> {
+                                         portfolioLoads << older;
+                                         // A copy: co_return of a member would move it out.
+                                         const QList<DesignActionGroup> loaded = groups;
+                                         co_return loaded;
+                                     },
+                                     state::Lifetime::AutoDispose));
+        container.overrideFamily(
+            projectDesignActionsProvider,
+            state::FutureProviderFamily<QList<DesignActionGroup>, QPair<QString, bool>>(
+                [this](state::Ref &, QPair<QString, bool> key) -> QCoro::Task<QList<DesignActionGroup>> {
+                    projectLoads << key.first;
+                    QList<DesignActionGroup> one;
+                    for (const DesignActionGroup &group : groups) {
+                        if (group.project.id == key.first) {
+                            one << group;
+                        }
+                    }
+                    co_return one;
+                },
+                state::Lifetime::AutoDispose));
+        container.overrideFamily(actionLogProjectProvider,
+                                 state::FutureProviderFamily<Project, QString>(
+                                     [this](state::Ref &, QString id) -> QCoro::Task<Project> {
+                                         if (!projectKnown) {
+                                             throw std::runtime_error("Project review is unavailable");
+                                         }
+                                         co_return projectWith(id, QStringLiteral("Reviewed"));
+                                     },
+                                     state::Lifetime::AutoDispose));
+        state::attachProviderContainer(&window, &container);
+        new QVBoxLayout(&window);
+        window.resize(1280, 800);
+    }
+
+    GlobalDesignActionLogPage *open(std::optional<QString> projectId = std::nullopt) {
+        auto *page = new GlobalDesignActionLogPage(std::move(projectId));
+        window.layout()->addWidget(page);
+        window.show();
+        return page;
+    }
+};
+
+bool showsText(const QWidget *page, const QString &text) {
+    for (const QLabel *label : page->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(page->window()) && label->text() == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QPushButton *pageButton(const QWidget *page, const QString &text) {
+    for (QPushButton *button : page->findChildren<QPushButton *>()) {
+        if (button->text() == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+const QString deniedText = QStringLiteral("Portfolio Review & Actions is available to company admins and managers.");
+
+class TestActionLogPage : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void accessGate_data() {
+        QTest::addColumn<bool>("projectMode");
+        QTest::addColumn<bool>("access");
+        QTest::addColumn<bool>("known");
+        QTest::newRow("portfolio, no access") << false << false << true;
+        QTest::newRow("project, no access") << true << false << true;
+        QTest::newRow("project the log may not review") << true << true << false;
+    }
+    void accessGate() {
+        QFETCH(bool, projectMode);
+        QFETCH(bool, access);
+        QFETCH(bool, known);
+        LogPageFixture f;
+        f.access = access;
+        f.projectKnown = known;
+        auto *page = f.open(projectMode ? std::optional<QString>("p-a") : std::nullopt);
+        QTRY_VERIFY(showsText(page, deniedText));
+        QVERIFY(!showsText(page, QStringLiteral("Portfolio overview")));
+        QVERIFY(f.portfolioLoads.isEmpty());
+        if (!access) {
+            QVERIFY(f.projectLoads.isEmpty());
+        }
+    }
+
+    void countsCardsAndSearch() {
+        LogPageFixture f;
+        auto *page = f.open();
+        QTRY_VERIFY(showsText(page, QStringLiteral("2 projects with actions · 2 projects reviewed")));
+        // Bravo's row due in 60 days is outside the default window.
+        QVERIFY(showsText(page, QStringLiteral("2 projects · 3 actions")));
+        // The first card (Alpha, by name) opens by itself; Bravo's rows are not built.
+        QTRY_VERIFY(showsText(page, QStringLiteral("Fire strategy")));
+        QVERIFY(!showsText(page, QStringLiteral("Lift pit survey")));
+        // A search on Alpha's name keeps all of Alpha's rows and only Bravo's row that mentions it.
+        page->findChild<QLineEdit *>()->setText(QStringLiteral("alpha"));
+        QTRY_VERIFY(showsText(page, QStringLiteral("1 projects · 2 actions")));
+        page->findChild<QLineEdit *>()->setText(QStringLiteral("grid"));
+        QTRY_VERIFY(showsText(page, QStringLiteral("0 projects · 0 actions")));
+        QVERIFY(showsText(page, QStringLiteral("No matching actions.")));
+        QVERIFY(!pageButton(page, QStringLiteral("Export this view"))->isEnabled());
+    }
+
+    void olderCompletedLoadsAfreshAndClearsFilters() {
+        LogPageFixture f;
+        auto *page = f.open();
+        QTRY_VERIFY(showsText(page, QStringLiteral("2 projects · 3 actions")));
+        ActionLogFilters &filters = const_cast<ActionLogFilters &>(page->filters());
+        filters.owner = QStringLiteral("Sam");
+        filters.project = QStringLiteral("p-b");
+        QCheckBox *older = nullptr;
+        for (QCheckBox *box : page->findChildren<QCheckBox *>()) {
+            if (box->text() == QStringLiteral("Include older completed")) {
+                older = box;
+            }
+        }
+        QVERIFY(older);
+        older->setChecked(true);
+        QTRY_COMPARE(f.portfolioLoads, (QList<bool>{false, true}));
+        QVERIFY(!page->filters().owner);
+        QVERIFY(!page->filters().project);
+        QTRY_VERIFY(showsText(page, QStringLiteral("2 projects · 3 actions")));
+    }
+
+    void projectModeShowsOneProject() {
+        LogPageFixture f;
+        auto *page = f.open(QStringLiteral("p-b"));
+        QTRY_VERIFY(showsText(page, QStringLiteral("1 projects · 1 actions")));
+        QTRY_VERIFY(showsText(page, QStringLiteral("Lift pit survey")));
+        QVERIFY(f.portfolioLoads.isEmpty());
+    }
+};
+
+} // namespace
+
+PELLORIN_TEST_MAIN(TestActionLogPage)
+#include "test_action_log_page.moc"
