@@ -6,6 +6,7 @@
 #include "features/records/domain/inline_images.h"
 #include "features/records/domain/snag_meta.h"
 #include "features/records/presentation/client_review_views.h"
+#include "support/pdf_benchmarks.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -133,10 +134,4 @@ BENCHMARK(BM_FullPlansOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-int main(int argc, char **argv) {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return pellorin::bench::runGuiBenchmarks<QApplication>(argc, argv); }

@@ -6,14 +6,13 @@
 #include "features/dashboard/domain/dashboard_copies.h"
 #include "features/dashboard/presentation/portal_dashboard_content.h"
 #include "features/site/domain/site_projects.h"
+#include "support/pdf_benchmarks.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-
-#include "../support/app_time_zone.h"
 
 #include <memory>
 
@@ -149,15 +148,4 @@ BENCHMARK_CAPTURE(change, period, true)->Unit(benchmark::kMillisecond)->MeasureP
 
 } // namespace
 
-int main(int argc, char **argv) {
-    pellorin::bench::useAppTimeZone();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return pellorin::bench::runGuiBenchmarks<QApplication>(argc, argv); }

@@ -5,9 +5,9 @@
 #include "features/records/domain/cover_tile.h"
 #include "features/records/domain/inline_images.h"
 #include "features/records/presentation/photo_evidence_gallery.h"
+#include "support/pdf_benchmarks.h"
 #include "support/site_photo_images.h"
 
-#include <QGuiApplication>
 #include <QThreadPool>
 #include <QtConcurrent>
 
@@ -49,11 +49,4 @@ BENCHMARK(decode200GalleryTiles)->Unit(benchmark::kMillisecond)->UseRealTime()->
 
 } // namespace
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return pellorin::bench::runGuiBenchmarks(argc, argv); }

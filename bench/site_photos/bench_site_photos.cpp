@@ -6,6 +6,7 @@
 
 #include "features/site/domain/photo_markup_rules.h"
 #include "features/site/domain/photo_thumbnails.h"
+#include "support/pdf_benchmarks.h"
 #include "shared/markup/markup_engine.h"
 #include "support/site_photo_images.h"
 
@@ -92,11 +93,4 @@ BENCHMARK(saveMarkupOf1024Photo)->Unit(benchmark::kMillisecond)->UseRealTime()->
 
 } // namespace
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return pellorin::bench::runGuiBenchmarks<QApplication>(argc, argv); }
