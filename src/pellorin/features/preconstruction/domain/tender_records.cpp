@@ -1,5 +1,6 @@
 #include "features/preconstruction/domain/tender_records.h"
 
+#include "core/values/row_chunks.h"
 #include "core/values/row_columns.h"
 #include "features/preconstruction/domain/preconstruction_rows.h"
 
@@ -32,17 +33,14 @@ namespace {
 // The deadline rule over the four values it reads. The lead's date is read only when it can
 // matter: dates without a zone are local times, and each local conversion costs far more than
 // reading the tender's own columns.
-std::optional<QDateTime> deadlineOf(const QJsonValue &returnAtValue, const QJsonValue &statusValue,
-                                    const QJsonValue &submittedAtValue, const QJsonValue &leadDateValue) {
-    const auto returnAt = precon::dateTime(returnAtValue);
+std::optional<QDateTime> deadlineOf(const std::optional<QDateTime> &returnAt, const std::optional<QString> &status,
+                                    const std::optional<QDateTime> &submittedAt, const QJsonValue &leadDateValue) {
     if (!returnAt) {
         return precon::dateTime(leadDateValue);
     }
-    const auto status = precon::text(statusValue);
     if (!status || (*status != QLatin1String("submitted") && *status != QLatin1String("won"))) {
         return returnAt;
     }
-    const auto submittedAt = precon::dateTime(submittedAtValue);
     if (!submittedAt || !precon::sameCalendarDay(*returnAt, *submittedAt)) {
         return returnAt;
     }
@@ -114,8 +112,10 @@ const rows::ColumnSet &tenderSummaryColumns() {
 } // namespace
 
 std::optional<QDateTime> effectiveTenderDeadline(const QJsonObject &tenderRow, const QJsonObject &leadColumns) {
-    return deadlineOf(tenderRow.value(QLatin1String("tender_return_at")), tenderRow.value(QLatin1String("status")),
-                      tenderRow.value(QLatin1String("submitted_at")), leadColumns.value(QLatin1String("tender_date")));
+    return deadlineOf(precon::dateTime(tenderRow.value(QLatin1String("tender_return_at"))),
+                      precon::text(tenderRow.value(QLatin1String("status"))),
+                      precon::dateTime(tenderRow.value(QLatin1String("submitted_at"))),
+                      leadColumns.value(QLatin1String("tender_date")));
 }
 
 PreconstructionTenderSummary PreconstructionTenderSummary::fromRow(const QJsonObject &row) {
@@ -138,9 +138,11 @@ PreconstructionTenderSummary PreconstructionTenderSummary::fromRow(const QJsonOb
     s.name = orLead(read(TenderName), "canonical_name", "Untitled tender");
     s.client = read(ClientName).value_or(QStringLiteral("Client not recorded"));
     s.value = precon::number(at(TenderValue)).value_or(0);
-    s.returnDate =
-        deadlineOf(at(TenderReturnAt), at(Status), at(SubmittedAt), lead.value(QLatin1String("tender_date")));
-    s.status = read(Status).value_or(QStringLiteral("approved_to_contact"));
+    // Status and submission time are read once: the deadline rule needs them as well.
+    const std::optional<QString> status = read(Status);
+    s.submittedAt = time(SubmittedAt);
+    s.returnDate = deadlineOf(time(TenderReturnAt), status, s.submittedAt, lead.value(QLatin1String("tender_date")));
+    s.status = status.value_or(QStringLiteral("approved_to_contact"));
     s.followUpStatus = read(FollowUpStatus);
     s.progress = precon::number(at(Progress)).value_or(0);
     if (inRevisionCycle(s.status, s.followUpStatus) && s.progress < 0.9) {
@@ -163,7 +165,6 @@ PreconstructionTenderSummary PreconstructionTenderSummary::fromRow(const QJsonOb
     s.opportunityId = read(OpportunityId);
     s.lastFollowUpAt = time(LastFollowUpAt);
     s.nextFollowUpAt = time(NextFollowUpAt);
-    s.submittedAt = time(SubmittedAt);
     s.wonProjectId = read(WonProjectId);
     return s;
 }
@@ -197,10 +198,16 @@ QJsonArray withTenderMargins(QJsonArray rows, const QJsonArray &marginRows) {
         const QJsonObject o = row.toObject();
         margins.insert(precon::idText(o.value(QLatin1String("tender_id"))), o.value(QLatin1String("tender_margin")));
     }
+    const QString marginKey = QStringLiteral("tender_margin");
     for (qsizetype i = 0; i < rows.size(); ++i) {
         QJsonObject row = rows.at(i).toObject();
-        row.insert(QStringLiteral("tender_margin"),
-                   margins.value(precon::idText(row.value(QLatin1String("id"))), QJsonValue()));
+        const auto margin = margins.constFind(precon::idText(row.value(QLatin1String("id"))));
+        // A missing column reads as no margin, so a row without one is left as it is: writing a
+        // null into it would copy the whole row for nothing.
+        if (margin == margins.cend() && !row.contains(marginKey)) {
+            continue;
+        }
+        row.insert(marginKey, margin == margins.cend() ? QJsonValue() : *margin);
         rows.replace(i, row);
     }
     return rows;
@@ -215,14 +222,18 @@ QList<PreconstructionTenderSummary> sortedTenderSummaries(const QJsonArray &rows
         QString lowerName;
         PreconstructionTenderSummary summary;
     };
-    std::vector<Keyed> keyed;
-    keyed.reserve(rows.size());
-    for (const QJsonValue &row : rows) {
-        PreconstructionTenderSummary s = PreconstructionTenderSummary::fromRow(row.toObject());
-        const bool undated = !s.returnDate;
-        const qint64 returnMs = undated ? 0 : s.returnDate->toMSecsSinceEpoch();
-        keyed.push_back({!s.isLive(), undated, returnMs, s.name.toLower(), std::move(s)});
-    }
+    // Reading a row is independent of every other row, so large lists are read in slices on the
+    // worker pool; the sort below keeps the order exactly as a single pass would.
+    std::vector<Keyed> keyed(size_t(rows.size()));
+    const auto readSlice = [&rows, &keyed](qsizetype first, qsizetype last) {
+        for (qsizetype i = first; i < last; ++i) {
+            PreconstructionTenderSummary s = PreconstructionTenderSummary::fromRow(rows.at(i).toObject());
+            const bool undated = !s.returnDate;
+            const qint64 returnMs = undated ? 0 : s.returnDate->toMSecsSinceEpoch();
+            keyed[size_t(i)] = {!s.isLive(), undated, returnMs, s.name.toLower(), std::move(s)};
+        }
+    };
+    pellorin::rows::inParallelChunks(rows.size(), 256, readSlice);
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
         if (a.notLive != b.notLive) {
             return b.notLive;
