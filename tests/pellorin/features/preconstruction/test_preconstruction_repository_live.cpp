@@ -275,16 +275,24 @@ private Q_SLOTS:
         QCOMPARE(project["project_manager_name"].toString(), QStringLiteral("Pat"));
         QCOMPARE(project["project_start_date"].toString(), QStringLiteral("2030-05-06"));
 
-        // A second promotion answers the same project and replaces the baseline; a renamed tender
-        // no longer renames the delivery project.
+        // A second promotion answers the same project and replaces the baseline, now with the labour
+        // model saved since; a renamed tender no longer renames the delivery project.
         b.send("PATCH", "/rest/v1/programme_states?project_id=eq." + planningId,
                QJsonObject{{"state_json", QJsonObject{{"version", 2}}}}, admin, "");
+        const QJsonObject labourModel{{"roles", QJsonArray{QJsonObject{{"name", "Groundworker"}, {"count", 4}}}}};
+        QCOMPARE(b.send("POST", "/rest/v1/project_labour_models",
+                        QJsonObject{{"project_id", planningId}, {"model_json", labourModel}}, admin, "")
+                     .status,
+                 201);
         QCOMPARE(async::waitForTask(repo.promoteToPlanned(tenderId, award)), planningId);
         const QJsonArray baselines =
-            b.get("/rest/v1/intelligence_tender_award_baselines?select=programme_state&tender_id=eq." + tenderId, admin)
+            b.get("/rest/v1/intelligence_tender_award_baselines?select=programme_state,labour_model&tender_id=eq." +
+                      tenderId,
+                  admin)
                 .rows();
         QCOMPARE(baselines.size(), 1);
         QCOMPARE(baselines.first()["programme_state"].toObject()["version"].toInt(), 2);
+        QCOMPARE(baselines.first()["labour_model"].toObject(), labourModel);
         async::waitForTask(repo.updateTender(tenderId, {{"tender_name", "Depot renamed"}}));
         QCOMPARE(
             b.get("/rest/v1/projects?select=project_name&id=eq." + planningId, admin).rows().first()["project_name"],
