@@ -31,6 +31,12 @@ QLabel *roleLabel(const QString &text, const QString &role, bool wrap) {
     return label;
 }
 
+QLabel *selectableLabel(const QString &text, const QString &role) {
+    QLabel *label = role.isEmpty() ? wrappedLabel(text) : roleLabel(text, role);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
 QWidget *captionedControl(const QString &caption, QWidget *control) {
     auto *box = new QWidget;
     auto *layout = new QVBoxLayout(box);

@@ -14,6 +14,8 @@ QLabel *wrappedLabel(const QString &text);
 // Text in one of the theme's text roles ("muted", "caption", "section", "note", "error", ...; see
 // PellorinTheme), wrapping unless told otherwise.
 QLabel *roleLabel(const QString &text, const QString &role, bool wrap = true);
+// Wrapping text the user can select and copy; body text, or the given role.
+QLabel *selectableLabel(const QString &text, const QString &role = {});
 // A form control with its caption (the "caption" role) above it; the caption's buddy is the control.
 QWidget *captionedControl(const QString &caption, QWidget *control);
 

@@ -3,6 +3,7 @@
 // a new action lands in.
 
 #include "action_log_fixtures.h"
+#include "action_log_recording_stores.h"
 
 #include "async/wait_for.h"
 #include "core/errors/app_error.h"
@@ -17,61 +18,6 @@ using namespace pellorin::actionlog_testing;
 using async::waitForTask;
 
 namespace {
-
-// The writer's calls as "method id" lines, with what each was given.
-class RecordingLogWriter : public ActionLogWriter {
-public:
-    QStringList calls;
-    QList<LeadFollowUpWrite> leads;
-    QList<QJsonObject> changes;
-    QList<QJsonObject> inserted;
-
-    QCoro::Task<QString> saveLeadFollowUp(LeadFollowUpWrite write) override {
-        calls << "lead " + write.leadId;
-        leads << write;
-        co_return QStringLiteral("entry");
-    }
-    QCoro::Task<QString> ensureLeadHealthWorkspace(QString leadId) override {
-        calls << "health " + leadId;
-        co_return QStringLiteral("project");
-    }
-    QCoro::Task<> updateRecord(ProjectActionItem record, QJsonObject patch) override {
-        calls << "update " + record.id;
-        changes << patch;
-        co_return;
-    }
-    QCoro::Task<> insertRecord(QJsonObject row) override {
-        calls << "insert " + row.value("id").toString();
-        inserted << row;
-        co_return;
-    }
-    QCoro::Task<> deleteRecord(ProjectActionItem record) override {
-        calls << "delete " + record.id;
-        co_return;
-    }
-    QCoro::Task<> patchNotice(ProjectActionItem notice, QJsonObject edits) override {
-        calls << "notice " + notice.id;
-        changes << edits;
-        co_return;
-    }
-    QCoro::Task<QList<QPair<QString, QString>>> workspaceMembers(QString) override { co_return {}; }
-};
-
-class RecordingDesignRepository : public DesignRepository {
-public:
-    RecordingDesignRepository() : DesignRepository(nullptr) { }
-    QStringList calls;
-    QList<DesignRecord> saved;
-    QCoro::Task<> save(DesignRecord record) override {
-        calls << "save " + record.id;
-        saved << record;
-        co_return;
-    }
-    QCoro::Task<> deleteRecord(DesignRecord record) override {
-        calls << "delete " + record.id;
-        co_return;
-    }
-};
 
 struct FlowFixture {
     std::shared_ptr<RecordingLogWriter> writer = std::make_shared<RecordingLogWriter>();

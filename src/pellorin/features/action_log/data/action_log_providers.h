@@ -2,6 +2,7 @@
 
 #include "features/action_log/data/action_document_cache.h"
 #include "features/action_log/data/action_log_remote.h"
+#include "features/action_log/data/action_log_writer.h"
 #include "features/action_log/domain/action_groups.h"
 #include "features/action_log/domain/action_log_types.h"
 #include "features/action_log/domain/action_project_summary.h"
@@ -143,6 +144,14 @@ inline const state::FutureProvider<PortfolioRecordsByProject> portfolioRecordsBy
 inline const state::FutureProviderFamily<QList<ProjectActionItem>, QString> projectMeetingActionsProvider{
     [](state::Ref &ref, QString projectId) { return actionlogdetail::meetingActions(ref, projectId); },
     state::Lifetime::AutoDispose, QStringLiteral("projectMeetingActionsProvider")};
+
+// The log page's guarded writes to other features' stores; none without a backend.
+inline const state::Provider<std::shared_ptr<ActionLogWriter>> actionLogWriterProvider{
+    [](state::Ref &ref) -> std::shared_ptr<ActionLogWriter> {
+        backend::BackendClient *client = ref.watch(supabaseProvider);
+        return client ? std::make_shared<ClientActionLogWriter>(*client) : nullptr;
+    },
+    state::Lifetime::KeepAlive, QStringLiteral("actionLogWriterProvider")};
 
 // Whether the member may edit the project's actions; counts only once loaded as true.
 inline const state::FutureProviderFamily<bool, QString> meetingActionEditProvider{

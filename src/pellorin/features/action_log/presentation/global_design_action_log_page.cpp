@@ -8,7 +8,13 @@
 #include "features/action_log/data/portfolio_review_pdf.h"
 #include "features/action_log/domain/lead_actions.h"
 #include "features/action_log/domain/meeting_actions.h"
+#include "features/action_log/domain/programme_notice_actions.h"
+#include "features/action_log/presentation/action_row_dialogs.h"
+#include "features/action_log/presentation/project_action_dialog.h"
 #include "features/design/data/design_providers.h"
+#include "features/design/presentation/design_register_row.h"
+#include "features/projects/domain/health_check.h"
+#include "features/records/data/project_action_items_providers.h"
 #include "features/programme/data/programme_defaults_providers.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/provider_attachment.h"
@@ -18,6 +24,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QJsonArray>
+#include <QUrl>
+#include <QUuid>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,6 +72,38 @@ QString closingNote(const std::optional<ActionClosure> &closing) {
     return QStringLiteral("Closed ") + formatDatePattern(closing->closedAt.date(), u"dd MMM yyyy") +
            QStringLiteral(" · ") + closing->closedBy;
 }
+
+QString closingTooltip(const std::optional<ActionClosure> &closing) {
+    if (!closing) {
+        return QStringLiteral("Completion date and person: not recorded.");
+    }
+    const bool timed = closing->closedAt.time() != QTime(0, 0);
+    QString text = QStringLiteral("Closed ") +
+                   formatDateTimePattern(closing->closedAt, timed ? u"dd MMM yyyy, HH:mm" : u"dd MMM yyyy") +
+                   QStringLiteral(" · By ") + closing->closedBy + QLatin1Char('\n') + closing->previousStatus +
+                   QStringLiteral(" \u2192 ") + closing->status;
+    if (!closing->comment.isEmpty()) {
+        text += QStringLiteral("\nClosing update: ") + closing->comment;
+    }
+    return text;
+}
+
+// Where a project record row's source lives in its project.
+QString sourceRecordRoute(const ProjectActionItem &record) {
+    const QString project = QStringLiteral("/projects/") + record.projectId;
+    if (isFormalNoticeAction(record)) {
+        return project + QStringLiteral("/delay-log");
+    }
+    if (isProgrammeMeetingAction(record)) {
+        return project + QStringLiteral("/programme");
+    }
+    return project + QStringLiteral("/actions?section=") +
+           QString::fromLatin1(QUrl::toPercentEncoding(meetingActionOriginalSection(record)));
+}
+
+const QString saveFailedText = QStringLiteral(
+    "Could not save. Check required review details in the project, or refresh if someone else has edited this action.");
+const QString deleteFailedText = QStringLiteral("Could not delete. Refresh to check for changes and try again.");
 
 } // namespace
 
@@ -118,6 +159,9 @@ GlobalDesignActionLogPage::GlobalDesignActionLogPage(std::optional<QString> proj
         rebuild();
     });
     content->addWidget(m_search);
+    m_add = outlinedButton(QStringLiteral("Add action"), QStringLiteral("add"));
+    connect(m_add, &QPushButton::clicked, this, [this] { addAction(); });
+    content->addWidget(m_add, 0, Qt::AlignLeft);
 
     m_filtersToggle = outlinedButton(QStringLiteral("Filters & export"), QStringLiteral("tune"));
     m_filtersToggle->setToolTip(QStringLiteral("Dates, discipline, project and owner"));
@@ -346,6 +390,16 @@ void GlobalDesignActionLogPage::rebuildFilters() {
 }
 
 void GlobalDesignActionLogPage::rebuildCards() {
+    m_cardsQueued = false;
+    // Rows outlive their cards: a row being edited keeps its unsaved text through a new layout.
+    for (const QPointer<QWidget> &row : std::as_const(m_rows)) {
+        if (row) {
+            row->hide();
+            row->setParent(this);
+        }
+    }
+    const QSet<QString> before(m_rows.keyBegin(), m_rows.keyEnd());
+    m_shownRows.clear();
     clearLogLayout(m_cards);
     QString phase;
     for (qsizetype i = 0; i < m_view.groups.size(); ++i) {
@@ -355,6 +409,12 @@ void GlobalDesignActionLogPage::rebuildCards() {
             m_cards->addWidget(roleLabel(phase.toUpper(), QStringLiteral("caption")));
         }
         m_cards->addWidget(projectCard(group));
+    }
+    for (const QString &id : before) {
+        if (!m_shownRows.contains(id)) {
+            delete m_rows.take(id).data();
+            m_rowGrants.remove(id);
+        }
     }
 }
 
@@ -421,38 +481,350 @@ QWidget *GlobalDesignActionLogPage::projectCard(const DesignActionGroup &group) 
 }
 
 QWidget *GlobalDesignActionLogPage::rowWidget(const DesignRecord &row, const DesignActionGroup &group) {
-    auto *widget = new QFrame;
-    widget->setObjectName(QStringLiteral("actionRow"));
-    auto *layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(8, 4, 8, 4);
-    layout->addWidget(wrappedLabel(row.title));
-    QString kind = designkind::label(row.kind);
-    QString status = designstatus::label(row.status);
-    switch (m_view.indexes.kindOf(row.id)) {
-    case ActionLogIndexes::RowKind::lead: kind = QStringLiteral("Lead follow-up"); break;
-    case ActionLogIndexes::RowKind::projectRecord: {
-        const ProjectActionItem record = m_view.indexes.actions.value(row.id);
-        kind = meetingActionSection(record);
-        status = record.status + (record.isOverdue() ? QStringLiteral(" · Overdue") : QString());
+    const QString projectId = group.project.id;
+    const ActionLogIndexes::RowKind kind = m_view.indexes.kindOf(row.id);
+    const std::optional<ProjectActionItem> record = kind == ActionLogIndexes::RowKind::projectRecord
+                                                        ? std::optional(m_view.indexes.actions.value(row.id))
+                                                        : std::nullopt;
+    bool editable = false;
+    bool approves = false;
+    switch (kind) {
+    case ActionLogIndexes::RowKind::lead:
+        editable = allowed(QStringLiteral("lead"), m_view.indexes.leads.value(row.id).workspaceId);
+        break;
+    case ActionLogIndexes::RowKind::projectRecord: editable = allowed(QStringLiteral("meeting"), projectId); break;
+    case ActionLogIndexes::RowKind::design:
+        editable = allowed(QStringLiteral("design"), projectId);
+        approves = allowed(QStringLiteral("approve"), projectId);
         break;
     }
-    case ActionLogIndexes::RowKind::design: break;
+    // Checks that follow a source record, programme actions and notices change only through their
+    // own screens: they take updates here but no status change or deletion.
+    const bool fixedStatus =
+        record && (isProgrammeMeetingAction(*record) || isFormalNoticeAction(*record) || hasHealthSource(*record));
+    const QString grants = QStringLiteral("%1%2").arg(int(editable)).arg(int(approves));
+    m_shownRows.insert(row.id);
+    if (DesignRegisterRow *kept = this->row(row.id); kept && m_rowGrants.value(row.id) == grants) {
+        kept->setRecord(row);
+        kept->show();
+        return kept;
     }
-    const QString due = row.dueDate ? formatDatePattern(*row.dueDate, u"dd MMM yyyy") : QStringLiteral("No due date");
-    const QString owner = row.owner.trimmed().isEmpty() ? actionlogview::unassigned : row.owner;
-    layout->addWidget(
-        roleLabel(QStringList{kind, owner, due, status}.join(QStringLiteral(" · ")), QStringLiteral("muted")));
-    if (!row.currentUpdate.isEmpty()) {
-        layout->addWidget(wrappedLabel(row.currentUpdate));
+    delete m_rows.take(row.id).data();
+
+    DesignRegisterRowOptions options;
+    const QString id = row.id;
+    const auto current = [this, id]() -> DesignRecord {
+        const DesignRegisterRow *shown = this->row(id);
+        return shown ? shown->record() : DesignRecord();
+    };
+    QString evidence = row.evidence;
+    if (kind == ActionLogIndexes::RowKind::lead) {
+        options.kindLabel = QStringLiteral("Lead follow-up");
     }
+    options.updateHint = QStringLiteral("Add a meeting update…");
+    options.updateMaxLength = meetingactions::updateLimit;
+    if (record) {
+        options.kindLabel = meetingActionSection(*record);
+        options.statusLabel = record->status + (record->isOverdue() ? QStringLiteral(" · Overdue") : QString());
+        const bool programme = isProgrammeMeetingAction(*record);
+        if (programme) {
+            options.programmePosition = record->details.value_or(QString());
+            options.updateHint = QStringLiteral("Reason for delay, recovery action and completion date");
+        }
+        const bool statementUpdates =
+            std::any_of(record->clientJournal.cbegin(), record->clientJournal.cend(), [](const QCborMap &entry) {
+                return entry.value(QStringLiteral("type")).toString() == meetingactions::statementEntryType;
+            });
+        if (programme || statementUpdates) {
+            options.updateMaxLength.reset();
+        }
+        const QString details = record->details.value_or(QString());
+        const QString route = sourceRecordRoute(*record);
+        options.evidence = [details, route]() -> QWidget * {
+            auto *box = new QWidget;
+            auto *layout = new QVBoxLayout(box);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(selectableLabel(details));
+            auto *link = textButton(QStringLiteral("Open original project record section"));
+            QObject::connect(link, &QPushButton::clicked, link, [route] {
+                if (AppNavigation *navigation = AppNavigation::current()) {
+                    navigation->push(route);
+                }
+            });
+            layout->addWidget(link, 0, Qt::AlignLeft);
+            return box;
+        };
+    } else if (!evidence.trimmed().isEmpty()) {
+        options.evidence = [evidence]() { return selectableLabel(evidence); };
+    }
+    if (editable) {
+        options.onSaveUpdate = [this, current](QString text) {
+            return save(current(), QJsonObject{{QStringLiteral("current_update"), text}});
+        };
+        options.onEdit = [this, current] { editAssignment(current()); };
+        options.onAssign = options.onEdit;
+        if (!fixedStatus) {
+            options.onStatusChanged = [this, current](DesignRecordStatus status) -> QCoro::Task<> {
+                const QJsonObject edits{{QStringLiteral("status"), designstatus::name(status)}};
+                auto saving = save(current(), edits);
+                co_await std::move(saving);
+            };
+            options.onDelete = [this, current] { deleteAction(current()); };
+        }
+    }
+    options.canApprove = approves;
     if (closedDesignStatus(designstatus::name(row.status))) {
         const auto closing = m_view.indexes.closings.constFind(row.id);
-        layout->addWidget(roleLabel(
-            closingNote(closing != m_view.indexes.closings.constEnd() ? std::optional(*closing) : std::nullopt),
-            QStringLiteral("muted")));
+        const std::optional<ActionClosure> closed =
+            closing != m_view.indexes.closings.constEnd() ? std::optional(*closing) : std::nullopt;
+        options.linkedText = closingNote(closed);
+        options.linkedTooltip = closingTooltip(closed);
     }
-    Q_UNUSED(group);
+    options.showKind = true;
+    options.highlighted = true;
+    options.showStage = true;
+    auto *widget = new DesignRegisterRow(row, std::move(options));
+    widget->setObjectName(QStringLiteral("actionRow"));
+    m_rows.insert(row.id, widget);
+    m_rowGrants.insert(row.id, grants);
     return widget;
+}
+
+DesignRegisterRow *GlobalDesignActionLogPage::row(const QString &rowId) const {
+    return static_cast<DesignRegisterRow *>(m_rows.value(rowId).data());
+}
+
+bool GlobalDesignActionLogPage::allowed(const QString &kind, const QString &scope) {
+    const QString key = kind + QLatin1Char(':') + scope;
+    if (!m_permissionFollows.contains(key)) {
+        state::ProviderContainer *container = state::providerContainerOf(this);
+        if (!container) {
+            return false;
+        }
+        // A permission that fails to load counts as not allowed. A change lays the cards out again
+        // on the next turn, never inside the layout that asked.
+        const auto take = [this, key](const state::AsyncValue<bool> &value) {
+            const bool granted = value.isData() && value.value();
+            if (m_permissions.value(key) == granted) {
+                return;
+            }
+            m_permissions.insert(key, granted);
+            if (!m_cardsQueued) {
+                m_cardsQueued = true;
+                QMetaObject::invokeMethod(
+                    this, [this] { rebuildCards(); }, Qt::QueuedConnection);
+            }
+        };
+        state::Subscription follow;
+        if (kind == QLatin1String("lead")) {
+            follow = container->listen(leadMeetingEditProvider(scope), this, take);
+        } else if (kind == QLatin1String("meeting")) {
+            follow = container->listen(meetingActionEditProvider(scope), this, take);
+        } else if (kind == QLatin1String("design")) {
+            follow = container->listen(designEditProvider(scope), this, take);
+        } else {
+            follow = container->listen(designApproveProvider(scope), this, take);
+        }
+        m_permissionFollows.insert(key, std::move(follow));
+        const auto now = kind == QLatin1String("lead")      ? container->read(leadMeetingEditProvider(scope))
+                         : kind == QLatin1String("meeting") ? container->read(meetingActionEditProvider(scope))
+                         : kind == QLatin1String("design")  ? container->read(designEditProvider(scope))
+                                                            : container->read(designApproveProvider(scope));
+        m_permissions.insert(key, now.isData() && now.value());
+    }
+    return m_permissions.value(key);
+}
+
+std::optional<ActionLogEditContext> GlobalDesignActionLogPage::editContext() {
+    state::ProviderContainer *container = state::providerContainerOf(this);
+    if (!container) {
+        return std::nullopt;
+    }
+    ActionLogEditContext context;
+    context.writer = container->read(actionLogWriterProvider);
+    context.design = container->read(designRepositoryProvider);
+    if (!context.writer || !context.design) {
+        return std::nullopt;
+    }
+    context.userId = container->read(signedInUserIdProvider).value_or(QString());
+    const state::AsyncValue<ActionMemberNames> names = container->read(actionMemberNamesProvider);
+    if (names.isData() && names.value().contains(context.userId)) {
+        context.actor = names.value().value(context.userId);
+    }
+    return context;
+}
+
+QCoro::Task<bool> GlobalDesignActionLogPage::save(DesignRecord row, QJsonObject edits) {
+    QPointer<GlobalDesignActionLogPage> page = this;
+    const std::optional<ActionLogEditContext> context = editContext();
+    const ActionLogIndexes indexes = m_view.indexes;
+    const QString projectId = row.projectId;
+    bool saved = false;
+    ActionLogStore store = ActionLogStore::design;
+    if (context) {
+        try {
+            auto saving = saveActionRow(*context, indexes, row, edits);
+            store = co_await std::move(saving);
+            saved = true;
+        } catch (...) { }
+    }
+    if (!page) {
+        co_return saved;
+    }
+    if (!saved) {
+        showTransientMessage(page, saveFailedText);
+        co_return false;
+    }
+    page->afterWrite(store, projectId);
+    co_return true;
+}
+
+QCoro::Task<> GlobalDesignActionLogPage::editAssignment(DesignRecord row) {
+    QPointer<GlobalDesignActionLogPage> page = this;
+    std::optional<QList<QPair<QString, QString>>> members;
+    if (m_view.indexes.kindOf(row.id) == ActionLogIndexes::RowKind::lead) {
+        const std::optional<ActionLogEditContext> context = editContext();
+        const QString workspaceId = m_view.indexes.leads.value(row.id).workspaceId;
+        try {
+            if (!context) {
+                throw AppError(QStringLiteral("No backend"));
+            }
+            auto loading = context->writer->workspaceMembers(workspaceId);
+            members = co_await std::move(loading);
+        } catch (...) {
+            if (page) {
+                showTransientMessage(page, QStringLiteral("Could not load team members. Please retry."));
+            }
+            co_return;
+        }
+        if (!page) {
+            co_return;
+        }
+    }
+    auto *dialog = new ActionAssignmentDialog(this, row.title, row.owner, row.dueDate, members,
+                                              [page, row](QJsonObject edits) -> QCoro::Task<bool> {
+                                                  if (!page) {
+                                                      co_return false;
+                                                  }
+                                                  auto saving = page->save(row, edits);
+                                                  const bool saved = co_await std::move(saving);
+                                                  co_return saved;
+                                              });
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+QCoro::Task<> GlobalDesignActionLogPage::deleteAction(DesignRecord row) {
+    QPointer<GlobalDesignActionLogPage> page = this;
+    const bool lead = m_view.indexes.kindOf(row.id) == ActionLogIndexes::RowKind::lead;
+    auto asking = confirmDeleteAction(this, row.title, lead);
+    const bool confirmed = co_await std::move(asking);
+    if (!confirmed || !page) {
+        co_return;
+    }
+    const std::optional<ActionLogEditContext> context = editContext();
+    const ActionLogIndexes indexes = m_view.indexes;
+    bool deleted = false;
+    ActionLogStore store = ActionLogStore::design;
+    if (context) {
+        try {
+            auto deleting = deleteActionRow(*context, indexes, row);
+            store = co_await std::move(deleting);
+            deleted = true;
+        } catch (...) { }
+    }
+    if (!page) {
+        co_return;
+    }
+    if (!deleted) {
+        showTransientMessage(page, deleteFailedText);
+        co_return;
+    }
+    page->afterWrite(store, row.projectId);
+}
+
+QCoro::Task<> GlobalDesignActionLogPage::addAction() {
+    QPointer<GlobalDesignActionLogPage> page = this;
+    if (!m_loaded) {
+        co_return;
+    }
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QList<DesignActionGroup> choices;
+    for (const DesignActionGroup &group : std::as_const(*m_loaded)) {
+        const QString phase = group.phase();
+        if (phase != QLatin1String("Completed") && phase != QLatin1String("Lost / withdrawn") &&
+            !group.project.archivedAt) {
+            choices.append(group);
+        }
+    }
+    std::stable_sort(choices.begin(), choices.end(), [](const DesignActionGroup &a, const DesignActionGroup &b) {
+        return a.project.projectName.toLower() < b.project.projectName.toLower();
+    });
+    auto *dialog = new ProjectActionDialog(this, choices, [page, id](NewLogAction action) -> QCoro::Task<> {
+        // The closure goes with the dialog; what is needed after the first wait lives in the frame.
+        const QPointer<GlobalDesignActionLogPage> log = page;
+        const QString newId = id;
+        if (!log) {
+            throw AppError(QStringLiteral("The action log has closed."));
+        }
+        const std::optional<ActionLogEditContext> context = log->editContext();
+        if (!context) {
+            throw AppError(QStringLiteral("No backend"));
+        }
+        const QString projectId = action.group.project.id;
+        const bool undated = !action.dueDate;
+        auto adding = addLogAction(*context, newId, action);
+        const ActionLogStore store = co_await std::move(adding);
+        if (!log) {
+            co_return;
+        }
+        log->afterWrite(store, projectId);
+        if (undated && !log->m_filters.includeUndated) {
+            log->m_filters.includeUndated = true;
+            log->rebuild();
+        }
+    });
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void GlobalDesignActionLogPage::afterWrite(ActionLogStore store, const QString &projectId) {
+    state::ProviderContainer *container = state::providerContainerOf(this);
+    if (!container) {
+        return;
+    }
+    switch (store) {
+    case ActionLogStore::lead: container->invalidate(leadMeetingActionsProvider); break;
+    case ActionLogStore::design:
+        container->invalidate(designRecordsProvider(projectId));
+        container->invalidate(designIssuedProvider(projectId));
+        container->invalidateFamily(projectDesignActionsProvider);
+        container->invalidate(workspaceDesignClosuresProvider);
+        break;
+    case ActionLogStore::notice:
+        container->invalidate(portfolioStateBatchProvider(QStringLiteral("delay_eot_states")));
+        container->invalidate(projectNoticeActionsProvider(projectId));
+        container->invalidateFamily(projectActionSourceRowsProvider);
+        container->invalidateFamily(projectDesignActionsProvider);
+        break;
+    case ActionLogStore::projectRecord: refreshProjectActions(projectId); break;
+    }
+}
+
+void GlobalDesignActionLogPage::refreshProjectActions(const QString &projectId) {
+    state::ProviderContainer *container = state::providerContainerOf(this);
+    if (!container) {
+        return;
+    }
+    container->invalidateFamily(projectActionSourceRowsProvider);
+    container->invalidateFamily(projectDesignActionsProvider);
+    container->invalidate(projectActionItemsProvider(projectId));
+    container->invalidate(projectActionItemSummariesProvider(projectId));
+    container->invalidate(projectMeetingActionsProvider(projectId));
+    // The portfolio's meeting actions come from its record batch: without reading it again the
+    // row would keep its old update time and its next save would be refused as stale.
+    container->invalidate(portfolioStateBatchProvider(QStringLiteral("project_action_items")));
+    state::updateState(*container, projectActionItemsChangeVersionProvider, [](int version) { return version + 1; });
 }
 
 void GlobalDesignActionLogPage::refresh() {

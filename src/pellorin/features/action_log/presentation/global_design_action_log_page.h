@@ -1,11 +1,14 @@
 #pragma once
 
+#include "features/action_log/data/action_log_edit_flows.h"
 #include "features/action_log/domain/action_groups.h"
 #include "features/action_log/domain/action_log_view.h"
 #include "state/async_value.h"
 #include "state/subscription.h"
 
 #include <QCoroTask>
+#include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
 
@@ -20,6 +23,8 @@ class QVBoxLayout;
 
 namespace pellorin {
 
+class DesignRegisterRow;
+
 // The Project Action Log: the live and recently closed actions of every project and lead a manager
 // may review (or of one project), filtered, grouped under phase headings in project cards, and
 // exported as the portfolio review PDF.
@@ -31,6 +36,16 @@ public:
     const ActionLogFilters &filters() const { return m_filters; }
     // What the page shows now, laid out from the loaded groups.
     const ActionLogView &view() const { return m_view; }
+    // The row shown for a row id, while its card is open.
+    DesignRegisterRow *row(const QString &rowId) const;
+    QPushButton *addActionButton() const { return m_add; }
+
+    // The edit operations of the rows and the add button. `save` never fails outward: it shows why
+    // and answers false.
+    QCoro::Task<bool> save(DesignRecord row, QJsonObject edits);
+    QCoro::Task<> editAssignment(DesignRecord row);
+    QCoro::Task<> deleteAction(DesignRecord row);
+    QCoro::Task<> addAction();
 
 private:
     void follow();
@@ -40,6 +55,12 @@ private:
     void rebuildCards();
     QWidget *projectCard(const DesignActionGroup &group);
     QWidget *rowWidget(const DesignRecord &row, const DesignActionGroup &group);
+    // Whether a row permission (kind, project or workspace id) has loaded as true; starts following
+    // it on first use.
+    bool allowed(const QString &kind, const QString &scope);
+    std::optional<ActionLogEditContext> editContext();
+    void afterWrite(ActionLogStore store, const QString &projectId);
+    void refreshProjectActions(const QString &projectId);
     void refresh();
     void goBack();
     QCoro::Task<> exportView();
@@ -79,6 +100,15 @@ private:
     QLabel *m_counts = nullptr;
     QLabel *m_empty = nullptr;
     QVBoxLayout *m_cards = nullptr;
+    QPushButton *m_add = nullptr;
+    // Rows kept by row id across layouts, so a row being edited keeps its unsaved text; each with
+    // the permissions it was built with.
+    QHash<QString, QPointer<QWidget>> m_rows; // each a DesignRegisterRow
+    QHash<QString, QString> m_rowGrants;
+    QSet<QString> m_shownRows; // the rows the current layout placed
+    QHash<QString, bool> m_permissions;
+    QHash<QString, state::Subscription> m_permissionFollows;
+    bool m_cardsQueued = false;
 };
 
 } // namespace pellorin

@@ -33,12 +33,6 @@ DialogFrame *darkDialog(QWidget *parent, const QString &title, int width, const 
     return dialog;
 }
 
-QLabel *selectableText(const QString &text, const QString &role = {}) {
-    QLabel *label = role.isEmpty() ? wrappedLabel(text) : roleLabel(text, role);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
-}
-
 // Closes a dialog when a press lands outside it, as light pop-over dialogs do.
 class OutsidePressCloser : public QObject {
 public:
@@ -360,7 +354,7 @@ DesignHistoryCard::DesignHistoryCard(DesignHistoryEntry entry, QString author, Q
     }
     top->addStretch(1);
     column->addLayout(top);
-    QLabel *title = selectableText(entry.title(), QStringLiteral("title"));
+    QLabel *title = selectableLabel(entry.title(), QStringLiteral("title"));
     title->setObjectName(QStringLiteral("historyTitle"));
     column->addWidget(title);
     column->addWidget(roleLabel(QStringLiteral("Changed by ") + author, QStringLiteral("muted")));
@@ -383,7 +377,7 @@ DesignHistoryCard::DesignHistoryCard(DesignHistoryEntry entry, QString author, Q
         blockLayout->setContentsMargins(0, 4, 0, 4);
         blockLayout->addWidget(roleLabel(designHistoryFieldLabel(key), QStringLiteral("section")));
         if (change != DesignHistoryEntry::Change::updated) {
-            blockLayout->addWidget(selectableText(historyValue(key, entry.current.value(key))));
+            blockLayout->addWidget(selectableLabel(historyValue(key, entry.current.value(key))));
         } else {
             auto *pair = new QBoxLayout(QBoxLayout::LeftToRight);
             for (const auto &[caption, value] : {std::pair{QStringLiteral("BEFORE"), entry.previous.value(key)},
@@ -393,7 +387,7 @@ DesignHistoryCard::DesignHistoryCard(DesignHistoryEntry entry, QString author, Q
                 setStyleRole(box, "surface", QStringLiteral("infoNotice"));
                 auto *boxLayout = new QVBoxLayout(box);
                 boxLayout->addWidget(roleLabel(caption, QStringLiteral("caption")));
-                boxLayout->addWidget(selectableText(historyValue(key, value)));
+                boxLayout->addWidget(selectableLabel(historyValue(key, value)));
                 pair->addWidget(box, 1);
             }
             blockLayout->addLayout(pair);
