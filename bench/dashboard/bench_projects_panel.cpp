@@ -3,6 +3,7 @@
 // lists worked out again, the groups rebuilt, laid out, the rows in view built and the window
 // painted. Target: under 50 ms.
 
+#include "dashboard_bench_data.h"
 #include "features/dashboard/presentation/project_portfolio_panel.h"
 #include "support/pdf_benchmarks.h"
 
@@ -27,49 +28,20 @@ constexpr int leadCount = 1000;
 DashboardContentInputs panelInputs() {
     DashboardContentInputs inputs;
     const QDate today = QDate::currentDate();
-    for (int i = 0; i < projectCount; ++i) {
-        Project project;
-        project.id = QStringLiteral("p-%1").arg(i, 4, 10, QLatin1Char('0'));
-        project.workspaceId = QStringLiteral("w-1");
-        project.projectName = QStringLiteral("Project %1").arg(i);
+    inputs.projects = bench::dashboardBenchProjects(projectCount, today);
+    for (qsizetype i = 0; i < inputs.projects.size(); ++i) {
+        Project &project = inputs.projects[i];
         project.jobNumber = QStringLiteral("J-%1").arg(1000 + i);
-        project.clientName = QStringLiteral("Client %1").arg(i % 40);
         project.siteAddress = QStringLiteral("%1 Harbour Road, Bristol").arg(i);
-        project.status = allProjectStatuses[std::size_t(i % 5)];
-        project.projectStartDate = today.addDays(i % 400 - 200);
-        project.proposedHandoverDate = project.projectStartDate->addDays(60 + i % 300);
-        project.defectsEndDate = today.addDays(i % 60 - 10);
-        project.contractValue = 250000 + i * 1000;
-        project.currentValuation = 100000 + i * 500;
-        project.retentionPercentage = 3;
         project.projectManagerName = QStringLiteral("Manager %1").arg(i % 12);
-        inputs.projects << project;
     }
-    static const char *statuses[] = {"received", "estimating", "submitted", "won", "lost", "withdrawn"};
-    for (int i = 0; i < tenderCount; ++i) {
-        PreconstructionTenderSummary tender;
-        tender.id = QStringLiteral("t-%1").arg(i);
-        tender.name = QStringLiteral("Tender %1").arg(i);
-        tender.client = QStringLiteral("Client %1").arg(i % 60);
-        tender.workstream = QStringLiteral("Workstream %1").arg(i % 9);
-        tender.value = 50000 + i * 250;
-        tender.status = QString::fromLatin1(statuses[i % 6]);
-        tender.returnDate = QDateTime(today.addDays(i % 120 - 40), QTime(12, 0));
-        tender.submittedAt = QDateTime(today.addDays(i % 90 - 60), QTime(9, 0), Qt::UTC);
-        tender.progress = (i % 10) / 10.0;
-        inputs.tenders << tender;
+    inputs.tenders = bench::dashboardBenchTenders(tenderCount, today);
+    for (qsizetype i = 0; i < inputs.tenders.size(); ++i) {
+        inputs.tenders[i].progress = double(i % 10) / 10;
     }
-    for (int i = 0; i < leadCount; ++i) {
-        PotentialLeadSummary lead;
-        lead.id = QStringLiteral("l-%1").arg(i);
-        lead.name = QStringLiteral("Lead %1").arg(i);
-        lead.client = QStringLiteral("Client %1").arg(i % 50);
-        lead.value = 10000.0 * (i % 30);
-        lead.stage = QStringLiteral("discovered");
-        lead.workstream = QStringLiteral("Residential");
-        lead.contactRoute = QStringLiteral("Contact route to confirm");
-        lead.expectedTenderDate = QDateTime(today.addDays(i % 200), QTime(12, 0));
-        inputs.openLeads << lead;
+    inputs.openLeads = bench::dashboardBenchLeads(leadCount);
+    for (qsizetype i = 0; i < inputs.openLeads.size(); ++i) {
+        inputs.openLeads[i].expectedTenderDate = QDateTime(today.addDays(i % 200), QTime(12, 0));
     }
     inputs.commercial = dashboardcommercial::blankCommercialSummary(inputs.projects);
     inputs.maySeePreconstruction = true;
@@ -79,16 +51,23 @@ DashboardContentInputs panelInputs() {
     return inputs;
 }
 
-// One turn of the event loop (replaced groups deleted, layouts done), the rows in view built, then
-// the window painted whole.
+// The event loop's turns until the new groups are shown and laid out, the rows in view built and
+// laid out too, then the window painted whole.
 void settleAndPaint(QWidget &window, ProjectPortfolioPanel &panel, QImage &frame) {
-    QApplication::sendPostedEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto turns = [] {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::sendPostedEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+        }
+    };
+    turns();
     for (PortfolioGroup *group : panel.groups()) {
         if (group->rows()) {
             group->rows()->buildVisibleRows();
         }
     }
+    turns();
     QPainter painter(&frame);
     window.render(&painter);
 }

@@ -4,6 +4,7 @@
 
 #include "backend_http.h"
 #include "live_backend.h"
+#include "live_memory_store.h"
 
 #include "async/wait_for.h"
 #include "backend/backend_client.h"
@@ -39,21 +40,6 @@ public:
     void exitSupportView() override { }
     QCoro::Task<> signOut() override { co_return; }
 };
-
-LocalTextStore flowLiveStore(std::shared_ptr<QHash<QString, QString>> texts) {
-    return LocalTextStore{[texts](const QString &key) -> std::optional<QString> {
-                              return texts->contains(key) ? std::optional<QString>(texts->value(key)) : std::nullopt;
-                          },
-                          [texts](QString key, QString text) -> QCoro::Task<> {
-                              texts->insert(key, text);
-                              co_return;
-                          },
-                          [texts](QString key) -> QCoro::Task<> {
-                              texts->remove(key);
-                              co_return;
-                          },
-                          [texts](const QString &) { return QStringList(); }};
-}
 
 class TestProjectFlowsLive : public QObject {
     Q_OBJECT
@@ -145,7 +131,8 @@ private Q_SLOTS:
         auto remote = std::make_shared<ClientProjectDataRemote>(*client);
         auto texts = std::make_shared<QHash<QString, QString>>();
         storage = std::make_unique<DefectsWorkflowStorage>(
-            remote, wholeDocumentDefectsSync(remote, flowLiveStore(texts)), flowLiveStore(texts));
+            remote, wholeDocumentDefectsSync(remote, dashboard_testing::memoryTextStore(texts)),
+            dashboard_testing::memoryTextStore(texts));
         projects = std::make_unique<ProjectsRepository>(
             std::make_shared<ClientAccountsBackend>(*client),
             DetailOverrideStore{[](const QString &) { return std::optional<QString>(); },
