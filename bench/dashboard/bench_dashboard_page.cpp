@@ -3,6 +3,7 @@
 // Then a status change and a reporting-period change, each laid out and painted again. Targets:
 // first paint under 500 ms, a change under 100 ms.
 
+#include "dashboard_bench_data.h"
 #include "features/dashboard/domain/dashboard_copies.h"
 #include "features/dashboard/presentation/portal_dashboard_content.h"
 #include "features/site/domain/site_projects.h"
@@ -33,52 +34,9 @@ struct Copies {
 const Copies &copies() {
     static const Copies made = [] {
         const QDate today = QDate::currentDate();
-        QList<Project> projects;
-        for (int i = 0; i < projectCount; ++i) {
-            Project project;
-            project.id = QStringLiteral("p-%1").arg(i, 4, 10, QLatin1Char('0'));
-            project.workspaceId = QStringLiteral("w-1");
-            project.projectName = QStringLiteral("Project %1").arg(i);
-            project.clientName = QStringLiteral("Client %1").arg(i % 40);
-            project.status = allProjectStatuses[std::size_t(i % 5)];
-            project.projectStartDate = today.addDays(i % 400 - 200);
-            project.proposedHandoverDate = project.projectStartDate->addDays(60 + i % 300);
-            project.defectsEndDate = today.addDays(i % 60 - 10);
-            project.contractValue = 250000 + i * 1000;
-            project.currentValuation = 100000 + i * 500;
-            project.retentionPercentage = 3;
-            projects << project;
-        }
-        static const char *statuses[] = {"received", "estimating", "submitted", "won", "lost", "withdrawn"};
-        QList<PreconstructionTenderSummary> tenders;
-        for (int i = 0; i < tenderCount; ++i) {
-            PreconstructionTenderSummary tender;
-            tender.id = QStringLiteral("t-%1").arg(i);
-            tender.name = QStringLiteral("Tender %1").arg(i);
-            tender.client = QStringLiteral("Client %1").arg(i % 60);
-            tender.workstream = QStringLiteral("Workstream %1").arg(i % 9);
-            tender.value = 50000 + i * 250;
-            tender.status = QString::fromLatin1(statuses[i % 6]);
-            tender.bidGateStatus = i % 3 == 0 ? QStringLiteral("approved") : QStringLiteral("not_requested");
-            tender.returnDate = QDateTime(today.addDays(i % 120 - 40), QTime(12, 0));
-            tender.submittedAt = QDateTime(today.addDays(i % 90 - 60), QTime(9, 0), Qt::UTC);
-            if (i % 4 == 0) {
-                tender.estimator = QStringLiteral("Estimator %1").arg(i % 7);
-            }
-            tenders << tender;
-        }
-        QList<PotentialLeadSummary> leads;
-        for (int i = 0; i < leadCount; ++i) {
-            PotentialLeadSummary lead;
-            lead.id = QStringLiteral("l-%1").arg(i);
-            lead.name = QStringLiteral("Lead %1").arg(i);
-            lead.client = QStringLiteral("Client %1").arg(i % 50);
-            lead.value = 10000.0 * (i % 30);
-            lead.stage = QStringLiteral("discovered");
-            lead.workstream = QStringLiteral("Unclassified");
-            lead.contactRoute = QStringLiteral("Contact route to confirm");
-            leads << lead;
-        }
+        const QList<Project> projects = bench::dashboardBenchProjects(projectCount, today);
+        const QList<PreconstructionTenderSummary> tenders = bench::dashboardBenchTenders(tenderCount, today);
+        const QList<PotentialLeadSummary> leads = bench::dashboardBenchLeads(leadCount);
         return Copies{site::encodeSiteProjectCopy(projects), dashboardcopies::encodeTenders(tenders),
                       dashboardcopies::encodeLeads(leads)};
     }();

@@ -96,6 +96,12 @@ void bindDashboardNotifications() {
                                                }
                                            }};
     };
+    ports.openProjectForm = [](QWidget *context, std::optional<QString> workspaceId, ProjectStatus initialStatus) {
+        ProjectFormOptions options;
+        options.workspaceId = workspaceId;
+        options.initialStatus = initialStatus;
+        return showProjectFormSheet(context, options);
+    };
     DashboardPage::setPorts(std::move(ports));
 }
 

@@ -6,6 +6,7 @@
 #include "backend_http.h"
 #include "event_turns.h"
 #include "live_backend.h"
+#include "live_memory_store.h"
 
 #include "async/wait_for.h"
 #include "backend/backend_client.h"
@@ -30,29 +31,6 @@ using async::waitForTask;
 namespace {
 
 const QByteArray livePdf = "%PDF-1.4\n% completion\n";
-
-LocalTextStore liveMemoryStore(std::shared_ptr<QHash<QString, QString>> texts) {
-    return LocalTextStore{[texts](const QString &key) -> std::optional<QString> {
-                              return texts->contains(key) ? std::optional<QString>(texts->value(key)) : std::nullopt;
-                          },
-                          [texts](QString key, QString text) -> QCoro::Task<> {
-                              texts->insert(key, text);
-                              co_return;
-                          },
-                          [texts](QString key) -> QCoro::Task<> {
-                              texts->remove(key);
-                              co_return;
-                          },
-                          [texts](const QString &prefix) {
-                              QStringList keys;
-                              for (auto it = texts->cbegin(); it != texts->cend(); ++it) {
-                                  if (it.key().startsWith(prefix)) {
-                                      keys << it.key();
-                                  }
-                              }
-                              return keys;
-                          }};
-}
 
 bool downloads(ProjectEventCorrespondenceRepository &files, const QString &path) {
     try {
@@ -172,7 +150,8 @@ private Q_SLOTS:
         auto remote = std::make_shared<ClientProjectDataRemote>(*adminClient);
         auto texts = std::make_shared<QHash<QString, QString>>();
         storage = std::make_unique<DefectsWorkflowStorage>(
-            remote, wholeDocumentDefectsSync(remote, liveMemoryStore(texts)), liveMemoryStore(texts));
+            remote, wholeDocumentDefectsSync(remote, dashboard_testing::memoryTextStore(texts)),
+            dashboard_testing::memoryTextStore(texts));
     }
     void init() {
         screen = std::make_unique<QWidget>();

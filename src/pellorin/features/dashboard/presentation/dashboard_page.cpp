@@ -494,31 +494,37 @@ QCoro::Task<> DashboardPage::logOut() {
     }
 }
 
-QCoro::Task<> DashboardPage::openProjectForm() {
-    const std::optional<QString> workspaceId = m_snapshot.workspaceId();
-    const auto open = ports().openProjectForm;
-    if (m_openingForm || !open) {
+QCoro::Task<> DashboardPage::openProjectForm() { co_await dashboardflows::openProjectForm(this); }
+
+void DashboardPage::setOpeningProjectForm(bool opening) {
+    m_openingForm = opening;
+    if (opening) {
+        renderHeader(false);
+    } else {
+        render();
+    }
+}
+
+QCoro::Task<> DashboardPage::changeProjectStatus(Project project) {
+    const auto change = ports().changeProjectStatus;
+    if (!change) {
         co_return;
     }
     QPointer<DashboardPage> self(this);
-    m_openingForm = true;
-    renderHeader(false);
-    std::exception_ptr failure;
-    try {
-        auto opening = open(this, workspaceId.value_or(QString()));
-        co_await std::move(opening);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) {
+    auto running = runWrite(QStringLiteral("Project status could not be updated. "),
+                            [self, change, project]() -> QCoro::Task<> { return change(self, project); });
+    co_await std::move(running);
+}
+
+QCoro::Task<> DashboardPage::updateLeadAction(PotentialLeadSummary lead) {
+    const auto update = ports().updateLeadAction;
+    if (!update) {
         co_return;
     }
-    self->m_openingForm = false;
-    self->render();
-    if (failure) {
-        self->showMessage(self->m_flags.supportView ? dashboardpage::writeFailureMessage(QString(), failure, true)
-                                                    : dashboardpage::workspaceError(failure));
-    }
+    QPointer<DashboardPage> self(this);
+    auto running = runWrite(QStringLiteral("Lead action could not be saved: "),
+                            [self, update, lead]() -> QCoro::Task<> { return update(self, lead); });
+    co_await std::move(running);
 }
 
 QCoro::Task<> DashboardPage::runWrite(QString lead, std::function<QCoro::Task<>()> write) {
@@ -567,16 +573,14 @@ DashboardContentInputs DashboardPage::contentInputs() {
     if (m_flags.maySeePreconstruction && ports().updateLeadAction) {
         inputs.leadActionUpdate = [self](const PotentialLeadSummary &lead) {
             if (self) {
-                self->runWrite(QStringLiteral("Lead action could not be saved: "),
-                               [self, lead]() { return ports().updateLeadAction(self, lead); });
+                self->updateLeadAction(lead);
             }
         };
     }
     if (m_flags.mayChangeProjectStatus && ports().changeProjectStatus) {
         inputs.changeProjectStatus = [self](const Project &project) {
             if (self) {
-                self->runWrite(QStringLiteral("Project status could not be updated. "),
-                               [self, project]() { return ports().changeProjectStatus(self, project); });
+                self->changeProjectStatus(project);
             }
         };
     }

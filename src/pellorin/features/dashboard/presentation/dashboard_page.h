@@ -3,6 +3,7 @@
 #include "features/dashboard/data/dashboard_page_data.h"
 #include "features/dashboard/data/inbox_alert_store.h"
 #include "features/dashboard/domain/dashboard_page_rules.h"
+#include "features/dashboard/presentation/dashboard_project_flows.h"
 #include "features/dashboard/presentation/portal_dashboard_content.h"
 
 #include <QCoroTask>
@@ -59,7 +60,12 @@ struct DashboardPagePorts {
                                               std::function<void(const DashboardAlertNotification &)> openAlert,
                                               std::function<void()> markAllReviewed)>
         notificationsButton;
-    std::function<QCoro::Task<>(QWidget *context, QString workspaceId)> openProjectForm;
+    // The project form for a new project of the workspace (none when unknown) at a status.
+    std::function<QCoro::Task<>(QWidget *context, std::optional<QString> workspaceId, ProjectStatus initialStatus)>
+        openProjectForm;
+    // Where a new project starts; the light chooser unless replaced.
+    std::function<QCoro::Task<std::optional<NewProjectDestination>>(QWidget *context, bool preconstructionOnly)>
+        chooseNewProjectDestination;
     std::function<void(QWidget *context, DashboardFeatureSummary summary, DashboardFeatureBreakdown kind)>
         showFeatureBreakdown;
     std::function<void(QWidget *context, QList<CommercialStatementSummary> summaries)> showFinancialBreakdown;
@@ -89,7 +95,11 @@ public:
     // Opens an inbox alert's route from the notifications, handing the listed project along.
     void openAlert(const QString &route);
     QCoro::Task<> logOut();
+    // Asks where the new project starts, then opens the pipeline or the project form.
     QCoro::Task<> openProjectForm();
+    // The status change and the lead action offered on the rows; a failure ends in one message.
+    QCoro::Task<> changeProjectStatus(Project project);
+    QCoro::Task<> updateLeadAction(PotentialLeadSummary lead);
     // Runs a write offered by the page; a failure ends in one message ("Support view is read-only."
     // for a support view refused by the database).
     QCoro::Task<> runWrite(QString lead, std::function<QCoro::Task<>()> write);
@@ -108,6 +118,11 @@ public:
     QWidget *notificationsEntry() const { return m_notifications; }
     const DashboardMemberFlags &flags() const { return m_flags; }
     bool isOpeningProjectForm() const { return m_openingForm; }
+    // The sources as the page last read them.
+    const DashboardPageSnapshot &currentSnapshot() const { return m_snapshot; }
+    // The add-project button reads "Opening..." and takes no input while set.
+    void setOpeningProjectForm(bool opening);
+    void showMessage(const QString &text);
 
 private:
     void attachData(std::shared_ptr<DashboardPageData> data);
@@ -124,7 +139,6 @@ private:
     QCoro::Task<> runSetupPrompt(QString workspaceId);
     void refreshRequested();
     DashboardContentInputs contentInputs();
-    void showMessage(const QString &text);
 
     std::shared_ptr<DashboardPageData> m_data;
     DashboardPageSnapshot m_snapshot;

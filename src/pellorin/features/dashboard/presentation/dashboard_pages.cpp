@@ -4,12 +4,34 @@
 #include "features/dashboard/presentation/dashboard_page.h"
 #include "features/dashboard/presentation/feature_breakdown_dialog.h"
 #include "features/dashboard/presentation/project_controls_panel.h"
+#include "features/dashboard/presentation/project_portfolio_panel.h"
+#include "features/dashboard/presentation/tender_follow_up.h"
 
 namespace pellorin {
 
 void registerDashboardPages() {
     registerProjectControlsPanel();
+    PortfolioPipelineActions pipeline;
+    pipeline.updateFollowUp = [](QWidget *row, const PreconstructionTenderSummary &tender) {
+        updateTenderFollowUp(row, tender);
+    };
+    pipeline.viewJournal = [](QWidget *row, const PreconstructionTenderSummary &tender) {
+        viewTenderJournal(row, tender);
+    };
+    registerProjectPortfolioPanel(pipeline);
     DashboardPagePorts ports = DashboardPage::ports();
+    if (!ports.changeProjectStatus) {
+        ports.changeProjectStatus = [](QWidget *page, Project project) {
+            return dashboardflows::changeProjectStatus(qobject_cast<DashboardPage *>(page), project,
+                                                       DashboardProjectFlowServices::standard(page));
+        };
+    }
+    if (!ports.updateLeadAction) {
+        ports.updateLeadAction = [](QWidget *page, PotentialLeadSummary lead) {
+            return dashboardflows::updatePotentialLeadAction(qobject_cast<DashboardPage *>(page), lead,
+                                                             DashboardProjectFlowServices::standard(page));
+        };
+    }
     if (!ports.showFeatureBreakdown) {
         ports.showFeatureBreakdown = showFeatureBreakdownDialog;
     }

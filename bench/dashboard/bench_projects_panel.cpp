@@ -1,0 +1,115 @@
+// The dashboard's projects panel over 500 projects in five statuses, 2,000 tenders and 1,000 open
+// leads, every group expanded, inside a 1600 by 1000 scrolling page: one search keystroke, the
+// lists worked out again, the groups rebuilt, laid out, the rows in view built and the window
+// painted. Target: under 50 ms.
+
+#include "dashboard_bench_data.h"
+#include "features/dashboard/presentation/project_portfolio_panel.h"
+#include "support/pdf_benchmarks.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+
+#include <memory>
+
+using namespace pellorin;
+
+namespace {
+
+constexpr int projectCount = 500;
+constexpr int tenderCount = 2000;
+constexpr int leadCount = 1000;
+
+DashboardContentInputs panelInputs() {
+    DashboardContentInputs inputs;
+    const QDate today = QDate::currentDate();
+    inputs.projects = bench::dashboardBenchProjects(projectCount, today);
+    for (qsizetype i = 0; i < inputs.projects.size(); ++i) {
+        Project &project = inputs.projects[i];
+        project.jobNumber = QStringLiteral("J-%1").arg(1000 + i);
+        project.siteAddress = QStringLiteral("%1 Harbour Road, Bristol").arg(i);
+        project.projectManagerName = QStringLiteral("Manager %1").arg(i % 12);
+    }
+    inputs.tenders = bench::dashboardBenchTenders(tenderCount, today);
+    for (qsizetype i = 0; i < inputs.tenders.size(); ++i) {
+        inputs.tenders[i].progress = double(i % 10) / 10;
+    }
+    inputs.openLeads = bench::dashboardBenchLeads(leadCount);
+    for (qsizetype i = 0; i < inputs.openLeads.size(); ++i) {
+        inputs.openLeads[i].expectedTenderDate = QDateTime(today.addDays(i % 200), QTime(12, 0));
+    }
+    inputs.commercial = dashboardcommercial::blankCommercialSummary(inputs.projects);
+    inputs.maySeePreconstruction = true;
+    inputs.mayManageProjects = true;
+    inputs.changeProjectStatus = [](const Project &) {};
+    inputs.leadActionUpdate = [](const PotentialLeadSummary &) {};
+    return inputs;
+}
+
+// The event loop's turns until the new groups are shown and laid out, the rows in view built and
+// laid out too, then the window painted whole.
+void settleAndPaint(QWidget &window, ProjectPortfolioPanel &panel, QImage &frame) {
+    const auto turns = [] {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::sendPostedEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+        }
+    };
+    turns();
+    for (PortfolioGroup *group : panel.groups()) {
+        if (group->rows()) {
+            group->rows()->buildVisibleRows();
+        }
+    }
+    turns();
+    QPainter painter(&frame);
+    window.render(&painter);
+}
+
+void searchKeystroke(benchmark::State &state) {
+    const DashboardContentInputs page = panelInputs();
+    const DashboardPortfolioView view =
+        DashboardPortfolioView::build(page.projects, page.commercial, {}, std::nullopt, std::nullopt);
+    QScrollArea window;
+    window.setWidgetResizable(true);
+    auto *panel = new ProjectPortfolioPanel;
+    window.setWidget(panel);
+    window.resize(1600, 1000);
+    DashboardPanelInputs inputs;
+    inputs.page = &page;
+    inputs.view = &view;
+    panel->setInputs(inputs);
+    window.show();
+    QImage frame(1600, 1000, QImage::Format_ARGB32_Premultiplied);
+    panel->searchField()->setText(QStringLiteral("1"));
+    for (PortfolioGroup *group : panel->groups()) {
+        group->setExpanded(true);
+    }
+    settleAndPaint(window, *panel, frame);
+    bool flip = false;
+    qsizetype built = 0;
+    for (auto _ : state) {
+        flip = !flip;
+        // Typing a second character, then taking it back.
+        panel->searchField()->setText(flip ? QStringLiteral("12") : QStringLiteral("1"));
+        settleAndPaint(window, *panel, frame);
+        benchmark::DoNotOptimize(frame.constBits());
+        built = 0;
+        for (PortfolioGroup *group : panel->groups()) {
+            built += group->rows() ? group->rows()->builtCount() : 0;
+        }
+    }
+    state.counters["groups"] = double(panel->groups().size());
+    state.counters["rowsBuilt"] = double(built);
+}
+BENCHMARK(searchKeystroke)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv) { return pellorin::bench::runGuiBenchmarks<QApplication>(argc, argv); }

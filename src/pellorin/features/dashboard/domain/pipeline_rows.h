@@ -1,0 +1,106 @@
+#pragma once
+
+#include "features/preconstruction/domain/lead_records.h"
+#include "features/preconstruction/domain/tender_records.h"
+
+#include <QColor>
+#include <QDate>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QTime>
+
+#include <optional>
+
+// The texts of the dashboard's tender and lead rows and of their follow-up dialogs. Day counts are
+// differences of local calendar dates; "today" is handed in.
+namespace pellorin::dashboardpipeline {
+
+inline const QColor timingGreen{0xFF067647};
+inline const QColor timingRed{0xFFD92D20};
+inline const QColor timingAmber{0xFFB54708};
+inline const QColor timingGrey{0xFF475467};
+inline const QColor submittedAccent{0xFF1570EF};
+inline const QColor tenderingAccent{0xFFF79009};
+inline const QColor leadsAccent{0xFF0E9384};
+
+struct TimingText {
+    QString text;
+    QColor colour;
+};
+
+// How early or late a submitted (or won) tender went in; how long a tender being priced has left.
+TimingText submissionTiming(const PreconstructionTenderSummary &tender, const QDate &today);
+// "approved_to_contact" gives "Approved To Contact".
+QString tenderStageLabel(const QString &status);
+// Blue for "submitted", amber for every other status.
+QColor stagePillColour(const QString &status);
+// Blue for a submitted or won tender, amber otherwise.
+QColor tenderAccent(const PreconstructionTenderSummary &tender);
+// "Tender resubmission", "Tender deadline" or "Tender return".
+QString returnStackLabel(const PreconstructionTenderSummary &tender);
+// The local return moment as "d MMM yyyy · HH:mm", or "Not set".
+QString returnDateText(const std::optional<QDateTime> &returnDate);
+// The readiness limited to 0..1, and as a whole percentage ("100%").
+double readinessFraction(double readiness);
+QString readinessText(double readiness);
+// The likelihood limited to 0..100; none when not set.
+std::optional<int> likelihoodPercent(const std::optional<int> &likelihood);
+QString likelihoodText(const std::optional<int> &likelihood);
+// "Proposed margin · 12.3%", or "Proposed margin · Not set".
+QString marginText(const std::optional<double> &margin);
+// The follow-up block of a submitted tender row.
+QString followUpStatusText(const PreconstructionTenderSummary &tender);
+QString nextFollowUpText(const std::optional<QDateTime> &next, const QString &none);
+// "3 tenders | GBP 1,000.00" ("Not set" when the values sum to zero).
+QString tenderGroupLine(const QList<PreconstructionTenderSummary> &tenders);
+// "1 actionable opportunity | ..."
+QString leadGroupLine(const QList<PotentialLeadSummary> &leads);
+// The colour at 7.5 % opacity laid over the panel's light grey.
+QColor stageHeaderSurface(const QColor &colour);
+// Where a row leads; the id is percent-encoded.
+QString tenderRoute(const QString &tenderId);
+QString leadRoute(const QString &leadId);
+
+// Lead rows.
+QString expectedTenderText(const PotentialLeadSummary &lead); // "Expected 5 Mar 2026" / "Tender date not known"
+QString leadValueText(const PotentialLeadSummary &lead);      // "Value to confirm" at zero or less
+QString leadOwnerText(const PotentialLeadSummary &lead);      // "Unassigned"
+QString latestFollowUpSummary(const PotentialLeadSummary &lead);
+// "Contact · Jo" when the trimmed name has text, else empty.
+QString contactLine(const std::optional<QString> &contactName);
+// The second line of a journal entry: recorded time, contact and follow-up.
+QString journalLineDetail(const LeadActionJournalEntry &entry);
+
+// The submitted tender follow-up dialog.
+inline constexpr auto timeRefusal = "Enter the tender return time as HH:mm.";
+inline constexpr auto likelihoodRefusal = "Enter a likelihood between 0% and 100%.";
+inline constexpr auto followUpFailure = "Tender follow-up could not be saved. ";
+inline constexpr auto journalFailure = "The tender journal could not be loaded.";
+inline constexpr auto emptyJournal = "No submitted-tender updates recorded yet.";
+// "H:mm" or "HH:mm" with an hour of at most 23; none otherwise.
+std::optional<QTime> parseReturnTime(const QString &text);
+// A whole number, or none for anything else (empty included).
+std::optional<int> parseLikelihood(const QString &text);
+bool likelihoodInRange(int likelihood);
+// The five columns a follow-up save writes, times in UTC ISO-8601.
+QJsonObject followUpFields(const QString &status, const QDateTime &returnMoment, const QDateTime &contacted,
+                           const std::optional<QDateTime> &nextFollowUp, const std::optional<int> &likelihood);
+// The label of a journal event type; empty for the types the journal does not show.
+QString journalEventLabel(const QString &eventType);
+// The events of the shown types, newest first.
+QList<PreconstructionTenderEvent> journalEvents(QList<PreconstructionTenderEvent> events);
+
+// What the lead action dialog gives back.
+struct LeadActionUpdate {
+    QString summary;
+    std::optional<QDate> nextFollowUp;
+    bool contacted = true;
+    std::optional<QString> contactName;
+};
+// None while the trimmed action is empty; the contact name only while contacted and not blank.
+std::optional<LeadActionUpdate> leadActionUpdate(const QString &action, const std::optional<QDate> &nextFollowUp,
+                                                 bool contacted, const QString &contactName);
+
+} // namespace pellorin::dashboardpipeline

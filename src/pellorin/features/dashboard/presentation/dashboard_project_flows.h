@@ -1,0 +1,91 @@
+#pragma once
+
+#include "features/dashboard/domain/pipeline_rows.h"
+#include "features/dashboard/presentation/completion_evidence_dialog.h"
+#include "features/dashboard/presentation/defects_workflow_dialog.h"
+#include "features/preconstruction/domain/lead_records.h"
+#include "features/projects/domain/project.h"
+
+#include <QCoroTask>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+namespace pellorin {
+
+class DashboardPage;
+struct DashboardPageSnapshot;
+
+// Where in the workflow a new project starts, in chooser order.
+enum class NewProjectDestination { lead, tendering, tenderSubmitted, preStart, active, defects, completed };
+
+namespace newproject {
+
+struct DestinationRow {
+    NewProjectDestination destination;
+    QString label;
+    QString description;
+    QString symbol;
+};
+// Every destination, or only the three preconstruction ones.
+QList<DestinationRow> destinationRows(bool preconstructionOnly);
+// The preconstruction pipeline's address for a lead or tender destination; none for the others.
+std::optional<QString> pipelineRoute(NewProjectDestination destination);
+// The initial status of the project form for a delivery destination.
+std::optional<ProjectStatus> initialStatus(NewProjectDestination destination);
+inline constexpr auto refusedMessage =
+    "Only company admins, managers and Preconstruction team members can add projects.";
+
+} // namespace newproject
+
+// "Where should this project start?", in the light theme; none when cancelled.
+QCoro::Task<std::optional<NewProjectDestination>> selectNewProjectDestination(QWidget *context,
+                                                                              bool preconstructionOnly);
+// "Change project status", in the light theme; none when cancelled.
+QCoro::Task<std::optional<ProjectStatus>> showProjectStatusChooser(QWidget *context, ProjectStatus current);
+
+// What the status change and the lead action flows reach outside the page; `standard` binds the
+// app's dialogs, storage, repositories and providers.
+struct DashboardProjectFlowServices {
+    std::function<QCoro::Task<std::optional<ProjectStatus>>(QWidget *context, Project project)> chooseStatus;
+    std::function<QCoro::Task<std::optional<CompletionEvidenceSelection>>(QWidget *context, Project project)>
+        chooseEvidence;
+    // Upload, removal and saving of the workflow document.
+    DefectsWorkflowServices files;
+    std::function<QCoro::Task<std::optional<QString>>(QString projectId)> loadWorkflow;
+    std::function<QCoro::Task<>(QString projectId, ProjectStatus status)> updateStatus;
+    // The project, the register and the dashboard's summaries are stale.
+    std::function<void(QString projectId)> statusChanged;
+
+    std::function<LeadJournalMap()> journal;
+    std::function<QCoro::Task<QList<LeadActionJournalEntry>>(QString leadId)> fetchJournal;
+    std::function<QCoro::Task<std::optional<dashboardpipeline::LeadActionUpdate>>(
+        QWidget *context, PotentialLeadSummary lead, QList<LeadActionJournalEntry> journal)>
+        askLeadAction;
+    std::function<QCoro::Task<LeadActionJournalEntry>(dashboardpipeline::LeadActionUpdate update, QString leadId,
+                                                      QString workspaceId)>
+        addJournalEntry;
+    // Puts the map in place, stores it and reloads the leads.
+    std::function<QCoro::Task<>(LeadJournalMap journal)> storeJournal;
+    std::function<QDateTime()> now;
+
+    static DashboardProjectFlowServices standard(QWidget *context);
+};
+
+// The dashboard page's three writing flows. Each reads what it needs from the page when it starts,
+// stops quietly once the page is gone and reports through the page's messages.
+namespace dashboardflows {
+
+// The workspace the project form is for: the active one, else the first loaded project's.
+std::optional<QString> cachedWorkspaceId(const DashboardPageSnapshot &snapshot);
+
+QCoro::Task<> openProjectForm(QPointer<DashboardPage> page);
+// A failure is rolled back as far as it went and then reaches the caller.
+QCoro::Task<> changeProjectStatus(QPointer<DashboardPage> page, Project project, DashboardProjectFlowServices services);
+// A failure of the new entry or of storing the journal reaches the caller.
+QCoro::Task<> updatePotentialLeadAction(QPointer<DashboardPage> page, PotentialLeadSummary lead,
+                                        DashboardProjectFlowServices services);
+
+} // namespace dashboardflows
+} // namespace pellorin

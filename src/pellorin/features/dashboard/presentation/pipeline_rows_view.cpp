@@ -1,0 +1,433 @@
+#include "features/dashboard/presentation/pipeline_rows_view.h"
+
+#include "core/theme/pellorin_theme.h"
+#include "features/dashboard/domain/project_portfolio.h"
+#include "features/dashboard/presentation/dashboard_page_views.h"
+#include "features/dashboard/presentation/dashboard_texts.h"
+#include "features/dashboard/presentation/dashboard_view_pieces.h"
+#include "features/dashboard/presentation/project_portfolio_panel.h"
+#include "shared/kit/badges.h"
+#include "shared/kit/buttons.h"
+#include "shared/kit/text_labels.h"
+#include "shared/portal/portal_theme.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+
+namespace pellorin {
+
+namespace {
+namespace pipelineview {
+
+QLabel *textLine(const QString &text, const QString &role, const QString &name, int lines = 1) {
+    QLabel *label = nullptr;
+    if (lines == 1) {
+        label = new dashboardview::ElidingLabel(text);
+    } else {
+        label = new QLabel(text);
+        label->setWordWrap(true);
+        label->setMaximumHeight(label->fontMetrics().lineSpacing() * lines + 2);
+    }
+    label->setObjectName(name);
+    if (!role.isEmpty()) {
+        setStyleRole(label, "textRole", role);
+    }
+    return label;
+}
+
+QWidget *rowColumn(const QList<QWidget *> &children, int width) {
+    auto *host = new QWidget;
+    auto *layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    for (QWidget *child : children) {
+        layout->addWidget(child);
+    }
+    layout->addStretch(1);
+    if (width > 0) {
+        host->setFixedWidth(width);
+    }
+    return host;
+}
+
+QString labelText(const QWidget *widget) {
+    if (const auto *eliding = qobject_cast<const dashboardview::ElidingLabel *>(widget)) {
+        return eliding->fullText();
+    }
+    if (const auto *label = qobject_cast<const QLabel *>(widget)) {
+        return label->text();
+    }
+    return {};
+}
+
+// The texts of the labels, pills, figure stacks and buttons under `root`, in creation order.
+QStringList textsUnder(const QWidget *root) {
+    QStringList texts;
+    for (const QObject *child : root->findChildren<QObject *>()) {
+        if (const auto *pill = qobject_cast<const PipelinePill *>(child)) {
+            texts << pill->text();
+        } else if (const auto *bar = qobject_cast<const PipelineBarStack *>(child)) {
+            texts << bar->figure();
+        } else if (const auto *value = qobject_cast<const dashboardview::FittedValue *>(child)) {
+            texts << value->text();
+        } else if (const auto *button = qobject_cast<const QPushButton *>(child)) {
+            texts << button->text();
+        } else if (const auto *widget = qobject_cast<const QWidget *>(child)) {
+            const QString text = labelText(widget);
+            if (!text.isEmpty()) {
+                texts << text;
+            }
+        }
+    }
+    return texts;
+}
+
+QPushButton *smallTextButton(const QString &text, const QString &name, const QString &symbol = {}) {
+    PellorinButton *button = textButton(text, symbol);
+    button->setObjectName(name);
+    return button;
+}
+
+} // namespace pipelineview
+} // namespace
+
+using namespace pipelineview;
+
+PipelinePill::PipelinePill(const QString &text, const QColor &fill, const QColor &ink, QWidget *parent)
+    : QWidget(parent), m_text(text), m_fill(fill), m_ink(ink) {
+    setObjectName(QStringLiteral("pipelinePill"));
+    QFont small = font();
+    small.setBold(true);
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    setFont(small);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize PipelinePill::sizeHint() const {
+    return {fontMetrics().horizontalAdvance(m_text) + 20, fontMetrics().height() + 8};
+}
+
+void PipelinePill::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_fill);
+    painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    painter.setPen(m_ink);
+    painter.drawText(rect(), Qt::AlignCenter, m_text);
+}
+
+PipelineBarStack::PipelineBarStack(const QString &label, double fraction, const QString &figure, const QColor &accent,
+                                   QWidget *parent)
+    : QWidget(parent), m_label(label), m_fraction(std::clamp(fraction, 0.0, 1.0)), m_figure(figure), m_accent(accent) {
+    setObjectName(QStringLiteral("pipelineBarStack"));
+    setFixedWidth(150);
+}
+
+QSize PipelineBarStack::sizeHint() const { return {150, fontMetrics().height() * 2 + 14}; }
+
+void PipelineBarStack::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor muted = PortalTheme::mutedText(this);
+    const int line = fontMetrics().height();
+    painter.setPen(muted);
+    painter.drawText(QRect(0, 0, width(), line), Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(m_label, Qt::ElideRight, width()));
+    const QRectF track(0, line + 4, width() - 48, 6);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(PortalTheme::softSurface(this));
+    painter.drawRoundedRect(track, 3, 3);
+    painter.setBrush(m_accent);
+    painter.drawRoundedRect(QRectF(track.topLeft(), QSizeF(track.width() * m_fraction, track.height())), 3, 3);
+    QFont bold = font();
+    bold.setBold(true);
+    painter.setFont(bold);
+    painter.setPen(PortalTheme::titleText(this));
+    painter.drawText(QRect(int(track.right()) + 6, line - 2, 42, line + 8), Qt::AlignRight | Qt::AlignVCenter,
+                     m_figure);
+}
+
+int PreconstructionTenderRow::heightFor(const PreconstructionTenderSummary &tender) {
+    return dashboardportfolio::isSubmittedOrWon(tender) ? submittedHeight : pricedHeight;
+}
+
+PreconstructionTenderRow::PreconstructionTenderRow(PreconstructionTenderSummary tender,
+                                                   std::function<void(QWidget *)> updateFollowUp,
+                                                   std::function<void(QWidget *)> viewJournal, QWidget *parent)
+    : QFrame(parent), m_tender(std::move(tender)), m_accent(dashboardpipeline::tenderAccent(m_tender)) {
+    setObjectName(QStringLiteral("preconstructionTenderRow"));
+    setAccessibleName(m_tender.name);
+    setCursor(Qt::PointingHandCursor);
+    const bool submitted = dashboardportfolio::isSubmittedOrWon(m_tender);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(14, 8, 14, 8);
+    layout->setSpacing(14);
+    layout->addWidget(
+        new ProjectSectorBadge(m_accent, m_tender.name, m_tender.client, std::nullopt, m_tender.workstream, 40, 10), 0,
+        Qt::AlignVCenter);
+    layout->addWidget(
+        rowColumn({textLine(m_tender.name, QStringLiteral("title"), QStringLiteral("tenderName")),
+                   textLine(m_tender.client, QStringLiteral("muted"), QStringLiteral("tenderClient")),
+                   textLine(m_tender.workstream, QStringLiteral("muted"), QStringLiteral("tenderWorkstream"))},
+                  250));
+    auto *pill = new PipelinePill(dashboardpipeline::tenderStageLabel(m_tender.status),
+                                  dashboardpipeline::stagePillColour(m_tender.status), Qt::white);
+    pill->setObjectName(QStringLiteral("tenderStagePill"));
+    layout->addWidget(rowColumn({pill}, 130));
+    const dashboardpipeline::TimingText timing = dashboardpipeline::submissionTiming(m_tender, QDate::currentDate());
+    QLabel *timingLabel = textLine(timing.text, QString(), QStringLiteral("tenderTiming"), 2);
+    QPalette palette = timingLabel->palette();
+    palette.setColor(QPalette::WindowText, timing.colour);
+    timingLabel->setPalette(palette);
+    layout->addWidget(rowColumn({textLine(dashboardpipeline::returnStackLabel(m_tender), QStringLiteral("caption"),
+                                          QStringLiteral("returnLabel")),
+                                 textLine(dashboardpipeline::returnDateText(m_tender.returnDate),
+                                          QStringLiteral("title"), QStringLiteral("returnDate")),
+                                 timingLabel},
+                                200));
+    if (submitted) {
+        layout->addWidget(rowColumn(
+            {textLine(QStringLiteral("PROPOSED PROJECT VALUE"), QStringLiteral("caption"),
+                      QStringLiteral("valueHeading")),
+             textLine(dashboardtext::money(m_tender.value), QStringLiteral("title"), QStringLiteral("tenderValue")),
+             textLine(dashboardpipeline::marginText(m_tender.tenderMargin), QStringLiteral("muted"),
+                      QStringLiteral("tenderMargin"))},
+            190));
+    } else {
+        layout->addWidget(rowColumn(
+            {new dashboardview::SmallStack(QStringLiteral("Tender value"), dashboardtext::money(m_tender.value))},
+            190));
+    }
+    const QString estimator = m_tender.estimator.value_or(QString()).trimmed();
+    layout->addWidget(
+        rowColumn({new dashboardview::SmallStack(QStringLiteral("Estimator"),
+                                                 estimator.isEmpty() ? QStringLiteral("Not allocated") : estimator)},
+                  140));
+    if (submitted) {
+        m_update = smallTextButton(QStringLiteral("Update status / return"), QStringLiteral("updateFollowUp"));
+        m_journal = smallTextButton(QStringLiteral("View journal"), QStringLiteral("viewJournal"));
+        const QPointer<PreconstructionTenderRow> self(this);
+        connect(m_update, &QPushButton::clicked, this, [self, updateFollowUp] {
+            if (self && updateFollowUp) {
+                updateFollowUp(self);
+            }
+        });
+        connect(m_journal, &QPushButton::clicked, this, [self, viewJournal] {
+            if (self && viewJournal) {
+                viewJournal(self);
+            }
+        });
+        auto *buttons = new QWidget;
+        auto *buttonRow = new QHBoxLayout(buttons);
+        buttonRow->setContentsMargins(0, 0, 0, 0);
+        buttonRow->addWidget(m_update);
+        buttonRow->addWidget(m_journal);
+        buttonRow->addStretch(1);
+        layout->addWidget(rowColumn(
+            {textLine(QStringLiteral("LATEST FOLLOW-UP"), QStringLiteral("caption"), QStringLiteral("followUpHeading")),
+             textLine(dashboardpipeline::followUpStatusText(m_tender), QStringLiteral("title"),
+                      QStringLiteral("followUpStatus")),
+             textLine(dashboardpipeline::nextFollowUpText(m_tender.nextFollowUpAt, QStringLiteral("Not set")),
+                      QStringLiteral("muted"), QStringLiteral("nextFollowUp")),
+             buttons},
+            300));
+        layout->addWidget(new PipelineBarStack(
+            QStringLiteral("Likelihood of securing"),
+            dashboardpipeline::likelihoodPercent(m_tender.masterProgrammeProbability).value_or(0) / 100.0,
+            dashboardpipeline::likelihoodText(m_tender.masterProgrammeProbability), m_accent));
+    } else {
+        layout->addWidget(new PipelineBarStack(QStringLiteral("Readiness"),
+                                               dashboardpipeline::readinessFraction(m_tender.progress),
+                                               dashboardpipeline::readinessText(m_tender.progress), m_accent));
+    }
+    if (m_tender.isProvisional()) {
+        auto *provisional = new PipelinePill(QStringLiteral("PROVISIONAL"), QColor(0xFFFEF0C7), QColor(0xFFB54708));
+        provisional->setObjectName(QStringLiteral("provisionalPill"));
+        layout->addWidget(provisional, 0, Qt::AlignVCenter);
+    }
+    layout->addStretch(1);
+    layout->addWidget(dashboardSymbol(QStringLiteral("chevron_right"), PortalTheme::mutedText(this), 20), 0,
+                      Qt::AlignVCenter);
+}
+
+QStringList PreconstructionTenderRow::texts() const { return textsUnder(this); }
+
+void PreconstructionTenderRow::open() { dashboardGo(dashboardpipeline::tenderRoute(m_tender.id)); }
+
+void PreconstructionTenderRow::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        open();
+        return;
+    }
+    QFrame::mouseReleaseEvent(event);
+}
+
+void PreconstructionTenderRow::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor border = m_accent;
+    border.setAlphaF(0.35f);
+    QLinearGradient fill(0, 0, width(), 0);
+    QColor start = m_accent;
+    start.setAlphaF(0.08f);
+    fill.setColorAt(0, start);
+    fill.setColorAt(1, PortalTheme::panelBackground(this));
+    painter.setPen(QPen(border, 1));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+}
+
+PotentialLeadProjectRow::PotentialLeadProjectRow(PotentialLeadSummary lead, std::function<void()> updateAction,
+                                                 QWidget *parent)
+    : QFrame(parent), m_lead(std::move(lead)) {
+    setObjectName(QStringLiteral("potentialLeadRow"));
+    setAccessibleName(m_lead.name);
+    setCursor(Qt::PointingHandCursor);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(14, 8, 14, 8);
+    layout->setSpacing(14);
+    auto *header = new QWidget;
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->setSpacing(10);
+    headerRow->addWidget(new ProjectSectorBadge(dashboardpipeline::leadsAccent, m_lead.name, m_lead.client,
+                                                std::nullopt, m_lead.workstream, 40, 10),
+                         0, Qt::AlignTop);
+    headerRow->addWidget(rowColumn({textLine(m_lead.name, QStringLiteral("title"), QStringLiteral("leadName"), 2),
+                                    textLine(m_lead.client + QStringLiteral(" · ") + m_lead.workstream,
+                                             QStringLiteral("muted"), QStringLiteral("leadClient"))},
+                                   0),
+                         1);
+    const auto field = [](const QString &label, QWidget *content) {
+        return rowColumn(
+            {textLine(label.toUpper(), QStringLiteral("caption"), QStringLiteral("leadFieldLabel")), content}, 0);
+    };
+    const auto valueField = [&field](const QString &label, const QString &value) {
+        return field(label, textLine(value.isEmpty() ? QStringLiteral("To confirm") : value, QStringLiteral("title"),
+                                     QStringLiteral("leadFieldValue"), 4));
+    };
+    QString expected = dashboardpipeline::expectedTenderText(m_lead);
+    if (expected.startsWith(QStringLiteral("Expected "))) {
+        expected = expected.mid(9);
+    }
+    auto *followUp = new QWidget;
+    auto *followColumn = new QVBoxLayout(followUp);
+    followColumn->setContentsMargins(0, 0, 0, 0);
+    followColumn->setSpacing(2);
+    followColumn->addWidget(
+        textLine(dashboardpipeline::latestFollowUpSummary(m_lead), QString(), QStringLiteral("latestSummary"), 4));
+    const QString contact = dashboardpipeline::contactLine(m_lead.latestActionContactName);
+    if (!contact.isEmpty()) {
+        followColumn->addWidget(textLine(contact, QStringLiteral("muted"), QStringLiteral("latestContact")));
+    }
+    followColumn->addWidget(
+        textLine(dashboardpipeline::nextFollowUpText(m_lead.nextFollowUpAt, QStringLiteral("Not scheduled")),
+                 QStringLiteral("muted"), QStringLiteral("latestNextFollowUp")));
+    if (updateAction) {
+        m_update = smallTextButton(QStringLiteral("Update action"), QStringLiteral("updateLeadAction"),
+                                   QStringLiteral("edit_note"));
+        connect(m_update, &QPushButton::clicked, this, [updateAction] { updateAction(); });
+        followColumn->addWidget(m_update, 0, Qt::AlignLeft);
+    }
+    followColumn->addStretch(1);
+    layout->addWidget(header, 4);
+    layout->addWidget(valueField(QStringLiteral("Expected tender"), expected), 1);
+    layout->addWidget(valueField(QStringLiteral("Project value"), dashboardpipeline::leadValueText(m_lead)), 2);
+    layout->addWidget(valueField(QStringLiteral("Contact"), m_lead.contactRoute), 2);
+    layout->addWidget(valueField(QStringLiteral("Owner"), dashboardpipeline::leadOwnerText(m_lead)), 2);
+    layout->addWidget(field(QStringLiteral("Latest follow-up"), followUp), 4);
+    m_open = new PellorinButton(PellorinButton::Kind::text, QString(), QStringLiteral("chevron_right"));
+    m_open->setObjectName(QStringLiteral("openLead"));
+    m_open->setToolTip(QStringLiteral("Open lead opportunity"));
+    connect(m_open, &QPushButton::clicked, this, [this] { open(); });
+    layout->addWidget(m_open, 0, Qt::AlignVCenter);
+}
+
+QStringList PotentialLeadProjectRow::texts() const { return textsUnder(this); }
+
+void PotentialLeadProjectRow::open() { dashboardGo(dashboardpipeline::leadRoute(m_lead.id)); }
+
+void PotentialLeadProjectRow::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        open();
+        return;
+    }
+    QFrame::mouseReleaseEvent(event);
+}
+
+LeadActionJournalLine::LeadActionJournalLine(const LeadActionJournalEntry &entry, QWidget *parent)
+    : QWidget(parent), m_summary(textLine(entry.summary, QStringLiteral("title"), QStringLiteral("journalSummary"), 4)),
+      m_detail(textLine(dashboardpipeline::journalLineDetail(entry), QStringLiteral("muted"),
+                        QStringLiteral("journalDetail"), 2)) {
+    setObjectName(QStringLiteral("leadActionJournalLine"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 6, 0, 6);
+    layout->setSpacing(10);
+    layout->addWidget(dashboardSymbol(QStringLiteral("timeline"), PortalTheme::mutedText(this), 20), 0, Qt::AlignTop);
+    layout->addWidget(rowColumn({m_summary, m_detail}, 0), 1);
+}
+
+QString LeadActionJournalLine::summary() const { return m_summary->text(); }
+
+QString LeadActionJournalLine::detail() const { return m_detail->text(); }
+
+namespace pipelinerows {
+
+PortfolioGroup *tenderGroup(const QList<PreconstructionTenderSummary> &tenders, const QString &title,
+                            const PortfolioPipelineActions &actions, bool expanded, std::function<void(bool)> toggled) {
+    const bool submitted = title == QLatin1String("Tender submitted");
+    const QColor accent = submitted ? dashboardpipeline::submittedAccent : dashboardpipeline::tenderingAccent;
+    auto body = [tenders, actions]() {
+        QList<int> heights;
+        heights.reserve(tenders.size());
+        for (const PreconstructionTenderSummary &tender : tenders) {
+            heights.append(PreconstructionTenderRow::heightFor(tender));
+        }
+        return new PortfolioRowList(heights, PreconstructionTenderRow::minimumWidth, [tenders, actions](qsizetype i) {
+            const PreconstructionTenderSummary tender = tenders.at(i);
+            const auto update = actions.updateFollowUp;
+            const auto journal = actions.viewJournal;
+            return new PreconstructionTenderRow(
+                tender,
+                [update, tender](QWidget *row) {
+                    if (update) {
+                        update(row, tender);
+                    }
+                },
+                [journal, tender](QWidget *row) {
+                    if (journal) {
+                        journal(row, tender);
+                    }
+                });
+        });
+    };
+    return new PortfolioGroup(submitted ? QStringLiteral("send") : QStringLiteral("calculate"), accent, title,
+                              dashboardpipeline::tenderGroupLine(tenders), expanded, std::move(body),
+                              std::move(toggled), dashboardpipeline::stageHeaderSurface(accent));
+}
+
+PortfolioGroup *leadGroup(const QList<PotentialLeadSummary> &leads,
+                          std::function<void(const PotentialLeadSummary &)> updateAction, bool expanded,
+                          std::function<void(bool)> toggled) {
+    auto body = [leads, updateAction]() {
+        return new PortfolioRowList(QList<int>(leads.size(), PotentialLeadProjectRow::rowHeight),
+                                    PotentialLeadProjectRow::minimumWidth, [leads, updateAction](qsizetype i) {
+                                        const PotentialLeadSummary lead = leads.at(i);
+                                        std::function<void()> action;
+                                        if (updateAction) {
+                                            action = [updateAction, lead] { updateAction(lead); };
+                                        }
+                                        return new PotentialLeadProjectRow(lead, action);
+                                    });
+    };
+    return new PortfolioGroup(QStringLiteral("insights"), dashboardpipeline::leadsAccent, QStringLiteral("Leads"),
+                              dashboardpipeline::leadGroupLine(leads), expanded, std::move(body), std::move(toggled),
+                              dashboardpipeline::stageHeaderSurface(dashboardpipeline::leadsAccent));
+}
+
+} // namespace pipelinerows
+} // namespace pellorin

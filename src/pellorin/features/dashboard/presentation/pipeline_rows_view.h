@@ -1,0 +1,137 @@
+#pragma once
+
+#include "features/dashboard/domain/pipeline_rows.h"
+
+#include <QFrame>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace pellorin {
+
+class PortfolioGroup;
+struct PortfolioPipelineActions;
+
+// A pill of text in a fill colour: the tender's stage (white text) or "PROVISIONAL".
+class PipelinePill : public QWidget {
+    Q_OBJECT
+
+public:
+    PipelinePill(const QString &text, const QColor &fill, const QColor &ink, QWidget *parent = nullptr);
+    QString text() const { return m_text; }
+    QColor fill() const { return m_fill; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
+    QColor m_fill;
+    QColor m_ink;
+};
+
+// A label above a bar filled to a fraction and its figure ("Readiness", "Likelihood of securing").
+class PipelineBarStack : public QWidget {
+    Q_OBJECT
+
+public:
+    PipelineBarStack(const QString &label, double fraction, const QString &figure, const QColor &accent,
+                     QWidget *parent = nullptr);
+    double fraction() const { return m_fraction; }
+    QString figure() const { return m_figure; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_label;
+    double m_fraction;
+    QString m_figure;
+    QColor m_accent;
+};
+
+// One tender of the pipeline: stage, return and its timing, value, estimator, the follow-up block
+// of a submitted tender, readiness or likelihood. Opens the tender.
+class PreconstructionTenderRow : public QFrame {
+    Q_OBJECT
+
+public:
+    static constexpr int pricedHeight = 104;
+    static constexpr int submittedHeight = 138;
+    static constexpr int minimumWidth = 1380;
+    PreconstructionTenderRow(PreconstructionTenderSummary tender, std::function<void(QWidget *)> updateFollowUp,
+                             std::function<void(QWidget *)> viewJournal, QWidget *parent = nullptr);
+    static int heightFor(const PreconstructionTenderSummary &tender);
+    const PreconstructionTenderSummary &tender() const { return m_tender; }
+    // Every text the row shows, left to right (tests).
+    QStringList texts() const;
+    QPushButton *updateButton() const { return m_update; }
+    QPushButton *journalButton() const { return m_journal; }
+    void open();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    PreconstructionTenderSummary m_tender;
+    QColor m_accent;
+    QPushButton *m_update = nullptr;
+    QPushButton *m_journal = nullptr;
+};
+
+// One open lead: its header, five fields and the latest follow-up with "Update action" when the
+// row is given the action. Opens the lead.
+class PotentialLeadProjectRow : public QFrame {
+    Q_OBJECT
+
+public:
+    static constexpr int rowHeight = 140;
+    static constexpr int minimumWidth = 1100;
+    PotentialLeadProjectRow(PotentialLeadSummary lead, std::function<void()> updateAction, QWidget *parent = nullptr);
+    QStringList texts() const;
+    QPushButton *updateActionButton() const { return m_update; } // null without the action
+    QPushButton *openButton() const { return m_open; }
+    void open();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    PotentialLeadSummary m_lead;
+    QPushButton *m_update = nullptr;
+    QPushButton *m_open = nullptr;
+};
+
+// One entry of a lead's action journal: the summary above when it was recorded, with whom, and the
+// follow-up.
+class LeadActionJournalLine : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit LeadActionJournalLine(const LeadActionJournalEntry &entry, QWidget *parent = nullptr);
+    QString summary() const;
+    QString detail() const;
+
+private:
+    QLabel *m_summary;
+    QLabel *m_detail;
+};
+
+namespace pipelinerows {
+
+// "Tendering" (amber, calculator) or "Tender submitted" (blue, outbox) with one row per tender.
+PortfolioGroup *tenderGroup(const QList<PreconstructionTenderSummary> &tenders, const QString &title,
+                            const PortfolioPipelineActions &actions, bool expanded, std::function<void(bool)> toggled);
+// "Leads" in teal with one row per lead; `updateAction` may be empty.
+PortfolioGroup *leadGroup(const QList<PotentialLeadSummary> &leads,
+                          std::function<void(const PotentialLeadSummary &)> updateAction, bool expanded,
+                          std::function<void(bool)> toggled);
+
+} // namespace pipelinerows
+} // namespace pellorin

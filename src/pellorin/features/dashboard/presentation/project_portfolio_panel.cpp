@@ -1,0 +1,837 @@
+#include "features/dashboard/presentation/project_portfolio_panel.h"
+
+#include "core/navigation/app_navigation.h"
+#include "core/theme/pellorin_theme.h"
+#include "features/dashboard/presentation/dashboard_page_views.h"
+#include "features/dashboard/presentation/dashboard_portfolio_panels.h"
+#include "features/dashboard/presentation/dashboard_view_pieces.h"
+#include "features/dashboard/presentation/pipeline_rows_view.h"
+#include "features/projects/domain/project_status.h"
+#include "shared/kit/badges.h"
+#include "shared/kit/buttons.h"
+#include "shared/kit/text_labels.h"
+#include "shared/kit/material_symbols.h"
+#include "shared/portal/portal_panel.h"
+#include "shared/portal/portal_theme.h"
+
+#include <QAbstractScrollArea>
+#include <QBoxLayout>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolTip>
+
+#include <algorithm>
+#include <array>
+
+namespace pellorin {
+
+namespace {
+namespace portfoliopanel {
+
+constexpr int cellTitleHeight = 18;
+constexpr int cellLineHeight = 20;
+constexpr int identityWidth = 280;
+constexpr int badgeColumn = 52;
+constexpr int chevronColumn = 28;
+constexpr int rowSpacing = 12;
+constexpr int rowPadding = 14;
+
+void goToProject(const Project &project) {
+    if (AppNavigation *navigation = AppNavigation::current()) {
+        navigation->replaceWith(QStringLiteral("/projects/") + project.id, QVariant::fromValue(project));
+    }
+}
+
+projectrowcells::RowCell teamStack(const Project &project, const std::optional<QString> &accountManager) {
+    const auto line = [](const QString &role, const std::optional<QString> &name) {
+        return projectrowcells::CellLine{role, dashboardportfolio::teamMemberName(name)};
+    };
+    return {QStringLiteral("Project team"),
+            {line(QStringLiteral("AM"), accountManager), line(QStringLiteral("PM"), project.projectManagerName),
+             line(QStringLiteral("QS"), project.quantitySurveyorName)},
+            projectrowcells::teamStackWidth(project.status)};
+}
+
+int stripWidth(const QList<projectrowcells::RowCell> &cells) {
+    int width = 0;
+    for (const projectrowcells::RowCell &cell : cells) {
+        width += cell.width;
+    }
+    return width;
+}
+
+QLabel *lineLabel(const QString &text, const QString &role, const QString &name) {
+    auto *label = new dashboardview::ElidingLabel(text);
+    label->setObjectName(name);
+    if (!role.isEmpty()) {
+        setStyleRole(label, "textRole", role);
+    }
+    return label;
+}
+
+QWidget *statusBadgeFor(const Project &project, const std::function<void()> &changeStatus) {
+    auto *badge =
+        new StatusBadge(projectstatus::color(project.status), projectstatus::label(project.status), changeStatus);
+    badge->setObjectName(QStringLiteral("projectStatusBadge"));
+    badge->setToolTip(changeStatus ? QString::fromUtf8(projectrowcells::statusActionTooltip)
+                                   : QString::fromUtf8(projectrowcells::statusRefusedTooltip));
+    auto *column = new QWidget;
+    column->setFixedWidth(projectrowcells::statusBadgeWidth);
+    auto *layout = new QHBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(badge, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    return column;
+}
+
+QLabel *chevron(const QColor &colour) {
+    QLabel *label = dashboardSymbol(QStringLiteral("chevron_right"), colour, 20);
+    label->setObjectName(QStringLiteral("rowChevron"));
+    return label;
+}
+
+} // namespace portfoliopanel
+} // namespace
+
+using namespace portfoliopanel;
+
+// ---------------------------------------------------------------------------------------------
+
+PortfolioRowList::PortfolioRowList(QList<int> heights, int minimumRowWidth, Factory factory, QWidget *parent)
+    : QWidget(parent), m_heights(std::move(heights)), m_minimumWidth(minimumRowWidth), m_factory(std::move(factory)),
+      m_rows(m_heights.size(), nullptr) {
+    setObjectName(QStringLiteral("portfolioRows"));
+    m_tops.reserve(m_heights.size());
+    for (const int height : std::as_const(m_heights)) {
+        m_tops.append(m_total);
+        m_total += height + gap;
+    }
+    m_total = std::max(0, m_total - gap);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+qsizetype PortfolioRowList::builtCount() const {
+    return std::count_if(m_rows.cbegin(), m_rows.cend(), [](const QWidget *row) { return row != nullptr; });
+}
+
+QSize PortfolioRowList::sizeHint() const { return {m_minimumWidth, m_total}; }
+
+QSize PortfolioRowList::minimumSizeHint() const { return sizeHint(); }
+
+void PortfolioRowList::buildVisibleRows() {
+    m_scheduled = false;
+    if (!isVisible()) {
+        return;
+    }
+    const QRect seen = visibleRegion().boundingRect();
+    if (seen.isEmpty()) {
+        return;
+    }
+    // A screen's worth above and below, so a short scroll finds its rows ready.
+    QWidget *top = window();
+    const int margin = top ? top->height() : 0;
+    const int from = seen.top() - margin;
+    const int to = seen.bottom() + margin;
+    const auto first = std::upper_bound(m_tops.cbegin(), m_tops.cend(), from) - m_tops.cbegin();
+    for (qsizetype i = std::max<qsizetype>(0, first - 1); i < m_rows.size() && m_tops.at(i) <= to; ++i) {
+        if (m_rows.at(i)) {
+            continue;
+        }
+        QWidget *row = m_factory(i);
+        row->setParent(this);
+        row->setGeometry(0, m_tops.at(i), width(), m_heights.at(i));
+        row->show();
+        m_rows[i] = row;
+    }
+}
+
+void PortfolioRowList::scheduleBuild() {
+    if (m_scheduled) {
+        return;
+    }
+    m_scheduled = true;
+    QTimer::singleShot(0, this, [this] { buildVisibleRows(); });
+}
+
+void PortfolioRowList::paintEvent(QPaintEvent *event) {
+    const QRect exposed = event->rect();
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (!m_rows.at(i) && QRect(0, m_tops.at(i), width(), m_heights.at(i)).intersects(exposed)) {
+            scheduleBuild();
+            return;
+        }
+    }
+}
+
+void PortfolioRowList::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (QWidget *row = m_rows.at(i)) {
+            row->setGeometry(0, m_tops.at(i), width(), m_heights.at(i));
+        }
+    }
+    scheduleBuild();
+}
+
+void PortfolioRowList::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (!m_followingScroll) {
+        // Rows come into view as the page scrolls.
+        m_followingScroll = true;
+        for (QWidget *above = parentWidget(); above; above = above->parentWidget()) {
+            if (auto *area = qobject_cast<QAbstractScrollArea *>(above)) {
+                connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { scheduleBuild(); });
+                connect(area->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { scheduleBuild(); });
+            }
+        }
+    }
+    scheduleBuild();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+PortfolioCellStrip::PortfolioCellStrip(QList<projectrowcells::RowCell> cells, QWidget *parent)
+    : QWidget(parent), m_cells(std::move(cells)) {
+    setObjectName(QStringLiteral("rowCells"));
+    setFixedWidth(stripWidth(m_cells));
+    setMouseTracking(true);
+}
+
+QSize PortfolioCellStrip::sizeHint() const {
+    qsizetype lines = 0;
+    for (const projectrowcells::RowCell &cell : m_cells) {
+        lines = std::max(lines, cell.lines.size());
+    }
+    return {stripWidth(m_cells), cellTitleHeight + int(lines) * cellLineHeight};
+}
+
+void PortfolioCellStrip::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    const PellorinTheme &theme = PellorinTheme::of(this);
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    QFont bold = font();
+    bold.setBold(true);
+    const int top = std::max(0, (height() - sizeHint().height()) / 2);
+    int x = 0;
+    for (const projectrowcells::RowCell &cell : m_cells) {
+        const int inner = cell.width - 12;
+        painter.setFont(small);
+        painter.setPen(theme.mutedText);
+        painter.drawText(QRect(x, top, inner, cellTitleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                         painter.fontMetrics().elidedText(cell.title, Qt::ElideRight, inner));
+        int y = top + cellTitleHeight;
+        for (const projectrowcells::CellLine &line : cell.lines) {
+            QString label = line.label.isEmpty() ? QString() : line.label + QLatin1Char(' ');
+            int labelWidth = 0;
+            if (!label.isEmpty()) {
+                painter.setFont(small);
+                painter.setPen(theme.mutedText);
+                labelWidth = painter.fontMetrics().horizontalAdvance(label);
+                painter.drawText(QRect(x, y, inner, cellLineHeight), Qt::AlignLeft | Qt::AlignVCenter, label);
+            }
+            painter.setFont(bold);
+            const bool unallocated = line.value == QLatin1String("Unallocated");
+            painter.setPen(unallocated ? QColor(0xFFB54708) : theme.onSurface);
+            const int room = std::max(0, inner - labelWidth);
+            painter.drawText(QRect(x + labelWidth, y, room, cellLineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                             painter.fontMetrics().elidedText(line.value, Qt::ElideRight, room));
+            y += cellLineHeight;
+        }
+        x += cell.width;
+    }
+}
+
+bool PortfolioCellStrip::event(QEvent *event) {
+    if (event->type() != QEvent::ToolTip) {
+        return QWidget::event(event);
+    }
+    auto *help = static_cast<QHelpEvent *>(event);
+    const int top = std::max(0, (height() - sizeHint().height()) / 2) + cellTitleHeight;
+    int x = 0;
+    for (const projectrowcells::RowCell &cell : m_cells) {
+        if (help->pos().x() < x + cell.width) {
+            const int index = (help->pos().y() - top) / cellLineHeight;
+            if (help->pos().y() >= top && index < cell.lines.size()) {
+                const projectrowcells::CellLine &line = cell.lines.at(index);
+                QToolTip::showText(help->globalPos(), line.label.isEmpty()
+                                                          ? cell.title + QStringLiteral(" · ") + line.value
+                                                          : line.label + QStringLiteral(" · ") + line.value);
+                return true;
+            }
+            break;
+        }
+        x += cell.width;
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+PortfolioGroup::PortfolioGroup(const QString &symbol, const QColor &accent, const QString &title, const QString &line,
+                               bool expanded, std::function<PortfolioRowList *()> body,
+                               std::function<void(bool)> toggled, std::optional<QColor> headerSurface, QWidget *parent)
+    : QFrame(parent), m_layout(new QVBoxLayout(this)), m_header(new DashboardLinkRow([this] { toggle(); })),
+      m_title(new QLabel(title)), m_line(new QLabel(line)), m_accent(accent), m_surface(headerSurface),
+      m_makeBody(std::move(body)), m_toggled(std::move(toggled)) {
+    setObjectName(QStringLiteral("portfolioGroup"));
+    setAccessibleName(title);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(8);
+    m_header->setObjectName(QStringLiteral("portfolioGroupHeader"));
+    auto *head = new QHBoxLayout(m_header);
+    head->setContentsMargins(12, 10, 12, 10);
+    head->setSpacing(12);
+    head->addWidget(dashboardview::cardTitleIcon(symbol, accent), 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_title->setObjectName(QStringLiteral("groupTitle"));
+    setStyleRole(m_title, "textRole", QStringLiteral("title"));
+    m_line->setObjectName(QStringLiteral("groupLine"));
+    setStyleRole(m_line, "textRole", QStringLiteral("muted"));
+    texts->addWidget(m_title);
+    texts->addWidget(m_line);
+    head->addLayout(texts, 1);
+    m_chevron = new QLabel;
+    head->addWidget(m_chevron, 0, Qt::AlignVCenter);
+    m_layout->addWidget(m_header);
+    if (expanded) {
+        m_body = m_makeBody();
+        m_layout->addWidget(m_body);
+    }
+    m_chevron->setPixmap(materialPixmap(expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
+                                        PortalTheme::mutedText(this), 22));
+}
+
+QString PortfolioGroup::title() const { return m_title->text(); }
+
+QString PortfolioGroup::line() const { return m_line->text(); }
+
+void PortfolioGroup::setExpanded(bool expanded) {
+    if (expanded == isExpanded()) {
+        return;
+    }
+    if (expanded && !m_body) {
+        m_body = m_makeBody();
+        m_layout->addWidget(m_body);
+    } else if (!expanded && m_body) {
+        m_body->hide();
+        m_body->deleteLater();
+        m_body = nullptr;
+    }
+    m_chevron->setPixmap(materialPixmap(expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
+                                        PortalTheme::mutedText(this), 22));
+    if (m_toggled) {
+        m_toggled(expanded);
+    }
+}
+
+void PortfolioGroup::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(PortalTheme::divider(this));
+    painter.setBrush(PortalTheme::panelBackground(this));
+    painter.drawRoundedRect(frame, 12, 12);
+    if (m_surface) {
+        QColor top = m_accent;
+        top.setAlphaF(0.2f);
+        const QRect head = m_header->geometry();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(*m_surface);
+        painter.drawRoundedRect(QRectF(head).adjusted(1, 1, -1, 0), 11, 11);
+        painter.setPen(QPen(top, 1));
+        painter.drawLine(QPointF(12, head.top() + 0.5), QPointF(width() - 12, head.top() + 0.5));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+int DashboardProjectRow::heightFor(const DashboardProjectRowInputs &inputs) {
+    const auto statements =
+        dashboardportfolio::statementLines(inputs.project, inputs.summary ? &*inputs.summary : nullptr);
+    if (!statements.isEmpty()) {
+        return int(statements.size()) * projectrowcells::statementRowHeight + 1;
+    }
+    switch (inputs.project.status) {
+    case ProjectStatus::active: return 150;
+    case ProjectStatus::defectsPeriod: return 126;
+    default: return 104;
+    }
+}
+
+int DashboardProjectRow::minimumWidthFor(const DashboardProjectRowInputs &inputs) {
+    const ProjectStatus status = inputs.project.status;
+    const bool multi =
+        !dashboardportfolio::statementLines(inputs.project, inputs.summary ? &*inputs.summary : nullptr).isEmpty();
+    // The cells' widths follow the status alone, so each arrangement is measured once.
+    static std::array<int, 2 * allProjectStatuses.size()> measured{};
+    int &width = measured.at(std::size_t(status) * 2 + (multi ? 1 : 0));
+    if (width > 0) {
+        return width;
+    }
+    Project sample;
+    sample.status = status;
+    const int fixed = 2 * rowPadding + chevronColumn + 4 * rowSpacing;
+    if (multi) {
+        const CommercialNamedStatementSummary statement;
+        const auto figures = dashboardportfolio::statementRowFigures(sample, statement);
+        width = fixed + projectrowcells::statementIdentityWidth(0) + projectrowcells::statementNameWidth +
+                projectrowcells::teamStackWidth(status) +
+                stripWidth(projectrowcells::statementCells(sample, statement, figures)) + 2 * rowSpacing;
+    } else {
+        const auto figures = dashboardportfolio::projectRowFigures(sample, nullptr, nullptr);
+        const bool stack = status == ProjectStatus::planned || status == ProjectStatus::completed;
+        width = fixed + badgeColumn + identityWidth + projectrowcells::statusBadgeWidth +
+                (stack ? projectrowcells::teamStackWidth(status) : 0) +
+                stripWidth(projectrowcells::projectCells(sample, figures));
+    }
+    return width;
+}
+
+DashboardProjectRow::DashboardProjectRow(DashboardProjectRowInputs inputs, QWidget *parent)
+    : QFrame(parent), m_inputs(std::move(inputs)) {
+    setObjectName(QStringLiteral("dashboardProjectRow"));
+    setAccessibleName(m_inputs.project.projectName);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    const Project &project = m_inputs.project;
+    const CommercialStatementSummary *summary = m_inputs.summary ? &*m_inputs.summary : nullptr;
+    m_statements = dashboardportfolio::statementLines(project, summary);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(rowPadding, 0, rowPadding, 0);
+    layout->setSpacing(rowSpacing);
+    const QColor muted = PortalTheme::mutedText(this);
+
+    if (m_statements.isEmpty()) {
+        layout->addWidget(m_identity = identity(false), 0);
+        m_badge = statusBadgeFor(project, m_inputs.changeStatus);
+        layout->addWidget(m_badge);
+        QList<projectrowcells::RowCell> cells;
+        if (project.status == ProjectStatus::planned || project.status == ProjectStatus::completed) {
+            cells.append(teamStack(project, m_inputs.accountManager));
+        }
+        const auto figures = dashboardportfolio::projectRowFigures(
+            project, summary, m_inputs.featureRow ? &*m_inputs.featureRow : nullptr);
+        cells.append(projectrowcells::projectCells(project, figures));
+        auto *strip = new PortfolioCellStrip(cells);
+        m_strips.append(strip);
+        layout->addWidget(strip);
+        layout->addStretch(1);
+        layout->addWidget(chevron(muted));
+        return;
+    }
+
+    layout->addWidget(m_identity = identity(true), 0);
+    auto *divider = new QFrame;
+    divider->setFrameShape(QFrame::VLine);
+    layout->addWidget(divider);
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(0);
+    for (qsizetype i = 0; i < m_statements.size(); ++i) {
+        const CommercialNamedStatementSummary &statement = m_statements.at(i);
+        if (i > 0) {
+            auto *rule = new QFrame;
+            rule->setFrameShape(QFrame::HLine);
+            lines->addWidget(rule);
+        }
+        auto *line = new QWidget;
+        line->setObjectName(QStringLiteral("financialStatementRow"));
+        line->setFixedHeight(projectrowcells::statementRowHeight - (i > 0 ? 1 : 0));
+        auto *row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(rowSpacing);
+        QList<projectrowcells::RowCell> cells{
+            {QStringLiteral("Financial statement"), {{QString(), statement.name}}, projectrowcells::statementNameWidth},
+            teamStack(project, m_inputs.accountManager)};
+        cells.append(projectrowcells::statementCells(project, statement,
+                                                     dashboardportfolio::statementRowFigures(project, statement)));
+        auto *strip = new PortfolioCellStrip(cells);
+        m_strips.append(strip);
+        row->addWidget(strip);
+        row->addStretch(1);
+        row->addWidget(chevron(muted));
+        lines->addWidget(line);
+    }
+    layout->addLayout(lines, 1);
+}
+
+QWidget *DashboardProjectRow::identity(bool multi) {
+    const Project &project = m_inputs.project;
+    auto *block = new QWidget;
+    block->setObjectName(QStringLiteral("projectIdentity"));
+    auto *layout = new QHBoxLayout(block);
+    layout->setContentsMargins(0, 8, 0, 8);
+    layout->setSpacing(12);
+    auto *badge = new ProjectSectorBadge(projectstatus::color(project.status), project.projectName, project.clientName,
+                                         std::nullopt, std::nullopt, 40, 10);
+    layout->addWidget(badge, 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *name = new QLabel(project.projectName);
+    name->setObjectName(QStringLiteral("projectName"));
+    name->setWordWrap(true);
+    setStyleRole(name, "textRole", QStringLiteral("title"));
+    const int nameLines = !multi && project.status == ProjectStatus::active ? 4 : 2;
+    name->setMaximumHeight(name->fontMetrics().lineSpacing() * nameLines + 2);
+    texts->addWidget(name);
+    m_identityLabels.append(name);
+    QLabel *job = lineLabel(projectrowcells::jobLine(project), QStringLiteral("muted"), QStringLiteral("projectJob"));
+    QLabel *address =
+        lineLabel(projectrowcells::addressLine(project), QStringLiteral("muted"), QStringLiteral("projectAddress"));
+    texts->addWidget(job);
+    texts->addWidget(address);
+    m_identityLabels << job << address;
+    if (!multi && (project.status == ProjectStatus::active || project.status == ProjectStatus::defectsPeriod)) {
+        QLabel *heading =
+            lineLabel(QStringLiteral("PROJECT TEAM"), QStringLiteral("caption"), QStringLiteral("teamHeading"));
+        const QString team = projectrowcells::teamInline(project, m_inputs.accountManager);
+        auto *line = new QLabel(team);
+        line->setObjectName(QStringLiteral("projectTeamInline"));
+        line->setWordWrap(true);
+        line->setToolTip(team);
+        line->setMaximumHeight(line->fontMetrics().lineSpacing() * 2 + 2);
+        texts->addWidget(heading);
+        texts->addWidget(line);
+        m_identityLabels.append(line);
+    }
+    texts->addStretch(1);
+    layout->addLayout(texts, 1);
+    if (multi) {
+        auto *badgeHost = statusBadgeFor(project, m_inputs.changeStatus);
+        m_badge = badgeHost;
+        layout->addWidget(badgeHost, 0, Qt::AlignVCenter);
+        block->setFixedWidth(projectrowcells::statementIdentityWidth(0));
+    } else {
+        block->setFixedWidth(badgeColumn + identityWidth);
+    }
+    return block;
+}
+
+void DashboardProjectRow::resizeEvent(QResizeEvent *event) {
+    QFrame::resizeEvent(event);
+    if (!m_statements.isEmpty() && m_identity) {
+        m_identity->setFixedWidth(projectrowcells::statementIdentityWidth(width()));
+    }
+}
+
+QStringList DashboardProjectRow::identityTexts() const {
+    QStringList texts;
+    for (const QLabel *label : m_identityLabels) {
+        const auto *eliding = qobject_cast<const dashboardview::ElidingLabel *>(label);
+        texts << (eliding ? eliding->fullText() : label->text());
+    }
+    return texts;
+}
+
+void DashboardProjectRow::open() { goToProject(m_inputs.project); }
+
+void DashboardProjectRow::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        open();
+        return;
+    }
+    QFrame::mouseReleaseEvent(event);
+}
+
+void DashboardProjectRow::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        open();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+PortfolioSideScroll::PortfolioSideScroll(QWidget *content, QWidget *parent) : QScrollArea(parent) {
+    setObjectName(QStringLiteral("portfolioSideScroll"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setStyleRole(this, "surface", QStringLiteral("clear"));
+    setWidget(content);
+    content->installEventFilter(this);
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { updateGeometry(); });
+}
+
+QSize PortfolioSideScroll::sizeHint() const {
+    const QWidget *content = widget();
+    const int bar = horizontalScrollBar()->maximum() > 0 ? horizontalScrollBar()->sizeHint().height() : 0;
+    return {content ? content->minimumSizeHint().width() : 0, (content ? content->sizeHint().height() : 0) + bar};
+}
+
+QSize PortfolioSideScroll::minimumSizeHint() const { return {0, sizeHint().height()}; }
+
+bool PortfolioSideScroll::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ProjectPortfolioPanel::ProjectPortfolioPanel(PortfolioPipelineActions actions, QWidget *parent)
+    : DashboardSlotPanel(parent), m_actions(std::move(actions)), m_layout(new QVBoxLayout(this)),
+      m_statusBar(new DashboardStatusFilterBar), m_pipelineButton(outlinedButton(QString())), m_content(new QWidget),
+      m_search(new QLineEdit), m_groupHost(new QWidget), m_groupLayout(new QVBoxLayout(m_groupHost)),
+      m_scroll(new PortfolioSideScroll(m_groupHost)),
+      m_noMatch(roleLabel(QStringLiteral("No projects match that search or status."), QStringLiteral("muted"))) {
+    setObjectName(QStringLiteral("projectPortfolioPanel"));
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    column->addWidget(new dashboardview::PanelHeader(
+        QStringLiteral("Projects"), QStringLiteral("Follow projects from leads and tendering through pre-start, "
+                                                   "delivery, defects and completion. Use the filters to focus on a "
+                                                   "stage.")));
+    column->addWidget(m_statusBar);
+    m_pipelineButton->setObjectName(QStringLiteral("pipelineToolsButton"));
+    connect(m_pipelineButton, &QPushButton::clicked, this, [this] {
+        dashboardGo(m_pipeline == DashboardPipelineKey::leads ? QStringLiteral("/pre-construction?section=leads")
+                                                              : QStringLiteral("/pre-construction"));
+    });
+    column->addWidget(m_pipelineButton, 0, Qt::AlignLeft);
+    auto *divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    setStyleRole(divider, "surface", QStringLiteral("divider"));
+    column->addWidget(divider);
+
+    auto *content = new QVBoxLayout(m_content);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(12);
+    m_search->setObjectName(QStringLiteral("portfolioSearch"));
+    m_search->setPlaceholderText(QStringLiteral("Search clients or projects"));
+    m_search->setClearButtonEnabled(true);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { setSearch(text); });
+    content->addWidget(m_search);
+    m_groupLayout->setContentsMargins(0, 0, 0, 0);
+    m_groupLayout->setSpacing(12);
+    content->addWidget(m_scroll);
+    m_noMatch->setObjectName(QStringLiteral("portfolioNoMatch"));
+    content->addWidget(m_noMatch);
+    column->addWidget(m_content);
+    auto *panel = new PortalPanel(body, QMargins(18, 18, 18, 18));
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->addWidget(panel);
+    m_emptyHost = column;
+}
+
+void ProjectPortfolioPanel::setInputs(const DashboardPanelInputs &inputs) {
+    m_page = inputs.page ? *inputs.page : DashboardContentInputs();
+    m_viewCopy = inputs.view ? *inputs.view : DashboardPortfolioView();
+    m_status = inputs.statusFilter;
+    m_setStatus = inputs.setStatusFilter;
+    rebuild();
+}
+
+void ProjectPortfolioPanel::setSearch(const QString &text) {
+    if (m_search->text() != text) {
+        m_search->setText(text); // comes back through textChanged
+        return;
+    }
+    m_searchText = text;
+    rebuild();
+}
+
+void ProjectPortfolioPanel::selectPipeline(DashboardPipelineKey key) {
+    m_pipeline = key;
+    if (m_setStatus && m_status) {
+        m_setStatus(std::nullopt); // the content hands new inputs back
+        return;
+    }
+    rebuild();
+}
+
+PortfolioGroup *ProjectPortfolioPanel::group(const QString &title) const {
+    for (PortfolioGroup *each : m_groups) {
+        if (each->title() == title) {
+            return each;
+        }
+    }
+    return nullptr;
+}
+
+bool ProjectPortfolioPanel::remembered(const QString &key, bool fallback) const {
+    return m_expanded.value(key, fallback);
+}
+
+void ProjectPortfolioPanel::rebuild() {
+    dashboardportfolio::PortfolioPanelSelection selection;
+    selection.visibleProjects = m_viewCopy.visibleProjects;
+    selection.tenders = m_page.tenders;
+    selection.openLeads = m_page.openLeads;
+    selection.statusFilter = m_status;
+    selection.pipeline = m_pipeline;
+    selection.maySeePreconstruction = m_page.maySeePreconstruction;
+    selection.search = m_searchText;
+    m_model = dashboardportfolio::panelModel(selection);
+
+    const QPointer<ProjectPortfolioPanel> self(this);
+    m_statusBar->setChips(dashboardpage::statusChips(m_viewCopy.periodProjects, m_status, m_pipeline,
+                                                     m_page.maySeePreconstruction, m_model.counts),
+                          dashboardpage::statusHeadline(m_status, m_pipeline),
+                          [self](const DashboardStatusChipModel &chip) {
+                              if (!self) {
+                                  return;
+                              }
+                              if (chip.pipeline) {
+                                  self->selectPipeline(*chip.pipeline);
+                                  return;
+                              }
+                              self->m_pipeline.reset();
+                              if (self->m_setStatus) {
+                                  self->m_setStatus(chip.status);
+                              } else {
+                                  self->rebuild();
+                              }
+                          });
+    const bool tools = m_page.maySeePreconstruction && m_pipeline.has_value();
+    if (tools) {
+        const bool leads = m_pipeline == DashboardPipelineKey::leads;
+        m_pipelineButton->setText(leads ? QStringLiteral("View and manage leads") : QStringLiteral("Tender tools"));
+        m_pipelineButton->setSymbol(leads ? QStringLiteral("insights") : QStringLiteral("calculate"));
+    }
+    m_pipelineButton->setVisible(tools);
+
+    m_content->setVisible(m_model.hasContent);
+    if (m_empty) {
+        m_empty->deleteLater();
+        m_empty = nullptr;
+    }
+    if (!m_model.hasContent) {
+        if (!m_page.projects.isEmpty()) {
+            m_empty = new dashboardview::DashboardEmptyState(
+                QStringLiteral("tune"), QStringLiteral("No projects match the current dashboard filters"),
+                QStringLiteral("Adjust the status or reporting-period filters to bring projects back into view."));
+        } else {
+            const auto open = m_page.openProjectForm;
+            m_empty = new dashboardview::DashboardEmptyState(
+                QStringLiteral("apartment"), QStringLiteral("Your portfolio is ready for its first project"),
+                QStringLiteral("Add a project to start tracking programme, commercial and site information in one "
+                               "place."),
+                m_page.mayManageProjects ? std::optional(QStringLiteral("Add first project")) : std::nullopt,
+                m_page.mayManageProjects ? std::function<void()>([open] {
+                    if (open) {
+                        open();
+                    }
+                })
+                                         : std::function<void()>());
+        }
+        m_empty->setObjectName(QStringLiteral("portfolioEmptyState"));
+        m_emptyHost->addWidget(m_empty, 0, Qt::AlignHCenter);
+    }
+    rebuildGroups();
+}
+
+void ProjectPortfolioPanel::rebuildGroups() {
+    for (PortfolioGroup *old : std::as_const(m_groups)) {
+        old->hide();
+        old->deleteLater();
+    }
+    m_groups.clear();
+    if (!m_model.hasContent) {
+        m_noMatch->hide();
+        return;
+    }
+    const bool searching = !dashboardportfolio::searchQuery(m_searchText).isEmpty();
+    const auto remember = [this](const QString &key) {
+        const QPointer<ProjectPortfolioPanel> self(this);
+        return [self, key](bool expanded) {
+            if (self) {
+                self->m_expanded.insert(key, expanded);
+            }
+        };
+    };
+    const auto add = [this](PortfolioGroup *group) {
+        m_groupLayout->addWidget(group);
+        m_groups.append(group);
+    };
+    if (m_model.leadsGroup) {
+        add(pipelinerows::leadGroup(m_model.leads, m_page.leadActionUpdate, remembered(QStringLiteral("leads"), false),
+                                    remember(QStringLiteral("leads"))));
+    }
+    if (m_model.tenderingGroup) {
+        add(pipelinerows::tenderGroup(m_model.tendering, QStringLiteral("Tendering"), m_actions,
+                                      remembered(QStringLiteral("tendering"), false),
+                                      remember(QStringLiteral("tendering"))));
+    }
+    if (m_model.submittedGroup) {
+        add(pipelinerows::tenderGroup(m_model.submitted, QStringLiteral("Tender submitted"), m_actions,
+                                      remembered(QStringLiteral("submitted"), false),
+                                      remember(QStringLiteral("submitted"))));
+    }
+    for (const dashboardportfolio::ProjectStatusBucket &bucket : std::as_const(m_model.buckets)) {
+        add(statusGroup(bucket, searching));
+    }
+    m_scroll->setVisible(!m_groups.isEmpty());
+    m_noMatch->setVisible(m_model.noMatch);
+}
+
+PortfolioGroup *ProjectPortfolioPanel::statusGroup(const dashboardportfolio::ProjectStatusBucket &bucket,
+                                                   bool searching) {
+    QList<DashboardProjectRowInputs> rows;
+    rows.reserve(bucket.projects.size());
+    const auto change = m_page.changeProjectStatus;
+    for (const Project &project : bucket.projects) {
+        DashboardProjectRowInputs row;
+        row.project = project;
+        const auto summary = m_viewCopy.periodSummaryByProject.constFind(project.id);
+        if (summary != m_viewCopy.periodSummaryByProject.cend()) {
+            row.summary = *summary;
+        }
+        const qsizetype feature = m_viewCopy.featureRowByProject.value(project.id, -1);
+        if (feature >= 0) {
+            row.featureRow = m_viewCopy.featureRows.rows().at(feature);
+        }
+        if (const auto name = m_page.accountManagerNames.constFind(project.id);
+            name != m_page.accountManagerNames.cend()) {
+            row.accountManager = *name;
+        }
+        if (change) {
+            row.changeStatus = [change, project] { change(project); };
+        }
+        rows.append(std::move(row));
+    }
+    const QString key =
+        projectstatus::valueName(bucket.status) + (searching ? QStringLiteral(".searching") : QString());
+    const QPointer<ProjectPortfolioPanel> self(this);
+    auto body = [rows]() {
+        QList<int> heights;
+        heights.reserve(rows.size());
+        int minimum = 0;
+        for (const DashboardProjectRowInputs &row : rows) {
+            heights.append(DashboardProjectRow::heightFor(row));
+            minimum = std::max(minimum, DashboardProjectRow::minimumWidthFor(row));
+        }
+        return new PortfolioRowList(heights, minimum,
+                                    [rows](qsizetype index) { return new DashboardProjectRow(rows.at(index)); });
+    };
+    return new PortfolioGroup(projectrowcells::bucketSymbol(bucket.status), projectstatus::color(bucket.status),
+                              projectrowcells::bucketTitle(bucket.status), projectrowcells::bucketLine(bucket.projects),
+                              remembered(key, searching), std::move(body), [self, key](bool expanded) {
+                                  if (self) {
+                                      self->m_expanded.insert(key, expanded);
+                                  }
+                              });
+}
+
+void registerProjectPortfolioPanel(PortfolioPipelineActions actions) {
+    setDashboardPanelFactory(DashboardPanelSlot::projectPortfolio,
+                             [actions] { return new ProjectPortfolioPanel(actions); });
+}
+
+} // namespace pellorin
