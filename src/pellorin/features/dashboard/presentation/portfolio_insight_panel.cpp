@@ -6,6 +6,7 @@
 #include "features/dashboard/presentation/dashboard_texts.h"
 #include "features/dashboard/presentation/dashboard_view_pieces.h"
 #include "shared/kit/badges.h"
+#include "shared/kit/dialog_result.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/text_labels.h"
 #include "shared/portal/portal_panel.h"
@@ -17,10 +18,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QVBoxLayout>
-
-#include <qcoro/qcorosignal.h>
 
 namespace pellorin {
 
@@ -451,10 +449,11 @@ QCoro::Task<> showClientBreakdownDialog(QWidget *context, QList<Project> project
     if (!context) {
         co_return;
     }
-    QPointer<ClientBreakdownDialog> dialog = new ClientBreakdownDialog(context, projects);
+    auto *dialog = new ClientBreakdownDialog(context, projects);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    DialogResult finished(dialog);
     dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_await finished;
 }
 
 int PortfolioInsightPanel::blockColumns(int width) {
