@@ -23,6 +23,7 @@
 #include <QPushButton>
 
 using namespace pellorin;
+using pellorin::dashboard_testing::commercialSummaryOf;
 
 namespace {
 
@@ -40,21 +41,8 @@ Project viewProject(const QString &name, ProjectStatus status, const QString &cl
     return project;
 }
 
-CommercialStatementSummary viewSummary(const Project &project, double contract, double approved = 0, double pending = 0,
-                                       bool statement = true) {
-    CommercialStatementSummary summary;
-    summary.projectId = project.id;
-    summary.projectName = project.projectName;
-    summary.status = project.status;
-    summary.contractSum = contract;
-    summary.approvedMovement = approved;
-    summary.pendingMovement = pending;
-    summary.hasStatement = statement;
-    return summary;
-}
-
 PeriodCommercialRow viewRow(const Project &project, double contract, std::optional<double> forecast) {
-    CommercialStatementSummary summary = viewSummary(project, contract);
+    CommercialStatementSummary summary = commercialSummaryOf(project, contract);
     summary.cvrForecastCost = forecast;
     return PeriodCommercialRow{project, summary, summary, std::nullopt, std::nullopt};
 }
@@ -168,7 +156,8 @@ private Q_SLOTS:
         const Project b = viewProject("Beta", ProjectStatus::onHold, " Acme ");
         const Project c = viewProject("Gamma", ProjectStatus::planned, "Acme");
         CommercialPortfolioSummary period;
-        period.summaries << viewSummary(a, 12345678) << viewSummary(b, 500000) << viewSummary(c, -45678, 0, 0, false);
+        period.summaries << commercialSummaryOf(a, 12345678) << commercialSummaryOf(b, 500000)
+                         << commercialSummaryOf(c, -45678, 0, 0, false);
         panel.setFigures({a, b, c}, period, false);
         QCOMPARE(panel.statusRing()->centreValue(), QStringLiteral("3"));
         QVERIFY(!panel.statusRing()->smallCentre());
@@ -264,7 +253,7 @@ private Q_SLOTS:
         QList<QList<CommercialStatementSummary>> opened;
         FinancialStatementSnapshot snapshot(
             [&opened](QWidget *, QList<CommercialStatementSummary> summaries) { opened << summaries; });
-        CommercialStatementSummary summary = viewSummary(viewProject("Mill", ProjectStatus::active), 100000);
+        CommercialStatementSummary summary = commercialSummaryOf(viewProject("Mill", ProjectStatus::active), 100000);
         summary.currentValuation = -8000;
         snapshot.setInputs({summary}, 100000, -20000, 5000, true);
         QCOMPARE(snapshot.stateText(), QStringLiteral("Live"));
@@ -290,8 +279,9 @@ private Q_SLOTS:
         const Project zed = viewProject("Zed", ProjectStatus::active);
         const Project abbey = viewProject("Abbey", ProjectStatus::active);
         const Project kiln = viewProject("Kiln", ProjectStatus::completed);
-        FinancialBreakdownDialog dialog(nullptr, {viewSummary(zed, 1000, 200, 0), viewSummary(kiln, 0, 0, -50, false),
-                                                  viewSummary(abbey, 500, 0, 25)});
+        FinancialBreakdownDialog dialog(nullptr, {commercialSummaryOf(zed, 1000, 200, 0),
+                                                  commercialSummaryOf(kiln, 0, 0, -50, false),
+                                                  commercialSummaryOf(abbey, 500, 0, 25)});
         QCOMPARE(dialog.totalTexts(), (QStringList{"Contract GBP 1,500.00", "Approved GBP 1,700.00",
                                                    "Pending -GBP 25.00", "Potential GBP 1,675.00"}));
         QCOMPARE(dialog.findChildren<breakdownview::BreakdownStatusHeader *>().size(), 2);
@@ -331,8 +321,8 @@ private Q_SLOTS:
         registerDashboardPages();
         QVERIFY(DashboardPage::ports().showFinancialBreakdown);
         QWidget context;
-        DashboardPage::ports().showFinancialBreakdown(&context,
-                                                      {viewSummary(viewProject("Mill", ProjectStatus::active), 10)});
+        DashboardPage::ports().showFinancialBreakdown(
+            &context, {commercialSummaryOf(viewProject("Mill", ProjectStatus::active), 10)});
         auto *dialog = context.findChild<FinancialBreakdownDialog *>();
         QVERIFY(dialog);
         QCOMPARE(dialog->rows().size(), 1);

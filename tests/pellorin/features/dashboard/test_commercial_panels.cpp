@@ -16,6 +16,7 @@
 #include <numbers>
 
 using namespace pellorin;
+using pellorin::dashboard_testing::commercialSummaryOf;
 using namespace pellorin::commercialpanels;
 
 namespace {
@@ -33,21 +34,9 @@ Project insightProject(const QString &name, ProjectStatus status, const QString 
     return project;
 }
 
-CommercialStatementSummary insightSummary(const Project &project, double contract, double approved = 0,
-                                          double pending = 0) {
-    CommercialStatementSummary summary;
-    summary.projectId = project.id;
-    summary.projectName = project.projectName;
-    summary.status = project.status;
-    summary.contractSum = contract;
-    summary.approvedMovement = approved;
-    summary.pendingMovement = pending;
-    return summary;
-}
-
 PeriodCommercialRow cvrRow(const QString &name, double contract, double approved, std::optional<double> forecast) {
     Project project = insightProject(name, ProjectStatus::active);
-    CommercialStatementSummary summary = insightSummary(project, contract, approved);
+    CommercialStatementSummary summary = commercialSummaryOf(project, contract, approved);
     summary.cvrForecastCost = forecast;
     return PeriodCommercialRow{project, summary, summary, std::nullopt, std::nullopt};
 }
@@ -128,7 +117,7 @@ private Q_SLOTS:
         Project project = insightProject("Quarter", ProjectStatus::active);
         project.projectStartDate = QDate(2026, 1, 1);
         project.forecastHandoverDate = QDate(2026, 12, 31);
-        CommercialStatementSummary summary = insightSummary(project, 120000, 0);
+        CommercialStatementSummary summary = commercialSummaryOf(project, 120000, 0);
         summary.cvrForecastCost = 90000;
         const PeriodCommercialRow full = dashboardperiod::periodCommercialRow(project, summary, std::nullopt);
         const PeriodCommercialRow quarter = dashboardperiod::periodCommercialRow(
@@ -198,7 +187,7 @@ private Q_SLOTS:
         QFETCH(double, valueTotal);
         CommercialPortfolioSummary period;
         for (const Project &project : std::as_const(projects)) {
-            period.summaries << insightSummary(project, contracts.value(project.projectName));
+            period.summaries << commercialSummaryOf(project, contracts.value(project.projectName));
         }
         const PortfolioInsightFigures figures = portfolioInsightFigures(projects, period);
         QCOMPARE(sliceText(figures.statusSegments), statusSlices);
