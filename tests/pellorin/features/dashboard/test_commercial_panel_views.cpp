@@ -6,6 +6,8 @@
 #include "event_turns.h"
 #include "fake_navigation.h"
 
+#include "async/wait_for.h"
+#include "core/platform/app_settings.h"
 #include "core/theme/pellorin_theme.h"
 #include "features/dashboard/presentation/commercial_charts.h"
 #include "features/dashboard/presentation/dashboard_page.h"
@@ -21,6 +23,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 using namespace pellorin;
 using pellorin::dashboard_testing::commercialSummaryOf;
@@ -315,6 +318,57 @@ private Q_SLOTS:
         QCOMPARE(dialog.totalTexts().first(), QStringLiteral("Contract Not set"));
         QCOMPARE(dialog.width(), 980);
         QCOMPARE(dialog.heightLimit(), 680);
+    }
+
+    void contentFeedsTheCommercialPanelsByRoleAndPeriod() {
+        QTemporaryDir dir;
+        detail::resetAppPlatform(dir.path());
+        async::waitForTask(initialiseAppPlatform());
+        setDashboardPanelFactory(DashboardPanelSlot::portfolioInsight, [] {
+            return new PortfolioInsightPanel([](QWidget *, QList<Project>) {},
+                                             [](QWidget *, QList<CommercialStatementSummary>) {});
+        });
+        setDashboardPanelFactory(DashboardPanelSlot::profitability, [] {
+            return new DashboardProfitabilityPanel([](QWidget *, QList<PeriodCommercialRow>) {});
+        });
+        {
+            PortalDashboardContent content;
+            content.resize(1400, 2400);
+            content.show();
+            // Ten days each, so a period of five of them halves the figures.
+            Project mill = viewProject("Mill", ProjectStatus::active, "Acme");
+            Project barn = viewProject("Barn", ProjectStatus::onHold, "Acme");
+            for (Project *project : {&mill, &barn}) {
+                project->projectStartDate = QDate(2026, 3, 1);
+                project->forecastHandoverDate = QDate(2026, 3, 10);
+            }
+            DashboardContentInputs inputs;
+            inputs.workspaceId = QStringLiteral("w-1");
+            inputs.projects = {mill, barn};
+            CommercialStatementSummary millSummary = commercialSummaryOf(mill, 100000);
+            millSummary.cvrForecastCost = 80000;
+            inputs.commercial.summaries = {millSummary, commercialSummaryOf(barn, 50000)};
+            content.setInputs(inputs);
+            auto *insight = content.findChild<PortfolioInsightPanel *>();
+            auto *profitability = content.findChild<DashboardProfitabilityPanel *>();
+            QVERIFY(insight && profitability);
+            QVERIFY(!insight->isHidden() && !profitability->isHidden());
+            QCOMPARE(insight->valueRing()->centreValue(), QStringLiteral("£100k"));
+            QCOMPARE(insight->statusRing()->centreValue(), QStringLiteral("2"));
+
+            content.setFinancialPeriod(DashboardReportingPeriod{QDate(2026, 3, 1), QDate(2026, 3, 5)});
+            QCOMPARE(insight->valueRing()->centreValue(), QStringLiteral("£50k"));
+            QCOMPARE(insight->statusRing()->centreValue(), QStringLiteral("2"));
+            QCOMPARE(insight->clientBlock()->barTexts(), (QList<QStringList>{{"Acme", "2 projects"}}));
+            QCOMPARE(profitability->metrics().at(1)->valueText()->fullText(), QStringLiteral("GBP 100,000.00"));
+
+            inputs.isCompanyAdmin = true;
+            content.setInputs(inputs);
+            QVERIFY(insight->isHidden() && profitability->isHidden());
+        }
+        setDashboardPanelFactory(DashboardPanelSlot::portfolioInsight, {});
+        setDashboardPanelFactory(DashboardPanelSlot::profitability, {});
+        detail::resetAppPlatform({});
     }
 
     void thePageOpensTheCommercialBreakdown() {
