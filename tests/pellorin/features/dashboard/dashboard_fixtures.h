@@ -31,6 +31,20 @@ inline void useLondonTime() {
     tzset();
 }
 
+// A project's commercial summary with the given contract and movements (a document when `statement`).
+inline CommercialStatementSummary commercialSummaryOf(const Project &project, double contract, double approved = 0,
+                                                      double pending = 0, bool statement = true) {
+    CommercialStatementSummary summary;
+    summary.projectId = project.id;
+    summary.projectName = project.projectName;
+    summary.status = project.status;
+    summary.contractSum = contract;
+    summary.approvedMovement = approved;
+    summary.pendingMovement = pending;
+    summary.hasStatement = statement;
+    return summary;
+}
+
 inline QDateTime londonTime(int year, int month, int day, int hour = 12, int minute = 0) {
     return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::LocalTime);
 }

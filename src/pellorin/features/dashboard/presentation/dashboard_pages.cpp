@@ -3,6 +3,9 @@
 #include "core/navigation/page_registry.h"
 #include "features/dashboard/presentation/dashboard_page.h"
 #include "features/dashboard/presentation/feature_breakdown_dialog.h"
+#include "features/dashboard/presentation/financial_snapshot.h"
+#include "features/dashboard/presentation/portfolio_insight_panel.h"
+#include "features/dashboard/presentation/profitability_panel.h"
 #include "features/dashboard/presentation/project_controls_panel.h"
 #include "features/dashboard/presentation/project_portfolio_panel.h"
 #include "features/dashboard/presentation/tender_follow_up.h"
@@ -19,6 +22,8 @@ void registerDashboardPages() {
         viewTenderJournal(row, tender);
     };
     registerProjectPortfolioPanel(pipeline);
+    registerPortfolioInsightPanel();
+    registerProfitabilityPanel();
     DashboardPagePorts ports = DashboardPage::ports();
     if (!ports.changeProjectStatus) {
         ports.changeProjectStatus = [](QWidget *page, Project project) {
@@ -34,6 +39,9 @@ void registerDashboardPages() {
     }
     if (!ports.showFeatureBreakdown) {
         ports.showFeatureBreakdown = showFeatureBreakdownDialog;
+    }
+    if (!ports.showFinancialBreakdown) {
+        ports.showFinancialBreakdown = showFinancialBreakdownDialog;
     }
     DashboardPage::setPorts(std::move(ports));
     registerAppPage(QStringLiteral("DashboardPage"), [](const AppPageRequest &request) -> QWidget * {
