@@ -40,6 +40,9 @@
 #include "features/dashboard/presentation/completion_evidence_dialog.h"
 #include "features/dashboard/presentation/defects_workflow_dialog.h"
 #include "features/dashboard/presentation/feature_breakdown_dialog.h"
+#include "features/dashboard/presentation/financial_snapshot.h"
+#include "features/dashboard/presentation/portfolio_insight_panel.h"
+#include "features/dashboard/presentation/profitability_panel.h"
 #include "features/projects/presentation/project_form_sheet.h"
 #include "features/projects/presentation/project_status_sheet.h"
 #include "features/projects/presentation/project_workspace_page.h"
@@ -545,6 +548,35 @@ QMap<QString, DialogCase> dialogCases() {
                      options.followSummary = false;
                      return new FeatureBreakdownDialog(window, DashboardFeatureSummary(rows),
                                                        DashboardFeatureBreakdown::defects, options);
+                 }});
+    cases.insert("Project profitability breakdown", {[](QWidget *window, Sample &sample) -> QDialog * {
+                     QList<PeriodCommercialRow> rows;
+                     for (const Project &project : sample.projects) {
+                         CommercialStatementSummary summary =
+                             CommercialStatementSummary::fromProjectAndJson(project, std::nullopt);
+                         summary.contractSum = 1250000;
+                         summary.approvedMovement = 48500;
+                         summary.cvrForecastCost = 1135250.75;
+                         rows << PeriodCommercialRow{project, summary, summary, std::nullopt, std::nullopt};
+                     }
+                     return new CvrPortfolioDialog(window, rows);
+                 }});
+    cases.insert("Client breakdown", {[](QWidget *window, Sample &sample) -> QDialog * {
+                     auto *dialog = new ClientBreakdownDialog(window, sample.projects);
+                     dialog->setExpanded(0, true);
+                     return dialog;
+                 }});
+    cases.insert("Project commercial breakdown", {[](QWidget *window, Sample &sample) -> QDialog * {
+                     QList<CommercialStatementSummary> summaries;
+                     for (const Project &project : sample.projects) {
+                         CommercialStatementSummary summary =
+                             CommercialStatementSummary::fromProjectAndJson(project, std::nullopt);
+                         summary.contractSum = 1250000;
+                         summary.approvedMovement = -20500.5;
+                         summary.pendingMovement = 12750;
+                         summaries << summary;
+                     }
+                     return new FinancialBreakdownDialog(window, summaries);
                  }});
     cases.insert(
         "Update defects stage", {[](QWidget *window, Sample &) -> QDialog * {

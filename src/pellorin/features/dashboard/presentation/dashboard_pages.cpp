@@ -3,15 +3,23 @@
 #include "core/navigation/page_registry.h"
 #include "features/dashboard/presentation/dashboard_page.h"
 #include "features/dashboard/presentation/feature_breakdown_dialog.h"
+#include "features/dashboard/presentation/financial_snapshot.h"
+#include "features/dashboard/presentation/portfolio_insight_panel.h"
+#include "features/dashboard/presentation/profitability_panel.h"
 #include "features/dashboard/presentation/project_controls_panel.h"
 
 namespace pellorin {
 
 void registerDashboardPages() {
     registerProjectControlsPanel();
+    registerPortfolioInsightPanel();
+    registerProfitabilityPanel();
     DashboardPagePorts ports = DashboardPage::ports();
     if (!ports.showFeatureBreakdown) {
         ports.showFeatureBreakdown = showFeatureBreakdownDialog;
+    }
+    if (!ports.showFinancialBreakdown) {
+        ports.showFinancialBreakdown = showFinancialBreakdownDialog;
     }
     DashboardPage::setPorts(std::move(ports));
     registerAppPage(QStringLiteral("DashboardPage"), [](const AppPageRequest &request) -> QWidget * {

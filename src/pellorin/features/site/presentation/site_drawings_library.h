@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+class QPushButton;
+
 namespace pellorin {
 
 // One file the user chose for a drawing: its name and bytes.
