@@ -6,6 +6,7 @@
 #include "shared/kit/text_labels.h"
 
 #include <QAccessible>
+#include <QBuffer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -350,6 +351,17 @@ QPixmap PellorinLogo::render(int width, bool dark, qreal devicePixelRatio) {
     painter.drawText(QRectF(height * 1.25, 0, width - height * 1.25, height), Qt::AlignVCenter | Qt::AlignLeft,
                      QStringLiteral("Pellorin"));
     return pixmap;
+}
+
+QByteArray PellorinLogo::reportPng() {
+    static const QByteArray png = [] {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        render(368, true).save(&buffer, "PNG");
+        return bytes;
+    }();
+    return png;
 }
 
 PellorinLogo::PellorinLogo(int width, bool dark, QWidget *parent) : QLabel(parent), m_dark(dark) {

@@ -121,6 +121,9 @@ class PellorinLogo : public QLabel {
 public:
     explicit PellorinLogo(int width, bool dark = false, QWidget *parent = nullptr);
     static QPixmap render(int width, bool dark, qreal devicePixelRatio = 1.0);
+    // The report logo: the dark variant as PNG bytes, for documents printed on white. Drawn on the
+    // first call, which must come from the UI thread.
+    static QByteArray reportPng();
     bool isDarkVariant() const { return m_dark; }
 
 private:

@@ -227,31 +227,50 @@ QString XlsxNumber::text() const {
     return isInteger() ? QString::number(std::get<qint64>(m_value)) : realText(std::get<double>(m_value));
 }
 
+namespace {
+
+// How many code units of the character at `i` XML 1.0 allows: 1, 2 for a surrogate pair, 0 when it
+// is forbidden (C0 controls other than tab, line feed and carriage return, unpaired surrogates,
+// U+FFFE and U+FFFF).
+int xmlAllowedWidth(const QString &text, qsizetype i) {
+    const QChar ch = text.at(i);
+    const char16_t code = ch.unicode();
+    if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+        return 2;
+    }
+    if ((code < 0x20 && code != 0x09 && code != 0x0A && code != 0x0D) || ch.isSurrogate() || code == 0xFFFE ||
+        code == 0xFFFF) {
+        return 0;
+    }
+    return 1;
+}
+
+bool plainXml(const QString &text, bool escapes) {
+    return std::all_of(text.cbegin(), text.cend(), [escapes](QChar ch) {
+        const char16_t code = ch.unicode();
+        return code >= 0x20 && code < 0xD800 &&
+               (!escapes || (code != u'&' && code != u'<' && code != u'>' && code != u'"' && code != u'\''));
+    });
+}
+
+} // namespace
+
 QString XlsxPartWriter::xml(const QString &text) {
     // Most texts need no change: hand them back as they are.
-    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar ch) {
-        const char16_t code = ch.unicode();
-        return code >= 0x20 && code < 0xD800 && code != u'&' && code != u'<' && code != u'>' && code != u'"' &&
-               code != u'\'';
-    });
-    if (plain) {
+    if (plainXml(text, true)) {
         return text;
     }
     QString out;
     out.reserve(text.size() + 16);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text.at(i);
-        const char16_t code = ch.unicode();
-        if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            out += ch;
-            out += text.at(++i);
+    for (qsizetype i = 0; i < text.size();) {
+        const int width = xmlAllowedWidth(text, i);
+        if (width != 1) {
+            out += QStringView(text).mid(i, width);
+            i += std::max(width, 1);
             continue;
         }
-        if ((code < 0x20 && code != 0x09 && code != 0x0A && code != 0x0D) || ch.isSurrogate() || code == 0xFFFE ||
-            code == 0xFFFF) {
-            continue;
-        }
-        switch (code) {
+        const QChar ch = text.at(i++);
+        switch (ch.unicode()) {
         case u'&': out += QLatin1String("&amp;"); break;
         case u'<': out += QLatin1String("&lt;"); break;
         case u'>': out += QLatin1String("&gt;"); break;
@@ -259,6 +278,20 @@ QString XlsxPartWriter::xml(const QString &text) {
         case u'\'': out += QLatin1String("&apos;"); break;
         default: out += ch;
         }
+    }
+    return out;
+}
+
+QString XlsxPartWriter::xmlCharacters(const QString &text) {
+    if (plainXml(text, false)) {
+        return text;
+    }
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        const int width = xmlAllowedWidth(text, i);
+        out += QStringView(text).mid(i, width);
+        i += std::max(width, 1);
     }
     return out;
 }

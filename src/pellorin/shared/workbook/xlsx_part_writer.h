@@ -87,6 +87,8 @@ public:
     // The text with every character XML 1.0 forbids removed (C0 controls other than tab, line feed
     // and carriage return, unpaired surrogates, U+FFFE and U+FFFF) and & < > " ' escaped.
     static QString xml(const QString &text);
+    // The same characters removed, nothing escaped: text for a writer that escapes by itself.
+    static QString xmlCharacters(const QString &text);
     // Column letters of a 1-based column number: 1 A, 26 Z, 27 AA.
     static QString column(int number);
 

@@ -27,61 +27,6 @@ using namespace pellorin::testing;
 
 namespace {
 
-using RecalcTable = QList<QStringList>;
-
-RecalcTable recalcCsv(const QString &text) {
-    RecalcTable rows(1);
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text.at(i);
-        if (quoted) {
-            if (ch == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
-                field += u'"';
-                ++i;
-            } else if (ch == u'"') {
-                quoted = false;
-            } else {
-                field += ch;
-            }
-        } else if (ch == u'"') {
-            quoted = true;
-        } else if (ch == u',') {
-            rows.last().append(field);
-            field.clear();
-        } else if (ch == u'\n') {
-            rows.last().append(field);
-            field.clear();
-            rows.append(QStringList());
-        } else if (ch != u'\r') {
-            field += ch;
-        }
-    }
-    if (!field.isEmpty() || !rows.last().isEmpty()) {
-        rows.last().append(field);
-    }
-    return rows;
-}
-
-int recalcColumnIndex(const QString &ref) {
-    int column = 0;
-    for (QChar ch : ref) {
-        if (!ch.isLetter()) {
-            break;
-        }
-        column = column * 26 + (ch.unicode() - u'A' + 1);
-    }
-    return column - 1;
-}
-
-int recalcRowIndex(const QString &ref) {
-    qsizetype at = 0;
-    while (at < ref.size() && ref.at(at).isLetter()) {
-        ++at;
-    }
-    return ref.mid(at).toInt() - 1;
-}
-
 LabourRolePlan recalcRole(const QString &id, const QString &name, const QString &statement, double rate, double hours) {
     LabourRolePlan role;
     role.id = id;

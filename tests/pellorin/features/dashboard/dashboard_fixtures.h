@@ -16,6 +16,7 @@
 Q_DECLARE_METATYPE(std::optional<QDate>)
 Q_DECLARE_METATYPE(std::optional<double>)
 Q_DECLARE_METATYPE(std::optional<qint64>)
+Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<pellorin::DashboardReportingPeriod>)
 Q_DECLARE_METATYPE(pellorin::Project)
 Q_DECLARE_METATYPE(pellorin::CommercialValuationEntrySummary)

@@ -69,6 +69,10 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, escaped);
         QCOMPARE(XlsxPartWriter::xml(text), escaped);
+        // The same characters go when a writer escapes by itself; nothing is escaped.
+        QString unescaped = escaped;
+        unescaped.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&apos;", "'");
+        QCOMPARE(XlsxPartWriter::xmlCharacters(text), unescaped.replace("&amp;", "&"));
         const QString cell = XlsxPartWriter::textCell("B", 12, text, 14);
         QCOMPARE(xmlProblem(("<r>" + cell + "</r>").toUtf8()), QString());
     }

@@ -1,6 +1,7 @@
 #include "features/dashboard/presentation/dashboard_texts.h"
 
 #include "core/values/en_gb_format.h"
+#include "features/dashboard/domain/financial_period.h"
 
 #include <cmath>
 
@@ -52,9 +53,6 @@ QString compactNumber(double value) {
     return isWhole(value) ? QString::number(qint64(value)) : formatDecimal(value, 1, false);
 }
 
-QString displayJobNumber(const Project &project) {
-    const QString job = project.jobNumber.value_or(QString()).trimmed();
-    return job.isEmpty() ? QStringLiteral("TBC") : job;
-}
+QString displayJobNumber(const Project &project) { return dashboardfinance::jobNumberText(project); }
 
 } // namespace pellorin::dashboardtext
