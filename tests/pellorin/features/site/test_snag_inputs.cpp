@@ -4,9 +4,8 @@
 #include "features/site/presentation/snag_inputs.h"
 
 #include "event_turns.h"
+#include "snag_fixtures.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -15,18 +14,9 @@
 
 using namespace pellorin;
 using namespace pellorin::testing;
+using namespace pellorin::snagfixtures;
 
 namespace {
-
-QString snagInputPhoto(Qt::GlobalColor colour) {
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
-}
 
 class SnagInputsTest : public QObject {
     Q_OBJECT
@@ -53,7 +43,7 @@ private Q_SLOTS:
         QFETCH(bool, sketchRow);
         QStringList images;
         for (int i = 0; i < count; ++i) {
-            images << snagInputPhoto(i == 0 ? Qt::red : Qt::blue);
+            images << snagPhoto(i == 0 ? Qt::red : Qt::blue);
         }
         int adds = 0;
         MobileSnagPhotoRow row(
@@ -66,7 +56,7 @@ private Q_SLOTS:
     }
 
     void photoRowButtonsNameAndHandOverTheirPicture() {
-        const QStringList images{snagInputPhoto(Qt::red), snagInputPhoto(Qt::green), snagInputPhoto(Qt::red)};
+        const QStringList images{snagPhoto(Qt::red), snagPhoto(Qt::green), snagPhoto(Qt::red)};
         QStringList removed;
         QStringList markedUp;
         MobileSnagPhotoRow row(

@@ -425,18 +425,14 @@ QCoro::Task<> MobileSnagEditorSheet::pickCompletionPhotos() {
 }
 
 QCoro::Task<> MobileSnagEditorSheet::markUpPhoto(QString photo) {
-    QPointer<MobileSnagEditorSheet> self(this);
-    const auto markUp = m_services.markUp;
-    const QString title = QStringLiteral("Mark up photo");
-    const std::optional<QString> marked = co_await markUp(this, photo, title);
-    if (!self || !marked || marked->isEmpty()) {
-        co_return;
-    }
-    replaceFirst(self->m_photos, photo, *marked);
-    self->refresh();
+    return markUpIn(&MobileSnagEditorSheet::m_photos, std::move(photo));
 }
 
 QCoro::Task<> MobileSnagEditorSheet::markUpCompletionPhoto(QString photo) {
+    return markUpIn(&MobileSnagEditorSheet::m_completionPhotos, std::move(photo));
+}
+
+QCoro::Task<> MobileSnagEditorSheet::markUpIn(QStringList MobileSnagEditorSheet::*list, QString photo) {
     QPointer<MobileSnagEditorSheet> self(this);
     const auto markUp = m_services.markUp;
     const QString title = QStringLiteral("Mark up photo");
@@ -444,7 +440,7 @@ QCoro::Task<> MobileSnagEditorSheet::markUpCompletionPhoto(QString photo) {
     if (!self || !marked || marked->isEmpty()) {
         co_return;
     }
-    replaceFirst(self->m_completionPhotos, photo, *marked);
+    replaceFirst(self.data()->*list, photo, *marked);
     self->refresh();
 }
 

@@ -132,6 +132,8 @@ Q_SIGNALS:
 private:
     void refresh();
     std::optional<site::MobileSnagDrawing> selectedDrawing() const;
+    // Replaces the first copy of `photo` in `list` by its marked-up picture.
+    QCoro::Task<> markUpIn(QStringList MobileSnagEditorSheet::*list, QString photo);
 
     SiteSnagServices m_services;
     Project m_project;

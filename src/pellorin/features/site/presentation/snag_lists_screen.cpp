@@ -493,6 +493,7 @@ QCoro::Task<> MobileSnagListScreen::deleteSelectedList() {
     QPointer<MobileSnagListScreen> self(this);
     const std::shared_ptr<SiteNotesPort> notesPort = services().port;
     const QList<ProjectActionItem> snags = list->snags;
+    const QString projectId = m_context.project.id;
     const std::function<QCoro::Task<>()> deleteRecords = [notesPort, snags] {
         return deleteSnagRecords(notesPort, snags);
     };
@@ -503,7 +504,7 @@ QCoro::Task<> MobileSnagListScreen::deleteSelectedList() {
         co_return;
     }
     if (notesPort->recordsChanged) {
-        notesPort->recordsChanged(m_context.project.id);
+        notesPort->recordsChanged(projectId);
     }
     if (self) {
         self->m_selectedKey.reset();
@@ -544,20 +545,27 @@ QWidget *MobileSnagListScreen::buildContent(const QList<ProjectActionItem> &reco
     return screen;
 }
 
+QWidget *MobileSnagListScreen::pageColumn(QVBoxLayout **column) {
+    auto *content = new QWidget;
+    *column = new QVBoxLayout(content);
+    (*column)->setContentsMargins(16, 12, 16, 16);
+    (*column)->setSpacing(14);
+    QPointer<MobileSnagListScreen> self(this);
+    (*column)->addWidget(new MobileItemsTopBar(QStringLiteral("Snag List"),
+                                               [self] {
+                                                   if (self) {
+                                                       self->goBack();
+                                                   }
+                                               },
+                                               snagAccent, std::nullopt, {}, {trainingLesson(10)}));
+    return content;
+}
+
 QWidget *MobileSnagListScreen::overview(const QList<ProjectActionItem> &snags,
                                         const QList<records::MobileSnagListGroup> &lists) {
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 12, 16, 16);
-    column->setSpacing(14);
+    QVBoxLayout *column = nullptr;
+    QWidget *content = pageColumn(&column);
     QPointer<MobileSnagListScreen> self(this);
-    column->addWidget(new MobileItemsTopBar(QStringLiteral("Snag List"),
-                                            [self] {
-                                                if (self) {
-                                                    self->goBack();
-                                                }
-                                            },
-                                            snagAccent, std::nullopt, {}, {trainingLesson(10)}));
     column->addWidget(mobileText(m_context.project.projectName, 12, QFont::Normal, snagMuted));
     column->addWidget(snagSummary(site::snagCounts(snags)));
     auto *section =
@@ -586,18 +594,9 @@ QWidget *MobileSnagListScreen::overview(const QList<ProjectActionItem> &snags,
 }
 
 QWidget *MobileSnagListScreen::detail(const records::MobileSnagListGroup &list) {
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 12, 16, 16);
-    column->setSpacing(14);
+    QVBoxLayout *column = nullptr;
+    QWidget *content = pageColumn(&column);
     QPointer<MobileSnagListScreen> self(this);
-    column->addWidget(new MobileItemsTopBar(QStringLiteral("Snag List"),
-                                            [self] {
-                                                if (self) {
-                                                    self->goBack();
-                                                }
-                                            },
-                                            snagAccent, std::nullopt, {}, {trainingLesson(10)}));
     auto *head = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
     auto *title = mobileText(list.title, 18, QFont::Black, Qt::white);

@@ -15,6 +15,7 @@
 
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace pellorin {
 
@@ -137,6 +138,8 @@ private:
     std::optional<records::MobileSnagListGroup> selectedList() const;
     QWidget *overview(const QList<ProjectActionItem> &snags, const QList<records::MobileSnagListGroup> &lists);
     QWidget *detail(const records::MobileSnagListGroup &list);
+    // A page's column with the top bar in place.
+    QWidget *pageColumn(QVBoxLayout **column);
 
     SiteSnagServices m_services;
     QPointer<state::ProviderContainer> m_container;
