@@ -101,6 +101,7 @@ private Q_SLOTS:
         QVERIFY(!sheet.saveButton()->isEnabled());
         QVERIFY(!sheet.result());
         QCOMPARE(sheet.accent().rgba(), 0xFF8B7CFF);
+        QCOMPARE(sheet.saveButton()->fill().rgba(), site::withOpacity(Qt::white, 0.055).rgba()); // disabled
         QList<QDate> opened;
         sheet.setPicker(
             [&opened](QWidget *, QDate initial, QDate first, QDate last) -> QCoro::Task<std::optional<QDate>> {
@@ -111,6 +112,7 @@ private Q_SLOTS:
         QCOMPARE(opened, (QList<QDate>{QDate::currentDate(), QDate(2020, 1, 1), QDate(2100, 1, 1)}));
         QCOMPARE(sheet.dateText(), QStringLiteral("Thursday 5 March 2026"));
         QVERIFY(sheet.saveButton()->isEnabled());
+        QCOMPARE(sheet.saveButton()->fill().rgba(), 0xFF8B7CFF);
         // Moving to the other dated stage keeps the date.
         sheet.selectStage(Stage::snaggingArranged);
         QCOMPARE(sheet.scheduledDate(), std::optional<QDate>(QDate(2026, 3, 5)));

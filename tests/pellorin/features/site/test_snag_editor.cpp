@@ -47,6 +47,23 @@ QCoro::Task<QStringList> fakeEditorPick(std::shared_ptr<SnagEditorCalls> calls) 
 // A write that answers only after `delay`.
 QCoro::Task<> slowEditorWrite(std::chrono::milliseconds delay) { co_await async::delay(delay); }
 
+QCoro::Task<> openSnagEditorUntilClosed(QWidget *window, SiteSnagServices services, ProjectActionItem existing,
+                                        site::MobileSnagListPreset preset, bool *closed) {
+    const QList<ProjectActionItem> records{existing};
+    co_await showMobileSnagEditor(window, services, snagProject(), records, preset, existing);
+    *closed = true;
+}
+
+// The editor of the sheet open now (a closed one may wait for its deletion).
+MobileSnagEditorSheet *shownSnagEditor(QWidget *window) {
+    for (MobileSnagEditorSheet *sheet : window->findChildren<MobileSnagEditorSheet *>()) {
+        if (sheet->isVisible()) {
+            return sheet;
+        }
+    }
+    return nullptr;
+}
+
 struct SnagEditorFixture {
     std::shared_ptr<SiteNotesFakeState> state = std::make_shared<SiteNotesFakeState>();
     std::shared_ptr<SnagEditorCalls> calls = std::make_shared<SnagEditorCalls>();
@@ -387,6 +404,29 @@ private Q_SLOTS:
         QCOMPARE(queue->pendingCount(), 1);
         QCOMPARE(remote->inserts, 0);
         QCOMPARE(queue->pendingWrites().first().item.category, QStringLiteral("Snag"));
+    }
+
+    void theOpenedSheetClosesOnSaveAndOnDelete() {
+        SnagEditorFixture fixture;
+        QWidget window;
+        new QVBoxLayout(&window);
+        window.resize(390, 844);
+        window.show();
+        const ProjectActionItem stored = snag({.id = "s01"});
+        bool closed = false;
+        openSnagEditorUntilClosed(&window, fixture.services(), stored, fixture.preset, &closed);
+        QTRY_VERIFY(shownSnagEditor(&window));
+        async::waitForTask(shownSnagEditor(&window)->save());
+        QTRY_VERIFY(closed);
+        QCOMPARE(fixture.state->updated.size(), 1);
+
+        closed = false;
+        openSnagEditorUntilClosed(&window, fixture.services(), stored, fixture.preset, &closed);
+        QTRY_VERIFY(shownSnagEditor(&window));
+        answerDialogLater(QStringLiteral("confirmDeleteRecords"), QStringLiteral("Delete record"));
+        async::waitForTask(shownSnagEditor(&window)->deleteSnag());
+        QTRY_VERIFY(closed);
+        QCOMPARE(fixture.state->deleted, QStringList{"s01"});
     }
 
     void aSecondPressWhileSavingIsIgnored() {

@@ -150,6 +150,7 @@ void MobileDefectsWorkflowSheet::refresh() {
     m_dateButton->setText(dateText());
     m_dateButton->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 12px;").arg(colour.name()));
     m_note->setVisible(m_stage == DefectsWorkflowStage::completed);
+    m_save->setAccent(colour);
     m_save->setEnabled(result().has_value());
 }
 
