@@ -53,6 +53,9 @@
 #include "features/site/presentation/site_photo_markup.h"
 #include "features/site/presentation/site_report_pack.h"
 #include "features/site/presentation/site_sheet.h"
+#include "features/site/presentation/defects_workflow_sheet.h"
+#include "features/site/presentation/snag_editor.h"
+#include "features/site/presentation/snag_lists_screen.h"
 #include "features/records/presentation/plan_location_picker.h"
 #include "features/report_options/presentation/programme_print_options_sheet.h"
 #include "features/settings/presentation/account_deletion_dialog.h"
@@ -710,6 +713,40 @@ QMap<QString, DialogCase> dialogCases() {
                          std::make_shared<std::optional<ProgressReportPack>>());
                      return new MobileBottomSheetShell(window, QStringLiteral("folder"), QColor(0xFFFACC15),
                                                        QStringLiteral("Report Pack"), form);
+                 }});
+    cases.insert("Add snag list", {[](QWidget *window, Sample &sample) -> QDialog * {
+                     return new MobileBottomSheetShell(window, QStringLiteral("checklist"), QColor(0xFF6C63FF),
+                                                       QStringLiteral("Add snag list"),
+                                                       new MobileSnagListStartSheet(sample.projects.first()));
+                 }});
+    cases.insert("Update Snag", {[](QWidget *window, Sample &sample) -> QDialog * {
+                     ProjectActionItem drawing;
+                     drawing.id = QStringLiteral("drawing-1");
+                     drawing.category = QStringLiteral("Snag drawing");
+                     drawing.title = QStringLiteral("Ground floor general arrangement - Level 00 - Revision C03");
+                     drawing.tags = {QStringLiteral("snag-drawing")};
+                     drawing.photoUrls = {layoutPictureDataUrl(400, 300)};
+                     ProjectActionItem snag;
+                     snag.id = QStringLiteral("snag-1");
+                     snag.category = QStringLiteral("Snag");
+                     snag.title = QStringLiteral("Cracked floor tile beside the accessible WC door frame");
+                     snag.photoUrls = {layoutPictureDataUrl(120, 90)};
+                     snag.ownerName = QStringLiteral("Tiling and Flooring Contractors Ltd");
+                     const site::MobileSnagListPreset preset{QStringLiteral("Handover snag list"),
+                                                             QStringLiteral("Handover"), QDate(2026, 3, 3)};
+                     auto *form = new MobileSnagEditorSheet(SiteSnagServices{}, sample.projects.first(), {drawing},
+                                                            preset, snag);
+                     form->saveButton()->show();
+                     return new MobileBottomSheetShell(window, QStringLiteral("checklist"), QColor(0xFF6C63FF),
+                                                       QStringLiteral("Update Snag"), form, form->saveButton());
+                 }});
+    cases.insert("Defects review", {[](QWidget *window, Sample &) -> QDialog * {
+                     DefectsWorkflowState state;
+                     state.stage = DefectsWorkflowStage::meetingScheduled;
+                     state.scheduledDate = QDate(2026, 3, 5);
+                     auto *form = new MobileDefectsWorkflowSheet(state);
+                     return new MobileBottomSheetShell(window, QStringLiteral("assignment_turned_in"), form->accent(),
+                                                       QStringLiteral("Defects review"), form);
                  }});
     cases.insert("Client report link ready", {[](QWidget *window, Sample &sample) -> QDialog * {
                      ReportPackSubject subject;

@@ -109,6 +109,11 @@ public:
                         QColor accent = QColor::fromRgba(0xFF6C63FF), bool tonal = false, QWidget *parent = nullptr);
     QColor ink() const;
     QColor fill() const;
+    // A sheet whose accent follows a choice repaints its action in the new colour.
+    void setAccent(const QColor &accent) {
+        m_accent = accent;
+        update();
+    }
     site::PrimaryButtonMetrics metrics() const;
     // Takes the height and label size of the form it is in now (it does so itself when shown or moved
     // to another parent; a container whose form changes later calls this).

@@ -2,6 +2,7 @@
 
 #include "core/navigation/page_registry.h"
 #include "features/site/presentation/mobile_site_app_page.h"
+#include "features/site/presentation/defects_workflow_sheet.h"
 #include "features/site/presentation/site_drawings_library.h"
 #include "features/site/presentation/site_project_hub.h"
 #include "features/site/presentation/site_project_picker.h"
@@ -9,6 +10,7 @@
 #include "features/site/presentation/site_photo_log.h"
 #include "features/site/presentation/site_report_pack.h"
 #include "features/site/presentation/site_screens.h"
+#include "features/site/presentation/snag_lists_screen.h"
 
 namespace pellorin {
 
@@ -24,7 +26,12 @@ void registerSitePages() {
     registerSiteNotesScreens();
     registerSitePhotoLogScreen();
     registerSiteReportPack();
-    MobileProjectHub::setDrawingsLibraryPort(openProjectFloorPlans);
+    registerSiteSnagListScreen();
+    MobileProjectHub::setPorts({[](QWidget *context, Project project, DefectsWorkflowState state) {
+                                    return showMobileDefectsWorkflowSheet(context, std::move(project),
+                                                                          std::move(state));
+                                },
+                                openProjectFloorPlans});
 }
 
 } // namespace pellorin

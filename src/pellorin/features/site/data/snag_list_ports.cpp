@@ -1,0 +1,42 @@
+#include "features/site/data/snag_list_ports.h"
+
+#include "core/errors/app_error.h"
+#include "features/auth/data/account_providers.h"
+#include "features/records/data/action_review_calls.h"
+#include "state/container.h"
+
+namespace pellorin {
+
+namespace {
+
+SnagListPdfBuilder &boundSnagListPdfBuilder() {
+    static SnagListPdfBuilder builder;
+    return builder;
+}
+
+QCoro::Task<QByteArray> missingSnagListPdf() {
+    throw AppError(QString::fromUtf8(snagListPdfMissingMessage));
+    co_return QByteArray();
+}
+
+} // namespace
+
+void setSnagListPdfBuilder(SnagListPdfBuilder builder) { boundSnagListPdfBuilder() = std::move(builder); }
+
+SnagListPdfBuilder snagListPdfBuilder() {
+    if (const SnagListPdfBuilder &bound = boundSnagListPdfBuilder()) {
+        return bound;
+    }
+    return [](QList<ProjectActionItem>, Project, QList<ProjectActionItem>, QString) { return missingSnagListPdf(); };
+}
+
+QCoro::Task<std::optional<QString>> containerSnagReviewToken(QPointer<state::ProviderContainer> container,
+                                                             QString projectId, QString reviewType, QString listKey) {
+    backend::BackendClient *client = container ? container->read(supabaseProvider) : nullptr;
+    if (!client) {
+        throw AppError(QStringLiteral("The snag list link needs a connection to the server."));
+    }
+    co_return co_await getProjectActionReviewToken(ActionReviewBackend::of(*client), projectId, reviewType, listKey);
+}
+
+} // namespace pellorin
