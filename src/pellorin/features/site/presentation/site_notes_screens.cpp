@@ -805,9 +805,9 @@ QCoro::Task<std::optional<ProjectActionItem>> showQuickSiteVisitSheet(QWidget *c
 }
 
 QCoro::Task<> previewSitePdf(std::shared_ptr<SiteNotesPort> port, QByteArray bytes, QString name, Project project,
-                             QString kind, std::optional<QString> reference) {
+                             QString kind, std::optional<QString> reference, pdfkit::PageFormat format) {
     const PdfOutput::Layout layout = [bytes](pdfkit::PageFormat) { return finishedPdf(bytes); };
-    auto previewing = PdfOutput::layoutPdf(layout, pdfkit::PageFormat::a4(), name);
+    auto previewing = PdfOutput::layoutPdf(layout, format, name);
     co_await std::move(previewing);
     auto logging = port->recordPdfReportExport(bytes, name, project.clientName, project.id,
                                                site::sitePdfLogReference(reference), kind, kind, project.workspaceId);

@@ -3,6 +3,7 @@
 #include "features/records/domain/project_action_item.h"
 #include "features/site/data/site_notes_port.h"
 #include "features/site/presentation/site_screens.h"
+#include "pdfkit/page_format.h"
 #include "state/async_value.h"
 
 #include <QCoroTask>
@@ -193,11 +194,12 @@ QCoro::Task<std::optional<ProjectActionItem>> showQuickSiteVisitSheet(QWidget *c
                                                                       Project project, QList<ProjectActionItem> records,
                                                                       std::optional<QString> suggestedName = {});
 
-// Previews a finished site PDF (A4, 2 cm margins unless given) and, after the preview, logs it in
-// the project's report export log under the reference (today as dd/MM/yyyy when blank). Failures
-// reach the caller.
+// Previews a finished site PDF (A4 portrait, 2 cm margins unless another format is given) and,
+// after the preview, logs it in the project's report export log under the reference (today as
+// dd/MM/yyyy when blank). Failures reach the caller.
 QCoro::Task<> previewSitePdf(std::shared_ptr<SiteNotesPort> port, QByteArray bytes, QString name, Project project,
-                             QString kind, std::optional<QString> reference = std::nullopt);
+                             QString kind, std::optional<QString> reference = std::nullopt,
+                             pdfkit::PageFormat format = pdfkit::PageFormat::a4());
 
 // Puts the site notes and reports screens on the site app's screen registry.
 void registerSiteNotesScreens();

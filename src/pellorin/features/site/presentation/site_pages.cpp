@@ -2,6 +2,7 @@
 
 #include "core/navigation/page_registry.h"
 #include "features/site/presentation/mobile_site_app_page.h"
+#include "features/site/presentation/site_daily_diary.h"
 #include "features/site/presentation/site_drawings_library.h"
 #include "features/site/presentation/site_project_hub.h"
 #include "features/site/presentation/site_project_picker.h"
@@ -9,6 +10,7 @@
 #include "features/site/presentation/site_photo_log.h"
 #include "features/site/presentation/site_report_pack.h"
 #include "features/site/presentation/site_screens.h"
+#include "features/site/presentation/site_survey_screen.h"
 
 namespace pellorin {
 
@@ -23,6 +25,8 @@ void registerSitePages() {
     registerSiteProjectHub([](const SiteHubContext &context) { return new MobileProjectHub(context); });
     registerSiteNotesScreens();
     registerSitePhotoLogScreen();
+    registerSiteDiaryScreen();
+    registerSiteSurveyScreen();
     registerSiteReportPack();
     MobileProjectHub::setDrawingsLibraryPort(openProjectFloorPlans);
 }

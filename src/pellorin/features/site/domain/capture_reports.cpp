@@ -1,0 +1,26 @@
+#include "features/site/domain/capture_reports.h"
+
+#include "features/site/domain/site_pdf_names.h"
+
+#include <QLocale>
+
+namespace pellorin::site {
+
+QString captureReportTitle(const QString &title, const QDate &date) {
+    return title + QStringLiteral(" - ") + date.toString(QStringLiteral("dd.MM.yy"));
+}
+
+QString countedWord(qsizetype count, const QString &word, const QString &plural) {
+    return QString::number(count) + QLatin1Char(' ') + word + (count == 1 ? QString() : plural);
+}
+
+QString englishDate(const QDate &date, const QString &format) {
+    static const QLocale english(QLocale::English, QLocale::UnitedKingdom);
+    return english.toString(date, format);
+}
+
+QString capturePdfFileName(const QString &projectName, const QString &title) {
+    return sitePdfSlug(projectName) + QLatin1Char('-') + sitePdfSlug(title) + QStringLiteral(".pdf");
+}
+
+} // namespace pellorin::site
