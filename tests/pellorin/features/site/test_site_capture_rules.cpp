@@ -2,11 +2,15 @@
 // writes, report keys and grouping, card texts, the range print, survey report and location plan
 // grouping, card counts and the siblings a deletion renumbers.
 
+#include "async/wait_for.h"
 #include "features/records/domain/record_references.h"
 #include "features/records/domain/site_survey_record.h"
+#include "features/site/data/report_pack_service.h"
+#include "features/site/data/site_record_pdfs.h"
 #include "features/site/domain/site_diary.h"
 #include "features/site/domain/site_survey.h"
 #include "site_record_fixtures.h"
+#include "state/container.h"
 
 #include <QCborArray>
 #include <QTest>
@@ -72,6 +76,8 @@ QStringList groupKeys(const QList<CaptureReportGroup> &groups) {
     }
     return keys;
 }
+
+QCoro::Task<QByteArray> boundDiaryPdf(QString title) { co_return title.toUtf8(); }
 
 class TestSiteCaptureRules : public QObject {
     Q_OBJECT
@@ -412,6 +418,36 @@ private Q_SLOTS:
         }
         QCOMPARE(surveyReportCounts(group), counts);
         QCOMPARE(surveyReportCounts(CaptureReportGroup()).first(), QStringLiteral("0 records"));
+    }
+
+    void reportPackOffersReportsOnceTheirPdfsAreBound() {
+        state::ProviderContainer container;
+        const std::shared_ptr<ReportPackServices> services = containerReportPackServices(container, nullptr);
+        const QList<ProjectActionItem> records{diaryEntry(QStringLiteral("d"), QStringLiteral("2025-01-31T09:00:00Z")),
+                                               surveyItem(QStringLiteral("s"), QStringLiteral("2024-05-03T09:00:00Z")),
+                                               siteRecord(QStringLiteral("other"), QStringLiteral("Action"))};
+        QVERIFY(services->diaryGroups(records).isEmpty());
+        QVERIFY(services->surveyGroups(records).isEmpty());
+        try {
+            async::waitForTask(services->diaryPdf(records, siteNotesProject(), QStringLiteral("t")));
+            QFAIL("an unbound diary PDF was built");
+        } catch (const AppError &error) {
+            QCOMPARE(error.message(), QString::fromUtf8(dailySiteDiaryPdfUnavailableMessage));
+        }
+
+        SiteRecordPdfBuilders builders;
+        builders.dailySiteDiary = [](QList<ProjectActionItem>, Project, QString title) { return boundDiaryPdf(title); };
+        builders.siteSurvey = [](QList<ProjectActionItem>, Project, QList<ProjectActionItem>, QString title) {
+            return boundDiaryPdf(title);
+        };
+        setSiteRecordPdfBuilders(builders);
+        const QList<SiteCaptureGroup> diary = services->diaryGroups(records);
+        QCOMPARE(groupKeys(diary), QStringList{"daily-site-diary-2025-01-31"});
+        QCOMPARE(services->diaryTitle(diary.first()), QStringLiteral("Daily Site Diary - 31.01.25"));
+        QCOMPARE(groupKeys(services->surveyGroups(records)), QStringList{"site-survey-2024-05-03"});
+        QCOMPARE(async::waitForTask(services->diaryPdf(records, siteNotesProject(), QStringLiteral("Diary"))),
+                 QByteArray("Diary"));
+        setSiteRecordPdfBuilders({});
     }
 
     void surveySiblingsRenumbered() {

@@ -2,9 +2,30 @@
 
 #include "features/site/domain/site_pdf_names.h"
 
+#include <QHash>
 #include <QLocale>
 
 namespace pellorin::site {
+
+QList<CaptureReportGroup>
+groupCaptureRecords(const QList<ProjectActionItem> &records,
+                    const std::function<CaptureReportGroup(const ProjectActionItem &)> &placeOf) {
+    QList<CaptureReportGroup> groups;
+    QHash<QString, qsizetype> indexOf;
+    for (const ProjectActionItem &record : records) {
+        const CaptureReportGroup place = placeOf(record);
+        auto found = indexOf.constFind(place.key);
+        if (found == indexOf.cend()) {
+            found = indexOf.insert(place.key, groups.size());
+            groups.append({place.key, place.title, place.date, {}});
+        }
+        CaptureReportGroup &group = groups[*found];
+        group.title = place.title;
+        group.date = place.date;
+        group.records.append(record);
+    }
+    return groups;
+}
 
 QString captureReportTitle(const QString &title, const QDate &date) {
     return title + QStringLiteral(" - ") + date.toString(QStringLiteral("dd.MM.yy"));

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace pellorin::site {
 
 // A report of the site app's capture screens: the records that share one report key (a diary day,
@@ -16,6 +18,13 @@ struct CaptureReportGroup {
     QDate date;
     QList<ProjectActionItem> records;
 };
+
+// The records gathered by the report each belongs to (`placeOf` gives its key, title and date):
+// reports in the order their keys were first met, each titled and dated as its last record in the
+// given order, its records in the given order.
+QList<CaptureReportGroup>
+groupCaptureRecords(const QList<ProjectActionItem> &records,
+                    const std::function<CaptureReportGroup(const ProjectActionItem &)> &placeOf);
 
 // The report's title, " - " and its date as "dd.MM.yy": "Daily Site Diary - 31.01.25".
 QString captureReportTitle(const QString &title, const QDate &date);

@@ -152,23 +152,12 @@ QDate dailyDiaryReportDateOf(const ProjectActionItem &entry, const MobileDailyDi
 }
 
 QList<CaptureReportGroup> mobileDailyDiaryReportGroups(const QList<ProjectActionItem> &entries) {
-    QList<CaptureReportGroup> groups;
-    QHash<QString, qsizetype> indexOf;
-    for (const ProjectActionItem &entry : entries) {
+    QList<CaptureReportGroup> groups = groupCaptureRecords(entries, [](const ProjectActionItem &entry) {
         const MobileDailyDiaryMeta meta = dailyDiaryMetaFor(entry);
         const QString title = dailyDiaryReportTitleOf(meta);
         const QDate date = dailyDiaryReportDateOf(entry, meta);
-        const QString key = mobileDailyDiaryReportKey(title, date);
-        auto found = indexOf.constFind(key);
-        if (found == indexOf.cend()) {
-            found = indexOf.insert(key, groups.size());
-            groups.append({key, title, date, {}});
-        }
-        CaptureReportGroup &group = groups[*found];
-        group.title = title;
-        group.date = date;
-        group.records.append(entry);
-    }
+        return CaptureReportGroup{mobileDailyDiaryReportKey(title, date), title, date, {}};
+    });
     for (CaptureReportGroup &group : groups) {
         std::stable_sort(
             group.records.begin(), group.records.end(),

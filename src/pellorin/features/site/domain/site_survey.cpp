@@ -36,23 +36,12 @@ bool notBlank(const std::optional<QString> &value) { return value && !value->tri
 } // namespace
 
 QList<CaptureReportGroup> mobileSiteSurveyReportGroups(const QList<ProjectActionItem> &surveyRecords) {
-    QList<CaptureReportGroup> groups;
-    QHash<QString, qsizetype> indexOf;
-    for (const ProjectActionItem &record : surveyRecords) {
+    QList<CaptureReportGroup> groups = groupCaptureRecords(surveyRecords, [](const ProjectActionItem &record) {
         const records::MobileSiteSurveyMeta meta = records::siteSurveyMetaFor(record);
         const QString title = records::fallbackText(meta.reportTitle, QString::fromUtf8(surveyDefaultTitle));
         const QDate date = meta.reportDate.value_or(record.raisedAt.calendarDate());
-        const QString key = records::mobileSiteSurveyReportKey(title, date);
-        auto found = indexOf.constFind(key);
-        if (found == indexOf.cend()) {
-            found = indexOf.insert(key, groups.size());
-            groups.append({key, title, date, {}});
-        }
-        CaptureReportGroup &group = groups[*found];
-        group.title = title;
-        group.date = date;
-        group.records.append(record);
-    }
+        return CaptureReportGroup{records::mobileSiteSurveyReportKey(title, date), title, date, {}};
+    });
     for (CaptureReportGroup &group : groups) {
         sortSurveyItemsByCreation(group.records);
     }

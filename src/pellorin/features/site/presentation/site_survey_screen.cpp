@@ -941,7 +941,7 @@ QWidget *locationHeading(const site::MobileSiteSurveyLocationPlanGroup &group) {
 
 QCoro::Task<> deleteSurveyReportItems(std::shared_ptr<SiteNotesPort> port, QStringList ids, QString projectId) {
     for (const QString &id : ids) {
-        auto deleting = port->deleteRecord(id);
+        auto deleting = port->deleteForProject(id, projectId);
         co_await std::move(deleting);
     }
     if (port->recordsChanged) {
