@@ -1,0 +1,177 @@
+#include "features/site/presentation/snag_inputs.h"
+
+#include "core/values/en_gb_format.h"
+#include "features/site/domain/site_layout.h"
+#include "features/site/presentation/site_status_views.h"
+#include "shared/input/site_photo_gallery.h"
+#include "shared/input/site_photo_image.h"
+#include "shared/kit/buttons.h"
+#include "shared/kit/dialogs.h"
+#include "shared/kit/flow_layout.h"
+#include "shared/kit/material_symbols.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pellorin {
+
+namespace {
+
+constexpr int snagThumbSide = 84;
+
+// One picture of a photo row: the image cropped to fill, tapped to open the gallery.
+class SnagPhotoThumb : public QWidget {
+public:
+    SnagPhotoThumb(const QString &image, std::function<void()> onOpen) : m_onOpen(std::move(onOpen)) {
+        setObjectName(QStringLiteral("mobileSnagPhotoThumb"));
+        setFixedSize(snagThumbSide, snagThumbSide);
+        setCursor(Qt::PointingHandCursor);
+        auto *picture = new SitePhotoImage(image, SitePhotoImage::Fit::cover, this);
+        picture->setGeometry(rect());
+        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        if (rect().contains(event->position().toPoint()) && m_onOpen) {
+            m_onOpen();
+        }
+    }
+
+private:
+    std::function<void()> m_onOpen;
+};
+
+QToolButton *snagThumbButton(QWidget *owner, const QString &symbol, const QString &tooltip, int x) {
+    auto *button = new QToolButton(owner);
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setIcon(materialIcon(symbol, Qt::white, 14));
+    button->setAutoRaise(true);
+    button->setFixedSize(24, 24);
+    button->move(x, 4);
+    return button;
+}
+
+} // namespace
+
+MobileSnagPhotoRow::MobileSnagPhotoRow(QString label, QStringList images, std::function<void()> add,
+                                       std::function<void(QString)> remove, std::function<void(QString)> markUp,
+                                       bool sketchRow, QWidget *parent)
+    : QWidget(parent), m_label(std::move(label)), m_images(std::move(images)) {
+    setObjectName(QStringLiteral("mobileSnagPhotoRow"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    auto *header = new QHBoxLayout;
+    const QString count = m_images.isEmpty()
+                              ? QString()
+                              : QStringLiteral(" - ") + QString::number(m_images.size()) + QStringLiteral(" attached");
+    m_header = mobileText(m_label + count, 14, QFont::Bold, Qt::white);
+    header->addWidget(m_header, 1);
+    const QString addText = m_images.isEmpty() ? QStringLiteral("Add")
+                            : sketchRow        ? QStringLiteral("Edit")
+                                               : QStringLiteral("More");
+    m_add = textButton(addText, m_images.isEmpty() ? QStringLiteral("add_a_photo") : QStringLiteral("add"));
+    connect(m_add, &QPushButton::clicked, this, [add = std::move(add)] {
+        if (add) {
+            add();
+        }
+    });
+    header->addWidget(m_add);
+    column->addLayout(header);
+    if (m_images.isEmpty()) {
+        return;
+    }
+    auto *strip = new QWidget;
+    auto *flow = new FlowLayout(strip, 10);
+    for (int index = 0; index < m_images.size(); ++index) {
+        const QString image = m_images.at(index);
+        const QString number = QLatin1Char(' ') + QString::number(index + 1);
+        auto *thumb = new SnagPhotoThumb(image, [this, index] { openGallery(index); });
+        QToolButton *markUpButton =
+            snagThumbButton(thumb, QStringLiteral("draw"), QStringLiteral("Mark up ") + m_label + number, 4);
+        QToolButton *removeButton = snagThumbButton(thumb, QStringLiteral("close"),
+                                                    QStringLiteral("Remove ") + m_label + number, snagThumbSide - 28);
+        connect(removeButton, &QToolButton::clicked, this, [remove, image] {
+            if (remove) {
+                remove(image);
+            }
+        });
+        connect(markUpButton, &QToolButton::clicked, this, [markUp, image] {
+            if (markUp) {
+                markUp(image);
+            }
+        });
+        m_removeButtons.append(removeButton);
+        m_markUpButtons.append(markUpButton);
+        flow->addWidget(thumb);
+    }
+    column->addWidget(strip);
+}
+
+QString MobileSnagPhotoRow::headerText() const { return m_header->text(); }
+
+void MobileSnagPhotoRow::openGallery(int index) { showSitePhotoGallery(this, m_images, index, m_label); }
+
+MobileSnagTextField::MobileSnagTextField(QString hint, QString symbol, int minLines, int maxLines, bool voice,
+                                         QWidget *parent)
+    : MobileTextField(std::move(hint), minLines, maxLines,
+                      maxLines == 1 ? Qt::InputMethodHints(Qt::ImhNone) : Qt::InputMethodHints(Qt::ImhMultiLine), voice,
+                      parent) {
+    setObjectName(QStringLiteral("mobileSnagTextField"));
+    if (auto *row = qobject_cast<QHBoxLayout *>(layout())) {
+        row->insertWidget(0, mobileSymbol(symbol, QColor::fromRgba(site::palette::mutedText), 20));
+    }
+}
+
+MobileSnagListDateButton::MobileSnagListDateButton(QString label, QDate date, std::function<void(QDate)> changed,
+                                                   QWidget *parent)
+    : QPushButton(parent), m_label(std::move(label)), m_date(date), m_changed(std::move(changed)) {
+    setObjectName(QStringLiteral("mobileSnagListDateButton"));
+    setMinimumHeight(56);
+    setCursor(Qt::PointingHandCursor);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 8, 14, 8);
+    row->setSpacing(10);
+    row->addWidget(mobileSymbol(QStringLiteral("calendar_today"), QColor::fromRgba(site::palette::accent), 20));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *caption = mobileText(m_label, 12, QFont::DemiBold, QColor::fromRgba(site::palette::mutedText), false);
+    caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->addWidget(caption);
+    m_dateLabel = mobileText(dateText(), 15, QFont::Bold, Qt::white, false);
+    m_dateLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->addWidget(m_dateLabel);
+    row->addLayout(texts, 1);
+    row->addWidget(mobileSymbol(QStringLiteral("edit_calendar"), QColor::fromRgba(site::palette::mutedText), 20));
+    setAccessibleName(m_label + QLatin1Char(' ') + dateText());
+    m_picker = [](QWidget *context, QDate initial, QDate first, QDate last) {
+        return showPellorinDatePicker(context, initial, first, last);
+    };
+    connect(this, &QPushButton::clicked, this, [this] { choose(); });
+}
+
+QString MobileSnagListDateButton::dateText() const { return formatDatePattern(m_date, u"dd MMM yy"); }
+
+QCoro::Task<> MobileSnagListDateButton::choose() {
+    QPointer<MobileSnagListDateButton> self(this);
+    const auto picker = m_picker;
+    const QDate initial = m_date.isValid() ? m_date : QDate::currentDate();
+    const std::optional<QDate> picked = co_await picker(this, initial, QDate(2020, 1, 1), QDate(2100, 1, 1));
+    if (!self || !picked || !picked->isValid()) {
+        co_return;
+    }
+    self->m_date = *picked;
+    self->m_dateLabel->setText(self->dateText());
+    self->setAccessibleName(self->m_label + QLatin1Char(' ') + self->dateText());
+    if (self->m_changed) {
+        self->m_changed(*picked);
+    }
+}
+
+} // namespace pellorin
