@@ -13,6 +13,7 @@
 #include "features/site/presentation/site_drawings_library.h"
 #include "features/site/presentation/site_photo_markup.h"
 #include "features/site/presentation/site_sheet.h"
+#include "features/site/presentation/snag_inputs.h"
 #include "features/site/presentation/snag_location_sheet.h"
 #include "shared/kit/dialogs.h"
 #include "features/site/presentation/site_status_views.h"
@@ -227,17 +228,14 @@ MobileDailyDiaryEditorSheet::MobileDailyDiaryEditorSheet(SiteCaptureServices ser
             layout->addSpacing(6);
             layout->addWidget(mobileSectionLabel(prompt.section));
         }
-        auto *labelRow = new QHBoxLayout;
-        labelRow->addWidget(mobileSymbol(prompt.symbol, diaryAccent, 18));
-        labelRow->addWidget(mobileFieldLabel(prompt.question), 1);
-        layout->addLayout(labelRow);
+        layout->addWidget(mobileFieldLabel(prompt.question));
         if (prompt.key == QLatin1String("photos")) {
             m_photoHolder = new QWidget;
             auto *holderColumn = new QVBoxLayout(m_photoHolder);
             holderColumn->setContentsMargins(0, 0, 0, 0);
             layout->addWidget(m_photoHolder);
         }
-        auto *field = new MobileTextField(prompt.hint, 1, 5, std::nullopt, true);
+        auto *field = new MobileSnagTextField(prompt.hint, prompt.symbol, 1, 5, true);
         field->setObjectName(QStringLiteral("dailyDiaryPrompt-") + prompt.key);
         field->setText(meta.answers.value(prompt.key));
         layout->addWidget(field);
@@ -290,8 +288,9 @@ void MobileDailyDiaryEditorSheet::showPhotos() {
     auto *column = static_cast<QVBoxLayout *>(m_photoHolder->layout());
     clearMobileLayout(column);
     QPointer<MobileDailyDiaryEditorSheet> self(this);
-    auto *picker = new MobilePhotoPicker(
-        m_photos,
+    // The row's mark-up button has nothing to do here: diary evidence is kept as it was taken.
+    auto *picker = new MobileSnagPhotoRow(
+        QStringLiteral("Photo Evidence"), m_photos,
         [self] {
             if (self) {
                 runDiaryTask(self->pickPhotos());
@@ -303,7 +302,7 @@ void MobileDailyDiaryEditorSheet::showPhotos() {
                 self->showPhotos();
             }
         },
-        QStringLiteral("Photo Evidence"));
+        [](const QString &) {});
     picker->setObjectName(QStringLiteral("dailyDiaryPhotos"));
     column->addWidget(picker);
 }

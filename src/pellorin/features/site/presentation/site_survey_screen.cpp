@@ -14,6 +14,7 @@
 #include "features/site/presentation/site_photo_log.h"
 #include "features/site/presentation/site_sheet.h"
 #include "features/site/presentation/site_status_views.h"
+#include "features/site/presentation/snag_inputs.h"
 #include "shared/input/site_photo_gallery.h"
 #include "shared/input/training_lessons.h"
 #include "shared/kit/buttons.h"
@@ -116,10 +117,10 @@ QWidget *editorSection(const QString &title, const QString &symbol, QWidget *chi
     return panel;
 }
 
-MobileTextField *editorField(QVBoxLayout *layout, const QString &caption, const QString &hint, int maxLines,
-                             const QString &name, const QString &value) {
+MobileTextField *editorField(QVBoxLayout *layout, const QString &caption, const QString &hint, const QString &symbol,
+                             int maxLines, const QString &name, const QString &value) {
     layout->addWidget(mobileFieldLabel(caption));
-    auto *field = new MobileTextField(hint, 1, maxLines);
+    auto *field = new MobileSnagTextField(hint, symbol, 1, maxLines, false);
     field->setObjectName(name);
     field->setText(value);
     layout->addWidget(field);
@@ -297,16 +298,18 @@ MobileSiteSurveyEditorSheet::MobileSiteSurveyEditorSheet(SiteCaptureServices ser
 
     QVBoxLayout *detailsLayout = nullptr;
     QWidget *details = surveyColumn(&detailsLayout, 8);
-    m_title = editorField(detailsLayout, QStringLiteral("Item title"), QStringLiteral("Survey item title"), 1,
-                          QStringLiteral("surveyItemTitle"), m_existing ? m_existing->title : QString());
-    m_area = editorField(detailsLayout, QStringLiteral("Area / room / location"),
-                         QStringLiteral("Area / room / location"), 1, QStringLiteral("surveyItemArea"),
-                         m_existing ? m_existing->linkedProgrammeActivity.value_or(QString()) : QString());
+    m_title = editorField(detailsLayout, QStringLiteral("Item title"), QStringLiteral("Survey item title"),
+                          QStringLiteral("edit_note"), 1, QStringLiteral("surveyItemTitle"),
+                          m_existing ? m_existing->title : QString());
+    m_area =
+        editorField(detailsLayout, QStringLiteral("Area / room / location"), QStringLiteral("Area / room / location"),
+                    QStringLiteral("location_on"), 1, QStringLiteral("surveyItemArea"),
+                    m_existing ? m_existing->linkedProgrammeActivity.value_or(QString()) : QString());
     m_dimensions = editorField(detailsLayout, QStringLiteral("Dimensions / quantities"),
-                               QStringLiteral("Dimensions / quantities (optional)"), 1,
+                               QStringLiteral("Dimensions / quantities (optional)"), QStringLiteral("straighten"), 1,
                                QStringLiteral("surveyItemDimensions"), meta.dimensions.value_or(QString()));
-    m_notes = editorField(detailsLayout, QStringLiteral("Survey notes"), QStringLiteral("Survey notes"), 3,
-                          QStringLiteral("surveyItemNotes"),
+    m_notes = editorField(detailsLayout, QStringLiteral("Survey notes"), QStringLiteral("Survey notes"),
+                          QStringLiteral("notes"), 3, QStringLiteral("surveyItemNotes"),
                           m_existing ? m_existing->details.value_or(QString()) : QString());
     layout->addWidget(editorSection(QStringLiteral("Item details"), QStringLiteral("edit_note"), details));
 
@@ -745,12 +748,14 @@ QCoro::Task<std::optional<site::MobileSiteSurveyReportPreset>> showMobileSiteSur
     auto *layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    auto *name = new MobileTextField(QStringLiteral("Survey report name"), 1, 1);
+    auto *name =
+        new MobileSnagTextField(QStringLiteral("Survey report name"), QStringLiteral("edit_note"), 1, 1, false);
     name->setObjectName(QStringLiteral("surveyReportName"));
     name->setText(QString::fromUtf8(site::surveyDefaultTitle));
     layout->addWidget(name);
     auto chosen = std::make_shared<QDate>(QDate::currentDate());
-    auto *date = new MobileDateSelect(QStringLiteral("Survey date"), *chosen, [chosen](QDate day) { *chosen = day; });
+    auto *date =
+        new MobileSnagListDateButton(QStringLiteral("Survey date"), *chosen, [chosen](QDate day) { *chosen = day; });
     date->setObjectName(QStringLiteral("surveyReportDate"));
     layout->addWidget(date);
     auto result = std::make_shared<std::optional<site::MobileSiteSurveyReportPreset>>();
