@@ -29,6 +29,7 @@
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace pellorin {
@@ -243,7 +244,7 @@ MobileDailyDiaryEditorSheet::MobileDailyDiaryEditorSheet(SiteCaptureServices ser
     }
 
     m_footer = new QWidget;
-    auto *footRow = new QVBoxLayout(m_footer);
+    auto *footRow = new QHBoxLayout(m_footer);
     footRow->setContentsMargins(0, 0, 0, 0);
     footRow->setSpacing(8);
     if (m_existing) {
@@ -262,9 +263,21 @@ MobileDailyDiaryEditorSheet::MobileDailyDiaryEditorSheet(SiteCaptureServices ser
         }
     });
     m_save->setObjectName(QStringLiteral("dailyDiarySave"));
-    footRow->addWidget(m_save);
+    footRow->addWidget(m_save, 1);
     showPhotos();
     refresh();
+}
+
+void MobileDailyDiaryEditorSheet::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // The sheet settles its form (phone or wide) once placed over the window; the save button takes
+    // that form's height then.
+    QPointer<MobilePrimaryButton> button(m_save);
+    QTimer::singleShot(0, this, [button] {
+        if (button) {
+            button->remeasure();
+        }
+    });
 }
 
 MobileTextField *MobileDailyDiaryEditorSheet::answerField(const QString &key) const {

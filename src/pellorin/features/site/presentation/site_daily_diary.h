@@ -74,6 +74,9 @@ public:
 Q_SIGNALS:
     void finished();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void refresh();
     void showPhotos();
