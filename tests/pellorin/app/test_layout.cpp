@@ -50,12 +50,14 @@
 #include "features/programme/presentation/programme_pdf_import_review_dialog.h"
 #include "features/records/presentation/action_edit_dialog.h"
 #include "features/records/presentation/photo_markup_dialog.h"
+#include "features/site/presentation/site_daily_diary.h"
 #include "features/site/presentation/site_photo_markup.h"
 #include "features/site/presentation/site_report_pack.h"
 #include "features/site/presentation/site_sheet.h"
 #include "features/site/presentation/defects_workflow_sheet.h"
 #include "features/site/presentation/snag_editor.h"
 #include "features/site/presentation/snag_lists_screen.h"
+#include "features/site/presentation/site_survey_screen.h"
 #include "features/records/presentation/plan_location_picker.h"
 #include "features/report_options/presentation/programme_print_options_sheet.h"
 #include "features/settings/presentation/account_deletion_dialog.h"
@@ -891,6 +893,52 @@ QMap<QString, DialogCase> dialogCases() {
                      row.companyName = QStringLiteral("Northern Roofing and Cladding Contractors Ltd");
                      return started(window, showProcurementCvrDestinationDialog(window, QJsonObject(), row),
                                     "procurementCvrDestinationDialog");
+                 }});
+    cases.insert(
+        "Site diary editor", {[](QWidget *window, Sample &) {
+            ProjectActionItem entry;
+            entry.id = QStringLiteral("diary-1");
+            entry.reference = QStringLiteral("DSD-004");
+            entry.category = QStringLiteral("Daily site diary");
+            entry.clientJournal = {
+                QCborMap{{QStringLiteral("type"), QStringLiteral("daily-site-diary-meta")},
+                         {QStringLiteral("answers"),
+                          QCborMap{{QStringLiteral("work_carried_out"),
+                                    QStringLiteral("Second fix electrics to flats 3 and 4, first fix plumbing to the "
+                                                   "communal stair core and snagging of the level 2 corridor")}}}}};
+            Project project;
+            project.id = QStringLiteral("p1");
+            project.projectName = QStringLiteral("Oak Court");
+            return started(window,
+                           showMobileDailyDiaryEditor(window, {}, nullptr, project, {entry},
+                                                      {QStringLiteral("Daily Site Diary"), QDate(2025, 1, 31)}, entry),
+                           "dailyDiaryEditorSheet");
+        }});
+    cases.insert("Site survey editor", {[](QWidget *window, Sample &) {
+                     ProjectActionItem drawing;
+                     drawing.id = QStringLiteral("drawing-1");
+                     drawing.category = QStringLiteral("Site survey drawing");
+                     drawing.title = QStringLiteral("Level 2 general arrangement and setting out plan");
+                     drawing.photoUrls = {layoutPictureDataUrl(1400, 1000)};
+                     ProjectActionItem item;
+                     item.id = QStringLiteral("survey-1");
+                     item.reference = QStringLiteral("SS-012");
+                     item.category = QStringLiteral("Site survey");
+                     item.title = QStringLiteral("Boiler cupboard");
+                     item.linkedCommercialReference = drawing.id;
+                     item.photoUrls = {layoutPictureDataUrl(400, 300)};
+                     item.clientJournal = {QCborMap{{QStringLiteral("type"), QStringLiteral("site-survey-meta")},
+                                                    {QStringLiteral("report_title"), QStringLiteral("Level 2 survey")},
+                                                    {QStringLiteral("location_x"), 0.4},
+                                                    {QStringLiteral("location_y"), 0.5}}};
+                     Project project;
+                     project.id = QStringLiteral("p1");
+                     project.projectName = QStringLiteral("Smith House");
+                     return started(window,
+                                    showMobileSiteSurveyEditor(window, {}, nullptr, project, {drawing, item},
+                                                               {QStringLiteral("Site Survey"), QDate(2024, 5, 3)},
+                                                               item),
+                                    "siteSurveyEditorSheet");
                  }});
     cases.insert("Site photos", {[](QWidget *window, Sample &) {
                      QImage image(1024, 768, QImage::Format_RGB32);

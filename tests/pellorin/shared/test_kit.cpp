@@ -2,6 +2,7 @@
 #include "async/wait_for.h"
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/badges.h"
+#include "shared/kit/date_range_picker.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/kit_views.h"
 #include "shared/kit/buttons.h"
@@ -22,6 +23,7 @@
 #include <QToolButton>
 #include <QTimer>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -180,6 +182,46 @@ private Q_SLOTS:
         const auto cancelled = async::waitForTask(
             showPellorinDatePicker(&screen, QDate(2026, 2, 1), QDate(2026, 1, 1), QDate(2026, 12, 31), options));
         QCOMPARE(cancelled, std::nullopt);
+    }
+
+    void dateRangePickerTakesTwoTaps() {
+        QWidget screen;
+        screen.show();
+        whenOpen("pellorinDateRangePicker", [](QDialog *dialog) {
+            QVERIFY(!PellorinTheme::of(dialog).isDark);
+            auto *calendar = dialog->findChild<DateRangeCalendar *>("dateRangeCalendar");
+            QCOMPARE(calendar->minimumDate(), QDate(2025, 1, 2));
+            QCOMPARE(calendar->range(), std::optional<DateRange>(DateRange{QDate(2025, 1, 2), QDate(2025, 1, 31)}));
+            calendar->pick(QDate(2025, 1, 20));
+            QCOMPARE(calendar->range(), std::optional<DateRange>(DateRange{QDate(2025, 1, 20), QDate(2025, 1, 20)}));
+            calendar->pick(QDate(2025, 1, 9)); // the earlier day becomes the start
+            QCOMPARE(calendar->range(), std::optional<DateRange>(DateRange{QDate(2025, 1, 9), QDate(2025, 1, 20)}));
+            calendar->pick(QDate(2026, 1, 1)); // outside the span: ignored
+            QCOMPARE(calendar->range()->end, QDate(2025, 1, 20));
+            QCOMPARE(dialog->findChild<QLabel *>("dateRangePickerHelp")->text(), QStringLiteral("Select days"));
+            dialog->accept();
+        });
+        DateRangePickerOptions options;
+        options.helpText = QStringLiteral("Select days");
+        options.confirmText = QStringLiteral("Create PDF");
+        const auto chosen = async::waitForTask(showPellorinDateRangePicker(
+            &screen, QDate(2025, 1, 2), QDate(2025, 1, 31), DateRange{QDate(2025, 1, 2), QDate(2025, 1, 31)}, options));
+        QCOMPARE(chosen, std::optional<DateRange>(DateRange{QDate(2025, 1, 9), QDate(2025, 1, 20)}));
+
+        // Without a range the confirm button cannot be pressed; closing gives none.
+        whenOpen("pellorinDateRangePicker", [](QDialog *dialog) {
+            bool confirmEnabled = true;
+            for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+                if (button->text() == QStringLiteral("Save")) {
+                    confirmEnabled = button->isEnabled();
+                }
+            }
+            QVERIFY(!confirmEnabled);
+            dialog->reject();
+        });
+        const auto none = async::waitForTask(
+            showPellorinDateRangePicker(&screen, QDate(2025, 1, 1), QDate(2025, 12, 31), std::nullopt));
+        QCOMPARE(none, std::nullopt);
     }
 
     void sectorClassification_data() {

@@ -25,6 +25,11 @@ struct Symbol {
 // code point list). A new screen adds the names it needs here.
 constexpr Symbol kSymbols[] = {
     {u"open_in_full", 0xf1ce},
+    {u"meeting_room", 0xeb4f},
+    {u"groups", 0xf233},
+    {u"local_shipping", 0xe558},
+    {u"person_off", 0xe510},
+    {u"location_off", 0xe0c7},
     {u"mark_email_read", 0xf18c},
     {u"assignment_turned_in", 0xe862},
     {u"share", 0xe80d},

@@ -10,18 +10,40 @@ namespace {
 const QString diaryMetaType = QStringLiteral("daily-site-diary-meta");
 }
 
-const QList<DailyDiaryPrompt> &dailyDiaryPrompts() {
+const QList<DailyDiaryPrompt> &siteDailyDiaryPrompts() {
     static const QList<DailyDiaryPrompt> prompts{
-        {QStringLiteral("work_carried_out"), QStringLiteral("Work carried out today")},
-        {QStringLiteral("areas"), QStringLiteral("Areas / rooms worked in")},
-        {QStringLiteral("trades_labour"), QStringLiteral("Trades / labour on site")},
-        {QStringLiteral("progress"), QStringLiteral("Progress made / tasks completed")},
-        {QStringLiteral("materials"), QStringLiteral("Materials / deliveries")},
-        {QStringLiteral("attendance"), QStringLiteral("Labour / attendance issues")},
-        {QStringLiteral("weather"), QStringLiteral("Weather impact on works")},
-        {QStringLiteral("site_issues"), QStringLiteral("Access / client / design / site issues")},
-        {QStringLiteral("instructions"), QStringLiteral("Instructions / decisions received")},
+        {QStringLiteral("work_carried_out"), QStringLiteral("Work carried out today"),
+         QStringLiteral("Describe the work undertaken"), QStringLiteral("construction"),
+         QStringLiteral("Work & Progress")},
+        {QStringLiteral("areas"), QStringLiteral("Areas / rooms worked in"),
+         QStringLiteral("Rooms, floors or external areas"), QStringLiteral("meeting_room"), QString()},
+        {QStringLiteral("trades_labour"), QStringLiteral("Trades / labour on site"),
+         QStringLiteral("Trades, companies and labour numbers"), QStringLiteral("groups"), QString()},
+        {QStringLiteral("progress"), QStringLiteral("Progress made / tasks completed"),
+         QStringLiteral("Completed milestones and progress"), QStringLiteral("task_alt"), QString()},
+        {QStringLiteral("materials"), QStringLiteral("Materials / deliveries"),
+         QStringLiteral("Deliveries received, delayed or required"), QStringLiteral("local_shipping"),
+         QStringLiteral("Deliveries & Site Issues")},
+        {QStringLiteral("attendance"), QStringLiteral("Labour / attendance issues"),
+         QStringLiteral("Absences, shortages or attendance notes"), QStringLiteral("person_off"), QString()},
+        {QStringLiteral("weather"), QStringLiteral("Weather impact on works"),
+         QStringLiteral("Conditions and the works affected"), QStringLiteral("water_drop"), QString()},
+        {QStringLiteral("site_issues"), QStringLiteral("Access / client / design / site issues"),
+         QStringLiteral("Constraints, blockers or coordination issues"), QStringLiteral("warning"), QString()},
+        {QStringLiteral("instructions"), QStringLiteral("Instructions / decisions received"),
+         QStringLiteral("Record who instructed or decided what"), QStringLiteral("record_voice_over"), QString()},
+        {QStringLiteral("photos"), QStringLiteral("Photos / evidence"), QStringLiteral("Add supporting site evidence"),
+         QStringLiteral("photo_camera"), QStringLiteral("Photo Evidence")},
     };
+    return prompts;
+}
+
+const QList<DailyDiaryPrompt> &dailyDiaryPrompts() {
+    static const QList<DailyDiaryPrompt> prompts = [] {
+        QList<DailyDiaryPrompt> questions = siteDailyDiaryPrompts();
+        questions.removeLast();
+        return questions;
+    }();
     return prompts;
 }
 

@@ -11,13 +11,21 @@
 
 namespace pellorin::records {
 
-// A daily site diary entry answers nine fixed questions about one working day. The answers live in
-// the entry's last "daily-site-diary-meta" journal entry; the site app, the register and the diary
-// document all read them from there.
+// A daily site diary entry answers fixed prompts about one working day. The answers live in the
+// entry's last "daily-site-diary-meta" journal entry; the site app, the register and the diary
+// document all read them from there. One table holds the prompts: key, label, hint, the material
+// symbol shown beside the field and the section heading that begins before the prompt (empty when
+// none does).
 struct DailyDiaryPrompt {
     QString key;
     QString question;
+    QString hint;
+    QString symbol;
+    QString section;
 };
+// The site app's ten prompts in order; the tenth ("photos") notes the evidence.
+const QList<DailyDiaryPrompt> &siteDailyDiaryPrompts();
+// The register dialog's nine questions: the same table without the evidence prompt.
 const QList<DailyDiaryPrompt> &dailyDiaryPrompts();
 
 // The answers by key. An entry written before the questions existed shows its details (or title)

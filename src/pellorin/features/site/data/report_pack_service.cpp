@@ -8,15 +8,19 @@
 #include "features/programme/data/print/programme_pdf_service.h"
 #include "features/programme/data/programme_providers.h"
 #include "features/programme/domain/programme_progress.h"
+#include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_text.h"
 #include "features/records/domain/site_snag_record.h"
 #include "features/reports/data/progress_report_draft_storage_shared.h"
 #include "features/reports/data/progress_report_pdf_service.h"
 #include "features/reports/data/report_export_log.h"
 #include "features/site/data/photo_log_pdf.h"
+#include "features/site/data/site_record_pdfs.h"
+#include "features/site/domain/site_diary.h"
 #include "features/site/domain/site_drawings.h"
 #include "features/site/domain/site_pdf_names.h"
 #include "features/site/domain/site_reports.h"
+#include "features/site/domain/site_survey.h"
 #include "shared/kit/review_link_share.h"
 #include "state/container.h"
 
@@ -166,6 +170,21 @@ QCoro::Task<bool> shareThroughKit(QPointer<QWidget> context, QString subject, QS
 } // namespace
 
 namespace {
+QList<ProjectActionItem> diaryEntriesOf(const QList<ProjectActionItem> &records) {
+    QList<ProjectActionItem> entries;
+    std::copy_if(records.cbegin(), records.cend(), std::back_inserter(entries), records::isDailyDiaryItem);
+    return entries;
+}
+
+// Survey items newest created first, as the survey screen hands them to the grouping.
+QList<ProjectActionItem> surveyItemsOf(const QList<ProjectActionItem> &records) {
+    QList<ProjectActionItem> items;
+    std::copy_if(records.cbegin(), records.cend(), std::back_inserter(items), records::isSiteSurveyItem);
+    std::stable_sort(items.begin(), items.end(),
+                     [](const ProjectActionItem &a, const ProjectActionItem &b) { return a.createdAt > b.createdAt; });
+    return items;
+}
+
 QList<ProjectActionItem> drawingRecordsOf(const QList<site::MobileSnagDrawing> &drawings) {
     QList<ProjectActionItem> out;
     out.reserve(drawings.size());
@@ -188,15 +207,19 @@ std::shared_ptr<ReportPackServices> containerReportPackServices(state::ProviderC
         return printVisitProgramme(notes, std::move(project), std::move(visit), std::move(records));
     };
     services->programmeStateJson = [at](QString projectId) { return programmeStateOf(at, std::move(projectId)); };
-    // Stand-ins until the site capture screens and the record documents land: no groups, no PDFs.
+    // The diary and survey reports as their screens group them; like the snag lists, a report is
+    // offered only once the record documents can print it.
     const auto noGroups = [](QList<ProjectActionItem>) { return QList<SiteCaptureGroup>(); };
-    services->diaryGroups = noGroups;
-    services->surveyGroups = noGroups;
-    services->snagGroups = noGroups;
-    const auto groupTitle = [](SiteCaptureGroup group) {
-        return group.title + QStringLiteral(" - ") + group.date.toString(QStringLiteral("dd.MM.yy"));
+    services->diaryGroups = [](QList<ProjectActionItem> records) {
+        return dailySiteDiaryPdfBound() ? site::mobileDailyDiaryReportGroups(diaryEntriesOf(records))
+                                        : QList<SiteCaptureGroup>();
     };
-    services->diaryTitle = groupTitle;
+    services->surveyGroups = [](QList<ProjectActionItem> records) {
+        return siteSurveyPdfBound() ? site::mobileSiteSurveyReportGroups(surveyItemsOf(records))
+                                    : QList<SiteCaptureGroup>();
+    };
+    services->snagGroups = noGroups;
+    services->diaryTitle = [](SiteCaptureGroup group) { return site::mobileDailyDiaryReportTitle(group); };
     // The snag list groups stay empty until the snag list PDF is bound: an option offered now could
     // only fail. Their titles and drawing choices are the capture screens' own.
     services->snagTitle = [](SiteCaptureGroup group) {
@@ -208,11 +231,11 @@ std::shared_ptr<ReportPackServices> containerReportPackServices(state::ProviderC
     services->surveyDrawingChoices = [](QList<ProjectActionItem> records) {
         return drawingRecordsOf(site::mobileSelectableSiteSurveyDrawings(records));
     };
-    services->diaryPdf = [](QList<ProjectActionItem>, Project, QString) { return capturePdfUnbound(); };
-    services->surveyPdf = [](QList<ProjectActionItem>, Project, QList<ProjectActionItem>, QString) {
+    services->diaryPdf = buildProjectDailySiteDiaryPdf;
+    services->surveyPdf = buildProjectSiteSurveyPdf;
+    services->snagPdf = [](QList<ProjectActionItem>, Project, QList<ProjectActionItem>, QString) {
         return capturePdfUnbound();
     };
-    services->snagPdf = services->surveyPdf;
     services->photoLogPdf = [notes](Project project, QList<site::PhotoLogEntry> photos, ProjectActionItem visit) {
         return buildPhotoLogPdfOfEntries(notes, std::move(project), std::move(photos), std::move(visit));
     };

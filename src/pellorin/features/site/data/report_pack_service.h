@@ -6,6 +6,7 @@
 #include "features/reports/domain/progress_report_pack.h"
 #include "features/reports/domain/report_export_log_entry.h"
 #include "features/site/data/site_notes_port.h"
+#include "features/site/domain/capture_reports.h"
 #include "features/site/domain/photo_log.h"
 #include "features/site/domain/report_pack.h"
 
@@ -37,12 +38,7 @@ struct ClientReportPackFile {
 };
 
 // Records of one kind gathered for one report: a day's diary, a survey, a snag list.
-struct SiteCaptureGroup {
-    QString key;
-    QString title;
-    QDate date;
-    QList<ProjectActionItem> records;
-};
+using SiteCaptureGroup = site::CaptureReportGroup;
 
 // What the report pack reaches outside itself. The app binds it (containerReportPackServices); tests
 // put fakes in. Every member answers a task of a plain coroutine. Members owned by screens that are

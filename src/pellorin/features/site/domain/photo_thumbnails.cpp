@@ -18,10 +18,10 @@ BoundedMemo<QString, QImage> &thumbnailMemo() {
 }
 
 // The value's own text is too long to keep as a key: its SHA-256 with its length and the size.
-QString thumbnailKey(const QString &photo, QSize tile) {
+QString thumbnailKey(const QString &photo, QSize tile, QLatin1StringView mode = QLatin1StringView("cover")) {
     const QByteArray digest = QCryptographicHash::hash(photo.toUtf8(), QCryptographicHash::Sha256).toHex();
     return QString::fromLatin1(digest) + QLatin1Char('/') + QString::number(photo.size()) + QLatin1Char('/') +
-           QString::number(tile.width()) + QLatin1Char('x') + QString::number(tile.height());
+           QString::number(tile.width()) + QLatin1Char('x') + QString::number(tile.height()) + QLatin1Char('/') + mode;
 }
 
 QImage decodeAtTileSize(const QString &photo, QSize tile) {
@@ -43,6 +43,21 @@ QImage photoThumbnail(const QString &photo, QSize tile) {
 
 QImage cachedPhotoThumbnail(const QString &photo, QSize tile) {
     return thumbnailMemo().find(thumbnailKey(photo, tile)).value_or(QImage());
+}
+
+QImage photoPicture(const QString &photo, QSize bounds) {
+    const QString key = thumbnailKey(photo, bounds, QLatin1StringView("fit"));
+    if (std::optional<QImage> found = thumbnailMemo().find(key)) {
+        return *found;
+    }
+    const std::optional<QByteArray> bytes = bytesFromImageSource(photo);
+    QImage image = bytes ? records::decodeFittingInside(*bytes, bounds) : QImage();
+    thumbnailMemo().insert(key, image, std::max<qint64>(64, image.sizeInBytes()));
+    return image;
+}
+
+QImage cachedPhotoPicture(const QString &photo, QSize bounds) {
+    return thumbnailMemo().find(thumbnailKey(photo, bounds, QLatin1StringView("fit"))).value_or(QImage());
 }
 
 namespace detail {

@@ -17,6 +17,10 @@ QImage photoThumbnail(const QString &photo, QSize tile);
 // Only what the cache holds (null when it does not hold it): for painting without decoding.
 QImage cachedPhotoThumbnail(const QString &photo, QSize tile);
 
+// The same cache for a whole picture that fits inside `bounds` (a sketch shown uncropped).
+QImage photoPicture(const QString &photo, QSize bounds);
+QImage cachedPhotoPicture(const QString &photo, QSize bounds);
+
 namespace detail {
 void clearPhotoThumbnails();
 qsizetype photoThumbnailCount();

@@ -3,6 +3,7 @@
 #include "core/navigation/page_registry.h"
 #include "features/site/presentation/mobile_site_app_page.h"
 #include "features/site/presentation/defects_workflow_sheet.h"
+#include "features/site/presentation/site_daily_diary.h"
 #include "features/site/presentation/site_drawings_library.h"
 #include "features/site/presentation/site_project_hub.h"
 #include "features/site/presentation/site_project_picker.h"
@@ -11,6 +12,7 @@
 #include "features/site/presentation/site_report_pack.h"
 #include "features/site/presentation/site_screens.h"
 #include "features/site/presentation/snag_lists_screen.h"
+#include "features/site/presentation/site_survey_screen.h"
 
 namespace pellorin {
 
@@ -25,6 +27,8 @@ void registerSitePages() {
     registerSiteProjectHub([](const SiteHubContext &context) { return new MobileProjectHub(context); });
     registerSiteNotesScreens();
     registerSitePhotoLogScreen();
+    registerSiteDiaryScreen();
+    registerSiteSurveyScreen();
     registerSiteReportPack();
     registerSiteSnagListScreen();
     MobileProjectHub::setPorts({[](QWidget *context, Project project, DefectsWorkflowState state) {
