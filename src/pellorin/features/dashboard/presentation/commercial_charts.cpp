@@ -78,10 +78,8 @@ void paintDonut(QPainter &painter, const QSizeF &size, const QList<DonutSegment>
         }
         const double from = arc.start + capAngle;
         const double sweep = arc.sweep - 2 * capAngle;
-        QPainterPath path;
-        path.arcMoveTo(circle, 90 - degrees(from));
-        path.arcTo(circle, 90 - degrees(from), -degrees(sweep));
-        painter.drawPath(path);
+        // Angles in sixteenths of a degree, counter-clockwise from three o'clock.
+        painter.drawArc(circle, int(std::lround((90 - degrees(from)) * 16)), -int(std::lround(degrees(sweep) * 16)));
     }
     painter.restore();
 }

@@ -19,14 +19,16 @@ QString clientFileNamePart(const QString &text) {
     return part.isEmpty() ? QStringLiteral("Pellorin") : part;
 }
 
-QString sitePdfSlug(const QString &title) {
+QString siteSlug(const QString &text, const QString &whenEmpty) {
     static const QRegularExpression others(QStringLiteral("[^a-z0-9]+"));
     static const QRegularExpression ends(QStringLiteral("^-+|-+$"));
-    QString slug = title.toLower();
+    QString slug = text.toLower();
     slug.replace(others, QStringLiteral("-"));
     slug.remove(ends);
-    return slug.isEmpty() ? QStringLiteral("pellorin-report") : slug;
+    return slug.isEmpty() ? whenEmpty : slug;
 }
+
+QString sitePdfSlug(const QString &title) { return siteSlug(title, QStringLiteral("pellorin-report")); }
 
 QString sitePdfDisplayTitle(const QString &title) {
     static const QRegularExpression datedEnd(QStringLiteral("\\s+-\\s+(\\d{1,2}[./]\\d{1,2}[./]\\d{2,4})$"));

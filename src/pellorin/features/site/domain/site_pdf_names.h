@@ -18,6 +18,8 @@ QString clientFileNamePart(const QString &text);
 // Lower case, runs of other than a-z and 0-9 one "-", no "-" at either end; "pellorin-report" when
 // nothing is left.
 QString sitePdfSlug(const QString &title);
+// The same rule with another text for nothing left.
+QString siteSlug(const QString &text, const QString &whenEmpty);
 // A title ending in " - " and a date shows the date after one space: "Diary - 4/3/2026" reads
 // "Diary 4/3/2026".
 QString sitePdfDisplayTitle(const QString &title);

@@ -5,6 +5,7 @@
 #include "features/records/domain/site_survey_record.h"
 #include "features/site/domain/client_submissions.h"
 #include "features/site/domain/photo_log.h"
+#include "features/site/domain/site_pdf_names.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -20,15 +21,9 @@ void sortSurveyItemsByCreation(QList<ProjectActionItem> &items) {
                      [](const ProjectActionItem &a, const ProjectActionItem &b) { return a.createdAt < b.createdAt; });
 }
 
-// "archived-" and the drawing title in lower case with runs of other than a-z and 0-9 one "-" and
-// no "-" at either end; "drawing" when nothing is left.
+// "archived-" and the drawing title's slug; "drawing" when nothing is left.
 QString archivedPlanKey(const QString &drawingTitle) {
-    static const QRegularExpression others(QStringLiteral("[^a-z0-9]+"));
-    static const QRegularExpression edges(QStringLiteral("^-+|-+$"));
-    QString slug = drawingTitle.toLower();
-    slug.replace(others, QStringLiteral("-"));
-    slug.remove(edges);
-    return QStringLiteral("archived-") + (slug.isEmpty() ? QStringLiteral("drawing") : slug);
+    return QStringLiteral("archived-") + siteSlug(drawingTitle, QStringLiteral("drawing"));
 }
 
 bool notBlank(const std::optional<QString> &value) { return value && !value->trimmed().isEmpty(); }

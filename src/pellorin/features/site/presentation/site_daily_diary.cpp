@@ -57,23 +57,6 @@ QCoro::Task<std::optional<QDate>> appPickCaptureDate(QWidget *context, QDate ini
     return showPellorinDatePicker(context, initial, first, last);
 }
 
-QCoro::Task<bool> confirmDiaryDelete(QWidget *context, QString reference) {
-    QPointer<DialogFrame> dialog = new DialogFrame(context, QStringLiteral("Delete diary entry?"), 400);
-    dialog->setObjectName(QStringLiteral("dailyDiaryDeleteConfirm"));
-    auto *text = new QLabel(QStringLiteral("This removes ") + reference + QStringLiteral(" from the report."));
-    text->setWordWrap(true);
-    dialog->content()->addWidget(text);
-    dialog->addRejectButton(QStringLiteral("Cancel"));
-    dialog->addAcceptButton(PellorinButton::Kind::destructive, QStringLiteral("Delete"));
-    DialogResult finished(dialog);
-    dialog->open();
-    const int answer = co_await finished;
-    if (dialog) {
-        dialog->deleteLater();
-    }
-    co_return answer == QDialog::Accepted;
-}
-
 // The entry card's picture: the first photo cropped square, else the edit-note badge.
 class DiaryEntryThumbnail : public QWidget {
 public:
@@ -145,6 +128,23 @@ QWidget *capturePage(QWidget *content, QWidget *bottom) {
     footRow->addWidget(new MobilePageFrame(bottom, capturePageWidth));
     column->addWidget(foot);
     return page;
+}
+
+QCoro::Task<bool> confirmCaptureDelete(QWidget *context, QString title, QString text, QString objectName) {
+    QPointer<DialogFrame> dialog = new DialogFrame(context, title, 400);
+    dialog->setObjectName(objectName);
+    auto *label = new QLabel(text);
+    label->setWordWrap(true);
+    dialog->content()->addWidget(label);
+    dialog->addRejectButton(QStringLiteral("Cancel"));
+    dialog->addAcceptButton(PellorinButton::Kind::destructive, QStringLiteral("Delete"));
+    DialogResult finished(dialog);
+    dialog->open();
+    const int answer = co_await finished;
+    if (dialog) {
+        dialog->deleteLater();
+    }
+    co_return answer == QDialog::Accepted;
 }
 
 QString captureErrorText(const std::exception &error) {
@@ -387,7 +387,10 @@ QCoro::Task<> MobileDailyDiaryEditorSheet::deleteEntry() {
         co_return;
     }
     const ProjectActionItem entry = *m_existing;
-    auto asking = confirmDiaryDelete(this, entry.displayReference());
+    auto asking = sitecapture::confirmCaptureDelete(this, QStringLiteral("Delete diary entry?"),
+                                                    QStringLiteral("This removes ") + entry.displayReference() +
+                                                        QStringLiteral(" from the report."),
+                                                    QStringLiteral("dailyDiaryDeleteConfirm"));
     const bool yes = co_await std::move(asking);
     if (!self || !yes) {
         co_return;

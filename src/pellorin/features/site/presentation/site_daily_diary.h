@@ -143,6 +143,9 @@ namespace sitecapture {
 // A capture screen's page: the scrolling content in the page frame (at most 820 wide) and the
 // bottom button pinned under it.
 QWidget *capturePage(QWidget *content, QWidget *bottom);
+// Asks before deleting one capture record: the title, the text, "Cancel" and "Delete". True on
+// "Delete". The dialog is named `objectName`.
+QCoro::Task<bool> confirmCaptureDelete(QWidget *context, QString title, QString text, QString objectName);
 // The text of a failure: an AppError's message, a time-out's message, or what() of anything else.
 QString captureErrorText(const std::exception &error);
 } // namespace sitecapture

@@ -82,24 +82,6 @@ QImage decodeSurveyImage(const QString &source, QSize size, bool whole) {
     return site::photoPicture(source, size);
 }
 
-QCoro::Task<bool> confirmSurveyItemDelete(QWidget *context, QString reference) {
-    QPointer<DialogFrame> dialog = new DialogFrame(context, QStringLiteral("Delete survey item?"), 400);
-    dialog->setObjectName(QStringLiteral("surveyItemDeleteConfirm"));
-    auto *text =
-        new QLabel(QStringLiteral("This will remove ") + reference + QStringLiteral(" from this Site Survey report."));
-    text->setWordWrap(true);
-    dialog->content()->addWidget(text);
-    dialog->addRejectButton(QStringLiteral("Cancel"));
-    dialog->addAcceptButton(PellorinButton::Kind::destructive, QStringLiteral("Delete"));
-    DialogResult finished(dialog);
-    dialog->open();
-    const int answer = co_await finished;
-    if (dialog) {
-        dialog->deleteLater();
-    }
-    co_return answer == QDialog::Accepted;
-}
-
 // A titled panel of the editor, with an optional control at the right of its title.
 QWidget *editorSection(const QString &title, const QString &symbol, QWidget *child, QWidget *trailing = nullptr) {
     auto *panel = new MobilePanel;
@@ -673,7 +655,10 @@ QCoro::Task<> MobileSiteSurveyEditorSheet::deleteItem() {
         co_return;
     }
     const ProjectActionItem item = *m_existing;
-    auto asking = confirmSurveyItemDelete(this, item.displayReference());
+    auto asking = sitecapture::confirmCaptureDelete(this, QStringLiteral("Delete survey item?"),
+                                                    QStringLiteral("This will remove ") + item.displayReference() +
+                                                        QStringLiteral(" from this Site Survey report."),
+                                                    QStringLiteral("surveyItemDeleteConfirm"));
     const bool yes = co_await std::move(asking);
     if (!self || !yes) {
         co_return;
