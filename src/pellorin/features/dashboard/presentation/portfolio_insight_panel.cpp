@@ -1,5 +1,6 @@
 #include "features/dashboard/presentation/portfolio_insight_panel.h"
 
+#include "core/theme/pellorin_theme.h"
 #include "features/dashboard/domain/project_controls.h"
 #include "features/dashboard/presentation/commercial_charts.h"
 #include "features/dashboard/presentation/dashboard_page_views.h"

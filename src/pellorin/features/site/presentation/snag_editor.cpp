@@ -5,6 +5,7 @@
 #include "features/records/data/project_action_items_providers.h"
 #include "features/records/domain/record_references.h"
 #include "features/records/domain/site_snag_record.h"
+#include "features/site/domain/site_values.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_sheet.h"
 #include "features/site/presentation/site_status_views.h"
