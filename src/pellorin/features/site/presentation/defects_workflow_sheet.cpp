@@ -116,6 +116,12 @@ MobileDefectsWorkflowSheet::MobileDefectsWorkflowSheet(DefectsWorkflowState stat
     refresh();
 }
 
+void MobileDefectsWorkflowSheet::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    // The save takes the height of the form the sheet now shows in.
+    m_save->remeasure();
+}
+
 QColor MobileDefectsWorkflowSheet::accent() const { return site::defectsStageColour(m_stage); }
 
 void MobileDefectsWorkflowSheet::selectStage(DefectsWorkflowStage stage) {

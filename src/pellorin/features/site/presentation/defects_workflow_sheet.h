@@ -60,6 +60,9 @@ public:
 Q_SIGNALS:
     void chosen(DefectsWorkflowState state);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void refresh();
 

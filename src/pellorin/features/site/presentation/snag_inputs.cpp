@@ -30,10 +30,11 @@ public:
         setObjectName(QStringLiteral("mobileSnagPhotoThumb"));
         setFixedSize(snagThumbSide, snagThumbSide);
         setCursor(Qt::PointingHandCursor);
-        auto *picture = new SitePhotoImage(image, SitePhotoImage::Fit::cover, this);
-        picture->setGeometry(rect());
-        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // The buttons sit on the picture; taps on the picture itself reach the thumbnail.
+        m_picture = new SitePhotoImage(image, SitePhotoImage::Fit::cover, this);
+        m_picture->setGeometry(rect());
     }
+    QWidget *picture() const { return m_picture; }
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override {
@@ -44,6 +45,7 @@ protected:
 
 private:
     std::function<void()> m_onOpen;
+    QWidget *m_picture;
 };
 
 QToolButton *snagThumbButton(QWidget *owner, const QString &symbol, const QString &tooltip, int x) {
@@ -54,6 +56,8 @@ QToolButton *snagThumbButton(QWidget *owner, const QString &symbol, const QStrin
     button->setAutoRaise(true);
     button->setFixedSize(24, 24);
     button->move(x, 4);
+    // Drawn over the picture on purpose.
+    button->setProperty("overlay", true);
     return button;
 }
 
@@ -95,7 +99,7 @@ MobileSnagPhotoRow::MobileSnagPhotoRow(QString label, QStringList images, std::f
         auto *thumb = new SnagPhotoThumb(image, [this, index] { openGallery(index); });
         QToolButton *markUpButton =
             snagThumbButton(thumb, QStringLiteral("draw"), QStringLiteral("Mark up ") + m_label + number, 4);
-        QToolButton *removeButton = snagThumbButton(thumb, QStringLiteral("close"),
+        QToolButton *removeButton = snagThumbButton(thumb->picture(), QStringLiteral("close"),
                                                     QStringLiteral("Remove ") + m_label + number, snagThumbSide - 28);
         connect(removeButton, &QToolButton::clicked, this, [remove, image] {
             if (remove) {
