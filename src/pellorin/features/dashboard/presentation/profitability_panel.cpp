@@ -1,5 +1,7 @@
 #include "features/dashboard/presentation/profitability_panel.h"
 
+#include "core/theme/pellorin_theme.h"
+
 #include "features/dashboard/presentation/dashboard_page_views.h"
 #include "features/dashboard/presentation/dashboard_portfolio_panels.h"
 #include "features/dashboard/presentation/dashboard_texts.h"
