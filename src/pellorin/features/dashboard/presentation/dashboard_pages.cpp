@@ -3,6 +3,7 @@
 #include "core/navigation/page_registry.h"
 #include "features/dashboard/presentation/dashboard_page.h"
 #include "features/dashboard/presentation/feature_breakdown_dialog.h"
+#include "features/dashboard/presentation/financial_period_panel.h"
 #include "features/dashboard/presentation/financial_snapshot.h"
 #include "features/dashboard/presentation/portfolio_insight_panel.h"
 #include "features/dashboard/presentation/profitability_panel.h"
@@ -22,6 +23,7 @@ void registerDashboardPages() {
         viewTenderJournal(row, tender);
     };
     registerProjectPortfolioPanel(pipeline);
+    registerFinancialPeriodPanel();
     registerPortfolioInsightPanel();
     registerProfitabilityPanel();
     DashboardPagePorts ports = DashboardPage::ports();

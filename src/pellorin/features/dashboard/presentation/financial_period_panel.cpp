@@ -1,0 +1,267 @@
+#include "features/dashboard/presentation/financial_period_panel.h"
+
+#include "core/errors/app_error.h"
+#include "features/dashboard/presentation/dashboard_texts.h"
+#include "features/dashboard/presentation/money_section_views.h"
+#include "features/dashboard/presentation/period_breakdown_dialog.h"
+#include "shared/kit/buttons.h"
+#include "shared/kit/flow_layout.h"
+#include "shared/kit/text_labels.h"
+#include "shared/kit/transient_message.h"
+#include "shared/portal/portal_panel.h"
+#include "state/provider_scope.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace pellorin {
+
+namespace {
+
+const QColor periodIncomeGreen(0xFF16A34A);
+const QColor periodOutgoingsBlue(0xFF2563EB);
+
+std::optional<FinancialPeriodExportSources> &panelExportSources() {
+    static std::optional<FinancialPeriodExportSources> sources;
+    return sources;
+}
+
+} // namespace
+
+FinancialPeriodPanel::FinancialPeriodPanel(QWidget *parent) : DashboardSlotPanel(parent) {
+    setObjectName(QStringLiteral("financialPeriodPanel"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_content = new QWidget;
+    m_layout = new QVBoxLayout(m_content);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(14);
+    outer->addWidget(new PortalPanel(m_content, QMargins(18, 18, 18, 18)));
+    rebuild();
+}
+
+void FinancialPeriodPanel::setExportSources(std::optional<FinancialPeriodExportSources> sources) {
+    panelExportSources() = std::move(sources);
+}
+
+FinancialPeriodExportSources FinancialPeriodPanel::exportSources() {
+    if (panelExportSources()) {
+        return *panelExportSources();
+    }
+    return FinancialPeriodExportSources::of(state::providerContainerOf(this));
+}
+
+void FinancialPeriodPanel::setInputs(const DashboardPanelInputs &inputs) {
+    if (!inputs.page || !inputs.view) {
+        return;
+    }
+    setPeriod(inputs.period, inputs.view->periodRows, inputs.page->workspaceId, inputs.pickPeriod, inputs.clearPeriod);
+}
+
+void FinancialPeriodPanel::setPeriod(std::optional<DashboardReportingPeriod> period, QList<PeriodCommercialRow> rows,
+                                     std::optional<QString> workspaceId, std::function<void()> pick,
+                                     std::function<void()> clear) {
+    m_period = period;
+    m_rows = std::move(rows);
+    m_workspaceId = std::move(workspaceId);
+    m_pickAction = std::move(pick);
+    m_clearAction = std::move(clear);
+    rebuild();
+}
+
+void FinancialPeriodPanel::rebuild() {
+    while (QLayoutItem *item = m_layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            // A button of the old content may be the one whose click rebuilt the panel: it goes on
+            // the next turn of the event loop, and out of the panel now.
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    m_clear = nullptr;
+    const FinancialPeriodFigures figures = dashboardfinance::periodFigures(m_rows);
+
+    auto *top = new QWidget;
+    m_top = new QBoxLayout(QBoxLayout::LeftToRight, top);
+    m_top->setContentsMargins(0, 0, 0, 0);
+    m_top->setSpacing(14);
+    auto *heading = new QWidget;
+    auto *headingLayout = new QVBoxLayout(heading);
+    headingLayout->setContentsMargins(0, 0, 0, 0);
+    headingLayout->setSpacing(4);
+    headingLayout->addWidget(roleLabel(QStringLiteral("Financial Period"), QStringLiteral("title")));
+    headingLayout->addWidget(
+        roleLabel(QStringLiteral("Income, forecast costs and commercial performance."), QStringLiteral("muted")));
+    m_periodLine = new QLabel(dashboardfinance::panelPeriodLabel(m_period) + QStringLiteral(" · ") +
+                              dashboardfinance::projectCount(figures.projects) + QStringLiteral(" shown"));
+    m_periodLine->setObjectName(QStringLiteral("financialPeriodLine"));
+    QPalette accent = m_periodLine->palette();
+    accent.setColor(QPalette::WindowText, periodOutgoingsBlue);
+    m_periodLine->setPalette(accent);
+    QFont bold = m_periodLine->font();
+    bold.setBold(true);
+    m_periodLine->setFont(bold);
+    headingLayout->addWidget(m_periodLine);
+    m_top->addWidget(heading, 1);
+
+    m_actions = new QWidget;
+    m_actions->setObjectName(QStringLiteral("financialPeriodActions"));
+    auto *flow = new FlowLayout(m_actions, 8, Qt::AlignRight);
+    m_breakdown = outlinedButton(QStringLiteral("Project breakdown"), QStringLiteral("checklist"));
+    connect(m_breakdown, &QPushButton::clicked, this,
+            [this] { showPeriodFinancialBreakdownDialog(this, m_rows, m_period); });
+    flow->addWidget(m_breakdown);
+    m_pdf = outlinedButton(QStringLiteral("Export PDF"), QStringLiteral("picture_as_pdf"));
+    m_pdf->setEnabled(m_period.has_value());
+    m_pdf->setToolTip(m_period ? QStringLiteral("Create a branded PDF of this financial period.")
+                               : QStringLiteral("Select a reporting period before creating the PDF."));
+    connect(m_pdf, &QPushButton::clicked, this, [this] { exportPdf(); });
+    flow->addWidget(m_pdf);
+    m_excel = outlinedButton(QStringLiteral("Export Excel"), QStringLiteral("grid_on"));
+    m_excel->setEnabled(m_period.has_value());
+    m_excel->setToolTip(m_period ? QStringLiteral("Download a branded Excel report for this financial period.")
+                                 : QStringLiteral("Select a reporting period before creating the Excel report."));
+    connect(m_excel, &QPushButton::clicked, this, [this] { exportExcel(); });
+    flow->addWidget(m_excel);
+    if (m_period) {
+        m_clear = outlinedButton(QStringLiteral("Clear period"), QStringLiteral("close"));
+        connect(m_clear, &QPushButton::clicked, this, [this] {
+            if (m_clearAction) {
+                m_clearAction();
+            }
+        });
+        flow->addWidget(m_clear);
+    }
+    m_pick =
+        primaryButton(m_period ? QStringLiteral("Change reporting period") : QStringLiteral("Select reporting period"),
+                      QStringLiteral("calendar_month"));
+    connect(m_pick, &QPushButton::clicked, this, [this] {
+        if (m_pickAction) {
+            m_pickAction();
+        }
+    });
+    flow->addWidget(m_pick);
+    m_top->addWidget(m_actions, 0);
+    m_layout->addWidget(top);
+    placeActions();
+
+    auto *divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    m_layout->addWidget(divider);
+
+    m_layout->addWidget(new FinancialFlowMetrics(
+        true, {{QStringLiteral("Approved income total"), dashboardtext::money(figures.approvedIncome()),
+                QStringLiteral("account_balance")},
+               {QStringLiteral("Forecast outgoings total"), dashboardtext::money(figures.forecastOutgoings()),
+                QStringLiteral("payments")},
+               {QStringLiteral("Forecast profit"), dashboardtext::money(figures.forecastProfit()),
+                QStringLiteral("trending_up")},
+               {QStringLiteral("Forecast margin"), dashboardfinance::marginText(figures.forecastMarginPercent()),
+                QStringLiteral("insights")}}));
+    m_coverage = roleLabel(QStringLiteral("CVR coverage: %1 of %2 projects. Forecast costs, profit and margin cover "
+                                          "projects with a saved CVR.")
+                               .arg(figures.cvrProjects)
+                               .arg(figures.projects),
+                           QStringLiteral("muted"));
+    m_coverage->setObjectName(QStringLiteral("financialPeriodCoverage"));
+    m_layout->addWidget(m_coverage);
+    m_layout->addWidget(new FinancialFlowHeading(
+        QStringLiteral("Income"), QStringLiteral("What the company is being paid by clients."), periodIncomeGreen));
+    m_layout->addWidget(new FinancialFlowMetrics(
+        false, {{QStringLiteral("Original contract sum"), dashboardtext::money(figures.contractSum),
+                 QStringLiteral("description")},
+                {QStringLiteral("Agreed variations"), dashboardtext::moneySigned(figures.agreedVariations),
+                 QStringLiteral("task_alt")},
+                {QStringLiteral("Pending variations · excluded"), dashboardtext::moneySigned(figures.pendingVariations),
+                 QStringLiteral("hourglass_empty")}}));
+    m_layout->addWidget(new FinancialFlowHeading(
+        QStringLiteral("Outgoings"),
+        QStringLiteral("Paid costs and the remaining forecast cost, split by every CVR summary."),
+        periodOutgoingsBlue));
+    m_layout->addWidget(new FinancialOutgoingsTable(figures.sections));
+    m_note = nullptr;
+    if (m_period) {
+        m_note = roleLabel(QStringLiteral("Values are apportioned by calendar days inside the selected period. Paid "
+                                          "outgoings are costs entered in each CVR; pending outgoings are the "
+                                          "remaining forecast cost. Profit includes only projects with a saved CVR."),
+                           QStringLiteral("muted"));
+        m_note->setObjectName(QStringLiteral("financialPeriodNote"));
+        m_layout->addWidget(m_note);
+    }
+}
+
+void FinancialPeriodPanel::placeActions() {
+    if (!m_top || !m_actions) {
+        return;
+    }
+    m_beside = width() >= wideWidth;
+    m_top->setDirection(m_beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_actions->setMaximumWidth(m_beside ? int(width() * 0.65) : QWIDGETSIZE_MAX);
+}
+
+void FinancialPeriodPanel::resizeEvent(QResizeEvent *event) {
+    DashboardSlotPanel::resizeEvent(event);
+    placeActions();
+}
+
+QString FinancialPeriodPanel::periodLine() const { return m_periodLine ? m_periodLine->text() : QString(); }
+
+QString FinancialPeriodPanel::coverageLine() const { return m_coverage ? m_coverage->text() : QString(); }
+
+bool FinancialPeriodPanel::noteShown() const { return m_note != nullptr; }
+
+QCoro::Task<> FinancialPeriodPanel::exportExcel() {
+    if (!m_period) {
+        co_return;
+    }
+    QPointer<FinancialPeriodPanel> self(this);
+    const FinancialPeriodExportSources sources = exportSources();
+    const DashboardReportingPeriod period = *m_period;
+    const QList<PeriodCommercialRow> rows = m_rows;
+    const std::optional<QString> workspaceId = m_workspaceId;
+    std::optional<QString> failure;
+    bool written = false;
+    try {
+        const QMap<QString, QString> names = co_await financialPeriodAccountManagers(sources, workspaceId);
+        written = co_await downloadFinancialPeriodExcel(sources, names, period, rows, workspaceId);
+    } catch (const std::exception &error) {
+        failure = failureMessage(error);
+    }
+    if (!self || !self->isVisible()) {
+        co_return;
+    }
+    if (failure) {
+        showTransientMessage(self, QStringLiteral("Financial period Excel report could not be created. ") + *failure);
+    } else if (written) {
+        showTransientMessage(self, QStringLiteral("Financial period Excel report downloaded."));
+    }
+}
+
+QCoro::Task<> FinancialPeriodPanel::exportPdf() {
+    if (!m_period) {
+        co_return;
+    }
+    QPointer<FinancialPeriodPanel> self(this);
+    const FinancialPeriodExportSources sources = exportSources();
+    std::optional<QString> failure;
+    try {
+        co_await previewFinancialPeriodPdf(sources, *m_period, m_rows, m_workspaceId);
+    } catch (const std::exception &error) {
+        failure = failureMessage(error);
+    }
+    if (self && self->isVisible() && failure) {
+        showTransientMessage(self, QStringLiteral("Financial period PDF could not be created. ") + *failure);
+    }
+}
+
+void registerFinancialPeriodPanel() {
+    setDashboardPanelFactory(DashboardPanelSlot::financialPeriod,
+                             []() -> DashboardSlotPanel * { return new FinancialPeriodPanel; });
+}
+
+} // namespace pellorin
