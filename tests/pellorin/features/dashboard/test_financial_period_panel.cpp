@@ -48,7 +48,7 @@ QStringList headlineValues(const QWidget *panel) {
     return values;
 }
 
-QString shownMessage(QWidget *panel) {
+QString panelMessage(QWidget *panel) {
     const TransientMessage *message = TransientMessage::current(panel);
     return message ? message->text() : QString();
 }
@@ -168,7 +168,7 @@ private Q_SLOTS:
         panel.show();
         TransientMessage::hideCurrent(&panel);
         async::waitForTask(panel.exportExcel());
-        QCOMPARE(shownMessage(&panel), message);
+        QCOMPARE(panelMessage(&panel), message);
         QCOMPARE(QFile::exists(target), choosePlace && !failingBuild);
         if (!failingBuild) {
             QCOMPARE(offered, QStringLiteral("pellorin-financial-period-2026-03-01-to-2026-03-31.xlsx"));
@@ -186,7 +186,7 @@ private Q_SLOTS:
         panel.setPeriod(panelMarch(), {periodPanelRow("Alpha", 1000, 800)}, QStringLiteral("w-1"), {}, {});
         panel.show();
         async::waitForTask(panel.exportPdf());
-        QCOMPARE(shownMessage(&panel),
+        QCOMPARE(panelMessage(&panel),
                  QStringLiteral("Financial period PDF could not be created. Defaults unavailable."));
     }
 };
