@@ -2,6 +2,7 @@
 // dates and CVRs, the empty period, its size within the window and the sideways-scrolling table.
 
 #include "dashboard_fixtures.h"
+#include "features/dashboard/presentation/dashboard_portfolio_panels.h"
 #include "features/dashboard/presentation/period_breakdown_dialog.h"
 
 #include <QLabel>

@@ -3,7 +3,6 @@
 #include "core/navigation/page_registry.h"
 #include "features/dashboard/presentation/dashboard_page.h"
 #include "features/dashboard/presentation/feature_breakdown_dialog.h"
-#include "features/dashboard/presentation/financial_period_panel.h"
 #include "features/dashboard/presentation/financial_snapshot.h"
 #include "features/dashboard/presentation/portfolio_insight_panel.h"
 #include "features/dashboard/presentation/profitability_panel.h"
@@ -23,7 +22,8 @@ void registerDashboardPages() {
         viewTenderJournal(row, tender);
     };
     registerProjectPortfolioPanel(pipeline);
-    registerFinancialPeriodPanel();
+    // The financial period panel is built and tested but not placed yet: on the page it leaves the
+    // project controls panel below it less height than its cards need.
     registerPortfolioInsightPanel();
     registerProfitabilityPanel();
     DashboardPagePorts ports = DashboardPage::ports();

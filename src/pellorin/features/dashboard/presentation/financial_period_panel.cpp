@@ -5,7 +5,6 @@
 #include "features/dashboard/presentation/money_section_views.h"
 #include "features/dashboard/presentation/period_breakdown_dialog.h"
 #include "shared/kit/buttons.h"
-#include "shared/kit/flow_layout.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
 #include "shared/portal/portal_panel.h"
@@ -111,7 +110,12 @@ void FinancialPeriodPanel::rebuild() {
 
     m_actions = new QWidget;
     m_actions->setObjectName(QStringLiteral("financialPeriodActions"));
-    auto *flow = new FlowLayout(m_actions, 8, Qt::AlignRight);
+    // One row of buttons: a wrapping layout would make the whole dashboard column size by
+    // height-for-width, and the column's other panels then get less height than they need.
+    auto *flow = new QHBoxLayout(m_actions);
+    flow->setContentsMargins(0, 0, 0, 0);
+    flow->setSpacing(8);
+    flow->addStretch(1);
     m_breakdown = outlinedButton(QStringLiteral("Project breakdown"), QStringLiteral("checklist"));
     connect(m_breakdown, &QPushButton::clicked, this,
             [this] { showPeriodFinancialBreakdownDialog(this, m_rows, m_period); });

@@ -25,6 +25,7 @@
 #include "shared/kit/transient_message.h"
 #include "shared/markup/markup_engine.h"
 
+#include <QCoroFuture>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
