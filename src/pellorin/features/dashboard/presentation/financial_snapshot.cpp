@@ -1,5 +1,6 @@
 #include "features/dashboard/presentation/financial_snapshot.h"
 
+#include "core/theme/pellorin_theme.h"
 #include "features/dashboard/presentation/breakdown_pieces.h"
 #include "features/dashboard/presentation/commercial_charts.h"
 #include "features/dashboard/presentation/dashboard_page_views.h"
