@@ -7,23 +7,13 @@
 #include "features/dashboard/presentation/portfolio_insight_panel.h"
 #include "features/dashboard/presentation/profitability_panel.h"
 #include "features/dashboard/presentation/project_controls_panel.h"
-#include "features/dashboard/presentation/project_portfolio_panel.h"
-#include "features/dashboard/presentation/tender_follow_up.h"
 
 namespace pellorin {
 
 void registerDashboardPages() {
     registerProjectControlsPanel();
-    PortfolioPipelineActions pipeline;
-    pipeline.updateFollowUp = [](QWidget *row, const PreconstructionTenderSummary &tender) {
-        updateTenderFollowUp(row, tender);
-    };
-    pipeline.viewJournal = [](QWidget *row, const PreconstructionTenderSummary &tender) {
-        viewTenderJournal(row, tender);
-    };
-    registerProjectPortfolioPanel(pipeline);
-    // The financial period panel is built and tested but not placed yet: on the page it leaves the
-    // project controls panel below it less height than its cards need.
+    // The projects and financial period panels are built and tested but not placed yet: on the page
+    // they leave the project controls panel at the foot less height than its cards need.
     registerPortfolioInsightPanel();
     registerProfitabilityPanel();
     DashboardPagePorts ports = DashboardPage::ports();
