@@ -490,12 +490,15 @@ QWidget *GlobalDesignActionLogPage::rowWidget(const DesignRecord &row, const Des
     bool approves = false;
     switch (kind) {
     case ActionLogIndexes::RowKind::lead:
-        editable = allowed(QStringLiteral("lead"), m_view.indexes.leads.value(row.id).workspaceId);
+        editable =
+            allowed(QStringLiteral("lead"), leadMeetingEditProvider, m_view.indexes.leads.value(row.id).workspaceId);
         break;
-    case ActionLogIndexes::RowKind::projectRecord: editable = allowed(QStringLiteral("meeting"), projectId); break;
+    case ActionLogIndexes::RowKind::projectRecord:
+        editable = allowed(QStringLiteral("meeting"), meetingActionEditProvider, projectId);
+        break;
     case ActionLogIndexes::RowKind::design:
-        editable = allowed(QStringLiteral("design"), projectId);
-        approves = allowed(QStringLiteral("approve"), projectId);
+        editable = allowed(QStringLiteral("design"), designEditProvider, projectId);
+        approves = allowed(QStringLiteral("approve"), designApproveProvider, projectId);
         break;
     }
     // Checks that follow a source record, programme actions and notices change only through their
@@ -594,7 +597,9 @@ DesignRegisterRow *GlobalDesignActionLogPage::row(const QString &rowId) const {
     return static_cast<DesignRegisterRow *>(m_rows.value(rowId).data());
 }
 
-bool GlobalDesignActionLogPage::allowed(const QString &kind, const QString &scope) {
+bool GlobalDesignActionLogPage::allowed(const QString &kind,
+                                        const state::FutureProviderFamily<bool, QString> &permission,
+                                        const QString &scope) {
     const QString key = kind + QLatin1Char(':') + scope;
     if (!m_permissionFollows.contains(key)) {
         state::ProviderContainer *container = state::providerContainerOf(this);
@@ -615,21 +620,8 @@ bool GlobalDesignActionLogPage::allowed(const QString &kind, const QString &scop
                     this, [this] { rebuildCards(); }, Qt::QueuedConnection);
             }
         };
-        state::Subscription follow;
-        if (kind == QLatin1String("lead")) {
-            follow = container->listen(leadMeetingEditProvider(scope), this, take);
-        } else if (kind == QLatin1String("meeting")) {
-            follow = container->listen(meetingActionEditProvider(scope), this, take);
-        } else if (kind == QLatin1String("design")) {
-            follow = container->listen(designEditProvider(scope), this, take);
-        } else {
-            follow = container->listen(designApproveProvider(scope), this, take);
-        }
-        m_permissionFollows.insert(key, std::move(follow));
-        const auto now = kind == QLatin1String("lead")      ? container->read(leadMeetingEditProvider(scope))
-                         : kind == QLatin1String("meeting") ? container->read(meetingActionEditProvider(scope))
-                         : kind == QLatin1String("design")  ? container->read(designEditProvider(scope))
-                                                            : container->read(designApproveProvider(scope));
+        m_permissionFollows.insert(key, container->listen(permission(scope), this, take));
+        const state::AsyncValue<bool> now = container->read(permission(scope));
         m_permissions.insert(key, now.isData() && now.value());
     }
     return m_permissions.value(key);

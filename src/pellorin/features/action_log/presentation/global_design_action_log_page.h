@@ -4,6 +4,7 @@
 #include "features/action_log/domain/action_groups.h"
 #include "features/action_log/domain/action_log_view.h"
 #include "state/async_value.h"
+#include "state/future_provider.h"
 #include "state/subscription.h"
 
 #include <QCoroTask>
@@ -55,9 +56,10 @@ private:
     void rebuildCards();
     QWidget *projectCard(const DesignActionGroup &group);
     QWidget *rowWidget(const DesignRecord &row, const DesignActionGroup &group);
-    // Whether a row permission (kind, project or workspace id) has loaded as true; starts following
-    // it on first use.
-    bool allowed(const QString &kind, const QString &scope);
+    // Whether a row permission (named `kind`, for a project or workspace id) has loaded as true;
+    // starts following it on first use.
+    bool allowed(const QString &kind, const state::FutureProviderFamily<bool, QString> &permission,
+                 const QString &scope);
     std::optional<ActionLogEditContext> editContext();
     void afterWrite(ActionLogStore store, const QString &projectId);
     void refreshProjectActions(const QString &projectId);
