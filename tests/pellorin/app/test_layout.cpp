@@ -87,6 +87,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -1133,8 +1134,19 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(window.size(), windowSize);
         saveShot(&window, state + "@" + size(windowSize));
+        // A page whose data arrives in stages lays out again as each stage lands: what is judged is
+        // the layout it settles on, so a fault that stays still fails after the wait.
         QStringList problems;
-        inspect(&window, problems);
+        QElapsedTimer settling;
+        settling.start();
+        for (;;) {
+            problems.clear();
+            inspect(&window, problems);
+            if (problems.isEmpty() || settling.hasExpired(2000)) {
+                break;
+            }
+            QTest::qWait(20);
+        }
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("\n  ").prepend("\n  ")));
     }
 

@@ -3,17 +3,27 @@
 #include "core/navigation/page_registry.h"
 #include "features/dashboard/presentation/dashboard_page.h"
 #include "features/dashboard/presentation/feature_breakdown_dialog.h"
+#include "features/dashboard/presentation/financial_period_panel.h"
 #include "features/dashboard/presentation/financial_snapshot.h"
 #include "features/dashboard/presentation/portfolio_insight_panel.h"
 #include "features/dashboard/presentation/profitability_panel.h"
 #include "features/dashboard/presentation/project_controls_panel.h"
+#include "features/dashboard/presentation/project_portfolio_panel.h"
+#include "features/dashboard/presentation/tender_follow_up.h"
 
 namespace pellorin {
 
 void registerDashboardPages() {
     registerProjectControlsPanel();
-    // The projects and financial period panels are built and tested but not placed yet: on the page
-    // they leave the project controls panel at the foot less height than its cards need.
+    PortfolioPipelineActions pipeline;
+    pipeline.updateFollowUp = [](QWidget *row, const PreconstructionTenderSummary &tender) {
+        updateTenderFollowUp(row, tender);
+    };
+    pipeline.viewJournal = [](QWidget *row, const PreconstructionTenderSummary &tender) {
+        viewTenderJournal(row, tender);
+    };
+    registerProjectPortfolioPanel(pipeline);
+    registerFinancialPeriodPanel();
     registerPortfolioInsightPanel();
     registerProfitabilityPanel();
     DashboardPagePorts ports = DashboardPage::ports();
