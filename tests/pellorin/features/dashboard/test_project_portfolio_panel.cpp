@@ -222,6 +222,48 @@ private Q_SLOTS:
         QVERIFY(list->builtCount() < 80);
     }
 
+    // A keystroke keeps the groups and the rows still shown (moved to their new places) and drops
+    // the rest; new inputs make every row again, so no row shows data it was not made from.
+    void searchKeepsRowsUntilNewInputs() {
+        PortfolioContentFixture f;
+        f.inputs.projects = {panelTestProject("Alder", ProjectStatus::active),
+                             panelTestProject("Birch", ProjectStatus::active),
+                             panelTestProject("Alder Court", ProjectStatus::active)};
+        f.apply();
+        PortfolioGroup *active = f.panel()->group("Active");
+        QVERIFY(active);
+        if (!active->isExpanded()) {
+            active->toggle();
+        }
+        QTRY_COMPARE(active->rows()->builtCount(), 3);
+        const auto rowFor = [&](const QString &name) -> QPointer<DashboardProjectRow> {
+            for (DashboardProjectRow *row : f.rowsOf<DashboardProjectRow>("Active")) {
+                if (row->project().projectName == name) {
+                    return row;
+                }
+            }
+            return nullptr;
+        };
+        const QPointer<DashboardProjectRow> alderCourt = rowFor("Alder Court");
+        const QPointer<DashboardProjectRow> birch = rowFor("Birch");
+        QVERIFY(alderCourt && birch);
+
+        f.panel()->setSearch("alder");
+        QCOMPARE(f.panel()->group("Active"), active);
+        QTRY_VERIFY(!birch);
+        QCOMPARE(rowFor("Alder Court"), alderCourt);
+        PortfolioRowList *list = active->rows();
+        QCOMPARE(list->rowCount(), 2);
+        QCOMPARE(qobject_cast<DashboardProjectRow *>(list->row(1))->project().projectName, QStringLiteral("Alder Court"));
+        QCOMPARE(alderCourt->y(), list->row(1)->y());
+
+        f.inputs.projects[2].projectName = QStringLiteral("Alder Court North");
+        f.apply();
+        QVERIFY(f.panel()->group("Active")->rows());
+        QTRY_VERIFY(!alderCourt);
+        QTRY_VERIFY(rowFor("Alder Court North"));
+    }
+
     void emptyStates() {
         PortfolioContentFixture f;
         f.apply();

@@ -377,17 +377,18 @@ QString LeadActionJournalLine::detail() const { return m_detail->text(); }
 
 namespace pipelinerows {
 
-PortfolioGroup *tenderGroup(const QList<PreconstructionTenderSummary> &tenders, const QString &title,
-                            const PortfolioPipelineActions &actions, bool expanded, std::function<void(bool)> toggled) {
-    const bool submitted = title == QLatin1String("Tender submitted");
-    const QColor accent = submitted ? dashboardpipeline::submittedAccent : dashboardpipeline::tenderingAccent;
-    auto body = [tenders, actions]() {
-        QList<int> heights;
-        heights.reserve(tenders.size());
+std::function<PortfolioRows()> tenderRows(const QList<PreconstructionTenderSummary> &tenders,
+                                          const PortfolioPipelineActions &actions, const QString &keyPrefix) {
+    return [tenders, actions, keyPrefix]() {
+        PortfolioRows rows;
+        rows.keys.reserve(tenders.size());
+        rows.heights.reserve(tenders.size());
         for (const PreconstructionTenderSummary &tender : tenders) {
-            heights.append(PreconstructionTenderRow::heightFor(tender));
+            rows.keys.append(keyPrefix + tender.id);
+            rows.heights.append(PreconstructionTenderRow::heightFor(tender));
         }
-        return new PortfolioRowList(heights, PreconstructionTenderRow::minimumWidth, [tenders, actions](qsizetype i) {
+        rows.minimumWidth = PreconstructionTenderRow::minimumWidth;
+        rows.factory = [tenders, actions](qsizetype i) {
             const PreconstructionTenderSummary tender = tenders.at(i);
             const auto update = actions.updateFollowUp;
             const auto journal = actions.viewJournal;
@@ -403,29 +404,47 @@ PortfolioGroup *tenderGroup(const QList<PreconstructionTenderSummary> &tenders, 
                         journal(row, tender);
                     }
                 });
-        });
+        };
+        return rows;
     };
+}
+
+std::function<PortfolioRows()> leadRows(const QList<PotentialLeadSummary> &leads,
+                                        std::function<void(const PotentialLeadSummary &)> updateAction,
+                                        const QString &keyPrefix) {
+    return [leads, updateAction, keyPrefix]() {
+        PortfolioRows rows;
+        rows.keys.reserve(leads.size());
+        for (const PotentialLeadSummary &lead : leads) {
+            rows.keys.append(keyPrefix + lead.id);
+        }
+        rows.heights = QList<int>(leads.size(), PotentialLeadProjectRow::rowHeight);
+        rows.minimumWidth = PotentialLeadProjectRow::minimumWidth;
+        rows.factory = [leads, updateAction](qsizetype i) {
+            const PotentialLeadSummary lead = leads.at(i);
+            std::function<void()> action;
+            if (updateAction) {
+                action = [updateAction, lead] { updateAction(lead); };
+            }
+            return new PotentialLeadProjectRow(lead, action);
+        };
+        return rows;
+    };
+}
+
+PortfolioGroup *tenderGroup(const QList<PreconstructionTenderSummary> &tenders, const QString &title,
+                            std::function<PortfolioRows()> rows, bool expanded, std::function<void(bool)> toggled) {
+    const bool submitted = title == QLatin1String("Tender submitted");
+    const QColor accent = submitted ? dashboardpipeline::submittedAccent : dashboardpipeline::tenderingAccent;
     return new PortfolioGroup(submitted ? QStringLiteral("send") : QStringLiteral("calculate"), accent, title,
-                              dashboardpipeline::tenderGroupLine(tenders), expanded, std::move(body),
+                              dashboardpipeline::tenderGroupLine(tenders), expanded, std::move(rows),
                               std::move(toggled), dashboardpipeline::stageHeaderSurface(accent));
 }
 
-PortfolioGroup *leadGroup(const QList<PotentialLeadSummary> &leads,
-                          std::function<void(const PotentialLeadSummary &)> updateAction, bool expanded,
+PortfolioGroup *leadGroup(const QList<PotentialLeadSummary> &leads, std::function<PortfolioRows()> rows, bool expanded,
                           std::function<void(bool)> toggled) {
-    auto body = [leads, updateAction]() {
-        return new PortfolioRowList(QList<int>(leads.size(), PotentialLeadProjectRow::rowHeight),
-                                    PotentialLeadProjectRow::minimumWidth, [leads, updateAction](qsizetype i) {
-                                        const PotentialLeadSummary lead = leads.at(i);
-                                        std::function<void()> action;
-                                        if (updateAction) {
-                                            action = [updateAction, lead] { updateAction(lead); };
-                                        }
-                                        return new PotentialLeadProjectRow(lead, action);
-                                    });
-    };
     return new PortfolioGroup(QStringLiteral("insights"), dashboardpipeline::leadsAccent, QStringLiteral("Leads"),
-                              dashboardpipeline::leadGroupLine(leads), expanded, std::move(body), std::move(toggled),
+                              dashboardpipeline::leadGroupLine(leads), expanded, std::move(rows), std::move(toggled),
                               dashboardpipeline::stageHeaderSurface(dashboardpipeline::leadsAccent));
 }
 

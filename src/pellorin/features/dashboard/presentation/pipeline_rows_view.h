@@ -14,6 +14,7 @@ namespace pellorin {
 
 class PortfolioGroup;
 struct PortfolioPipelineActions;
+struct PortfolioRows;
 
 // A pill of text in a fill colour: the tender's stage (white text) or "PROVISIONAL".
 class PipelinePill : public QWidget {
@@ -125,12 +126,18 @@ private:
 
 namespace pipelinerows {
 
-// "Tendering" (amber, calculator) or "Tender submitted" (blue, outbox) with one row per tender.
+// One row per tender; each row's key is `keyPrefix` and the tender's id.
+std::function<PortfolioRows()> tenderRows(const QList<PreconstructionTenderSummary> &tenders,
+                                          const PortfolioPipelineActions &actions, const QString &keyPrefix);
+// One row per lead; `updateAction` may be empty. Keys as for tenders.
+std::function<PortfolioRows()> leadRows(const QList<PotentialLeadSummary> &leads,
+                                        std::function<void(const PotentialLeadSummary &)> updateAction,
+                                        const QString &keyPrefix);
+// "Tendering" (amber, calculator) or "Tender submitted" (blue, outbox) over `rows`.
 PortfolioGroup *tenderGroup(const QList<PreconstructionTenderSummary> &tenders, const QString &title,
-                            const PortfolioPipelineActions &actions, bool expanded, std::function<void(bool)> toggled);
-// "Leads" in teal with one row per lead; `updateAction` may be empty.
-PortfolioGroup *leadGroup(const QList<PotentialLeadSummary> &leads,
-                          std::function<void(const PotentialLeadSummary &)> updateAction, bool expanded,
+                            std::function<PortfolioRows()> rows, bool expanded, std::function<void(bool)> toggled);
+// "Leads" in teal over `rows`.
+PortfolioGroup *leadGroup(const QList<PotentialLeadSummary> &leads, std::function<PortfolioRows()> rows, bool expanded,
                           std::function<void(bool)> toggled);
 
 } // namespace pipelinerows

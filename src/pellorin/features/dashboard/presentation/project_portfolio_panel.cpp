@@ -2,6 +2,7 @@
 
 #include "core/navigation/app_navigation.h"
 #include "core/theme/pellorin_theme.h"
+#include "features/dashboard/domain/pipeline_rows.h"
 #include "features/dashboard/presentation/dashboard_page_views.h"
 #include "features/dashboard/presentation/dashboard_portfolio_panels.h"
 #include "features/dashboard/presentation/dashboard_view_pieces.h"
@@ -16,6 +17,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBoxLayout>
+#include <QHash>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -104,24 +106,59 @@ using namespace portfoliopanel;
 
 // ---------------------------------------------------------------------------------------------
 
-PortfolioRowList::PortfolioRowList(QList<int> heights, int minimumRowWidth, Factory factory, QWidget *parent)
-    : QWidget(parent), m_heights(std::move(heights)), m_minimumWidth(minimumRowWidth), m_factory(std::move(factory)),
-      m_rows(m_heights.size(), nullptr) {
+PortfolioRowList::PortfolioRowList(PortfolioRows rows, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("portfolioRows"));
-    m_tops.reserve(m_heights.size());
-    for (const int height : std::as_const(m_heights)) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setRows(std::move(rows));
+}
+
+void PortfolioRowList::setRows(PortfolioRows rows) {
+    // Built rows by key, so a row still shown is moved rather than made again.
+    QHash<QString, QWidget *> kept;
+    for (qsizetype i = 0; i < m_built.size(); ++i) {
+        QWidget *row = m_built.at(i);
+        if (!row) {
+            continue;
+        }
+        const QString key = m_rows.keys.value(i);
+        if (key.isEmpty() || kept.contains(key)) {
+            row->hide(); // a row without a key of its own is never reused
+            row->deleteLater();
+        } else {
+            kept.insert(key, row);
+        }
+    }
+    m_rows = std::move(rows);
+    m_built = QList<QWidget *>(m_rows.heights.size(), nullptr);
+    m_tops.clear();
+    m_tops.reserve(m_rows.heights.size());
+    m_total = 0;
+    for (qsizetype i = 0; i < m_rows.heights.size(); ++i) {
         m_tops.append(m_total);
-        m_total += height + gap;
+        m_total += m_rows.heights.at(i) + gap;
+        if (!kept.isEmpty() && !m_rows.keys.value(i).isEmpty()) {
+            if (QWidget *row = kept.take(m_rows.keys.value(i)); row && row->height() == m_rows.heights.at(i)) {
+                m_built[i] = row;
+            } else if (row) {
+                kept.insert(m_rows.keys.value(i), row); // a height change: made again below
+            }
+        }
     }
     m_total = std::max(0, m_total - gap);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    for (QWidget *gone : std::as_const(kept)) {
+        gone->hide();
+        gone->deleteLater();
+    }
+    placeRows();
+    updateGeometry();
+    scheduleBuild();
 }
 
 qsizetype PortfolioRowList::builtCount() const {
-    return std::count_if(m_rows.cbegin(), m_rows.cend(), [](const QWidget *row) { return row != nullptr; });
+    return std::count_if(m_built.cbegin(), m_built.cend(), [](const QWidget *row) { return row != nullptr; });
 }
 
-QSize PortfolioRowList::sizeHint() const { return {m_minimumWidth, m_total}; }
+QSize PortfolioRowList::sizeHint() const { return {m_rows.minimumWidth, m_total}; }
 
 QSize PortfolioRowList::minimumSizeHint() const { return sizeHint(); }
 
@@ -140,15 +177,23 @@ void PortfolioRowList::buildVisibleRows() {
     const int from = seen.top() - margin;
     const int to = seen.bottom() + margin;
     const auto first = std::upper_bound(m_tops.cbegin(), m_tops.cend(), from) - m_tops.cbegin();
-    for (qsizetype i = std::max<qsizetype>(0, first - 1); i < m_rows.size() && m_tops.at(i) <= to; ++i) {
-        if (m_rows.at(i)) {
+    for (qsizetype i = std::max<qsizetype>(0, first - 1); i < m_built.size() && m_tops.at(i) <= to; ++i) {
+        if (m_built.at(i)) {
             continue;
         }
-        QWidget *row = m_factory(i);
+        QWidget *row = m_rows.factory(i);
         row->setParent(this);
-        row->setGeometry(0, m_tops.at(i), width(), m_heights.at(i));
+        row->setGeometry(0, m_tops.at(i), width(), m_rows.heights.at(i));
         row->show();
-        m_rows[i] = row;
+        m_built[i] = row;
+    }
+}
+
+void PortfolioRowList::placeRows() {
+    for (qsizetype i = 0; i < m_built.size(); ++i) {
+        if (QWidget *row = m_built.at(i)) {
+            row->setGeometry(0, m_tops.at(i), width(), m_rows.heights.at(i));
+        }
     }
 }
 
@@ -162,8 +207,8 @@ void PortfolioRowList::scheduleBuild() {
 
 void PortfolioRowList::paintEvent(QPaintEvent *event) {
     const QRect exposed = event->rect();
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        if (!m_rows.at(i) && QRect(0, m_tops.at(i), width(), m_heights.at(i)).intersects(exposed)) {
+    for (qsizetype i = 0; i < m_built.size(); ++i) {
+        if (!m_built.at(i) && QRect(0, m_tops.at(i), width(), m_rows.heights.at(i)).intersects(exposed)) {
             scheduleBuild();
             return;
         }
@@ -172,11 +217,7 @@ void PortfolioRowList::paintEvent(QPaintEvent *event) {
 
 void PortfolioRowList::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        if (QWidget *row = m_rows.at(i)) {
-            row->setGeometry(0, m_tops.at(i), width(), m_heights.at(i));
-        }
-    }
+    placeRows();
     scheduleBuild();
 }
 
@@ -278,11 +319,11 @@ bool PortfolioCellStrip::event(QEvent *event) {
 // ---------------------------------------------------------------------------------------------
 
 PortfolioGroup::PortfolioGroup(const QString &symbol, const QColor &accent, const QString &title, const QString &line,
-                               bool expanded, std::function<PortfolioRowList *()> body,
+                               bool expanded, std::function<PortfolioRows()> rows,
                                std::function<void(bool)> toggled, std::optional<QColor> headerSurface, QWidget *parent)
     : QFrame(parent), m_layout(new QVBoxLayout(this)), m_header(new DashboardLinkRow([this] { toggle(); })),
       m_title(new QLabel(title)), m_line(new QLabel(line)), m_accent(accent), m_surface(headerSurface),
-      m_makeBody(std::move(body)), m_toggled(std::move(toggled)) {
+      m_rows(std::move(rows)), m_toggled(std::move(toggled)) {
     setObjectName(QStringLiteral("portfolioGroup"));
     setAccessibleName(title);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -305,7 +346,7 @@ PortfolioGroup::PortfolioGroup(const QString &symbol, const QColor &accent, cons
     head->addWidget(m_chevron, 0, Qt::AlignVCenter);
     m_layout->addWidget(m_header);
     if (expanded) {
-        m_body = m_makeBody();
+        m_body = new PortfolioRowList(m_rows());
         m_layout->addWidget(m_body);
     }
     m_chevron->setPixmap(materialPixmap(expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
@@ -321,7 +362,7 @@ void PortfolioGroup::setExpanded(bool expanded) {
         return;
     }
     if (expanded && !m_body) {
-        m_body = m_makeBody();
+        m_body = new PortfolioRowList(m_rows());
         m_layout->addWidget(m_body);
     } else if (!expanded && m_body) {
         m_body->hide();
@@ -333,6 +374,17 @@ void PortfolioGroup::setExpanded(bool expanded) {
     if (m_toggled) {
         m_toggled(expanded);
     }
+}
+
+void PortfolioGroup::setRows(const QString &line, bool expanded, std::function<PortfolioRows()> rows,
+                            std::function<void(bool)> toggled) {
+    m_line->setText(line);
+    m_rows = std::move(rows);
+    m_toggled = std::move(toggled);
+    if (m_body && expanded) {
+        m_body->setRows(m_rows());
+    }
+    setExpanded(expanded);
 }
 
 void PortfolioGroup::paintEvent(QPaintEvent *) {
@@ -631,6 +683,7 @@ ProjectPortfolioPanel::ProjectPortfolioPanel(PortfolioPipelineActions actions, Q
 }
 
 void ProjectPortfolioPanel::setInputs(const DashboardPanelInputs &inputs) {
+    ++m_generation;
     m_page = inputs.page ? *inputs.page : DashboardContentInputs();
     m_viewCopy = inputs.view ? *inputs.view : DashboardPortfolioView();
     m_status = inputs.statusFilter;
@@ -738,95 +791,134 @@ void ProjectPortfolioPanel::rebuild() {
 }
 
 void ProjectPortfolioPanel::rebuildGroups() {
-    for (PortfolioGroup *old : std::as_const(m_groups)) {
-        old->hide();
-        old->deleteLater();
-    }
+    // Groups are kept by key and given their new rows, so a keystroke moves the rows that stay
+    // instead of making every group and row again.
+    QList<PortfolioGroup *> before = m_groups;
+    QStringList beforeKeys = m_groupKeys;
     m_groups.clear();
+    m_groupKeys.clear();
+    const auto place = [&](const QString &key, const std::function<PortfolioGroup *()> &make, const QString &line,
+                           bool expanded, std::function<PortfolioRows()> rows, std::function<void(bool)> toggled) {
+        PortfolioGroup *group = nullptr;
+        if (const qsizetype at = beforeKeys.indexOf(key); at >= 0) {
+            group = before.takeAt(at);
+            beforeKeys.removeAt(at);
+            group->setRows(line, expanded, std::move(rows), std::move(toggled));
+        } else {
+            group = make();
+        }
+        m_groups.append(group);
+        m_groupKeys.append(key);
+    };
+    if (m_model.hasContent) {
+        const bool searching = !dashboardportfolio::searchQuery(m_searchText).isEmpty();
+        const QString rowKeys = QString::number(m_generation) + QLatin1Char(':');
+        if (m_model.leadsGroup) {
+            const QString key = QStringLiteral("leads");
+            auto rows = pipelinerows::leadRows(m_model.leads, m_page.leadActionUpdate, rowKeys);
+            const bool open = remembered(key, false);
+            place(
+                key,
+                [&] { return pipelinerows::leadGroup(m_model.leads, rows, open, rememberAs(key)); },
+                dashboardpipeline::leadGroupLine(m_model.leads), open, rows, rememberAs(key));
+        }
+        const auto tenders = [&](const QString &key, const QString &title,
+                                 const QList<PreconstructionTenderSummary> &list) {
+            auto rows = pipelinerows::tenderRows(list, m_actions, rowKeys);
+            const bool open = remembered(key, false);
+            place(
+                key, [&] { return pipelinerows::tenderGroup(list, title, rows, open, rememberAs(key)); },
+                dashboardpipeline::tenderGroupLine(list), open, rows, rememberAs(key));
+        };
+        if (m_model.tenderingGroup) {
+            tenders(QStringLiteral("tendering"), QStringLiteral("Tendering"), m_model.tendering);
+        }
+        if (m_model.submittedGroup) {
+            tenders(QStringLiteral("submitted"), QStringLiteral("Tender submitted"), m_model.submitted);
+        }
+        for (const dashboardportfolio::ProjectStatusBucket &bucket : std::as_const(m_model.buckets)) {
+            const QString name = projectstatus::valueName(bucket.status);
+            const QString remember = name + (searching ? QStringLiteral(".searching") : QString());
+            auto rows = statusRows(bucket, rowKeys);
+            const bool open = remembered(remember, searching);
+            const QString line = projectrowcells::bucketLine(bucket.projects);
+            place(
+                QStringLiteral("status:") + name,
+                [&] {
+                    return new PortfolioGroup(projectrowcells::bucketSymbol(bucket.status),
+                                              projectstatus::color(bucket.status),
+                                              projectrowcells::bucketTitle(bucket.status), line, open, rows,
+                                              rememberAs(remember));
+                },
+                line, open, rows, rememberAs(remember));
+        }
+    }
+    for (PortfolioGroup *gone : std::as_const(before)) {
+        gone->hide();
+        gone->deleteLater();
+    }
+    for (qsizetype i = 0; i < m_groups.size(); ++i) {
+        PortfolioGroup *group = m_groups.at(i);
+        if (m_groupLayout->indexOf(group) != i) {
+            m_groupLayout->removeWidget(group);
+            m_groupLayout->insertWidget(int(i), group);
+        }
+    }
     if (!m_model.hasContent) {
         m_noMatch->hide();
         return;
-    }
-    const bool searching = !dashboardportfolio::searchQuery(m_searchText).isEmpty();
-    const auto remember = [this](const QString &key) {
-        const QPointer<ProjectPortfolioPanel> self(this);
-        return [self, key](bool expanded) {
-            if (self) {
-                self->m_expanded.insert(key, expanded);
-            }
-        };
-    };
-    const auto add = [this](PortfolioGroup *group) {
-        m_groupLayout->addWidget(group);
-        m_groups.append(group);
-    };
-    if (m_model.leadsGroup) {
-        add(pipelinerows::leadGroup(m_model.leads, m_page.leadActionUpdate, remembered(QStringLiteral("leads"), false),
-                                    remember(QStringLiteral("leads"))));
-    }
-    if (m_model.tenderingGroup) {
-        add(pipelinerows::tenderGroup(m_model.tendering, QStringLiteral("Tendering"), m_actions,
-                                      remembered(QStringLiteral("tendering"), false),
-                                      remember(QStringLiteral("tendering"))));
-    }
-    if (m_model.submittedGroup) {
-        add(pipelinerows::tenderGroup(m_model.submitted, QStringLiteral("Tender submitted"), m_actions,
-                                      remembered(QStringLiteral("submitted"), false),
-                                      remember(QStringLiteral("submitted"))));
-    }
-    for (const dashboardportfolio::ProjectStatusBucket &bucket : std::as_const(m_model.buckets)) {
-        add(statusGroup(bucket, searching));
     }
     m_scroll->setVisible(!m_groups.isEmpty());
     m_noMatch->setVisible(m_model.noMatch);
 }
 
-PortfolioGroup *ProjectPortfolioPanel::statusGroup(const dashboardportfolio::ProjectStatusBucket &bucket,
-                                                   bool searching) {
-    QList<DashboardProjectRowInputs> rows;
-    rows.reserve(bucket.projects.size());
-    const auto change = m_page.changeProjectStatus;
-    for (const Project &project : bucket.projects) {
-        DashboardProjectRowInputs row;
-        row.project = project;
-        const auto summary = m_viewCopy.periodSummaryByProject.constFind(project.id);
-        if (summary != m_viewCopy.periodSummaryByProject.cend()) {
-            row.summary = *summary;
-        }
-        const qsizetype feature = m_viewCopy.featureRowByProject.value(project.id, -1);
-        if (feature >= 0) {
-            row.featureRow = m_viewCopy.featureRows.rows().at(feature);
-        }
-        if (const auto name = m_page.accountManagerNames.constFind(project.id);
-            name != m_page.accountManagerNames.cend()) {
-            row.accountManager = *name;
-        }
-        if (change) {
-            row.changeStatus = [change, project] { change(project); };
-        }
-        rows.append(std::move(row));
-    }
-    const QString key =
-        projectstatus::valueName(bucket.status) + (searching ? QStringLiteral(".searching") : QString());
+std::function<void(bool)> ProjectPortfolioPanel::rememberAs(const QString &key) {
     const QPointer<ProjectPortfolioPanel> self(this);
-    auto body = [rows]() {
-        QList<int> heights;
-        heights.reserve(rows.size());
-        int minimum = 0;
-        for (const DashboardProjectRowInputs &row : rows) {
-            heights.append(DashboardProjectRow::heightFor(row));
-            minimum = std::max(minimum, DashboardProjectRow::minimumWidthFor(row));
+    return [self, key](bool expanded) {
+        if (self) {
+            self->m_expanded.insert(key, expanded);
         }
-        return new PortfolioRowList(heights, minimum,
-                                    [rows](qsizetype index) { return new DashboardProjectRow(rows.at(index)); });
     };
-    return new PortfolioGroup(projectrowcells::bucketSymbol(bucket.status), projectstatus::color(bucket.status),
-                              projectrowcells::bucketTitle(bucket.status), projectrowcells::bucketLine(bucket.projects),
-                              remembered(key, searching), std::move(body), [self, key](bool expanded) {
-                                  if (self) {
-                                      self->m_expanded.insert(key, expanded);
-                                  }
-                              });
+}
+
+std::function<PortfolioRows()> ProjectPortfolioPanel::statusRows(const dashboardportfolio::ProjectStatusBucket &bucket,
+                                                                 const QString &keyPrefix) const {
+    // What the rows read, copied (shared) so the rows are made from the inputs of this rebuild.
+    const QList<Project> projects = bucket.projects;
+    const auto summaries = m_viewCopy.periodSummaryByProject;
+    const auto featureIndex = m_viewCopy.featureRowByProject;
+    const auto features = m_viewCopy.featureRows;
+    const auto managers = m_page.accountManagerNames;
+    const auto change = m_page.changeProjectStatus;
+    return [=]() {
+        QList<DashboardProjectRowInputs> inputs;
+        inputs.reserve(projects.size());
+        PortfolioRows rows;
+        rows.keys.reserve(projects.size());
+        rows.heights.reserve(projects.size());
+        for (const Project &project : projects) {
+            DashboardProjectRowInputs row;
+            row.project = project;
+            if (const auto summary = summaries.constFind(project.id); summary != summaries.cend()) {
+                row.summary = *summary;
+            }
+            if (const qsizetype feature = featureIndex.value(project.id, -1); feature >= 0) {
+                row.featureRow = features.rows().at(feature);
+            }
+            if (const auto name = managers.constFind(project.id); name != managers.cend()) {
+                row.accountManager = *name;
+            }
+            if (change) {
+                row.changeStatus = [change, project] { change(project); };
+            }
+            rows.keys.append(keyPrefix + project.id);
+            rows.heights.append(DashboardProjectRow::heightFor(row));
+            rows.minimumWidth = std::max(rows.minimumWidth, DashboardProjectRow::minimumWidthFor(row));
+            inputs.append(std::move(row));
+        }
+        rows.factory = [inputs](qsizetype index) { return new DashboardProjectRow(inputs.at(index)); };
+        return rows;
+    };
 }
 
 void registerProjectPortfolioPanel(PortfolioPipelineActions actions) {

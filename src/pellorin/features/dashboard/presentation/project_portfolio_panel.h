@@ -22,6 +22,16 @@ namespace pellorin {
 class DashboardStatusFilterBar;
 class PellorinButton;
 
+// What a row list shows: each row's key, height and maker, and the width under which the rows
+// scroll sideways. A row whose key stays across an update keeps its widget, so the key must change
+// whenever what the row shows does.
+struct PortfolioRows {
+    QStringList keys;
+    QList<int> heights;
+    int minimumWidth = 0;
+    std::function<QWidget *(qsizetype index)> factory;
+};
+
 // A column of rows of known heights that builds a row only once it comes into view (or within a
 // screen of it), so a long list costs little until it is scrolled through. Rows keep the list's
 // width.
@@ -29,15 +39,16 @@ class PortfolioRowList : public QWidget {
     Q_OBJECT
 
 public:
-    using Factory = std::function<QWidget *(qsizetype index)>;
     static constexpr int gap = 8;
-    PortfolioRowList(QList<int> heights, int minimumRowWidth, Factory factory, QWidget *parent = nullptr);
+    explicit PortfolioRowList(PortfolioRows rows, QWidget *parent = nullptr);
 
+    // Shows other rows: built rows whose key stays move to their new place, the rest go.
+    void setRows(PortfolioRows rows);
     // Builds the rows that meet the visible part of the list or the screen around it.
     void buildVisibleRows();
-    qsizetype rowCount() const { return m_heights.size(); }
+    qsizetype rowCount() const { return m_rows.heights.size(); }
     qsizetype builtCount() const;
-    QWidget *row(qsizetype index) const { return m_rows.value(index); }
+    QWidget *row(qsizetype index) const { return m_built.value(index); }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -47,13 +58,12 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void placeRows();
     void scheduleBuild();
-    QList<int> m_heights;
+    PortfolioRows m_rows;
     QList<int> m_tops;
     int m_total = 0;
-    int m_minimumWidth;
-    Factory m_factory;
-    QList<QWidget *> m_rows;
+    QList<QWidget *> m_built;
     bool m_scheduled = false;
     bool m_followingScroll = false;
 };
@@ -81,9 +91,14 @@ class PortfolioGroup : public QFrame {
     Q_OBJECT
 
 public:
+    // `rows` is asked only while the group is open.
     PortfolioGroup(const QString &symbol, const QColor &accent, const QString &title, const QString &line,
-                   bool expanded, std::function<PortfolioRowList *()> body, std::function<void(bool)> toggled,
+                   bool expanded, std::function<PortfolioRows()> rows, std::function<void(bool)> toggled,
                    std::optional<QColor> headerSurface = std::nullopt, QWidget *parent = nullptr);
+    // The same group over other rows (a search or stage change): an open group keeps the rows whose
+    // key stays, and opens or closes as `expanded` says.
+    void setRows(const QString &line, bool expanded, std::function<PortfolioRows()> rows,
+                std::function<void(bool)> toggled);
     QString title() const;
     QString line() const;
     bool isExpanded() const { return m_body != nullptr; }
@@ -103,7 +118,7 @@ private:
     QLabel *m_chevron;
     QColor m_accent;
     std::optional<QColor> m_surface;
-    std::function<PortfolioRowList *()> m_makeBody;
+    std::function<PortfolioRows()> m_rows;
     std::function<void(bool)> m_toggled;
     PortfolioRowList *m_body = nullptr;
 };
@@ -193,7 +208,9 @@ public:
 private:
     void rebuild();
     void rebuildGroups();
-    PortfolioGroup *statusGroup(const dashboardportfolio::ProjectStatusBucket &bucket, bool searching);
+    std::function<PortfolioRows()> statusRows(const dashboardportfolio::ProjectStatusBucket &bucket,
+                                              const QString &keyPrefix) const;
+    std::function<void(bool)> rememberAs(const QString &key);
     bool remembered(const QString &key, bool fallback) const;
 
     PortfolioPipelineActions m_actions;
@@ -218,6 +235,9 @@ private:
     QVBoxLayout *m_emptyHost = nullptr;
     QWidget *m_empty = nullptr;
     QList<PortfolioGroup *> m_groups;
+    QStringList m_groupKeys; // m_groups' keys, in order
+    // Bumped with every new input, so no row outlives the data it was made from.
+    quint64 m_generation = 0;
 };
 
 // Registers the panel in the dashboard content's project portfolio slot.
