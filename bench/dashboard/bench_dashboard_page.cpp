@@ -1,10 +1,11 @@
-// The dashboard's content opened from the offline copies of 500 projects, 2,000 tenders and 1,000
+// The dashboard's content, with the panels the app places, opened from the offline copies of 500 projects, 2,000 tenders and 1,000
 // leads with the stored project-control totals: decoded, laid out and first painted at 1600 by 1000.
 // Then a status change and a reporting-period change, each laid out and painted again. Targets:
 // first paint under 500 ms, a change under 100 ms.
 
 #include "dashboard_bench_data.h"
 #include "features/dashboard/domain/dashboard_copies.h"
+#include "features/dashboard/presentation/dashboard_pages.h"
 #include "features/dashboard/presentation/portal_dashboard_content.h"
 #include "features/site/domain/site_projects.h"
 #include "support/pdf_benchmarks.h"
@@ -106,4 +107,7 @@ BENCHMARK_CAPTURE(change, period, true)->Unit(benchmark::kMillisecond)->MeasureP
 
 } // namespace
 
-int main(int argc, char **argv) { return pellorin::bench::runGuiBenchmarks<QApplication>(argc, argv); }
+int main(int argc, char **argv) {
+    // The content with the panels the app places in its slots.
+    return pellorin::bench::runGuiBenchmarks<QApplication>(argc, argv, [] { pellorin::registerDashboardPages(); });
+}

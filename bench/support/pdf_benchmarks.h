@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <functional>
+
 namespace pellorin::bench {
 
 // The pages of a written PDF: its page objects (not the page tree, "/Pages").
@@ -20,12 +22,15 @@ inline int pdfPageCount(const QByteArray &pdf) {
 // The body of main() for benchmarks that measure text or paint: a GUI application (QApplication for
 // widgets) on the offscreen platform unless one is named, in the app's time zone setting.
 template<typename Application = QGuiApplication>
-inline int runGuiBenchmarks(int argc, char **argv) {
+inline int runGuiBenchmarks(int argc, char **argv, const std::function<void()> &prepare = {}) {
     useAppTimeZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     Application app(argc, argv);
+    if (prepare) {
+        prepare(); // what needs the application object, before the first benchmark
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
