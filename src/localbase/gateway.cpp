@@ -3,6 +3,7 @@
 #include "catalog.h"
 #include "jwt.h"
 
+#include <QByteArrayView>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QUuid>
@@ -323,8 +324,8 @@ bool Gateway::authenticate(const HttpRequest &req, Caller &caller, HttpResponse 
     }
     QByteArray bearer;
     const QByteArray authz = req.header("authorization");
-    if (authz.size() > 7 && authz.left(7).compare("Bearer ", Qt::CaseInsensitive) == 0) {
-        bearer = authz.mid(7).trimmed();
+    if (authz.size() > 7 && QByteArrayView(authz).first(7).compare("Bearer ", Qt::CaseInsensitive) == 0) {
+        bearer = QByteArrayView(authz).sliced(7).trimmed().toByteArray();
     }
     return callerFromToken(bearer.isEmpty() ? apikey : bearer, caller, error);
 }
