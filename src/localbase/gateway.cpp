@@ -3,6 +3,7 @@
 #include "catalog.h"
 #include "jwt.h"
 
+#include <QByteArrayView>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QUuid>
@@ -152,8 +153,7 @@ const QByteArray sessionSetup =
     "set_config('request.jwt.claim.sub', $3, false), set_config('statement_timeout', $4, false)";
 
 PgParams callerParams(const Caller &caller, int statementTimeoutMs) {
-    const QString sub = caller.userId();
-    return {caller.role.toUtf8(), caller.claimsJson, sub.isEmpty() ? QByteArray("") : sub.toUtf8(),
+    return {caller.roleText, caller.claimsJson, caller.subject.isNull() ? QByteArray("") : caller.subject,
             QByteArray::number(statementTimeoutMs)};
 }
 } // namespace
@@ -169,16 +169,19 @@ PgResult queryAs(PgConnection &c, const Caller &caller, int statementTimeoutMs, 
 }
 
 PgResult Gateway::queryAsCaller(const Caller &caller, const QByteArray &sql, const PgParams &params, bool readOnly) {
-    const PgParams setupParams = callerParams(caller, m_settings.statementTimeoutMs);
-    const QByteArray key = setupParams.join('\0');
+    // The claims decide the role and the subject, and the timeout is the gateway's own: the claims
+    // text names what the session was set up for.
+    const QByteArray &key = caller.claimsJson;
     auto run = [&](PgConnection &c) {
         // A write always follows the setup statement: a connection found dead fails on that one, so a
         // write is never sent twice.
-        const bool settled = readOnly && c.sessionCaller() == key;
+        const bool settled = readOnly && !key.isEmpty() && c.sessionCaller() == key;
         c.setSessionCaller({});
         // An error rolls the session settings back with the rest, so they are known again only on success.
         PgResult out = settled ? c.transaction({{sql, params}}, 0)
-                               : c.transaction({{sessionSetup, setupParams}, {sql, params}}, 1);
+                               : c.transaction({{sessionSetup, callerParams(caller, m_settings.statementTimeoutMs)},
+                                                {sql, params}},
+                                               1);
         c.setSessionCaller(key);
         return out;
     };
@@ -198,8 +201,7 @@ Gateway::VerifiedToken Gateway::verifyCached(const QByteArray &token) {
         QMutexLocker lock(&m_tokenCacheMutex);
         auto it = m_tokenCache.constFind(token);
         if (it != m_tokenCache.constEnd()) {
-            const auto exp = it->check.claims.value("exp");
-            if (exp.isUndefined() || qint64(exp.toDouble()) > nowSeconds()) {
+            if (!it->expiresAt || *it->expiresAt > nowSeconds()) {
                 return *it;
             }
             VerifiedToken expired = *it;
@@ -213,6 +215,11 @@ Gateway::VerifiedToken Gateway::verifyCached(const QByteArray &token) {
         verified.claimsJson = QJsonDocument(verified.check.claims).toJson(QJsonDocument::Compact);
         verified.sessionId = verified.check.claims.value("session_id").toString().toUtf8();
         verified.userId = verified.check.claims.value("sub").toString().toUtf8();
+        verified.role = verified.check.claims.value("role").toString();
+        const QJsonValue exp = verified.check.claims.value("exp");
+        if (!exp.isUndefined()) {
+            verified.expiresAt = qint64(exp.toDouble());
+        }
         QMutexLocker lock(&m_tokenCacheMutex);
         if (m_tokenCache.size() >= 4096) {
             m_tokenCache.clear();
@@ -295,9 +302,8 @@ bool Gateway::checkApiKey(const HttpRequest &req, HttpResponse &error) {
         error = HttpResponse::json(401, QJsonDocument(o).toJson(QJsonDocument::Compact));
         return false;
     }
-    const auto key = verifyCached(apikey).check;
-    const QString keyRole = key.claims.value("role").toString();
-    if (key.status != JwtStatus::Valid || (keyRole != "anon" && keyRole != "service_role")) {
+    const VerifiedToken key = verifyCached(apikey);
+    if (key.check.status != JwtStatus::Valid || (key.role != u"anon" && key.role != u"service_role")) {
         error = HttpResponse::json(
             401, R"({"message":"Invalid API key","hint":"Double check your `anon` or `service_role` API key."})");
         return false;
@@ -318,8 +324,8 @@ bool Gateway::authenticate(const HttpRequest &req, Caller &caller, HttpResponse 
     }
     QByteArray bearer;
     const QByteArray authz = req.header("authorization");
-    if (authz.size() > 7 && authz.left(7).compare("Bearer ", Qt::CaseInsensitive) == 0) {
-        bearer = authz.mid(7).trimmed();
+    if (authz.size() > 7 && QByteArrayView(authz).first(7).compare("Bearer ", Qt::CaseInsensitive) == 0) {
+        bearer = QByteArrayView(authz).sliced(7).trimmed().toByteArray();
     }
     return callerFromToken(bearer.isEmpty() ? apikey : bearer, caller, error);
 }
@@ -329,6 +335,7 @@ bool Gateway::callerFromToken(const QByteArray &token, Caller &caller, HttpRespo
         caller.role = "anon";
         caller.claims = QJsonObject{{"role", "anon"}};
         caller.claimsJson = R"({"role":"anon"})";
+        caller.roleText = QByteArrayLiteral("anon");
     } else {
         const VerifiedToken verified = verifyCached(token);
         const JwtCheck &check = verified.check;
@@ -351,11 +358,16 @@ bool Gateway::callerFromToken(const QByteArray &token, Caller &caller, HttpRespo
             return false;
         }
         caller.claims = check.claims;
-        caller.role = check.claims.value("role").toString();
-        if (caller.role.isEmpty()) {
-            caller.role = "anon";
+        caller.role = verified.role.isEmpty() ? QStringLiteral("anon") : verified.role;
+        caller.subject = verified.userId;
+        static const QByteArray roles[] = {QByteArrayLiteral("anon"), QByteArrayLiteral("authenticated"),
+                                           QByteArrayLiteral("service_role")};
+        for (const QByteArray &known : roles) {
+            if (caller.role == QLatin1StringView(known)) {
+                caller.roleText = known;
+            }
         }
-        if (caller.role != "anon" && caller.role != "authenticated" && caller.role != "service_role") {
+        if (caller.roleText.isEmpty()) {
             error = errorResponse(401, "PGRST301", "The token's role is not allowed here");
             return false;
         }

@@ -107,6 +107,20 @@ bool asksForWebSocket(QByteArrayView head) {
     return false;
 }
 
+// The method in upper case; the usual ones are shared, not written anew for every request.
+QByteArray methodName(QByteArrayView written) {
+    static const QByteArray known[] = {QByteArrayLiteral("GET"),   QByteArrayLiteral("POST"),
+                                       QByteArrayLiteral("PATCH"), QByteArrayLiteral("DELETE"),
+                                       QByteArrayLiteral("PUT"),   QByteArrayLiteral("HEAD"),
+                                       QByteArrayLiteral("OPTIONS")};
+    for (const QByteArray &method : known) {
+        if (written == method) {
+            return method;
+        }
+    }
+    return written.toByteArray().toUpper();
+}
+
 // The connections of one thread and the one timer that looks at their deadlines: a deadline is a
 // number a request sets and clears, where a timer of its own would be registered anew each time.
 class Deadlines : public QObject {
@@ -302,7 +316,7 @@ private:
         }
         m_req = HttpRequest();
         m_req.peer = m_peer;
-        m_req.method = requestLine.first(methodEnd).toByteArray().toUpper();
+        m_req.method = methodName(requestLine.first(methodEnd));
         const auto q = target.indexOf('?');
         const QByteArrayView rawPath = q < 0 ? target : target.first(q);
         m_req.path = rawPath.contains('%') ? percentDecode(rawPath.toByteArray()) : rawPath.toByteArray();

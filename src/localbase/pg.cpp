@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include <QVarLengthArray>
+
 #include <optional>
 
 #include <poll.h>
@@ -39,6 +41,7 @@ QByteArray PgResult::value(int row, int col) const {
     return QByteArray(PQgetvalue(m_r, row, col), PQgetlength(m_r, row, col));
 }
 QByteArray PgResult::columnName(int col) const { return QByteArray(PQfname(m_r, col)); }
+QByteArrayView PgResult::columnNameView(int col) const { return QByteArrayView(PQfname(m_r, col)); }
 unsigned PgResult::columnType(int col) const { return PQftype(m_r, col); }
 const char *PgResult::data(int row, int col) const {
     return PQgetisnull(m_r, row, col) ? nullptr : PQgetvalue(m_r, row, col);
@@ -102,8 +105,8 @@ void throwIfFailed(pg_conn *c, pg_result *r) {
 } // namespace
 
 PgResult PgConnection::exec(const QByteArray &sql, const PgParams &params) {
-    std::vector<const char *> values;
-    std::vector<int> lengths;
+    QVarLengthArray<const char *, 16> values;
+    QVarLengthArray<int, 16> lengths;
     values.reserve(params.size());
     for (const auto &p : params) {
         values.push_back(p.isNull() ? nullptr : p.constData());
@@ -122,8 +125,8 @@ PgResult PgConnection::transaction(const QList<QPair<QByteArray, PgParams>> &sta
     // Statements up to the sync run in one implicit transaction: settings made local to it end with
     // it, and an error rolls all of it back. Each statement text is prepared once per connection.
     auto sendOne = [this](const QByteArray &sql, const PgParams &params) {
-        std::vector<const char *> values;
-        std::vector<int> lengths;
+        QVarLengthArray<const char *, 16> values;
+        QVarLengthArray<int, 16> lengths;
         for (const auto &p : params) {
             values.push_back(p.isNull() ? nullptr : p.constData());
             lengths.push_back(int(p.size()));
@@ -149,7 +152,7 @@ PgResult PgConnection::transaction(const QList<QPair<QByteArray, PgParams>> &sta
                                    0) == 1;
     };
     m_pendingExtra = 0;
-    QList<int> extraBefore; // results of prepare/deallocate steps sent before each statement
+    QVarLengthArray<int, 4> extraBefore; // results of prepare/deallocate steps sent before each statement
     bool sent = true;
     for (const auto &[sql, params] : statements) {
         const int before = m_pendingExtra;
@@ -164,7 +167,7 @@ PgResult PgConnection::transaction(const QList<QPair<QByteArray, PgParams>> &sta
         error->unsent = true;
     }
     // Results arrive in the order sent: for each statement its prepare steps, then itself.
-    QList<int> order; // statement index for each command, -1 for prepare steps
+    QVarLengthArray<int, 8> order; // statement index for each command, -1 for prepare steps
     for (int i = 0; i < statements.size(); ++i) {
         for (int k = 0; k < extraBefore.value(i); ++k) {
             order.append(-1);

@@ -2,6 +2,7 @@
 // A thin libpq wrapper: one connection, parameterised statements, errors as exceptions.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -41,6 +42,8 @@ public:
     QByteArray value(int row, int col) const;
     QString text(int row, int col) const { return QString::fromUtf8(value(row, col)); }
     QByteArray columnName(int col) const;
+    // The column's name in place, valid while the result lives.
+    QByteArrayView columnNameView(int col) const;
     // The column's type as the server described it (a domain's base type).
     unsigned columnType(int col) const;
     // A value's text in place, valid while the result lives; null for SQL NULL.

@@ -5,8 +5,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
+#include <QVarLengthArray>
 
 #include <array>
+#include <charconv>
 #include <cstring>
 
 namespace localbase::rest {
@@ -169,24 +171,27 @@ char *writeJsonValue(char *out, JsonKind kind, const char *value, qsizetype n) {
 RowsResult rowsFromText(const PgResult &res) {
     const int rows = res.rows();
     const int columns = res.columns();
-    // Each key with its quotes and colon (and the comma before all but the first), written once.
-    QList<QByteArray> keys;
-    QList<JsonKind> kinds;
-    keys.reserve(columns);
-    kinds.reserve(columns);
+    // Each key with its quotes and colon (and the comma before all but the first), written once
+    // into one buffer; the names are read in place from the result.
+    QVarLengthArray<JsonKind, 32> kinds(columns);
+    QVarLengthArray<qsizetype, 33> keyAt(columns + 1);
     qsizetype keyBytes = 0;
     for (int c = 0; c < columns; ++c) {
-        const QByteArray name = res.columnName(c);
-        QByteArray key(jsonStringSize(name.constData(), name.size()) + (c > 0 ? 2 : 1), Qt::Uninitialized);
-        char *end = key.data();
+        const QByteArrayView name = res.columnNameView(c);
+        keyAt[c] = keyBytes;
+        keyBytes += jsonStringSize(name.data(), name.size()) + (c > 0 ? 2 : 1);
+        kinds[c] = jsonKind(res.columnType(c));
+    }
+    keyAt[columns] = keyBytes;
+    QVarLengthArray<char, 1024> keys(keyBytes);
+    for (int c = 0; c < columns; ++c) {
+        const QByteArrayView name = res.columnNameView(c);
+        char *end = keys.data() + keyAt[c];
         if (c > 0) {
             *end++ = ',';
         }
-        end = writeJsonString(end, name.constData(), name.size());
+        end = writeJsonString(end, name.data(), name.size());
         *end = ':';
-        keyBytes += key.size();
-        keys.append(key);
-        kinds.append(jsonKind(res.columnType(c)));
     }
     // The exact size first, then every byte written once.
     qsizetype size = 2 + qsizetype(rows) * (keyBytes + 2) + (rows > 1 ? rows - 1 : 0);
@@ -206,8 +211,9 @@ RowsResult rowsFromText(const PgResult &res) {
         }
         *p++ = '{';
         for (int c = 0; c < columns; ++c) {
-            std::memcpy(p, keys[c].constData(), size_t(keys[c].size()));
-            p += keys[c].size();
+            const qsizetype keySize = keyAt[c + 1] - keyAt[c];
+            std::memcpy(p, keys.constData() + keyAt[c], size_t(keySize));
+            p += keySize;
             p = writeJsonValue(p, kinds[c], res.data(r, c), res.length(r, c));
         }
         *p++ = '}';
@@ -218,11 +224,27 @@ RowsResult rowsFromText(const PgResult &res) {
 }
 
 QByteArray contentRange(qint64 offset, qint64 rows, std::optional<qint64> total) {
-    const QByteArray tail = total ? QByteArray::number(*total) : QByteArray("*");
+    // Written into one buffer: every read answers this header.
+    QByteArray out;
+    out.reserve(64);
+    const auto number = [&out](qint64 n) {
+        char digits[24];
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
+    };
     if (rows <= 0) {
-        return "*/" + tail;
+        out.append('*');
+    } else {
+        number(offset);
+        out.append('-');
+        number(offset + rows - 1);
     }
-    return QByteArray::number(offset) + "-" + QByteArray::number(offset + rows - 1) + "/" + tail;
+    out.append('/');
+    if (total) {
+        number(*total);
+    } else {
+        out.append('*');
+    }
+    return out;
 }
 
 HttpResponse singleObject(int status, const RowsResult &result) {

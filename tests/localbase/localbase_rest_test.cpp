@@ -132,6 +132,19 @@ private Q_SLOTS:
         QCOMPARE(ids(r.array()), expected);
     }
 
+    // A connection keeps the role and claims of its last caller between requests: callers taking
+    // turns on it (two users of one role among them) each see their own rows.
+    void callersInTurnSeeTheirOwnRows() {
+        using L = QList<qint64>;
+        const QHash<QString, L> expected{{"anon", L{1, 4}}, {"A", L{1, 2, 4}}, {"B", L{1, 3, 4}}, {"service", L{1, 2, 3, 4}}};
+        const QStringList turns{"A", "A", "B", "anon", "A", "service", "B", "B", "anon", "A", "B", "A"};
+        for (const QString &who : turns) {
+            const Reply r = c.get("/rest/v1/lb_projects?select=id&order=id", tokenFor(who));
+            QVERIFY2(r.status == 200, r.body.constData());
+            QVERIFY2(ids(r.array()) == expected.value(who), qPrintable(who));
+        }
+    }
+
     void embedding_data() {
         QTest::addColumn<QString>("who");
         QTest::addColumn<QString>("path");
