@@ -2,16 +2,15 @@
 
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
-#include "core/platform/file_download.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_register.h"
 #include "features/records/domain/record_sections.h"
-#include "features/records/domain/register_csv.h"
 #include "features/records/presentation/action_form_theme.h"
 #include "features/records/presentation/photo_evidence_gallery.h"
 #include "features/records/presentation/record_register_views.h"
+#include "features/records/presentation/register_exports.h"
 #include "routing/location.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/kit_views.h"
@@ -72,13 +71,9 @@ ProjectActionsPage::Services ProjectActionsPage::Services::standard() {
     services.checklistControl = standardChecklistControl();
     services.commands = [](QWidget *context) { return RecordCommands::Services::standard(context); };
     services.runExport = [](QWidget *context, RegisterExportRequest request) -> QCoro::Task<> {
-        if (request.kind == RegisterExportRequest::Kind::csv) {
-            const QString text = registerexport::projectRecordsCsv(request.records, QDate::currentDate());
-            const QString name = registerexport::csvFileName(request.project.projectName, request.sectionLabel);
-            co_await downloadTextFile(text, name);
-            co_return;
-        }
-        showTransientMessage(context, QString::fromUtf8(exportsUnavailableMessage));
+        RegisterBusyFlag busy{request.isBusy, request.setBusy};
+        RegisterExports exports(context, RegisterExportServices::standard(context), std::move(busy));
+        co_await exports.run(std::move(request));
     };
     services.currentLocation = [] {
         AppNavigation *navigation = AppNavigation::current();
@@ -214,11 +209,19 @@ void ProjectActionsPage::loadMorePhotos() {
 }
 
 void ProjectActionsPage::runExport(RegisterExportRequest request) {
-    if (m_busy || !m_services.runExport) {
+    if (!m_services.runExport) {
         return;
     }
-    m_busy = true;
-    rebuild();
+    const QPointer<ProjectActionsPage> self(this);
+    request.isBusy = [self] { return self && self->m_busy; };
+    request.setBusy = [self](bool busy) {
+        if (self && self->m_busy != busy) {
+            self->m_busy = busy;
+            // Redrawn once the click that started the export has been handled.
+            QMetaObject::invokeMethod(
+                self, [self] { if (self) { self->rebuild(); } }, Qt::QueuedConnection);
+        }
+    };
     [](QPointer<ProjectActionsPage> page, Services services, RegisterExportRequest request) -> QCoro::Task<> {
         try {
             co_await services.runExport(page, std::move(request));
@@ -227,11 +230,7 @@ void ProjectActionsPage::runExport(RegisterExportRequest request) {
                 showTransientMessage(page, failureMessage(std::current_exception()));
             }
         }
-        if (page) {
-            page->m_busy = false;
-            page->rebuild();
-        }
-    }(QPointer<ProjectActionsPage>(this), m_services, std::move(request));
+    }(self, m_services, std::move(request));
 }
 
 RecordRowCommands ProjectActionsPage::rowCommands(const Project &project) {
