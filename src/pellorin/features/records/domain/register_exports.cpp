@@ -158,6 +158,19 @@ QList<ProjectActionItem> reportItemsForDate(const QList<ProjectActionItem> &allR
     return collected.records();
 }
 
+QString dayExportSection(const QString &sectionLabel, const QList<ProjectActionItem> &dayRecords) {
+    const bool allDiary = !dayRecords.isEmpty() &&
+                          std::all_of(dayRecords.cbegin(), dayRecords.cend(), records::isDailyDiaryItem);
+    return allDiary ? QStringLiteral("Daily Site Diary") : sectionLabel;
+}
+
+std::optional<QString> dayExportTitle(const QString &exportSection) {
+    if (exportrules::isSection(exportSection, "All")) {
+        return QStringLiteral("Progress Meeting Report");
+    }
+    return std::nullopt;
+}
+
 QString exportLogReference(const QString &title, const QDate &today) {
     return title + QStringLiteral(" - ") + today.toString(QStringLiteral("dd/MM/yyyy"));
 }

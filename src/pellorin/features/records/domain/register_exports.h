@@ -72,6 +72,12 @@ QList<ProjectActionItem> withResolvedRecords(const QList<ProjectActionItem> &rec
 QList<ProjectActionItem> reportItemsForDate(const QList<ProjectActionItem> &allRecords, const QDate &date,
                                             const QList<ProjectActionItem> &groupRecords);
 
+// The section a day's PDF is made as: "Daily Site Diary" when every record of the day is a diary
+// entry, else the page's section.
+QString dayExportSection(const QString &sectionLabel, const QList<ProjectActionItem> &dayRecords);
+// The title a day's PDF takes: "Progress Meeting Report" in "All", else the section's own.
+std::optional<QString> dayExportTitle(const QString &exportSection);
+
 // "RFI Register - 05/03/2024": the reference a PDF is logged under.
 QString exportLogReference(const QString &title, const QDate &today);
 

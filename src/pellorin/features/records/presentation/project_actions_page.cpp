@@ -7,6 +7,7 @@
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_register.h"
 #include "features/records/domain/record_sections.h"
+#include "features/records/domain/register_exports.h"
 #include "features/records/presentation/action_form_theme.h"
 #include "features/records/presentation/photo_evidence_gallery.h"
 #include "features/records/presentation/record_register_views.h"
@@ -496,17 +497,13 @@ QWidget *ProjectActionsPage::buildContent(const Project &project, const QList<Pr
     const QString sectionLabel = section.label;
     inputs.exportDay = [this, project, all, sectionLabel](const QDate &day,
                                                           const QList<ProjectActionItem> &dayRecords) {
-        const bool allDiary =
-            !dayRecords.isEmpty() && std::all_of(dayRecords.cbegin(), dayRecords.cend(), records::isDailyDiaryItem);
         RegisterExportRequest request;
         request.kind = RegisterExportRequest::Kind::dayPdf;
         request.project = project;
         request.records = dayRecords;
         request.allRecords = all;
-        request.sectionLabel = allDiary ? QStringLiteral("Daily Site Diary") : sectionLabel;
-        if (request.sectionLabel == QLatin1String("All")) {
-            request.title = QStringLiteral("Progress Meeting Report");
-        }
+        request.sectionLabel = registerexport::dayExportSection(sectionLabel, dayRecords);
+        request.title = registerexport::dayExportTitle(request.sectionLabel);
         request.fileNameSuffix = day.toString(QStringLiteral("yyyy-MM-dd"));
         request.day = day;
         runExport(std::move(request));
