@@ -170,7 +170,7 @@ ProjectActionItem listSnag(const QString &id, const QString &status, const QStri
     return snag;
 }
 
-QStringList idsOf(const QList<ProjectActionItem> &records) {
+QStringList exportRunIds(const QList<ProjectActionItem> &records) {
     QStringList out;
     for (const ProjectActionItem &r : records) {
         out << r.id;
@@ -229,7 +229,7 @@ private Q_SLOTS:
         QCOMPARE(busyChanges, QList<bool>({true, false}));
         QVERIFY(fakes.messages.isEmpty());
         if (document == QLatin1String("diary")) {
-            QCOMPARE(idsOf(fakes.builtRecords), QStringList{"d1"}); // only the diary entries
+            QCOMPARE(exportRunIds(fakes.builtRecords), QStringList{"d1"}); // only the diary entries
         }
     }
 
@@ -303,7 +303,7 @@ private Q_SLOTS:
         QCOMPARE(fakes.pickerCalls,
                  QStringList({"Choose the first Daily Site Diary date|2024-03-02|2024-03-02|2024-03-06",
                               "Choose the final Daily Site Diary date|2024-03-06|2024-03-03|2024-03-06"}));
-        QCOMPARE(idsOf(fakes.builtRecords), QStringList({"d3", "d4", "d5"}));
+        QCOMPARE(exportRunIds(fakes.builtRecords), QStringList({"d3", "d4", "d5"}));
         QVERIFY(!fakes.builtWithPhotos);
         QCOMPARE(fakes.resolveCalls, 0);
         QCOMPARE(fakes.builtTitle, QStringLiteral("Collated Daily Site Diary"));
@@ -358,7 +358,7 @@ private Q_SLOTS:
         waitForTask(exports.exportPhotoLogDateRange(runProject(), {early, late}));
         QCOMPARE(fakes.pickerCalls.first(), QStringLiteral("Choose the first Photo Log date|2024-03-04|2024-03-04|2024-03-06"));
         QCOMPARE(fakes.built, QStringList{"photo log"});
-        QCOMPARE(idsOf(fakes.builtRecords), QStringList{"p1"});
+        QCOMPARE(exportRunIds(fakes.builtRecords), QStringList{"p1"});
         QCOMPARE(fakes.outputs, QStringList{"kings-road-photo-evidence-2024-03-04-to-2024-03-05.pdf"});
         QCOMPARE(fakes.logged.first().title, QStringLiteral("Photo Log Report"));
     }
@@ -376,7 +376,7 @@ private Q_SLOTS:
         QCOMPARE(fakes.tokenRequests.first(), std::make_tuple(QStringLiteral("p-1"), QStringLiteral("rfi"), QString()));
         QCOMPARE(fakes.shares, QStringList{"Kings Road - RFI Schedule - 05.03.2024|RFI Schedule - 05.03.2024\n"
                                            "https://app.example.com/?clientActionsReview=p-1&token=tok-1&type=rfi"});
-        QCOMPARE(idsOf(fakes.saved), QStringList({"r1", "r3"}));
+        QCOMPARE(exportRunIds(fakes.saved), QStringList({"r1", "r3"}));
         for (const ProjectActionItem &saved : fakes.saved) {
             QCOMPARE(saved.clientJournal.size(), 1);
             const QCborMap issued = saved.clientJournal.first();
@@ -421,7 +421,7 @@ private Q_SLOTS:
                 runProject(), {record(QStringLiteral("r1"), QStringLiteral("RFI")), record(QStringLiteral("r2"), QStringLiteral("RFI"))},
                 QStringLiteral("RFIs")));
             QCOMPARE(fakes.shares.size(), 1);
-            QCOMPARE(idsOf(fakes.saved), QStringList{"r1"});
+            QCOMPARE(exportRunIds(fakes.saved), QStringList{"r1"});
             QCOMPARE(fakes.messages, QStringList{"Client link failed: The record could not be saved."});
             QVERIFY(!busy);
         }
@@ -447,7 +447,7 @@ private Q_SLOTS:
         QCOMPARE(fakes.tokenRequests.first(),
                  std::make_tuple(QStringLiteral("p-1"), QStringLiteral("snag"), groups.first().key));
         QVERIFY(fakes.shares.first().endsWith(QStringLiteral("&type=snag&snagList=") + groups.first().key));
-        QCOMPARE(idsOf(fakes.saved), QStringList({"s1", "s2"}));
+        QCOMPARE(exportRunIds(fakes.saved), QStringList({"s1", "s2"}));
         QCOMPARE(fakes.saved.at(0).status, QStringLiteral("Open"));
         QCOMPARE(fakes.saved.at(1).status, QStringLiteral("Open"));
         QCOMPARE(fakes.saved.at(1).clientJournal.last().value(QStringLiteral("comment")).toString(),

@@ -30,7 +30,7 @@ ProjectActionItem snagOf(const QString &id, const QString &listTitle, const QStr
     return snag;
 }
 
-QString pngDataUrl(int width, int height) {
+QString exportPngDataUrl(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
     QByteArray bytes;
@@ -122,7 +122,7 @@ private Q_SLOTS:
     void mediaResolutionCollectsByIdInPlace() {
         ProjectActionItem drawing = withTags(record(QStringLiteral("d1")), {QStringLiteral("snag-drawing")});
         ProjectActionItem survey = withTags(record(QStringLiteral("d2")), {QStringLiteral("site-survey-drawing")});
-        survey.photoUrls = {pngDataUrl(4, 4)};
+        survey.photoUrls = {exportPngDataUrl(4, 4)};
         ProjectActionItem rfi = record(QStringLiteral("r1"), QStringLiteral("RFI"));
         ProjectActionItem newerRfi = rfi;
         newerRfi.title = QStringLiteral("newer");
@@ -360,7 +360,7 @@ private Q_SLOTS:
         ProjectActionItem drawing = withTags(record(QStringLiteral("drawing-1")), {QStringLiteral("snag-drawing"),
                                                                                    QStringLiteral("offline-write:create:tmp-d")});
         drawing.title = QStringLiteral("Level 2 plan");
-        drawing.photoUrls = {QStringLiteral("storage://project-media/p-1/plan.png"), pngDataUrl(600, 400)};
+        drawing.photoUrls = {QStringLiteral("storage://project-media/p-1/plan.png"), exportPngDataUrl(600, 400)};
         ProjectActionItem storedOnly = withTags(record(QStringLiteral("drawing-2")), {QStringLiteral("snag-drawing")});
         storedOnly.photoUrls = {QStringLiteral("storage://project-media/p-1/other.png")};
 
@@ -404,7 +404,7 @@ private Q_SLOTS:
     }
 
     void largeDrawingsAreReducedForTheFullPlan() {
-        const std::optional<QString> reduced = registerexport::actionPdfSnapshotDataUrl(pngDataUrl(3000, 1000));
+        const std::optional<QString> reduced = registerexport::actionPdfSnapshotDataUrl(exportPngDataUrl(3000, 1000));
         QVERIFY(reduced);
         const QImage image = QImage::fromData(QByteArray::fromBase64(reduced->section(QLatin1Char(','), 1).toLatin1()));
         QCOMPARE(image.size(), QSize(1800, 600));

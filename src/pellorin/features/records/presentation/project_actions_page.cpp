@@ -12,6 +12,8 @@
 #include "features/records/presentation/photo_evidence_gallery.h"
 #include "features/records/presentation/record_register_views.h"
 #include "features/records/presentation/register_exports.h"
+#include "features/records/presentation/snag_overview.h"
+#include "shared/kit/dialogs.h"
 #include "routing/location.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/kit_views.h"
@@ -508,7 +510,9 @@ QWidget *ProjectActionsPage::buildContent(const Project &project, const QList<Pr
         request.day = day;
         runExport(std::move(request));
     };
-    if (photo) {
+    if (section.label == QLatin1String("Snag List")) {
+        column->addWidget(snagOverview(project, all, filtered, inputs.commands));
+    } else if (photo) {
         PhotoEvidenceGallery::Inputs gallery;
         gallery.records = filtered;
         gallery.onExportDay = inputs.exportDay;
@@ -528,6 +532,86 @@ QWidget *ProjectActionsPage::buildContent(const Project &project, const QList<Pr
     }
     column->addStretch(1);
     return content;
+}
+
+QWidget *ProjectActionsPage::snagOverview(const Project &project, const QList<ProjectActionItem> &all,
+                                          const QList<ProjectActionItem> &snags, RecordRowCommands commands) {
+    const auto request = [project, all](RegisterExportRequest::Kind kind, const records::DesktopSnagListGroup &group) {
+        RegisterExportRequest made;
+        made.kind = kind;
+        made.project = project;
+        made.records = group.records;
+        made.allRecords = all;
+        made.sectionLabel = QStringLiteral("Snag List");
+        made.snagList = group;
+        return made;
+    };
+    DesktopSnagOverview::Inputs inputs;
+    inputs.snags = snags;
+    inputs.selectedKey = m_selectedSnagList;
+    inputs.rowCommands = std::move(commands);
+    inputs.openList = [this](const QString &key) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, key] {
+                m_selectedSnagList = key;
+                rebuild();
+            },
+            Qt::QueuedConnection);
+    };
+    inputs.closeList = [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_selectedSnagList.reset();
+                rebuild();
+            },
+            Qt::QueuedConnection);
+    };
+    inputs.pdf = [this, request](const records::DesktopSnagListGroup &group) {
+        RegisterExportRequest made = request(RegisterExportRequest::Kind::sectionPdf, group);
+        made.title = registerexport::snagListDisplayLabel(group);
+        made.fileNameSuffix = group.key;
+        runExport(std::move(made));
+    };
+    inputs.clientLink = [this, request](const records::DesktopSnagListGroup &group) {
+        runExport(request(RegisterExportRequest::Kind::snagClientLink, group));
+    };
+    inputs.tradeLink = [this, request](const records::DesktopSnagListGroup &group) {
+        runExport(request(RegisterExportRequest::Kind::tradeLink, group));
+    };
+    inputs.deleteList = [this, project](const records::DesktopSnagListGroup &group) {
+        deleteSnagList(project, group);
+    };
+    return new DesktopSnagOverview(std::move(inputs));
+}
+
+void ProjectActionsPage::deleteSnagList(const Project &project, const records::DesktopSnagListGroup &group) {
+    const QPointer<ProjectActionsPage> self(this);
+    const QPointer<state::ProviderContainer> container = m_container;
+    const QString projectId = project.id;
+    const QList<ProjectActionItem> snags = group.records;
+    std::function<QCoro::Task<>()> deleteRecords = [container, projectId, snags]() -> QCoro::Task<> {
+        const QPointer<state::ProviderContainer> scope = container;
+        const QString id = projectId;
+        const QList<ProjectActionItem> records = snags;
+        const auto repository = scope ? scope->read(projectActionItemsRepositoryProvider) : nullptr;
+        if (!repository) {
+            throw AppError(QString::fromUtf8(noBackendMessage));
+        }
+        co_await repository->deleteRecordsForProject(id, records);
+        if (scope) {
+            scope->invalidate(projectActionItemsProvider(id));
+        }
+    };
+    [](QPointer<ProjectActionsPage> page, int count, QString title,
+       std::function<QCoro::Task<>()> remove) -> QCoro::Task<> {
+        const bool deleted = co_await confirmDeleteProjectRecords(page, count, title, std::move(remove));
+        if (deleted && page && page->isVisible()) {
+            page->m_selectedSnagList.reset();
+            page->rebuild();
+        }
+    }(self, int(snags.size()), group.title, std::move(deleteRecords));
 }
 
 QCoro::Task<> ProjectActionsPage::importChecklistEntries(QList<records::ChecklistEntry> entries) {

@@ -108,6 +108,7 @@ public:
 
     QString sectionLabel() const { return m_sectionLabel; }
     QString workflowFilter() const { return m_workflowFilter; }
+    std::optional<QString> selectedSnagList() const { return m_selectedSnagList; }
     int photoPageSize() const { return m_photoPageSize; }
     bool busy() const { return m_busy; }
     DesktopPortalShell *shell() const { return m_shell; }
@@ -141,6 +142,9 @@ private:
     bool fromNotifications() const;
     void runExport(RegisterExportRequest request);
     RecordRowCommands rowCommands(const Project &project);
+    QWidget *snagOverview(const Project &project, const QList<ProjectActionItem> &all,
+                          const QList<ProjectActionItem> &snags, RecordRowCommands commands);
+    void deleteSnagList(const Project &project, const records::DesktopSnagListGroup &group);
 
     Options m_options;
     Services m_services;
@@ -155,6 +159,7 @@ private:
     int m_photoPageSize = 200;
     bool m_busy = false;
     QSet<QDate> m_expandedDays;    // of the section shown
+    std::optional<QString> m_selectedSnagList; // the snag list open in the Snag List section
     QPointer<QWidget> m_checklist; // the checklist control, kept across redraws
     QString m_checklistKey;
     QVBoxLayout *m_host = nullptr;

@@ -7,6 +7,7 @@
 #include "features/auth/data/account_providers.h"
 #include "features/auth/domain/account_settings.h"
 #include "features/programme/data/programme_defaults_providers.h"
+#include "features/record_pdfs/data/record_pdf_builders.h"
 #include "features/records/data/action_review_calls.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/records/domain/record_kinds.h"
@@ -33,8 +34,23 @@ namespace pellorin {
 namespace {
 namespace registerexports {
 
-RecordDocumentPort &standardDocuments() {
-    static RecordDocumentPort documents;
+// The record documents of the app.
+RecordDocumentPort appRecordDocuments() {
+    RecordDocumentPort documents;
+    documents.actionRegister = [](ProgrammeTitleDefaults defaults, QList<ProjectActionItem> drawings,
+                                  QList<ProjectActionItem> records, Project project, QString title) {
+        return buildActionRegisterPdf(std::move(defaults), std::move(drawings), std::move(records),
+                                      std::move(project), std::move(title));
+    };
+    documents.photoLog = buildPhotoLogPdf;
+    documents.progressMeeting = buildProgressMeetingPdf;
+    documents.dailyDiary = [](QList<ProjectActionItem> entries, Project project, QString title,
+                              ProgrammeTitleDefaults defaults, bool includePhotos) {
+        DailySiteDiaryPdfOptions options;
+        options.includePhotos = includePhotos;
+        options.pdfDefaults = std::move(defaults);
+        return buildDailySiteDiaryPdf(std::move(entries), std::move(project), std::move(title), std::move(options));
+    };
     return documents;
 }
 
@@ -151,18 +167,13 @@ bool allMediaResolved(const QList<ProjectActionItem> &records) {
 } // namespace registerexports
 } // namespace
 
-void setStandardRecordDocuments(RecordDocumentPort documents) {
-    registerexports::standardDocuments() = std::move(documents);
-}
-
 RegisterExportServices RegisterExportServices::standard(QWidget *context) {
     using registerexports::completedDocuments;
     using registerexports::exportContainerAbove;
     using registerexports::exportRepositoryAbove;
-    using registerexports::standardDocuments;
     const QPointer<QWidget> guard(context);
     RegisterExportServices services;
-    services.documents = completedDocuments(standardDocuments());
+    services.documents = completedDocuments(registerexports::appRecordDocuments());
     services.pdfDefaults = [guard](std::optional<QString> workspaceId) {
         return registerexports::loadPdfDefaults(guard, std::move(workspaceId));
     };
@@ -225,9 +236,13 @@ QCoro::Task<> RegisterExports::run(RegisterExportRequest request) {
     using Kind = RegisterExportRequest::Kind;
     switch (request.kind) {
     case Kind::csv: co_await exportCsv(request.project, request.records, request.sectionLabel); break;
-    case Kind::sectionPdf:
-        co_await exportPdf(request.project, request.records, request.sectionLabel, request.allRecords);
+    case Kind::sectionPdf: {
+        registerexport::PdfExportOptions options;
+        options.fileNameSuffix = request.fileNameSuffix;
+        options.titleOverride = request.title;
+        co_await exportPdf(request.project, request.records, request.sectionLabel, request.allRecords, options);
         break;
+    }
     case Kind::dayPdf: {
         registerexport::PdfExportOptions options;
         options.fileNameSuffix = request.fileNameSuffix;

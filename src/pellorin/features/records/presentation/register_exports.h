@@ -25,8 +25,8 @@ namespace pellorin {
 
 struct RegisterExportRequest;
 
-// The record documents the register's PDFs are made of. A document that is not bound refuses with a
-// message, which the export shows.
+// The record documents the register's PDFs are made of (the app's record PDF builders unless a test
+// gives its own). A document left empty refuses with a message, which the export shows.
 struct RecordDocumentPort {
     // An action register, snag list or site survey report, laid out by the records' kind; A4 landscape.
     std::function<QCoro::Task<QByteArray>(ProgrammeTitleDefaults defaults, QList<ProjectActionItem> drawings,
@@ -83,10 +83,6 @@ struct RegisterExportServices {
     // The app's, for the register page `context`.
     static RegisterExportServices standard(QWidget *context);
 };
-
-// The documents standard() binds; the app sets them at start-up (the builders live in other
-// features). None until then.
-void setStandardRecordDocuments(RecordDocumentPort documents);
 
 // The register's exports (CSV, section and day PDFs, collated diary and photo log ranges) and its
 // client and trade review links. Messages go to the context widget while it is shown; nothing is
