@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace pellorin {
 
 namespace {
@@ -59,23 +61,24 @@ QWidget *overviewHeader(const records::DesktopSnagCounts &counts) {
     column->setSpacing(10);
     auto *title = new QHBoxLayout;
     title->setSpacing(10);
-    title->addWidget(registerSymbol(QStringLiteral("fact_check"), QColor::fromRgba(snagRed), 26));
+    title->addWidget(registerSymbol(QStringLiteral("task_alt"), QColor::fromRgba(snagRed), 26));
     title->addWidget(snagBoldLabel(QStringLiteral("Snag close-out"), 4), 1);
     column->addLayout(title);
     column->addWidget(snagPlainLabel(
         QStringLiteral("Manage snag lists, drawings, completion photos and client sign-off from one place.")));
     auto *tiles = new QWidget;
     auto *flow = new FlowLayout(tiles, 10);
-    flow->addWidget(actionMetricTile(QStringLiteral("Total snags"), QString::number(counts.total),
-                                     QColor::fromRgba(snagRed)));
-    flow->addWidget(actionMetricTile(QStringLiteral("Ready for sign-off"), QString::number(counts.ready),
-                                     QColor::fromRgba(readyGreen)));
-    flow->addWidget(
-        actionMetricTile(QStringLiteral("Open"), QString::number(counts.open), QColor::fromRgba(openBlue)));
-    flow->addWidget(actionMetricTile(QStringLiteral("Client signed off"), QString::number(counts.signedOff),
-                                     QColor::fromRgba(signedViolet)));
-    flow->addWidget(actionMetricTile(QStringLiteral("Completion evidence"),
-                                     QString::number(counts.withCompletionPhotos), QColor::fromRgba(evidenceAmber)));
+    const QList<std::tuple<QString, int, quint32>> metrics{
+        {QStringLiteral("Total snags"), counts.total, snagRed},
+        {QStringLiteral("Ready for sign-off"), counts.ready, readyGreen},
+        {QStringLiteral("Open"), counts.open, openBlue},
+        {QStringLiteral("Client signed off"), counts.signedOff, signedViolet},
+        {QStringLiteral("Completion evidence"), counts.withCompletionPhotos, evidenceAmber}};
+    for (const auto &[label, value, colour] : metrics) {
+        QWidget *tile = actionMetricTile(label, QString::number(value), QColor::fromRgba(colour));
+        tile->setFixedWidth(176); // the longest label on one line
+        flow->addWidget(tile);
+    }
     column->addWidget(tiles);
     auto *panel = new PortalPanel(box, QMargins(18, 18, 18, 18), true);
     panel->setObjectName(QStringLiteral("snag-overview-header"));
@@ -201,7 +204,7 @@ QWidget *groupPanel(const QString &name, const QString &title, const QString &su
     column->setSpacing(12);
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
-    head->addWidget(registerSymbol(QStringLiteral("fact_check"), QColor::fromRgba(colour), 22));
+    head->addWidget(registerSymbol(QStringLiteral("task_alt"), QColor::fromRgba(colour), 22));
     auto *texts = new QVBoxLayout;
     texts->addWidget(snagBoldLabel(title, 1));
     texts->addWidget(snagPlainLabel(subtitle));
