@@ -48,7 +48,9 @@
 #include "features/projects/presentation/project_workspace_page.h"
 #include "features/projects/presentation/verbal_completion_dialog.h"
 #include "features/programme/presentation/programme_pdf_import_review_dialog.h"
+#include "features/records/data/project_action_items_providers.h"
 #include "features/records/presentation/action_edit_dialog.h"
+#include "features/records/presentation/project_actions_page.h"
 #include "features/records/presentation/photo_markup_dialog.h"
 #include "features/site/presentation/site_daily_diary.h"
 #include "features/site/presentation/site_photo_markup.h"
@@ -470,6 +472,47 @@ QMap<QString, PageState> extraStates() {
                    {}});
     states.insert("TeamAccessPage: manager",
                   {"TeamAccessPage", {}, [](Sample &sample) { sample.viewerRole = CompanyRole::manager; }, {}});
+    // The Snag List section: its close-out counts and list cards.
+    const auto snagSample = [](Sample &sample) {
+        QList<ProjectActionItem> snags;
+        const QStringList lists{"Level 2 pre-handover snag list for the east wing", "Roof"};
+        for (int i = 0; i < 5; ++i) {
+            ProjectActionItem snag;
+            snag.id = QStringLiteral("layout-snag-%1").arg(i);
+            snag.projectId = "p1";
+            snag.category = "Snag";
+            snag.tags = {"snag-list"};
+            snag.reference = QStringLiteral("SN-%1").arg(i + 1, 3, 10, QLatin1Char('0'));
+            snag.title = i == 0 ? "Door closer missing on the fire door beside the stair core" : "Paint touch-up";
+            snag.status = i % 2 == 0 ? "Open" : "Closed";
+            snag.clientStatus = i == 3 ? "Signed off" : "Pending";
+            QCborMap meta;
+            meta.insert(QStringLiteral("type"), QStringLiteral("snag-meta"));
+            meta.insert(QStringLiteral("list_title"), lists.at(i % 2 == 0 ? 0 : 1));
+            meta.insert(QStringLiteral("list_date"), QStringLiteral("2026-03-05"));
+            snag.clientJournal = {meta};
+            snags.append(snag);
+        }
+        sample.container.overrideFamily(projectActionItemsProvider,
+                                        state::FutureProviderFamily<QList<ProjectActionItem>, QString>(
+                                            [snags](state::Ref &, QString) -> QCoro::Task<QList<ProjectActionItem>> {
+                                                co_return snags;
+                                            },
+                                            state::Lifetime::AutoDispose));
+    };
+    const auto snagPage = []() -> QWidget * {
+        ProjectActionsPage::Options options;
+        options.projectId = "p1";
+        options.project = sampleProject("p1", "Harbourside Medical Centre Refurbishment and Extension",
+                                        ProjectStatus::active);
+        options.initialSection = QStringLiteral("Snag List");
+        return new ProjectActionsPage(options);
+    };
+    const auto showsWidget = [](const QString &name) {
+        return [name](QWidget *page) { return page->findChild<QWidget *>(name) != nullptr; };
+    };
+    states.insert("ProjectActionsPage: snag lists", {QString(), {}, snagSample, {}, showsWidget("snag-list-chooser"),
+                                                     snagPage});
     return states;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "features/records/domain/record_kinds.h"
+#include "features/records/domain/record_register.h"
 #include "features/records/domain/record_text.h"
 #include "features/records/domain/snag_meta.h"
 #include "features/records/presentation/action_form_theme.h"

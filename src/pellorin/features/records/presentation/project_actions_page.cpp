@@ -2,16 +2,18 @@
 
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
-#include "core/platform/file_download.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_register.h"
 #include "features/records/domain/record_sections.h"
-#include "features/records/domain/register_csv.h"
+#include "features/records/domain/register_exports.h"
 #include "features/records/presentation/action_form_theme.h"
 #include "features/records/presentation/photo_evidence_gallery.h"
 #include "features/records/presentation/record_register_views.h"
+#include "features/records/presentation/register_exports.h"
+#include "features/records/presentation/snag_overview.h"
+#include "shared/kit/dialogs.h"
 #include "routing/location.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/kit_views.h"
@@ -72,13 +74,9 @@ ProjectActionsPage::Services ProjectActionsPage::Services::standard() {
     services.checklistControl = standardChecklistControl();
     services.commands = [](QWidget *context) { return RecordCommands::Services::standard(context); };
     services.runExport = [](QWidget *context, RegisterExportRequest request) -> QCoro::Task<> {
-        if (request.kind == RegisterExportRequest::Kind::csv) {
-            const QString text = registerexport::projectRecordsCsv(request.records, QDate::currentDate());
-            const QString name = registerexport::csvFileName(request.project.projectName, request.sectionLabel);
-            co_await downloadTextFile(text, name);
-            co_return;
-        }
-        showTransientMessage(context, QString::fromUtf8(exportsUnavailableMessage));
+        RegisterBusyFlag busy{request.isBusy, request.setBusy};
+        RegisterExports exports(context, RegisterExportServices::standard(context), std::move(busy));
+        co_await exports.run(std::move(request));
     };
     services.currentLocation = [] {
         AppNavigation *navigation = AppNavigation::current();
@@ -214,11 +212,19 @@ void ProjectActionsPage::loadMorePhotos() {
 }
 
 void ProjectActionsPage::runExport(RegisterExportRequest request) {
-    if (m_busy || !m_services.runExport) {
+    if (!m_services.runExport) {
         return;
     }
-    m_busy = true;
-    rebuild();
+    const QPointer<ProjectActionsPage> self(this);
+    request.isBusy = [self] { return self && self->m_busy; };
+    request.setBusy = [self](bool busy) {
+        if (self && self->m_busy != busy) {
+            self->m_busy = busy;
+            // Redrawn once the click that started the export has been handled.
+            QMetaObject::invokeMethod(
+                self, [self] { if (self) { self->rebuild(); } }, Qt::QueuedConnection);
+        }
+    };
     [](QPointer<ProjectActionsPage> page, Services services, RegisterExportRequest request) -> QCoro::Task<> {
         try {
             co_await services.runExport(page, std::move(request));
@@ -227,11 +233,7 @@ void ProjectActionsPage::runExport(RegisterExportRequest request) {
                 showTransientMessage(page, failureMessage(std::current_exception()));
             }
         }
-        if (page) {
-            page->m_busy = false;
-            page->rebuild();
-        }
-    }(QPointer<ProjectActionsPage>(this), m_services, std::move(request));
+    }(self, m_services, std::move(request));
 }
 
 RecordRowCommands ProjectActionsPage::rowCommands(const Project &project) {
@@ -497,22 +499,20 @@ QWidget *ProjectActionsPage::buildContent(const Project &project, const QList<Pr
     const QString sectionLabel = section.label;
     inputs.exportDay = [this, project, all, sectionLabel](const QDate &day,
                                                           const QList<ProjectActionItem> &dayRecords) {
-        const bool allDiary =
-            !dayRecords.isEmpty() && std::all_of(dayRecords.cbegin(), dayRecords.cend(), records::isDailyDiaryItem);
         RegisterExportRequest request;
         request.kind = RegisterExportRequest::Kind::dayPdf;
         request.project = project;
         request.records = dayRecords;
         request.allRecords = all;
-        request.sectionLabel = allDiary ? QStringLiteral("Daily Site Diary") : sectionLabel;
-        if (request.sectionLabel == QLatin1String("All")) {
-            request.title = QStringLiteral("Progress Meeting Report");
-        }
+        request.sectionLabel = registerexport::dayExportSection(sectionLabel, dayRecords);
+        request.title = registerexport::dayExportTitle(request.sectionLabel);
         request.fileNameSuffix = day.toString(QStringLiteral("yyyy-MM-dd"));
         request.day = day;
         runExport(std::move(request));
     };
-    if (photo) {
+    if (section.label == QLatin1String("Snag List")) {
+        column->addWidget(snagOverview(project, all, filtered, inputs.commands));
+    } else if (photo) {
         PhotoEvidenceGallery::Inputs gallery;
         gallery.records = filtered;
         gallery.onExportDay = inputs.exportDay;
@@ -532,6 +532,86 @@ QWidget *ProjectActionsPage::buildContent(const Project &project, const QList<Pr
     }
     column->addStretch(1);
     return content;
+}
+
+QWidget *ProjectActionsPage::snagOverview(const Project &project, const QList<ProjectActionItem> &all,
+                                          const QList<ProjectActionItem> &snags, RecordRowCommands commands) {
+    const auto request = [project, all](RegisterExportRequest::Kind kind, const records::DesktopSnagListGroup &group) {
+        RegisterExportRequest made;
+        made.kind = kind;
+        made.project = project;
+        made.records = group.records;
+        made.allRecords = all;
+        made.sectionLabel = QStringLiteral("Snag List");
+        made.snagList = group;
+        return made;
+    };
+    DesktopSnagOverview::Inputs inputs;
+    inputs.snags = snags;
+    inputs.selectedKey = m_selectedSnagList;
+    inputs.rowCommands = std::move(commands);
+    inputs.openList = [this](const QString &key) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, key] {
+                m_selectedSnagList = key;
+                rebuild();
+            },
+            Qt::QueuedConnection);
+    };
+    inputs.closeList = [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_selectedSnagList.reset();
+                rebuild();
+            },
+            Qt::QueuedConnection);
+    };
+    inputs.pdf = [this, request](const records::DesktopSnagListGroup &group) {
+        RegisterExportRequest made = request(RegisterExportRequest::Kind::sectionPdf, group);
+        made.title = registerexport::snagListDisplayLabel(group);
+        made.fileNameSuffix = group.key;
+        runExport(std::move(made));
+    };
+    inputs.clientLink = [this, request](const records::DesktopSnagListGroup &group) {
+        runExport(request(RegisterExportRequest::Kind::snagClientLink, group));
+    };
+    inputs.tradeLink = [this, request](const records::DesktopSnagListGroup &group) {
+        runExport(request(RegisterExportRequest::Kind::tradeLink, group));
+    };
+    inputs.deleteList = [this, project](const records::DesktopSnagListGroup &group) {
+        deleteSnagList(project, group);
+    };
+    return new DesktopSnagOverview(std::move(inputs));
+}
+
+void ProjectActionsPage::deleteSnagList(const Project &project, const records::DesktopSnagListGroup &group) {
+    const QPointer<ProjectActionsPage> self(this);
+    const QPointer<state::ProviderContainer> container = m_container;
+    const QString projectId = project.id;
+    const QList<ProjectActionItem> snags = group.records;
+    std::function<QCoro::Task<>()> deleteRecords = [container, projectId, snags]() -> QCoro::Task<> {
+        const QPointer<state::ProviderContainer> scope = container;
+        const QString id = projectId;
+        const QList<ProjectActionItem> records = snags;
+        const auto repository = scope ? scope->read(projectActionItemsRepositoryProvider) : nullptr;
+        if (!repository) {
+            throw AppError(QString::fromUtf8(noBackendMessage));
+        }
+        co_await repository->deleteRecordsForProject(id, records);
+        if (scope) {
+            scope->invalidate(projectActionItemsProvider(id));
+        }
+    };
+    [](QPointer<ProjectActionsPage> page, int count, QString title,
+       std::function<QCoro::Task<>()> remove) -> QCoro::Task<> {
+        const bool deleted = co_await confirmDeleteProjectRecords(page, count, title, std::move(remove));
+        if (deleted && page && page->isVisible()) {
+            page->m_selectedSnagList.reset();
+            page->rebuild();
+        }
+    }(self, int(snags.size()), group.title, std::move(deleteRecords));
 }
 
 QCoro::Task<> ProjectActionsPage::importChecklistEntries(QList<records::ChecklistEntry> entries) {

@@ -3,6 +3,7 @@
 #include "features/projects/domain/project.h"
 #include "features/records/domain/checklist_import.h"
 #include "features/records/domain/project_action_item.h"
+#include "features/records/domain/snag_meta.h"
 #include "features/records/presentation/record_commands.h"
 #include "features/records/presentation/record_row_card.h"
 #include "state/async_value.h"
@@ -49,7 +50,8 @@ struct ChecklistControlPort {
 
 // A register export or review link asked for from the page: which one, for which records.
 struct RegisterExportRequest {
-    enum class Kind { sectionPdf, collatedDiary, photoLogRange, dayPdf, rfiLink, actionLink, csv };
+    enum class Kind { sectionPdf, collatedDiary, photoLogRange, dayPdf, rfiLink, actionLink, csv, snagClientLink,
+                      tradeLink };
     Kind kind = Kind::sectionPdf;
     Project project;
     QList<ProjectActionItem> records;    // the records of the export
@@ -58,6 +60,10 @@ struct RegisterExportRequest {
     std::optional<QString> title;
     std::optional<QString> fileNameSuffix;
     std::optional<QDate> day;
+    std::optional<records::DesktopSnagListGroup> snagList; // the list of a snag list link
+    // The page's busy flag: PDFs and client links run under it, one at a time.
+    std::function<bool()> isBusy;
+    std::function<void(bool)> setBusy;
 };
 
 // The desktop register of one project's records (site notes, meeting notes, RFIs, actions,
@@ -82,7 +88,8 @@ public:
         std::function<RecordCommands::Services(QWidget *)> commands;
         // The company checklist templates control; none shows none.
         ChecklistControlPort checklistControl;
-        // The register's exports and review links; completes when done.
+        // The register's exports and review links; completes when done. A PDF or client link sets
+        // the page's busy flag through the request for as long as it runs.
         std::function<QCoro::Task<>(QWidget *, RegisterExportRequest)> runExport;
         // Where the router is now ("from" is read from it); the app's navigation when empty.
         std::function<QString()> currentLocation;
@@ -101,6 +108,7 @@ public:
 
     QString sectionLabel() const { return m_sectionLabel; }
     QString workflowFilter() const { return m_workflowFilter; }
+    std::optional<QString> selectedSnagList() const { return m_selectedSnagList; }
     int photoPageSize() const { return m_photoPageSize; }
     bool busy() const { return m_busy; }
     DesktopPortalShell *shell() const { return m_shell; }
@@ -113,9 +121,6 @@ public:
 
     // The checklist import: adds the chosen entries the project does not hold yet, one at a time.
     QCoro::Task<> importChecklistEntries(QList<records::ChecklistEntry> entries);
-
-    static constexpr auto exportsUnavailableMessage =
-        "Register PDFs and review links are not available on the desktop yet.";
 
     // The back control's label and width for where the page was opened from.
     struct BackControl {
@@ -137,6 +142,9 @@ private:
     bool fromNotifications() const;
     void runExport(RegisterExportRequest request);
     RecordRowCommands rowCommands(const Project &project);
+    QWidget *snagOverview(const Project &project, const QList<ProjectActionItem> &all,
+                          const QList<ProjectActionItem> &snags, RecordRowCommands commands);
+    void deleteSnagList(const Project &project, const records::DesktopSnagListGroup &group);
 
     Options m_options;
     Services m_services;
@@ -151,6 +159,7 @@ private:
     int m_photoPageSize = 200;
     bool m_busy = false;
     QSet<QDate> m_expandedDays;    // of the section shown
+    std::optional<QString> m_selectedSnagList; // the snag list open in the Snag List section
     QPointer<QWidget> m_checklist; // the checklist control, kept across redraws
     QString m_checklistKey;
     QVBoxLayout *m_host = nullptr;

@@ -39,8 +39,16 @@ QString recordCountText(qsizetype count) {
 
 QWidget *actionCommandBar(const QString &projectName, const records::ActionMetrics &metrics) {
     auto *content = new QWidget;
-    auto *row = new QHBoxLayout(content);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    auto *row = new QHBoxLayout;
     row->setSpacing(14);
+    column->addLayout(row);
+    // The tiles wrap below the title where the page is narrow.
+    auto *tileRow = new QWidget;
+    auto *tileFlow = new FlowLayout(tileRow, 14);
+    column->addWidget(tileRow);
     auto *tile = new TintedBox(QColor(registerAccent), 0.16, 0.0, 10);
     tile->setFixedSize(48, 48);
     auto *tileLayout = new QVBoxLayout(tile);
@@ -66,7 +74,7 @@ QWidget *actionCommandBar(const QString &projectName, const records::ActionMetri
         QWidget *metric =
             actionMetricTile(QString::fromUtf8(label), QString::number(value.first), QColor(value.second));
         metric->setObjectName(QStringLiteral("metric-") + QString::fromUtf8(label));
-        row->addWidget(metric);
+        tileFlow->addWidget(metric);
     }
     auto *panel = new PortalPanel(content, QMargins(18, 16, 18, 16), true);
     panel->setObjectName(QStringLiteral("record-command-bar"));

@@ -139,6 +139,9 @@ ActionStatusSelectField::ActionStatusSelectField(const QString &status, std::fun
                                                  QWidget *parent)
     : QComboBox(parent), m_onChanged(std::move(onChanged)) {
     setObjectName(QStringLiteral("record-status"));
+    // Sized for the status shown, not the longest choice: the row gives the field a fixed width.
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(7);
     setAccessibleName(QStringLiteral("Status"));
     for (const QString &option : records::registerStatuses()) {
         addItem(QIcon(dot(QColor(records::actionStatusColour(option)), 9)), option);
