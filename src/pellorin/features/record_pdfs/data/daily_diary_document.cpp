@@ -67,7 +67,7 @@ Block compactHeader(const QString &title, const Project &project, const std::opt
     }
     lines << pdfkit::text(headingSiteAddress(project), plain(7.5));
     cells << pdfkit::expanded(pdfkit::column(lines)) << pdfkit::hspace(8);
-    pdfkit::BoxStyle count = pdfkit::BoxStyle{}.withBackground(diaryTint);
+    pdfkit::BoxStyle count = pdfkit::BoxStyle{}.withBackground(diaryTint).withWidth(72);
     count.radius = 4;
     count.padding = QMarginsF(8, 5, 8, 5);
     cells << pdfkit::box(pdfkit::column({pdfkit::text(QStringLiteral("DIARY DAYS"), label()),

@@ -382,7 +382,8 @@ QList<RecordGroup> groupsByDrawing(const QList<ProjectActionItem> &records, cons
     for (const ProjectActionItem &record : records) {
         const QString key = drawingKeyOf(record, surveyMeta);
         const auto drawing = key.isEmpty() ? lookup.cend() : lookup.constFind(key);
-        const QString groupKey = drawing == lookup.cend() ? QString() : drawings[*drawing].id + QChar(0x1F) + key;
+        // One group per drawing, however the records name it; index 0 is the group without one.
+        const QString groupKey = drawing == lookup.cend() ? QString() : QStringLiteral("#%1").arg(*drawing);
         auto found = index.constFind(groupKey);
         if (found == index.cend()) {
             found = index.insert(groupKey, groups.size());
