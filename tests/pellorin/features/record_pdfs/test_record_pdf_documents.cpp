@@ -287,6 +287,51 @@ private Q_SLOTS:
         QVERIFY(pages[0].contains("No Daily Site Diary information has been recorded for this date."));
     }
 
+    void progressMeeting() {
+        ProjectActionItem report = recordNamed("rep", "SN-12", "Site visit week 12");
+        report.tags = {QStringLiteral("site-report")};
+        report.raisedAt = recordDay(QDate(2026, 2, 3));
+        report.raisedBy = QStringLiteral("Sam Site");
+        ProjectActionItem earlier = recordNamed("old", "ACT-1", "Earlier open action");
+        earlier.raisedAt = recordDay(QDate(2026, 2, 2));
+        earlier.ownerName = QStringLiteral("Zed Ltd");
+        ProjectActionItem snag = snagNamed("sn", "SG-1", "Snag seen at the meeting");
+        snag.tags << QStringLiteral("site-report:rep");
+        snag.photoUrls = {pictureUrl(), QStringLiteral("not a picture"), pictureUrl(40, 80)};
+        snag.evidenceNote = QStringLiteral("Photo 1: Left side\nPhoto 3: Right side");
+        ProjectActionItem diary = recordNamed("dy", "DSD-1", "Diary of the day");
+        diary.category = QStringLiteral("Daily site diary");
+        diary.tags = {QStringLiteral("site-report:rep")};
+        const QByteArray bytes = pdfkit::renderPdf(recordpdf::progressMeetingDocument(
+            {report, earlier, snag, diary}, ProgrammeTitleDefaults::builtIn(), recordProject(), {},
+            QDateTime(QDate(2026, 2, 4), QTime(9, 0))));
+        const QStringList pages = pdfPageTexts(bytes);
+        const QString text = allText(pages);
+        QVERIFY(text.contains("Progress meeting"));
+        QVERIFY(text.contains("Week 12 - 03/02/2026"));
+        QVERIFY(text.contains("Client: Oak Homes | Carried out by: Sam Site | Prepared by Pellorin"));
+        QVERIFY(text.contains("Action list by owner"));
+        QVERIFY(text.contains("Carried forward"));
+        QVERIFY(text.contains("Zed Ltd 1 item"));
+        QCOMPARE(text.count("Earlier open action"), 1); // in the action list only
+        QVERIFY(text.contains("Attached photos (3)"));
+        QVERIFY(text.contains("Image unavailable"));
+        QVERIFY(text.contains("Photo 1: Left side"));
+        QVERIFY(text.contains("Photo 3: Right side"));
+        QVERIFY(!text.contains("Photo 2:"));
+        QVERIFY(!text.contains("Diary of the day"));
+        QVERIFY(pages.last().contains(QStringLiteral("Page %1 of %1").arg(pages.size())));
+    }
+
+    void emptyProgressMeeting() {
+        const QStringList pages = pdfPageTexts(pdfkit::renderPdf(recordpdf::progressMeetingDocument(
+            {}, ProgrammeTitleDefaults::builtIn(), recordProject(), {}, QDateTime(QDate(2026, 2, 4), QTime(9, 0)))));
+        QCOMPARE(pages.size(), 1);
+        QVERIFY(pages[0].contains("No site records have been captured for this visit."));
+        QVERIFY(pages[0].contains("Prepared by Pellorin"));
+        QVERIFY(!pages[0].contains("Carried out by"));
+    }
+
     void buildersRefuseUnloadedPhotos_data() {
         QTest::addColumn<int>("builder");
         QTest::newRow("register") << 0;

@@ -345,6 +345,66 @@ private Q_SLOTS:
         QCOMPARE(diaryDateRangeText({}), QStringLiteral("No diary dates selected"));
     }
 
+    void meetingRules() {
+        ProjectActionItem week3 = recordNamed("r3", "SN-3", "Site visit week 003");
+        week3.category = QStringLiteral("Site meeting report");
+        week3.raisedAt = recordDay(QDate(2026, 2, 20));
+        ProjectActionItem week12 = recordNamed("r12", "SN-12", "Site visit week 12");
+        week12.tags = {QStringLiteral("site-report")};
+        week12.raisedAt = recordDay(QDate(2026, 2, 3));
+        QCOMPARE(meetingWeekNumber(week3), 3);
+        QCOMPARE(latestSiteReport({week12, week3})->id, QStringLiteral("r12"));
+        QCOMPARE(progressMeetingTitle(week12), QStringLiteral("Progress meeting\nWeek 12 - 03/02/2026"));
+        QCOMPARE(meetingWeekNumber(recordNamed("x", "X", "Weekly inspection")), std::nullopt);
+
+        auto action = [](const QString &id, const QDate &raised, const QString &status) {
+            ProjectActionItem record = recordNamed(id, "ACT", id);
+            record.raisedAt = recordDay(raised);
+            record.status = status;
+            return record;
+        };
+        ProjectActionItem tagged = action("tagged", QDate(2026, 2, 3), "Open");
+        tagged.tags = {QStringLiteral("site-report:r12")};
+        const QList<ProjectActionItem> carried =
+            carriedForwardItems({week12, tagged, action("before", QDate(2026, 2, 2), "Open"),
+                                 action("after", QDate(2026, 2, 4), "Open"), action("closed", QDate(2026, 2, 1), "Closed")},
+                                week12);
+        QCOMPARE(carried.size(), 1);
+        QCOMPARE(carried.first().id, QStringLiteral("before"));
+
+        ProjectActionItem unassigned = action("u", QDate(2026, 2, 1), "Open");
+        unassigned.ownerType = QStringLiteral(" ");
+        ProjectActionItem zed = action("z", QDate(2026, 2, 1), "Open");
+        zed.ownerName = QStringLiteral("Zed Ltd");
+        ProjectActionItem acme = action("a", QDate(2026, 2, 1), "Open");
+        acme.ownerCompany = QStringLiteral("acme");
+        const QList<RecordGroup> owners = ownerActionGroups({acme, unassigned, zed});
+        QCOMPARE(owners.size(), 3);
+        QCOMPARE(owners[0].key, QStringLiteral("Unassigned"));
+        QCOMPARE(owners[1].key, QStringLiteral("Zed Ltd"));
+        QCOMPARE(owners[2].key, QStringLiteral("acme"));
+    }
+
+    void meetingMetadataAndResponse() {
+        ProjectActionItem record = recordNamed("m", "ACT-1", "M");
+        record.costImpact = QCborValue(1250);
+        record.delayDaysClaimed = 5;
+        record.raisedAt = recordDay(QDate(2026, 2, 3));
+        const QStringList parts = meetingRecordMetadata(record);
+        QVERIFY(parts.contains(QStringLiteral("Cost impact: GBP 1,250.00")));
+        QVERIFY(parts.contains(QStringLiteral("Delay: 5d claimed / 0d agreed")));
+        QVERIFY(parts.contains(QStringLiteral("Raised: 03.02.2026")));
+        QCOMPARE(meetingClientResponse(record), QString());
+        record.requiresClientResponse = true;
+        QCOMPARE(meetingClientResponse(record), QStringLiteral("Client response: Pending"));
+        record.clientStatus = QStringLiteral("Approved");
+        record.clientResponder = QStringLiteral("Oak Homes");
+        record.clientComment = QStringLiteral("Go ahead");
+        record.clientRespondedAt = Instant::parse(QStringLiteral("2026-02-04T10:30:00Z"));
+        QCOMPARE(meetingClientResponse(record),
+                 QStringLiteral("Client response: Approved by Oak Homes on 04.02.2026 10:30 - Go ahead"));
+    }
+
     void storedDefaults_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("company");

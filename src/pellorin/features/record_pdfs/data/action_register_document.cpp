@@ -47,7 +47,7 @@ QStringList trimmedPhotos(const QStringList &photos) {
     return kept;
 }
 
-QDateTime local(const Instant &instant) { return instant.toUtc().toLocalTime(); }
+QDateTime registerLocalTime(const Instant &instant) { return instant.toUtc().toLocalTime(); }
 
 // ---- header and footer --------------------------------------------------------------------------
 
@@ -330,7 +330,7 @@ Block reportCard(const ProjectActionItem &record, const QList<ProjectActionItem>
         inset = records::snagPlanInsetFor(record, withSelf);
     }
 
-    QString meta = local(record.raisedAt).toString(QStringLiteral("HH:mm")) + QStringLiteral(" / ") + record.category;
+    QString meta = registerLocalTime(record.raisedAt).toString(QStringLiteral("HH:mm")) + QStringLiteral(" / ") + record.category;
     if (!trimmed(record.raisedBy).isEmpty()) {
         meta += QStringLiteral(" by ") + *record.raisedBy;
     }
@@ -484,7 +484,7 @@ QList<Block> groupedReport(const QList<ProjectActionItem> &records, const QList<
 
 // ---- snag list ----------------------------------------------------------------------------------
 
-Block snagSummary(const QList<ProjectActionItem> &snags, const QDate &today) {
+Block snagListSummary(const QList<ProjectActionItem> &snags, const QDate &today) {
     int counts[4] = {0, 0, 0, 0};
     for (const ProjectActionItem &snag : snags) {
         switch (snagState(snag, today)) {
@@ -899,7 +899,7 @@ Block surveyCard(const ProjectActionItem &record, const QHash<QString, int> &num
     const std::optional<QByteArray> planImage =
         meta.planImage ? records::pdfReadyInlineImageBytes(*meta.planImage, 950, 950, 80) : std::nullopt;
 
-    QStringList line{reportReference(record, numbers), local(record.raisedAt).toString(QStringLiteral("dd.MM.yyyy HH:mm"))};
+    QStringList line{reportReference(record, numbers), registerLocalTime(record.raisedAt).toString(QStringLiteral("dd.MM.yyyy HH:mm"))};
     if (!trimmed(record.linkedProgrammeActivity).isEmpty()) {
         line << record.linkedProgrammeActivity->trimmed();
     }
@@ -971,7 +971,7 @@ pdfkit::Document actionRegisterDocument(const ProgrammeTitleDefaults &defaults, 
     document.body << reportHeader(project, defaults.companyLogoBytes(), title, today) << pdfkit::vspace(10);
     switch (mode) {
     case RegisterMode::SnagList:
-        document.body << snagSummary(reported, today) << pdfkit::vspace(10);
+        document.body << snagListSummary(reported, today) << pdfkit::vspace(10);
         if (reported.isEmpty()) {
             document.body << emptyState(QStringLiteral("No snag records are available for this list."));
         } else {

@@ -6,6 +6,7 @@
 #include "pdfkit/document.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -21,5 +22,10 @@ pdfkit::Document actionRegisterDocument(const ProgrammeTitleDefaults &defaults, 
 // The daily site diary laid out (photos prepared here when included).
 pdfkit::Document dailySiteDiaryDocument(const ProgrammeTitleDefaults &defaults, const QList<ProjectActionItem> &records,
                                         const Project &project, const QString &title, bool includePhotos);
+
+// The progress meeting record laid out (photos prepared here).
+pdfkit::Document progressMeetingDocument(const QList<ProjectActionItem> &allRecords, const ProgrammeTitleDefaults &defaults,
+                                         const Project &project, const QList<ProjectActionItem> &records,
+                                         const QDateTime &issuedAt);
 
 } // namespace pellorin::recordpdf

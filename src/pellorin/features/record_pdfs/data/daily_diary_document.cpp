@@ -27,7 +27,7 @@ QString diaryLongDate(const QDate &date) {
     return uk.toString(date, QStringLiteral("dddd dd MMMM yyyy"));
 }
 
-pdfkit::BoxStyle whiteBox(qreal padding) {
+pdfkit::BoxStyle diaryWhiteBox(qreal padding) {
     pdfkit::BoxStyle style = pdfkit::BoxStyle{}.withBackground(Qt::white).withBorder(pdfkit::Border{0.6, diaryRule});
     style.radius = 5;
     style.padding = QMarginsF(padding, padding, padding, padding);
@@ -73,10 +73,10 @@ Block compactHeader(const QString &title, const Project &project, const std::opt
     cells << pdfkit::box(pdfkit::column({pdfkit::text(QStringLiteral("DIARY DAYS"), label()),
                                          pdfkit::text(QString::number(days.size()), bold(10))}),
                          count);
-    return pdfkit::box(pdfkit::row(cells, FlexOptions{MainAlign::Start, CrossAlign::Center, 0}), whiteBox(8));
+    return pdfkit::box(pdfkit::row(cells, FlexOptions{MainAlign::Start, CrossAlign::Center, 0}), diaryWhiteBox(8));
 }
 
-Block photoTile(const QByteArray &bytes, qreal size) {
+Block diaryPhotoTile(const QByteArray &bytes, qreal size) {
     return coverTile(bytes, QSizeF(size, size), QString(), 3, diaryRule);
 }
 
@@ -114,7 +114,7 @@ Block dayPanel(const DiaryDay &day, bool compact, bool includePhotos) {
         const qreal size = compact ? 142 : 156;
         QList<Block> slots;
         for (int i = 0; i < 3; ++i) {
-            slots << (i < day.photos.size() ? photoTile(day.photos[i], size) : pdfkit::spacer(size, size));
+            slots << (i < day.photos.size() ? diaryPhotoTile(day.photos[i], size) : pdfkit::spacer(size, size));
         }
         blocks << pdfkit::vspace(6) << pdfkit::row(slots, FlexOptions{MainAlign::SpaceBetween, {}, 0});
         if (day.photos.size() > 3) {
@@ -126,7 +126,7 @@ Block dayPanel(const DiaryDay &day, bool compact, bool includePhotos) {
     } else if (includePhotos) {
         blocks << pdfkit::vspace(4) << pdfkit::text(QStringLiteral("Photos / evidence: none attached."), plain(6.5));
     }
-    return pdfkit::keepTogether(pdfkit::box(pdfkit::column(blocks), whiteBox(compact ? 7 : 9)));
+    return pdfkit::keepTogether(pdfkit::box(pdfkit::column(blocks), diaryWhiteBox(compact ? 7 : 9)));
 }
 
 Block evidenceHeader(const Project &project, const std::optional<QByteArray> &logo, const DiaryDay &day) {
@@ -141,7 +141,7 @@ Block evidenceHeader(const Project &project, const std::optional<QByteArray> &lo
     count.radius = 4;
     count.padding = QMarginsF(8, 5, 8, 5);
     cells << pdfkit::box(pdfkit::text(QString::number(day.photos.size()) + QStringLiteral(" PHOTOS"), bold(7)), count);
-    return pdfkit::box(pdfkit::row(cells, FlexOptions{MainAlign::Start, CrossAlign::Center, 0}), whiteBox(8));
+    return pdfkit::box(pdfkit::row(cells, FlexOptions{MainAlign::Start, CrossAlign::Center, 0}), diaryWhiteBox(8));
 }
 
 Block evidenceGrid(const QList<QByteArray> &photos) {
@@ -149,7 +149,7 @@ Block evidenceGrid(const QList<QByteArray> &photos) {
     for (qsizetype i = 0; i < photos.size(); i += 3) {
         QList<Block> slots;
         for (qsizetype j = i; j < i + 3; ++j) {
-            slots << (j < photos.size() ? photoTile(photos[j], 158) : pdfkit::spacer(158, 158));
+            slots << (j < photos.size() ? diaryPhotoTile(photos[j], 158) : pdfkit::spacer(158, 158));
         }
         rows << pdfkit::row(slots, FlexOptions{MainAlign::SpaceBetween, {}, 0});
     }
@@ -190,7 +190,7 @@ pdfkit::Document dailySiteDiaryDocument(const ProgrammeTitleDefaults &defaults, 
         first = false;
         document.body << header << pdfkit::vspace(9);
         if (page.isEmpty()) {
-            pdfkit::BoxStyle empty = whiteBox(12);
+            pdfkit::BoxStyle empty = diaryWhiteBox(12);
             empty.height = 600;
             document.body << pdfkit::box(
                 pdfkit::column({pdfkit::text(QStringLiteral("No Daily Site Diary information has been recorded for this date."),

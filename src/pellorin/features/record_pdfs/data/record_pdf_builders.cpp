@@ -19,7 +19,7 @@ RecordPdfDefaultsLoader &defaultsLoader() {
     return loader;
 }
 
-QList<ProjectActionItem> joined(const QList<ProjectActionItem> &a, const QList<ProjectActionItem> &b) {
+QList<ProjectActionItem> recordsAndDrawings(const QList<ProjectActionItem> &a, const QList<ProjectActionItem> &b) {
     QList<ProjectActionItem> all = a;
     all << b;
     return all;
@@ -44,14 +44,14 @@ QCoro::Task<QByteArray> registerBytes(ProgrammeTitleDefaults defaults, QList<Pro
 QCoro::Task<QByteArray> buildActionRegisterPdf(ProgrammeTitleDefaults defaults, QList<ProjectActionItem> drawings,
                                                QList<ProjectActionItem> records, Project project, QString title,
                                                ActionRegisterPdfOptions options) {
-    requireResolvedActionMedia(joined(records, drawings));
+    requireResolvedActionMedia(recordsAndDrawings(records, drawings));
     co_return co_await registerBytes(std::move(defaults), std::move(drawings), std::move(records), std::move(project),
                                      std::move(title), options.clientReview);
 }
 
 QCoro::Task<QByteArray> buildSnagListPdf(QList<ProjectActionItem> drawings, Project project,
                                          QList<ProjectActionItem> snags, QString title) {
-    requireResolvedActionMedia(joined(snags, drawings));
+    requireResolvedActionMedia(recordsAndDrawings(snags, drawings));
     const QString workspaceId = project.workspaceId.value_or(QString());
     ProgrammeTitleDefaults defaults = co_await loadRecordPdfDefaults(workspaceId);
     co_return co_await registerBytes(std::move(defaults), std::move(drawings), std::move(snags), std::move(project),
@@ -60,7 +60,7 @@ QCoro::Task<QByteArray> buildSnagListPdf(QList<ProjectActionItem> drawings, Proj
 
 QCoro::Task<QByteArray> buildSiteSurveyPdf(QList<ProjectActionItem> drawings, Project project,
                                            QList<ProjectActionItem> surveys, QString title) {
-    requireResolvedActionMedia(joined(surveys, drawings));
+    requireResolvedActionMedia(recordsAndDrawings(surveys, drawings));
     const QString workspaceId = project.workspaceId.value_or(QString());
     ProgrammeTitleDefaults defaults = co_await loadRecordPdfDefaults(workspaceId);
     co_return co_await registerBytes(std::move(defaults), std::move(drawings), std::move(surveys), std::move(project),
@@ -94,10 +94,16 @@ QCoro::Task<QByteArray> buildPhotoLogPdf(QList<ProjectActionItem> allRecords, Pr
                                               std::move(records));
 }
 
-QCoro::Task<QByteArray> buildProgressMeetingPdf(QList<ProjectActionItem>, ProgrammeTitleDefaults, Project,
-                                                QList<ProjectActionItem>) {
-    throw AppError(QStringLiteral("The progress meeting PDF is not available in this version."));
-    co_return QByteArray();
+QCoro::Task<QByteArray> buildProgressMeetingPdf(QList<ProjectActionItem> allRecords, ProgrammeTitleDefaults defaults,
+                                                Project project, QList<ProjectActionItem> records) {
+    requireResolvedActionMedia(records);
+    co_await pellorinPdfTheme();
+    const QDateTime issuedAt = QDateTime::currentDateTime();
+    QFuture<pdfkit::Document> making = QtConcurrent::run([allRecords, defaults, project, records, issuedAt] {
+        return recordpdf::progressMeetingDocument(allRecords, defaults, project, records, issuedAt);
+    });
+    pdfkit::Document document = co_await making;
+    co_return co_await pdfkit::buildPdf(std::move(document));
 }
 
 void setRecordPdfDefaultsLoader(RecordPdfDefaultsLoader loader) { defaultsLoader() = std::move(loader); }

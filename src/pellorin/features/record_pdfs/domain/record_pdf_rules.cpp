@@ -18,7 +18,7 @@ namespace pellorin::recordpdf {
 
 namespace {
 
-QString trimmedOr(const std::optional<QString> &text) { return text ? text->trimmed() : QString(); }
+QString pdfTrimmedOr(const std::optional<QString> &text) { return text ? text->trimmed() : QString(); }
 
 QString pdfSlug(const QString &text) {
     static const QRegularExpression runs(QStringLiteral("[^a-z0-9]+"));
@@ -32,7 +32,7 @@ QString pdfSlug(const QString &text) {
     return slug;
 }
 
-QString cborText(const QCborValue &value) {
+QString pdfCborText(const QCborValue &value) {
     if (value.isString()) {
         return value.toString();
     }
@@ -48,17 +48,17 @@ QString cborText(const QCborValue &value) {
     return QString();
 }
 
-QDateTime localTime(const Instant &instant) { return instant.toUtc().toLocalTime(); }
+QDateTime pdfLocalTime(const Instant &instant) { return instant.toUtc().toLocalTime(); }
 
 QString drawingKeyOf(const ProjectActionItem &record, bool surveyMeta) {
-    const QString linked = trimmedOr(record.linkedCommercialReference);
+    const QString linked = pdfTrimmedOr(record.linkedCommercialReference);
     if (!linked.isEmpty()) {
         return linked;
     }
     if (surveyMeta) {
-        return trimmedOr(records::siteSurveyMetaForAction(record).drawingId);
+        return pdfTrimmedOr(records::siteSurveyMetaForAction(record).drawingId);
     }
-    return trimmedOr(records::snagMetaForAction(record).drawingId);
+    return pdfTrimmedOr(records::snagMetaForAction(record).drawingId);
 }
 
 QList<RecordGroup> groupsSortedByNumber(const QList<ProjectActionItem> &snags,
@@ -83,7 +83,7 @@ QList<RecordGroup> groupsSortedByNumber(const QList<ProjectActionItem> &snags,
 
 QString headingSiteAddress(const Project &project) {
     const QString none = QStringLiteral("Site address not recorded");
-    const QString address = trimmedOr(project.siteAddress);
+    const QString address = pdfTrimmedOr(project.siteAddress);
     if (address.isEmpty()) {
         return none;
     }
@@ -194,8 +194,8 @@ QString snagDecisionLabel(const ProjectActionItem &snag, const QDate &today) {
 }
 
 std::optional<QString> snagSignedByLine(const ProjectActionItem &snag) {
-    const QString signature = trimmedOr(snag.clientSignature);
-    const QString responder = trimmedOr(snag.clientResponder);
+    const QString signature = pdfTrimmedOr(snag.clientSignature);
+    const QString responder = pdfTrimmedOr(snag.clientResponder);
     if (!signature.isEmpty() && !responder.isEmpty()) {
         return QStringLiteral("Signed off by ") + signature + QStringLiteral(" on behalf of ") + responder;
     }
@@ -242,7 +242,7 @@ QString dueText(const ProjectActionItem &record, const QDate &today) {
 }
 
 QString ownerText(const ProjectActionItem &record) {
-    const QString name = trimmedOr(record.ownerName);
+    const QString name = pdfTrimmedOr(record.ownerName);
     return name.isEmpty() ? record.ownerType : name;
 }
 
@@ -296,13 +296,13 @@ std::optional<QCborMap> lastHealthSafetyMeta(const ProjectActionItem &record) {
 std::optional<QString> healthSafetyAssessor(const ProjectActionItem &record) {
     if (const auto meta = lastHealthSafetyMeta(record)) {
         for (const char *key : {"assessor_or_reporter", "inspection_carried_out_by"}) {
-            const QString value = cborText(meta->value(QLatin1String(key))).trimmed();
+            const QString value = pdfCborText(meta->value(QLatin1String(key))).trimmed();
             if (!value.isEmpty()) {
                 return value;
             }
         }
     }
-    const QString owner = trimmedOr(record.ownerName);
+    const QString owner = pdfTrimmedOr(record.ownerName);
     return owner.isEmpty() ? std::nullopt : std::optional<QString>(owner);
 }
 
@@ -322,14 +322,14 @@ std::optional<QString> healthSafetyScoreText(const ProjectActionItem &record) {
         }
         return value == std::floor(value) ? QString::number(qint64(value)) : QString::number(value, 'f', 1);
     }
-    const QString text = cborText(score).trimmed();
+    const QString text = pdfCborText(score).trimmed();
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
 QList<QCborMap> rfiEvidenceEntries(const ProjectActionItem &record) {
     QList<QCborMap> entries;
     for (const QCborMap &entry : record.clientJournal) {
-        if (cborText(entry.value(QStringLiteral("type"))) == QLatin1String("rfi-evidence")) {
+        if (pdfCborText(entry.value(QStringLiteral("type"))) == QLatin1String("rfi-evidence")) {
             entries.append(entry);
         }
     }
@@ -338,12 +338,12 @@ QList<QCborMap> rfiEvidenceEntries(const ProjectActionItem &record) {
 
 QString rfiEvidenceLabel(const QCborMap &entry) {
     QStringList parts;
-    const QString name = cborText(entry.value(QStringLiteral("file_name"))).trimmed();
+    const QString name = pdfCborText(entry.value(QStringLiteral("file_name"))).trimmed();
     parts << (name.isEmpty() ? QStringLiteral("RFI evidence") : name);
-    if (const auto at = Instant::parse(cborText(entry.value(QStringLiteral("uploaded_at"))).trimmed())) {
-        parts << QStringLiteral("uploaded ") + localTime(*at).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    if (const auto at = Instant::parse(pdfCborText(entry.value(QStringLiteral("uploaded_at"))).trimmed())) {
+        parts << QStringLiteral("uploaded ") + pdfLocalTime(*at).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
     }
-    const QString responder = cborText(entry.value(QStringLiteral("responder"))).trimmed();
+    const QString responder = pdfCborText(entry.value(QStringLiteral("responder"))).trimmed();
     if (!responder.isEmpty()) {
         parts << QStringLiteral("by ") + responder;
     }
@@ -425,8 +425,8 @@ QList<SurveyReportGroup> surveyReportGroups(const QList<ProjectActionItem> &surv
     QHash<QString, qsizetype> index;
     for (const ProjectActionItem &record : sorted) {
         const records::SiteSurveyMeta meta = records::siteSurveyMetaForAction(record);
-        const QDate date = meta.reportDate.value_or(localTime(record.raisedAt).date());
-        QString title = trimmedOr(meta.reportTitle);
+        const QDate date = meta.reportDate.value_or(pdfLocalTime(record.raisedAt).date());
+        QString title = pdfTrimmedOr(meta.reportTitle);
         if (title.isEmpty()) {
             title = QStringLiteral("Site Survey");
         }
@@ -472,7 +472,7 @@ QList<DiaryDay> diaryDays(const QList<ProjectActionItem> &records, bool includeP
     QList<DiaryDay> days;
     QHash<QString, qsizetype> index;
     for (const ProjectActionItem &record : records) {
-        const QString key = localTime(record.raisedAt).toString(QStringLiteral("yyyy-MM-dd"));
+        const QString key = pdfLocalTime(record.raisedAt).toString(QStringLiteral("yyyy-MM-dd"));
         auto found = index.constFind(key);
         if (found == index.cend()) {
             found = index.insert(key, days.size());
@@ -508,7 +508,7 @@ QList<DiaryDay> diaryDays(const QList<ProjectActionItem> &records, bool includeP
                 }
             }
         }
-        day.date = localTime(day.records.first().raisedAt).date();
+        day.date = pdfLocalTime(day.records.first().raisedAt).date();
     }
     std::stable_sort(days.begin(), days.end(), [](const DiaryDay &a, const DiaryDay &b) { return a.date < b.date; });
     return days;
@@ -546,8 +546,8 @@ QString diaryDayTimesAndPeople(const DiaryDay &day) {
     QStringList times;
     QStringList people;
     for (const ProjectActionItem &record : day.records) {
-        times << localTime(record.raisedAt).toString(QStringLiteral("HH:mm"));
-        const QString name = record.raisedBy ? record.raisedBy->trimmed() : trimmedOr(record.ownerName);
+        times << pdfLocalTime(record.raisedAt).toString(QStringLiteral("HH:mm"));
+        const QString name = record.raisedBy ? record.raisedBy->trimmed() : pdfTrimmedOr(record.ownerName);
         if (!name.isEmpty() && !people.contains(name)) {
             people << name;
         }
@@ -596,6 +596,275 @@ ProgrammeTitleDefaults reportDefaultsFromText(const std::optional<QString> &text
     } catch (const std::exception &) {
         return ProgrammeTitleDefaults::builtIn();
     }
+}
+
+} // namespace pellorin::recordpdf
+
+#include "features/records/domain/record_annotations.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+namespace pellorin::recordpdf {
+
+namespace {
+const QStringList &meetingActionKinds() {
+    static const QStringList kinds{QStringLiteral("action"),          QStringLiteral("rfi"),
+                                   QStringLiteral("variation"),       QStringLiteral("potential event"),
+                                   QStringLiteral("early warning"),   QStringLiteral("h&s")};
+    return kinds;
+}
+bool isMeetingAction(const ProjectActionItem &record) { return meetingActionKinds().contains(record.category.toLower()); }
+} // namespace
+
+std::optional<int> meetingWeekNumber(const ProjectActionItem &record) {
+    static const QRegularExpression week(QStringLiteral("\\bweek\\s*0*(\\d+)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    for (const QString &text : {record.title, record.details.value_or(QString()), record.reference.value_or(QString())}) {
+        const QRegularExpressionMatch match = week.match(text);
+        if (match.hasMatch()) {
+            bool ok = false;
+            const int number = match.captured(1).toInt(&ok);
+            if (ok) {
+                return number;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+bool isMeetingSiteReport(const ProjectActionItem &record) {
+    return record.tags.contains(QStringLiteral("site-report")) ||
+           record.category.toLower() == QLatin1String("site meeting report");
+}
+
+std::optional<ProjectActionItem> latestSiteReport(const QList<ProjectActionItem> &records) {
+    std::optional<ProjectActionItem> latest;
+    for (const ProjectActionItem &record : records) {
+        if (!isMeetingSiteReport(record)) {
+            continue;
+        }
+        if (!latest) {
+            latest = record;
+            continue;
+        }
+        const auto a = meetingWeekNumber(record);
+        const auto b = meetingWeekNumber(*latest);
+        const bool later = a && b && *a != *b ? *a > *b : record.raisedAt > latest->raisedAt;
+        if (later) {
+            latest = record;
+        }
+    }
+    return latest;
+}
+
+bool isDiaryRecord(const ProjectActionItem &record) {
+    return record.tags.contains(QStringLiteral("daily-site-diary")) ||
+           record.category.trimmed().toLower() == QLatin1String("daily site diary") ||
+           record.source.trimmed().toLower() == QLatin1String("daily site diary");
+}
+
+QList<ProjectActionItem> recordsForProgressMeetingPdf(const QList<ProjectActionItem> &records) {
+    QList<ProjectActionItem> kept;
+    for (const ProjectActionItem &record : records) {
+        if (!isDiaryRecord(record) && !isAutomaticProgrammeHistory(record)) {
+            kept << record;
+        }
+    }
+    return kept;
+}
+
+QList<ProjectActionItem> siteReportItems(const QList<ProjectActionItem> &records, const ProjectActionItem &report) {
+    const QString tag = QStringLiteral("site-report:") + report.id;
+    QList<ProjectActionItem> items;
+    for (const ProjectActionItem &record : records) {
+        if (record.tags.contains(tag)) {
+            items << record;
+        }
+    }
+    std::stable_sort(items.begin(), items.end(),
+                     [](const ProjectActionItem &a, const ProjectActionItem &b) { return a.createdAt < b.createdAt; });
+    return items;
+}
+
+QList<ProjectActionItem> carriedForwardItems(const QList<ProjectActionItem> &records, const ProjectActionItem &report) {
+    const QString tag = QStringLiteral("site-report:") + report.id;
+    const QDate reportDay = report.raisedAt.calendarDate();
+    QList<ProjectActionItem> items;
+    for (const ProjectActionItem &record : records) {
+        if (record.id == report.id || record.tags.contains(tag) || isMeetingSiteReport(record) || record.isClosed() ||
+            !isMeetingAction(record) || record.raisedAt.calendarDate() > reportDay) {
+            continue;
+        }
+        items << record;
+    }
+    std::stable_sort(items.begin(), items.end(), [](const ProjectActionItem &a, const ProjectActionItem &b) {
+        return a.dueAt.value_or(a.createdAt) < b.dueAt.value_or(b.createdAt);
+    });
+    return items;
+}
+
+QList<RecordGroup> ownerActionGroups(const QList<ProjectActionItem> &records) {
+    QMap<QString, QList<ProjectActionItem>> byOwner; // QString order is code-unit order
+    for (const ProjectActionItem &record : records) {
+        if (!isMeetingAction(record)) {
+            continue;
+        }
+        QString owner = record.ownerName.value_or(QString()).trimmed();
+        if (owner.isEmpty()) {
+            owner = record.ownerCompany.value_or(QString()).trimmed();
+        }
+        if (owner.isEmpty()) {
+            owner = record.ownerType.trimmed();
+        }
+        if (owner.isEmpty()) {
+            owner = QStringLiteral("Unassigned");
+        }
+        byOwner[owner] << record;
+    }
+    QList<RecordGroup> groups;
+    for (auto it = byOwner.cbegin(); it != byOwner.cend(); ++it) {
+        groups.append(RecordGroup{it.key(), std::nullopt, it.value()});
+    }
+    return groups;
+}
+
+QList<RecordGroup> meetingRecordGroups(const QList<ProjectActionItem> &records) {
+    QList<RecordGroup> groups;
+    QHash<QString, qsizetype> index;
+    for (const ProjectActionItem &record : records) {
+        if (isMeetingSiteReport(record)) {
+            continue;
+        }
+        QString kind = record.category.trimmed();
+        if (kind.isEmpty()) {
+            kind = QStringLiteral("Site Notes");
+        }
+        auto found = index.constFind(kind);
+        if (found == index.cend()) {
+            found = index.insert(kind, groups.size());
+            groups.append(RecordGroup{kind, std::nullopt, {}});
+        }
+        groups[*found].records << record;
+    }
+    return groups;
+}
+
+QString progressMeetingTitle(const std::optional<ProjectActionItem> &report) {
+    if (!report) {
+        return QStringLiteral("Progress meeting");
+    }
+    const QString date = report->raisedAt.calendarDate().toString(QStringLiteral("dd/MM/yyyy"));
+    if (const auto week = meetingWeekNumber(*report)) {
+        return QStringLiteral("Progress meeting\nWeek %1 - %2").arg(*week).arg(date);
+    }
+    return QStringLiteral("Progress meeting\n") + date;
+}
+
+QStringList meetingRecordMetadata(const ProjectActionItem &record) {
+    QStringList parts;
+    QStringList owners;
+    for (const QString &value : {record.ownerName.value_or(QString()).trimmed(),
+                                 record.ownerCompany.value_or(QString()).trimmed(), record.ownerType.trimmed()}) {
+        if (!value.isEmpty() && !owners.contains(value)) {
+            owners << value;
+        }
+    }
+    if (!owners.isEmpty()) {
+        parts << QStringLiteral("Owner: ") + owners.join(QStringLiteral(" / "));
+    }
+    auto add = [&parts](const QString &label, const std::optional<QString> &value) {
+        const QString text = value.value_or(QString()).trimmed();
+        if (!text.isEmpty()) {
+            parts << label + text;
+        }
+    };
+    add(QStringLiteral("Raised by: "), record.raisedBy);
+    parts << QStringLiteral("Raised: ") + record.raisedAt.calendarDate().toString(QStringLiteral("dd.MM.yyyy"));
+    if (record.dueAt) {
+        parts << QStringLiteral("Due: ") + record.dueAt->calendarDate().toString(QStringLiteral("dd.MM.yyyy"));
+    }
+    add(QStringLiteral("Source: "), record.source);
+    add(QStringLiteral("Priority: "), record.priority);
+    add(QStringLiteral("Risk: "), record.riskAllocation);
+    add(QStringLiteral("Programme: "), record.linkedProgrammeActivity);
+    add(QStringLiteral("Commercial: "), record.linkedCommercialReference);
+    if (record.delayDaysClaimed != 0 || record.delayDaysAgreed != 0) {
+        parts << QStringLiteral("Delay: %1d claimed / %2d agreed").arg(record.delayDaysClaimed).arg(record.delayDaysAgreed);
+    }
+    if (const double cost = costImpactOf(record); cost != 0) {
+        parts << QStringLiteral("Cost impact: ") + moneyText(cost);
+    }
+    return parts;
+}
+
+QString meetingClientResponse(const ProjectActionItem &record) {
+    const QString status = record.clientStatus.trimmed();
+    const QString comment = record.clientComment.value_or(QString()).trimmed();
+    const QString responder = record.clientResponder.value_or(QString()).trimmed();
+    if (!record.requiresClientResponse && status.toLower() == QLatin1String("pending") && comment.isEmpty() &&
+        responder.isEmpty() && !record.clientRespondedAt) {
+        return QString();
+    }
+    QStringList parts{QStringLiteral("Client response: ") + (status.isEmpty() ? QStringLiteral("Pending") : status)};
+    if (!responder.isEmpty()) {
+        parts << QStringLiteral("by ") + responder;
+    }
+    if (record.clientRespondedAt) {
+        parts << QStringLiteral("on ") + record.clientRespondedAt->toUtc().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    }
+    if (!comment.isEmpty()) {
+        parts << QStringLiteral("- ") + comment;
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+QString meetingSiteAddress(const Project &project) {
+    for (const auto &value : {project.siteAddress, project.clientAddress}) {
+        const QString text = value.value_or(QString()).trimmed();
+        if (!text.isEmpty()) {
+            return text;
+        }
+    }
+    return QStringLiteral("Site address not recorded");
+}
+
+std::optional<QByteArray> meetingPhotoBytes(const QString &source) {
+    const QString trimmedSource = source.trimmed();
+    if (trimmedSource.isEmpty()) {
+        return std::nullopt;
+    }
+    QString data = trimmedSource;
+    if (trimmedSource.startsWith(QLatin1String("data:"))) {
+        const qsizetype comma = trimmedSource.indexOf(QLatin1Char(','));
+        if (comma < 0) {
+            return std::nullopt;
+        }
+        data = trimmedSource.mid(comma + 1);
+    }
+    const QByteArray::FromBase64Result result =
+        QByteArray::fromBase64Encoding(data.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!result || result.decoded.isEmpty()) {
+        return std::nullopt;
+    }
+    if (result.decoded.size() <= 512000) {
+        return result.decoded;
+    }
+    QImage image = records::decodeUprightImage(result.decoded);
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
+        return std::nullopt;
+    }
+    if (std::max(image.width(), image.height()) > 1100) {
+        image = image.width() < image.height() ? image.scaledToHeight(1100, Qt::SmoothTransformation)
+                                               : image.scaledToWidth(1100, Qt::SmoothTransformation);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPEG", 62)) {
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 } // namespace pellorin::recordpdf

@@ -158,3 +158,38 @@ namespace pellorin::recordpdf {
 ProgrammeTitleDefaults reportDefaultsFromText(const std::optional<QString> &text);
 
 } // namespace pellorin::recordpdf
+
+namespace pellorin::recordpdf {
+
+// ---- the progress meeting record ----------------------------------------------------------------
+
+// The week number in a record's title, details or reference ("week 012" gives 12).
+std::optional<int> meetingWeekNumber(const ProjectActionItem &record);
+bool isMeetingSiteReport(const ProjectActionItem &record);
+// The latest site report: the higher week number first when both have one, else the later raised.
+std::optional<ProjectActionItem> latestSiteReport(const QList<ProjectActionItem> &records);
+// Everything but daily diary records and automatic programme history, in order.
+QList<ProjectActionItem> recordsForProgressMeetingPdf(const QList<ProjectActionItem> &records);
+// The records tagged to the report, oldest created first.
+QList<ProjectActionItem> siteReportItems(const QList<ProjectActionItem> &records, const ProjectActionItem &report);
+// Open actions of earlier visits (raised no later than the report's day), by due date (else created).
+QList<ProjectActionItem> carriedForwardItems(const QList<ProjectActionItem> &records, const ProjectActionItem &report);
+// The six action kinds by owner (name, company, type, else "Unassigned"), owners in code-unit order.
+QList<RecordGroup> ownerActionGroups(const QList<ProjectActionItem> &records);
+// The records by category ("Site Notes" when blank), site reports left out, in first-seen order.
+QList<RecordGroup> meetingRecordGroups(const QList<ProjectActionItem> &records);
+// "Progress meeting", or "Progress meeting\nWeek 12 - 03/02/2026" / "Progress meeting\n03/02/2026".
+QString progressMeetingTitle(const std::optional<ProjectActionItem> &report);
+// "Owner: ... | Raised by: ... | Raised: dd.MM.yyyy | ..." parts.
+QStringList meetingRecordMetadata(const ProjectActionItem &record);
+// "Client response: Approved by X on dd.MM.yyyy HH:mm - comment", or empty when nothing is asked
+// or given.
+QString meetingClientResponse(const ProjectActionItem &record);
+bool isDiaryRecord(const ProjectActionItem &record);
+// The site address, else the client address, else "Site address not recorded".
+QString meetingSiteAddress(const Project &project);
+// Photo bytes for the meeting record: small images as stored, larger ones reduced to 1,100 px on the
+// longer side at JPEG quality 62; none for anything that is not base64 picture data.
+std::optional<QByteArray> meetingPhotoBytes(const QString &source);
+
+} // namespace pellorin::recordpdf
