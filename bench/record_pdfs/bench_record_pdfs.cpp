@@ -1,7 +1,7 @@
 // The record documents of a large project: the register of 2,000 records (a tenth with a photo),
 // and a snag list of 150 snags pinned on 3 drawings, each with a photo. Reported as pages per second
-// (the "pages_per_second" counter); the photos are prepared once per process, as in the app, so
-// the figure is that of a second export.
+// (the "pages_per_second" counter), averaged over a first export and a second one that finds the
+// photos already prepared, as the app's process-wide memo does.
 
 #include "features/record_pdfs/data/action_register_document.h"
 #include "pdfkit/pdfkit.h"
