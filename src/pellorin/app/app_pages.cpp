@@ -1,6 +1,7 @@
 #include "app/app_pages.h"
 
 #include "app/client_action_review_app.h"
+#include "app/record_pdf_ports.h"
 #include "app/startup_view.h"
 
 #include "features/auth/presentation/auth_pages.h"
@@ -160,6 +161,7 @@ public:
 void bindProgrammePrintSheet() { setProgrammePrintService(std::make_shared<ProgrammePrintSheetBinding>()); }
 
 void registerAppPages() {
+    bindRecordPdfs();
     bindProgrammePrintSheet();
     bindDesignWorkspace();
     bindDashboardNotifications();

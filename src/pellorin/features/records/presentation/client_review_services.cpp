@@ -3,6 +3,7 @@
 #include "core/platform/file_download.h"
 #include "features/programme/data/programme_defaults_remote.h"
 #include "features/programme/data/programme_defaults_storage.h"
+#include "features/record_pdfs/data/record_pdf_builders.h"
 #include "features/records/presentation/client_review_page.h"
 #include "shared/input/site_photo_picker.h"
 
@@ -51,10 +52,12 @@ QCoro::Task<QStringList> pickCompletionPhotos(QWidget *context) {
     co_return co_await pickSitePhotoDataUrls(context, true);
 }
 
-QCoro::Task<QByteArray> buildReviewCopy(ClientReviewCopyRequest) {
-    // The record register's PDF is not part of this build yet.
-    throw AppError(QStringLiteral("The record register PDF is not available in this version."));
-    co_return QByteArray();
+QCoro::Task<QByteArray> buildReviewCopy(ClientReviewCopyRequest request) {
+    ActionRegisterPdfOptions options;
+    options.clientReview = true;
+    co_return co_await buildActionRegisterPdf(std::move(request.defaults), std::move(request.drawings),
+                                              std::move(request.records), std::move(request.project),
+                                              std::move(request.title), options);
 }
 
 QCoro::Task<bool> saveReviewCopy(QByteArray bytes, QString fileName) {

@@ -1,0 +1,135 @@
+// The record documents of a large project: the register of 2,000 records (a tenth with a photo),
+// and a snag list of 150 snags pinned on 3 drawings, each with a photo. Reported as pages per second
+// (the "pages_per_second" counter), averaged over a first export and a second one that finds the
+// photos already prepared, as the app's process-wide memo does.
+
+#include "features/record_pdfs/data/action_register_document.h"
+#include "pdfkit/pdfkit.h"
+
+#include "support/pdf_benchmarks.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QBuffer>
+#include <QCborMap>
+#include <QImage>
+#include <QPainter>
+
+using namespace pellorin;
+
+namespace {
+
+QString benchPicture(int width, int height, int seed) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(seed * 37 % 360, 90, 200));
+    QPainter painter(&image);
+    painter.drawLine(0, 0, width, height);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(bytes.toBase64());
+}
+
+Project benchProject() {
+    Project project;
+    project.id = QStringLiteral("bench-project");
+    project.projectName = QStringLiteral("Benchmark Quarter");
+    project.jobNumber = QStringLiteral("J-001");
+    project.siteAddress = QStringLiteral("1 Quay Street");
+    return project;
+}
+
+QList<ProjectActionItem> largeRegister() {
+    static const QStringList categories{QStringLiteral("Action"), QStringLiteral("RFI"), QStringLiteral("Site note"),
+                                        QStringLiteral("Variation"), QStringLiteral("H&S")};
+    QList<QString> photos;
+    for (int i = 0; i < 20; ++i) {
+        photos << benchPicture(1600, 1200, i);
+    }
+    QList<ProjectActionItem> records;
+    for (int i = 0; i < 2000; ++i) {
+        ProjectActionItem record;
+        record.id = QStringLiteral("rec-%1").arg(i);
+        record.reference = QStringLiteral("ACT-%1").arg(i + 1);
+        record.category = categories[i % categories.size()];
+        record.title = QStringLiteral("Confirm the riser %1 fire-stopping detail on level %2").arg(i % 7).arg(i % 12);
+        record.details = QStringLiteral("Awaiting the engineer's sign-off before the ceilings close. ").repeated(1 + i % 4);
+        record.ownerName = QStringLiteral("Trade %1").arg(i % 30);
+        record.status = i % 3 == 0 ? QStringLiteral("Closed") : QStringLiteral("Open");
+        record.raisedAt = Instant::fromDateTime(QDateTime(QDate(2026, 1, 5).addDays(i % 90), QTime(8 + i % 9, 0)));
+        record.dueAt = Instant::fromDateTime(QDateTime(QDate(2026, 2, 1).addDays(i % 120), QTime(12, 0)));
+        if (i % 10 == 0) {
+            record.photoUrls = {photos[(i / 10) % photos.size()]};
+        }
+        records << record;
+    }
+    return records;
+}
+
+void registerPdf(benchmark::State &state) {
+    const QList<ProjectActionItem> records = largeRegister();
+    qint64 pages = 0;
+    for (auto _ : state) {
+        const QByteArray pdf = pdfkit::renderPdf(recordpdf::actionRegisterDocument(
+            ProgrammeTitleDefaults::builtIn(), {}, records, benchProject(), QStringLiteral("Project records register"),
+            false, QDate(2026, 3, 1)));
+        pages = pellorin::bench::pdfPageCount(pdf);
+        benchmark::DoNotOptimize(pdf.size());
+    }
+    state.counters["pages"] = double(pages);
+    state.counters["pages_per_second"] =
+        benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void snagListPdf(benchmark::State &state) {
+    QList<ProjectActionItem> drawings;
+    for (int d = 0; d < 3; ++d) {
+        ProjectActionItem drawing;
+        drawing.id = QStringLiteral("drawing-%1").arg(d);
+        drawing.reference = QStringLiteral("DR-%1").arg(d);
+        drawing.title = QStringLiteral("Level %1 general arrangement").arg(d);
+        drawing.category = QStringLiteral("Project drawing");
+        drawing.photoUrls = {benchPicture(3000, 2000, 100 + d)};
+        drawings << drawing;
+    }
+    QList<ProjectActionItem> snags;
+    for (int i = 0; i < 150; ++i) {
+        ProjectActionItem snag;
+        snag.id = QStringLiteral("snag-%1").arg(i);
+        snag.reference = QStringLiteral("SG-%1").arg(i + 1);
+        snag.category = QStringLiteral("Snag");
+        snag.tags = {QStringLiteral("snag-list")};
+        snag.title = QStringLiteral("Touch up paint to door frame %1").arg(i);
+        snag.details = QStringLiteral("Fill, sand and repaint the frame; protect the floor.");
+        snag.ownerName = QStringLiteral("Trade %1").arg(i % 6);
+        snag.linkedCommercialReference = drawings[i % 3].id;
+        snag.linkedProgrammeActivity = QStringLiteral("Room %1").arg(i % 15);
+        snag.photoUrls = {benchPicture(1200, 900, i)};
+        QCborMap meta;
+        meta.insert(QStringLiteral("type"), QStringLiteral("snag-meta"));
+        meta.insert(QStringLiteral("location_x"), (i % 10) / 10.0 + 0.05);
+        meta.insert(QStringLiteral("location_y"), (i % 7) / 7.0 + 0.05);
+        snag.clientJournal = {meta};
+        snags << snag;
+    }
+    qint64 pages = 0;
+    for (auto _ : state) {
+        const QByteArray pdf = pdfkit::renderPdf(recordpdf::actionRegisterDocument(
+            ProgrammeTitleDefaults::builtIn(), drawings, snags, benchProject(), QStringLiteral("Handover snag list"),
+            false, QDate(2026, 3, 1)));
+        pages = pellorin::bench::pdfPageCount(pdf);
+        benchmark::DoNotOptimize(pdf.size());
+    }
+    state.counters["pages"] = double(pages);
+    state.counters["pages_per_second"] =
+        benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(registerPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(snagListPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+int main(int argc, char **argv) { return pellorin::bench::runGuiBenchmarks(argc, argv); }

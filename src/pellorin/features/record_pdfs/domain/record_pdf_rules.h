@@ -1,0 +1,195 @@
+#pragma once
+
+#include "features/projects/domain/project.h"
+#include "features/records/domain/project_action_item.h"
+
+#include <QByteArray>
+#include <QCborMap>
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QRgb>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+namespace pellorin::recordpdf {
+
+// The colours that carry meaning in the record documents.
+namespace colour {
+inline constexpr QRgb green = 0xFF43A047;
+inline constexpr QRgb red = 0xFFE53935;
+inline constexpr QRgb amber = 0xFFF57C00;
+inline constexpr QRgb blue = 0xFF1976D2;
+inline constexpr QRgb sketchBlue = 0xFF1E88E5;
+inline constexpr QRgb cyan = 0xFF00ACC1;
+inline constexpr QRgb teal = 0xFF00897B;
+inline constexpr QRgb lightBlue = 0xFF039BE5;
+inline constexpr QRgb purple = 0xFF673AB7;
+inline constexpr QRgb pink = 0xFFD81B60;
+inline constexpr QRgb indigo = 0xFF3F51B5;
+inline constexpr QRgb navy = 0xFF070B1F;
+inline constexpr QRgb slate = 0xFF263238;
+inline constexpr QRgb labelGrey = 0xFF546E7A;
+inline constexpr QRgb muted = 0xFF607D8B;
+inline constexpr QRgb outline = 0xFFCFD8DC;
+inline constexpr QRgb strongOutline = 0xFFB0BEC5;
+inline constexpr QRgb panelFill = 0xFFF5F5F5;
+inline constexpr QRgb noteFill = 0xFFFAFAFA;
+inline constexpr QRgb closedFill = 0xFFECEFF1;
+inline constexpr QRgb overdueOutline = 0xFFE57373;
+} // namespace colour
+
+// The line under the project name: the site address without a leading copy of the project name
+// ("Mill Lane, 4 High Street" of project "Mill Lane" prints "4 High Street"), or "Site address not
+// recorded".
+QString headingSiteAddress(const Project &project);
+
+QRgb statusColour(const QString &status);
+QRgb categoryColour(const QString &category);
+QRgb ragColour(const QString &priority);
+QRgb clientStatusColour(const QString &clientStatus);
+// "Green", "Amber" or "Red".
+QString normalisedRag(const QString &priority);
+
+// A snag falls in exactly one of these, tested in this order.
+enum class SnagState { SignedOff, Overdue, ReadyForSignOff, Open };
+SnagState snagState(const ProjectActionItem &snag, const QDate &today = QDate::currentDate());
+QRgb snagStateColour(SnagState state);
+// "Client signed off", "Further action required", "Ready for client sign-off", "Overdue" or "Open".
+QString snagDecisionLabel(const ProjectActionItem &snag, const QDate &today = QDate::currentDate());
+// "Signed off by S on behalf of R", "Signed off by X", or none.
+std::optional<QString> snagSignedByLine(const ProjectActionItem &snag);
+
+// Report numbers: each id's 1-based position in the given order (a repeated id keeps its last).
+QHash<QString, int> reportNumberMap(const QList<ProjectActionItem> &ordered);
+// The number in the map, else the first digits of the record's own reference (1 without any).
+int reportNumber(const ProjectActionItem &record, const QHash<QString, int> &numbers);
+// "SG-003" for a reference beginning with letters; any other reference unchanged.
+QString reportReference(const ProjectActionItem &record, const QHash<QString, int> &numbers);
+
+// "No due date" / "No weather date", else "dd.MM.yy" with " (Nd late)" when overdue.
+QString dueText(const ProjectActionItem &record, const QDate &today = QDate::currentDate());
+
+// The owner as a register prints it: the trimmed name, else the owner type.
+QString ownerText(const ProjectActionItem &record);
+
+// The size an image takes inside a box with its proportions kept; an image that does not decode
+// fills the box.
+QSizeF fittedImageSize(const QByteArray &imageBytes, qreal maxHeight, qreal maxWidth);
+
+// Which layout the register document takes.
+enum class RegisterMode { Register, SnagList, SiteSurvey };
+RegisterMode registerMode(const QString &title, const QList<ProjectActionItem> &records);
+
+// "1 item", "2 items".
+QString countText(qsizetype count, const QString &noun);
+
+// Health and safety readers (the last "health-safety-meta" journal entry).
+bool isHealthSafetyRecord(const ProjectActionItem &record);
+std::optional<QString> healthSafetyAssessor(const ProjectActionItem &record);
+// "85", "72.5", or a text score as written.
+std::optional<QString> healthSafetyScoreText(const ProjectActionItem &record);
+// The "rfi-evidence" journal entries in order, and how one is listed.
+QList<QCborMap> rfiEvidenceEntries(const ProjectActionItem &record);
+QString rfiEvidenceLabel(const QCborMap &entry);
+
+// "GBP 1,250.00".
+QString moneyText(double amount);
+double costImpactOf(const ProjectActionItem &record);
+
+// Groups of records in the order their first member stands, each keeping the given order.
+struct RecordGroup {
+    QString key;
+    std::optional<ProjectActionItem> drawing; // for groups by drawing
+    QList<ProjectActionItem> records;
+};
+// By the drawing each record is pinned on (linked reference, else the meta's drawing id), matched
+// by a drawing's id or display reference; unmatched records in one group without a drawing.
+QList<RecordGroup> groupsByDrawing(const QList<ProjectActionItem> &records, const QList<ProjectActionItem> &drawings,
+                                   bool surveyMeta);
+// Snags by area and by trade, each sorted by their reference number.
+QList<RecordGroup> snagsByArea(const QList<ProjectActionItem> &snags);
+QList<RecordGroup> snagsByTrade(const QList<ProjectActionItem> &snags);
+// The first inline picture of a drawing.
+std::optional<QString> drawingPlanImage(const ProjectActionItem &drawing);
+
+// Site survey reports: the records sharing a report date and a report title (compared by slug).
+struct SurveyReportGroup {
+    QString key;
+    QString title;
+    QDate date;
+    QList<ProjectActionItem> records; // raised order
+};
+QList<SurveyReportGroup> surveyReportGroups(const QList<ProjectActionItem> &surveys);
+// "Title - dd.MM.yyyy".
+QString surveyReportLabel(const SurveyReportGroup &group);
+
+// The daily diary: days of answers and photos, and the pages they share.
+struct DiaryQuestion {
+    QString key;
+    QString label;
+};
+const QList<DiaryQuestion> &diaryQuestions();
+struct DiaryDay {
+    QDate date;
+    QList<ProjectActionItem> records;  // oldest raised first
+    QMap<QString, QString> answers;    // merged, only keys with an answer
+    QList<QByteArray> photos;          // prepared images
+};
+QList<DiaryDay> diaryDays(const QList<ProjectActionItem> &records, bool includePhotos);
+bool diaryDayNeedsFullPage(const DiaryDay &day);
+QList<QList<DiaryDay>> diaryPageGroups(const QList<DiaryDay> &days);
+// "08:10, 14:30 - Ann, Bob" (either part left out when empty).
+QString diaryDayTimesAndPeople(const DiaryDay &day);
+// The header's date text for the days printed.
+QString diaryDateRangeText(const QList<DiaryDay> &days);
+
+} // namespace pellorin::recordpdf
+
+#include "features/programme/domain/programme_title_defaults.h"
+
+namespace pellorin::recordpdf {
+
+// The report defaults stored as text: the built-in ones when there is none, it is blank, it is not a
+// JSON object or it holds a value of the wrong type.
+ProgrammeTitleDefaults reportDefaultsFromText(const std::optional<QString> &text);
+
+} // namespace pellorin::recordpdf
+
+namespace pellorin::recordpdf {
+
+// ---- the progress meeting record ----------------------------------------------------------------
+
+// The week number in a record's title, details or reference ("week 012" gives 12).
+std::optional<int> meetingWeekNumber(const ProjectActionItem &record);
+bool isMeetingSiteReport(const ProjectActionItem &record);
+// The latest site report: the higher week number first when both have one, else the later raised.
+std::optional<ProjectActionItem> latestSiteReport(const QList<ProjectActionItem> &records);
+// Everything but daily diary records and automatic programme history, in order.
+QList<ProjectActionItem> recordsForProgressMeetingPdf(const QList<ProjectActionItem> &records);
+// The records tagged to the report, oldest created first.
+QList<ProjectActionItem> siteReportItems(const QList<ProjectActionItem> &records, const ProjectActionItem &report);
+// Open actions of earlier visits (raised no later than the report's day), by due date (else created).
+QList<ProjectActionItem> carriedForwardItems(const QList<ProjectActionItem> &records, const ProjectActionItem &report);
+// The six action kinds by owner (name, company, type, else "Unassigned"), owners in code-unit order.
+QList<RecordGroup> ownerActionGroups(const QList<ProjectActionItem> &records);
+// The records by category ("Site Notes" when blank), site reports left out, in first-seen order.
+QList<RecordGroup> meetingRecordGroups(const QList<ProjectActionItem> &records);
+// "Progress meeting", or "Progress meeting\nWeek 12 - 03/02/2026" / "Progress meeting\n03/02/2026".
+QString progressMeetingTitle(const std::optional<ProjectActionItem> &report);
+// "Owner: ... | Raised by: ... | Raised: dd.MM.yyyy | ..." parts.
+QStringList meetingRecordMetadata(const ProjectActionItem &record);
+// "Client response: Approved by X on dd.MM.yyyy HH:mm - comment", or empty when nothing is asked
+// or given.
+QString meetingClientResponse(const ProjectActionItem &record);
+bool isDiaryRecord(const ProjectActionItem &record);
+// The site address, else the client address, else "Site address not recorded".
+QString meetingSiteAddress(const Project &project);
+// Photo bytes for the meeting record: small images as stored, larger ones reduced to 1,100 px on the
+// longer side at JPEG quality 62; none for anything that is not base64 picture data.
+std::optional<QByteArray> meetingPhotoBytes(const QString &source);
+
+} // namespace pellorin::recordpdf

@@ -1,0 +1,74 @@
+#pragma once
+
+// Records, projects and pictures for the record document tests.
+
+#include "features/projects/domain/project.h"
+#include "features/records/domain/project_action_item.h"
+
+#include <QBuffer>
+#include <QCborMap>
+#include <QColor>
+#include <QDate>
+#include <QImage>
+#include <QString>
+#include <QTime>
+
+namespace pellorin::testing {
+
+inline Instant recordDay(const QDate &date, int hour = 9) {
+    return Instant::fromDateTime(QDateTime(date, QTime(hour, 0)));
+}
+
+inline ProjectActionItem recordNamed(const QString &id, const QString &reference, const QString &title) {
+    ProjectActionItem record;
+    record.id = id;
+    record.projectId = QStringLiteral("p-1");
+    record.reference = reference;
+    record.title = title;
+    record.raisedAt = recordDay(QDate(2026, 3, 2));
+    record.createdAt = record.raisedAt;
+    return record;
+}
+
+inline ProjectActionItem snagNamed(const QString &id, const QString &reference, const QString &title) {
+    ProjectActionItem snag = recordNamed(id, reference, title);
+    snag.category = QStringLiteral("Snag");
+    snag.tags = {QStringLiteral("snag-list")};
+    return snag;
+}
+
+inline ProjectActionItem surveyNamed(const QString &id, const QString &reference, const QString &title) {
+    ProjectActionItem survey = recordNamed(id, reference, title);
+    survey.category = QStringLiteral("Site survey");
+    survey.tags = {QStringLiteral("site-survey")};
+    return survey;
+}
+
+// A PNG picture as the records hold photos.
+inline QString pictureUrl(int width = 64, int height = 48, QColor fill = QColor(0x33, 0x66, 0x99)) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(fill);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+}
+
+inline QCborMap metaEntry(const QString &type, const QCborMap &values) {
+    QCborMap entry = values;
+    entry.insert(QStringLiteral("type"), type);
+    return entry;
+}
+
+inline Project recordProject() {
+    Project project;
+    project.id = QStringLiteral("p-1");
+    project.projectName = QStringLiteral("Mill Lane");
+    project.siteAddress = QStringLiteral("Mill Lane, 4 High Street");
+    project.jobNumber = QStringLiteral("J-77");
+    project.clientName = QStringLiteral("Oak Homes");
+    return project;
+}
+
+} // namespace pellorin::testing

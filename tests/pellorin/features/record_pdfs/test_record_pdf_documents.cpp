@@ -1,0 +1,399 @@
+// The record documents read back: the register's layouts (register, client review copy, snag list,
+// site survey), the daily site diary's pages, the builders' refusal of unloaded photos and a large
+// register's structure.
+
+#include "async/wait_for.h"
+#include "core/errors/app_error.h"
+#include "features/record_pdfs/data/action_register_document.h"
+#include "features/record_pdfs/data/record_pdf_builders.h"
+#include "pdf_readback.h"
+#include "record_pdf_fixtures.h"
+
+#include "test_registry.h"
+
+#include <QTest>
+
+#include <poppler-qt6.h>
+
+using namespace pellorin;
+using namespace pellorin::testing;
+
+namespace {
+
+const QDate docToday(2026, 3, 10);
+
+QByteArray registerPdf(const QList<ProjectActionItem> &records, const QString &title, bool clientReview = false,
+                       const QList<ProjectActionItem> &drawings = {}) {
+    return pdfkit::renderPdf(recordpdf::actionRegisterDocument(ProgrammeTitleDefaults::builtIn(), drawings, records,
+                                                               recordProject(), title, clientReview, docToday));
+}
+
+QString allText(const QStringList &pages) { return pages.join(QLatin1Char(' ')); }
+
+ProjectActionItem openAction(int n, std::optional<QDate> due) {
+    ProjectActionItem record = recordNamed(QStringLiteral("a%1").arg(n), QStringLiteral("ACT-%1").arg(n),
+                                           QStringLiteral("Task %1").arg(n, 2, 10, QLatin1Char('0')));
+    if (due) {
+        record.dueAt = Instant::fromDateTime(QDateTime(*due, QTime(12, 0)));
+    }
+    return record;
+}
+
+ProjectActionItem locatedSnag(int n, const QString &drawingId) {
+    ProjectActionItem snag = snagNamed(QStringLiteral("s%1").arg(n), QStringLiteral("SG-%1").arg(n),
+                                       QStringLiteral("Snag item %1").arg(n));
+    snag.linkedCommercialReference = drawingId;
+    snag.ownerName = QStringLiteral("Decorator");
+    QCborMap meta;
+    meta.insert(QStringLiteral("location_x"), 0.1 * (n % 9));
+    meta.insert(QStringLiteral("location_y"), 0.5);
+    snag.clientJournal = {metaEntry(QStringLiteral("snag-meta"), meta)};
+    return snag;
+}
+
+ProjectActionItem planDrawing(const QString &id, const QString &title) {
+    ProjectActionItem drawing = recordNamed(id, QStringLiteral("DR-") + id, title);
+    drawing.category = QStringLiteral("Project drawing");
+    drawing.tags = {QStringLiteral("project-drawing")};
+    drawing.photoUrls = {pictureUrl(400, 300, Qt::white)};
+    return drawing;
+}
+
+QSizeF firstPageSize(const QByteArray &bytes) {
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
+    if (!document || document->numPages() == 0) {
+        return {};
+    }
+    return std::unique_ptr<Poppler::Page>(document->page(0))->pageSizeF();
+}
+
+} // namespace
+
+class TestRecordPdfDocuments : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void emptyRegister() {
+        const QByteArray bytes = registerPdf({}, QStringLiteral("Project records register"));
+        const QStringList pages = pdfPageTexts(bytes);
+        QCOMPARE(pages.size(), 1);
+        const QString text = pages.first();
+        QVERIFY(text.contains("Project records register"));
+        QVERIFY(text.contains("Mill Lane"));
+        QVERIFY(text.contains("Job J-77"));
+        QVERIFY(text.contains("Client: Oak Homes"));
+        QVERIFY(text.contains("4 High Street"));
+        QVERIFY(text.contains("Open Overdue Due next 7 days RFIs 0 0 0 0"));
+        QVERIFY(text.contains("No open actions at issue date."));
+        QVERIFY(text.contains("No actions, RFIs or site notes have been recorded."));
+        QVERIFY(text.contains("Page 1 of 1"));
+        const QSizeF size = firstPageSize(bytes);
+        QVERIFY(qAbs(size.width() - 841.89) < 1 && qAbs(size.height() - 595.28) < 1);
+    }
+
+    void quickListTakesEightSoonest() {
+        QList<ProjectActionItem> records;
+        for (int n = 1; n <= 9; ++n) {
+            records << openAction(n, QDate(2026, 4, 1).addDays(10 - n)); // task 9 due soonest
+        }
+        records << openAction(10, std::nullopt);
+        const QString text = allText(pdfPageTexts(registerPdf(records, QStringLiteral("Register"))));
+        // Listed in the quick list and on its card: twice; left out of the list: once.
+        QCOMPARE(text.count("Task 09"), 2);
+        QCOMPARE(text.count("Task 02"), 2);
+        QCOMPARE(text.count("Task 01"), 1);
+        QCOMPARE(text.count("Task 10"), 1);
+        QVERIFY(text.indexOf("Task 09") < text.indexOf("Task 08"));
+    }
+
+    void closedRecordsAndReviewCopies_data() {
+        QTest::addColumn<bool>("clientReview");
+        QTest::addColumn<bool>("snags");
+        QTest::addColumn<bool>("closedShown");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("register shows completed section") << false << false << true << "Completed / closed records";
+        QTest::newRow("review copy leaves closed out")
+            << true << false << false << "No actions, RFIs or site notes have been recorded.";
+        QTest::newRow("review copy of snags keeps them") << true << true << true << "Client signed off";
+    }
+    void closedRecordsAndReviewCopies() {
+        QFETCH(bool, clientReview);
+        QFETCH(bool, snags);
+        QFETCH(bool, closedShown);
+        QFETCH(QString, expected);
+        ProjectActionItem closed = snags ? snagNamed("c", "SG-1", "Finished item") : recordNamed("c", "ACT-1", "Finished item");
+        closed.status = QStringLiteral("Closed");
+        closed.clientStatus = QStringLiteral("Signed off");
+        const QString text = allText(pdfPageTexts(registerPdf({closed}, QStringLiteral("Register"), clientReview)));
+        QCOMPARE(text.contains("Finished item"), closedShown);
+        QVERIFY2(text.contains(expected), qPrintable(text));
+        if (clientReview && !snags) {
+            QVERIFY(!text.contains("Completed / closed records"));
+            QVERIFY(text.contains("RFIs 0 0 0 0"));
+        }
+    }
+
+    void dayCountsAndPages() {
+        QList<ProjectActionItem> records{openAction(1, std::nullopt)};
+        for (int n = 2; n <= 13; ++n) {
+            ProjectActionItem record = openAction(n, std::nullopt);
+            record.raisedAt = recordDay(QDate(2026, 3, 3));
+            record.details = QString(300, 'x');
+            records << record;
+        }
+        const QStringList pages = pdfPageTexts(registerPdf(records, QStringLiteral("Register")));
+        QVERIFY(pages.size() >= 2);
+        const QString text = allText(pages);
+        QVERIFY(text.contains("Monday 02.03.2026 1 item"));
+        QVERIFY(text.contains("Tuesday 03.03.2026 12 items"));
+        QVERIFY(pages.first().contains("Issue date"));
+        QVERIFY(!pages.last().contains("Issue date"));
+        QVERIFY(pages.last().contains(QStringLiteral("Page %1 of %1").arg(pages.size())));
+    }
+
+    void recordCardDetails() {
+        ProjectActionItem record = openAction(1, std::nullopt);
+        record.category = QStringLiteral(" h&S ");
+        record.ownerType = QStringLiteral("Hidden type");
+        record.delayDaysAgreed = 2;
+        record.costImpact = QCborValue(-500);
+        record.clientStatus = QStringLiteral("Approved");
+        record.photoUrls = {QStringLiteral("https://example.com/a.jpg")};
+        QCborMap meta;
+        meta.insert(QStringLiteral("score"), 72.5);
+        meta.insert(QStringLiteral("assessor_or_reporter"), QStringLiteral("Ann Assessor"));
+        record.clientJournal = {metaEntry(QStringLiteral("health-safety-meta"), meta)};
+        const QString text = allText(pdfPageTexts(registerPdf({record}, QStringLiteral("Register"))));
+        QVERIFY(text.contains("Assessor / incident reporter"));
+        QVERIFY(text.contains("Ann Assessor"));
+        QVERIFY(text.contains("H&S score"));
+        QVERIFY(text.contains("72.5%"));
+        QVERIFY(!text.contains("Owner type"));
+        QVERIFY(text.contains("Claimed 0 / agreed 2"));
+        QVERIFY(text.contains("GBP -500.00"));
+        QVERIFY(text.contains("Client status"));
+        QVERIFY(text.contains("Client response - Approved."));
+        // The meta entry counts as a journal entry, and it is shown as a review update.
+        QVERIFY(text.contains("Client / contractor response journal"));
+        QVERIFY(text.contains("Photo evidence 0 images"));
+        QVERIFY(text.contains("1. https://example.com/a.jpg"));
+    }
+
+    void snagList() {
+        const ProjectActionItem drawing = planDrawing("dr-1", "Ground floor plan");
+        QList<ProjectActionItem> snags;
+        for (int n = 1; n <= 9; ++n) {
+            snags << locatedSnag(n, QStringLiteral("dr-1"));
+        }
+        ProjectActionItem loose = snagNamed("loose", "SG-20", "Unpinned snag");
+        snags << loose;
+        const QByteArray bytes = registerPdf(snags, QStringLiteral("Handover snag list - 31.01.26"), false, {drawing});
+        const QString text = allText(pdfPageTexts(bytes));
+        QVERIFY2(text.contains("Open Overdue Ready for client sign-off Client signed off 10 0 0 0"), qPrintable(text.left(600)));
+        QVERIFY(text.contains("Ground floor plan 9 snags"));
+        QVERIFY(text.contains("+ 1 more shown in the trade log below"));
+        QVERIFY(text.contains("Snag action log by trade"));
+        QVERIFY(text.contains("No drawing selected 1 snag"));
+        QVERIFY(text.contains("Unallocated area"));
+        QVERIFY(text.contains("SG-001 (Amber)"));
+        QVERIFY(text.contains("Item 10 | Area: Unallocated area"));
+    }
+
+    void emptyListsByLayout_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("snag") << "Level 1 Snag list" << "No snag records are available for this list.";
+        QTest::newRow("survey") << "Site survey - 03.05.26" << "No site survey records have been captured.";
+    }
+    void emptyListsByLayout() {
+        QFETCH(QString, title);
+        QFETCH(QString, expected);
+        const QString text = allText(pdfPageTexts(registerPdf({}, title)));
+        QVERIFY(text.contains(expected));
+        QVERIFY(!text.contains("Quick Action List"));
+    }
+
+    void siteSurveyReport() {
+        const ProjectActionItem drawing = planDrawing("dr-9", "First floor");
+        QList<ProjectActionItem> surveys;
+        for (int n = 1; n <= 12; ++n) {
+            ProjectActionItem survey = surveyNamed(QStringLiteral("v%1").arg(n), QStringLiteral("SS-%1").arg(n + 20),
+                                                   QStringLiteral("Survey point %1").arg(n));
+            survey.raisedAt = recordDay(QDate(2026, 5, 3), 6 + n);
+            survey.linkedCommercialReference = QStringLiteral("dr-9");
+            QCborMap meta;
+            meta.insert(QStringLiteral("report_title"), QStringLiteral("Roof survey"));
+            meta.insert(QStringLiteral("report_date"), QStringLiteral("2026-05-03"));
+            if (n == 1) {
+                meta.insert(QStringLiteral("dimensions"), QStringLiteral("2.4m x 3.1m"));
+            }
+            survey.clientJournal = {metaEntry(QStringLiteral("site-survey-meta"), meta)};
+            surveys << survey;
+        }
+        surveys[0].photoUrls = {pictureUrl(), pictureUrl(80, 40), pictureUrl(40, 80)};
+        const QString text = allText(pdfPageTexts(registerPdf(surveys, QStringLiteral("Roof survey"), false, {drawing})));
+        QVERIFY2(text.contains("Survey records Dimensions / quantities Plan locations Photos & sketches 12 1 0 3"),
+                 qPrintable(text.left(600)));
+        QVERIFY(text.contains("Roof survey - 03.05.2026"));
+        QVERIFY(text.contains("First floor 12 survey items"));
+        QVERIFY(text.contains("Location not marked"));
+        QVERIFY(text.contains("+ 2 further survey records shown in full below"));
+        QVERIFY(text.contains("+ 1 more attached"));
+        QVERIFY(text.contains("SS-003")); // numbered by raised order within the report
+        QVERIFY(text.contains("No photo or sketch attached"));
+    }
+
+    void dailyDiary() {
+        ProjectActionItem entry = recordNamed("d1", "DSD-1", "Diary");
+        entry.category = QStringLiteral("Daily site diary");
+        entry.raisedAt = recordDay(QDate(2026, 3, 3), 8);
+        entry.raisedBy = QStringLiteral("Ann");
+        entry.details = QStringLiteral("Fixed first-floor joists");
+        for (int i = 0; i < 5; ++i) {
+            entry.photoUrls << pictureUrl(50 + i, 40);
+        }
+        Project project = recordProject();
+        project.jobNumber.reset();
+        project.clientName.reset();
+        const QByteArray bytes = pdfkit::renderPdf(recordpdf::dailySiteDiaryDocument(
+            ProgrammeTitleDefaults::builtIn(), {entry}, project, QStringLiteral("Daily Site Diary"), true));
+        const QStringList pages = pdfPageTexts(bytes);
+        QVERIFY2(pages.size() == 2, qPrintable(pages.join(" ## ")));
+        QVERIFY(pages[0].contains("Mill Lane - Tuesday 03 March 2026"));
+        QVERIFY(!pages[0].contains("Job "));
+        QVERIFY(pages[0].contains("DIARY DAYS"));
+        QVERIFY(pages[0].contains("Work carried out today Fixed first-floor joists"));
+        QVERIFY(pages[0].contains("Materials / deliveries Nothing recorded."));
+        QVERIFY(pages[0].contains("08:00 - Ann"));
+        QVERIFY(pages[0].contains("2 additional photo(s) continue on the dated evidence page(s)."));
+        QVERIFY(pages[1].contains("Daily Site Diary - Photo Evidence"));
+        QVERIFY(pages[1].contains("5 PHOTOS"));
+        QVERIFY(pages[1].contains("Page 2 of 2"));
+        const QSizeF size = firstPageSize(bytes);
+        QVERIFY(size.height() > size.width());
+
+        const QStringList withoutPhotos = pdfPageTexts(pdfkit::renderPdf(recordpdf::dailySiteDiaryDocument(
+            ProgrammeTitleDefaults::builtIn(), {entry}, project, QStringLiteral("Daily Site Diary"), false)));
+        QCOMPARE(withoutPhotos.size(), 1);
+        QVERIFY(!withoutPhotos[0].contains("Photos / evidence"));
+    }
+
+    void emptyDiary() {
+        const QStringList pages = pdfPageTexts(pdfkit::renderPdf(recordpdf::dailySiteDiaryDocument(
+            ProgrammeTitleDefaults::builtIn(), {}, recordProject(), QStringLiteral("Daily Site Diary"), true)));
+        QVERIFY2(pages.size() == 1, qPrintable(pages.join(" ## ")));
+        QVERIFY(pages[0].contains("No diary dates selected"));
+        QVERIFY(pages[0].contains("DIARY DAYS"));
+        QVERIFY(pages[0].contains("No Daily Site Diary information has been recorded for this date."));
+    }
+
+    void progressMeeting() {
+        ProjectActionItem report = recordNamed("rep", "SN-12", "Site visit week 12");
+        report.tags = {QStringLiteral("site-report")};
+        report.raisedAt = recordDay(QDate(2026, 2, 3));
+        report.raisedBy = QStringLiteral("Sam Site");
+        ProjectActionItem earlier = recordNamed("old", "ACT-1", "Earlier open action");
+        earlier.raisedAt = recordDay(QDate(2026, 2, 2));
+        earlier.ownerName = QStringLiteral("Zed Ltd");
+        ProjectActionItem snag = snagNamed("sn", "SG-1", "Snag seen at the meeting");
+        snag.tags << QStringLiteral("site-report:rep");
+        snag.photoUrls = {pictureUrl(), QStringLiteral("not a picture"), pictureUrl(40, 80)};
+        snag.evidenceNote = QStringLiteral("Photo 1: Left side\nPhoto 3: Right side");
+        ProjectActionItem diary = recordNamed("dy", "DSD-1", "Diary of the day");
+        diary.category = QStringLiteral("Daily site diary");
+        diary.tags = {QStringLiteral("site-report:rep")};
+        const QByteArray bytes = pdfkit::renderPdf(recordpdf::progressMeetingDocument(
+            {report, earlier, snag, diary}, ProgrammeTitleDefaults::builtIn(), recordProject(), {},
+            QDateTime(QDate(2026, 2, 4), QTime(9, 0))));
+        const QStringList pages = pdfPageTexts(bytes);
+        const QString text = allText(pages);
+        QVERIFY(text.contains("Progress meeting"));
+        QVERIFY(text.contains("Week 12 - 03/02/2026"));
+        QVERIFY(text.contains("Client: Oak Homes | Carried out by: Sam Site | Prepared by Pellorin"));
+        QVERIFY(text.contains("Action list by owner"));
+        QVERIFY(text.contains("Carried forward"));
+        QVERIFY(text.contains("Zed Ltd 1 item"));
+        QCOMPARE(text.count("Earlier open action"), 1); // in the action list only
+        QVERIFY(text.contains("Attached photos (3)"));
+        QVERIFY(text.contains("Image unavailable"));
+        QVERIFY(text.contains("Photo 1: Left side"));
+        QVERIFY(text.contains("Photo 3: Right side"));
+        QVERIFY(!text.contains("Photo 2:"));
+        QVERIFY(!text.contains("Diary of the day"));
+        QVERIFY(pages.last().contains(QStringLiteral("Page %1 of %1").arg(pages.size())));
+    }
+
+    void emptyProgressMeeting() {
+        const QStringList pages = pdfPageTexts(pdfkit::renderPdf(recordpdf::progressMeetingDocument(
+            {}, ProgrammeTitleDefaults::builtIn(), recordProject(), {}, QDateTime(QDate(2026, 2, 4), QTime(9, 0)))));
+        QCOMPARE(pages.size(), 1);
+        QVERIFY(pages[0].contains("No site records have been captured for this visit."));
+        QVERIFY(pages[0].contains("Prepared by Pellorin"));
+        QVERIFY(!pages[0].contains("Carried out by"));
+    }
+
+    void buildersRefuseUnloadedPhotos_data() {
+        QTest::addColumn<int>("builder");
+        QTest::newRow("register") << 0;
+        QTest::newRow("snag list, photo on a drawing") << 1;
+        QTest::newRow("site survey") << 2;
+        QTest::newRow("daily diary") << 3;
+    }
+    void buildersRefuseUnloadedPhotos() {
+        QFETCH(int, builder);
+        ProjectActionItem record = recordNamed("r", "ACT-1", "R");
+        record.photoUrls = {QStringLiteral("storage://project-media/p-1/photo.jpg")};
+        const QList<ProjectActionItem> one{record};
+        const QList<ProjectActionItem> none;
+        try {
+            switch (builder) {
+            case 0:
+                async::waitForTask(buildActionRegisterPdf(ProgrammeTitleDefaults::builtIn(), none, one, recordProject(), "R"));
+                break;
+            case 1:
+                async::waitForTask(buildSnagListPdf(one, recordProject(), none, "Snag list"));
+                break;
+            case 2:
+                async::waitForTask(buildSiteSurveyPdf(none, recordProject(), one, "Site survey"));
+                break;
+            default:
+                async::waitForTask(buildDailySiteDiaryPdf(one, recordProject(), "Diary"));
+                break;
+            }
+            QFAIL("built a document with an unloaded photo");
+        } catch (const AppError &error) {
+            QCOMPARE(error.message(), QString::fromLatin1(mediaStillLoadingMessage));
+        }
+    }
+
+    void diaryWithoutPhotosIgnoresUnloadedOnes() {
+        ProjectActionItem record = recordNamed("r", "DSD-1", "Diary");
+        record.photoUrls = {QStringLiteral("storage://project-media/p-1/photo.jpg")};
+        DailySiteDiaryPdfOptions options;
+        options.includePhotos = false;
+        options.pdfDefaults = ProgrammeTitleDefaults::builtIn();
+        const QByteArray bytes =
+            async::waitForTask(buildDailySiteDiaryPdf({record}, recordProject(), "Daily Site Diary", options));
+        QVERIFY(bytes.startsWith("%PDF-"));
+    }
+
+    void largeRegisterIsSound() {
+        QList<ProjectActionItem> records;
+        const QString photo = pictureUrl(640, 480);
+        for (int n = 0; n < 120; ++n) {
+            ProjectActionItem record = openAction(n, QDate(2026, 3, 1).addDays(n % 20));
+            record.raisedAt = recordDay(QDate(2026, 1, 1).addDays(n % 30));
+            record.status = n % 3 == 0 ? QStringLiteral("Closed") : QStringLiteral("Open");
+            if (n % 10 == 0) {
+                record.photoUrls = {photo};
+            }
+            records << record;
+        }
+        const QByteArray bytes = registerPdf(records, QStringLiteral("Register"));
+        QVERIFY(pdfPageTexts(bytes).size() > 5);
+        QVERIFY(qpdfAccepts(bytes));
+    }
+};
+
+PELLORIN_TEST_MAIN(TestRecordPdfDocuments)
+#include "test_record_pdf_documents.moc"

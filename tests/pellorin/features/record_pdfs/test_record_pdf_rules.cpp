@@ -1,0 +1,425 @@
+// The rules behind the record documents: address line, colours, report numbers, due text, layout
+// choice, snag decisions, grouping, survey reports and the diary's days and pages.
+
+#include "features/record_pdfs/domain/record_pdf_rules.h"
+#include "record_pdf_fixtures.h"
+
+#include "test_registry.h"
+
+#include <QTest>
+
+using namespace pellorin;
+using namespace pellorin::recordpdf;
+using namespace pellorin::testing;
+
+namespace {
+
+const QDate rulesToday(2026, 3, 10);
+
+ProjectActionItem diaryEntry(const QDate &day, int hour, const QCborMap &answers) {
+    ProjectActionItem entry = recordNamed(QStringLiteral("d-%1-%2").arg(day.day()).arg(hour), QStringLiteral("DSD"),
+                                          QStringLiteral("Diary"));
+    entry.category = QStringLiteral("Daily site diary");
+    entry.tags = {QStringLiteral("daily-site-diary")};
+    entry.raisedAt = recordDay(day, hour);
+    QCborMap meta;
+    meta.insert(QStringLiteral("answers"), answers);
+    entry.clientJournal = {metaEntry(QStringLiteral("daily-site-diary-meta"), meta)};
+    return entry;
+}
+
+QList<int> pageSizes(const QList<QList<DiaryDay>> &pages) {
+    QList<int> sizes;
+    for (const auto &page : pages) {
+        sizes << int(page.size());
+    }
+    return sizes;
+}
+
+} // namespace
+
+class TestRecordPdfRules : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void siteAddress_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("name and comma dropped") << "Mill Lane" << "Mill Lane, 4 High Street" << "4 High Street";
+        QTest::newRow("name in other case only") << "Mill Lane" << "mill lane" << "Site address not recorded";
+        QTest::newRow("name and dash only") << "Mill Lane" << "Mill Lane - " << "Site address not recorded";
+        QTest::newRow("name later on") << "Mill Lane" << "4 Mill Lane" << "4 Mill Lane";
+        QTest::newRow("blank") << "Mill Lane" << "   " << "Site address not recorded";
+        QTest::newRow("no name") << "" << " 4 High Street " << "4 High Street";
+    }
+    void siteAddress() {
+        QFETCH(QString, name);
+        QFETCH(QString, address);
+        QFETCH(QString, expected);
+        Project project;
+        project.projectName = name;
+        project.siteAddress = address;
+        QCOMPARE(headingSiteAddress(project), expected);
+    }
+
+    void colours_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<uint>("expected");
+        QTest::newRow("reopened is open") << "status" << "Reopened" << uint(colour::red);
+        QTest::newRow("closed test first") << "status" << "Closed - open item noted" << uint(colour::green);
+        QTest::newRow("in progress") << "status" << "In progress" << uint(colour::amber);
+        QTest::newRow("approved with comments") << "client" << "Approved with comments" << uint(colour::green);
+        QTest::newRow("not agreed contains agreed") << "client" << "Not agreed" << uint(colour::green);
+        QTest::newRow("rejected") << "client" << "Rejected" << uint(colour::red);
+        QTest::newRow("pending") << "client" << "Pending" << uint(colour::amber);
+        QTest::newRow("critical is red") << "rag" << " Critical " << uint(colour::red);
+        QTest::newRow("normal is amber") << "rag" << "normal" << uint(colour::amber);
+        QTest::newRow("category exact") << "category" << "RFI" << uint(colour::cyan);
+        QTest::newRow("category case differs") << "category" << "rfi" << uint(colour::indigo);
+    }
+    void colours() {
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        QFETCH(uint, expected);
+        const QRgb actual = kind == "status"   ? statusColour(text)
+                            : kind == "client" ? clientStatusColour(text)
+                            : kind == "rag"    ? ragColour(text)
+                                               : categoryColour(text);
+        QCOMPARE(uint(actual), expected);
+    }
+
+    void reportReferences_data() {
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<int>("position"); // 0: not in the map
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("letters upper-cased, position padded") << "sg-014" << 3 << "SG-003";
+        QTest::newRow("no leading letters unchanged") << "014" << 3 << "014";
+        QTest::newRow("blank reference works on ACT") << "" << 1 << "ACT-001";
+        QTest::newRow("absent from map takes own digits") << "SN-0042" << 0 << "SN-042";
+        QTest::newRow("absent without digits is 1") << "Snag" << 0 << "SNAG-001";
+        QTest::newRow("four digits printed whole") << "SG-1" << 1200 << "SG-1200";
+    }
+    void reportReferences() {
+        QFETCH(QString, reference);
+        QFETCH(int, position);
+        QFETCH(QString, expected);
+        const ProjectActionItem record = recordNamed("target", reference, "T");
+        QList<ProjectActionItem> ordered;
+        for (int i = 1; i < position; ++i) {
+            ordered << recordNamed(QStringLiteral("other-%1").arg(i), "X", "X");
+        }
+        if (position > 0) {
+            ordered << record;
+        }
+        QCOMPARE(reportReference(record, reportNumberMap(ordered)), expected);
+    }
+
+    void dueTexts_data() {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QDate>("due");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no due date") << "Action" << QDate() << "Open" << "No due date";
+        QTest::newRow("no weather date") << "Weather" << QDate() << "Open" << "No weather date";
+        QTest::newRow("overdue shows lateness") << "Action" << QDate(2026, 3, 5) << "Open" << "05.03.26 (5d late)";
+        QTest::newRow("weather never late") << "Weather" << QDate(2026, 3, 5) << "Open" << "05.03.26";
+        QTest::newRow("closed not late") << "Action" << QDate(2026, 3, 5) << "Closed" << "05.03.26";
+        QTest::newRow("due today not late") << "Action" << rulesToday << "Open" << "10.03.26";
+    }
+    void dueTexts() {
+        QFETCH(QString, category);
+        QFETCH(QDate, due);
+        QFETCH(QString, status);
+        QFETCH(QString, expected);
+        ProjectActionItem record = recordNamed("r", "ACT-1", "T");
+        record.category = category;
+        record.status = status;
+        if (due.isValid()) {
+            record.dueAt = Instant::fromDateTime(QDateTime(due, QTime(12, 0)));
+        }
+        QCOMPARE(dueText(record, rulesToday), expected);
+    }
+
+    void layoutChoice_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("kinds");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("snag title, no records") << "Level 2 SNAG list" << QStringList() << int(RegisterMode::SnagList);
+        QTest::newRow("only snags, plain title") << "Register" << QStringList{"snag", "snag"} << int(RegisterMode::SnagList);
+        QTest::newRow("mixed, plain title") << "Register" << QStringList{"snag", "action"} << int(RegisterMode::Register);
+        QTest::newRow("snag wins over survey") << "Site survey snags" << QStringList() << int(RegisterMode::SnagList);
+        QTest::newRow("survey title") << "Site Survey - 03.05.26" << QStringList{"action"} << int(RegisterMode::SiteSurvey);
+        QTest::newRow("only surveys") << "Report" << QStringList{"survey"} << int(RegisterMode::SiteSurvey);
+        QTest::newRow("empty plain title") << "Register" << QStringList() << int(RegisterMode::Register);
+    }
+    void layoutChoice() {
+        QFETCH(QString, title);
+        QFETCH(QStringList, kinds);
+        QFETCH(int, expected);
+        QList<ProjectActionItem> records;
+        for (const QString &kind : kinds) {
+            records << (kind == "snag"     ? snagNamed("s", "SG-1", "S")
+                        : kind == "survey" ? surveyNamed("v", "SS-1", "V")
+                                           : recordNamed("a", "ACT-1", "A"));
+        }
+        QCOMPARE(int(registerMode(title, records)), expected);
+    }
+
+    void snagDecisions_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("clientStatus");
+        QTest::addColumn<bool>("completionPhotos");
+        QTest::addColumn<QDate>("due");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("closed without photos is open")
+            << "Closed" << "Pending" << false << QDate() << int(SnagState::Open) << "Open";
+        QTest::newRow("rejected but ready stays blue")
+            << "Closed" << "Rejected" << true << QDate() << int(SnagState::ReadyForSignOff) << "Further action required";
+        QTest::newRow("signed off") << "Closed" << " Signed Off " << true << QDate() << int(SnagState::SignedOff)
+                                    << "Client signed off";
+        QTest::newRow("overdue") << "Open" << "Pending" << false << QDate(2026, 3, 1) << int(SnagState::Overdue)
+                                 << "Overdue";
+        QTest::newRow("ready") << "Complete" << "Pending" << true << QDate() << int(SnagState::ReadyForSignOff)
+                               << "Ready for client sign-off";
+    }
+    void snagDecisions() {
+        QFETCH(QString, status);
+        QFETCH(QString, clientStatus);
+        QFETCH(bool, completionPhotos);
+        QFETCH(QDate, due);
+        QFETCH(int, state);
+        QFETCH(QString, label);
+        ProjectActionItem snag = snagNamed("s", "SG-1", "S");
+        snag.status = status;
+        snag.clientStatus = clientStatus;
+        if (due.isValid()) {
+            snag.dueAt = Instant::fromDateTime(QDateTime(due, QTime(12, 0)));
+        }
+        if (completionPhotos) {
+            QCborMap meta;
+            meta.insert(QStringLiteral("completion_photos"), QCborArray{pictureUrl()});
+            snag.clientJournal = {metaEntry(QStringLiteral("snag-meta"), meta)};
+        }
+        QCOMPARE(int(snagState(snag, rulesToday)), state);
+        QCOMPARE(snagDecisionLabel(snag, rulesToday), label);
+    }
+
+    void signedByLine() {
+        ProjectActionItem snag = snagNamed("s", "SG-1", "S");
+        QCOMPARE(snagSignedByLine(snag), std::nullopt);
+        snag.clientResponder = QStringLiteral(" Oak Homes ");
+        QCOMPARE(snagSignedByLine(snag), QStringLiteral("Signed off by Oak Homes"));
+        snag.clientSignature = QStringLiteral("J. Smith");
+        QCOMPARE(snagSignedByLine(snag), QStringLiteral("Signed off by J. Smith on behalf of Oak Homes"));
+    }
+
+    void drawingGroups() {
+        ProjectActionItem drawing = recordNamed("dr-1", "DR-01", "Ground floor");
+        ProjectActionItem byReference = snagNamed("s1", "SG-1", "A");
+        byReference.linkedCommercialReference = QStringLiteral(" DR-01 ");
+        ProjectActionItem byMeta = snagNamed("s2", "SG-2", "B");
+        QCborMap meta;
+        meta.insert(QStringLiteral("drawing_id"), QStringLiteral("dr-1"));
+        byMeta.clientJournal = {metaEntry(QStringLiteral("snag-meta"), meta)};
+        ProjectActionItem unknown = snagNamed("s3", "SG-3", "C");
+        unknown.linkedCommercialReference = QStringLiteral("nowhere");
+        const QList<RecordGroup> groups = groupsByDrawing({unknown, byReference, byMeta}, {drawing}, false);
+        QCOMPARE(groups.size(), 2);
+        QVERIFY(!groups[0].drawing);
+        QCOMPARE(groups[0].records.size(), 1);
+        QCOMPARE(groups[1].drawing->id, QStringLiteral("dr-1"));
+        QCOMPARE(groups[1].records.size(), 2);
+    }
+
+    void tradesIgnoreSpacesAndFallBackToType() {
+        ProjectActionItem a = snagNamed("a", "SG-2", "A");
+        a.ownerName = QStringLiteral("Plumber");
+        ProjectActionItem b = snagNamed("b", "SG-1", "B");
+        b.ownerName = QStringLiteral("  Plumber ");
+        ProjectActionItem c = snagNamed("c", "SG-3", "C");
+        c.ownerName = QStringLiteral(" ");
+        c.ownerType = QStringLiteral("Trade");
+        const QList<RecordGroup> trades = snagsByTrade({a, b, c});
+        QCOMPARE(trades.size(), 2);
+        QCOMPARE(trades[0].key, QStringLiteral("Plumber"));
+        QCOMPARE(trades[0].records.first().id, QStringLiteral("b")); // by reference number
+        QCOMPARE(trades[1].key, QStringLiteral("Trade"));
+    }
+
+    void surveyReports() {
+        auto survey = [](const QString &id, const QString &title, int hour, const QString &date) {
+            ProjectActionItem record = surveyNamed(id, "SS-1", id);
+            record.raisedAt = recordDay(QDate(2026, 5, 3), hour);
+            QCborMap meta;
+            meta.insert(QStringLiteral("report_title"), title);
+            meta.insert(QStringLiteral("report_date"), date);
+            record.clientJournal = {metaEntry(QStringLiteral("site-survey-meta"), meta)};
+            return record;
+        };
+        const QList<SurveyReportGroup> groups =
+            surveyReportGroups({survey("late", "Roof: Survey!", 15, "2026-05-03"), survey("early", "roof survey", 8, "2026-05-03"),
+                                survey("older", "Basement", 9, "2026-04-01"), survey("same-day", "Attic", 10, "2026-05-03")});
+        QCOMPARE(groups.size(), 3);
+        QCOMPARE(groups[0].title, QStringLiteral("Attic"));
+        QCOMPARE(groups[1].title, QStringLiteral("Roof: Survey!")); // the later-raised record's title
+        QCOMPARE(groups[1].records.first().id, QStringLiteral("early"));
+        QCOMPARE(groups[2].title, QStringLiteral("Basement"));
+        QCOMPARE(surveyReportLabel(groups[2]), QStringLiteral("Basement - 01.04.2026"));
+    }
+
+    void healthSafetyScores_data() {
+        QTest::addColumn<QCborValue>("score");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("whole real") << QCborValue(85.0) << "85";
+        QTest::newRow("one decimal") << QCborValue(72.5) << "72.5";
+        QTest::newRow("text as written") << QCborValue(QStringLiteral(" good ")) << "good";
+        QTest::newRow("blank") << QCborValue(QStringLiteral(" ")) << "";
+    }
+    void healthSafetyScores() {
+        QFETCH(QCborValue, score);
+        QFETCH(QString, expected);
+        ProjectActionItem record = recordNamed("h", "HS-1", "H");
+        QCborMap meta;
+        meta.insert(QStringLiteral("score"), score);
+        record.clientJournal = {metaEntry(QStringLiteral("health-safety-meta"), meta)};
+        QCOMPARE(healthSafetyScoreText(record).value_or(QString()), expected);
+    }
+
+    void diaryAnswersMerge() {
+        QCborMap first;
+        first.insert(QStringLiteral("weather"), QStringLiteral("Rain "));
+        first.insert(QStringLiteral("areas"), QStringLiteral("Plot 1"));
+        QCborMap second;
+        second.insert(QStringLiteral("weather"), QStringLiteral("Rain"));
+        second.insert(QStringLiteral("areas"), QStringLiteral("Plot 2"));
+        const QList<DiaryDay> days =
+            diaryDays({diaryEntry(QDate(2026, 3, 3), 14, second), diaryEntry(QDate(2026, 3, 3), 8, first)}, false);
+        QCOMPARE(days.size(), 1);
+        QCOMPARE(days[0].answers.value("weather"), QStringLiteral("Rain"));
+        QCOMPARE(days[0].answers.value("areas"), QStringLiteral("Plot 1 | Plot 2"));
+        QVERIFY(!days[0].answers.contains("materials"));
+    }
+
+    void diaryPages_data() {
+        QTest::addColumn<QList<int>>("recordsPerDay");
+        QTest::addColumn<QList<int>>("answerLengths");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("three short days") << QList<int>{1, 1, 1} << QList<int>{10, 10, 10} << QList<int>{2, 1};
+        QTest::newRow("busy middle day") << QList<int>{1, 3, 1} << QList<int>{10, 10, 10} << QList<int>{1, 1, 1};
+        QTest::newRow("1151 characters alone") << QList<int>{1, 1} << QList<int>{1151, 10} << QList<int>{1, 1};
+        QTest::newRow("1150 characters shares") << QList<int>{1, 1} << QList<int>{1150, 10} << QList<int>{2};
+        QTest::newRow("one day") << QList<int>{2} << QList<int>{10} << QList<int>{1};
+    }
+    void diaryPages() {
+        QFETCH(QList<int>, recordsPerDay);
+        QFETCH(QList<int>, answerLengths);
+        QFETCH(QList<int>, expected);
+        QList<ProjectActionItem> entries;
+        for (int day = 0; day < recordsPerDay.size(); ++day) {
+            for (int r = 0; r < recordsPerDay[day]; ++r) {
+                QCborMap answers;
+                // Only the first entry of a day answers, so the day's total is the length given.
+                answers.insert(QStringLiteral("work_carried_out"), r == 0 ? QString(answerLengths[day], 'w') : QString());
+                entries << diaryEntry(QDate(2026, 3, 2 + day), 8 + r, answers);
+            }
+        }
+        QCOMPARE(pageSizes(diaryPageGroups(diaryDays(entries, false))), expected);
+    }
+
+    void diaryPeopleAndDates() {
+        ProjectActionItem a = diaryEntry(QDate(2026, 3, 3), 8, {});
+        a.raisedBy = QStringLiteral("Ann");
+        ProjectActionItem b = diaryEntry(QDate(2026, 3, 3), 14, {});
+        b.raisedBy = QStringLiteral(" ");
+        b.ownerName = QStringLiteral("Owner not used");
+        ProjectActionItem c = diaryEntry(QDate(2026, 3, 3), 16, {});
+        c.ownerName = QStringLiteral("Bob");
+        const QList<DiaryDay> days = diaryDays({a, b, c}, false);
+        QCOMPARE(diaryDayTimesAndPeople(days[0]), QStringLiteral("08:00, 14:00, 16:00 - Ann, Bob"));
+        QCOMPARE(diaryDateRangeText(days), QStringLiteral("Tuesday 03 March 2026"));
+        const QList<DiaryDay> two = diaryDays({a, diaryEntry(QDate(2026, 3, 10), 9, {})}, false);
+        QCOMPARE(diaryDateRangeText(two), QStringLiteral("03 Mar 2026 to 10 Mar 2026"));
+        QCOMPARE(diaryDateRangeText({}), QStringLiteral("No diary dates selected"));
+    }
+
+    void meetingRules() {
+        ProjectActionItem week3 = recordNamed("r3", "SN-3", "Site visit week 003");
+        week3.category = QStringLiteral("Site meeting report");
+        week3.raisedAt = recordDay(QDate(2026, 2, 20));
+        ProjectActionItem week12 = recordNamed("r12", "SN-12", "Site visit week 12");
+        week12.tags = {QStringLiteral("site-report")};
+        week12.raisedAt = recordDay(QDate(2026, 2, 3));
+        QCOMPARE(meetingWeekNumber(week3), 3);
+        QCOMPARE(latestSiteReport({week12, week3})->id, QStringLiteral("r12"));
+        QCOMPARE(progressMeetingTitle(week12), QStringLiteral("Progress meeting\nWeek 12 - 03/02/2026"));
+        QCOMPARE(meetingWeekNumber(recordNamed("x", "X", "Weekly inspection")), std::nullopt);
+
+        auto action = [](const QString &id, const QDate &raised, const QString &status) {
+            ProjectActionItem record = recordNamed(id, "ACT", id);
+            record.raisedAt = recordDay(raised);
+            record.status = status;
+            return record;
+        };
+        ProjectActionItem tagged = action("tagged", QDate(2026, 2, 3), "Open");
+        tagged.tags = {QStringLiteral("site-report:r12")};
+        const QList<ProjectActionItem> carried =
+            carriedForwardItems({week12, tagged, action("before", QDate(2026, 2, 2), "Open"),
+                                 action("after", QDate(2026, 2, 4), "Open"), action("closed", QDate(2026, 2, 1), "Closed")},
+                                week12);
+        QCOMPARE(carried.size(), 1);
+        QCOMPARE(carried.first().id, QStringLiteral("before"));
+
+        ProjectActionItem unassigned = action("u", QDate(2026, 2, 1), "Open");
+        unassigned.ownerType = QStringLiteral(" ");
+        ProjectActionItem zed = action("z", QDate(2026, 2, 1), "Open");
+        zed.ownerName = QStringLiteral("Zed Ltd");
+        ProjectActionItem acme = action("a", QDate(2026, 2, 1), "Open");
+        acme.ownerCompany = QStringLiteral("acme");
+        const QList<RecordGroup> owners = ownerActionGroups({acme, unassigned, zed});
+        QCOMPARE(owners.size(), 3);
+        QCOMPARE(owners[0].key, QStringLiteral("Unassigned"));
+        QCOMPARE(owners[1].key, QStringLiteral("Zed Ltd"));
+        QCOMPARE(owners[2].key, QStringLiteral("acme"));
+    }
+
+    void meetingMetadataAndResponse() {
+        ProjectActionItem record = recordNamed("m", "ACT-1", "M");
+        record.costImpact = QCborValue(1250);
+        record.delayDaysClaimed = 5;
+        record.raisedAt = recordDay(QDate(2026, 2, 3));
+        const QStringList parts = meetingRecordMetadata(record);
+        QVERIFY(parts.contains(QStringLiteral("Cost impact: GBP 1,250.00")));
+        QVERIFY(parts.contains(QStringLiteral("Delay: 5d claimed / 0d agreed")));
+        QVERIFY(parts.contains(QStringLiteral("Raised: 03.02.2026")));
+        QCOMPARE(meetingClientResponse(record), QString());
+        record.requiresClientResponse = true;
+        QCOMPARE(meetingClientResponse(record), QStringLiteral("Client response: Pending"));
+        record.clientStatus = QStringLiteral("Approved");
+        record.clientResponder = QStringLiteral("Oak Homes");
+        record.clientComment = QStringLiteral("Go ahead");
+        record.clientRespondedAt = Instant::parse(QStringLiteral("2026-02-04T10:30:00Z"));
+        QCOMPARE(meetingClientResponse(record),
+                 QStringLiteral("Client response: Approved by Oak Homes on 04.02.2026 10:30 - Go ahead"));
+    }
+
+    void storedDefaults_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("company");
+        QTest::newRow("blank") << "  " << "Pellorin";
+        QTest::newRow("not json") << "{oops" << "Pellorin";
+        QTest::newRow("not an object") << "[1]" << "Pellorin";
+        QTest::newRow("wrong type") << R"({"companyName":"Acme","showTradeKey":"yes"})" << "Pellorin";
+        QTest::newRow("object") << R"({"companyName":"Acme"})" << "Acme";
+    }
+    void storedDefaults() {
+        QFETCH(QString, text);
+        QFETCH(QString, company);
+        QCOMPARE(reportDefaultsFromText(text).companyName, company);
+    }
+};
+
+PELLORIN_TEST_MAIN(TestRecordPdfRules)
+#include "test_record_pdf_rules.moc"
