@@ -1,6 +1,8 @@
 // A client snag review of 150 snags pinned on three 3200 x 2263 drawings: the drawing groups, every
 // snag's plan inset (cut from its drawing) and each group's full plan with its markers and key, built
-// as the page builds them. Target: under 2 s, each drawing decoded once for the insets.
+// as the page builds them and each painted once at the size a card gives it (the views decode their
+// pictures when first painted, so this is the whole cost of a review scrolled through from top to
+// bottom). Target: under 2 s, each drawing decoded once for the insets.
 
 #include "features/records/domain/client_review.h"
 #include "features/records/domain/inline_images.h"
@@ -76,6 +78,10 @@ void BM_SnagReviewGroupsInsetsAndPlans(benchmark::State &state) {
     const QList<ProjectActionItem> snags =
         records::clientReviewVisibleRecords(all, records::ClientReviewKind::Snag, {});
     qsizetype drawingsDecoded = 0;
+    // A card's inset in a 1280-wide window, and a full plan beside its key.
+    const QSize insetSize(420, 300);
+    const QSize planSize(1200, 420);
+    QImage canvas(planSize, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         state.PauseTiming();
         records::detail::clearImageMemos();
@@ -85,12 +91,15 @@ void BM_SnagReviewGroupsInsetsAndPlans(benchmark::State &state) {
         for (const records::ClientSnagDrawingGroup &group : records::clientSnagDrawingGroups(snags, all)) {
             if (records::showsFullPlan(group)) {
                 ClientSnagFullPlan plan(*group.drawing, group.snags);
-                benchmark::DoNotOptimize(plan.hasPlan());
+                plan.resize(planSize);
+                plan.render(&canvas);
             }
             for (const ProjectActionItem &snag : group.snags) {
                 const int number = records::snagNumberIn(numbers, snag);
                 if (const auto inset = records::snagPlanInsetFor(snag, all, number)) {
                     ClientSnagPlanInset view(*inset, Qt::red);
+                    view.resize(insetSize);
+                    view.render(&canvas);
                     ++insets;
                 }
             }
@@ -102,7 +111,8 @@ void BM_SnagReviewGroupsInsetsAndPlans(benchmark::State &state) {
 }
 BENCHMARK(BM_SnagReviewGroupsInsetsAndPlans)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The parts on their own: the plan crops of the insets (data only), and the full plans.
+// The parts on their own: the plan crops of the insets (data only), and the full plans built and
+// painted once.
 void BM_SnagPlanCropsOnly(benchmark::State &state) {
     const QList<ProjectActionItem> all = reviewRecords();
     const QList<ProjectActionItem> snags =
@@ -123,10 +133,12 @@ void BM_FullPlansOnly(benchmark::State &state) {
     const QList<ProjectActionItem> snags =
         records::clientReviewVisibleRecords(all, records::ClientReviewKind::Snag, {});
     const QList<records::ClientSnagDrawingGroup> groups = records::clientSnagDrawingGroups(snags, all);
+    QImage canvas(QSize(1200, 420), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         for (const records::ClientSnagDrawingGroup &group : groups) {
             ClientSnagFullPlan plan(*group.drawing, group.snags);
-            benchmark::DoNotOptimize(plan.hasPlan());
+            plan.resize(canvas.size());
+            plan.render(&canvas);
         }
     }
 }

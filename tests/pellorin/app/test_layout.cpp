@@ -50,6 +50,7 @@
 #include "features/programme/presentation/programme_pdf_import_review_dialog.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/records/presentation/action_edit_dialog.h"
+#include "features/records/presentation/client_review_page.h"
 #include "features/records/presentation/project_actions_page.h"
 #include "features/records/presentation/photo_markup_dialog.h"
 #include "features/site/presentation/site_daily_diary.h"
@@ -376,6 +377,89 @@ void chooseFirst(QWidget *page) {
     }
 }
 
+// ---- the client review page, over a fake link ----
+
+QString layoutPictureDataUrl(int width, int height);
+
+ProjectActionItem reviewRecord(const QString &id, const QString &category, const QString &reference,
+                               const QString &title, const QStringList &tags) {
+    ProjectActionItem item;
+    item.id = id;
+    item.projectId = QStringLiteral("p1");
+    item.category = category;
+    item.reference = reference;
+    item.title = title;
+    item.tags = tags;
+    item.details = QStringLiteral("Make good the plaster around the new riser door, sand back and apply two coats of "
+                                  "the agreed emulsion so the repair cannot be seen from the corridor.");
+    item.ownerName = QStringLiteral("Harbourside Interiors and Decorating Services Limited");
+    item.raisedAt = Instant::fromDateTime(QDateTime(QDate(2026, 3, 2), QTime(9, 30), Qt::UTC));
+    item.dueAt = Instant::fromDateTime(QDateTime(QDate(2026, 3, 20), QTime(17, 0), Qt::UTC));
+    return item;
+}
+
+// One drawing with three snags pinned on it and one without a place, two requests for information
+// (one with an answer on record) and the project with a long name and address.
+QCoro::Task<ActionReviewPayload> layoutReviewPayload(QString, QString) {
+    QList<ProjectActionItem> records;
+    ProjectActionItem drawing = reviewRecord("d1", "Project drawing", "DRG-101",
+                                             "Ground floor general arrangement plan", {"project-drawing"});
+    drawing.photoUrls = {layoutPictureDataUrl(1600, 1131)};
+    records.append(drawing);
+    const QList<QPointF> places{{0.05, 0.08}, {0.5, 0.5}, {0.96, 0.94}};
+    for (int index = 0; index < 4; ++index) {
+        ProjectActionItem snag = reviewRecord(
+            QStringLiteral("s%1").arg(index + 1), "Snag", QStringLiteral("SG-00%1").arg(index + 1),
+            QStringLiteral("Damaged plaster and paint finish beside the riser door in corridor %1").arg(index + 1),
+            {"snag-list"});
+        snag.linkedCommercialReference = QStringLiteral("d1");
+        snag.linkedProgrammeActivity = QStringLiteral("Level 1 east corridor and stair core");
+        if (index < places.size()) {
+            QCborMap meta;
+            meta.insert(QStringLiteral("type"), QStringLiteral("snag-meta"));
+            meta.insert(QStringLiteral("location_x"), places.at(index).x());
+            meta.insert(QStringLiteral("location_y"), places.at(index).y());
+            snag.clientJournal = {meta};
+        }
+        snag.photoUrls = {layoutPictureDataUrl(800, 600)};
+        records.append(snag);
+    }
+    for (int index = 0; index < 2; ++index) {
+        ProjectActionItem rfi = reviewRecord(QStringLiteral("r%1").arg(index + 1), "RFI",
+                                             QStringLiteral("RFI-01%1").arg(index + 1),
+                                             "Confirm the fire stopping detail at the service riser penetrations",
+                                             {});
+        rfi.photoUrls = {layoutPictureDataUrl(800, 600), QStringLiteral("storage://project-media/p1/riser-detail.pdf")};
+        if (index == 1) {
+            rfi.clientStatus = QStringLiteral("Answered");
+            rfi.clientComment = QStringLiteral("Use the intumescent collar detail from the fire engineer's report.");
+            rfi.clientResponder = QStringLiteral("Northgate Developments Limited");
+        }
+        records.append(rfi);
+    }
+    QJsonArray actions;
+    for (const ProjectActionItem &item : records) {
+        QJsonObject row = item.toRowWithIdentity().toJsonObject();
+        row.insert("project_id", item.projectId);
+        actions.append(row);
+    }
+    const QJsonObject project{{"id", "p1"},
+                              {"workspace_id", "w1"},
+                              {"project_name", "Harbourside Medical Centre Refurbishment and Extension"},
+                              {"client_name", "Northgate Developments Limited"},
+                              {"site_address", "Unit 4, Riverside Business Park, Old Hall Lane, Wolverhampton WV10 9QT"}};
+    co_return ActionReviewPayload{QJsonObject{{"project", project}, {"actions", actions}}, {}};
+}
+
+QWidget *layoutReviewPage(const QString &type) {
+    ClientReviewServices services;
+    services.loadPayload = layoutReviewPayload;
+    services.signedIn = [] { return false; };
+    services.classify = classifyReviewLoadFailure;
+    return new ProjectActionsClientReviewPage({QStringLiteral("p1"), QStringLiteral("token"), type, std::nullopt},
+                                              std::move(services));
+}
+
 // States beyond a page's first, by the page's name. The first (no arguments, nothing done) is
 // rendered for every registered page.
 QMap<QString, PageState> extraStates() {
@@ -470,6 +554,11 @@ QMap<QString, PageState> extraStates() {
                    {{"id", "p1"}, {"tender", "t1"}, {"returnAt", QDateTime(QDate(2026, 4, 2), QTime(12, 0), Qt::UTC)}},
                    {},
                    {}});
+    for (const QString &type : {QStringLiteral("snag"), QStringLiteral("trade-snag"), QStringLiteral("rfi")}) {
+        PageState review{{}, {}, {}, {}};
+        review.build = [type] { return layoutReviewPage(type); };
+        states.insert("ProjectActionsClientReviewPage: " + type + " review", review);
+    }
     states.insert("TeamAccessPage: manager",
                   {"TeamAccessPage", {}, [](Sample &sample) { sample.viewerRole = CompanyRole::manager; }, {}});
     // The Snag List section: its close-out counts and list cards.

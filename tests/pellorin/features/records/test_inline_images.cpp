@@ -119,6 +119,48 @@ private Q_SLOTS:
         QVERIFY(inset->title.isEmpty());
     }
 
+    // A drawing too large for its windows to keep their size is reduced once and the cut-outs are
+    // copied from it: each must show the same place as cutting the window from the whole drawing
+    // and reducing it. A gradient drawing turns any misplaced window into a plain colour difference.
+    void reducedDrawingsShowTheSamePlace_data() {
+        QTest::addColumn<QPointF>("location");
+        QTest::newRow("centre") << QPointF(0.5, 0.5);
+        QTest::newRow("off centre") << QPointF(0.3, 0.7);
+        QTest::newRow("top-left corner") << QPointF(0, 0);
+        QTest::newRow("bottom-right corner") << QPointF(1, 1);
+    }
+    void reducedDrawingsShowTheSamePlace() {
+        QFETCH(QPointF, location);
+        QImage drawing(4000, 3000, QImage::Format_RGB32);
+        for (int y = 0; y < drawing.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(drawing.scanLine(y));
+            for (int x = 0; x < drawing.width(); ++x) {
+                line[x] = qRgb(x * 255 / drawing.width(), y * 255 / drawing.height(), 128);
+            }
+        }
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        drawing.save(&buffer, "PNG", 100);
+        const std::optional<SnagPlanInset> copied = snagPlanCrop(png, location);
+        const std::optional<SnagPlanInset> cut = cutPlanCrop(drawing, location, {});
+        QVERIFY(copied && cut);
+        QCOMPARE(copied->marker, cut->marker);
+        const QImage shown = QImage::fromData(copied->imageBytes);
+        const QImage expected = QImage::fromData(cut->imageBytes);
+        QCOMPARE(shown.size(), expected.size());
+        qint64 difference = 0;
+        for (int y = 0; y < shown.height(); y += 7) {
+            for (int x = 0; x < shown.width(); x += 7) {
+                const QRgb a = shown.pixel(x, y);
+                const QRgb b = expected.pixel(x, y);
+                difference += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b));
+            }
+        }
+        const qint64 samples = qint64((shown.height() + 6) / 7) * ((shown.width() + 6) / 7);
+        QVERIFY2(difference / samples <= 3, qPrintable(QString::number(double(difference) / samples)));
+    }
+
     // Crops are remembered by the drawing's content and the point to four decimals: the same
     // content in another buffer is a hit, a failure keeps its verdict, and each drawing is decoded
     // once whatever the number of points on it.

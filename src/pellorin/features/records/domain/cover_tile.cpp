@@ -47,6 +47,49 @@ QImage decodeFittingInside(const QByteArray &bytes, QSize bounds, QSize *fullSiz
     return readScaled(bytes, bounds, Qt::KeepAspectRatio, fullSize);
 }
 
+QSize uprightImageSize(const QByteArray &bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty()) {
+        return {};
+    }
+    if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90)) {
+        size.transpose();
+    }
+    return size;
+}
+
+QImage decodeForDrawingAt(const QByteArray &bytes, QSize size) {
+    if (bytes.isEmpty() || size.isEmpty()) {
+        return {};
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    QSize stored = reader.size();
+    if (stored.isValid() && !stored.isEmpty()) {
+        const QSize upright = turned ? stored.transposed() : stored;
+        // Halve while the result still covers `size`: a JPEG reader makes such halvings while it
+        // decodes, at a fraction of the cost of a full decode, and the painter does the rest.
+        int factor = 1;
+        while (factor < 8 && upright.width() / (factor * 2) >= size.width() &&
+               upright.height() / (factor * 2) >= size.height()) {
+            factor *= 2;
+        }
+        if (factor > 1) {
+            reader.setScaledSize(stored / factor);
+        }
+    }
+    return reader.read();
+}
+
 QImage decodeCoverTile(const QByteArray &bytes, QSize tile) {
     if (bytes.isEmpty() || tile.isEmpty()) {
         return {};

@@ -47,13 +47,84 @@ struct HeldDigest {
 
 qint64 textCost(const QString &text) { return qint64(text.size()) * 2 + 64; }
 
+// What is known of one text buffer, remembered while the entry holds the buffer (so its address
+// cannot be taken over by another text). Records share a photo's text between their copies, so the
+// same picture nearly always comes back as the same buffer: found by its address, a drawing's text of
+// megabytes is not hashed and compared again on every look-up.
+struct HeldText {
+    QString held;
+    std::optional<QByteArray> bytes;
+    std::optional<bool> valid; // whether the bytes decode as an image, once asked
+};
+
+// The picture every crop of one drawing (with one set of settings) is cut from. Every window of a
+// drawing has the same size, so every cut-out is reduced by the same factor: the drawing is reduced
+// once as a whole and the cut-outs are copied from it at their final size, instead of each window
+// being reduced on its own.
+struct CropSource {
+    QImage image;       // the drawing upright, reduced by `scaleX` x `scaleY`
+    QSize drawingSize;  // the drawing's own upright size
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    bool reduced() const { return image.size() != drawingSize; }
+};
+
+int roundAway(double value) { return int(std::lround(value)); }
+
+// The window around a point, in the drawing's pixels, and the size the cut-out is reduced to.
+struct CropWindow {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    QSize target; // equal to the window's size when it is not reduced
+    QPointF marker;
+};
+
+CropWindow cropWindow(QSize image, const QPointF &location, const PlanCropSettings &settings) {
+    CropWindow window;
+    const int width = image.width();
+    const int height = image.height();
+    window.width = std::min(std::max(roundAway(width * settings.windowFraction), settings.minimumWidth), width);
+    window.height = std::min(std::max(roundAway(height * settings.windowFraction), settings.minimumHeight), height);
+    window.left = std::clamp(roundAway(location.x() * width - window.width / 2.0), 0, width - window.width);
+    window.top = std::clamp(roundAway(location.y() * height - window.height / 2.0), 0, height - window.height);
+    const double scale =
+        std::min({1.0, double(settings.maximumSide) / window.width, double(settings.maximumSide) / window.height});
+    window.target = scale < 1.0 ? QSize(std::max(1, roundAway(window.width * scale)),
+                                        std::max(1, roundAway(window.height * scale)))
+                                : QSize(window.width, window.height);
+    window.marker = QPointF(std::clamp((location.x() * width - window.left) / window.width, 0.0, 1.0),
+                            std::clamp((location.y() * height - window.top) / window.height, 0.0, 1.0));
+    return window;
+}
+
+CropSource cropSourceFor(const QImage &drawing, const PlanCropSettings &settings) {
+    CropSource source{drawing, drawing.size()};
+    if (drawing.isNull() || drawing.width() <= 0 || drawing.height() <= 0 || settings.linearResize) {
+        return source;
+    }
+    // The window's size does not depend on the point; any point gives it.
+    const CropWindow window = cropWindow(drawing.size(), QPointF(0.5, 0.5), settings);
+    if (window.target == QSize(window.width, window.height)) {
+        return source;
+    }
+    source.scaleX = double(window.target.width()) / window.width;
+    source.scaleY = double(window.target.height()) / window.height;
+    const QSize reduced(std::max(window.target.width(), roundAway(drawing.width() * source.scaleX)),
+                        std::max(window.target.height(), roundAway(drawing.height() * source.scaleY)));
+    source.image = drawing.scaled(reduced, Qt::IgnoreAspectRatio, settings.resize);
+    return source;
+}
+
 struct ImageMemos {
     BoundedMemo<QString, std::optional<QByteArray>> bytes{detail::imageMemoBudgetBytes};
     BoundedMemo<QString, bool> valid{detail::imageMemoBudgetBytes};
     BoundedMemo<PreparedKey, std::optional<QByteArray>> prepared{detail::imageMemoBudgetBytes};
     BoundedMemo<CropKey, std::optional<SnagPlanInset>> crops{detail::cropMemoBudgetBytes};
     BoundedMemo<quintptr, HeldDigest> digests{detail::imageMemoBudgetBytes};
-    BoundedMemo<QByteArray, QImage> drawings{detail::decodedDrawingBudgetBytes};
+    BoundedMemo<quintptr, HeldText> texts{detail::imageMemoBudgetBytes};
+    BoundedMemo<QByteArray, CropSource> drawings{detail::decodedDrawingBudgetBytes};
 };
 
 ImageMemos &memos() {
@@ -94,7 +165,44 @@ QByteArray contentDigest(const QByteArray &bytes) {
     return digest;
 }
 
-int roundAway(double value) { return int(std::lround(value)); }
+// Whether the bytes decode as an image. A reader that reduces while it decodes (JPEG) still reads
+// the whole stream at an eighth of each side, which checks it as fully at a fraction of the cost.
+bool decodesAsImage(const QByteArray &bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    if (reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        const QSize size = reader.size();
+        if (size.isValid() && size.width() >= 64 && size.height() >= 64) {
+            reader.setScaledSize(size / 8);
+        }
+    }
+    return !reader.read().isNull();
+}
+
+// A text whose buffer is its own (not a literal or raw data, whose memory it does not keep).
+bool ownsBuffer(const QString &text) { return text.capacity() > 0; }
+
+std::optional<HeldText> heldText(const QString &text) {
+    if (!ownsBuffer(text)) {
+        return std::nullopt;
+    }
+    std::optional<HeldText> known = memos().texts.find(quintptr(text.constData()));
+    if (known && known->held.constData() == text.constData() && known->held.size() == text.size()) {
+        return known;
+    }
+    return std::nullopt;
+}
+
+void holdText(HeldText entry) {
+    if (!ownsBuffer(entry.held)) {
+        return;
+    }
+    const quintptr address = quintptr(entry.held.constData());
+    const qint64 cost = textCost(entry.held) + (entry.bytes ? entry.bytes->size() : 0);
+    memos().texts.insert(address, std::move(entry), cost);
+}
 
 } // namespace
 
@@ -106,8 +214,12 @@ std::optional<QByteArray> inlineImageBytes(const QString &dataUrl) {
     if (!isInlineImage(dataUrl)) {
         return std::nullopt;
     }
+    if (const std::optional<HeldText> held = heldText(dataUrl)) {
+        return held->bytes;
+    }
     ImageMemos &memo = memos();
     if (auto known = memo.bytes.find(dataUrl)) {
+        holdText(HeldText{dataUrl, *known, std::nullopt});
         return *known;
     }
     std::optional<QByteArray> result;
@@ -120,6 +232,7 @@ std::optional<QByteArray> inlineImageBytes(const QString &dataUrl) {
         }
     }
     memo.bytes.insert(dataUrl, result, textCost(dataUrl) + (result ? result->size() : 0));
+    holdText(HeldText{dataUrl, result, std::nullopt});
     return result;
 }
 
@@ -129,10 +242,18 @@ std::optional<QByteArray> safeInlineImageBytes(const QString &dataUrl) {
         return std::nullopt;
     }
     ImageMemos &memo = memos();
-    std::optional<bool> valid = memo.valid.find(dataUrl);
+    std::optional<HeldText> held = heldText(dataUrl);
+    std::optional<bool> valid = held ? held->valid : std::nullopt;
     if (!valid) {
-        valid = !QImage::fromData(*bytes).isNull();
-        memo.valid.insert(dataUrl, *valid, textCost(dataUrl));
+        valid = memo.valid.find(dataUrl);
+        if (!valid) {
+            valid = decodesAsImage(*bytes);
+            memo.valid.insert(dataUrl, *valid, textCost(dataUrl));
+        }
+        if (held) {
+            held->valid = valid;
+            holdText(std::move(*held));
+        }
     }
     return *valid ? bytes : std::nullopt;
 }
@@ -166,34 +287,23 @@ std::optional<QByteArray> pdfReadyInlineImageBytes(const QString &dataUrl, int m
 
 std::optional<SnagPlanInset> cutPlanCrop(const QImage &image, const QPointF &location,
                                          const PlanCropSettings &settings) {
-    const double x = location.x();
-    const double y = location.y();
-    const int width = image.width();
-    const int height = image.height();
-    if (image.isNull() || width <= 0 || height <= 0) {
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
         return std::nullopt;
     }
-    const int cropWidth = std::min(std::max(roundAway(width * settings.windowFraction), settings.minimumWidth), width);
-    const int cropHeight =
-        std::min(std::max(roundAway(height * settings.windowFraction), settings.minimumHeight), height);
-    const int left = std::clamp(roundAway(x * width - cropWidth / 2.0), 0, width - cropWidth);
-    const int top = std::clamp(roundAway(y * height - cropHeight / 2.0), 0, height - cropHeight);
-    QImage cut = image.copy(left, top, cropWidth, cropHeight);
-    const double scale =
-        std::min({1.0, double(settings.maximumSide) / cropWidth, double(settings.maximumSide) / cropHeight});
-    if (scale < 1.0) {
-        const QSize target(std::max(1, roundAway(cropWidth * scale)), std::max(1, roundAway(cropHeight * scale)));
+    const CropWindow window = cropWindow(image.size(), location, settings);
+    QImage cut = image.copy(window.left, window.top, window.width, window.height);
+    if (window.target != cut.size()) {
         if (settings.linearResize) {
             // One bilinear pass, as a painter draws it; QImage's smooth scaling averages areas instead.
-            QImage resized(target, QImage::Format_RGB32);
+            QImage resized(window.target, QImage::Format_RGB32);
             resized.fill(Qt::white);
             QPainter painter(&resized);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(QRect(QPoint(0, 0), target), cut);
+            painter.drawImage(QRect(QPoint(0, 0), window.target), cut);
             painter.end();
             cut = resized;
         } else {
-            cut = cut.scaled(target, Qt::IgnoreAspectRatio, settings.resize);
+            cut = cut.scaled(window.target, Qt::IgnoreAspectRatio, settings.resize);
         }
     }
     const std::optional<QByteArray> jpeg = encodeJpeg(cut, settings.jpegQuality);
@@ -202,10 +312,36 @@ std::optional<SnagPlanInset> cutPlanCrop(const QImage &image, const QPointF &loc
     }
     SnagPlanInset inset;
     inset.imageBytes = *jpeg;
-    inset.marker = QPointF(std::clamp((x * width - left) / cropWidth, 0.0, 1.0),
-                           std::clamp((y * height - top) / cropHeight, 0.0, 1.0));
+    inset.marker = window.marker;
     return inset;
 }
+
+namespace {
+
+// A crop cut from a drawing's crop source: the same window, marker and size as `cutPlanCrop` of the
+// whole drawing gives, copied out of the drawing reduced once.
+std::optional<SnagPlanInset> cutFromSource(const CropSource &source, const QPointF &location,
+                                           const PlanCropSettings &settings) {
+    if (!source.reduced()) {
+        return cutPlanCrop(source.image, location, settings);
+    }
+    const CropWindow window = cropWindow(source.drawingSize, location, settings);
+    const int left = std::clamp(roundAway(window.left * source.scaleX), 0,
+                                source.image.width() - window.target.width());
+    const int top = std::clamp(roundAway(window.top * source.scaleY), 0,
+                               source.image.height() - window.target.height());
+    const std::optional<QByteArray> jpeg =
+        encodeJpeg(source.image.copy(QRect(QPoint(left, top), window.target)), settings.jpegQuality);
+    if (!jpeg) {
+        return std::nullopt;
+    }
+    SnagPlanInset inset;
+    inset.imageBytes = *jpeg;
+    inset.marker = window.marker;
+    return inset;
+}
+
+} // namespace
 
 std::optional<SnagPlanInset> snagPlanCrop(const QByteArray &imageBytes, const QPointF &location,
                                           const PlanCropSettings &settings) {
@@ -215,13 +351,14 @@ std::optional<SnagPlanInset> snagPlanCrop(const QByteArray &imageBytes, const QP
     if (auto known = memo.crops.find(key)) {
         return *known;
     }
-    std::optional<SnagPlanInset> result;
-    std::optional<QImage> image = memo.drawings.find(digest);
-    if (!image) {
-        image = decodeUpright(imageBytes);
-        memo.drawings.insert(digest, *image, image->sizeInBytes() + 64);
+    // One source per drawing and settings: the drawing is decoded (and reduced) once for all its points.
+    const QByteArray sourceKey = digest + settings.key().toUtf8();
+    std::optional<CropSource> source = memo.drawings.find(sourceKey);
+    if (!source) {
+        source = cropSourceFor(decodeUpright(imageBytes), settings);
+        memo.drawings.insert(sourceKey, *source, source->image.sizeInBytes() + 64);
     }
-    result = cutPlanCrop(*image, location, settings);
+    const std::optional<SnagPlanInset> result = cutFromSource(*source, location, settings);
     memo.crops.insert(key, result, 160 + (result ? result->imageBytes.size() : 0));
     return result;
 }
@@ -235,6 +372,7 @@ void clearImageMemos() {
     memo.prepared.clear();
     memo.crops.clear();
     memo.digests.clear();
+    memo.texts.clear();
     memo.drawings.clear();
 }
 

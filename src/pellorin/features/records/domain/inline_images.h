@@ -63,7 +63,8 @@ struct PlanCropSettings {
 // stored orientation applied), as every other picture of it is. Remembered by the SHA-256 of the
 // image's content and the point to four decimals, within its own memory budget (least recently
 // used first); a failure is remembered too. Each decoded drawing is kept in a small cache of its
-// own, so many points on one drawing decode it once.
+// own, already reduced by the factor every window of it is reduced by, so many points on one drawing
+// decode and reduce it once and each cut-out is copied out at its final size.
 // The cut itself, without any cache: safe on a worker thread. None for a null image or a failed
 // encoding.
 std::optional<SnagPlanInset> cutPlanCrop(const QImage &image, const QPointF &location,

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace pellorin {
 
@@ -148,6 +149,36 @@ QWidget *clientEvidenceTile(const QString &title, const std::optional<QByteArray
     return tile;
 }
 
+// An encoded picture decoded only when it is first drawn, at the size it is drawn at (in device
+// pixels), and again only when that size changes: a card never scrolled into view never decodes its
+// picture, and a drawing is never held larger than it is shown.
+class ShownPicture {
+public:
+    explicit ShownPicture(QByteArray bytes) : m_bytes(std::move(bytes)), m_size(records::uprightImageSize(m_bytes)) { }
+    // The picture's own upright size; invalid when the bytes are not a picture.
+    QSize size() const { return m_size; }
+    void draw(QPainter &painter, const QRectF &target, qreal pixelRatio) {
+        if (!m_size.isValid() || m_size.isEmpty() || target.isEmpty()) {
+            return;
+        }
+        const QSize wanted(int(std::ceil(target.width() * pixelRatio)), int(std::ceil(target.height() * pixelRatio)));
+        if (wanted != m_decodedFor) {
+            m_decoded = records::decodeForDrawingAt(m_bytes, wanted);
+            m_decodedFor = wanted;
+        }
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, m_decoded);
+        painter.restore();
+    }
+
+private:
+    QByteArray m_bytes;
+    QSize m_size;
+    QImage m_decoded;
+    QSize m_decodedFor;
+};
+
 // The plan box of the full plan: the picture fitted inside and a marker on each located snag.
 class FullPlanBox : public QWidget {
 public:
@@ -156,11 +187,10 @@ public:
         QColor colour;
         QPointF point;
     };
-    FullPlanBox(QImage plan, QSize decodedSize, QList<Marker> markers)
-        : m_plan(std::move(plan)), m_decodedSize(decodedSize), m_markers(std::move(markers)) {
+    FullPlanBox(QByteArray plan, QList<Marker> markers) : m_plan(std::move(plan)), m_markers(std::move(markers)) {
         setObjectName(QStringLiteral("client-full-plan-box"));
     }
-    QRectF pictureRect() const { return records::planContainRect(QSizeF(size()), QSizeF(m_decodedSize)); }
+    QRectF pictureRect() const { return records::planContainRect(QSizeF(size()), QSizeF(m_plan.size())); }
     QList<std::pair<int, QPointF>> centres() const {
         const QRectF picture = pictureRect();
         QList<std::pair<int, QPointF>> out;
@@ -174,8 +204,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(pictureRect(), m_plan);
+        m_plan.draw(painter, pictureRect(), devicePixelRatioF());
         const QList<std::pair<int, QPointF>> points = centres();
         for (qsizetype i = 0; i < m_markers.size(); ++i) {
             paintMarker(painter, points.at(i).second, planMarkerDiameter, m_markers.at(i).colour,
@@ -184,8 +213,7 @@ protected:
     }
 
 private:
-    QImage m_plan;
-    QSize m_decodedSize;
+    ShownPicture m_plan;
     QList<Marker> m_markers;
 };
 
@@ -198,7 +226,7 @@ const FullPlanBox *planBoxOf(const QWidget *canvas) {
 // The inset's cut-out: the covering picture shifted so the marker's point is in view.
 class InsetCutOut : public QWidget {
 public:
-    InsetCutOut(QImage picture, QPointF marker, int number, QColor colour)
+    InsetCutOut(QByteArray picture, QPointF marker, int number, QColor colour)
         : m_picture(std::move(picture)), m_marker(marker), m_number(number), m_colour(colour) {
         setObjectName(QStringLiteral("client-plan-inset-cut-out"));
         setMinimumWidth(120);
@@ -222,7 +250,7 @@ protected:
         QPainterPath clip;
         clip.addRoundedRect(QRectF(rect()), 8, 8);
         painter.setClipPath(clip);
-        painter.drawImage(where.picture, m_picture);
+        m_picture.draw(painter, where.picture, devicePixelRatioF());
         painter.setClipping(false);
         if (where.point) {
             paintMarker(painter, *where.point, insetMarkerDiameter, m_colour, m_number, 13);
@@ -230,7 +258,7 @@ protected:
     }
 
 private:
-    QImage m_picture;
+    ShownPicture m_picture;
     QPointF m_marker;
     int m_number;
     QColor m_colour;
@@ -274,7 +302,7 @@ ClientSnagPlanInset::ClientSnagPlanInset(const records::SnagPlanInset &inset, QC
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(10);
     column->addWidget(panelHeading(colour, QStringLiteral("Plan location"), inset.title));
-    m_cutOut = new InsetCutOut(records::decodeUprightImage(inset.imageBytes), inset.marker, inset.number, colour);
+    m_cutOut = new InsetCutOut(inset.imageBytes, inset.marker, inset.number, colour);
     m_cutOut->setFixedHeight(records::clientPlanInsetHeight(400));
     column->addWidget(m_cutOut);
 }
@@ -517,10 +545,6 @@ ClientSnagFullPlan::ClientSnagFullPlan(const ProjectActionItem &drawing, const Q
     QList<ProjectActionItem> sorted = snags;
     std::stable_sort(sorted.begin(), sorted.end(), records::snagNumberSortsBefore);
     const QHash<QString, int> numbers = records::snagNumberMap(sorted);
-    // Decoded once, at about twice the size the plan box can show.
-    QSize decodedSize;
-    const QImage plan = records::decodeFittingInside(*bytes, QSize(1800, 1020), &decodedSize);
-
     QList<FullPlanBox::Marker> markers;
     for (const ProjectActionItem &snag : sorted) {
         const int number = records::snagNumberIn(numbers, snag);
@@ -543,8 +567,7 @@ ClientSnagFullPlan::ClientSnagFullPlan(const ProjectActionItem &drawing, const Q
     QWidget *heading = panelHeading(rgb(reviewcolours::locationPlan), QStringLiteral("Location plan"), drawing.title);
     heading->setContentsMargins(10, 0, 10, 0);
     canvasColumn->addWidget(heading);
-    auto *box = new FullPlanBox(plan.isNull() ? QImage() : plan,
-                                decodedSize.isValid() ? decodedSize : (plan.isNull() ? QSize() : plan.size()), markers);
+    auto *box = new FullPlanBox(*bytes, markers);
     box->setFixedHeight(260);
     canvasColumn->addWidget(box);
     m_canvas = canvas;
