@@ -103,6 +103,25 @@ private Q_SLOTS:
             r.details = QStringLiteral("Potential-event raised");
             return r;
         }()}) << "earlyWarnings" << 1;
+        ProjectActionItem detailsRfi = featureRecord("Site note", "Ground");
+        detailsRfi.details = QStringLiteral("Awaiting RFI reply");
+        QTest::newRow("rfi in the details alone is no RFI") << rowWith({detailsRfi}) << "rfiItems" << 0;
+        ProjectActionItem taggedRfi = featureRecord("Site note", "Ground");
+        taggedRfi.tags = {QStringLiteral("site"), QStringLiteral("RFI-12")};
+        QTest::newRow("rfi in a tag is an RFI") << rowWith({taggedRfi}) << "rfiItems" << 1;
+        ProjectActionItem splitWarning = featureRecord("Site note", "Flagged as early");
+        splitWarning.tags = {QStringLiteral("warning")};
+        QTest::newRow("warning words run from the title into the tags")
+            << rowWith({splitWarning}) << "earlyWarnings" << 1;
+        splitWarning.details = QStringLiteral("see notes");
+        QTest::newRow("details stand between the title and the tags")
+            << rowWith({splitWarning}) << "earlyWarnings" << 0;
+        QTest::newRow("non-ASCII words are lowered too")
+            << rowWith({featureRecord(QStringLiteral("Stra\u00dfe"), QStringLiteral("\u00c4nderung: RFI 3"))})
+            << "rfiItems" << 1;
+        QTest::newRow("non-ASCII status is lowered before comparing")
+            << rowWith({featureRecord(QStringLiteral("Action"), "Gate", QStringLiteral("CLO\u017fED"))})
+            << "openActions" << 1;
         QTest::newRow("sewn is an early warning")
             << rowWith({featureRecord("Site note", "Joints sewn")}) << "earlyWarnings" << 1;
         QTest::newRow("turfing is an RFI")

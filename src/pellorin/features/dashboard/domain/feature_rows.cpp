@@ -1,6 +1,7 @@
 #include "features/dashboard/domain/feature_rows.h"
 
 #include "core/errors/app_error.h"
+#include "core/values/lowered_text.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/site_snag_record.h"
 
@@ -26,8 +27,6 @@ QString lowerJoined(const ProjectActionItem &record) {
     text += QLatin1Char(' ') + record.source + QLatin1Char(' ') + record.title;
     return text.toLower();
 }
-
-QString trimmedCategory(const ProjectActionItem &record) { return record.category.trimmed().toLower(); }
 
 const QLatin1String earlyWarningWords[] = {QLatin1String("early warning"),
                                            QLatin1String("potential event"),
@@ -61,28 +60,15 @@ bool isSiteMeetingReportItem(const ProjectActionItem &record) { return kindsOf(r
 
 bool isSignedOff(const ProjectActionItem &record) { return records::mobileSnagClientSignedOff(record); }
 
-quint16 kindsOf(const ProjectActionItem &record) {
-    // The record's words joined by single spaces, lower-cased: category, reference, source and title,
-    // then the tags (for the RFI test), with the details before the tags (for the warning test).
-    const QString words = lowerJoined(record);
-    const QString tags = record.tags.join(QLatin1Char(' ')).toLower();
-    const QString reference = record.displayReference().toLower();
-    const QString category = trimmedCategory(record);
+namespace {
+
+// The kinds that follow from the record's words, on lower-cased texts.
+quint16 wordKinds(const QString &words, const QString &tags, const QString &reference, const QString &warningText) {
     quint16 kinds = 0;
     // "rfi" holds no space, so it cannot run across the space between the words and the tags.
     if (words.contains(QLatin1String("rfi")) || tags.contains(QLatin1String("rfi")) ||
         reference.startsWith(QLatin1String("rfi"))) {
         kinds |= rfiKind;
-    }
-    if ((kinds & rfiKind) || category == QLatin1String("action") || category == QLatin1String("rfi")) {
-        kinds |= actionOrRfiKind;
-    }
-    QString warningText = words;
-    if (record.details) {
-        warningText += QLatin1Char(' ') + record.details->toLower();
-    }
-    if (!tags.isEmpty() || !record.tags.isEmpty()) {
-        warningText += QLatin1Char(' ') + tags;
     }
     for (const QLatin1String &word : earlyWarningWords) {
         if (warningText.contains(word)) {
@@ -93,20 +79,141 @@ quint16 kindsOf(const ProjectActionItem &record) {
     if (reference.startsWith(QLatin1String("ew"))) {
         kinds |= earlyWarningKind;
     }
+    return kinds;
+}
+
+// wordKinds for a record whose words are all ASCII, where lower-casing is a per-letter change: the
+// words are lowered into one reused buffer rather than into a string per part.
+quint16 asciiWordKinds(const ProjectActionItem &record) {
+    thread_local QString buffer;
+    buffer.resize(0);
+    const auto add = [](QStringView part) {
+        const qsizetype from = buffer.size();
+        buffer.append(part);
+        char16_t *data = reinterpret_cast<char16_t *>(buffer.data());
+        for (qsizetype i = from; i < buffer.size(); ++i) {
+            if (data[i] >= u'A' && data[i] <= u'Z') {
+                data[i] = char16_t(data[i] + (u'a' - u'A'));
+            }
+        }
+    };
+    add(record.category);
+    if (record.reference) {
+        buffer.append(QLatin1Char(' '));
+        add(*record.reference);
+    }
+    buffer.append(QLatin1Char(' '));
+    add(record.source);
+    buffer.append(QLatin1Char(' '));
+    add(record.title);
+    const qsizetype wordsEnd = buffer.size();
+    if (record.details) {
+        buffer.append(QLatin1Char(' '));
+        add(*record.details);
+    }
+    qsizetype tagsStart = buffer.size();
+    if (!record.tags.isEmpty()) {
+        buffer.append(QLatin1Char(' '));
+        tagsStart = buffer.size();
+        for (qsizetype i = 0; i < record.tags.size(); ++i) {
+            if (i > 0) {
+                buffer.append(QLatin1Char(' '));
+            }
+            add(record.tags.at(i));
+        }
+    }
+    const QStringView reference = record.reference ? QStringView(*record.reference).trimmed() : QStringView();
+    quint16 kinds = 0;
+    if (reference.startsWith(QLatin1String("rfi"), Qt::CaseInsensitive)) {
+        kinds |= rfiKind;
+    }
+    // One walk over the lowered text finds "rfi" in the words or the tags and any warning word,
+    // where a search per word would walk it nine times.
+    const char16_t *data = reinterpret_cast<const char16_t *>(buffer.constData());
+    const qsizetype size = buffer.size();
+    const auto startsAt = [data, size](qsizetype at, QLatin1StringView word) {
+        if (size - at < word.size()) {
+            return false;
+        }
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            if (data[at + i] != char16_t(uchar(word[i].toLatin1()))) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (qsizetype i = 0; i < size && (kinds & (rfiKind | earlyWarningKind)) != (rfiKind | earlyWarningKind); ++i) {
+        const char16_t c = data[i];
+        if (c == u'r') {
+            if ((i + 3 <= wordsEnd || i >= tagsStart) && startsAt(i, QLatin1StringView("rfi"))) {
+                kinds |= rfiKind;
+            }
+        } else if (c == u'e' || c == u'p') {
+            for (const QLatin1String &word : earlyWarningWords) {
+                if (startsAt(i, word)) {
+                    kinds |= earlyWarningKind;
+                    break;
+                }
+            }
+        }
+    }
+    if (reference.startsWith(QLatin1String("ew"), Qt::CaseInsensitive)) {
+        kinds |= earlyWarningKind;
+    }
+    return kinds;
+}
+
+bool wordsAreAscii(const ProjectActionItem &record) {
+    if (!QtPrivate::isAscii(record.category) || !QtPrivate::isAscii(record.source) ||
+        !QtPrivate::isAscii(record.title) || (record.reference && !QtPrivate::isAscii(*record.reference)) ||
+        (record.details && !QtPrivate::isAscii(*record.details))) {
+        return false;
+    }
+    return std::all_of(record.tags.cbegin(), record.tags.cend(),
+                       [](const QString &tag) { return QtPrivate::isAscii(tag); });
+}
+
+} // namespace
+
+quint16 kindsOf(const ProjectActionItem &record) {
+    quint16 kinds = 0;
+    if (wordsAreAscii(record)) {
+        kinds = asciiWordKinds(record);
+    } else {
+        // The record's words joined by single spaces, lower-cased: category, reference, source and
+        // title, then the tags (for the RFI test), with the details before the tags (for the warning
+        // test).
+        const QString words = lowerJoined(record);
+        const QString tags = record.tags.join(QLatin1Char(' ')).toLower();
+        QString warningText = words;
+        if (record.details) {
+            warningText += QLatin1Char(' ') + record.details->toLower();
+        }
+        if (!record.tags.isEmpty()) {
+            warningText += QLatin1Char(' ') + tags;
+        }
+        kinds = wordKinds(words, tags, record.displayReference().toLower(), warningText);
+    }
+    const QStringView category = QStringView(record.category).trimmed();
+    const auto categoryIs = [&category](const char *lowered) {
+        return loweredEquals(category, QLatin1StringView(lowered));
+    };
+    if ((kinds & rfiKind) || categoryIs("action") || categoryIs("rfi")) {
+        kinds |= actionOrRfiKind;
+    }
     if (records::isSnagItem(record)) {
         kinds |= snagKind;
     }
-    if (records::hasTag(record, QStringLiteral("daily-site-diary")) || category == QLatin1String("daily site diary")) {
+    if (records::hasTag(record, QStringLiteral("daily-site-diary")) || categoryIs("daily site diary")) {
         kinds |= diaryKind;
     }
-    if (records::hasTag(record, QStringLiteral("site-survey")) || category == QLatin1String("site survey")) {
+    if (records::hasTag(record, QStringLiteral("site-survey")) || categoryIs("site survey")) {
         kinds |= surveyKind;
     }
-    if (category == QLatin1String("h&s") || category == QLatin1String("health & safety") ||
-        category == QLatin1String("health and safety")) {
+    if (categoryIs("h&s") || categoryIs("health & safety") || categoryIs("health and safety")) {
         kinds |= healthSafetyKind;
     }
-    if (category == QLatin1String("site meeting report")) {
+    if (categoryIs("site meeting report")) {
         kinds |= meetingReportKind;
     }
     if (record.isClosed()) {
@@ -139,7 +246,12 @@ int DashboardFeatureProjectRow::countRecords(quint16 kinds, const std::optional<
     const QList<quint16> &known = recordKinds.kindsOf(records);
     int count = 0;
     for (qsizetype i = 0; i < known.size(); ++i) {
-        if ((known.at(i) & kinds) == kinds && (!overdueOn || records.at(i).isOverdue(*overdueOn))) {
+        // The memo already knows whether a record is closed, which is the costly half of isOverdue.
+        if ((known.at(i) & kinds) != kinds) {
+            continue;
+        }
+        const std::optional<Instant> &due = records.at(i).dueAt;
+        if (!overdueOn || (!(known.at(i) & closedKind) && due && due->calendarDate() < *overdueOn)) {
             ++count;
         }
     }

@@ -3,6 +3,7 @@
 #include "core/errors/app_error.h"
 #include "core/values/calendar.h"
 #include "core/values/canonical_json.h"
+#include "core/values/lowered_text.h"
 
 #include <QCborArray>
 #include <QLocale>
@@ -330,12 +331,12 @@ ProjectActionItem ProjectActionItem::editedCopy() const {
 }
 
 bool ProjectActionItem::isClosed() const {
-    const QString lowered = status.toLower();
-    if (lowered == QLatin1String("closed") || lowered == QLatin1String("complete") ||
-        lowered == QLatin1String("completed") || lowered == QLatin1String("no action required")) {
-        return true;
+    for (const char *closed : {"closed", "complete", "completed", "no action required"}) {
+        if (loweredEquals(status, QLatin1StringView(closed))) {
+            return true;
+        }
     }
-    return clientStatus.trimmed().toLower() == QLatin1String("signed off");
+    return trimmedLoweredEquals(clientStatus, QLatin1StringView("signed off"));
 }
 
 bool ProjectActionItem::isOverdue(const QDate &today) const {

@@ -1,6 +1,7 @@
 #include "features/records/domain/site_snag_record.h"
 
 #include "core/values/en_gb_format.h"
+#include "core/values/lowered_text.h"
 #include "features/projects/domain/project.h"
 #include "features/records/domain/record_annotations.h"
 #include "features/records/domain/record_kinds.h"
@@ -261,7 +262,7 @@ QString mobileSnagReportTitle(const MobileSnagListGroup &group) {
 }
 
 bool mobileSnagClientSignedOff(const ProjectActionItem &snag) {
-    return snag.clientStatus.trimmed().toLower() == QLatin1String("signed off");
+    return trimmedLoweredEquals(snag.clientStatus, QLatin1StringView("signed off"));
 }
 
 bool mobileSnagReadyForSignOff(const ProjectActionItem &snag) {
