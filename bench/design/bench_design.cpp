@@ -1,9 +1,13 @@
 // The design register PDF of a large register: 2,000 records, a tenth of them with updates long
 // enough for the update appendix, with the record details appendix. Target: at least 50 pages per
 // second (the "pages_per_second" counter).
+// The "Portfolio Review & Action Report" of the action log's loaded groups: 200 live projects of 40
+// rows each (30 design records and 10 project records), with the outstanding actions by person.
+// Target: at least 40 pages per second.
 // The design workspace's visible rows of the same register worked out again for one keystroke of a
 // search (filters, search and register order). Target: under 5 ms.
 
+#include "features/action_log/data/portfolio_review_pdf.h"
 #include "features/design/data/design_register_pdf_service.h"
 #include "features/design/domain/design_workspace_rules.h"
 #include "pdfkit/pdfkit.h"
@@ -62,6 +66,60 @@ void registerPdf(benchmark::State &state) {
         benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The log's loaded groups, as the portfolio report receives them.
+QList<DesignActionGroup> portfolioGroups() {
+    QList<DesignActionGroup> groups;
+    const QDate today(2026, 6, 1);
+    for (int p = 0; p < 200; ++p) {
+        DesignActionGroup group;
+        group.project.id = QStringLiteral("00000000-0000-4000-8000-%1").arg(p, 12, 10, QLatin1Char('0'));
+        group.project.projectName = QStringLiteral("Project %1").arg(p);
+        group.project.jobNumber = QStringLiteral("J-%1").arg(1000 + p);
+        group.project.status = ProjectStatus::active;
+        for (int r = 0; r < 30; ++r) {
+            DesignRecord row;
+            row.id = QStringLiteral("d-%1-%2").arg(p).arg(r);
+            row.projectId = group.project.id;
+            row.title = QStringLiteral("Design item %1 of project %2").arg(r).arg(p);
+            row.owner = QStringLiteral("Owner %1").arg(r % 12);
+            row.currentUpdate = QStringLiteral("Waiting for the engineer's comments on revision %1").arg(r);
+            row.kind = static_cast<DesignRecordKind>(r % 12);
+            row.status = r % 5 == 0 ? DesignRecordStatus::complete : DesignRecordStatus::open;
+            row.ribaStage = static_cast<DesignStage>(r % 8);
+            row.dueDate = today.addDays(r - 15);
+            group.records << row;
+        }
+        for (int r = 0; r < 10; ++r) {
+            ProjectActionItem record;
+            record.id = QStringLiteral("r-%1-%2").arg(p).arg(r);
+            record.projectId = group.project.id;
+            record.title = QStringLiteral("Site action %1").arg(r);
+            record.source = QStringLiteral("Project Action Log");
+            record.ownerName = QStringLiteral("Owner %1").arg(r);
+            record.dueAt = Instant::parse(today.addDays(r - 5).toString(Qt::ISODate));
+            group.actions << record;
+        }
+        groups << group;
+    }
+    return groups;
+}
+
+void portfolioReviewPdf(benchmark::State &state) {
+    const QList<DesignActionGroup> groups = portfolioGroups();
+    const QDateTime now(QDate(2026, 6, 1), QTime(9, 0));
+    const std::optional<QString> viewLabel = QStringLiteral("All projects");
+    qint64 pages = 0;
+    for (auto _ : state) {
+        const QByteArray pdf = pdfkit::renderPdf(
+            PortfolioReviewPdf::document(ProgrammeTitleDefaults::builtIn(), groups, true, viewLabel, now));
+        pages = pellorin::bench::pdfPageCount(pdf);
+        benchmark::DoNotOptimize(pdf.size());
+    }
+    state.counters["pages"] = double(pages);
+    state.counters["pages_per_second"] =
+        benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 // Each iteration is one keystroke: the search grows by a letter and the rows are worked out again
 // from the whole register, as the page does on every rebuild.
 void visibleRowsPerKeystroke(benchmark::State &state) {
@@ -90,5 +148,6 @@ void visibleRowsPerKeystroke(benchmark::State &state) {
 
 BENCHMARK(registerPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(visibleRowsPerKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(portfolioReviewPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv) { return pellorin::bench::runGuiBenchmarks(argc, argv); }

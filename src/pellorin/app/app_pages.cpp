@@ -10,6 +10,7 @@
 #include "features/dashboard/presentation/dashboard_page.h"
 #include "features/dashboard/presentation/dashboard_pages.h"
 #include "features/design/presentation/design_workspace_page.h"
+#include "features/design/presentation/preconstruction_design_card.h"
 #include "features/notifications/presentation/app_notifications.h"
 #include "features/notifications/presentation/bid_approval_inbox.h"
 #include "features/permissions/presentation/permissions_pages.h"
@@ -20,6 +21,7 @@
 #include "features/projects/presentation/projects_pages.h"
 #include "features/projects/presentation/company_checklist_templates.h"
 #include "features/projects/presentation/design_workspace_link.h"
+#include "features/projects/presentation/project_health_check_page.h"
 #include "features/projects/presentation/project_form_sheet.h"
 #include "features/projects/presentation/project_workspace_page.h"
 #include "features/projects/presentation/verbal_completion_dialog.h"
@@ -30,7 +32,11 @@
 #include "features/site/presentation/site_account.h"
 #include "features/site/presentation/site_pages.h"
 #include "features/site/presentation/site_project_ports.h"
+#include "shared/kit/dialog_result.h"
 #include "state/provider_scope.h"
+
+#include <QDialog>
+#include <QVBoxLayout>
 
 #include <QPointer>
 
@@ -106,6 +112,25 @@ void bindDashboardNotifications() {
     DashboardPage::setPorts(std::move(ports));
 }
 
+// The health check of a lead's or tender's project, opened from the design card over the window
+// that asked for it; finishes when it is closed.
+QCoro::Task<> pushProjectHealthCheck(QWidget *context, QString projectId, int phase) {
+    QWidget *top = context ? context->window() : nullptr;
+    auto *frame = new QDialog(top);
+    frame->setObjectName(QStringLiteral("projectHealthCheckWindow"));
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->setWindowTitle(QStringLiteral("Project Health Check"));
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ProjectHealthCheckPage(std::move(projectId), phase));
+    if (top) {
+        frame->setGeometry(top->geometry());
+    }
+    DialogResult finished(frame);
+    frame->open();
+    co_await finished;
+}
+
 void bindDesignWorkspace() {
     DesignWorkspacePage::setTemplateControlPort(DesignTemplateControlPort{
         [](QString workspaceId, QString sheetKey, std::function<QCoro::Task<>(QList<QJsonObject>)> apply) -> QWidget * {
@@ -125,6 +150,7 @@ void bindDesignWorkspace() {
     DesignWorkspaceLink::setOpener([](QWidget *context, const Project &project) {
         pushDesignWorkspacePage(context, DesignWorkspaceOpening{project.id, false, false, std::nullopt});
     });
+    setPreconstructionDesignPorts(PreconstructionDesignPorts{{}, pushProjectHealthCheck, {}});
 }
 
 // The planner's print goes to the print options sheet, with the title-block defaults loaded first.

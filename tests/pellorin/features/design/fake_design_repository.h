@@ -21,6 +21,13 @@ struct WorkflowStepCall {
     QString note;
 };
 
+struct RouteSave {
+    QString id;
+    bool isLead = false;
+    ProcurementRoute route = ProcurementRoute::unconfirmed;
+    bool contractorDesign = false;
+};
+
 class FakeDesignRepository : public DesignRepository {
 public:
     FakeDesignRepository() : DesignRepository(nullptr) { }
@@ -46,6 +53,13 @@ public:
     QJsonObject workflowMap;
     std::optional<QString> tenderOfProject;
     QList<WorkflowStepCall> workflowCalls;
+    std::optional<QJsonObject> routeRow;
+    bool failRoute = false;
+    bool failRouteSave = false;
+    QList<QPair<QString, bool>> routeReads;
+    QList<RouteSave> routeSaves;
+    QString leadHealthProject = QStringLiteral("9a0c3c0e-0000-4000-8000-0000000000f1");
+    QStringList leadHealthCalls;
 
     QCoro::Task<QList<DesignRecord>> records(QString) override {
         ++reads;
@@ -125,6 +139,29 @@ public:
     }
     QCoro::Task<std::optional<QString>> projectTender(QString) override {
         co_return std::optional<QString>(tenderOfProject);
+    }
+    QCoro::Task<std::optional<QJsonObject>> preconstructionRoute(QString id, bool isLead) override {
+        routeReads.append({id, isLead});
+        if (failRoute) {
+            throw std::runtime_error("route");
+        }
+        co_return std::optional<QJsonObject>(routeRow);
+    }
+    QCoro::Task<> savePreconstructionRoute(QString id, bool isLead, ProcurementRoute route,
+                                           bool contractorDesign) override {
+        if (failRouteSave) {
+            throw AppError(QStringLiteral("The route was not saved."));
+        }
+        routeSaves.append({id, isLead, route, contractorDesign});
+        if (routeRow) {
+            routeRow->insert(QStringLiteral("procurement_route"), procurementroute::name(route));
+            routeRow->insert(QStringLiteral("contractor_design"), contractorDesign);
+        }
+        co_return;
+    }
+    QCoro::Task<QString> ensureLeadHealthWorkspace(QString leadId) override {
+        leadHealthCalls.append(leadId);
+        co_return QString(leadHealthProject);
     }
     QCoro::Task<> setTenderWorkflowStep(QString tenderId, QString step, QString status, QString note) override {
         if (failWorkflow) {

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include <vector>
+
 namespace pellorin {
 
 namespace {
@@ -64,7 +66,26 @@ bool compareActionGroups(const DesignActionGroup &a, const DesignActionGroup &b)
 QList<DesignRecord> visibleDesignActions(const QList<DesignRecord> &rows, const std::optional<QString> &owner,
                                          const QString &search, const std::optional<DesignStage> &stage) {
     const QString needle = search.trimmed().toLower();
-    QList<DesignRecord> kept;
+    // A row matches when the needle is in one of its fields; only a needle with a space can span two
+    // fields, so only then is the joined text built. The page lays the log out on every keystroke.
+    const bool mayspan = needle.contains(QLatin1Char(' '));
+    const auto matches = [&needle, mayspan](const DesignRecord &row) {
+        const QString label = designkind::label(row.kind);
+        for (const QString *field : {&row.title, &row.owner, &row.currentUpdate, &label, &row.reference}) {
+            if (field->contains(needle, Qt::CaseInsensitive)) {
+                return true;
+            }
+        }
+        return mayspan && QStringList{row.title, row.owner, row.currentUpdate, label, row.reference}
+                              .join(QLatin1Char(' '))
+                              .toLower()
+                              .contains(needle);
+    };
+    struct Kept {
+        const DesignRecord *row;
+        QString title; // lower-cased once, for the sort
+    };
+    std::vector<Kept> kept;
     for (const DesignRecord &row : rows) {
         if (stage && row.ribaStage != stage) {
             continue;
@@ -72,32 +93,29 @@ QList<DesignRecord> visibleDesignActions(const QList<DesignRecord> &rows, const 
         if (owner && row.owner != *owner) {
             continue;
         }
-        if (!needle.isEmpty()) {
-            const QString haystack =
-                QStringList{row.title, row.owner, row.currentUpdate, designkind::label(row.kind), row.reference}
-                    .join(QLatin1Char(' '))
-                    .toLower();
-            if (!haystack.contains(needle)) {
-                continue;
-            }
+        if (!needle.isEmpty() && !matches(row)) {
+            continue;
         }
-        kept << row;
+        kept.push_back(Kept{&row, row.title.toLower()});
     }
-    std::stable_sort(kept.begin(), kept.end(), [](const DesignRecord &a, const DesignRecord &b) {
-        if (a.dueDate != b.dueDate) {
-            if (!a.dueDate || !b.dueDate) {
-                return a.dueDate.has_value();
+    std::stable_sort(kept.begin(), kept.end(), [](const Kept &a, const Kept &b) {
+        if (a.row->dueDate != b.row->dueDate) {
+            if (!a.row->dueDate || !b.row->dueDate) {
+                return a.row->dueDate.has_value();
             }
-            return *a.dueDate < *b.dueDate;
+            return *a.row->dueDate < *b.row->dueDate;
         }
-        const QString left = a.title.toLower();
-        const QString right = b.title.toLower();
-        if (left != right) {
-            return left < right;
+        if (a.title != b.title) {
+            return a.title < b.title;
         }
-        return a.id < b.id;
+        return a.row->id < b.row->id;
     });
-    return kept;
+    QList<DesignRecord> visible;
+    visible.reserve(qsizetype(kept.size()));
+    for (const Kept &entry : kept) {
+        visible << *entry.row;
+    }
+    return visible;
 }
 
 std::optional<QJsonObject> actionDocumentObject(const QJsonValue &value) {

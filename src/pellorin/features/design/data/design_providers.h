@@ -2,12 +2,15 @@
 
 #include "features/auth/data/account_providers.h"
 #include "features/design/data/design_repository.h"
+#include "features/design/domain/tender_workflow.h"
 #include "features/projects/data/project_data_providers.h"
 #include "features/workspaces/data/workspace_providers.h"
 #include "state/future_provider.h"
 #include "state/provider.h"
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace pellorin {
 
@@ -81,6 +84,21 @@ inline const state::FutureProviderFamily<std::optional<QString>, QString> projec
         co_return co_await repository->projectTender(projectId);
     },
     state::Lifetime::AutoDispose, QStringLiteral("projectTenderWorkflowProvider")};
+
+// A lead's (second of the key true) or tender's procurement route row for the design card; none for
+// an id that cannot name a row, and none when the row is not visible. The card invalidates it after
+// a save and after returning from the register.
+inline const state::FutureProviderFamily<std::optional<QJsonObject>, std::pair<QString, bool>>
+    preconstructionRouteProvider{
+        [](state::Ref &ref, std::pair<QString, bool> key) -> QCoro::Task<std::optional<QJsonObject>> {
+            // A preview record of the pipeline has no row: nothing is asked of the backend.
+            if (!isPreconstructionRowId(key.first)) {
+                co_return std::nullopt;
+            }
+            const auto repository = ref.watch(designRepositoryProvider);
+            co_return co_await repository->preconstructionRoute(key.first, key.second);
+        },
+        state::Lifetime::AutoDispose, QStringLiteral("preconstructionRouteProvider")};
 
 // Whether a permission answer has loaded as true; loading and failed answers count as no.
 inline bool permissionGranted(const state::AsyncValue<bool> &answer) {

@@ -340,4 +340,62 @@ QCoro::Task<> DesignRepository::setTenderWorkflowStep(QString tenderId, QString 
     co_await async::withTimeout(std::move(write), writeLimit, QStringLiteral("Saving the step status timed out."));
 }
 
+namespace {
+
+const QString tendersTable = QStringLiteral("intelligence_tenders");
+const QString leadsTable = QStringLiteral("intelligence_opportunities");
+
+} // namespace
+
+QCoro::Task<std::optional<QJsonObject>> DesignRepository::preconstructionRoute(QString id, bool isLead) {
+    if (!isPreconstructionRowId(id)) {
+        co_return std::nullopt;
+    }
+    auto query = requireClient(m_client).from(isLead ? leadsTable : tendersTable);
+    query
+        .select(isLead ? QStringLiteral("id, procurement_route:workflow_procurement_route, contractor_design")
+                       : QStringLiteral("id, procurement_route, contractor_design, planning_project_id, status"))
+        .eq(QStringLiteral("id"), id)
+        .timeout(readLimit);
+    auto read = query.maybeSingle();
+    co_return co_await async::withTimeout(std::move(read), readLimit,
+                                          QStringLiteral("Loading the procurement route timed out."));
+}
+
+QCoro::Task<> DesignRepository::savePreconstructionRoute(QString id, bool isLead, ProcurementRoute route,
+                                                         bool contractorDesign) {
+    if (!isPreconstructionRowId(id)) {
+        throw AppError(QStringLiteral("The route was not saved."));
+    }
+    const QJsonObject values{
+        {isLead ? QStringLiteral("workflow_procurement_route") : QStringLiteral("procurement_route"),
+         procurementroute::name(route)},
+        {QStringLiteral("contractor_design"), contractorDesign}};
+    auto query = requireClient(m_client).from(isLead ? leadsTable : tendersTable).update(values);
+    query.eq(QStringLiteral("id"), id).select(QStringLiteral("id")).timeout(writeLimit);
+    auto write = query.rows();
+    const QJsonArray changed =
+        co_await async::withTimeout(std::move(write), writeLimit, QStringLiteral("Saving the route timed out."));
+    if (changed.size() != 1) {
+        throw AppError(QStringLiteral("The route was not saved."));
+    }
+}
+
+QCoro::Task<QString> DesignRepository::ensureLeadHealthWorkspace(QString leadId) {
+    if (!isPreconstructionRowId(leadId)) {
+        throw AppError(QStringLiteral("This lead has no health check."));
+    }
+    auto call = requireClient(m_client).rpc(QStringLiteral("ensure_lead_health_workspace"),
+                                            QJsonObject{{QStringLiteral("p_opportunity_id"), leadId}});
+    call.timeout(writeLimit);
+    auto answer = call.execute();
+    const backend::RestResponse response = co_await async::withTimeout(
+        std::move(answer), writeLimit, QStringLiteral("Opening the lead's health check timed out."));
+    const QString projectId = response.data.toString();
+    if (projectId.isEmpty()) {
+        throw AppError(QStringLiteral("This lead has no health check."));
+    }
+    co_return projectId;
+}
+
 } // namespace pellorin

@@ -3,6 +3,7 @@
 #include "features/design/domain/company_procurement_mode.h"
 #include "features/design/domain/design_history.h"
 #include "features/design/domain/design_record.h"
+#include "features/projects/domain/procurement_route.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -68,6 +69,18 @@ public:
     // Sets a workflow step's status ("completed", "na" or "open") and note through the backend,
     // which checks the caller and keeps every other entry of the map.
     virtual QCoro::Task<> setTenderWorkflowStep(QString tenderId, QString step, QString status, QString note);
+
+    // The procurement route of a lead (`isLead`) or tender: for a tender its "id", "procurement_route",
+    // "contractor_design", "planning_project_id" and "status"; for a lead its "id", its workflow route
+    // under "procurement_route" and "contractor_design". None when no row is visible, and none
+    // without a call for an id that cannot name a row.
+    virtual QCoro::Task<std::optional<QJsonObject>> preconstructionRoute(QString id, bool isLead);
+    // Stores the route and contractor-design flag on the lead or tender. A write that reaches no row
+    // (no access, or the row is gone) fails.
+    virtual QCoro::Task<> savePreconstructionRoute(QString id, bool isLead, ProcurementRoute route,
+                                                   bool contractorDesign);
+    // The project that holds a lead's health check, made by the backend on the first call.
+    virtual QCoro::Task<QString> ensureLeadHealthWorkspace(QString leadId);
 
     static constexpr std::chrono::seconds modeCallLimit{10};
     static constexpr std::chrono::seconds profileLimit{8};
