@@ -27,7 +27,10 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QScrollArea>
+#include <QTextLayout>
 #include <QToolButton>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace pellorin {
@@ -119,6 +122,21 @@ QToolButton *tileButton(const QString &name, const QString &label, const QString
     button->setStyleSheet(QStringLiteral("QToolButton { background: rgba(2, 6, 23, 184); border: none; "
                                          "border-radius: 8px; }"));
     return button;
+}
+
+// The text on at most two lines of `width`, the second cut with an ellipsis.
+QString twoLineText(const QFont &font, const QString &text, int width) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    first.setLineWidth(width);
+    const int end = first.textLength();
+    layout.endLayout();
+    if (end >= text.size()) {
+        return text;
+    }
+    return text.left(end).trimmed() + QLatin1Char('\n') +
+           QFontMetrics(font).elidedText(text.mid(end).trimmed(), Qt::ElideRight, width);
 }
 
 QString countLine(int count) {
@@ -268,10 +286,13 @@ DrawingTile::DrawingTile(const ProjectActionItem &drawing, std::function<void()>
     m_hasImage = bytes.has_value();
     if (bytes) {
         const QImage decoded = records::decodeUprightImage(*bytes);
-        const QImage filled = decoded.scaled(QSize(226, 118), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        const QRect crop((filled.width() - 226) / 2, (filled.height() - 118) / 2, 226, 118);
+        // The button's frame takes a few pixels; the picture fills what is left.
+        const QSize area(220, 112);
+        const QImage filled = decoded.scaled(area, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        const QRect crop((filled.width() - area.width()) / 2, (filled.height() - area.height()) / 2, area.width(),
+                         area.height());
         image->setIcon(QIcon(QPixmap::fromImage(filled.copy(crop))));
-        image->setIconSize(QSize(226, 118));
+        image->setIconSize(area);
         image->setCursor(Qt::PointingHandCursor);
         connect(image, &QToolButton::clicked, this, [open] {
             if (open) {
@@ -314,13 +335,13 @@ DrawingTile::DrawingTile(const ProjectActionItem &drawing, std::function<void()>
     corner->addWidget(deleteButton, 0, Qt::AlignTop);
     column->addWidget(image);
 
-    auto *title = new QLabel(drawing.title);
+    auto *title = new QLabel;
     title->setObjectName(QStringLiteral("drawing-title"));
-    title->setWordWrap(true);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
+    title->setText(twoLineText(bold, drawing.title, 220));
+    title->setToolTip(drawing.title);
     column->addWidget(title);
     auto *reference = new QLabel(drawing.displayReference());
     reference->setObjectName(QStringLiteral("drawing-reference"));
@@ -358,11 +379,12 @@ DrawingShelfPanel::DrawingShelfPanel(records::DrawingShelf shelf, QList<ProjectA
     layout->addWidget(new PortalPanel(box, QMargins(18, 18, 18, 18), true));
 }
 
-QWidget *DrawingShelfPanel::showDrawings() {
+QDialog *DrawingShelfPanel::showDrawings() {
     const records::DrawingShelfTexts texts = records::drawingShelfTexts(m_shelf);
     // Over the window, not this panel: the register redraws its panels when the records it watches
     // change (as they do after every command run from the dialog).
-    auto *dialog = new DialogFrame(window(), texts.title, 1040);
+    QWidget *over = window();
+    auto *dialog = new DialogFrame(over, texts.title, std::min(1040, over->width() - 2 * DialogFrame::margin));
     dialog->setObjectName(QStringLiteral("drawing-shelf-dialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     applyActionFormTheme(dialog, true);

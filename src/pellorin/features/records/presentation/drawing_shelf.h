@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+class QDialog;
 class QVBoxLayout;
 class QLabel;
 
@@ -78,7 +79,7 @@ public:
     DrawingShelfPanel(records::DrawingShelf shelf, QList<ProjectActionItem> drawings, DrawingShelfActions actions,
                       QWidget *parent = nullptr);
     // Opens the dialog (what "Add / view drawings" does); returns it.
-    QWidget *showDrawings();
+    QDialog *showDrawings();
 
 private:
     records::DrawingShelf m_shelf;
