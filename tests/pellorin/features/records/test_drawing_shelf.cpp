@@ -61,7 +61,7 @@ ProjectActionItem drawing(const QString &id = QStringLiteral("drw-1")) {
     return made;
 }
 
-ProjectActionItem snag(const QString &id, QList<QCborMap> journal = {}) {
+ProjectActionItem shelfSnag(const QString &id, QList<QCborMap> journal = {}) {
     return withJournal(withTags(record(id, QStringLiteral("Snag"), QStringLiteral("SN-") + id),
                                 {QStringLiteral("snag-list")}),
                        std::move(journal));
@@ -83,7 +83,7 @@ QList<QCborMap> metaEntries(const ProjectActionItem &item, const QString &type) 
     return found;
 }
 
-Project benchProject() {
+Project shelfProject() {
     Project project;
     project.id = QStringLiteral("p-1");
     project.workspaceId = QStringLiteral("w-1");
@@ -141,17 +141,17 @@ struct DrawingBench {
 
 QCoro::Task<> addInto(DrawingBench &bench, DrawingShelf shelf, QList<ProjectActionItem> records,
                       std::optional<ProjectActionItem> &out) {
-    out = co_await bench.commands->add(shelf, benchProject(), std::move(records));
+    out = co_await bench.commands->add(shelf, shelfProject(), std::move(records));
 }
 
 QCoro::Task<> renameInto(DrawingBench &bench, std::optional<ProjectActionItem> &out) {
-    out = co_await bench.commands->rename(DrawingShelf::snag, benchProject(), drawing());
+    out = co_await bench.commands->rename(DrawingShelf::snag, shelfProject(), drawing());
 }
 
 // Runs a delete: `deleted` is its answer, `threw` whether it stopped on an error.
 QCoro::Task<> removeInto(DrawingBench &bench, QList<ProjectActionItem> records, bool &deleted, bool &threw) {
     try {
-        deleted = co_await bench.commands->remove(DrawingShelf::snag, benchProject(), drawing(), std::move(records));
+        deleted = co_await bench.commands->remove(DrawingShelf::snag, shelfProject(), drawing(), std::move(records));
     } catch (const std::exception &) {
         threw = true;
     }
@@ -164,25 +164,25 @@ private Q_SLOTS:
     void usersOfADrawing_data() {
         QTest::addColumn<ProjectActionItem>("candidate");
         QTest::addColumn<bool>("uses");
-        ProjectActionItem linked = snag(QStringLiteral("a"));
+        ProjectActionItem linked = shelfSnag(QStringLiteral("a"));
         linked.linkedCommercialReference = QStringLiteral("drw-1");
-        ProjectActionItem offline = snag(QStringLiteral("b"));
+        ProjectActionItem offline = shelfSnag(QStringLiteral("b"));
         offline.linkedCommercialReference = QStringLiteral("local-7");
-        ProjectActionItem byReference = snag(QStringLiteral("c"));
+        ProjectActionItem byReference = shelfSnag(QStringLiteral("c"));
         byReference.reference = QStringLiteral("drw-1");
         ProjectActionItem notSnag = record(QStringLiteral("d"), QStringLiteral("Action"));
         notSnag.linkedCommercialReference = QStringLiteral("drw-1");
-        ProjectActionItem other = snag(QStringLiteral("e"));
+        ProjectActionItem other = shelfSnag(QStringLiteral("e"));
         other.linkedCommercialReference = QStringLiteral("drw-2");
         QTest::newRow("linked by id") << linked << true;
         QTest::newRow("linked by its offline creation id") << offline << true;
-        QTest::newRow("meta drawing id") << snag(QStringLiteral("f"), {entry({{"type", "snag-meta"}, {"drawing_id", "drw-1"}})})
+        QTest::newRow("meta drawing id") << shelfSnag(QStringLiteral("f"), {entry({{"type", "snag-meta"}, {"drawing_id", "drw-1"}})})
                                          << true;
         QTest::newRow("own display reference is the drawing id") << byReference << true;
         QTest::newRow("not a snag") << notSnag << false;
         QTest::newRow("another drawing") << other << false;
         QTest::newRow("the drawing's reference is not its id")
-            << snag(QStringLiteral("g"), {entry({{"type", "snag-meta"}, {"drawing_id", "DRG-003"}})}) << false;
+            << shelfSnag(QStringLiteral("g"), {entry({{"type", "snag-meta"}, {"drawing_id", "DRG-003"}})}) << false;
     }
     void usersOfADrawing() {
         QFETCH(ProjectActionItem, candidate);
@@ -193,7 +193,7 @@ private Q_SLOTS:
     void unlinkingASnagKeepsItsListAndEvidence() {
         QCborArray photos{QStringLiteral("data:image/png;base64,AA==")};
         const ProjectActionItem full =
-            snag(QStringLiteral("a"),
+            shelfSnag(QStringLiteral("a"),
                  {entry({{"type", "note"}, {"text", "kept"}}),
                   entry({{"type", "snag-meta"}, {"list_title", "Level 2"}, {"list_date", "2026-03-03"},
                          {"drawing_id", "drw-1"}, {"drawing_title", "Ground floor"}, {"location_x", 0.2},
@@ -211,7 +211,7 @@ private Q_SLOTS:
         QVERIFY(!unlinked.linkedCommercialReference);
 
         // Nothing but drawing keys and a place: the meta entry goes.
-        const ProjectActionItem placed = snag(QStringLiteral("b"), {entry({{"type", "snag-meta"}, {"drawing_id", "drw-1"},
+        const ProjectActionItem placed = shelfSnag(QStringLiteral("b"), {entry({{"type", "snag-meta"}, {"drawing_id", "drw-1"},
                                                                            {"drawing_title", "G"}, {"location_x", 0.5},
                                                                            {"location_y", 0.5}})});
         QVERIFY(records::snagWithoutDrawing(placed, at(QStringLiteral("2026-03-04"))).clientJournal.isEmpty());
@@ -310,11 +310,11 @@ private Q_SLOTS:
 
     void deleteUnlinksEveryUserFirst() {
         DrawingBench bench;
-        ProjectActionItem first = snag(QStringLiteral("a"));
+        ProjectActionItem first = shelfSnag(QStringLiteral("a"));
         first.linkedCommercialReference = QStringLiteral("drw-1");
-        const ProjectActionItem second = snag(QStringLiteral("b"), {entry({{"type", "snag-meta"}, {"drawing_id", "local-7"},
+        const ProjectActionItem second = shelfSnag(QStringLiteral("b"), {entry({{"type", "snag-meta"}, {"drawing_id", "local-7"},
                                                                            {"list_title", "Level 2"}})});
-        const QList<ProjectActionItem> all{first, drawing(), snag(QStringLiteral("c")), second};
+        const QList<ProjectActionItem> all{first, drawing(), shelfSnag(QStringLiteral("c")), second};
         bool deleted = false;
         bool threw = false;
         removeInto(bench, all, deleted, threw);

@@ -31,7 +31,7 @@ QList<QCborMap> journalWithoutType(const ProjectActionItem &record, const QStrin
     return kept;
 }
 
-QString plural(int count, const QString &noun) {
+QString shelfCountNoun(int count, const QString &noun) {
     return QString::number(count) + QLatin1Char(' ') + noun + (count == 1 ? QString() : QStringLiteral("s"));
 }
 
@@ -146,7 +146,7 @@ QString drawingDeleteText(DrawingShelf shelf, const QString &displayReference, i
     const DrawingShelfTexts texts = drawingShelfTexts(shelf);
     if (users > 0) {
         return QStringLiteral("This removes ") + displayReference + QStringLiteral(" and unlinks it from ") +
-               plural(users, texts.userNoun) + QLatin1Char('.');
+               shelfCountNoun(users, texts.userNoun) + QLatin1Char('.');
     }
     return QStringLiteral("This removes ") + displayReference + QStringLiteral(" from ") +
            (shelf == DrawingShelf::snag ? QStringLiteral("Project drawings") : QStringLiteral("Site Survey drawings")) +

@@ -50,7 +50,7 @@ std::shared_ptr<ProjectActionItemsRepository> drawingRepository(const QPointer<Q
     return repository;
 }
 
-QCoro::Task<std::optional<ChosenDrawingFile>> pickDrawingFile(QWidget *) {
+QCoro::Task<std::optional<ChosenDrawingFile>> pickShelfDrawingFile(QWidget *) {
     const QString title = QStringLiteral("Choose a drawing");
     const QString filter = QStringLiteral("Drawings (*.pdf *.png *.jpg *.jpeg *.webp)");
     const std::optional<QString> path = co_await chooseFileToOpen(title, QString(), filter);
@@ -151,7 +151,7 @@ DrawingCommands::Services DrawingCommands::Services::standard(QWidget *context) 
     using namespace drawingshelf;
     const QPointer<QWidget> guard(context);
     Services services;
-    services.pickFile = pickDrawingFile;
+    services.pickFile = pickShelfDrawingFile;
     services.create = [guard](ProjectActionItem record) -> QCoro::Task<ProjectActionItem> {
         const auto repository = drawingRepository(guard);
         co_return co_await repository->create(std::move(record));
