@@ -18,7 +18,11 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QWidget>
 
 #include <QCoroTask>
@@ -392,6 +396,44 @@ private Q_SLOTS:
         QCOMPARE(groups[4].title, QStringLiteral("Site Survey"));
         QCOMPARE(groups[4].records.first().id, QStringLiteral("plain-2"));
         QCOMPARE(records::siteSurveyReportDisplayLabel(groups[0]), QStringLiteral("C - 04.03.2026"));
+    }
+
+    void dialogKeepsItsOwnList() {
+        QWidget window;
+        window.resize(1280, 800);
+        window.show();
+        ProjectActionItem added = drawing(QStringLiteral("drw-2"));
+        added.title = QStringLiteral("Roof plan.png");
+        added.photoUrls = {QStringLiteral("https://bucket/roof.png")}; // not loaded yet: no image
+        bool removeAnswer = true;
+        DrawingShelfActions actions;
+        actions.add = [added]() -> QCoro::Task<std::optional<ProjectActionItem>> { co_return added; };
+        actions.remove = [&removeAnswer](ProjectActionItem) -> QCoro::Task<bool> { co_return removeAnswer; };
+        auto *panel = new DrawingShelfPanel(DrawingShelf::siteSurvey, {}, actions, &window);
+        QCOMPARE(panel->findChild<QLabel *>(QStringLiteral("drawing-shelf-count"))->text(),
+                 QStringLiteral("0 uploaded - survey plan locations live inside this section."));
+        QDialog *dialog = panel->showDrawings();
+        auto *content = dialog->findChild<DrawingShelfDialog *>();
+        QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("drawing-shelf-empty")));
+
+        dialog->findChild<QPushButton *>(QStringLiteral("drawing-add"))->click();
+        QTRY_COMPARE(content->drawings().size(), 1);
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("drawing-shelf-dialog-count"))->text(),
+                 QStringLiteral("1 drawing uploaded"));
+        QTRY_VERIFY(dialog->findChild<DrawingTile *>());
+        DrawingTile *tile = dialog->findChild<DrawingTile *>();
+        QVERIFY(!tile->hasImage());
+        QVERIFY(!tile->findChild<QToolButton *>(QStringLiteral("drawing-enlarge")));
+
+        removeAnswer = false;
+        tile->findChild<QToolButton *>(QStringLiteral("drawing-delete"))->click();
+        QTest::qWait(20);
+        QCOMPARE(content->drawings().size(), 1);
+        removeAnswer = true;
+        tile->findChild<QToolButton *>(QStringLiteral("drawing-delete"))->click();
+        QTRY_VERIFY(content->drawings().isEmpty());
+        QTRY_VERIFY(dialog->findChild<QLabel *>(QStringLiteral("drawing-shelf-empty")));
+        dialog->close();
     }
 
     void surveyCounts() {
