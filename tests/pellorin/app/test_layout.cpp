@@ -58,6 +58,7 @@
 #include "features/site/presentation/site_report_pack.h"
 #include "features/site/presentation/site_sheet.h"
 #include "features/site/presentation/defects_workflow_sheet.h"
+#include "features/records/presentation/drawing_shelf.h"
 #include "features/site/presentation/snag_editor.h"
 #include "features/site/presentation/snag_lists_screen.h"
 #include "features/site/presentation/site_survey_screen.h"
@@ -602,6 +603,56 @@ QMap<QString, PageState> extraStates() {
     };
     states.insert("ProjectActionsPage: snag lists", {QString(), {}, snagSample, {}, showsWidget("snag-list-chooser"),
                                                      snagPage});
+    // The Site Survey section: its counts, the survey drawings panel and the report cards; then one
+    // report open over its register list.
+    const auto surveySample = [](Sample &sample) {
+        QList<ProjectActionItem> records;
+        for (int i = 0; i < 4; ++i) {
+            ProjectActionItem item;
+            item.id = QStringLiteral("layout-survey-%1").arg(i);
+            item.projectId = "p1";
+            item.category = "Site survey";
+            item.tags = {"site-survey"};
+            item.reference = QStringLiteral("SS-%1").arg(i + 1, 3, 10, QLatin1Char('0'));
+            item.title = i == 0 ? "Existing drainage run beside the north boundary wall" : "Floor level";
+            QCborMap meta;
+            meta.insert(QStringLiteral("type"), QStringLiteral("site-survey-meta"));
+            meta.insert(QStringLiteral("report_title"),
+                        i % 2 == 0 ? QStringLiteral("Initial site survey of the east wing and plant room")
+                                   : QStringLiteral("Roof"));
+            meta.insert(QStringLiteral("report_date"), QStringLiteral("2026-03-05"));
+            meta.insert(QStringLiteral("dimensions"), QStringLiteral("12.4 m x 3.1 m"));
+            item.clientJournal = {meta};
+            records.append(item);
+        }
+        ProjectActionItem plan;
+        plan.id = "layout-survey-drawing";
+        plan.projectId = "p1";
+        plan.category = "Site survey drawing";
+        plan.tags = {"site-survey-drawing"};
+        plan.reference = "SSD-001";
+        plan.title = "Existing ground floor plan with drainage and services.pdf";
+        records.append(plan);
+        sample.container.overrideFamily(projectActionItemsProvider,
+                                        state::FutureProviderFamily<QList<ProjectActionItem>, QString>(
+                                            [records](state::Ref &, QString) -> QCoro::Task<QList<ProjectActionItem>> {
+                                                co_return records;
+                                            },
+                                            state::Lifetime::AutoDispose));
+    };
+    const auto surveyPage = []() -> QWidget * {
+        ProjectActionsPage::Options options;
+        options.projectId = "p1";
+        options.project = sampleProject("p1", "Harbourside Medical Centre Refurbishment and Extension",
+                                        ProjectStatus::active);
+        options.initialSection = QStringLiteral("Site Survey");
+        return new ProjectActionsPage(options);
+    };
+    states.insert("ProjectActionsPage: survey reports",
+                  {QString(), {}, surveySample, {}, showsWidget("survey-report-chooser"), surveyPage});
+    states.insert("ProjectActionsPage: survey report open",
+                  {QString(), {}, surveySample, [](QWidget *page, Sample &) { press(page, "Open report"); },
+                   showsWidget("survey-report-detail"), surveyPage});
     return states;
 }
 
@@ -646,6 +697,31 @@ QString layoutPictureDataUrl(int width, int height) {
 QMap<QString, DialogCase> dialogCases() {
     using namespace pellorin::teamaccess::detail;
     QMap<QString, DialogCase> cases;
+    cases.insert("Plan drawings", {[](QWidget *window, Sample &) -> QDialog * {
+                     QImage plan(640, 400, QImage::Format_RGB32);
+                     plan.fill(Qt::white);
+                     QByteArray png;
+                     QBuffer buffer(&png);
+                     buffer.open(QIODevice::WriteOnly);
+                     plan.save(&buffer, "PNG");
+                     QList<ProjectActionItem> drawings;
+                     for (int i = 0; i < 5; ++i) {
+                         ProjectActionItem drawing;
+                         drawing.id = QStringLiteral("layout-drawing-%1").arg(i);
+                         drawing.category = "Project drawing";
+                         drawing.tags = {"project-drawing"};
+                         drawing.reference = QStringLiteral("DRG-%1").arg(i + 1, 3, 10, QLatin1Char('0'));
+                         drawing.title = i == 0 ? "Level 2 general arrangement plan with the east wing extension.pdf"
+                                                : "Roof plan.png";
+                         if (i != 1) {
+                             drawing.photoUrls = {QStringLiteral("data:image/png;base64,") +
+                                                  QString::fromLatin1(png.toBase64())};
+                         }
+                         drawings.append(drawing);
+                     }
+                     auto *panel = new DrawingShelfPanel(records::DrawingShelf::snag, drawings, {}, window);
+                     return panel->showDrawings();
+                 }});
     cases.insert("Edit team member", {[](QWidget *window, Sample &sample) -> QDialog * {
                      return new MemberEditorDialog(sample.members.at(1), sample.members.first(), window);
                  }});

@@ -12,6 +12,8 @@
 #include "features/records/presentation/photo_evidence_gallery.h"
 #include "features/records/presentation/record_register_views.h"
 #include "features/records/presentation/register_exports.h"
+#include "features/records/presentation/photo_evidence_preview.h"
+#include "features/records/presentation/site_survey_overview.h"
 #include "features/records/presentation/snag_overview.h"
 #include "shared/kit/dialogs.h"
 #include "routing/location.h"
@@ -73,6 +75,7 @@ ProjectActionsPage::Services ProjectActionsPage::Services::standard() {
     Services services;
     services.checklistControl = standardChecklistControl();
     services.commands = [](QWidget *context) { return RecordCommands::Services::standard(context); };
+    services.drawings = [](QWidget *context) { return DrawingCommands::Services::standard(context); };
     services.runExport = [](QWidget *context, RegisterExportRequest request) -> QCoro::Task<> {
         RegisterBusyFlag busy{request.isBusy, request.setBusy};
         RegisterExports exports(context, RegisterExportServices::standard(context), std::move(busy));
@@ -100,6 +103,10 @@ ProjectActionsPage::ProjectActionsPage(Options options, Services services, QWidg
         m_services.commands = [](QWidget *context) { return RecordCommands::Services::standard(context); };
     }
     m_commands = std::make_unique<RecordCommands>(this, m_services.commands(this));
+    if (!m_services.drawings) {
+        m_services.drawings = [](QWidget *context) { return DrawingCommands::Services::standard(context); };
+    }
+    m_drawings = std::make_unique<DrawingCommands>(this, m_services.drawings(this));
     if (m_options.initialSection) {
         m_sectionLabel = records::recordSectionForLabel(*m_options.initialSection).label;
     }
@@ -512,6 +519,8 @@ QWidget *ProjectActionsPage::buildContent(const Project &project, const QList<Pr
     };
     if (section.label == QLatin1String("Snag List")) {
         column->addWidget(snagOverview(project, all, filtered, inputs.commands));
+    } else if (section.label == QLatin1String("Site Survey")) {
+        column->addWidget(siteSurveyOverview(project, all, filtered, inputs.commands));
     } else if (photo) {
         PhotoEvidenceGallery::Inputs gallery;
         gallery.records = filtered;
@@ -583,6 +592,7 @@ QWidget *ProjectActionsPage::snagOverview(const Project &project, const QList<Pr
     inputs.deleteList = [this, project](const records::DesktopSnagListGroup &group) {
         deleteSnagList(project, group);
     };
+    inputs.drawingPanel = [this, project, all] { return drawingPanel(project, records::DrawingShelf::snag, all); };
     return new DesktopSnagOverview(std::move(inputs));
 }
 
@@ -638,6 +648,110 @@ QCoro::Task<> ProjectActionsPage::importChecklistEntries(QList<records::Checklis
     if (container) {
         container->invalidate(projectActionItemsProvider(projectId));
     }
+}
+
+namespace {
+
+QCoro::Task<std::optional<ProjectActionItem>> noDrawing() { co_return std::nullopt; }
+QCoro::Task<bool> notDeleted() { co_return false; }
+
+} // namespace
+
+QWidget *ProjectActionsPage::drawingPanel(const Project &project, records::DrawingShelf shelf,
+                                          const QList<ProjectActionItem> &all) {
+    // The dialog outlives this redraw of the page, so its commands read the page's records when they
+    // run and do nothing once the page is gone.
+    const QPointer<ProjectActionsPage> page(this);
+    const auto records = [page] {
+        return page && page->m_records.valuePtr() ? *page->m_records.valuePtr() : QList<ProjectActionItem>();
+    };
+    DrawingShelfActions actions;
+    actions.add = [page, shelf, project, records] {
+        return page ? page->m_drawings->add(shelf, project, records()) : noDrawing();
+    };
+    actions.rename = [page, shelf, project](ProjectActionItem drawing) {
+        return page ? page->m_drawings->rename(shelf, project, std::move(drawing)) : noDrawing();
+    };
+    actions.remove = [page, shelf, project, records](ProjectActionItem drawing) {
+        return page ? page->m_drawings->remove(shelf, project, std::move(drawing), records()) : notDeleted();
+    };
+    actions.preview = [](QWidget *where, QByteArray bytes, QString title) {
+        showActionImagePreview(where, std::move(bytes), std::move(title));
+    };
+    return new DrawingShelfPanel(shelf, records::shelfDrawings(shelf, all), std::move(actions));
+}
+
+QWidget *ProjectActionsPage::siteSurveyOverview(const Project &project, const QList<ProjectActionItem> &all,
+                                                const QList<ProjectActionItem> &surveys, RecordRowCommands commands) {
+    DesktopSiteSurveyOverview::Inputs inputs;
+    inputs.surveys = surveys;
+    inputs.selectedKey = m_selectedSurveyReport;
+    inputs.rowCommands = std::move(commands);
+    inputs.openReport = [this](const QString &key) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, key] {
+                m_selectedSurveyReport = key;
+                rebuild();
+            },
+            Qt::QueuedConnection);
+    };
+    inputs.closeReport = [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_selectedSurveyReport.reset();
+                rebuild();
+            },
+            Qt::QueuedConnection);
+    };
+    inputs.pdf = [this, project, all](const records::SiteSurveyReportGroup &group) {
+        RegisterExportRequest made;
+        made.kind = RegisterExportRequest::Kind::sectionPdf;
+        made.project = project;
+        made.records = group.records;
+        made.allRecords = all;
+        made.sectionLabel = QStringLiteral("Site Survey");
+        made.title = records::siteSurveyReportDisplayLabel(group);
+        made.fileNameSuffix = group.key;
+        runExport(std::move(made));
+    };
+    inputs.deleteReport = [this, project](const records::SiteSurveyReportGroup &group) {
+        deleteSurveyReport(project, group);
+    };
+    inputs.drawingPanel = [this, project, all] {
+        return drawingPanel(project, records::DrawingShelf::siteSurvey, all);
+    };
+    return new DesktopSiteSurveyOverview(std::move(inputs));
+}
+
+void ProjectActionsPage::deleteSurveyReport(const Project &project, const records::SiteSurveyReportGroup &group) {
+    const QPointer<ProjectActionsPage> self(this);
+    const QPointer<state::ProviderContainer> container = m_container;
+    const QString projectId = project.id;
+    const QList<ProjectActionItem> items = group.records;
+    std::function<QCoro::Task<>()> deleteRecords = [container, projectId, items]() -> QCoro::Task<> {
+        const QPointer<state::ProviderContainer> scope = container;
+        const QString id = projectId;
+        const QList<ProjectActionItem> records = items;
+        const auto repository = scope ? scope->read(projectActionItemsRepositoryProvider) : nullptr;
+        if (!repository) {
+            throw AppError(QString::fromUtf8(noBackendMessage));
+        }
+        co_await repository->deleteRecordsForProject(id, records);
+        if (scope) {
+            scope->invalidate(projectActionItemsProvider(id));
+        }
+    };
+    [](QPointer<ProjectActionsPage> page, int count, QString title,
+       std::function<QCoro::Task<>()> remove) -> QCoro::Task<> {
+        const QString kind = QStringLiteral("report");
+        const bool deleted = co_await confirmDeleteProjectRecords(page, count, title, std::move(remove), kind);
+        if (deleted && page && page->isVisible()) {
+            page->m_selectedSurveyReport.reset();
+            page->rebuild();
+        }
+    }(self, int(items.size()), group.title, std::move(deleteRecords));
 }
 
 } // namespace pellorin

@@ -4,6 +4,7 @@
 #include "features/records/domain/checklist_import.h"
 #include "features/records/domain/project_action_item.h"
 #include "features/records/domain/snag_meta.h"
+#include "features/records/presentation/drawing_shelf.h"
 #include "features/records/presentation/record_commands.h"
 #include "features/records/presentation/record_row_card.h"
 #include "state/async_value.h"
@@ -86,6 +87,8 @@ public:
     struct Services {
         // The record commands' services; the app's when empty.
         std::function<RecordCommands::Services(QWidget *)> commands;
+        // The drawing commands' services; the app's when empty.
+        std::function<DrawingCommands::Services(QWidget *)> drawings;
         // The company checklist templates control; none shows none.
         ChecklistControlPort checklistControl;
         // The register's exports and review links; completes when done. A PDF or client link sets
@@ -109,6 +112,7 @@ public:
     QString sectionLabel() const { return m_sectionLabel; }
     QString workflowFilter() const { return m_workflowFilter; }
     std::optional<QString> selectedSnagList() const { return m_selectedSnagList; }
+    std::optional<QString> selectedSurveyReport() const { return m_selectedSurveyReport; }
     int photoPageSize() const { return m_photoPageSize; }
     bool busy() const { return m_busy; }
     DesktopPortalShell *shell() const { return m_shell; }
@@ -145,10 +149,15 @@ private:
     QWidget *snagOverview(const Project &project, const QList<ProjectActionItem> &all,
                           const QList<ProjectActionItem> &snags, RecordRowCommands commands);
     void deleteSnagList(const Project &project, const records::DesktopSnagListGroup &group);
+    QWidget *drawingPanel(const Project &project, records::DrawingShelf shelf, const QList<ProjectActionItem> &all);
+    QWidget *siteSurveyOverview(const Project &project, const QList<ProjectActionItem> &all,
+                                const QList<ProjectActionItem> &surveys, RecordRowCommands commands);
+    void deleteSurveyReport(const Project &project, const records::SiteSurveyReportGroup &group);
 
     Options m_options;
     Services m_services;
     std::unique_ptr<RecordCommands> m_commands;
+    std::unique_ptr<DrawingCommands> m_drawings;
     QPointer<state::ProviderContainer> m_container;
     state::AsyncValue<Project> m_project;
     state::AsyncValue<QList<ProjectActionItem>> m_records;
@@ -160,6 +169,7 @@ private:
     bool m_busy = false;
     QSet<QDate> m_expandedDays;    // of the section shown
     std::optional<QString> m_selectedSnagList; // the snag list open in the Snag List section
+    std::optional<QString> m_selectedSurveyReport; // the report open in the Site Survey section
     QPointer<QWidget> m_checklist; // the checklist control, kept across redraws
     QString m_checklistKey;
     QVBoxLayout *m_host = nullptr;

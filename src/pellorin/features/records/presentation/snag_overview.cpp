@@ -231,6 +231,11 @@ DesktopSnagOverview::DesktopSnagOverview(Inputs inputs, QWidget *parent) : QWidg
     column->addWidget(overviewHeader(records::desktopSnagCounts(inputs.snags)));
     const QList<records::DesktopSnagListGroup> groups = records::desktopSnagListGroups(inputs.snags);
     m_open = records::openSnagList(groups, inputs.selectedKey);
+    if (!m_open && inputs.drawingPanel) {
+        if (QWidget *panel = inputs.drawingPanel()) {
+            column->addWidget(panel);
+        }
+    }
     if (inputs.snags.isEmpty()) {
         QLabel *empty = snagPlainLabel(QStringLiteral("No snags have been captured yet. Add them from the mobile site app, "
                                                   "then manage drawings, completion photos and sign-off here."));

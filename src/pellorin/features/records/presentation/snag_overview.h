@@ -32,6 +32,8 @@ public:
         GroupCommand clientLink;
         GroupCommand tradeLink;
         RecordRowCommands rowCommands;
+        // The plan drawings panel, shown while no list is open; none shows none.
+        std::function<QWidget *()> drawingPanel;
     };
     explicit DesktopSnagOverview(Inputs inputs, QWidget *parent = nullptr);
 

@@ -1,0 +1,55 @@
+#include "features/records/data/drawing_file.h"
+
+#include "core/errors/app_error.h"
+#include "features/records/domain/drawing_register.h"
+
+#include <QBuffer>
+#include <QCoroFuture>
+#include <QImage>
+#include <QtConcurrent>
+
+#include <poppler-qt6.h>
+
+#include <memory>
+
+namespace pellorin {
+
+std::optional<QByteArray> renderPdfFirstPagePng(const QByteArray &pdf) {
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
+    if (!document || document->isLocked() || document->numPages() <= 0) {
+        return std::nullopt;
+    }
+    document->setRenderHint(Poppler::Document::Antialiasing);
+    document->setRenderHint(Poppler::Document::TextAntialiasing);
+    document->setPaperColor(Qt::white);
+    const std::unique_ptr<Poppler::Page> page(document->page(0));
+    if (!page) {
+        return std::nullopt;
+    }
+    constexpr double dpi = 144.0;
+    const QImage image = page->renderToImage(dpi, dpi);
+    if (image.isNull()) {
+        return std::nullopt;
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) {
+        return std::nullopt;
+    }
+    return png;
+}
+
+QCoro::Task<PickedActionDrawing> drawingFromFile(QString name, QByteArray bytes) {
+    if (!records::isPdfDrawingName(name)) {
+        co_return PickedActionDrawing{name, records::imageFileDataUrl(name, bytes)};
+    }
+    QFuture<std::optional<QByteArray>> future = QtConcurrent::run(renderPdfFirstPagePng, bytes);
+    const std::optional<QByteArray> png = co_await future;
+    if (!png) {
+        throw AppError(QStringLiteral("The PDF could not be read."));
+    }
+    co_return PickedActionDrawing{name, QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png->toBase64())};
+}
+
+} // namespace pellorin
