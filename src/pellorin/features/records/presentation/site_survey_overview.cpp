@@ -81,7 +81,7 @@ QWidget *surveyHeader(const records::SiteSurveyCounts &counts) {
     return panel;
 }
 
-QWidget *reportCard(const records::SiteSurveyReportGroup &group, const DesktopSiteSurveyOverview::Inputs &inputs) {
+QWidget *desktopSurveyReportCard(const records::SiteSurveyReportGroup &group, const DesktopSiteSurveyOverview::Inputs &inputs) {
     const records::SiteSurveyCounts counts = records::siteSurveyCounts(group.records);
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("survey-report-card-") + group.key);
@@ -140,7 +140,7 @@ QWidget *reportChooser(const QList<records::SiteSurveyReportGroup> &groups,
     auto *cards = new QWidget;
     auto *flow = new FlowLayout(cards, 12);
     for (const records::SiteSurveyReportGroup &group : groups) {
-        flow->addWidget(reportCard(group, inputs));
+        flow->addWidget(desktopSurveyReportCard(group, inputs));
     }
     column->addWidget(cards);
     return new PortalPanel(box, QMargins(18, 18, 18, 18), true);
