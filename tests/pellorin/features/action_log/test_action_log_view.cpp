@@ -224,6 +224,12 @@ private Q_SLOTS:
             alphaActions << action.id;
         }
         QCOMPARE(alphaActions, (QStringList{"r-commercial", "r-precon", "r-open"}));
+        // Every row of a laid-out group once, in the order shown.
+        QStringList alphaAll;
+        for (const DesignRecord &row : alpha.allRows()) {
+            alphaAll << row.id;
+        }
+        QCOMPARE(alphaAll, alphaRows);
         QCOMPARE(view.indexes.kindOf("lead:l-1"), ActionLogIndexes::RowKind::lead);
         QCOMPARE(view.indexes.kindOf("action:r-draft"), ActionLogIndexes::RowKind::projectRecord);
         QCOMPARE(view.indexes.kindOf("d-due20"), ActionLogIndexes::RowKind::design);

@@ -1,5 +1,6 @@
 #include "features/action_log/domain/action_groups.h"
 
+#include "features/action_log/domain/action_log_types.h"
 #include "features/action_log/domain/meeting_actions.h"
 #include "features/action_log/domain/programme_notice_actions.h"
 #include "features/projects/domain/health_check.h"
@@ -36,8 +37,18 @@ QString statusPhase(ProjectStatus status) {
 QList<DesignRecord> DesignActionGroup::allRows() const {
     QList<DesignRecord> rows = records;
     rows.reserve(records.size() + actions.size());
+    // A laid-out group already lists its actions' rows among its records, in display order; an
+    // action's row joins only when it is not there yet, so no row is counted twice.
+    QSet<QString> listed;
+    for (const DesignRecord &row : records) {
+        if (row.id.startsWith(actionlog::actionRowPrefix)) {
+            listed.insert(row.id);
+        }
+    }
     for (const ProjectActionItem &action : actions) {
-        rows << meetingActionRow(action, project);
+        if (listed.isEmpty() || !listed.contains(actionlog::actionRowId(action.id))) {
+            rows << meetingActionRow(action, project);
+        }
     }
     return rows;
 }

@@ -29,7 +29,8 @@ struct DesignActionGroup {
     Project project;                             // a synthetic project for a lead
     QList<DesignRecord> records;                 // the design register's records (the row of a lead)
 
-    // The records, then the row of each action.
+    // The records, then the row of each action not already among them (a laid-out group lists
+    // its shown actions' rows with its records).
     QList<DesignRecord> allRows() const;
     QString phase() const;
 };
