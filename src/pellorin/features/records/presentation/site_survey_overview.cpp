@@ -2,6 +2,7 @@
 
 #include "features/records/domain/record_sections.h"
 #include "features/records/domain/snag_overview.h"
+#include "features/records/presentation/overview_labels.h"
 #include "features/records/presentation/record_register_views.h"
 #include "features/records/presentation/record_view_parts.h"
 #include "shared/kit/buttons.h"
@@ -24,28 +25,6 @@ constexpr quint32 dimensionIndigo = 0xFF4F46E5;
 constexpr quint32 locationOrange = 0xFFF97316;
 constexpr quint32 pictureGreen = 0xFF16A34A;
 
-QLabel *surveyBoldLabel(const QString &text, qreal grow) {
-    auto *label = new QLabel(text);
-    QFont font = label->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() + grow);
-    label->setFont(font);
-    label->setWordWrap(true);
-    return label;
-}
-
-QLabel *surveyPlainLabel(const QString &text) {
-    auto *label = new QLabel(text);
-    label->setWordWrap(true);
-    return label;
-}
-
-PellorinButton *surveyButton(const QString &name, const QString &text, bool primary = false) {
-    PellorinButton *button = primary ? primaryButton(text) : outlinedButton(text);
-    button->setObjectName(name);
-    return button;
-}
-
 void bindReport(PellorinButton *button, const DesktopSiteSurveyOverview::ReportCommand &command,
                 const records::SiteSurveyReportGroup &group) {
     QObject::connect(button, &QPushButton::clicked, button, [command, group] {
@@ -60,8 +39,8 @@ QWidget *surveyHeader(const records::SiteSurveyCounts &counts) {
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(surveyBoldLabel(QStringLiteral("Site Survey"), 4));
-    column->addWidget(surveyPlainLabel(QStringLiteral("Review pre-start survey photos, quantities, drawings and "
+    column->addWidget(overviewlabels::boldLabel(QStringLiteral("Site Survey"), 4));
+    column->addWidget(overviewlabels::plainLabel(QStringLiteral("Review pre-start survey photos, quantities, drawings and "
                                                       "measured notes captured through the mobile site workflow.")));
     auto *tiles = new QWidget;
     auto *flow = new FlowLayout(tiles, 10);
@@ -89,11 +68,11 @@ QWidget *desktopSurveyReportCard(const records::SiteSurveyReportGroup &group, co
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    QLabel *title = surveyBoldLabel(group.title, 1);
+    QLabel *title = overviewlabels::boldLabel(group.title, 1);
     title->setObjectName(QStringLiteral("survey-report-title"));
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
     column->addWidget(title);
-    column->addWidget(surveyPlainLabel(QStringLiteral("Created ") + group.date.toString(QStringLiteral("dd MMM yyyy"))));
+    column->addWidget(overviewlabels::plainLabel(QStringLiteral("Created ") + group.date.toString(QStringLiteral("dd MMM yyyy"))));
     auto *pills = new QWidget;
     auto *flow = new FlowLayout(pills, 6);
     flow->addWidget(new RecordPill(records::countedNoun(counts.records, QStringLiteral("record")),
@@ -107,9 +86,9 @@ QWidget *desktopSurveyReportCard(const records::SiteSurveyReportGroup &group, co
     column->addWidget(pills);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(6);
-    PellorinButton *pdf = surveyButton(QStringLiteral("survey-report-pdf"), QStringLiteral("PDF"));
+    PellorinButton *pdf = overviewlabels::commandButton(QStringLiteral("survey-report-pdf"), QStringLiteral("PDF"));
     bindReport(pdf, inputs.pdf, group);
-    PellorinButton *open = surveyButton(QStringLiteral("survey-report-open"), QStringLiteral("Open report"), true);
+    PellorinButton *open = overviewlabels::commandButton(QStringLiteral("survey-report-open"), QStringLiteral("Open report"), true);
     const std::function<void(const QString &)> openReport = inputs.openReport;
     const QString key = group.key;
     QObject::connect(open, &QPushButton::clicked, open, [openReport, key] {
@@ -131,11 +110,11 @@ QWidget *reportChooser(const QList<records::SiteSurveyReportGroup> &groups,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     auto *title = new QHBoxLayout;
-    title->addWidget(surveyBoldLabel(QStringLiteral("Site Survey reports"), 2), 1);
+    title->addWidget(overviewlabels::boldLabel(QStringLiteral("Site Survey reports"), 2), 1);
     title->addWidget(new RecordPill(records::countedNoun(int(groups.size()), QStringLiteral("report")),
                                     QColor::fromRgba(surveyTeal)));
     column->addLayout(title);
-    column->addWidget(surveyPlainLabel(
+    column->addWidget(overviewlabels::plainLabel(
         QStringLiteral("Open a report to review mobile-captured survey records and export that report only.")));
     auto *cards = new QWidget;
     auto *flow = new FlowLayout(cards, 12);
@@ -162,14 +141,14 @@ QWidget *reportDetailHeader(const records::SiteSurveyReportGroup &group,
         }
     });
     column->addWidget(back, 0, Qt::AlignLeft);
-    QLabel *title = surveyBoldLabel(records::siteSurveyReportDisplayLabel(group), 3);
+    QLabel *title = overviewlabels::boldLabel(records::siteSurveyReportDisplayLabel(group), 3);
     title->setObjectName(QStringLiteral("survey-report-label"));
     column->addWidget(title);
-    column->addWidget(surveyPlainLabel(records::countedNoun(int(group.records.size()), QStringLiteral("survey record"))));
+    column->addWidget(overviewlabels::plainLabel(records::countedNoun(int(group.records.size()), QStringLiteral("survey record"))));
     auto *buttons = new QWidget;
     auto *flow = new FlowLayout(buttons, 8);
-    PellorinButton *remove = surveyButton(QStringLiteral("survey-report-delete"), QStringLiteral("Delete report"));
-    PellorinButton *pdf = surveyButton(QStringLiteral("survey-report-pdf"), QStringLiteral("PDF"), true);
+    PellorinButton *remove = overviewlabels::commandButton(QStringLiteral("survey-report-delete"), QStringLiteral("Delete report"));
+    PellorinButton *pdf = overviewlabels::commandButton(QStringLiteral("survey-report-pdf"), QStringLiteral("PDF"), true);
     bindReport(remove, inputs.deleteReport, group);
     bindReport(pdf, inputs.pdf, group);
     flow->addWidget(remove);
@@ -196,7 +175,7 @@ DesktopSiteSurveyOverview::DesktopSiteSurveyOverview(Inputs inputs, QWidget *par
         }
     }
     if (inputs.surveys.isEmpty()) {
-        QLabel *empty = surveyPlainLabel(
+        QLabel *empty = overviewlabels::plainLabel(
             QStringLiteral("No mobile Site Survey records have been captured yet. Complete the Initial Site Survey "
                            "from the mobile site workflow and the records will appear here automatically."));
         empty->setObjectName(QStringLiteral("survey-overview-empty"));

@@ -1,6 +1,7 @@
 #include "features/records/presentation/snag_overview.h"
 
 #include "features/records/domain/snag_overview.h"
+#include "features/records/presentation/overview_labels.h"
 #include "features/records/presentation/record_view_parts.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/flow_layout.h"
@@ -23,28 +24,6 @@ constexpr quint32 openBlue = 0xFF38BDF8;
 constexpr quint32 signedViolet = 0xFF8B83FF;
 constexpr quint32 evidenceAmber = 0xFFF59E0B;
 
-QLabel *snagBoldLabel(const QString &text, qreal grow) {
-    auto *label = new QLabel(text);
-    QFont font = label->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() + grow);
-    label->setFont(font);
-    label->setWordWrap(true);
-    return label;
-}
-
-QLabel *snagPlainLabel(const QString &text) {
-    auto *label = new QLabel(text);
-    label->setWordWrap(true);
-    return label;
-}
-
-PellorinButton *snagCommandButton(const QString &name, const QString &text, bool primary = false) {
-    PellorinButton *button = primary ? primaryButton(text) : outlinedButton(text);
-    button->setObjectName(name);
-    return button;
-}
-
 void bind(PellorinButton *button, const DesktopSnagOverview::GroupCommand &command,
           const records::DesktopSnagListGroup &group) {
     QObject::connect(button, &QPushButton::clicked, button, [command, group] {
@@ -62,9 +41,9 @@ QWidget *overviewHeader(const records::DesktopSnagCounts &counts) {
     auto *title = new QHBoxLayout;
     title->setSpacing(10);
     title->addWidget(registerSymbol(QStringLiteral("task_alt"), QColor::fromRgba(snagRed), 26));
-    title->addWidget(snagBoldLabel(QStringLiteral("Snag close-out"), 4), 1);
+    title->addWidget(overviewlabels::boldLabel(QStringLiteral("Snag close-out"), 4), 1);
     column->addLayout(title);
-    column->addWidget(snagPlainLabel(
+    column->addWidget(overviewlabels::plainLabel(
         QStringLiteral("Manage snag lists, drawings, completion photos and client sign-off from one place.")));
     auto *tiles = new QWidget;
     auto *flow = new FlowLayout(tiles, 10);
@@ -95,11 +74,11 @@ QWidget *listCard(const records::DesktopSnagListGroup &group, const DesktopSnagO
     column->setSpacing(8);
     auto *title = new QHBoxLayout;
     title->addWidget(registerSymbol(QStringLiteral("checklist"), QColor::fromRgba(snagRed), 20));
-    QLabel *name = snagBoldLabel(group.title, 1);
+    QLabel *name = overviewlabels::boldLabel(group.title, 1);
     name->setObjectName(QStringLiteral("snag-list-title"));
     title->addWidget(name, 1);
     column->addLayout(title);
-    column->addWidget(snagPlainLabel(QStringLiteral("Created ") + group.date.toString(QStringLiteral("dd MMM yyyy"))));
+    column->addWidget(overviewlabels::plainLabel(QStringLiteral("Created ") + group.date.toString(QStringLiteral("dd MMM yyyy"))));
     auto *pills = new QWidget;
     auto *flow = new FlowLayout(pills, 6);
     flow->addWidget(new RecordPill(QString::number(counts.total) + QStringLiteral(" total"), QColor::fromRgba(snagRed)));
@@ -112,9 +91,9 @@ QWidget *listCard(const records::DesktopSnagListGroup &group, const DesktopSnagO
     column->addWidget(pills);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(6);
-    PellorinButton *pdf = snagCommandButton(QStringLiteral("snag-list-pdf"), QStringLiteral("PDF"));
-    PellorinButton *client = snagCommandButton(QStringLiteral("snag-list-client-link"), QStringLiteral("Client link"));
-    PellorinButton *trade = snagCommandButton(QStringLiteral("snag-list-trade-link"), QStringLiteral("Trade link"));
+    PellorinButton *pdf = overviewlabels::commandButton(QStringLiteral("snag-list-pdf"), QStringLiteral("PDF"));
+    PellorinButton *client = overviewlabels::commandButton(QStringLiteral("snag-list-client-link"), QStringLiteral("Client link"));
+    PellorinButton *trade = overviewlabels::commandButton(QStringLiteral("snag-list-trade-link"), QStringLiteral("Trade link"));
     bind(pdf, inputs.pdf, group);
     bind(client, inputs.clientLink, group);
     bind(trade, inputs.tradeLink, group);
@@ -122,7 +101,7 @@ QWidget *listCard(const records::DesktopSnagListGroup &group, const DesktopSnagO
     buttons->addWidget(client);
     buttons->addWidget(trade);
     column->addLayout(buttons);
-    PellorinButton *open = snagCommandButton(QStringLiteral("snag-list-open"), QStringLiteral("Open list"), true);
+    PellorinButton *open = overviewlabels::commandButton(QStringLiteral("snag-list-open"), QStringLiteral("Open list"), true);
     const std::function<void(const QString &)> openList = inputs.openList;
     const QString key = group.key;
     QObject::connect(open, &QPushButton::clicked, open, [openList, key] {
@@ -141,13 +120,13 @@ QWidget *snagListChooser(const QList<records::DesktopSnagListGroup> &groups, con
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     auto *title = new QHBoxLayout;
-    title->addWidget(snagBoldLabel(QStringLiteral("Snag lists"), 2), 1);
+    title->addWidget(overviewlabels::boldLabel(QStringLiteral("Snag lists"), 2), 1);
     title->addWidget(new RecordPill(records::countedNoun(int(groups.size()), QStringLiteral("list")),
                                     QColor::fromRgba(snagRed)));
     column->addLayout(title);
-    column->addWidget(snagPlainLabel(QStringLiteral("Open a list to manage its snags, completion photos and client sign-off.")));
+    column->addWidget(overviewlabels::plainLabel(QStringLiteral("Open a list to manage its snags, completion photos and client sign-off.")));
     if (groups.isEmpty()) {
-        column->addWidget(snagPlainLabel(QStringLiteral("No snag lists have been captured yet.")));
+        column->addWidget(overviewlabels::plainLabel(QStringLiteral("No snag lists have been captured yet.")));
     } else {
         auto *cards = new QWidget;
         auto *flow = new FlowLayout(cards, 12);
@@ -174,16 +153,16 @@ QWidget *detailHeader(const records::DesktopSnagListGroup &group, const DesktopS
         }
     });
     column->addWidget(back, 0, Qt::AlignLeft);
-    column->addWidget(snagBoldLabel(group.title, 3));
-    QLabel *line = snagPlainLabel(records::snagListDetailLine(records::desktopSnagCounts(group.records)));
+    column->addWidget(overviewlabels::boldLabel(group.title, 3));
+    QLabel *line = overviewlabels::plainLabel(records::snagListDetailLine(records::desktopSnagCounts(group.records)));
     line->setObjectName(QStringLiteral("snag-list-detail-line"));
     column->addWidget(line);
     auto *buttons = new QWidget;
     auto *flow = new FlowLayout(buttons, 8);
-    PellorinButton *remove = snagCommandButton(QStringLiteral("snag-list-delete"), QStringLiteral("Delete list"));
-    PellorinButton *pdf = snagCommandButton(QStringLiteral("snag-list-pdf"), QStringLiteral("PDF"));
-    PellorinButton *client = snagCommandButton(QStringLiteral("snag-list-client-link"), QStringLiteral("Client link"), true);
-    PellorinButton *trade = snagCommandButton(QStringLiteral("snag-list-trade-link"), QStringLiteral("Trade link"));
+    PellorinButton *remove = overviewlabels::commandButton(QStringLiteral("snag-list-delete"), QStringLiteral("Delete list"));
+    PellorinButton *pdf = overviewlabels::commandButton(QStringLiteral("snag-list-pdf"), QStringLiteral("PDF"));
+    PellorinButton *client = overviewlabels::commandButton(QStringLiteral("snag-list-client-link"), QStringLiteral("Client link"), true);
+    PellorinButton *trade = overviewlabels::commandButton(QStringLiteral("snag-list-trade-link"), QStringLiteral("Trade link"));
     bind(remove, inputs.deleteList, group);
     bind(pdf, inputs.pdf, group);
     bind(client, inputs.clientLink, group);
@@ -206,8 +185,8 @@ QWidget *groupPanel(const QString &name, const QString &title, const QString &su
     head->setSpacing(10);
     head->addWidget(registerSymbol(QStringLiteral("task_alt"), QColor::fromRgba(colour), 22));
     auto *texts = new QVBoxLayout;
-    texts->addWidget(snagBoldLabel(title, 1));
-    texts->addWidget(snagPlainLabel(subtitle));
+    texts->addWidget(overviewlabels::boldLabel(title, 1));
+    texts->addWidget(overviewlabels::plainLabel(subtitle));
     head->addLayout(texts, 1);
     head->addWidget(new RecordPill(records::countedNoun(int(snags.size()), QStringLiteral("snag")),
                                    QColor::fromRgba(colour)),
@@ -237,7 +216,7 @@ DesktopSnagOverview::DesktopSnagOverview(Inputs inputs, QWidget *parent) : QWidg
         }
     }
     if (inputs.snags.isEmpty()) {
-        QLabel *empty = snagPlainLabel(QStringLiteral("No snags have been captured yet. Add them from the mobile site app, "
+        QLabel *empty = overviewlabels::plainLabel(QStringLiteral("No snags have been captured yet. Add them from the mobile site app, "
                                                   "then manage drawings, completion photos and sign-off here."));
         empty->setObjectName(QStringLiteral("snag-overview-empty"));
         column->addWidget(new PortalPanel(empty, QMargins(18, 18, 18, 18), true));
