@@ -150,6 +150,9 @@ QString lookSheet(const Tokens &t) {
     w.rule("QWidget[surface=\"sidebar\"]", "background: #0A102A;");
     w.rule("QWidget[surface=\"sidebar\"] QLabel", "color: white; background: transparent;");
     w.rule("QWidget[surface=\"projectCard\"]", "background: #111832; border: 1px solid #283251; border-radius: 12px;");
+    // A drawing's picture button in the register: a soft slate frame while the picture is loading or
+    // when the drawing has none.
+    w.rule("QToolButton[surface=\"drawingImage\"]", "border: none; border-radius: 10px; background: #E2E8F0;");
     // The procurement schedule: white work rows (a placed order tinted green, its trade cell edged in
     // teal), the overview figures (an alert figure in rose).
     w.rule("QWidget[surface=\"procurementRow\"]", "background: #FFFFFF; border-bottom: 1px solid #E2E8F0;");

@@ -1,6 +1,7 @@
 #include "features/records/presentation/drawing_shelf.h"
 
 #include "core/errors/app_error.h"
+#include "core/theme/pellorin_theme.h"
 #include "features/records/data/drawing_file.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/records/domain/inline_images.h"
@@ -275,7 +276,7 @@ DrawingTile::DrawingTile(const ProjectActionItem &drawing, std::function<void()>
     auto *image = new QToolButton;
     image->setObjectName(QStringLiteral("drawing-image"));
     image->setFixedSize(226, 118);
-    image->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 10px; background: #E2E8F0; }"));
+    setStyleRole(image, "surface", QStringLiteral("drawingImage"));
     std::optional<QByteArray> bytes;
     for (const QString &url : drawing.photoUrls) {
         bytes = records::safeInlineImageBytes(url);
