@@ -597,31 +597,36 @@ QWidget *ProjectActionsPage::snagOverview(const Project &project, const QList<Pr
 }
 
 void ProjectActionsPage::deleteSnagList(const Project &project, const records::DesktopSnagListGroup &group) {
+    deleteRecordGroup(project.id, group.records, group.title, QStringLiteral("list"),
+                      [](ProjectActionsPage *page) { page->m_selectedSnagList.reset(); });
+}
+
+void ProjectActionsPage::deleteRecordGroup(const QString &projectId, const QList<ProjectActionItem> &records,
+                                           const QString &title, const QString &kind,
+                                           std::function<void(ProjectActionsPage *)> afterDelete) {
     const QPointer<ProjectActionsPage> self(this);
     const QPointer<state::ProviderContainer> container = m_container;
-    const QString projectId = project.id;
-    const QList<ProjectActionItem> snags = group.records;
-    std::function<QCoro::Task<>()> deleteRecords = [container, projectId, snags]() -> QCoro::Task<> {
+    std::function<QCoro::Task<>()> deleteRecords = [container, projectId, records]() -> QCoro::Task<> {
         const QPointer<state::ProviderContainer> scope = container;
         const QString id = projectId;
-        const QList<ProjectActionItem> records = snags;
+        const QList<ProjectActionItem> doomed = records;
         const auto repository = scope ? scope->read(projectActionItemsRepositoryProvider) : nullptr;
         if (!repository) {
             throw AppError(QString::fromUtf8(noBackendMessage));
         }
-        co_await repository->deleteRecordsForProject(id, records);
+        co_await repository->deleteRecordsForProject(id, doomed);
         if (scope) {
             scope->invalidate(projectActionItemsProvider(id));
         }
     };
-    [](QPointer<ProjectActionsPage> page, int count, QString title,
-       std::function<QCoro::Task<>()> remove) -> QCoro::Task<> {
-        const bool deleted = co_await confirmDeleteProjectRecords(page, count, title, std::move(remove));
+    [](QPointer<ProjectActionsPage> page, int count, QString name, QString what,
+       std::function<QCoro::Task<>()> remove, std::function<void(ProjectActionsPage *)> after) -> QCoro::Task<> {
+        const bool deleted = co_await confirmDeleteProjectRecords(page, count, name, std::move(remove), what);
         if (deleted && page && page->isVisible()) {
-            page->m_selectedSnagList.reset();
+            after(page);
             page->rebuild();
         }
-    }(self, int(snags.size()), group.title, std::move(deleteRecords));
+    }(self, int(records.size()), title, kind, std::move(deleteRecords), std::move(afterDelete));
 }
 
 QCoro::Task<> ProjectActionsPage::importChecklistEntries(QList<records::ChecklistEntry> entries) {
@@ -726,32 +731,8 @@ QWidget *ProjectActionsPage::siteSurveyOverview(const Project &project, const QL
 }
 
 void ProjectActionsPage::deleteSurveyReport(const Project &project, const records::SiteSurveyReportGroup &group) {
-    const QPointer<ProjectActionsPage> self(this);
-    const QPointer<state::ProviderContainer> container = m_container;
-    const QString projectId = project.id;
-    const QList<ProjectActionItem> items = group.records;
-    std::function<QCoro::Task<>()> deleteRecords = [container, projectId, items]() -> QCoro::Task<> {
-        const QPointer<state::ProviderContainer> scope = container;
-        const QString id = projectId;
-        const QList<ProjectActionItem> records = items;
-        const auto repository = scope ? scope->read(projectActionItemsRepositoryProvider) : nullptr;
-        if (!repository) {
-            throw AppError(QString::fromUtf8(noBackendMessage));
-        }
-        co_await repository->deleteRecordsForProject(id, records);
-        if (scope) {
-            scope->invalidate(projectActionItemsProvider(id));
-        }
-    };
-    [](QPointer<ProjectActionsPage> page, int count, QString title,
-       std::function<QCoro::Task<>()> remove) -> QCoro::Task<> {
-        const QString kind = QStringLiteral("report");
-        const bool deleted = co_await confirmDeleteProjectRecords(page, count, title, std::move(remove), kind);
-        if (deleted && page && page->isVisible()) {
-            page->m_selectedSurveyReport.reset();
-            page->rebuild();
-        }
-    }(self, int(items.size()), group.title, std::move(deleteRecords));
+    deleteRecordGroup(project.id, group.records, group.title, QStringLiteral("report"),
+                      [](ProjectActionsPage *page) { page->m_selectedSurveyReport.reset(); });
 }
 
 } // namespace pellorin

@@ -153,6 +153,10 @@ private:
     QWidget *siteSurveyOverview(const Project &project, const QList<ProjectActionItem> &all,
                                 const QList<ProjectActionItem> &surveys, RecordRowCommands commands);
     void deleteSurveyReport(const Project &project, const records::SiteSurveyReportGroup &group);
+    // Asks before deleting a group of the project's records ("list", "report"); after a delete the
+    // page runs `afterDelete` and redraws.
+    void deleteRecordGroup(const QString &projectId, const QList<ProjectActionItem> &records, const QString &title,
+                           const QString &kind, std::function<void(ProjectActionsPage *)> afterDelete);
 
     Options m_options;
     Services m_services;
