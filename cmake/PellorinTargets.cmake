@@ -19,6 +19,12 @@ if(PELLORIN_LLD)
   check_linker_flag(CXX "-fuse-ld=lld" PELLORIN_HAS_LLD)
   if(PELLORIN_HAS_LLD)
     add_link_options(-fuse-ld=lld)
+    # Debug sections make up most of a linked program; compressed, the build folder stays small
+    # as the programs grow, and debuggers read them as they are.
+    check_linker_flag(CXX "-Wl,--compress-debug-sections=zlib" PELLORIN_HAS_COMPRESSED_DEBUG)
+    if(PELLORIN_HAS_COMPRESSED_DEBUG)
+      add_link_options($<$<CONFIG:Debug>:-Wl,--compress-debug-sections=zlib>)
+    endif()
   endif()
 endif()
 
