@@ -12,6 +12,14 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(--param=ggc-min-expand=200 --param=ggc-min-heapsize=1048576)
 endif()
 
+# Debug sections are most of an object file's bytes and compress to about a quarter; the build
+# folder of a debug build is then a good deal smaller for a few percent more compile time.
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag("-gz=zlib" PELLORIN_HAS_GZ)
+if(PELLORIN_HAS_GZ)
+  add_compile_options($<$<CONFIG:Debug>:-gz=zlib>)
+endif()
+
 # A faster linker than the default when the machine has one.
 include(CheckLinkerFlag)
 find_program(PELLORIN_LLD ld.lld)
@@ -19,8 +27,7 @@ if(PELLORIN_LLD)
   check_linker_flag(CXX "-fuse-ld=lld" PELLORIN_HAS_LLD)
   if(PELLORIN_HAS_LLD)
     add_link_options(-fuse-ld=lld)
-    # Debug sections make up most of a linked program; compressed, the build folder stays small
-    # as the programs grow, and debuggers read them as they are.
+    # The same for the linked programs; debuggers read compressed sections as they are.
     check_linker_flag(CXX "-Wl,--compress-debug-sections=zlib" PELLORIN_HAS_COMPRESSED_DEBUG)
     if(PELLORIN_HAS_COMPRESSED_DEBUG)
       add_link_options($<$<CONFIG:Debug>:-Wl,--compress-debug-sections=zlib>)
