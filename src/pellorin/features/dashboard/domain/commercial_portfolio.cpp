@@ -1,8 +1,10 @@
 #include "features/dashboard/domain/commercial_portfolio.h"
 
+#include "core/values/row_chunks.h"
 #include "features/dashboard/domain/json_text.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace pellorin {
 
@@ -48,20 +50,48 @@ CommercialPortfolioSummary blankCommercialSummary(const QList<Project> &projects
 
 CommercialPortfolioSummary portfolioFromDocuments(const QList<Project> &projects,
                                                   const QHash<QString, QString> &documentsByProject) {
-    QHash<QString, std::optional<QJsonObject>> decoded;
+    // Each distinct text is decoded once, however many projects carry it.
+    QList<QString> texts;
+    QHash<QString, qsizetype> textIndex;
+    std::vector<qsizetype> textOfProject(std::size_t(projects.size()), -1);
+    for (qsizetype i = 0; i < projects.size(); ++i) {
+        const auto text = documentsByProject.constFind(projects.at(i).id);
+        if (text == documentsByProject.cend()) {
+            continue;
+        }
+        auto known = textIndex.constFind(*text);
+        if (known == textIndex.cend()) {
+            known = textIndex.insert(*text, texts.size());
+            texts.append(*text);
+        }
+        textOfProject[std::size_t(i)] = *known;
+    }
+    // Decoding a document and summing a project are independent of every other project and are
+    // nearly all of the work, so both run in slices on the worker pool; the list keeps project order.
+    std::vector<std::optional<QJsonObject>> documents(std::size_t(texts.size()));
+    rows::inParallelChunks(texts.size(), 8, [&texts, &documents](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            documents[std::size_t(i)] = dashboardjson::objectOf(texts.at(i));
+        }
+    });
+    std::vector<CommercialStatementSummary> summaries(std::size_t(projects.size()));
+    rows::inParallelChunks(projects.size(), 8, [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            const qsizetype text = textOfProject[std::size_t(i)];
+            summaries[std::size_t(i)] = CommercialStatementSummary::fromProjectAndJson(
+                projects.at(i), text < 0 ? std::nullopt : documents[std::size_t(text)]);
+        }
+    });
+    // Freeing the decoded documents is a fair share of the work too.
+    rows::inParallelChunks(qsizetype(documents.size()), 8, [&documents](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            documents[std::size_t(i)].reset();
+        }
+    });
     CommercialPortfolioSummary portfolio;
     portfolio.summaries.reserve(projects.size());
-    for (const Project &project : projects) {
-        std::optional<QJsonObject> document;
-        const auto text = documentsByProject.constFind(project.id);
-        if (text != documentsByProject.cend()) {
-            auto found = decoded.constFind(*text);
-            if (found == decoded.cend()) {
-                found = decoded.insert(*text, dashboardjson::objectOf(*text));
-            }
-            document = *found;
-        }
-        portfolio.summaries.append(CommercialStatementSummary::fromProjectAndJson(project, document));
+    for (CommercialStatementSummary &summary : summaries) {
+        portfolio.summaries.append(std::move(summary));
     }
     return portfolio;
 }

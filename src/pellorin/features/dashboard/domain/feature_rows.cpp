@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/values/lowered_text.h"
+#include "core/values/row_chunks.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/site_snag_record.h"
 
@@ -314,19 +315,19 @@ int DashboardFeatureProjectRow::overdueProgrammeTasks(const QDate &today) const 
 }
 
 int DashboardFeatureProjectRow::plannedProgress(const QDateTime &now) const {
-    QList<const ProgrammeTask *> all;
+    qint64 sum = 0;
     for (const ProgrammeTask &task : tasks) {
-        all << &task;
+        sum += task.plannedProgressAsOf(now);
     }
-    return dashboardfeatures::meanPlannedProgress(all, now);
+    return roundedMean(sum, tasks.size());
 }
 
 int DashboardFeatureProjectRow::actualProgress() const {
-    QList<const ProgrammeTask *> all;
+    qint64 sum = 0;
     for (const ProgrammeTask &task : tasks) {
-        all << &task;
+        sum += task.progressPercentage;
     }
-    return dashboardfeatures::meanActualProgress(all);
+    return roundedMean(sum, tasks.size());
 }
 
 namespace dashboardfeatures {
@@ -443,8 +444,18 @@ DashboardFeatureTotals DashboardFeatureSummary::figures(const QDateTime &now) co
     if (m_cache->day.isValid() && m_cache->day == today) {
         return m_cache->figures;
     }
+    // Classifying each row's records is most of the work and touches nothing but that row's own
+    // memo, so the rows are classified in slices on the worker pool first.
+    rows::inParallelChunks(m_rows.size(), 16, [this](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            const DashboardFeatureProjectRow &row = m_rows.at(i);
+            row.recordKinds.kindsOf(row.records);
+        }
+    });
     DashboardFeatureTotals totals;
-    QList<const ProgrammeTask *> tasks;
+    qint64 plannedSum = 0;
+    qint64 actualSum = 0;
+    qsizetype taskCount = 0;
     for (const DashboardFeatureProjectRow &row : m_rows) {
         totals.openActions += row.openActions();
         totals.rfiItems += row.rfiItems();
@@ -463,8 +474,10 @@ DashboardFeatureTotals DashboardFeatureSummary::figures(const QDateTime &now) co
         totals.outstandingSnags += outstanding;
         totals.overdueSnags += row.overdueSnags(today);
         totals.overdueProgrammeTasks += row.overdueProgrammeTasks(today);
+        taskCount += row.tasks.size();
         for (const ProgrammeTask &task : row.tasks) {
-            tasks << &task;
+            plannedSum += task.plannedProgressAsOf(now);
+            actualSum += task.progressPercentage;
             totals.liveProgrammeTasks += task.isActiveThisWeek(today) ? 1 : 0;
             totals.criticalProgrammeTasks += task.isCritical ? 1 : 0;
         }
@@ -477,8 +490,8 @@ DashboardFeatureTotals DashboardFeatureSummary::figures(const QDateTime &now) co
             }
         }
     }
-    totals.plannedProgress = dashboardfeatures::meanPlannedProgress(tasks, now);
-    totals.actualProgress = dashboardfeatures::meanActualProgress(tasks);
+    totals.plannedProgress = roundedMean(plannedSum, taskCount);
+    totals.actualProgress = roundedMean(actualSum, taskCount);
     m_cache->day = today;
     m_cache->figures = totals;
     return totals;

@@ -10,14 +10,39 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace pellorin::dashboardprogramme {
 
 namespace {
 
 QString stateValueText(const QJsonValue &value) { return rows::textForm(value).value_or(QString()); }
+
+// Every task of a plan asks about the same few hundred days, most of them many times: the days the
+// plan's bars cover are looked up once, into a table that is only read afterwards. Days outside it
+// (an as-of date beyond the plan) ask the calendar.
+ProgrammeWorkingDayTest workingDayTable(const ProgrammeWorkingCalendar &calendar, const QDate &first,
+                                        const QDate &last) {
+    // A plan whose bars stretch over decades keeps a table of the first ten years only.
+    constexpr qint64 longestTable = 3660;
+    const qint64 from = first.toJulianDay();
+    const qint64 days = std::min(from <= last.toJulianDay() ? last.toJulianDay() - from + 1 : 0, longestTable);
+    auto worked = std::make_shared<std::vector<bool>>(std::size_t(days));
+    for (qint64 i = 0; i < days; ++i) {
+        (*worked)[std::size_t(i)] = calendar.isWorkingDate(QDate::fromJulianDay(from + i));
+    }
+    auto shared = std::make_shared<const ProgrammeWorkingCalendar>(calendar);
+    return [shared, worked = std::shared_ptr<const std::vector<bool>>(std::move(worked)), from](const QDate &date) {
+        const qint64 at = date.toJulianDay() - from;
+        if (at >= 0 && at < qint64(worked->size())) {
+            return bool((*worked)[std::size_t(at)]);
+        }
+        return shared->isWorkingDate(date);
+    };
+}
 
 } // namespace
 
@@ -52,8 +77,7 @@ QString hexColour(const QJsonValue &value) {
            QString::number(quint64(*colour) & 0xFFFFFF, 16).rightJustified(6, QLatin1Char('0')).toUpper();
 }
 
-std::optional<ProgrammeTask> taskFromState(const Project &project, const QJsonObject &map,
-                                           const ProgrammeWorkingDayTest &workingDay) {
+std::optional<ProgrammeTask> taskFromState(const Project &project, const QJsonObject &map) {
     const QJsonValue critical = map.value(QLatin1String("critical"));
     if (!critical.isUndefined() && !critical.isNull() && !critical.isBool()) {
         throw RowTypeError(QStringLiteral("critical is not a boolean"));
@@ -87,7 +111,6 @@ std::optional<ProgrammeTask> taskFromState(const Project &project, const QJsonOb
     task.status = task.progressPercentage >= 100 ? QStringLiteral("complete")
                   : task.progressPercentage < 1  ? QStringLiteral("not_started")
                                                  : QStringLiteral("in_progress");
-    task.workingCalendar = workingDay;
     return task;
 }
 
@@ -97,26 +120,26 @@ QList<ProgrammeTask> tasksFromState(const Project &project, const std::optional<
         return {};
     }
     try {
-        const auto calendar =
-            std::make_shared<const ProgrammeWorkingCalendar>(ProgrammeWorkingCalendar::fromStateObject(*document));
-        // Every task of the plan asks about the same few hundred days, most of them many times.
-        auto known = std::make_shared<QHash<qint64, bool>>();
-        const ProgrammeWorkingDayTest workingDay = [calendar, known](const QDate &date) {
-            const qint64 day = date.toJulianDay();
-            auto found = known->constFind(day);
-            if (found == known->cend()) {
-                found = known->insert(day, calendar->isWorkingDate(date));
-            }
-            return *found;
-        };
+        const ProgrammeWorkingCalendar calendar = ProgrammeWorkingCalendar::fromStateObject(*document);
         QList<ProgrammeTask> tasks;
+        std::optional<QDate> first;
+        std::optional<QDate> last;
         for (const QJsonValue &element : document->value(QLatin1String("tasks")).toArray()) {
             if (!element.isObject()) {
                 continue;
             }
-            if (std::optional<ProgrammeTask> task = taskFromState(project, element.toObject(), workingDay)) {
+            if (std::optional<ProgrammeTask> task = taskFromState(project, element.toObject())) {
+                first = first ? std::min(*first, *task->startDate) : *task->startDate;
+                last = last ? std::max(*last, *task->endDate) : *task->endDate;
                 tasks.append(std::move(*task));
             }
+        }
+        if (tasks.isEmpty()) {
+            return tasks;
+        }
+        const ProgrammeWorkingDayTest workingDay = workingDayTable(calendar, *first, *last);
+        for (ProgrammeTask &task : tasks) {
+            task.workingCalendar = workingDay;
         }
         return tasks;
     } catch (const std::exception &) {

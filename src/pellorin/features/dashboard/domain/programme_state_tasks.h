@@ -24,10 +24,9 @@ std::optional<QDate> stateDate(const QJsonValue &value);
 // "#" and the low 24 bits in upper-case hexadecimal ("#38BDF8"); "#6C63FF" when unreadable.
 QString hexColour(const QJsonValue &value);
 
-// One task object; none without a readable id, start or end. Throws RowTypeError for a "critical"
-// that is neither a boolean nor null.
-std::optional<ProgrammeTask> taskFromState(const Project &project, const QJsonObject &task,
-                                           const ProgrammeWorkingDayTest &workingDay);
+// One task object, without its plan's working calendar; none without a readable id, start or end.
+// Throws RowTypeError for a "critical" that is neither a boolean nor null.
+std::optional<ProgrammeTask> taskFromState(const Project &project, const QJsonObject &task);
 // Every readable task of the document in order, with its working calendar. No text, text that is
 // not an object with a "tasks" list, or one element that raises an error give no tasks at all.
 QList<ProgrammeTask> tasksFromState(const Project &project, const std::optional<QString> &stateJson);

@@ -20,6 +20,15 @@ bool inRevisionCycle(const QString &status, const std::optional<QString> &follow
     return status != QLatin1String("submitted") && followUpStatus && followUpStatus->startsWith(revisionPrefix);
 }
 
+// The order of the names lower-cased. Sorting compares each name many times, so ASCII names (where
+// Qt's case-insensitive comparison gives the same order) are compared without lowered copies.
+int compareLoweredNames(const QString &a, const QString &b) {
+    if (QtPrivate::isAscii(a) && QtPrivate::isAscii(b)) {
+        return a.compare(b, Qt::CaseInsensitive);
+    }
+    return a.toLower().compare(b.toLower());
+}
+
 } // namespace
 
 PreconstructionTenderEvent PreconstructionTenderEvent::fromRow(const QJsonObject &row, const QDateTime &now) {
@@ -188,7 +197,7 @@ int compareTenderPriority(const PreconstructionTenderSummary &a, const Preconstr
     if (a.returnDate && *a.returnDate != *b.returnDate) {
         return *a.returnDate < *b.returnDate ? -1 : 1;
     }
-    const int byName = a.name.toLower().compare(b.name.toLower());
+    const int byName = compareLoweredNames(a.name, b.name);
     return byName < 0 ? -1 : (byName > 0 ? 1 : 0);
 }
 

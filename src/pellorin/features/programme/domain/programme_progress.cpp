@@ -56,12 +56,10 @@ int calculateProgrammePlannedProgress(const QDate &asOf, const std::optional<QDa
     if (milestone || asOf > *finish) {
         return 100;
     }
-    const QList<ProgrammeDateRange> ranges =
-        segments.isEmpty() ? QList<ProgrammeDateRange>{ProgrammeDateRange{*start, *finish}} : segments;
     qint64 total = 0;
     qint64 elapsed = 0;
-    for (const ProgrammeDateRange &range : ranges) {
-        for (const QDate &date : programmeCalendarDates(range.start, range.finish)) {
+    const auto countRange = [&](const QDate &from, const QDate &to) {
+        for (const QDate &date : programmeCalendarDates(from, to)) {
             if (!isWorkingDay(date)) {
                 continue;
             }
@@ -70,6 +68,13 @@ int calculateProgrammePlannedProgress(const QDate &asOf, const std::optional<QDa
                 ++elapsed;
             }
         }
+    };
+    // An unsplit row is one bar from its start to its finish; no list is made for it.
+    if (segments.isEmpty()) {
+        countRange(*start, *finish);
+    }
+    for (const ProgrammeDateRange &range : segments) {
+        countRange(range.start, range.finish);
     }
     if (total == 0) {
         return 0;

@@ -1,6 +1,7 @@
 #include "features/programme/domain/programme_task.h"
 
 #include "core/values/calendar.h"
+#include "core/values/lowered_text.h"
 #include "features/programme/domain/programme_calendar_days.h"
 #include "features/programme/domain/programme_progress.h"
 
@@ -207,8 +208,9 @@ int ProgrammeTask::plannedProgressAsOf(const QDateTime &asOf) const {
         for (const ProgrammeTaskSegment &segment : segments) {
             ranges << ProgrammeDateRange{segment.startDate, segment.endDate};
         }
-        return calculateProgrammePlannedProgress(asOf.date(), startDate, endDate, ranges, isMilestone(),
-                                                 *workingCalendar);
+        // isMilestone's test without its lowered copy: this runs for every row of every progress figure.
+        const bool milestone = loweredEquals(taskType, QLatin1StringView("milestone"));
+        return calculateProgrammePlannedProgress(asOf.date(), startDate, endDate, ranges, milestone, *workingCalendar);
     }
     if (!startDate || !endDate) {
         return 0;
