@@ -311,7 +311,8 @@ void unchangedPulse(benchmark::State &state) {
 }
 
 // The page's layout on one keystroke in the search field: 200 loaded groups of 40 rows (30 design
-// records and 10 project records each), indexes, filters, search and sort. Target: under 20 ms.
+// records and 10 project records each), filters and search over the prepared groups. Target: under
+// 20 ms.
 QList<DesignActionGroup> layoutGroups() {
     QList<DesignActionGroup> groups;
     const QDate today = QDate::currentDate();
@@ -347,8 +348,9 @@ QList<DesignActionGroup> layoutGroups() {
     return groups;
 }
 
+// One keystroke: the groups were prepared when they loaded, so only the filtering runs.
 void layoutKeystroke(benchmark::State &state) {
-    const QList<DesignActionGroup> groups = layoutGroups();
+    const PreparedActionLog prepared = prepareActionLog(layoutGroups());
     ActionLogFilters filters;
     const QStringList keystrokes{QStringLiteral("o"), QStringLiteral("ow"), QStringLiteral("own"),
                                  QStringLiteral("owne"), QStringLiteral("owner 1")};
@@ -356,16 +358,28 @@ void layoutKeystroke(benchmark::State &state) {
     qsizetype rows = 0;
     for (auto _ : state) {
         filters.search = keystrokes.at(turn++ % keystrokes.size());
-        const ActionLogView view = layoutActionLog(groups, filters, QDateTime::currentDateTime());
+        const ActionLogView view = layoutActionLog(prepared, filters, QDateTime::currentDateTime());
         rows = view.rowCount;
         benchmark::DoNotOptimize(rows);
     }
     state.counters["rows"] = double(rows);
 }
 
+// The preparing done once per load (and after every write that reloads the groups).
+void layoutPreparing(benchmark::State &state) {
+    const QList<DesignActionGroup> groups = layoutGroups();
+    qsizetype prepared = 0;
+    for (auto _ : state) {
+        prepared = prepareActionLog(groups).groups.size();
+        benchmark::DoNotOptimize(prepared);
+    }
+    state.counters["groups"] = double(prepared);
+}
+
 } // namespace
 
 BENCHMARK(layoutKeystroke)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(layoutPreparing)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(coldGathering)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(5);
 BENCHMARK(unchangedPulse)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(10);
 

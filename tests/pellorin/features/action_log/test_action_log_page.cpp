@@ -4,9 +4,11 @@
 
 #include "action_log_fixtures.h"
 
+#include "core/platform/file_download.h"
 #include "features/action_log/data/action_log_providers.h"
 #include "features/action_log/presentation/global_design_action_log_page.h"
 #include "state/container.h"
+#include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"
 
 #include "test_registry.h"
@@ -14,7 +16,9 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 using namespace pellorin;
@@ -117,6 +121,11 @@ QPushButton *pageButton(const QWidget *page, const QString &text) {
     return nullptr;
 }
 
+QString shownMessage(const QWidget *page) {
+    const TransientMessage *message = TransientMessage::current(page);
+    return message ? message->text() : QString();
+}
+
 const QString deniedText = QStringLiteral("Portfolio Review & Actions is available to company admins and managers.");
 
 class TestActionLogPage : public QObject {
@@ -184,6 +193,49 @@ private Q_SLOTS:
         QVERIFY(!page->filters().owner);
         QVERIFY(!page->filters().project);
         QTRY_VERIFY(showsText(page, QStringLiteral("2 projects · 3 actions")));
+    }
+
+    // The export as a user runs it: the panel opened, the button clicked, a place chosen.
+    void exportThisView_data() {
+        QTest::addColumn<QString>("choice"); // "" cancels the panel; relative to a fresh folder
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("saved") << "review.pdf" << true << "";
+        QTest::newRow("cancelled panel") << "" << false << "";
+        QTest::newRow("folder missing") << "missing/review.pdf" << false
+                                        << "Could not export this view. Please retry.";
+    }
+    void exportThisView() {
+        QFETCH(QString, choice);
+        QFETCH(bool, written);
+        QFETCH(QString, message);
+        QTemporaryDir folder;
+        const QString target = choice.isEmpty() ? QString() : folder.filePath(choice);
+        QString suggested;
+        setDownloadSaveLocationChooser([&](QString, QString fileName) -> QCoro::Task<std::optional<QString>> {
+            suggested = fileName;
+            co_return target.isEmpty() ? std::nullopt : std::optional<QString>(target);
+        });
+        LogPageFixture f;
+        auto *page = f.open();
+        QTRY_VERIFY(showsText(page, QStringLiteral("2 projects · 3 actions")));
+        QTest::mouseClick(pageButton(page, QStringLiteral("Filters & export")), Qt::LeftButton);
+        QPushButton *exportButton = pageButton(page, QStringLiteral("Export this view"));
+        QVERIFY(exportButton->isVisible() && exportButton->isEnabled());
+        QTest::mouseClick(exportButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!suggested.isEmpty(), 20000);
+        QTRY_VERIFY(pageButton(page, QStringLiteral("Export this view")));
+        QTRY_COMPARE(shownMessage(page), message);
+        setDownloadSaveLocationChooser({});
+        QVERIFY(suggested.startsWith("Pellorin-portfolio-review-") && suggested.endsWith(".pdf"));
+        QCOMPARE(QFile::exists(target), written);
+        if (written) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.readAll().startsWith("%PDF"));
+        }
+        // Ready for another export whatever the outcome.
+        QVERIFY(pageButton(page, QStringLiteral("Export this view"))->isEnabled());
     }
 
     void projectModeShowsOneProject() {

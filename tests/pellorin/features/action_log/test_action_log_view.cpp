@@ -191,11 +191,18 @@ private Q_SLOTS:
         ActionLogFilters byOwner = base;
         byOwner.search = QStringLiteral("lee");
         QTest::newRow("search matching an owner") << byOwner << QStringList{"lead:l-1"};
+        ActionLogFilters spanning = base;
+        spanning.search = QStringLiteral("CHECK sam");
+        QTest::newRow("search spanning title and owner") << spanning << QStringList{"d-yesterday"};
     }
     void filtersDecideWhichRowsShow() {
         QFETCH(ActionLogFilters, filters);
         QFETCH(QStringList, shown);
         QCOMPARE(shownRowIds(layoutActionLog(viewPortfolio(), filters, viewNow)), shown);
+        // The page prepares the groups once per load and lays them out again on every change: one
+        // prepared log, laid out under each filter in turn, answers as a fresh one.
+        static const PreparedActionLog prepared = prepareActionLog(viewPortfolio());
+        QCOMPARE(shownRowIds(layoutActionLog(prepared, filters, viewNow)), shown);
     }
 
     void groupsAreOrderedByPhaseAndCounted() {

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace pellorin {
 
@@ -90,36 +91,99 @@ bool actionRowVisible(const DesignRecord &row, const DesignActionGroup &group, c
     return !filters.discipline || *filters.discipline == actionRowDiscipline(row, indexes);
 }
 
-ActionLogView layoutActionLog(const QList<DesignActionGroup> &loaded, const ActionLogFilters &filters,
-                              const QDateTime &now) {
-    ActionLogView view;
-    view.indexes = actionLogIndexes(loaded);
-    const QString search = filters.search.trimmed().toLower();
+PreparedActionLog prepareActionLog(const QList<DesignActionGroup> &loaded) {
+    PreparedActionLog prepared;
+    prepared.indexes = actionLogIndexes(loaded);
+    QList<DesignActionGroup> ordered = loaded;
+    std::stable_sort(ordered.begin(), ordered.end(), compareActionGroups);
     QSet<QString> owners;
-    for (const DesignActionGroup &group : loaded) {
+    prepared.groups.reserve(ordered.size());
+    for (const DesignActionGroup &group : std::as_const(ordered)) {
         if (!group.leadAction) {
-            ++view.reviewedProjects;
+            ++prepared.reviewedProjects;
         }
-        const QList<DesignRecord> rows = group.allRows();
+        PreparedActionLog::Group entry;
+        entry.shell = group;
+        entry.shell.explicitPhase = group.phase();
+        entry.shell.records.clear();
+        entry.shell.actions.clear();
+        entry.lowerName = group.project.projectName.toLower();
+        entry.hidesOpenRows = phaseHidesOpenRows(*entry.shell.explicitPhase) || group.project.archivedAt.has_value();
+        // Every row in display order: any filtered subset of them keeps that order.
+        const QList<DesignRecord> rows = visibleDesignActions(group.allRows());
+        entry.rows.reserve(rows.size());
         for (const DesignRecord &row : rows) {
             owners.insert(row.owner);
+            PreparedActionLog::Row made;
+            made.row = row;
+            made.searchText =
+                QStringList{row.title, row.owner, row.currentUpdate, designkind::label(row.kind), row.reference}
+                    .join(QLatin1Char(' '))
+                    .toLower();
+            made.discipline = actionRowDiscipline(row, prepared.indexes);
+            made.action = prepared.indexes.action(row.id);
+            const auto closing = group.closings.constFind(row.id);
+            if (closing != group.closings.constEnd()) {
+                made.closing = *closing;
+            }
+            made.closed = closedDesignStatus(designstatus::name(row.status));
+            made.alwaysShown = alwaysShowMeetingAction(made.action);
+            made.ownerBlank = row.owner.trimmed().isEmpty();
+            entry.rows << made;
         }
-        if (filters.project && group.project.id != *filters.project) {
+        prepared.groups << entry;
+    }
+    prepared.ownerChoices = QStringList(owners.begin(), owners.end());
+    std::sort(prepared.ownerChoices.begin(), prepared.ownerChoices.end());
+    return prepared;
+}
+
+ActionLogView layoutActionLog(const PreparedActionLog &prepared, const ActionLogFilters &filters,
+                              const QDateTime &now) {
+    ActionLogView view;
+    view.indexes = prepared.indexes;
+    view.ownerChoices = prepared.ownerChoices;
+    view.reviewedProjects = prepared.reviewedProjects;
+    const QString search = filters.search.trimmed().toLower();
+    const QDate today = now.date();
+    for (const PreparedActionLog::Group &group : prepared.groups) {
+        if (filters.project && group.shell.project.id != *filters.project) {
             continue;
         }
-        const bool nameMatches = !search.isEmpty() && group.project.projectName.toLower().contains(search);
-        DesignActionGroup shown = group;
-        shown.explicitPhase = group.phase();
-        shown.records.clear();
-        shown.actions.clear();
-        for (const DesignRecord &row :
-             visibleDesignActions(rows, filters.owner, nameMatches ? QString() : search, filters.stage)) {
-            if (!actionRowVisible(row, group, view.indexes, filters, now)) {
+        // A search on the project's (or lead's) name keeps all of its rows.
+        const bool searchRows = !search.isEmpty() && !group.lowerName.contains(search);
+        DesignActionGroup shown = group.shell;
+        for (const PreparedActionLog::Row &entry : group.rows) {
+            const DesignRecord &row = entry.row;
+            if (filters.stage && row.ribaStage != filters.stage) {
+                continue;
+            }
+            if (filters.owner && row.owner != *filters.owner) {
+                continue;
+            }
+            if (searchRows && !entry.searchText.contains(search)) {
+                continue;
+            }
+            if (!filters.includeUnassigned && filters.owner != QString() && entry.ownerBlank) {
+                continue;
+            }
+            if (!entry.closed) {
+                if (group.hidesOpenRows) {
+                    continue;
+                }
+                if (!entry.alwaysShown &&
+                    !meetingDateVisible(row.dueDate, filters.dueWindow, today, filters.includeUndated)) {
+                    continue;
+                }
+            } else if (!filters.includeOlderCompleted && (!entry.closing || !entry.closing->recent(now))) {
+                continue;
+            }
+            if (filters.discipline && *filters.discipline != entry.discipline) {
                 continue;
             }
             shown.records << row;
-            if (const std::optional<ProjectActionItem> action = view.indexes.action(row.id)) {
-                shown.actions << *action;
+            if (entry.action) {
+                shown.actions << *entry.action;
             }
         }
         if (!shown.records.isEmpty()) {
@@ -127,10 +191,12 @@ ActionLogView layoutActionLog(const QList<DesignActionGroup> &loaded, const Acti
             view.groups << shown;
         }
     }
-    view.ownerChoices = QStringList(owners.begin(), owners.end());
-    std::sort(view.ownerChoices.begin(), view.ownerChoices.end());
-    std::stable_sort(view.groups.begin(), view.groups.end(), compareActionGroups);
     return view;
+}
+
+ActionLogView layoutActionLog(const QList<DesignActionGroup> &loaded, const ActionLogFilters &filters,
+                              const QDateTime &now) {
+    return layoutActionLog(prepareActionLog(loaded), filters, now);
 }
 
 QString actionLogFilterSummary(const ActionLogFilters &filters) {

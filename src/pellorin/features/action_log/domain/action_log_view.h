@@ -75,6 +75,37 @@ struct ActionLogView {
     int rowCount = 0;         // rows of the visible groups
 };
 
+// The loaded groups made ready to be laid out, once per load: their indexes, every row in display
+// order with its lower-cased search text, discipline and record, and the groups in display order.
+// A keystroke then only filters.
+struct PreparedActionLog {
+    struct Row {
+        DesignRecord row;
+        QString searchText;                      // title, owner, update, kind and reference, lower-cased
+        QString discipline;                      // see actionRowDiscipline
+        std::optional<ProjectActionItem> action; // the record the row stands for
+        std::optional<ActionClosure> closing;    // how the row was closed, when its group knows
+        bool closed = false;
+        bool alwaysShown = false;
+        bool ownerBlank = false;
+    };
+    struct Group {
+        DesignActionGroup shell; // the loaded group with its phase fixed and no rows
+        QString lowerName;
+        bool hidesOpenRows = false; // completed, lost or archived
+        QList<Row> rows;            // by due date (undated last), lower-cased title and id
+    };
+    ActionLogIndexes indexes;
+    QStringList ownerChoices;
+    int reviewedProjects = 0;
+    QList<Group> groups; // by phase, then lower-cased name
+};
+
+PreparedActionLog prepareActionLog(const QList<DesignActionGroup> &loaded);
+
+ActionLogView layoutActionLog(const PreparedActionLog &prepared, const ActionLogFilters &filters,
+                              const QDateTime &now);
+// Prepares the groups and lays them out once.
 ActionLogView layoutActionLog(const QList<DesignActionGroup> &loaded, const ActionLogFilters &filters,
                               const QDateTime &now);
 

@@ -297,6 +297,7 @@ void GlobalDesignActionLogPage::followGroups() {
         m_groups = groups;
         if (groups.isData()) {
             m_loaded = groups.value();
+            m_prepared = prepareActionLog(*m_loaded);
         }
         rebuild();
     };
@@ -331,7 +332,7 @@ void GlobalDesignActionLogPage::rebuild() {
     }
     m_retry->hide();
     m_content->show();
-    m_view = layoutActionLog(*m_loaded, m_filters, QDateTime::currentDateTime());
+    m_view = layoutActionLog(m_prepared, m_filters, QDateTime::currentDateTime());
     if (!m_firstCardOpened && !m_view.groups.isEmpty()) {
         m_expanded.insert(m_view.groups.first().project.id);
         m_firstCardOpened = true;

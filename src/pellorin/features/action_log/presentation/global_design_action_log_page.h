@@ -77,6 +77,7 @@ private:
     bool m_projectRefused = false; // project mode: the log may not review the project (or it does not exist)
     state::AsyncValue<QList<DesignActionGroup>> m_groups = state::AsyncValue<QList<DesignActionGroup>>::loading();
     std::optional<QList<DesignActionGroup>> m_loaded; // kept through reloads
+    PreparedActionLog m_prepared;                     // of m_loaded, made once per load
     state::Subscription m_groupsSubscription;
     ActionLogView m_view;
 
