@@ -207,9 +207,10 @@ public:
             }
             return;
         }
-        // Peek at a new request's head first: an upgrade request must stay in the socket for the
-        // websocket handshake. Once the head is read, the body is read as it comes.
-        if (!m_headerDone && m_buffer.isEmpty() && *m_ctx.upgrade) {
+        // Peek at a connection's first head: an upgrade request must stay in the socket for the
+        // websocket handshake. Clients open a connection of its own for a websocket, so the requests
+        // after the first are read at once. Once the head is read, the body is read as it comes.
+        if (!m_served && !m_headerDone && m_buffer.isEmpty() && *m_ctx.upgrade) {
             char peeked[8192];
             const ssize_t n = ::recv(m_fd, peeked, sizeof peeked, MSG_PEEK);
             if (n > 0) {
@@ -431,6 +432,11 @@ private:
             }
         }
         m_buffer.remove(0, end + 4);
+        if (m_served && *m_ctx.upgrade && m_req.header("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
+            // Its bytes have left the socket, so the websocket side could not read them.
+            fail(400, "A websocket needs a connection of its own");
+            return false;
+        }
         const QByteArray conn = m_req.header("connection").toLower();
         if (conn.contains("close")) {
             m_keepAlive = false;
@@ -550,6 +556,7 @@ private:
             return fail(507, "The request body cannot be stored");
         }
         m_headerDone = false;
+        m_served = true;
         dispatch();
     }
 
@@ -596,6 +603,7 @@ private:
     QByteArray m_out;     // answer bytes the socket has not taken yet
     qsizetype m_sent = 0; // of m_out
     bool m_over = false;
+    bool m_served = false; // a request of this connection has been answered
     bool m_waitingForHead = false; // a head is incomplete in the socket, left there to be peeked again
     QByteArray m_peer;     // the client's address, the same for every request of the connection
     qint64 m_deadline = 0; // monotonic ms of the head, body or idle timeout; 0 for none

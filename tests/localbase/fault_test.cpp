@@ -159,7 +159,8 @@ private Q_SLOTS:
     }
 
     // A head is taken whole however the client cuts it, requests sent back to back are answered in
-    // order, and an upgrade whose head comes in pieces still reaches the websocket side intact.
+    // order, and an upgrade whose head comes in pieces still reaches the websocket side intact; an
+    // upgrade needs a connection of its own.
     void headsArriveInPieces_data() {
         QTest::addColumn<QList<QByteArray>>("pieces");
         QTest::addColumn<QList<int>>("statuses");
@@ -176,6 +177,8 @@ private Q_SLOTS:
                                                 "Sec-WebSocket-Version: 13"});
         QTest::newRow("upgrade head in two reads")
             << QList<QByteArray>{upgrade.left(40), upgrade.mid(40)} << QList<int>{101};
+        QTest::newRow("upgrade after a request on the same connection")
+            << QList<QByteArray>{health, upgrade} << QList<int>{200, 400};
     }
     void headsArriveInPieces() {
         QFETCH(QList<QByteArray>, pieces);
