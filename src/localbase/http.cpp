@@ -120,10 +120,9 @@ bool asksForWebSocket(QByteArrayView head) {
 
 // The method in upper case; the usual ones are shared, not written anew for every request.
 QByteArray methodName(QByteArrayView written) {
-    static const QByteArray known[] = {QByteArrayLiteral("GET"),   QByteArrayLiteral("POST"),
-                                       QByteArrayLiteral("PATCH"), QByteArrayLiteral("DELETE"),
-                                       QByteArrayLiteral("PUT"),   QByteArrayLiteral("HEAD"),
-                                       QByteArrayLiteral("OPTIONS")};
+    static const QByteArray known[] = {
+        QByteArrayLiteral("GET"), QByteArrayLiteral("POST"), QByteArrayLiteral("PATCH"),  QByteArrayLiteral("DELETE"),
+        QByteArrayLiteral("PUT"), QByteArrayLiteral("HEAD"), QByteArrayLiteral("OPTIONS")};
     for (const QByteArray &method : known) {
         if (written == method) {
             return method;
@@ -159,7 +158,6 @@ QByteArray serialise(const HttpResponse &r, bool keepAlive) {
     }
     return out;
 }
-
 
 class Worker;
 // The socket leaves its worker's thread (handed to the websocket side) without being closed.
@@ -603,10 +601,10 @@ private:
     QByteArray m_out;     // answer bytes the socket has not taken yet
     qsizetype m_sent = 0; // of m_out
     bool m_over = false;
-    bool m_served = false; // a request of this connection has been answered
+    bool m_served = false;         // a request of this connection has been answered
     bool m_waitingForHead = false; // a head is incomplete in the socket, left there to be peeked again
-    QByteArray m_peer;     // the client's address, the same for every request of the connection
-    qint64 m_deadline = 0; // monotonic ms of the head, body or idle timeout; 0 for none
+    QByteArray m_peer;             // the client's address, the same for every request of the connection
+    qint64 m_deadline = 0;         // monotonic ms of the head, body or idle timeout; 0 for none
     QByteArray m_buffer;
     HttpRequest m_req;
     BodyPlan m_plan;
@@ -618,7 +616,6 @@ private:
     bool m_keepAlive = true;
     qint64 m_contentLength = 0;
 };
-
 
 // One connection thread: its connections are waited on with epoll and answered in this thread, so a
 // request costs its reads and writes and no more (no event queue, no signal, no hop to another thread).
@@ -663,9 +660,7 @@ public:
     }
 
     // The socket leaves this thread (handed to the websocket side) without being closed.
-    void forget(int fd) {
-        ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, fd, nullptr);
-    }
+    void forget(int fd) { ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, fd, nullptr); }
 
     void run() {
         std::vector<epoll_event> events(256);

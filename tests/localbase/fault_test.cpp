@@ -171,10 +171,10 @@ private Q_SLOTS:
         QTest::newRow("two requests in one read") << QList<QByteArray>{health + health} << QList<int>{200, 200};
         QTest::newRow("a request and half of the next")
             << QList<QByteArray>{health + health.left(12), health.mid(12)} << QList<int>{200, 200};
-        const QByteArray upgrade = requestHead("GET", "/realtime/v1/websocket?apikey=" + key + "&vsn=1.0.0", key,
-                                               {"Upgrade: websocket", "Connection: Upgrade",
-                                                "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==",
-                                                "Sec-WebSocket-Version: 13"});
+        const QByteArray upgrade =
+            requestHead("GET", "/realtime/v1/websocket?apikey=" + key + "&vsn=1.0.0", key,
+                        {"Upgrade: websocket", "Connection: Upgrade",
+                         "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==", "Sec-WebSocket-Version: 13"});
         QTest::newRow("upgrade head in two reads")
             << QList<QByteArray>{upgrade.left(40), upgrade.mid(40)} << QList<int>{101};
         QTest::newRow("upgrade after a request on the same connection")
