@@ -1,15 +1,28 @@
 #include "http.h"
 
 #include <QCoreApplication>
+#include <QHostAddress>
 #include <QLoggingCategory>
+#include <QMutex>
+#include <QSet>
 #include <QTcpSocket>
 #include <QTemporaryFile>
-#include <QTimer>
 #include <QUrl>
-#include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcHttp, "localbase.http", QtInfoMsg)
 
@@ -91,8 +104,6 @@ QList<QPair<QString, QString>> parseQuery(const QByteArray &query) {
 
 namespace {
 
-class Connection;
-
 // Whether a request head carries "Upgrade: websocket" (the name and the value in any case).
 bool asksForWebSocket(QByteArrayView head) {
     for (qsizetype at = head.indexOf("\r\n"); at >= 0;) {
@@ -109,10 +120,9 @@ bool asksForWebSocket(QByteArrayView head) {
 
 // The method in upper case; the usual ones are shared, not written anew for every request.
 QByteArray methodName(QByteArrayView written) {
-    static const QByteArray known[] = {QByteArrayLiteral("GET"),   QByteArrayLiteral("POST"),
-                                       QByteArrayLiteral("PATCH"), QByteArrayLiteral("DELETE"),
-                                       QByteArrayLiteral("PUT"),   QByteArrayLiteral("HEAD"),
-                                       QByteArrayLiteral("OPTIONS")};
+    static const QByteArray known[] = {
+        QByteArrayLiteral("GET"), QByteArrayLiteral("POST"), QByteArrayLiteral("PATCH"),  QByteArrayLiteral("DELETE"),
+        QByteArrayLiteral("PUT"), QByteArrayLiteral("HEAD"), QByteArrayLiteral("OPTIONS")};
     for (const QByteArray &method : known) {
         if (written == method) {
             return method;
@@ -120,43 +130,6 @@ QByteArray methodName(QByteArrayView written) {
     }
     return written.toByteArray().toUpper();
 }
-
-// The connections of one thread and the one timer that looks at their deadlines: a deadline is a
-// number a request sets and clears, where a timer of its own would be registered anew each time.
-class Deadlines : public QObject {
-public:
-    explicit Deadlines(int intervalMs) : m_timer(new QTimer(this)) {
-        m_timer->setInterval(intervalMs);
-        connect(m_timer, &QTimer::timeout, this, &Deadlines::sweep);
-    }
-    void add(Connection *c) {
-        m_connections.insert(c);
-        if (!m_timer->isActive()) {
-            m_timer->start();
-        }
-    }
-    void remove(Connection *c) {
-        m_connections.remove(c);
-        if (m_connections.isEmpty()) {
-            m_timer->stop();
-        }
-    }
-
-private:
-    void sweep();
-    QTimer *m_timer;
-    QSet<Connection *> m_connections;
-};
-
-// What a connection shares with its server.
-struct ServerContext {
-    const HttpHandler *handler;
-    const UpgradeHandler *upgrade;
-    const BodyPolicy *bodyPolicy;
-    const HttpLimits *limits;
-    std::atomic<int> *connections;
-    Deadlines *deadlines; // of the connection's thread
-};
 
 QByteArray serialise(const HttpResponse &r, bool keepAlive) {
     const QByteArray reason = statusText(r.status);
@@ -186,21 +159,87 @@ QByteArray serialise(const HttpResponse &r, bool keepAlive) {
     return out;
 }
 
-// One client connection: parses requests in order and answers them in order.
-class Connection : public QObject {
+class Worker;
+// The socket leaves its worker's thread (handed to the websocket side) without being closed.
+void forgetSocket(Worker &worker, int fd);
+
+// What a connection shares with its server.
+struct ServerContext {
+    const HttpHandler *handler;
+    const UpgradeHandler *upgrade;
+    const BodyPolicy *bodyPolicy;
+    const HttpLimits *limits;
+    std::atomic<int> *connections;
+};
+
+// One client connection: parses requests in order and answers them in order, on its worker's thread.
+class Connection {
 public:
-    Connection(QTcpSocket *s, const ServerContext &ctx) : QObject(s), m_socket(s), m_ctx(ctx) {
+    Connection(int fd, QByteArray peer, Worker &worker, const ServerContext &ctx)
+        : m_fd(fd), m_worker(worker), m_ctx(ctx), m_peer(std::move(peer)) {
         m_ctx.connections->fetch_add(1);
-        m_peer = s->peerAddress().toString().toUtf8();
-        connect(s, &QTcpSocket::readyRead, this, &Connection::onReadable);
-        connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-        m_ctx.deadlines->add(this);
         armDeadline(m_ctx.limits->idleTimeoutMs);
     }
-    ~Connection() override {
-        m_ctx.deadlines->remove(this);
+    ~Connection() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
         m_ctx.connections->fetch_sub(1);
     }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    int fd() const { return m_fd; }
+    // The connection is over (closed, or handed to the websocket side): its owner deletes it.
+    bool over() const { return m_over; }
+    bool wantsToWrite() const { return !m_out.isEmpty(); }
+
+    // The socket has bytes (or its end): they are taken and parsed.
+    void onReadable() {
+        if (m_closing) {
+            // Nothing more is read from a connection being closed; what comes is dropped.
+            char sink[4096];
+            const ssize_t n = ::recv(m_fd, sink, sizeof sink, 0);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+                m_over = true;
+            }
+            return;
+        }
+        // Peek at a connection's first head: an upgrade request must stay in the socket for the
+        // websocket handshake. Clients open a connection of its own for a websocket, so the requests
+        // after the first are read at once. Once the head is read, the body is read as it comes.
+        if (!m_served && !m_headerDone && m_buffer.isEmpty() && *m_ctx.upgrade) {
+            char peeked[8192];
+            const ssize_t n = ::recv(m_fd, peeked, sizeof peeked, MSG_PEEK);
+            if (n > 0) {
+                beginRequest();
+                const QByteArrayView head(peeked, n);
+                const auto end = head.indexOf("\r\n\r\n");
+                if (end > 0 && asksForWebSocket(head.first(end))) {
+                    handOver(head.toByteArray());
+                    return;
+                }
+                if (end < 0 && n < ssize_t(sizeof peeked)) {
+                    // A head not yet whole stays in the socket until the rest arrives; a peer that sends
+                    // no more is caught by the head's deadline.
+                    m_waitingForHead = true;
+                    return;
+                }
+            }
+        }
+        m_waitingForHead = false;
+        if (!readAvailable()) {
+            return;
+        }
+        if (m_headerDone) {
+            armDeadline(m_ctx.limits->idleTimeoutMs); // the body made progress
+        }
+        tryParse();
+    }
+
+    // The socket takes more of the answer.
+    void onWritable() { flushOut(); }
+    bool waitingForHead() const { return m_waitingForHead; }
 
     // Called by the thread's deadlines once the current one has passed.
     void deadlinePassed(qint64 now) {
@@ -218,24 +257,94 @@ private:
 
     void fail(HttpResponse r) {
         m_deadline = 0;
-        m_closing = true;
         r.setHeader("Connection", "close");
-        m_socket->write(serialise(r, false));
-        m_socket->disconnectFromHost();
+        write(serialise(r, false));
+        closeWhenSent();
+    }
+
+    // Reads what the socket holds into the buffer; false when the peer is gone (the connection is over).
+    bool readAvailable() {
+        for (;;) {
+            const qsizetype before = m_buffer.size();
+            constexpr qsizetype chunk = 64 * 1024;
+            m_buffer.resize(before + chunk);
+            const ssize_t n = ::recv(m_fd, m_buffer.data() + before, chunk, 0);
+            m_buffer.resize(before + std::max<ssize_t>(n, 0));
+            if (n > 0) {
+                beginRequest();
+                if (n < chunk) {
+                    return true; // the socket is drained; a level-triggered wait reports the rest
+                }
+                continue;
+            }
+            if (n == 0) {
+                m_over = true; // the peer closed its end
+                return false;
+            }
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                return true;
+            }
+            m_over = true;
+            return false;
+        }
+    }
+
+    void write(const QByteArray &bytes) {
+        if (m_out.isEmpty()) {
+            m_out = bytes;
+        } else {
+            m_out += bytes;
+        }
+        flushOut();
+    }
+
+    // Sends what is waiting; what the socket does not take now goes when it is writable again.
+    void flushOut() {
+        while (m_sent < m_out.size()) {
+            const ssize_t n = ::send(m_fd, m_out.constData() + m_sent, size_t(m_out.size() - m_sent), MSG_NOSIGNAL);
+            if (n > 0) {
+                m_sent += n;
+                continue;
+            }
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                return;
+            }
+            m_over = true; // the peer is gone
+            return;
+        }
+        m_out.clear();
+        m_sent = 0;
+        if (m_closing) {
+            ::shutdown(m_fd, SHUT_WR);
+            m_over = true;
+        }
+    }
+
+    void closeWhenSent() {
+        m_closing = true;
+        if (m_out.isEmpty()) {
+            ::shutdown(m_fd, SHUT_WR);
+            m_over = true;
+        }
     }
 
     // A request that has begun must finish its head in time; a connection with nothing to do is
     // closed when it has been idle for long; a body that stalls is given up.
     void onTimeout() {
-        if (m_busy || !m_socket || m_closing) {
+        if (m_busy || m_closing || m_over) {
             return;
         }
         if (m_started) {
             fail(408, "Request timeout");
             return;
         }
-        m_closing = true;
-        m_socket->disconnectFromHost();
+        closeWhenSent();
     }
 
     void beginRequest() {
@@ -245,50 +354,29 @@ private:
         }
     }
 
-    void onReadable() {
-        if (m_busy || m_closing) {
-            return; // the next request is read once the current one is answered
-        }
-        if (m_socket->bytesAvailable() > 0) {
-            beginRequest();
-        }
-        // Peek at a new request's head first: an upgrade request must stay in the socket for the
-        // websocket handshake. Once the head is read, the body is read as it comes.
-        if (!m_headerDone && m_buffer.isEmpty() && *m_ctx.upgrade) {
-            char peeked[8192];
-            const qint64 n = std::max<qint64>(0, m_socket->peek(peeked, sizeof peeked));
-            const QByteArrayView head(peeked, n);
-            const auto end = head.indexOf("\r\n\r\n");
-            if (end < 0 && n < qint64(sizeof peeked)) {
-                return;
-            }
-            if (end > 0 && asksForWebSocket(head.first(end))) {
-                handOver(head.toByteArray());
-                return;
-            }
-        }
-        m_buffer += m_socket->readAll();
-        if (m_headerDone) {
-            armDeadline(m_ctx.limits->idleTimeoutMs); // the body made progress
-        }
-        tryParse();
-    }
-
     void handOver(const QByteArray &head) {
         const auto lineEnd = head.indexOf("\r\n");
         const auto parts = head.left(lineEnd).split(' ');
         const QByteArray path = parts.value(1);
         m_deadline = 0;
-        disconnect(m_socket, nullptr, this, nullptr);
-        disconnect(m_socket, &QTcpSocket::disconnected, m_socket, &QObject::deleteLater);
-        setParent(nullptr);
-        deleteLater();
+        m_over = true;
+        const int fd = m_fd;
+        m_fd = -1; // the socket is the websocket side's now
+        forgetSocket(m_worker, fd);
         // The websocket side lives on the main thread.
-        QTcpSocket *s = m_socket;
-        s->moveToThread(qApp->thread());
         UpgradeHandler upgrade = *m_ctx.upgrade;
         QMetaObject::invokeMethod(
-            qApp, [s, upgrade, path] { upgrade(s, path); }, Qt::QueuedConnection);
+            qApp,
+            [fd, upgrade, path] {
+                auto *s = new QTcpSocket;
+                if (!s->setSocketDescriptor(fd)) {
+                    delete s;
+                    ::close(fd);
+                    return;
+                }
+                upgrade(s, path);
+            },
+            Qt::QueuedConnection);
     }
 
     bool parseHead() {
@@ -342,6 +430,11 @@ private:
             }
         }
         m_buffer.remove(0, end + 4);
+        if (m_served && *m_ctx.upgrade && m_req.header("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
+            // Its bytes have left the socket, so the websocket side could not read them.
+            fail(400, "A websocket needs a connection of its own");
+            return false;
+        }
         const QByteArray conn = m_req.header("connection").toLower();
         if (conn.contains("close")) {
             m_keepAlive = false;
@@ -377,7 +470,7 @@ private:
         armDeadline(m_ctx.limits->idleTimeoutMs);
         const bool moreToCome = m_chunked || m_buffer.size() < m_contentLength;
         if (moreToCome && m_req.header("expect").compare("100-continue", Qt::CaseInsensitive) == 0) {
-            m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+            write(QByteArrayLiteral("HTTP/1.1 100 Continue\r\n\r\n"));
         }
         return true;
     }
@@ -406,7 +499,7 @@ private:
     }
 
     void tryParse() {
-        if (m_busy || !m_socket || m_closing) {
+        if (m_busy || m_closing || m_over) {
             return;
         }
         if (!m_headerDone && !parseHead()) {
@@ -461,6 +554,7 @@ private:
             return fail(507, "The request body cannot be stored");
         }
         m_headerDone = false;
+        m_served = true;
         dispatch();
     }
 
@@ -485,28 +579,32 @@ private:
     void finished(const HttpResponse &resp) {
         m_busy = false;
         m_started = false;
-        if (!m_socket) {
+        if (m_over) {
             return;
         }
-        m_socket->write(serialise(resp, m_keepAlive));
-        m_socket->flush(); // now, not on the next turn of the event loop
+        write(serialise(resp, m_keepAlive));
         if (!m_keepAlive) {
-            m_closing = true;
-            m_socket->disconnectFromHost();
+            closeWhenSent();
             return;
         }
         armDeadline(m_ctx.limits->idleTimeoutMs);
-        if (m_socket->bytesAvailable() > 0 || !m_buffer.isEmpty()) {
+        // A request sent behind this one is answered now; bytes still in the socket wake the wait.
+        if (!m_buffer.isEmpty()) {
             beginRequest();
-            m_buffer += m_socket->readAll();
             tryParse();
         }
     }
 
-    QPointer<QTcpSocket> m_socket;
+    int m_fd;
+    Worker &m_worker;
     ServerContext m_ctx;
-    QByteArray m_peer;     // the client's address, the same for every request of the connection
-    qint64 m_deadline = 0; // monotonic ms of the head, body or idle timeout; 0 for none
+    QByteArray m_out;     // answer bytes the socket has not taken yet
+    qsizetype m_sent = 0; // of m_out
+    bool m_over = false;
+    bool m_served = false;         // a request of this connection has been answered
+    bool m_waitingForHead = false; // a head is incomplete in the socket, left there to be peeked again
+    QByteArray m_peer;             // the client's address, the same for every request of the connection
+    qint64 m_deadline = 0;         // monotonic ms of the head, body or idle timeout; 0 for none
     QByteArray m_buffer;
     HttpRequest m_req;
     BodyPlan m_plan;
@@ -519,16 +617,203 @@ private:
     qint64 m_contentLength = 0;
 };
 
-void Deadlines::sweep() {
-    const qint64 now = monotonicMs();
-    // A timeout may end a connection: the set is walked as it was.
-    const QList<Connection *> connections(m_connections.cbegin(), m_connections.cend());
-    for (Connection *c : connections) {
-        if (m_connections.contains(c)) {
-            c->deadlinePassed(now);
+// One connection thread: its connections are waited on with epoll and answered in this thread, so a
+// request costs its reads and writes and no more (no event queue, no signal, no hop to another thread).
+// New connections arrive from the listening thread through a queue and an eventfd.
+class Worker {
+public:
+    Worker(const ServerContext &ctx, int sweepMs) : m_ctx(ctx), m_sweepMs(sweepMs) {
+        m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
+        m_wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.ptr = nullptr; // the wake-up
+        ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wake, &ev);
+    }
+    ~Worker() {
+        for (auto &[fd, c] : m_connections) {
+            delete c;
+        }
+        QMutexLocker lock(&m_queueMutex);
+        for (int fd : m_queue) {
+            ::close(fd);
+        }
+        ::close(m_wake);
+        ::close(m_epoll);
+    }
+    Worker(const Worker &) = delete;
+    Worker &operator=(const Worker &) = delete;
+
+    bool ready() const { return m_epoll >= 0 && m_wake >= 0; }
+
+    // Called from the listening thread.
+    void add(int fd) {
+        {
+            QMutexLocker lock(&m_queueMutex);
+            m_queue.push_back(fd);
+        }
+        wake();
+    }
+    void stop() {
+        m_stopping = true;
+        wake();
+    }
+
+    // The socket leaves this thread (handed to the websocket side) without being closed.
+    void forget(int fd) { ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, fd, nullptr); }
+
+    void run() {
+        std::vector<epoll_event> events(256);
+        qint64 lastSweep = monotonicMs();
+        while (!m_stopping) {
+            const int timeout = m_connections.empty() ? -1 : m_sweepMs;
+            const int n = ::epoll_wait(m_epoll, events.data(), int(events.size()), timeout);
+            if (n < 0 && errno != EINTR) {
+                qCWarning(lcHttp) << "waiting for connections failed:" << strerror(errno);
+                return;
+            }
+            for (int i = 0; i < n; ++i) {
+                auto *c = static_cast<Connection *>(events[i].data.ptr);
+                if (!c) {
+                    takeNew();
+                    continue;
+                }
+                if (m_gone.contains(c)) {
+                    continue; // ended earlier in this round
+                }
+                if (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)) {
+                    c->onReadable();
+                }
+                if (!c->over() && (events[i].events & EPOLLOUT)) {
+                    c->onWritable();
+                }
+                settle(c);
+            }
+            m_gone.clear();
+            const qint64 now = monotonicMs();
+            if (now - lastSweep >= m_sweepMs) {
+                lastSweep = now;
+                sweep(now);
+            }
         }
     }
-}
+
+private:
+    void wake() {
+        const quint64 one = 1;
+        [[maybe_unused]] const auto w = ::write(m_wake, &one, sizeof one);
+    }
+
+    void takeNew() {
+        quint64 count = 0;
+        [[maybe_unused]] const auto r = ::read(m_wake, &count, sizeof count);
+        std::vector<int> fds;
+        {
+            QMutexLocker lock(&m_queueMutex);
+            fds.swap(m_queue);
+        }
+        for (int fd : fds) {
+            accept(fd);
+        }
+    }
+
+    void accept(int fd) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) {
+            ::close(fd);
+            return;
+        }
+        if (m_ctx.connections->load() >= m_ctx.limits->maxConnections) {
+            // Over the cap: a short answer, then the connection is closed without reading it.
+            HttpResponse busy = HttpResponse::json(503, R"({"message":"Too many connections"})");
+            busy.setHeader("Retry-After", "1");
+            const QByteArray bytes = serialise(busy, false);
+            [[maybe_unused]] const auto sent = ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+            ::shutdown(fd, SHUT_WR);
+            ::close(fd);
+            return;
+        }
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        sockaddr_storage addr{};
+        socklen_t len = sizeof addr;
+        QByteArray peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr *>(&addr), &len) == 0) {
+            peer = QHostAddress(reinterpret_cast<const sockaddr *>(&addr)).toString().toUtf8();
+        }
+        auto *c = new Connection(fd, std::move(peer), *this, m_ctx);
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.ptr = c;
+        if (::epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &ev) != 0) {
+            delete c;
+            return;
+        }
+        m_connections.emplace(fd, c);
+        m_registered.emplace(c, EPOLLIN);
+    }
+
+    // After a connection had its turn: gone ones are deleted, the others waited on for what they need
+    // (a head left incomplete in the socket is waited on by edge, so the bytes already there do not
+    // wake the wait again and again).
+    void settle(Connection *c) {
+        if (c->over()) {
+            end(c);
+            return;
+        }
+        const uint32_t wanted =
+            EPOLLIN | (c->wantsToWrite() ? uint32_t(EPOLLOUT) : 0u) | (c->waitingForHead() ? uint32_t(EPOLLET) : 0u);
+        auto it = m_registered.find(c);
+        if (it != m_registered.end() && it->second != wanted) {
+            epoll_event ev{};
+            ev.events = wanted;
+            ev.data.ptr = c;
+            ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, c->fd(), &ev);
+            it->second = wanted;
+        }
+    }
+
+    void end(Connection *c) {
+        if (c->fd() >= 0) {
+            ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, c->fd(), nullptr);
+        }
+        for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
+            if (it->second == c) {
+                m_connections.erase(it);
+                break;
+            }
+        }
+        m_registered.erase(c);
+        m_gone.insert(c);
+        delete c;
+    }
+
+    void sweep(qint64 now) {
+        std::vector<Connection *> all;
+        all.reserve(m_connections.size());
+        for (const auto &[fd, c] : m_connections) {
+            all.push_back(c);
+        }
+        for (Connection *c : all) {
+            c->deadlinePassed(now);
+            settle(c);
+        }
+        m_gone.clear();
+    }
+
+    ServerContext m_ctx;
+    int m_sweepMs;
+    int m_epoll = -1;
+    int m_wake = -1;
+    std::atomic<bool> m_stopping{false};
+    QMutex m_queueMutex;
+    std::vector<int> m_queue;
+    std::unordered_map<int, Connection *> m_connections;
+    std::unordered_map<Connection *, uint32_t> m_registered;
+    QSet<Connection *> m_gone; // deleted in this round: later events for them are stale
+};
+
+void forgetSocket(Worker &worker, int fd) { worker.forget(fd); }
 
 } // namespace
 
@@ -543,26 +828,35 @@ private:
     HttpServer *m_owner;
 };
 
+struct HttpServer::Workers {
+    std::vector<std::unique_ptr<Worker>> workers;
+    std::vector<QThread *> threads;
+};
+
 HttpServer::HttpServer(HttpHandler handler, BodyPolicy bodyPolicy, HttpLimits limits, int ioThreads, QObject *parent)
     : QObject(parent), m_handler(std::move(handler)), m_bodyPolicy(std::move(bodyPolicy)), m_limits(std::move(limits)),
-      m_server(std::make_unique<Listener>(this)) {
+      m_server(std::make_unique<Listener>(this)), m_workers(std::make_unique<Workers>()) {
+    const ServerContext shared{&m_handler, &m_upgrade, &m_bodyPolicy, &m_limits, &m_connections};
+    // Deadlines are looked at several times within the shortest timeout.
+    const int sweepMs = std::clamp(std::min(m_limits.headerTimeoutMs, m_limits.idleTimeoutMs) / 8, 10, 500);
     for (int i = 0; i < std::max(1, ioThreads); ++i) {
-        auto *t = new QThread;
+        auto worker = std::make_unique<Worker>(shared, sweepMs);
+        Worker *w = worker.get();
+        // A QThread, so that a handler may still run a local event loop of its own.
+        QThread *t = QThread::create([w] { w->run(); });
         t->setObjectName(QStringLiteral("http-%1").arg(i));
-        // Deadlines are looked at several times within the shortest timeout.
-        auto *ctx = new Deadlines(std::clamp(std::min(m_limits.headerTimeoutMs, m_limits.idleTimeoutMs) / 8, 10, 500));
-        ctx->moveToThread(t);
-        QObject::connect(t, &QThread::finished, ctx, &QObject::deleteLater);
         t->start();
-        m_threads.append(t);
-        m_contexts.append(ctx);
+        m_workers->workers.push_back(std::move(worker));
+        m_workers->threads.push_back(t);
     }
 }
 
 HttpServer::~HttpServer() {
     m_server->close();
-    for (QThread *t : m_threads) {
-        t->quit();
+    for (auto &w : m_workers->workers) {
+        w->stop();
+    }
+    for (QThread *t : m_workers->threads) {
         t->wait(5000);
         delete t;
     }
@@ -573,30 +867,9 @@ quint16 HttpServer::port() const { return m_server->serverPort(); }
 QString HttpServer::errorString() const { return m_server->errorString(); }
 
 void HttpServer::onIncoming(qintptr fd) {
-    auto *ctx = static_cast<Deadlines *>(m_contexts[m_next]);
-    m_next = (m_next + 1) % m_contexts.size();
-    const ServerContext shared{&m_handler, &m_upgrade, &m_bodyPolicy, &m_limits, &m_connections, ctx};
-    QMetaObject::invokeMethod(
-        ctx,
-        [fd, shared] {
-            auto *s = new QTcpSocket;
-            if (!s->setSocketDescriptor(fd)) {
-                delete s;
-                return;
-            }
-            if (shared.connections->load() >= shared.limits->maxConnections) {
-                // Over the cap: a short answer, then the connection is closed without reading it.
-                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-                HttpResponse busy = HttpResponse::json(503, R"({"message":"Too many connections"})");
-                busy.setHeader("Retry-After", "1");
-                s->write(serialise(busy, false));
-                s->disconnectFromHost();
-                return;
-            }
-            s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-            new Connection(s, shared);
-        },
-        Qt::QueuedConnection);
+    Worker &w = *m_workers->workers[size_t(m_next)];
+    m_next = (m_next + 1) % int(m_workers->workers.size());
+    w.add(int(fd));
 }
 
 } // namespace localbase

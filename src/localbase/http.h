@@ -1,6 +1,7 @@
 #pragma once
 // A small HTTP/1.1 server: keep-alive, Content-Length and chunked bodies, `Expect: 100-continue`,
-// handlers run on a pool of connection threads so a slow statement never stalls the others;
+// handlers run on a pool of connection threads (each waits on its sockets with epoll) so a slow
+// statement never stalls the others;
 // websocket upgrades are handed over untouched. It guards itself: a request head must arrive in
 // time, idle connections are closed, the number of connections is capped, a body's size is checked
 // from its Content-Length before it is read, and large bodies are streamed to a file.
@@ -79,6 +80,7 @@ public:
 
 private:
     class Listener;
+    struct Workers;
     void onIncoming(qintptr fd);
     HttpHandler m_handler;
     UpgradeHandler m_upgrade;
@@ -86,8 +88,7 @@ private:
     HttpLimits m_limits;
     std::atomic<int> m_connections{0};
     std::unique_ptr<Listener> m_server;
-    QList<QThread *> m_threads;
-    QList<QObject *> m_contexts;
+    std::unique_ptr<Workers> m_workers;
     int m_next = 0;
 };
 

@@ -158,6 +158,40 @@ private Q_SLOTS:
         QVERIFY2(r.status == 200, r.head.constData());
     }
 
+    // A head is taken whole however the client cuts it, requests sent back to back are answered in
+    // order, and an upgrade whose head comes in pieces still reaches the websocket side intact; an
+    // upgrade needs a connection of its own.
+    void headsArriveInPieces_data() {
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::addColumn<QList<int>>("statuses");
+        const QByteArray key = m_backend.client().anonKey;
+        const QByteArray health = requestHead("GET", "/auth/v1/health", key, {});
+        QTest::newRow("head in three reads")
+            << QList<QByteArray>{health.left(9), health.mid(9, 20), health.mid(29)} << QList<int>{200};
+        QTest::newRow("two requests in one read") << QList<QByteArray>{health + health} << QList<int>{200, 200};
+        QTest::newRow("a request and half of the next")
+            << QList<QByteArray>{health + health.left(12), health.mid(12)} << QList<int>{200, 200};
+        const QByteArray upgrade =
+            requestHead("GET", "/realtime/v1/websocket?apikey=" + key + "&vsn=1.0.0", key,
+                        {"Upgrade: websocket", "Connection: Upgrade",
+                         "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==", "Sec-WebSocket-Version: 13"});
+        QTest::newRow("upgrade head in two reads")
+            << QList<QByteArray>{upgrade.left(40), upgrade.mid(40)} << QList<int>{101};
+        QTest::newRow("upgrade after a request on the same connection")
+            << QList<QByteArray>{health, upgrade} << QList<int>{200, 400};
+    }
+    void headsArriveInPieces() {
+        QFETCH(QList<QByteArray>, pieces);
+        QFETCH(QList<int>, statuses);
+        RawClient raw(m_backend.port());
+        QVERIFY(raw.connected());
+        raw.sendInPieces(pieces);
+        for (int expected : statuses) {
+            const auto r = raw.read();
+            QVERIFY2(r.status == expected, r.head.constData());
+        }
+    }
+
     // A request line is a method, a target and a version one space apart; anything else is refused
     // and the connection closed. Header names are matched in any case, repeated ones joined.
     void requestLines_data() {
