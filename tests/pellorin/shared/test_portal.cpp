@@ -2,7 +2,9 @@
 #include "fake_navigation.h"
 #include "shared/portal/desktop_portal_shell.h"
 #include "shared/portal/portal_panel.h"
+#include "shared/portal/portal_theme.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -254,6 +256,23 @@ private Q_SLOTS:
         QCOMPARE(panel.child(), child);
         QVERIFY(panel.forceLight());
         QCOMPARE(child->parentWidget(), &panel);
+    }
+
+    // The shadow is drawn only where the body does not cover it: the face stays the plain panel
+    // colour, the band below and beside it is shaded.
+    void panelShadowSurroundsItsBody() {
+        PortalPanel panel(new QLabel("content"), QMargins(16, 16, 16, 16), true);
+        panel.resize(300, 400);
+        QImage image(panel.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        panel.render(&image);
+        const QColor face = PortalTheme::panelBackground(&panel, true);
+        for (const QPoint at : {QPoint(150, 200), QPoint(13, 200), QPoint(150, 3), QPoint(280, 375), QPoint(25, 20)}) {
+            QCOMPARE(image.pixelColor(at), face);
+        }
+        for (const QPoint at : {QPoint(150, 392), QPoint(7, 200), QPoint(292, 200)}) {
+            QVERIFY2(image.pixelColor(at).alpha() > 0, qPrintable(QStringLiteral("no shadow at %1,%2").arg(at.x()).arg(at.y())));
+        }
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QVBoxLayout>
 
 namespace pellorin {
@@ -32,7 +33,17 @@ void PortalPanel::paintEvent(QPaintEvent *) {
     const bool darkShadow = !m_forceLight && PortalTheme::isDark(this);
     const QColor shadow = darkShadow ? QColor::fromRgba(0x33000000) : QColor::fromRgba(0x0F101828);
     const int blur = darkShadow ? 14 : 20;
-    // A soft shadow offset 6 downwards, drawn as fading rings.
+    // A soft shadow offset 6 downwards, drawn as fading rings. The opaque body covers the rings'
+    // middle, so only the band around it is filled: a tall panel would otherwise blend every ring
+    // over its whole face on each paint. The cross kept out lies wholly inside the rounded body.
+    const QColor background = PortalTheme::panelBackground(this, m_forceLight);
+    if (background.alpha() == 255) {
+        const QRect inner = panel.toRect();
+        QRegion band(rect());
+        band -= QRect(inner.left() + 2, inner.top() + 15, inner.width() - 4, inner.height() - 30);
+        band -= QRect(inner.left() + 15, inner.top() + 2, inner.width() - 30, inner.height() - 4);
+        painter.setClipRegion(band);
+    }
     const int rings = blur / 2;
     for (int i = rings; i >= 1; --i) {
         QColor ring = shadow;
@@ -43,9 +54,10 @@ void PortalPanel::paintEvent(QPaintEvent *) {
                             14 + spread);
         painter.fillPath(path, ring);
     }
+    painter.setClipping(false);
     QPainterPath body;
     body.addRoundedRect(panel, 14, 14);
-    painter.fillPath(body, PortalTheme::panelBackground(this, m_forceLight));
+    painter.fillPath(body, background);
     painter.setPen(QPen(PortalTheme::divider(this, m_forceLight), 1));
     painter.drawPath(body);
 }

@@ -183,6 +183,16 @@ private Q_SLOTS:
         QCOMPARE(model.counts.tendering, 2);
         QCOMPARE(model.counts.submitted, 1);
         QCOMPARE(model.counts.leads, 3);
+
+        // Ordered once up front, the inputs give the same lists without sorting per keystroke.
+        dashboardportfolio::putInPanelOrder(selection);
+        QVERIFY(selection.inPanelOrder);
+        const dashboardportfolio::PortfolioPanelModel ordered = dashboardportfolio::panelModel(selection);
+        QCOMPARE(bucketNames(ordered), buckets);
+        QCOMPARE(rowNamesOf(ordered.tendering), tendering);
+        QCOMPARE(rowNamesOf(ordered.submitted), submitted);
+        QCOMPARE(rowNamesOf(ordered.leads), leads);
+        QCOMPARE(ordered.noMatch, noMatch);
     }
 
     void panelContent() {

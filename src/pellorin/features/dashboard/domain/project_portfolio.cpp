@@ -11,6 +11,21 @@ namespace {
 
 bool textMatches(const QString &text, const QString &query) { return text.contains(query, Qt::CaseInsensitive); }
 
+// The panel's orders: projects by name (code units), tenders by priority, leads by expected tender
+// date with undated ones last.
+bool panelProjectByName(const Project &a, const Project &b) { return a.projectName < b.projectName; }
+
+bool panelTenderByPriority(const PreconstructionTenderSummary &a, const PreconstructionTenderSummary &b) {
+    return compareTenderPriority(a, b) < 0;
+}
+
+bool panelLeadByExpectedTender(const PotentialLeadSummary &a, const PotentialLeadSummary &b) {
+    if (a.expectedTenderDate.has_value() != b.expectedTenderDate.has_value()) {
+        return a.expectedTenderDate.has_value();
+    }
+    return a.expectedTenderDate && *a.expectedTenderDate < *b.expectedTenderDate;
+}
+
 std::optional<double> firstPresentValue(std::initializer_list<std::optional<double>> values) {
     for (const std::optional<double> &value : values) {
         if (value) {
@@ -69,7 +84,8 @@ QString teamMemberName(const std::optional<QString> &name) {
     return trimmed.isEmpty() ? QStringLiteral("Unallocated") : trimmed;
 }
 
-QList<ProjectStatusBucket> projectsByStatus(const QList<Project> &projects, const QString &query) {
+QList<ProjectStatusBucket> projectsByStatus(const QList<Project> &projects, const QString &query,
+                                            bool inNameOrder) {
     QList<ProjectStatusBucket> buckets;
     for (const ProjectStatus status : allProjectStatuses) {
         ProjectStatusBucket bucket{status, {}};
@@ -81,8 +97,9 @@ QList<ProjectStatusBucket> projectsByStatus(const QList<Project> &projects, cons
         if (bucket.projects.isEmpty()) {
             continue;
         }
-        std::stable_sort(bucket.projects.begin(), bucket.projects.end(),
-                         [](const Project &a, const Project &b) { return a.projectName < b.projectName; });
+        if (!inNameOrder) {
+            std::stable_sort(bucket.projects.begin(), bucket.projects.end(), panelProjectByName);
+        }
         buckets.append(std::move(bucket));
     }
     return buckets;
@@ -97,11 +114,21 @@ bool isSubmittedOrWon(const PreconstructionTenderSummary &tender) {
     return tender.status == QLatin1String("submitted") || tender.status == QLatin1String("won");
 }
 
+void putInPanelOrder(PortfolioPanelSelection &selection) {
+    if (selection.inPanelOrder) {
+        return;
+    }
+    std::stable_sort(selection.visibleProjects.begin(), selection.visibleProjects.end(), panelProjectByName);
+    std::stable_sort(selection.tenders.begin(), selection.tenders.end(), panelTenderByPriority);
+    std::stable_sort(selection.openLeads.begin(), selection.openLeads.end(), panelLeadByExpectedTender);
+    selection.inPanelOrder = true;
+}
+
 PortfolioPanelModel panelModel(const PortfolioPanelSelection &selection) {
     PortfolioPanelModel model;
     const QString query = searchQuery(selection.search);
     if (!selection.pipeline) {
-        model.buckets = projectsByStatus(selection.visibleProjects, query);
+        model.buckets = projectsByStatus(selection.visibleProjects, query, selection.inPanelOrder);
         if (selection.statusFilter != ProjectStatus::onHold) {
             model.buckets.removeIf(
                 [](const ProjectStatusBucket &bucket) { return bucket.status == ProjectStatus::onHold; });
@@ -122,10 +149,9 @@ PortfolioPanelModel panelModel(const PortfolioPanelSelection &selection) {
             matching.append(tender);
         }
     }
-    std::stable_sort(matching.begin(), matching.end(),
-                     [](const PreconstructionTenderSummary &a, const PreconstructionTenderSummary &b) {
-                         return compareTenderPriority(a, b) < 0;
-                     });
+    if (!selection.inPanelOrder) {
+        std::stable_sort(matching.begin(), matching.end(), panelTenderByPriority);
+    }
     for (const PreconstructionTenderSummary &tender : std::as_const(matching)) {
         (isSubmittedOrWon(tender) ? model.submitted : model.tendering).append(tender);
     }
@@ -139,13 +165,9 @@ PortfolioPanelModel panelModel(const PortfolioPanelSelection &selection) {
             model.leads.append(lead);
         }
     }
-    std::stable_sort(model.leads.begin(), model.leads.end(),
-                     [](const PotentialLeadSummary &a, const PotentialLeadSummary &b) {
-                         if (a.expectedTenderDate.has_value() != b.expectedTenderDate.has_value()) {
-                             return a.expectedTenderDate.has_value();
-                         }
-                         return a.expectedTenderDate && *a.expectedTenderDate < *b.expectedTenderDate;
-                     });
+    if (!selection.inPanelOrder) {
+        std::stable_sort(model.leads.begin(), model.leads.end(), panelLeadByExpectedTender);
+    }
 
     model.hasContent = !selection.visibleProjects.isEmpty() || !matching.isEmpty() || !model.leads.isEmpty();
     const bool groups = selection.maySeePreconstruction && !selection.statusFilter;

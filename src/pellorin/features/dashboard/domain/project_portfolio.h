@@ -36,8 +36,10 @@ struct ProjectStatusBucket {
     QList<Project> projects;
 };
 // One bucket per status in status order, each the matching projects by name (code units); empty
-// buckets are left out.
-QList<ProjectStatusBucket> projectsByStatus(const QList<Project> &projects, const QString &query);
+// buckets are left out. `inNameOrder`: the projects are already by name, so the buckets keep their
+// order.
+QList<ProjectStatusBucket> projectsByStatus(const QList<Project> &projects, const QString &query,
+                                            bool inNameOrder = false);
 
 // Exactly "discovered", "qualified" or "pursuing".
 bool isOpenStageLead(const PotentialLeadSummary &lead);
@@ -51,7 +53,14 @@ struct PortfolioPanelSelection {
     std::optional<DashboardPipelineKey> pipeline;
     bool maySeePreconstruction = false;
     QString search; // as typed
+    // The projects, tenders and leads are already in the panel's order (putInPanelOrder), so a
+    // keystroke filters them without sorting again.
+    bool inPanelOrder = false;
 };
+
+// Puts the selection's projects (by name), tenders (by priority) and leads (by expected tender
+// date) in the order the panel lists them, once per inputs rather than per keystroke.
+void putInPanelOrder(PortfolioPanelSelection &selection);
 
 // What the panel lists for a selection.
 struct PortfolioPanelModel {

@@ -171,9 +171,10 @@ void PortfolioRowList::buildVisibleRows() {
     if (seen.isEmpty()) {
         return;
     }
-    // A screen's worth above and below, so a short scroll finds its rows ready.
+    // A quarter screen above and below, so a short scroll finds its rows ready; farther rows are
+    // built when they are first painted, which keeps a keystroke from building rows nobody sees.
     QWidget *top = window();
-    const int margin = top ? top->height() : 0;
+    const int margin = top ? top->height() / 4 : 0;
     const int from = seen.top() - margin;
     const int to = seen.bottom() + margin;
     const auto first = std::upper_bound(m_tops.cbegin(), m_tops.cend(), from) - m_tops.cbegin();
@@ -688,6 +689,12 @@ void ProjectPortfolioPanel::setInputs(const DashboardPanelInputs &inputs) {
     m_viewCopy = inputs.view ? *inputs.view : DashboardPortfolioView();
     m_status = inputs.statusFilter;
     m_setStatus = inputs.setStatusFilter;
+    // Ordered once here, so a keystroke only filters.
+    m_ordered = {};
+    m_ordered.visibleProjects = m_viewCopy.visibleProjects;
+    m_ordered.tenders = m_page.tenders;
+    m_ordered.openLeads = m_page.openLeads;
+    dashboardportfolio::putInPanelOrder(m_ordered);
     rebuild();
 }
 
@@ -723,10 +730,7 @@ bool ProjectPortfolioPanel::remembered(const QString &key, bool fallback) const 
 }
 
 void ProjectPortfolioPanel::rebuild() {
-    dashboardportfolio::PortfolioPanelSelection selection;
-    selection.visibleProjects = m_viewCopy.visibleProjects;
-    selection.tenders = m_page.tenders;
-    selection.openLeads = m_page.openLeads;
+    dashboardportfolio::PortfolioPanelSelection selection = m_ordered;
     selection.statusFilter = m_status;
     selection.pipeline = m_pipeline;
     selection.maySeePreconstruction = m_page.maySeePreconstruction;

@@ -220,6 +220,7 @@ private:
     std::function<void(std::optional<ProjectStatus>)> m_setStatus;
     std::optional<DashboardPipelineKey> m_pipeline;
     QString m_searchText;
+    dashboardportfolio::PortfolioPanelSelection m_ordered; // the inputs in the panel's order
     dashboardportfolio::PortfolioPanelModel m_model;
     QHash<QString, bool> m_expanded;
 
