@@ -16,6 +16,7 @@
 #include "test_registry.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QTemporaryDir>
 
 using namespace pellorin;
@@ -243,6 +244,51 @@ private Q_SLOTS:
         QCOMPARE(value(QStringLiteral("Current agreed")), QStringLiteral("Not set"));
         QCOMPARE(value(QStringLiteral("Agreed variations")), QStringLiteral("GBP 0.00"));
         QCOMPARE(value(QStringLiteral("Pending variations · excluded")), QStringLiteral("GBP 0.00"));
+    }
+
+    void heroRemakesOnlyTheCardsThatChange() {
+        ContentFixture f;
+        const QDate today = QDate::currentDate();
+        f.inputs.maySeePreconstruction = true;
+        f.inputs.tenders = {contentTender("Return", 3)};
+        f.inputs.projects = {contentProject("Starter", ProjectStatus::planned, today.addDays(2)),
+                             contentProject("Finisher", ProjectStatus::active, std::nullopt, today.addDays(5))};
+        f.apply();
+        PortfolioHero *hero = f.content.hero();
+        const auto card = [hero](const QString &name) { return QPointer<QWidget>(shownIn(hero, name).value(0)); };
+        const auto lineNames = [hero](const QString &panel) {
+            QStringList names;
+            for (auto *name : shownIn<dashboardview::ElidingLabel>(shownIn(hero, panel).value(0),
+                                                                     QStringLiteral("lineName"))) {
+                names << name->fullText();
+            }
+            return names;
+        };
+        const QPointer<QWidget> returns = card(QStringLiteral("tenderReturnsCard"));
+        const QPointer<QWidget> starts = card(QStringLiteral("startsPanel"));
+        const QPointer<QWidget> handovers = card(QStringLiteral("handoversPanel"));
+        QVERIFY(returns && starts && handovers);
+        QCOMPARE(lineNames(QStringLiteral("startsPanel")), QStringList{"Starter"});
+
+        // Only active projects: the starts list empties, the handovers and tender returns stay as they were.
+        f.content.setStatusFilter(ProjectStatus::active);
+        QCOMPARE(card(QStringLiteral("tenderReturnsCard")).data(), returns.data());
+        QCOMPARE(card(QStringLiteral("handoversPanel")).data(), handovers.data());
+        QVERIFY(card(QStringLiteral("startsPanel")).data() != starts.data());
+        QVERIFY(lineNames(QStringLiteral("startsPanel")).isEmpty());
+        QCOMPARE(shownIn(hero, QStringLiteral("startsPanel")).value(0)->findChildren<QWidget *>("nothingDue").size(),
+                 1);
+        QCOMPARE(shownIn<QLabel>(hero, QStringLiteral("periodLine")).value(0)->text(),
+                 QStringLiteral("Full portfolio position · 1 project. Select a financial year or any custom period."));
+
+        // A renamed project is shown by its new name, though the list still holds the same dates.
+        f.inputs.projects[1].projectName = QStringLiteral("Finisher renamed");
+        f.apply();
+        QCOMPARE(lineNames(QStringLiteral("handoversPanel")), QStringList{"Finisher renamed"});
+        QCOMPARE(card(QStringLiteral("tenderReturnsCard")).data(), returns.data());
+
+        f.content.setStatusFilter(std::nullopt);
+        QCOMPARE(lineNames(QStringLiteral("startsPanel")), QStringList{"Starter"});
     }
 
     void overviewKeepsShowAllDue() {

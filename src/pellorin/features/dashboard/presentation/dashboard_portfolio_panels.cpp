@@ -22,6 +22,9 @@
 #include <QScrollArea>
 #include <QUrl>
 
+#include <functional>
+#include <utility>
+
 namespace pellorin {
 
 namespace {
@@ -379,25 +382,77 @@ void PortfolioHero::rebuild() {
     // Today is taken afresh on every rebuild, so a hero left open over midnight moves on.
     const PortfolioDueLists due =
         dashboardpage::portfolioDueLists(m_inputs.visibleProjects, m_inputs.tenders, dashboardtext::todayDate());
+
+    // Each card is made again only when the texts it shows (or its open state) change; the others
+    // stay as they are, so a change of filter redoes only what it moved.
+    const auto keep = [](KeptCard &kept, const QStringList &shown, const std::function<QWidget *()> &make) {
+        if (!kept.widget || kept.shown != shown) {
+            kept.widget = make();
+            kept.shown = shown;
+        }
+        return kept.widget;
+    };
+    const auto dueShown = [this](List list, const QList<PortfolioDueProject> &rows) {
+        const qsizetype shown = expanded(list) ? rows.size() : std::min<qsizetype>(3, rows.size());
+        QStringList texts{QString::number(rows.size()), expanded(list) ? QStringLiteral("open") : QString()};
+        for (qsizetype i = 0; i < shown; ++i) {
+            texts << rows.at(i).project.id << rows.at(i).project.projectName << dashboardtext::date(rows.at(i).date);
+        }
+        return texts;
+    };
+
     QList<QWidget *> cards;
     QList<int> shares;
     if (m_inputs.showFinancialOverview) {
-        cards << financialCard();
+        const PortfolioFinancialFigures f = dashboardpage::portfolioFinancialFigures(m_inputs.periodRows);
+        const QStringList shown{
+            m_inputs.period ? QStringLiteral("period") : QString(),
+            dashboardpage::portfolioPeriodLine(m_inputs.period, int(m_inputs.periodRows.size())),
+            dashboardtext::money(f.currentAgreed),
+            dashboardtext::money(f.valued),
+            dashboardtext::money(f.agreedOutstanding),
+            dashboardtext::moneySigned(f.agreedVariations),
+            dashboardtext::moneySigned(f.pendingVariations),
+            dashboardtext::money(f.retentionOwed)};
+        cards << keep(m_financial, shown, [this, &shown] { return financialCard(shown); });
         shares << 3;
     }
     if (m_inputs.maySeePreconstruction) {
-        cards << new TenderReturnsPortfolioCard(due.tenderReturns, expanded(List::tenderReturns),
-                                                [this] { toggle(List::tenderReturns); });
+        const QList<PreconstructionTenderSummary> &tenders = due.tenderReturns;
+        const bool open = expanded(List::tenderReturns);
+        const qsizetype count = open ? tenders.size() : std::min<qsizetype>(3, tenders.size());
+        QStringList shown{QString::number(tenders.size()), open ? QStringLiteral("open") : QString()};
+        for (qsizetype i = 0; i < count; ++i) {
+            shown << tenders.at(i).id << tenders.at(i).name << dashboardpage::tenderReturnLineDetail(tenders.at(i));
+        }
+        cards << keep(m_lists[int(List::tenderReturns)], shown, [this, &tenders, open] {
+            return new TenderReturnsPortfolioCard(tenders, open, [this] { toggle(List::tenderReturns); });
+        });
         shares << 4;
     }
-    cards << datePanel(List::starts, due.starts) << datePanel(List::handovers, due.handovers)
-          << datePanel(List::retentionReleases, due.retentionReleases);
-    shares << 4 << 4 << 4;
+    const std::pair<List, const QList<PortfolioDueProject> *> dateLists[] = {
+        {List::starts, &due.starts}, {List::handovers, &due.handovers}, {List::retentionReleases, &due.retentionReleases}};
+    for (const auto &entry : dateLists) {
+        const List list = entry.first;
+        const QList<PortfolioDueProject> *rows = entry.second;
+        cards << keep(m_lists[int(list)], dueShown(list, *rows), [this, list, rows] { return datePanel(list, *rows); });
+        shares << 4;
+    }
+    if (cards == m_shownCards) {
+        return;
+    }
+    // The grid lets go of the cards it no longer holds; forget them here too.
+    for (KeptCard *kept : {&m_financial, &m_lists[0], &m_lists[1], &m_lists[2], &m_lists[3]}) {
+        if (kept->widget && !cards.contains(kept->widget)) {
+            kept->widget = nullptr;
+            kept->shown.clear();
+        }
+    }
+    m_shownCards = cards;
     m_cards->setCards(cards, shares);
 }
 
-QWidget *PortfolioHero::financialCard() {
-    const PortfolioFinancialFigures f = dashboardpage::portfolioFinancialFigures(m_inputs.periodRows);
+QWidget *PortfolioHero::financialCard(const QStringList &shown) {
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -416,27 +471,22 @@ QWidget *PortfolioHero::financialCard() {
     connect(pick, &QPushButton::clicked, this, [this] { m_pickPeriod(); });
     head->addWidget(pick);
     layout->addLayout(head);
-    QLabel *line = roleLabel(dashboardpage::portfolioPeriodLine(m_inputs.period, int(m_inputs.periodRows.size())),
-                             QStringLiteral("muted"));
+    QLabel *line = roleLabel(shown.at(1), QStringLiteral("muted"));
     line->setObjectName(QStringLiteral("periodLine"));
     layout->addWidget(line);
     auto *grid = new DashboardCardGrid([](int) { return 3; }, 8);
-    const QList<std::tuple<QString, QString, QColor, QString>> figures{
-        {QStringLiteral("Current agreed"), dashboardtext::money(f.currentAgreed), QColor(0xFF20C7F4),
-         QStringLiteral("assignment")},
-        {QStringLiteral("Valued / net invoiced"), dashboardtext::money(f.valued), QColor(0xFF2563EB),
-         QStringLiteral("description")},
-        {QStringLiteral("Agreed outstanding"), dashboardtext::money(f.agreedOutstanding), QColor(0xFF0EA5E9),
-         QStringLiteral("hourglass_empty")},
-        {QStringLiteral("Agreed variations"), dashboardtext::moneySigned(f.agreedVariations), QColor(0xFF22C55E),
-         QStringLiteral("task_alt")},
-        {QStringLiteral("Pending variations · excluded"), dashboardtext::moneySigned(f.pendingVariations),
-         QColor(0xFFF59E0B), QStringLiteral("hourglass_empty")},
-        {QStringLiteral("Retention owed"), dashboardtext::money(f.retentionOwed), QColor(0xFF8B5CF6),
-         QStringLiteral("account_balance")}};
+    // The values stand in `shown` after the period flag and line, in this order.
+    const QList<std::tuple<QString, QColor, QString>> figures{
+        {QStringLiteral("Current agreed"), QColor(0xFF20C7F4), QStringLiteral("assignment")},
+        {QStringLiteral("Valued / net invoiced"), QColor(0xFF2563EB), QStringLiteral("description")},
+        {QStringLiteral("Agreed outstanding"), QColor(0xFF0EA5E9), QStringLiteral("hourglass_empty")},
+        {QStringLiteral("Agreed variations"), QColor(0xFF22C55E), QStringLiteral("task_alt")},
+        {QStringLiteral("Pending variations · excluded"), QColor(0xFFF59E0B), QStringLiteral("hourglass_empty")},
+        {QStringLiteral("Retention owed"), QColor(0xFF8B5CF6), QStringLiteral("account_balance")}};
     QList<QWidget *> tiles;
-    for (const auto &[label, value, colour, symbol] : figures) {
-        auto *tile = new PortfolioSummaryMetric(label, value, colour, symbol, false);
+    qsizetype at = 2;
+    for (const auto &[label, colour, symbol] : figures) {
+        auto *tile = new PortfolioSummaryMetric(label, shown.at(at++), colour, symbol, false);
         tile->setObjectName(QStringLiteral("metric:") + label);
         tiles << tile;
     }
@@ -449,6 +499,16 @@ QWidget *PortfolioHero::financialCard() {
     frameLayout->setContentsMargins(0, 0, 0, 0);
     frameLayout->addWidget(body);
     return frame;
+}
+
+void PortfolioHero::openDueProject(const QString &id) const {
+    // The project as the latest inputs hold it: a kept card outlives the inputs it was made from.
+    for (const Project &project : m_inputs.visibleProjects) {
+        if (project.id == id) {
+            openProject(project);
+            return;
+        }
+    }
 }
 
 QWidget *PortfolioHero::datePanel(List list, const QList<PortfolioDueProject> &due) {
@@ -475,9 +535,9 @@ QWidget *PortfolioHero::datePanel(List list, const QList<PortfolioDueProject> &d
         const bool open = expanded(list);
         const qsizetype shown = open ? due.size() : std::min<qsizetype>(3, due.size());
         for (qsizetype i = 0; i < shown; ++i) {
-            const Project project = due.at(i).project;
+            const Project &project = due.at(i).project;
             rows << dateLine(QStringLiteral("portfolioDateLine"), accent, project.projectName,
-                             dashboardtext::date(due.at(i).date), [project] { openProject(project); });
+                             dashboardtext::date(due.at(i).date), [this, id = project.id] { openDueProject(id); });
         }
         if (due.size() > 3) {
             rows << toggleLink(open, int(due.size() - 3), QStringLiteral("Show fewer projects"),

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QFrame>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -120,9 +121,16 @@ public:
     DashboardCardGrid *cards() const { return m_cards; }
 
 private:
+    // A card kept across rebuilds: made again only when what it shows changes.
+    struct KeptCard {
+        QWidget *widget = nullptr;
+        QStringList shown;
+    };
+
     void rebuild();
-    QWidget *financialCard();
+    QWidget *financialCard(const QStringList &shown);
     QWidget *datePanel(List list, const QList<PortfolioDueProject> &due);
+    void openDueProject(const QString &id) const;
 
     std::function<void()> m_clearPeriod;
     std::function<void()> m_pickPeriod;
@@ -131,6 +139,9 @@ private:
     QVBoxLayout *m_layout;
     dashboardview::PanelHeader *m_header = nullptr;
     DashboardCardGrid *m_cards;
+    KeptCard m_financial;
+    KeptCard m_lists[4];
+    QList<QWidget *> m_shownCards;
 };
 
 // The bid team's view of the tender position: pipeline, returns due, bid performance and controls,

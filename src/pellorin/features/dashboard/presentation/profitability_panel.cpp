@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace pellorin {
 
 namespace {
@@ -118,6 +120,15 @@ void DashboardProfitabilityPanel::setRows(const QList<PeriodCommercialRow> &rows
         {QStringLiteral("Forecast margin"), commercialpanels::marginText(figures.forecastMargin),
          QStringLiteral("insights"), true},
     };
+    // The same tiles in the same colours take the new values in place: a change of filter then
+    // rewrites five labels instead of making five tiles and their style sheets again.
+    if (m_metrics.size() == qsizetype(std::size(tiles)) && m_marginColour == marginColour) {
+        for (qsizetype i = 0; i < m_metrics.size(); ++i) {
+            m_metrics.at(i)->valueText()->setFullText(tiles[i].value);
+        }
+        return;
+    }
+    m_marginColour = marginColour;
     m_metrics.clear();
     QList<QWidget *> cards;
     for (const Tile &tile : tiles) {

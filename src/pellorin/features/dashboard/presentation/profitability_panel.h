@@ -4,6 +4,7 @@
 #include "features/dashboard/presentation/capped_dialog_frame.h"
 #include "features/dashboard/presentation/portal_dashboard_content.h"
 
+#include <QColor>
 #include <QList>
 
 #include <functional>
@@ -47,6 +48,7 @@ private:
     PellorinButton *m_button;
     DashboardCardGrid *m_tiles;
     QList<dashboardview::PortfolioSummaryMetric *> m_metrics;
+    QColor m_marginColour; // that of the tiles in m_metrics
     QLabel *m_empty;
 };
 
