@@ -1,8 +1,9 @@
 // A client snag review of 150 snags pinned on three 3200 x 2263 drawings: the drawing groups, every
 // snag's plan inset (cut from its drawing) and each group's full plan with its markers and key, built
 // as the page builds them and each painted once at the size a card gives it (the views decode their
-// pictures when first painted, so this is the whole cost of a review scrolled through from top to
-// bottom). Target: under 2 s, each drawing decoded once for the insets.
+// pictures when first painted, and the insets are copied out of their drawing then, never encoded,
+// so this is the whole cost of a review scrolled through from top to bottom). Target: under 2 s,
+// each drawing decoded once for the insets.
 
 #include "features/records/domain/client_review.h"
 #include "features/records/domain/inline_images.h"
@@ -96,7 +97,7 @@ void BM_SnagReviewGroupsInsetsAndPlans(benchmark::State &state) {
             }
             for (const ProjectActionItem &snag : group.snags) {
                 const int number = records::snagNumberIn(numbers, snag);
-                if (const auto inset = records::snagPlanInsetFor(snag, all, number)) {
+                if (const auto inset = records::snagPlanInsetFor(snag, all, number, records::PlanInsetUse::Shown)) {
                     ClientSnagPlanInset view(*inset, Qt::red);
                     view.resize(insetSize);
                     view.render(&canvas);
@@ -111,8 +112,8 @@ void BM_SnagReviewGroupsInsetsAndPlans(benchmark::State &state) {
 }
 BENCHMARK(BM_SnagReviewGroupsInsetsAndPlans)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The parts on their own: the plan crops of the insets (data only), and the full plans built and
-// painted once.
+// The parts on their own: the plan crops as documents take them (encoded as JPEG; the page only
+// shows its crops and never encodes them), and the full plans built and painted once.
 void BM_SnagPlanCropsOnly(benchmark::State &state) {
     const QList<ProjectActionItem> all = reviewRecords();
     const QList<ProjectActionItem> snags =

@@ -30,6 +30,20 @@ QString imageDataUrl(const QByteArray &bytes, const char *type = "png") {
     return QStringLiteral("data:image/%1;base64,").arg(QLatin1String(type)) + QString::fromLatin1(bytes.toBase64());
 }
 
+// The mean red and green difference of two pictures of one size, sampled every seventh pixel.
+double meanDifference(const QImage &shown, const QImage &expected) {
+    qint64 difference = 0;
+    for (int y = 0; y < shown.height(); y += 7) {
+        for (int x = 0; x < shown.width(); x += 7) {
+            const QRgb a = shown.pixel(x, y);
+            const QRgb b = expected.pixel(x, y);
+            difference += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b));
+        }
+    }
+    const qint64 samples = qint64((shown.height() + 6) / 7) * ((shown.width() + 6) / 7);
+    return double(difference) / double(samples);
+}
+
 class TestInlineImages : public QObject {
     Q_OBJECT
 
@@ -146,19 +160,29 @@ private Q_SLOTS:
         const std::optional<SnagPlanInset> cut = cutPlanCrop(drawing, location, {});
         QVERIFY(copied && cut);
         QCOMPARE(copied->marker, cut->marker);
-        const QImage shown = QImage::fromData(copied->imageBytes);
         const QImage expected = QImage::fromData(cut->imageBytes);
-        QCOMPARE(shown.size(), expected.size());
-        qint64 difference = 0;
-        for (int y = 0; y < shown.height(); y += 7) {
-            for (int x = 0; x < shown.width(); x += 7) {
-                const QRgb a = shown.pixel(x, y);
-                const QRgb b = expected.pixel(x, y);
-                difference += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b));
-            }
-        }
-        const qint64 samples = qint64((shown.height() + 6) / 7) * ((shown.width() + 6) / 7);
-        QVERIFY2(difference / samples <= 3, qPrintable(QString::number(double(difference) / samples)));
+        const QImage encoded = QImage::fromData(copied->imageBytes);
+        QCOMPARE(encoded.size(), expected.size());
+        QVERIFY2(meanDifference(encoded, expected) < 4, qPrintable(QString::number(meanDifference(encoded, expected))));
+
+        // A crop made only to be shown is the same place, never encoded, and copied out again the same
+        // once its drawing has left the cache.
+        const std::optional<SnagPlanInset> shown = snagPlanCropForShowing(png, location);
+        QVERIFY(shown && shown->shownCrop);
+        QVERIFY(shown->imageBytes.isEmpty());
+        QCOMPARE(shown->marker, cut->marker);
+        QCOMPARE(shown->shownCrop->size, expected.size());
+        const QImage picture = planCropPicture(*shown->shownCrop);
+        QCOMPARE(picture.size(), expected.size());
+        QVERIFY2(meanDifference(picture, expected) < 4, qPrintable(QString::number(meanDifference(picture, expected))));
+        records::detail::clearImageMemos();
+        QCOMPARE(planCropPicture(*shown->shownCrop), picture);
+    }
+
+    void shownCropsOfUnreadableDrawings() {
+        QCOMPARE(snagPlanCropForShowing("not an image", QPointF(0.5, 0.5)), std::nullopt);
+        QCOMPARE(snagPlanCropForShowing(QByteArray(), QPointF(0.5, 0.5)), std::nullopt);
+        QVERIFY(planCropPicture(PlanCropRef{"not an image", QPointF(0.5, 0.5), {}, QSize(10, 10)}).isNull());
     }
 
     // Crops are remembered by the drawing's content and the point to four decimals: the same

@@ -285,12 +285,10 @@ std::optional<QByteArray> pdfReadyInlineImageBytes(const QString &dataUrl, int m
     return result;
 }
 
-std::optional<SnagPlanInset> cutPlanCrop(const QImage &image, const QPointF &location,
-                                         const PlanCropSettings &settings) {
-    if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
-        return std::nullopt;
-    }
-    const CropWindow window = cropWindow(image.size(), location, settings);
+namespace {
+
+// The window's pixels at the crop's final size, cut from the whole drawing.
+QImage cutWindow(const QImage &image, const CropWindow &window, const PlanCropSettings &settings) {
     QImage cut = image.copy(window.left, window.top, window.width, window.height);
     if (window.target != cut.size()) {
         if (settings.linearResize) {
@@ -306,7 +304,12 @@ std::optional<SnagPlanInset> cutPlanCrop(const QImage &image, const QPointF &loc
             cut = cut.scaled(window.target, Qt::IgnoreAspectRatio, settings.resize);
         }
     }
-    const std::optional<QByteArray> jpeg = encodeJpeg(cut, settings.jpegQuality);
+    return cut;
+}
+
+std::optional<SnagPlanInset> encodedInset(const QImage &picture, const CropWindow &window,
+                                          const PlanCropSettings &settings) {
+    const std::optional<QByteArray> jpeg = encodeJpeg(picture, settings.jpegQuality);
     if (!jpeg) {
         return std::nullopt;
     }
@@ -316,29 +319,46 @@ std::optional<SnagPlanInset> cutPlanCrop(const QImage &image, const QPointF &loc
     return inset;
 }
 
+} // namespace
+
+std::optional<SnagPlanInset> cutPlanCrop(const QImage &image, const QPointF &location,
+                                         const PlanCropSettings &settings) {
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
+        return std::nullopt;
+    }
+    const CropWindow window = cropWindow(image.size(), location, settings);
+    return encodedInset(cutWindow(image, window, settings), window, settings);
+}
+
 namespace {
 
-// A crop cut from a drawing's crop source: the same window, marker and size as `cutPlanCrop` of the
-// whole drawing gives, copied out of the drawing reduced once.
-std::optional<SnagPlanInset> cutFromSource(const CropSource &source, const QPointF &location,
-                                           const PlanCropSettings &settings) {
-    if (!source.reduced()) {
-        return cutPlanCrop(source.image, location, settings);
+// A crop's picture cut from a drawing's crop source: the same window, marker and size as
+// `cutPlanCrop` of the whole drawing gives, copied out of the drawing reduced once. Null when the
+// drawing did not decode.
+QImage pictureFromSource(const CropSource &source, const CropWindow &window, const PlanCropSettings &settings) {
+    if (source.image.isNull() || source.image.width() <= 0 || source.image.height() <= 0) {
+        return {};
     }
-    const CropWindow window = cropWindow(source.drawingSize, location, settings);
+    if (!source.reduced()) {
+        return cutWindow(source.image, window, settings);
+    }
     const int left = std::clamp(roundAway(window.left * source.scaleX), 0,
                                 source.image.width() - window.target.width());
     const int top = std::clamp(roundAway(window.top * source.scaleY), 0,
                                source.image.height() - window.target.height());
-    const std::optional<QByteArray> jpeg =
-        encodeJpeg(source.image.copy(QRect(QPoint(left, top), window.target)), settings.jpegQuality);
-    if (!jpeg) {
-        return std::nullopt;
+    return source.image.copy(QRect(QPoint(left, top), window.target));
+}
+
+// One source per drawing and settings: the drawing is decoded (and reduced) once for all its points.
+CropSource cropSourceOf(const QByteArray &imageBytes, const QByteArray &digest, const PlanCropSettings &settings) {
+    const QByteArray sourceKey = digest + settings.key().toUtf8();
+    ImageMemos &memo = memos();
+    if (std::optional<CropSource> known = memo.drawings.find(sourceKey)) {
+        return *known;
     }
-    SnagPlanInset inset;
-    inset.imageBytes = *jpeg;
-    inset.marker = window.marker;
-    return inset;
+    CropSource source = cropSourceFor(decodeUpright(imageBytes), settings);
+    memo.drawings.insert(sourceKey, source, source.image.sizeInBytes() + 64);
+    return source;
 }
 
 } // namespace
@@ -351,16 +371,31 @@ std::optional<SnagPlanInset> snagPlanCrop(const QByteArray &imageBytes, const QP
     if (auto known = memo.crops.find(key)) {
         return *known;
     }
-    // One source per drawing and settings: the drawing is decoded (and reduced) once for all its points.
-    const QByteArray sourceKey = digest + settings.key().toUtf8();
-    std::optional<CropSource> source = memo.drawings.find(sourceKey);
-    if (!source) {
-        source = cropSourceFor(decodeUpright(imageBytes), settings);
-        memo.drawings.insert(sourceKey, *source, source->image.sizeInBytes() + 64);
-    }
-    const std::optional<SnagPlanInset> result = cutFromSource(*source, location, settings);
+    const CropSource source = cropSourceOf(imageBytes, digest, settings);
+    const CropWindow window = cropWindow(source.drawingSize, location, settings);
+    const QImage picture = pictureFromSource(source, window, settings);
+    const std::optional<SnagPlanInset> result =
+        picture.isNull() ? std::nullopt : encodedInset(picture, window, settings);
     memo.crops.insert(key, result, 160 + (result ? result->imageBytes.size() : 0));
     return result;
+}
+
+std::optional<SnagPlanInset> snagPlanCropForShowing(const QByteArray &imageBytes, const QPointF &location,
+                                                    const PlanCropSettings &settings) {
+    const CropSource source = cropSourceOf(imageBytes, contentDigest(imageBytes), settings);
+    if (source.image.isNull() || source.drawingSize.isEmpty()) {
+        return std::nullopt;
+    }
+    const CropWindow window = cropWindow(source.drawingSize, location, settings);
+    SnagPlanInset inset;
+    inset.marker = window.marker;
+    inset.shownCrop = PlanCropRef{imageBytes, location, settings, window.target};
+    return inset;
+}
+
+QImage planCropPicture(const PlanCropRef &crop) {
+    const CropSource source = cropSourceOf(crop.drawing, contentDigest(crop.drawing), crop.settings);
+    return pictureFromSource(source, cropWindow(source.drawingSize, crop.location, crop.settings), crop.settings);
 }
 
 namespace detail {

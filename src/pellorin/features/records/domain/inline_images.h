@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QPointF>
+#include <QSize>
 #include <QString>
 #include <Qt>
 
@@ -32,13 +33,6 @@ std::optional<QByteArray> pdfReadyInlineImageBytes(const QString &dataUrl, int m
 // crop, previews) is decoded this way, so a plan point means the same place in all of them.
 QImage decodeUprightImage(const QByteArray &bytes);
 
-// The neighbourhood of a point on a plan drawing, for a snag's plan inset.
-struct SnagPlanInset {
-    QByteArray imageBytes; // JPEG
-    QPointF marker;        // the point inside the crop, 0..1 from its top-left corner
-    QString title;
-    int number = 0;
-};
 // How a plan crop is cut and encoded. The desktop's values are the defaults; the site app's
 // snapshot passes its own.
 struct PlanCropSettings {
@@ -57,6 +51,24 @@ struct PlanCropSettings {
     }
 };
 
+// A plan crop made only to be shown: the drawing it is cut from and where. Its picture is copied out
+// of the drawing when it is drawn (`planCropPicture`), never encoded as JPEG and decoded again.
+struct PlanCropRef {
+    QByteArray drawing; // the drawing's encoded bytes (shared, not copied)
+    QPointF location;
+    PlanCropSettings settings;
+    QSize size; // the crop's size in pixels
+};
+
+// The neighbourhood of a point on a plan drawing, for a snag's plan inset.
+struct SnagPlanInset {
+    QByteArray imageBytes; // JPEG; empty for a crop made only to be shown (then `shownCrop` is set)
+    QPointF marker;        // the point inside the crop, 0..1 from its top-left corner
+    QString title;
+    int number = 0;
+    std::optional<PlanCropRef> shownCrop;
+};
+
 // A window of 42% of each side around `location` (0..1), at least 180 x 160 pixels or the whole
 // side of a smaller image, kept inside the image, reduced to at most 900 pixels a side and encoded
 // as JPEG at quality 82; none when the bytes do not decode. The drawing is decoded upright (its
@@ -71,6 +83,14 @@ std::optional<SnagPlanInset> cutPlanCrop(const QImage &image, const QPointF &loc
                                          const PlanCropSettings &settings);
 std::optional<SnagPlanInset> snagPlanCrop(const QByteArray &imageBytes, const QPointF &location,
                                           const PlanCropSettings &settings = {});
+// The same crop for showing only: its marker and size are known at once (the drawing is decoded, or
+// found already decoded, so a drawing that does not decode gives none), its picture is copied out
+// when drawn. Nothing is encoded.
+std::optional<SnagPlanInset> snagPlanCropForShowing(const QByteArray &imageBytes, const QPointF &location,
+                                                    const PlanCropSettings &settings = {});
+// The picture of a crop made for showing: the pixels `snagPlanCrop` encodes. The drawing is decoded
+// again only when it has left the cache of decoded drawings; null when it does not decode.
+QImage planCropPicture(const PlanCropRef &crop);
 
 namespace detail {
 // The memory budget of each memo, and a way for tests to start from empty memos.

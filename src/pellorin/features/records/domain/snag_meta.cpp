@@ -304,7 +304,7 @@ QList<ProjectActionItem> snagSelectableDrawingItems(const QList<ProjectActionIte
 }
 
 std::optional<SnagPlanInset> snagPlanInsetFor(const ProjectActionItem &record, const QList<ProjectActionItem> &records,
-                                              std::optional<int> numberOverride) {
+                                              std::optional<int> numberOverride, PlanInsetUse use) {
     const SnagMeta meta = snagMetaForAction(record);
     const int number = numberOverride.value_or(snagDisplayNumber(record));
     if (meta.planImage && meta.planMarker) {
@@ -329,7 +329,8 @@ std::optional<SnagPlanInset> snagPlanInsetFor(const ProjectActionItem &record, c
         if (!bytes) {
             return std::nullopt;
         }
-        std::optional<SnagPlanInset> crop = snagPlanCrop(*bytes, *meta.location);
+        std::optional<SnagPlanInset> crop = use == PlanInsetUse::Shown ? snagPlanCropForShowing(*bytes, *meta.location)
+                                                                        : snagPlanCrop(*bytes, *meta.location);
         if (!crop) {
             return std::nullopt;
         }

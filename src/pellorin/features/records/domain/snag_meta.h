@@ -94,9 +94,14 @@ QList<ProjectActionItem> snagSelectableDrawingItems(const QList<ProjectActionIte
 QList<ProjectActionItem> snagDrawingItemsWithSnapshots(const QList<ProjectActionItem> &drawings,
                                                        const QList<ProjectActionItem> &snags);
 
+// Whether a plan inset goes into a document (its picture encoded) or is only shown on screen (a
+// crop of a drawing then keeps where it is cut from and is copied out when drawn).
+enum class PlanInsetUse { Encoded, Shown };
+
 // The plan a snag's document entry shows: its stored plan snapshot, else a crop of its drawing
 // around its location; none when neither can be made.
 std::optional<SnagPlanInset> snagPlanInsetFor(const ProjectActionItem &record, const QList<ProjectActionItem> &records,
-                                              std::optional<int> numberOverride = std::nullopt);
+                                              std::optional<int> numberOverride = std::nullopt,
+                                              PlanInsetUse use = PlanInsetUse::Encoded);
 
 } // namespace pellorin::records

@@ -859,7 +859,8 @@ QWidget *ProjectActionsClientReviewPage::buildCard(const ProjectActionItem &reco
         const QStringList completion = trade ? m_tradePhotos.value(record.id, records::snagCompletionPhotos(record))
                                              : records::snagCompletionPhotos(record);
         column->addWidget(new ClientSnagReviewEvidenceGrid(record,
-                                                           records::snagPlanInsetFor(record, m_allRecords, number),
+                                                           records::snagPlanInsetFor(record, m_allRecords, number,
+                                                                                     records::PlanInsetUse::Shown),
                                                            records::clientRecordPhotos(record), completion, trade));
         column->addWidget(buildResponseControls(record));
         return card;

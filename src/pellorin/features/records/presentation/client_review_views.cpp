@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace pellorin {
 
@@ -151,10 +153,12 @@ QWidget *clientEvidenceTile(const QString &title, const std::optional<QByteArray
 
 // An encoded picture decoded only when it is first drawn, at the size it is drawn at (in device
 // pixels), and again only when that size changes: a card never scrolled into view never decodes its
-// picture, and a drawing is never held larger than it is shown.
+// picture, and a drawing is never held larger than it is shown. A plan crop made for showing is
+// copied out of its drawing the same way, when first drawn, instead of being decoded.
 class ShownPicture {
 public:
     explicit ShownPicture(QByteArray bytes) : m_bytes(std::move(bytes)), m_size(records::uprightImageSize(m_bytes)) { }
+    explicit ShownPicture(records::PlanCropRef crop) : m_crop(std::move(crop)), m_size(m_crop->size) { }
     // The picture's own upright size; invalid when the bytes are not a picture.
     QSize size() const { return m_size; }
     void draw(QPainter &painter, const QRectF &target, qreal pixelRatio) {
@@ -163,7 +167,7 @@ public:
         }
         const QSize wanted(int(std::ceil(target.width() * pixelRatio)), int(std::ceil(target.height() * pixelRatio)));
         if (wanted != m_decodedFor) {
-            m_decoded = records::decodeForDrawingAt(m_bytes, wanted);
+            m_decoded = m_crop ? cropAt(*m_crop, wanted) : records::decodeForDrawingAt(m_bytes, wanted);
             m_decodedFor = wanted;
         }
         painter.save();
@@ -173,7 +177,18 @@ public:
     }
 
 private:
+    // The crop reduced (never enlarged) to the size it is drawn at: averaged once here rather than
+    // sampled by the painter, which would drop detail from a plan's thin lines.
+    static QImage cropAt(const records::PlanCropRef &crop, QSize wanted) {
+        const QImage picture = records::planCropPicture(crop);
+        if (picture.width() <= wanted.width() || picture.height() <= wanted.height()) {
+            return picture;
+        }
+        return picture.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+
     QByteArray m_bytes;
+    std::optional<records::PlanCropRef> m_crop;
     QSize m_size;
     QImage m_decoded;
     QSize m_decodedFor;
@@ -226,7 +241,7 @@ const FullPlanBox *planBoxOf(const QWidget *canvas) {
 // The inset's cut-out: the covering picture shifted so the marker's point is in view.
 class InsetCutOut : public QWidget {
 public:
-    InsetCutOut(QByteArray picture, QPointF marker, int number, QColor colour)
+    InsetCutOut(ShownPicture picture, QPointF marker, int number, QColor colour)
         : m_picture(std::move(picture)), m_marker(marker), m_number(number), m_colour(colour) {
         setObjectName(QStringLiteral("client-plan-inset-cut-out"));
         setMinimumWidth(120);
@@ -302,7 +317,8 @@ ClientSnagPlanInset::ClientSnagPlanInset(const records::SnagPlanInset &inset, QC
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(10);
     column->addWidget(panelHeading(colour, QStringLiteral("Plan location"), inset.title));
-    m_cutOut = new InsetCutOut(inset.imageBytes, inset.marker, inset.number, colour);
+    m_cutOut = new InsetCutOut(inset.shownCrop ? ShownPicture(*inset.shownCrop) : ShownPicture(inset.imageBytes),
+                               inset.marker, inset.number, colour);
     m_cutOut->setFixedHeight(records::clientPlanInsetHeight(400));
     column->addWidget(m_cutOut);
 }
