@@ -117,21 +117,6 @@ function(pellorin_add_library name)
   pellorin_platform_pch(${name})
 endfunction()
 
-# The one precompiled header every test program of the App library reuses: built once by an object
-# library compiled exactly like those programs (same flags, definitions and Qt modules).
-function(pellorin_app_test_pch_target out)
-  set(anchor pellorin_app_test_pch)
-  if(NOT TARGET ${anchor})
-    add_library(${anchor} OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch_anchor.cpp)
-    set_target_properties(${anchor} PROPERTIES AUTOMOC OFF)
-    target_link_libraries(${anchor} PRIVATE Qt6::Test Qt6::Network App)
-    pellorin_target_defaults(${anchor})
-    target_precompile_headers(${anchor} PRIVATE ${PELLORIN_WIDGETS_PCH} <QtTest/QTest> <QtTest/QSignalSpy>)
-    pellorin_pch_flags(${anchor})
-  endif()
-  set(${out} ${anchor} PARENT_SCOPE)
-endfunction()
-
 # Registers one CTest entry that runs the class a source registered (PELLORIN_TEST_MAIN) in `program`.
 function(pellorin_register_test program source live timeout)
   get_filename_component(name ${source} NAME_WE)
@@ -166,10 +151,9 @@ function(pellorin_add_test_program program)
   # keeps their file-local names apart).
   pellorin_speed_up(${program})
   if("App" IN_LIST ARG_LIBS)
+    # No precompiled header: the App's test programs are a few unity batches each, so parsing the
+    # Qt headers in each costs less build time than a shared header costs disk (about 200 MB).
     target_link_libraries(${program} PRIVATE Qt6::Network)
-    pellorin_app_test_pch_target(pch)
-    target_precompile_headers(${program} REUSE_FROM ${pch})
-    pellorin_pch_flags(${program})
   else()
     pellorin_platform_pch(${program})
   endif()

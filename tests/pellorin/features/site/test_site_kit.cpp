@@ -19,6 +19,7 @@
 #include "fake_navigation.h"
 #include "site_fakes.h"
 
+#include <QBoxLayout>
 #include <QBuffer>
 #include <QImage>
 #include <QLineEdit>

@@ -14,6 +14,7 @@
 #include "fake_navigation.h"
 #include "site_fakes.h"
 
+#include <QBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
