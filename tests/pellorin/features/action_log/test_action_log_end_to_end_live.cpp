@@ -7,7 +7,7 @@
 
 #include "async/wait_for.h"
 #include "backend_http.h"
-#include "features/action_log/data/portfolio_review_pdf.h"
+#include "core/platform/file_download.h"
 #include "features/action_log/data/action_log_providers.h"
 #include "features/action_log/presentation/global_design_action_log_page.h"
 #include "features/action_log/presentation/project_action_dialog.h"
@@ -18,7 +18,10 @@
 #include "state/provider_scope.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include "test_registry.h"
@@ -190,11 +193,38 @@ private Q_SLOTS:
         QCOMPARE(added.first()["project_id"].toString(), quayId);
         QCOMPARE(added.first()["workspace_id"].toString(), workspaceId);
 
-        // The view exported as the page builds it: a PDF naming both projects and the lead, from the
-        // groups the page shows after its writes.
-        auto building = PortfolioReviewPdf::buildGlobal(ProgrammeTitleDefaults::builtIn(), page->view().groups, true,
-                                                        actionLogFilterSummary(page->filters()));
-        const QByteArray bytes = async::waitForTask(std::move(building));
+        // The view exported through the page's own button: a PDF naming both projects and the lead,
+        // from the groups the page shows after its writes, written where the save panel points.
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("review.pdf"));
+        QString suggested;
+        setDownloadSaveLocationChooser([&](QString, QString fileName) -> QCoro::Task<std::optional<QString>> {
+            suggested = fileName;
+            co_return std::optional<QString>(target);
+        });
+        const auto buttonNamed = [page](const QString &text) -> QPushButton * {
+            for (QPushButton *button : page->findChildren<QPushButton *>()) {
+                if (button->text() == text) {
+                    return button;
+                }
+            }
+            return nullptr;
+        };
+        QPushButton *filters = buttonNamed(QStringLiteral("Filters & export"));
+        QVERIFY(filters);
+        QTest::mouseClick(filters, Qt::LeftButton);
+        QPushButton *exportButton = buttonNamed(QStringLiteral("Export this view"));
+        QVERIFY(exportButton && exportButton->isVisible() && exportButton->isEnabled());
+        QTest::mouseClick(exportButton, Qt::LeftButton);
+        // The button is disabled while the PDF is built and saved, and usable again once it is.
+        QTRY_VERIFY_WITH_TIMEOUT(!suggested.isEmpty() && QFile::exists(target) &&
+                                     buttonNamed(QStringLiteral("Export this view"))->isEnabled(),
+                                 30000);
+        setDownloadSaveLocationChooser({});
+        QVERIFY(suggested.startsWith("Pellorin-portfolio-review-"));
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
         QVERIFY(bytes.startsWith("%PDF"));
         const QString text = pdfPageTexts(bytes).join(QLatin1Char('\n'));
         QVERIFY2(text.contains("Quay House") && text.contains("Mill Yard") && text.contains("Harbour Lofts"),
