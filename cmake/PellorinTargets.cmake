@@ -49,8 +49,8 @@ if(CCACHE_PROGRAM AND PELLORIN_USE_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${pellorin_ccache_launcher})
 endif()
 
-# Qt Test names each target's own folders in its compile definitions; with them no two test
-# programs could share a precompiled header. Nothing here finds test data by those folders.
+# Qt Test names each target's own folders in its compile definitions; with them every test compile
+# would depend on where the tree was cloned. Nothing here finds test data by those folders.
 set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS QT_TESTLIB_LIB)
 
 set(PELLORIN_QT_PCH
@@ -64,24 +64,6 @@ set(PELLORIN_WIDGETS_PCH ${PELLORIN_QT_PCH} <QtWidgets/QWidget> <QtWidgets/QLabe
 # can only store what a precompiled header produced when it sees the header in the preprocessed text.
 function(pellorin_pch_flags target)
   target_compile_options(${target} PRIVATE -Winvalid-pch -Werror=invalid-pch -fpch-preprocess)
-endfunction()
-
-# The precompiled header of everything below the App: the libraries, localbase, the host and their
-# test programs. It holds only headers that read none of Qt's per-module definitions (QT_GUI_LIB and
-# the like), so targets that use different Qt modules can share it; GCC refuses a precompiled header
-# whose headers tested a definition the user has and the header had not.
-function(pellorin_platform_pch target)
-  set(anchor pellorin_platform_pch)
-  if(NOT TARGET ${anchor})
-    add_library(${anchor} OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch_anchor.cpp)
-    set_target_properties(${anchor} PROPERTIES AUTOMOC OFF)
-    target_link_libraries(${anchor} PRIVATE Qt6::Core QCoro6::Core)
-    pellorin_target_defaults(${anchor})
-    target_precompile_headers(${anchor} PRIVATE ${PELLORIN_QT_PCH} <QCoro/QCoroTask>)
-    pellorin_pch_flags(${anchor})
-  endif()
-  target_precompile_headers(${target} REUSE_FROM ${anchor})
-  pellorin_pch_flags(${target})
 endfunction()
 
 function(pellorin_target_defaults target)
@@ -114,7 +96,6 @@ function(pellorin_add_library name)
   target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_LIBS})
   pellorin_target_defaults(${name})
   pellorin_speed_up(${name})
-  pellorin_platform_pch(${name})
 endfunction()
 
 # Registers one CTest entry that runs the class a source registered (PELLORIN_TEST_MAIN) in `program`.
@@ -150,12 +131,10 @@ function(pellorin_add_test_program program)
   # The sources of a folder are compiled in unity batches like a library's (scripts/check-unity-names
   # keeps their file-local names apart).
   pellorin_speed_up(${program})
+  # No precompiled header: a test program is a batch or two, so parsing the Qt headers in each costs
+  # less build time than a shared header costs disk (130–200 MB each).
   if("App" IN_LIST ARG_LIBS)
-    # No precompiled header: the App's test programs are a few unity batches each, so parsing the
-    # Qt headers in each costs less build time than a shared header costs disk (about 200 MB).
     target_link_libraries(${program} PRIVATE Qt6::Network)
-  else()
-    pellorin_platform_pch(${program})
   endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
