@@ -359,6 +359,10 @@ private Q_SLOTS:
         undated.remove("contractor_updated_at");
         undated.remove("client_responded_at");
         // An entry without a readable time counts as 1900 and goes first; ties put the statement first.
+        // Only variation records take statement updates, whatever else a variation names.
+        QTest::newRow("variation naming a record of another kind")
+            << QJsonArray{QJsonObject{{"source_action_id", "r-2"}, {"status", "Approved"}}, QJsonValue("not an object")}
+            << QStringList{"contractor:Raised", "client:Later"};
         QTest::newRow("undated statement sorts first")
             << QJsonArray{undated}
             << QStringList{"financial-statement-update:Financial statement status: Approved.\nPriced at 4k\nClient "
@@ -375,8 +379,15 @@ private Q_SLOTS:
                   QJsonObject{{"type", "contractor"}, {"comment", "Raised"}, {"created_at", "2026-05-01T09:00:00Z"}},
                   QJsonObject{{"type", "client"}, {"comment", "Later"}, {"created_at", "2026-05-04T09:00:00Z"}}}}});
         const ProjectActionItem other = recordWith({{"id", "r-2"}, {"category", "RFI"}});
-        const QList<ProjectActionItem> updated =
-            variationStatementUpdates({variation, other}, QJsonObject{{"variations", variations}});
+        const QJsonObject statement{{"variations", variations}};
+        const QList<ProjectActionItem> updated = variationStatementUpdates({variation, other}, statement);
+        // The portfolio indexes each statement once; the indexed form must read it the same way.
+        const QList<ProjectActionItem> indexed =
+            variationStatementUpdates({variation, other}, statementVariationsBySource(statement));
+        QCOMPARE(indexed.size(), updated.size());
+        for (qsizetype i = 0; i < updated.size(); ++i) {
+            QCOMPARE(indexed.at(i).clientJournal, updated.at(i).clientJournal);
+        }
         QStringList entries;
         for (const QCborMap &entry : updated.first().clientJournal) {
             entries << entry.value(QStringLiteral("type")).toString() + ":" +

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace pellorin {
@@ -161,10 +162,11 @@ QList<HealthDesignSource> healthSourcesOf(const QList<DesignRecord> &records) {
 
 // The records as the log keeps them: statement updates laid over variations, checks resolved
 // against their sources, removed checks and drawings left out.
-QList<ProjectActionItem> meetingRecords(QList<ProjectActionItem> records, const std::optional<QJsonObject> &document,
+template<typename Statement>
+QList<ProjectActionItem> meetingRecords(QList<ProjectActionItem> records, const std::optional<Statement> &statement,
                                         const QList<DesignRecord> &designs) {
-    if (document) {
-        records = variationStatementUpdates(records, *document);
+    if (statement) {
+        records = variationStatementUpdates(records, *statement);
     }
     records = resolveHealthSources(records, healthSourcesOf(designs));
     if (std::all_of(records.cbegin(), records.cend(), isMeetingActionRecord)) {
@@ -387,18 +389,46 @@ QCoro::Task<PortfolioRecordsByProject> recordsByProject(state::Ref &ref) {
     co_return records;
 }
 
+QCoro::Task<PortfolioStatementVariations> statementVariations(state::Ref &ref) {
+    auto waiting = awaitProvider(ref, portfolioRowsByProjectProvider(QStringLiteral("commercial_statements")));
+    const PortfolioRowsByProject rows = co_await std::move(waiting);
+    std::vector<std::pair<QString, QJsonValue>> statements;
+    statements.reserve(rows.size());
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        if (!it->isEmpty()) {
+            statements.emplace_back(it.key(), it->first().value(QLatin1String("statement_json")));
+        }
+    }
+    std::vector<std::optional<StatementVariationsBySource>> indexed(statements.size());
+    rows::inParallelChunks(qsizetype(statements.size()), 4, [&statements, &indexed](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            if (const std::optional<QJsonObject> document = actionDocumentObject(statements[i].second)) {
+                indexed[i] = statementVariationsBySource(*document);
+            }
+        }
+    });
+    PortfolioStatementVariations variations;
+    for (std::size_t i = 0; i < statements.size(); ++i) {
+        if (indexed[i]) {
+            variations.insert(statements[i].first, std::move(*indexed[i]));
+        }
+    }
+    co_return variations;
+}
+
 QCoro::Task<QList<ProjectActionItem>> meetingActions(state::Ref &ref, QString projectId) {
     auto waiting3 = awaitProvider(ref, portfolioRecordsByProjectProvider);
     const QList<ProjectActionItem> records = (co_await std::move(waiting3)).value(projectId);
-    std::optional<QJsonObject> document;
+    std::optional<StatementVariationsBySource> variations;
     const bool anyVariation = std::any_of(records.cbegin(), records.cend(), [](const ProjectActionItem &record) {
         return record.category.toLower().contains(QLatin1String("variation"));
     });
     if (anyVariation && hasCommercialAccess(co_await currentMember(ref))) {
-        auto waiting4 = portfolioRowsOf(ref, QStringLiteral("commercial_statements"), projectId);
-        const QList<QJsonObject> mine = co_await std::move(waiting4);
-        if (!mine.isEmpty()) {
-            document = actionDocumentObject(mine.first().value(QLatin1String("statement_json")));
+        auto waiting4 = awaitProvider(ref, portfolioStatementVariationsProvider);
+        const PortfolioStatementVariations all = co_await std::move(waiting4);
+        const auto mine = all.constFind(projectId);
+        if (mine != all.cend()) {
+            variations = *mine;
         }
     }
     QList<DesignRecord> designs;
@@ -409,7 +439,7 @@ QCoro::Task<QList<ProjectActionItem>> meetingActions(state::Ref &ref, QString pr
         auto waiting5 = awaitProvider(ref, designRecordsProvider(projectId));
         designs = co_await std::move(waiting5);
     }
-    co_return meetingRecords(records, document, designs);
+    co_return meetingRecords(records, variations, designs);
 }
 
 QCoro::Task<bool> meetingActionEdit(state::Ref &ref, QString projectId) {

@@ -6,6 +6,7 @@
 #include "features/action_log/domain/action_groups.h"
 #include "features/action_log/domain/action_log_types.h"
 #include "features/action_log/domain/action_project_summary.h"
+#include "features/action_log/domain/meeting_actions.h"
 #include "features/auth/data/account_providers.h"
 #include "features/permissions/data/permissions_providers.h"
 #include "features/projects/data/project_data_providers.h"
@@ -57,6 +58,8 @@ size_t qHash(const ActionSummaryProject &key, size_t seed = 0);
 // in reading order.
 using PortfolioRowsByProject = QHash<QString, QList<QJsonObject>>;
 using PortfolioRecordsByProject = QHash<QString, QList<ProjectActionItem>>;
+// Each project's financial statement variations by source record id.
+using PortfolioStatementVariations = QHash<QString, StatementVariationsBySource>;
 
 namespace actionlogdetail {
 // What one read of a portfolio batch leaves for the refresh pulse: how to read the same batches
@@ -77,6 +80,7 @@ void followBatchPulse(state::Ref &ref, const state::FutureProvider<QList<QJsonOb
                       std::shared_ptr<BatchPulse> pulse);
 QCoro::Task<PortfolioRowsByProject> rowsByProject(state::Ref &ref, QString table);
 QCoro::Task<PortfolioRecordsByProject> recordsByProject(state::Ref &ref);
+QCoro::Task<PortfolioStatementVariations> statementVariations(state::Ref &ref);
 QCoro::Task<QList<ProjectActionItem>> meetingActions(state::Ref &ref, QString projectId);
 QCoro::Task<bool> meetingActionEdit(state::Ref &ref, QString projectId);
 QCoro::Task<ActionMemberNames> memberNames(state::Ref &ref);
@@ -139,6 +143,12 @@ inline const state::FutureProviderFamily<PortfolioRowsByProject, QString> portfo
 inline const state::FutureProvider<PortfolioRecordsByProject> portfolioRecordsByProjectProvider{
     [](state::Ref &ref) { return actionlogdetail::recordsByProject(ref); }, state::Lifetime::AutoDispose,
     QStringLiteral("portfolioRecordsByProjectProvider")};
+
+// The statement batch's variations indexed by source record once for every project, the
+// statements read side by side: each holds hundreds of variations.
+inline const state::FutureProvider<PortfolioStatementVariations> portfolioStatementVariationsProvider{
+    [](state::Ref &ref) { return actionlogdetail::statementVariations(ref); }, state::Lifetime::AutoDispose,
+    QStringLiteral("portfolioStatementVariationsProvider")};
 
 // A project's meeting actions, taken from the portfolio's record batch.
 inline const state::FutureProviderFamily<QList<ProjectActionItem>, QString> projectMeetingActionsProvider{

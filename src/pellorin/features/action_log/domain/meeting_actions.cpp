@@ -336,29 +336,34 @@ QJsonObject meetingActionPatch(const ProjectActionItem &record, const QJsonObjec
     return patch;
 }
 
-QList<ProjectActionItem> variationStatementUpdates(const QList<ProjectActionItem> &records,
-                                                   const QJsonObject &document) {
-    // Only variation records take statement updates: without one the document is not read.
-    QSet<QString> variationIds;
-    for (const ProjectActionItem &record : records) {
-        if (record.category.toLower().contains(QLatin1String("variation"))) {
-            variationIds.insert(record.id);
-        }
-    }
-    if (variationIds.isEmpty()) {
-        return records;
-    }
-    // Each variation record's id to the statement variations that name it.
-    QHash<QString, QList<QJsonObject>> bySource;
-    for (const QJsonValue &value : document.value(QLatin1String("variations")).toArray()) {
+StatementVariationsBySource statementVariationsBySource(const QJsonObject &document) {
+    StatementVariationsBySource bySource;
+    const QJsonArray variations = document.value(QLatin1String("variations")).toArray();
+    for (const QJsonValue &value : variations) {
         if (value.isObject()) {
             const QJsonObject variation = value.toObject();
-            if (const auto source = rows::textForm(variation.value(QLatin1String("source_action_id")));
-                source && variationIds.contains(*source)) {
+            if (const auto source = rows::textForm(variation.value(QLatin1String("source_action_id")))) {
                 bySource[*source] << variation;
             }
         }
     }
+    return bySource;
+}
+
+QList<ProjectActionItem> variationStatementUpdates(const QList<ProjectActionItem> &records,
+                                                   const QJsonObject &document) {
+    // Only variation records take statement updates: without one the document is not read.
+    const bool anyVariation = std::any_of(records.cbegin(), records.cend(), [](const ProjectActionItem &record) {
+        return record.category.toLower().contains(QLatin1String("variation"));
+    });
+    if (!anyVariation) {
+        return records;
+    }
+    return variationStatementUpdates(records, statementVariationsBySource(document));
+}
+
+QList<ProjectActionItem> variationStatementUpdates(const QList<ProjectActionItem> &records,
+                                                   const StatementVariationsBySource &bySource) {
     if (bySource.isEmpty()) {
         return records;
     }

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -64,5 +65,15 @@ QJsonObject meetingActionPatch(const ProjectActionItem &record, const QJsonObjec
 // journal entry; a record named by no variation or by several is returned as it is.
 QList<ProjectActionItem> variationStatementUpdates(const QList<ProjectActionItem> &records,
                                                    const QJsonObject &document);
+
+// A financial statement's variations by the record id each names as its source
+// (`source_action_id`), in the statement's order. Built once per statement, it serves every
+// reading of the statement's variations.
+using StatementVariationsBySource = QHash<QString, QList<QJsonObject>>;
+StatementVariationsBySource statementVariationsBySource(const QJsonObject &document);
+
+// As above, with the statement's variations already indexed by source record.
+QList<ProjectActionItem> variationStatementUpdates(const QList<ProjectActionItem> &records,
+                                                   const StatementVariationsBySource &bySource);
 
 } // namespace pellorin
