@@ -90,9 +90,14 @@ ColumnSet::Values ColumnSet::read(const QJsonObject &row) const {
         if (at != missing) {
             values[i] = (firstValue + at).value();
         }
-        // Keep the layout seen before as the second guess.
-        column.positions[1].store(column.positions[0].load(std::memory_order_relaxed), std::memory_order_relaxed);
-        column.positions[0].store(at, std::memory_order_relaxed);
+        // Keep the layout seen before as the second guess. A column missing from one layout comes
+        // here on every row of it (missing is never taken on a guess); shifting again then would
+        // push the other layout's position out and send its rows here too.
+        const qsizetype newest = column.positions[0].load(std::memory_order_relaxed);
+        if (at != newest) {
+            column.positions[1].store(newest, std::memory_order_relaxed);
+            column.positions[0].store(at, std::memory_order_relaxed);
+        }
     }
     return values;
 }

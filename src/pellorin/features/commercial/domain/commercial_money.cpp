@@ -147,6 +147,10 @@ double moneyValue(const QJsonValue &value) {
         return 0;
     }
     const QString text = valueText(value);
+    // Blank amounts are common (a line with nothing omitted) and have no number in them.
+    if (text.isEmpty()) {
+        return 0;
+    }
     if (const auto plain = plainAmount(text, moneyPlainAmount)) {
         return *plain;
     }

@@ -478,12 +478,13 @@ CommercialStatementSummary CommercialStatementSummary::fromProjectAndJson(const 
     summary.hasStatement = document.has_value();
 
     // Provisional sums first, then variations; each line's columns are read once.
+    const QJsonArray lineLists[] = {doc.value(QLatin1String("provisional_sums")).toArray(),
+                                    doc.value(QLatin1String("variations")).toArray()};
     QList<LineFigures> figures;
+    figures.reserve(lineLists[0].size() + lineLists[1].size());
     Movements whole;
     for (const bool provisional : {true, false}) {
-        const QJsonValue lines =
-            doc.value(provisional ? QLatin1String("provisional_sums") : QLatin1String("variations"));
-        for (const QJsonValue &item : lines.toArray()) {
+        for (const QJsonValue &item : lineLists[provisional ? 0 : 1]) {
             if (!item.isObject()) {
                 continue;
             }
