@@ -592,10 +592,24 @@ Block snagPlanKey(const QList<ProjectActionItem> &snags, const QHash<QString, in
     return pdfkit::column(blocks);
 }
 
+// A drawing's picture for a full plan, reduced for print; none when it has no readable picture.
+std::optional<QByteArray> fullPlanBytes(const ProjectActionItem &drawing) {
+    const std::optional<QString> plan = drawingPlanImage(drawing);
+    return plan ? records::pdfReadyInlineImageBytes(*plan, 1800, 1200, 78) : std::nullopt;
+}
+
+// The white frame a full plan and its key sit in.
+pdfkit::BoxStyle fullPlanFrame() {
+    pdfkit::BoxStyle frame = pdfkit::BoxStyle{}.withBackground(Qt::white).withBorder(
+        pdfkit::Border{0.7, QColor(colour::strongOutline)});
+    frame.radius = 6;
+    frame.padding = QMarginsF(10, 10, 10, 10);
+    return frame;
+}
+
 Block fullSnagPlan(const ProjectActionItem &drawing, const QHash<QString, int> &numbers,
                    const QList<ProjectActionItem> &snags, const QDate &today) {
-    const std::optional<QString> plan = drawingPlanImage(drawing);
-    const std::optional<QByteArray> bytes = plan ? records::pdfReadyInlineImageBytes(*plan, 1800, 1200, 78) : std::nullopt;
+    const std::optional<QByteArray> bytes = fullPlanBytes(drawing);
     if (!bytes) {
         return Block();
     }
@@ -606,10 +620,6 @@ Block fullSnagPlan(const ProjectActionItem &drawing, const QHash<QString, int> &
             points << PlanPoint{*location, reportNumber(snag, numbers), QColor(snagStateColour(snagState(snag, today)))};
         }
     }
-    pdfkit::BoxStyle outer = pdfkit::BoxStyle{}.withBackground(Qt::white).withBorder(
-        pdfkit::Border{0.7, QColor(colour::strongOutline)});
-    outer.radius = 6;
-    outer.padding = QMarginsF(10, 10, 10, 10);
     return pdfkit::box(
         pdfkit::column({pdfkit::row({pdfkit::expanded(pdfkit::text(drawing.title, bold(10.5))),
                                      pdfkit::text(countText(snags.size(), QStringLiteral("snag")), plain(8))}),
@@ -617,7 +627,7 @@ Block fullSnagPlan(const ProjectActionItem &drawing, const QHash<QString, int> &
                         pdfkit::keepTogether(pdfkit::row({markedImage(*bytes, size, points, 18, 7), pdfkit::hspace(10),
                                                           pdfkit::expanded(snagPlanKey(snags, numbers, today))})),
                         pdfkit::vspace(6), snagTradeLog(snags, numbers, today)}),
-        outer);
+        fullPlanFrame());
 }
 
 Block planPortraitInset(const records::SnagPlanInset &inset, QColor tint) {
@@ -785,8 +795,7 @@ Block surveyKeyRow(const ProjectActionItem &record, int number) {
 
 Block fullSurveyPlan(const ProjectActionItem &drawing, const QHash<QString, int> &numbers,
                      const QList<ProjectActionItem> &records) {
-    const std::optional<QString> plan = drawingPlanImage(drawing);
-    const std::optional<QByteArray> bytes = plan ? records::pdfReadyInlineImageBytes(*plan, 1800, 1200, 78) : std::nullopt;
+    const std::optional<QByteArray> bytes = fullPlanBytes(drawing);
     if (!bytes) {
         return Block();
     }
@@ -808,14 +817,10 @@ Block fullSurveyPlan(const ProjectActionItem &drawing, const QHash<QString, int>
                                 QStringLiteral(" shown in full below"),
                             plain(7.5));
     }
-    pdfkit::BoxStyle outer = pdfkit::BoxStyle{}.withBackground(Qt::white).withBorder(
-        pdfkit::Border{0.7, QColor(colour::strongOutline)});
-    outer.radius = 6;
-    outer.padding = QMarginsF(10, 10, 10, 10);
     return pdfkit::keepTogether(pdfkit::box(
         pdfkit::row({markedImage(*bytes, size, points, 18, 7), pdfkit::hspace(10),
                      pdfkit::expanded(pdfkit::box(pdfkit::column(key), panelStyle()))}),
-        outer));
+        fullPlanFrame()));
 }
 
 Block surveyEvidenceImage(const QByteArray &bytes, const QString &caption) {
