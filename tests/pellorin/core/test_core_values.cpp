@@ -30,6 +30,7 @@ private Q_SLOTS:
     void isoParsing_data();
     void isoParsing();
     void rawTextKeepsMicroseconds();
+    void plainDateFollowsZoneChange();
     void dateOnlyReading_data();
     void dateOnlyReading();
     void dayDifferenceIgnoresClockChanges_data();
@@ -148,6 +149,20 @@ void TestCoreValues::isoParsing() {
     const QDateTime dateTime = *parseDateTime(text);
     QCOMPARE(dateTime.timeSpec(), hadZone ? Qt::UTC : Qt::LocalTime);
     QCOMPARE(dateTime.toMSecsSinceEpoch(), instant->toUtc().toMSecsSinceEpoch());
+}
+
+// Local midnights are remembered per zone: reading the same plain date after TZ changes must not
+// give the old zone's answer.
+void TestCoreValues::plainDateFollowsZoneChange() {
+    const auto utcOf = [] { return Instant::parse(QStringLiteral("2024-06-05"))->toIsoUtc(); };
+    QCOMPARE(utcOf(), QStringLiteral("2024-06-04T23:00:00.000000Z"));
+    qputenv("TZ", "America/New_York");
+    tzset();
+    const QString newYork = utcOf();
+    qputenv("TZ", "Europe/London");
+    tzset();
+    QCOMPARE(newYork, QStringLiteral("2024-06-05T04:00:00.000000Z"));
+    QCOMPARE(utcOf(), QStringLiteral("2024-06-04T23:00:00.000000Z"));
 }
 
 void TestCoreValues::rawTextKeepsMicroseconds() {

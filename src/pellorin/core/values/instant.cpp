@@ -2,9 +2,13 @@
 
 #include "core/values/plain_numbers.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace pellorin {
 
@@ -28,7 +32,7 @@ const QRegularExpression &isoPattern() {
 // Local wall-clock time to epoch milliseconds. A time inside a spring-forward gap (which Qt
 // calls invalid) is read with the offset in force before the gap, so it lands after the gap
 // instead of being lost: a plain date in a zone that changes clocks at midnight still reads.
-qint64 localMilliseconds(const QDate &date, const QTime &time) {
+qint64 convertLocalMilliseconds(const QDate &date, const QTime &time) {
     const QDateTime local(date, time, Qt::LocalTime);
     if (local.isValid()) {
         return local.toMSecsSinceEpoch();
@@ -36,6 +40,57 @@ qint64 localMilliseconds(const QDate &date, const QTime &time) {
     const qint64 asUtc = QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
     const int offsetBefore = QDateTime::fromMSecsSinceEpoch(asUtc - 86400000LL, Qt::LocalTime).offsetFromUtc();
     return asUtc - qint64(offsetBefore) * 1000;
+}
+
+// Plain dates are most of what rows carry, and the C library converts local times under one
+// process-wide lock, so rows read on several threads queue behind it. Each thread remembers the
+// local midnights it has converted, for the zone named in TZ when it converted them: a change of
+// TZ (tests change it; the app sets it once) starts the memory afresh.
+class LocalMidnights {
+public:
+    std::optional<qint64> find(qint64 day) {
+        forgetOnZoneChange();
+        const auto found = m_milliseconds.constFind(day);
+        return found == m_milliseconds.cend() ? std::nullopt : std::optional<qint64>(*found);
+    }
+    void remember(qint64 day, qint64 milliseconds) {
+        if (m_milliseconds.size() >= limit) {
+            m_milliseconds.clear();
+        }
+        m_milliseconds.insert(day, milliseconds);
+    }
+
+private:
+    static constexpr qsizetype limit = 8192;
+
+    void forgetOnZoneChange() {
+        const char *zone = std::getenv("TZ");
+        const bool named = zone != nullptr;
+        if (named == m_zoneNamed && (!named || m_zone == zone)) {
+            return;
+        }
+        m_zoneNamed = named;
+        m_zone = named ? std::string(zone) : std::string();
+        m_milliseconds.clear();
+    }
+
+    bool m_zoneNamed = false;
+    std::string m_zone;
+    QHash<qint64, qint64> m_milliseconds;
+};
+
+qint64 localMilliseconds(const QDate &date, const QTime &time) {
+    if (time != QTime(0, 0)) {
+        return convertLocalMilliseconds(date, time);
+    }
+    thread_local LocalMidnights midnights;
+    const qint64 day = date.toJulianDay();
+    if (const auto known = midnights.find(day)) {
+        return *known;
+    }
+    const qint64 milliseconds = convertLocalMilliseconds(date, time);
+    midnights.remember(day, milliseconds);
+    return milliseconds;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "async/wait_for.h"
 #include "core/errors/app_error.h"
+#include "features/action_log/data/action_document_cache.h"
 #include "features/action_log/data/action_log_providers.h"
 #include "features/design/data/design_providers.h"
 #include "shared/sync/background_sync.h"
@@ -408,6 +409,45 @@ private Q_SLOTS:
         fixture.container.invalidateFamily(projectActionSourceRowsProvider);
         QCOMPARE(fixture.value(projectDesignActionsProvider(qMakePair(QString("p-3"), true))).first().phase(),
                  QString("Pre-start"));
+    }
+
+    // Many rows, so the decoding is spread over threads: every row gets its own document back,
+    // shared texts included, text that is no object stays text, and a second read decodes only
+    // what changed.
+    void documentCacheDecodesEveryRow() {
+        ActionDocumentCache cache;
+        const QString column = QStringLiteral("state_json");
+        QList<QJsonObject> rows;
+        for (int i = 0; i < 40; ++i) {
+            const QString text = i % 10 == 9 ? QStringLiteral("not a document")
+                                 : i % 2    ? QStringLiteral(R"({"shared": true})")
+                                            : QStringLiteral(R"({"row": %1})").arg(i);
+            rows << QJsonObject{{"project_id", QString::number(i)}, {"state_json", text}};
+        }
+        rows << QJsonObject{{"project_id", "no-text"}, {"state_json", 5}};
+        const QList<QJsonObject> original = rows;
+        const auto check = [&column](const QList<QJsonObject> &decoded, int changedRow) {
+            QCOMPARE(decoded.size(), 41);
+            for (int i = 0; i < 40; ++i) {
+                const QJsonValue value = decoded.at(i).value(column);
+                QCOMPARE(decoded.at(i).value("project_id").toString(), QString::number(i));
+                if (i % 10 == 9) {
+                    QCOMPARE(value.toString(), QString("not a document"));
+                } else if (i == changedRow) {
+                    QCOMPARE(value.toObject().value("changed").toBool(), true);
+                } else if (i % 2) {
+                    QCOMPARE(value.toObject().value("shared").toBool(), true);
+                } else {
+                    QCOMPARE(value.toObject().value("row").toInt(), i);
+                }
+            }
+            QCOMPARE(decoded.at(40).value(column).toInt(), 5);
+        };
+        check(cache.decodeColumn("delay_eot_states", rows, column), -1);
+        QCOMPARE(rows, original); // the caller's rows are not written through
+
+        rows[4].insert(column, QStringLiteral(R"({"changed": true})"));
+        check(cache.decodeColumn("delay_eot_states", rows, column), 4);
     }
 
     void managerOutsideTheProjectIsRefused() {

@@ -155,6 +155,16 @@ private Q_SLOTS:
 
         QCborMap bare = kindedRow(R"({"id":"a","project_id":"p"})");
         QVERIFY(!ProjectActionItem::fromJson(bare).baseUpdatedAt);
+
+        // A reader that never edits gets the same record with an empty baseline, even for a row
+        // whose stored baseline would be refused.
+        QCborMap badBaseline = recordRow();
+        badBaseline.insert(QStringLiteral("_base_field_hashes"), QCborMap{{QStringLiteral("title"), 1}});
+        const ProjectActionItem unedited =
+            ProjectActionItem::fromJson(badBaseline, ProjectActionItem::EditBaseline::notWanted);
+        QCOMPARE(unedited.baseFieldHashes, std::optional<ActionBaseline>(ActionBaseline()));
+        QCOMPARE(unedited.toRowWithIdentity(), item.toRowWithIdentity());
+        QCOMPARE(unedited.baseUpdatedAt->raw(), item.baseUpdatedAt->raw());
     }
 
     void editedCopyRemembersWhereTheEditStarted() {

@@ -13,23 +13,43 @@ namespace pellorin {
 
 QList<QJsonObject> ActionDocumentCache::decodeColumn(const QString &table, QList<QJsonObject> rows,
                                                      const QString &column) {
-    QMutexLocker lock(&m_mutex);
-    const QHash<Key, QJsonObject> previous = m_tables.value(table);
+    QHash<Key, QJsonObject> previous;
+    {
+        QMutexLocker lock(&m_mutex);
+        previous = m_tables.value(table);
+    }
+    // Documents run to hundreds of kilobytes, so taking out their text, hashing it, decoding it
+    // and putting the decoded object back are each spread over the cores.
+    struct Cell {
+        std::optional<Key> key;
+        QString text; // kept only while the text may need decoding
+    };
+    std::vector<Cell> cells(rows.size());
+    rows::inParallelChunks(rows.size(), 4, [&rows, &column, &cells, &previous](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            const QJsonValue value = rows.at(i).value(column);
+            if (!value.isString()) {
+                continue;
+            }
+            QString text = value.toString();
+            const Key key{qHash(text, 0x51ed27u), qHash(text, 0x9e3779b9u) ^ size_t(text.size())};
+            cells[i].key = key;
+            if (!previous.contains(key)) {
+                cells[i].text = std::move(text);
+            }
+        }
+    });
+    // Each text met for the first time is decoded once, however many rows carry it.
     QHash<Key, QJsonObject> kept;
-    // Each row's text key; the texts met for the first time are decoded together below.
-    std::vector<std::optional<Key>> rowKeys(rows.size());
     QSet<Key> pending;
-    std::vector<QString> pendingTexts;
-    std::vector<Key> pendingKeys;
+    std::vector<qsizetype> toDecode;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        const QJsonValue value = rows[i].value(column);
-        if (!value.isString()) {
+        if (!cells[i].key) {
             continue;
         }
-        const QString text = value.toString();
-        const Key key{qHash(text, 0x51ed27u), qHash(text, 0x9e3779b9u) ^ size_t(text.size())};
-        rowKeys[i] = key;
+        const Key key = *cells[i].key;
         if (kept.contains(key) || pending.contains(key)) {
+            cells[i].text.clear();
             continue;
         }
         const auto earlier = previous.constFind(key);
@@ -38,13 +58,14 @@ QList<QJsonObject> ActionDocumentCache::decodeColumn(const QString &table, QList
             continue;
         }
         pending.insert(key);
-        pendingTexts.push_back(text);
-        pendingKeys.push_back(key);
+        toDecode.push_back(i);
     }
-    std::vector<std::optional<QJsonObject>> decoded(pendingTexts.size());
-    rows::inParallelChunks(qsizetype(pendingTexts.size()), 4, [&](qsizetype from, qsizetype to) {
+    std::vector<std::optional<QJsonObject>> decoded(toDecode.size());
+    rows::inParallelChunks(qsizetype(toDecode.size()), 1, [&toDecode, &cells, &decoded](qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i) {
-            const QJsonDocument document = QJsonDocument::fromJson(pendingTexts[i].toUtf8());
+            QString &text = cells[toDecode[i]].text;
+            const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+            text = QString();
             if (document.isObject()) {
                 decoded[i] = document.object();
             }
@@ -52,19 +73,25 @@ QList<QJsonObject> ActionDocumentCache::decodeColumn(const QString &table, QList
     });
     for (std::size_t i = 0; i < decoded.size(); ++i) {
         if (decoded[i]) {
-            kept.insert(pendingKeys[i], *decoded[i]);
+            kept.insert(*cells[toDecode[i]].key, *decoded[i]);
         }
     }
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (!rowKeys[i]) {
-            continue;
+    QJsonObject *out = rows.data(); // the list is made this call's own here, before the threads write
+    rows::inParallelChunks(rows.size(), 16, [out, &cells, &kept, &column](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            if (!cells[i].key) {
+                continue;
+            }
+            const auto found = kept.constFind(*cells[i].key);
+            if (found != kept.cend()) { // else left as text: its reader reports it
+                out[i].insert(column, *found);
+            }
         }
-        const auto found = kept.constFind(*rowKeys[i]);
-        if (found != kept.cend()) { // else left as text: its reader reports it
-            rows[i].insert(column, *found);
-        }
+    });
+    {
+        QMutexLocker lock(&m_mutex);
+        m_tables.insert(table, kept);
     }
-    m_tables.insert(table, kept);
     return rows;
 }
 

@@ -85,15 +85,6 @@ QList<QJsonObject> rowsOfProject(const QList<QJsonObject> &rows, const QString &
     return mine;
 }
 
-// The log never hands its records to the record sync: its own writes are guarded by the row's
-// update time (and the health page's by the same). So the portfolio's records are read without the
-// sync's edit baseline, whose fingerprints would cost more than the rest of the reading; an empty
-// stored baseline tells the reader that none is wanted.
-QJsonObject withoutEditBaseline(QJsonObject row) {
-    row.insert(QStringLiteral("_base_field_hashes"), QJsonObject());
-    return row;
-}
-
 // One project's rows of a portfolio batch.
 QCoro::Task<QList<QJsonObject>> portfolioRowsOf(state::Ref &ref, QString table, QString projectId) {
     auto waiting = awaitProvider(ref, portfolioRowsByProjectProvider(table));
@@ -376,15 +367,46 @@ QCoro::Task<PortfolioRowsByProject> rowsByProject(state::Ref &ref, QString table
 QCoro::Task<PortfolioRecordsByProject> recordsByProject(state::Ref &ref) {
     auto waiting = awaitProvider(ref, portfolioStateBatchProvider(QStringLiteral("project_action_items")));
     const QList<QJsonObject> rows = co_await std::move(waiting);
-    std::vector<ProjectActionItem> read(rows.size());
-    rows::inParallelChunks(rows.size(), 256, [&rows, &read](qsizetype from, qsizetype to) {
+    // Each project's rows, in read order, are read into its list on the pool: gathering read
+    // records into lists afterwards would move every record again on this thread. The log never
+    // hands its records to the record sync (its own writes are guarded by the row's update time),
+    // so they are read without the sync's edit baseline.
+    std::vector<QString> keys(rows.size());
+    rows::inParallelChunks(rows.size(), 1024, [&rows, &keys](qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i) {
-            read[i] = ProjectActionItem::fromJson(withoutEditBaseline(rows.at(i)));
+            const QJsonValue id = rows.at(i).value(QLatin1String("project_id"));
+            if (id.isString()) { // else its reading fails below
+                keys[i] = id.toString();
+            }
+        }
+    });
+    QHash<QString, qsizetype> groupOf;
+    QStringList projectIds;
+    std::vector<std::vector<qsizetype>> members;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QString &key = keys[i];
+        const auto found = groupOf.constFind(key);
+        if (found != groupOf.cend()) {
+            members[*found].push_back(i);
+            continue;
+        }
+        groupOf.insert(key, qsizetype(members.size()));
+        projectIds << key;
+        members.push_back({i});
+    }
+    std::vector<QList<ProjectActionItem>> read(members.size());
+    rows::inParallelChunks(qsizetype(members.size()), 2, [&rows, &members, &read](qsizetype from, qsizetype to) {
+        for (qsizetype group = from; group < to; ++group) {
+            read[group].reserve(qsizetype(members[group].size()));
+            for (const qsizetype row : members[group]) {
+                read[group].append(ProjectActionItem::fromJson(rows.at(row), ProjectActionItem::EditBaseline::notWanted));
+            }
         }
     });
     PortfolioRecordsByProject records;
-    for (ProjectActionItem &record : read) {
-        records[record.projectId] << std::move(record);
+    records.reserve(projectIds.size());
+    for (qsizetype group = 0; group < projectIds.size(); ++group) {
+        records.insert(projectIds.at(group), std::move(read[group]));
     }
     co_return records;
 }
@@ -420,9 +442,7 @@ QCoro::Task<QList<ProjectActionItem>> meetingActions(state::Ref &ref, QString pr
     auto waiting3 = awaitProvider(ref, portfolioRecordsByProjectProvider);
     const QList<ProjectActionItem> records = (co_await std::move(waiting3)).value(projectId);
     std::optional<StatementVariationsBySource> variations;
-    const bool anyVariation = std::any_of(records.cbegin(), records.cend(), [](const ProjectActionItem &record) {
-        return record.category.toLower().contains(QLatin1String("variation"));
-    });
+    const bool anyVariation = std::any_of(records.cbegin(), records.cend(), isVariationRecord);
     if (anyVariation && hasCommercialAccess(co_await currentMember(ref))) {
         auto waiting4 = awaitProvider(ref, portfolioStatementVariationsProvider);
         const PortfolioStatementVariations all = co_await std::move(waiting4);

@@ -216,6 +216,9 @@ QCoro::Task<QJsonArray> readAll(std::shared_ptr<ActionLogRemote> remote, ActionL
         auto page = remote->readPage(read, from, from + pageSize - 1);
         const QJsonArray rows = co_await async::withTimeout(std::move(page), pageLimit,
                                                             QStringLiteral("Loading the action log timed out."));
+        if (from == 0 && rows.size() < pageSize) {
+            co_return rows; // one page: nothing to join
+        }
         for (const QJsonValue &row : rows) {
             all.append(row);
         }

@@ -336,6 +336,10 @@ QJsonObject meetingActionPatch(const ProjectActionItem &record, const QJsonObjec
     return patch;
 }
 
+bool isVariationRecord(const ProjectActionItem &record) {
+    return record.category.contains(QLatin1String("variation"), Qt::CaseInsensitive);
+}
+
 StatementVariationsBySource statementVariationsBySource(const QJsonObject &document) {
     StatementVariationsBySource bySource;
     const QJsonArray variations = document.value(QLatin1String("variations")).toArray();
@@ -353,9 +357,7 @@ StatementVariationsBySource statementVariationsBySource(const QJsonObject &docum
 QList<ProjectActionItem> variationStatementUpdates(const QList<ProjectActionItem> &records,
                                                    const QJsonObject &document) {
     // Only variation records take statement updates: without one the document is not read.
-    const bool anyVariation = std::any_of(records.cbegin(), records.cend(), [](const ProjectActionItem &record) {
-        return record.category.toLower().contains(QLatin1String("variation"));
-    });
+    const bool anyVariation = std::any_of(records.cbegin(), records.cend(), isVariationRecord);
     if (!anyVariation) {
         return records;
     }
@@ -367,16 +369,15 @@ QList<ProjectActionItem> variationStatementUpdates(const QList<ProjectActionItem
     if (bySource.isEmpty()) {
         return records;
     }
-    QList<ProjectActionItem> out;
-    out.reserve(records.size());
-    for (const ProjectActionItem &record : records) {
-        if (!record.category.toLower().contains(QLatin1String("variation"))) {
-            out << record;
+    // Shares the records until one of them takes an update: most variations name no record.
+    QList<ProjectActionItem> out = records;
+    for (qsizetype index = 0; index < records.size(); ++index) {
+        const ProjectActionItem &record = records.at(index);
+        if (!isVariationRecord(record)) {
             continue;
         }
         const auto named = bySource.constFind(record.id);
         if (named == bySource.cend() || named->size() != 1) {
-            out << record;
             continue;
         }
         const QJsonObject *match = &named->first();
@@ -398,7 +399,6 @@ QList<ProjectActionItem> variationStatementUpdates(const QList<ProjectActionItem
             lines << clientComment;
         }
         if (lines.isEmpty()) {
-            out << record;
             continue;
         }
         std::optional<QDateTime> latest;
@@ -436,12 +436,12 @@ QList<ProjectActionItem> variationStatementUpdates(const QList<ProjectActionItem
             }
             return a.statement && !b.statement;
         });
-        ProjectActionItem copy = record;
-        copy.clientJournal.clear();
+        QList<QCborMap> journal;
+        journal.reserve(placed.size());
         for (const Placed &entry : placed) {
-            copy.clientJournal << entry.entry;
+            journal << entry.entry;
         }
-        out << copy;
+        out[index].clientJournal = std::move(journal);
     }
     return out;
 }

@@ -61,6 +61,9 @@ bool isMeetingActionRecord(const ProjectActionItem &record);
 QJsonObject meetingActionPatch(const ProjectActionItem &record, const QJsonObject &changes, const QDateTime &now,
                                const QString &userId, const QString &actor = actionlog::notRecorded);
 
+// A record a financial statement's variation can speak of: its category names a variation.
+bool isVariationRecord(const ProjectActionItem &record);
+
 // The records with the financial statement's word on each variation they raised, as an unsaved
 // journal entry; a record named by no variation or by several is returned as it is.
 QList<ProjectActionItem> variationStatementUpdates(const QList<ProjectActionItem> &records,

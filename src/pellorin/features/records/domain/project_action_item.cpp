@@ -6,9 +6,12 @@
 #include "core/values/lowered_text.h"
 
 #include <QCborArray>
+#include <QHash>
 #include <QLocale>
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 
 namespace pellorin {
 
@@ -68,34 +71,6 @@ QCborValue cborField(const QCborMap &row, const char *key) { return row.value(QL
 
 bool cborAbsent(const QCborValue &value) { return value.isUndefined() || value.isNull(); }
 
-QString requiredCborText(const QCborMap &row, const char *key) {
-    const QCborValue value = cborField(row, key);
-    if (!value.isString()) {
-        throw ActionFormatError(QStringLiteral("Project record: %1 must be text").arg(QLatin1String(key)));
-    }
-    return value.toString();
-}
-
-std::optional<QString> optionalCborText(const QCborMap &row, const char *key) {
-    const QCborValue value = cborField(row, key);
-    if (cborAbsent(value)) {
-        return std::nullopt;
-    }
-    if (!value.isString()) {
-        throw ActionFormatError(QStringLiteral("Project record: %1 must be text or empty").arg(QLatin1String(key)));
-    }
-    return value.toString();
-}
-
-QString textOrFallback(const QCborMap &row, const char *key, const QString &fallback) {
-    const QCborValue value = cborField(row, key);
-    if (cborAbsent(value)) {
-        return fallback;
-    }
-    const QString text = textOf(value).trimmed();
-    return text.isEmpty() ? fallback : text;
-}
-
 std::optional<Instant> date(const QCborValue &value) {
     if (cborAbsent(value)) {
         return std::nullopt;
@@ -134,17 +109,6 @@ QCborValue number(const QCborValue &value) {
     }
     const double real = QLocale::c().toDouble(text, &ok);
     return ok && std::isfinite(real) ? QCborValue(real) : QCborValue(qint64(0));
-}
-
-bool flag(const QCborMap &row, const char *key) {
-    const QCborValue value = cborField(row, key);
-    if (cborAbsent(value)) {
-        return false;
-    }
-    if (!value.isBool()) {
-        throw ActionFormatError(QStringLiteral("Project record: %1 must be true or false").arg(QLatin1String(key)));
-    }
-    return value.toBool();
 }
 
 QStringList textList(const QCborValue &value) {
@@ -196,6 +160,143 @@ std::optional<ActionBaseline> baselineMap(const QCborValue &value) {
     return out;
 }
 
+// The columns a record is read from. A QCborMap finds a key by walking its keys and a record is
+// read by some forty columns, most of them often absent, so the row is walked once and each
+// column the reader knows is then found by its place in this list.
+constexpr std::array<const char *, 39> recordColumns{
+    "id",
+    "project_id",
+    "workspace_id",
+    "reference",
+    "source",
+    "category",
+    "title",
+    "details",
+    "owner_type",
+    "owner_name",
+    "owner_company",
+    "raised_by",
+    "raised_at",
+    "due_at",
+    "closed_at",
+    "status",
+    "priority",
+    "risk_allocation",
+    "linked_programme_task_id",
+    "linked_programme_activity",
+    "linked_commercial_reference",
+    "delay_days_claimed",
+    "delay_days_agreed",
+    "cost_impact",
+    "requires_client_response",
+    "evidence_note",
+    "photo_urls",
+    "client_status",
+    "client_comment",
+    "client_responder",
+    "client_signature",
+    "client_responded_at",
+    "client_submission_reviewed_at",
+    "client_journal",
+    "tags",
+    "created_at",
+    "updated_at",
+    "_base_updated_at",
+    "_base_field_hashes"};
+
+struct Column {
+    std::size_t slot = 0;
+    const char *name = nullptr;
+};
+
+consteval bool sameName(const char *a, const char *b) {
+    for (; *a != 0 && *a == *b; ++a, ++b) {
+    }
+    return *a == *b;
+}
+
+// A known column by name; an unknown name does not compile.
+consteval Column column(const char *name) {
+    for (std::size_t slot = 0; slot < recordColumns.size(); ++slot) {
+        if (sameName(recordColumns[slot], name)) {
+            return Column{slot, recordColumns[slot]};
+        }
+    }
+    throw "not a record column";
+}
+
+class RecordFields {
+public:
+    explicit RecordFields(const QCborMap &row) {
+        static const QHash<QString, std::size_t> slots = [] {
+            QHash<QString, std::size_t> bySlot;
+            for (std::size_t slot = 0; slot < recordColumns.size(); ++slot) {
+                bySlot.insert(QLatin1String(recordColumns[slot]), slot);
+            }
+            return bySlot;
+        }();
+        for (auto it = row.cbegin(); it != row.cend(); ++it) {
+            const QCborValue key = it.key();
+            if (!key.isString()) {
+                continue;
+            }
+            const auto found = slots.constFind(key.toString());
+            if (found != slots.cend() && !m_found[*found]) { // the first of a repeated key, as a lookup finds
+                m_found[*found] = true;
+                m_values[*found] = it.value();
+            }
+        }
+    }
+    // The column's value; undefined when the row does not have it.
+    const QCborValue &value(Column column) const { return m_values[column.slot]; }
+    bool has(Column column) const { return m_found[column.slot]; }
+
+private:
+    std::array<QCborValue, recordColumns.size()> m_values;
+    std::array<bool, recordColumns.size()> m_found{};
+};
+
+QString requiredCborText(const RecordFields &row, Column key) {
+    const QCborValue &value = row.value(key);
+    if (!value.isString()) {
+        throw ActionFormatError(QStringLiteral("Project record: %1 must be text").arg(QLatin1String(key.name)));
+    }
+    return value.toString();
+}
+
+std::optional<QString> optionalCborText(const RecordFields &row, Column key) {
+    const QCborValue &value = row.value(key);
+    if (cborAbsent(value)) {
+        return std::nullopt;
+    }
+    if (!value.isString()) {
+        throw ActionFormatError(
+            QStringLiteral("Project record: %1 must be text or empty").arg(QLatin1String(key.name)));
+    }
+    return value.toString();
+}
+
+QString textOrFallback(const RecordFields &row, Column key, const QString &fallback) {
+    const QCborValue &value = row.value(key);
+    if (cborAbsent(value)) {
+        return fallback;
+    }
+    const QString text = textOf(value).trimmed();
+    return text.isEmpty() ? fallback : text;
+}
+
+bool flag(const RecordFields &row, Column key) {
+    const QCborValue &value = row.value(key);
+    if (cborAbsent(value)) {
+        return false;
+    }
+    if (!value.isBool()) {
+        throw ActionFormatError(
+            QStringLiteral("Project record: %1 must be true or false").arg(QLatin1String(key.name)));
+    }
+    return value.toBool();
+}
+
 QCborValue asIs(const std::optional<QString> &value) { return value ? QCborValue(*value) : QCborValue(nullptr); }
 
 QCborValue trimmedOrNull(const std::optional<QString> &value) {
@@ -218,56 +319,61 @@ bool endsWithMeta(const QString &type) { return type.endsWith(QLatin1String("-me
 
 } // namespace
 
-ProjectActionItem ProjectActionItem::fromJson(const QJsonObject &row) {
-    return fromJson(QCborMap::fromJsonObject(row));
+ProjectActionItem ProjectActionItem::fromJson(const QJsonObject &row, EditBaseline baseline) {
+    return fromJson(QCborMap::fromJsonObject(row), baseline);
 }
 
-ProjectActionItem ProjectActionItem::fromJson(const QCborMap &row) {
+ProjectActionItem ProjectActionItem::fromJson(const QCborMap &map, EditBaseline baseline) {
+    const RecordFields row(map);
     ProjectActionItem item;
-    item.id = requiredCborText(row, "id");
-    item.projectId = requiredCborText(row, "project_id");
-    item.workspaceId = optionalCborText(row, "workspace_id");
-    item.reference = optionalCborText(row, "reference");
-    item.source = textOrFallback(row, "source", QStringLiteral("Site meeting"));
-    item.category = textOrFallback(row, "category", QStringLiteral("Action"));
-    item.title = textOrFallback(row, "title", QStringLiteral("Untitled action"));
-    item.details = optionalCborText(row, "details");
-    item.ownerType = textOrFallback(row, "owner_type", QStringLiteral("TBC / under review"));
-    item.ownerName = optionalCborText(row, "owner_name");
-    item.ownerCompany = optionalCborText(row, "owner_company");
-    item.raisedBy = optionalCborText(row, "raised_by");
-    item.raisedAt = date(cborField(row, "raised_at")).value_or(Instant::now());
-    item.dueAt = date(cborField(row, "due_at"));
-    item.closedAt = date(cborField(row, "closed_at"));
-    item.status = textOrFallback(row, "status", QStringLiteral("Open"));
-    item.priority = textOrFallback(row, "priority", QStringLiteral("Amber"));
-    item.riskAllocation = textOrFallback(row, "risk_allocation", QStringLiteral("TBC / under review"));
-    item.linkedProgrammeTaskId = optionalCborText(row, "linked_programme_task_id");
-    item.linkedProgrammeActivity = optionalCborText(row, "linked_programme_activity");
-    item.linkedCommercialReference = optionalCborText(row, "linked_commercial_reference");
-    item.delayDaysClaimed = wholeNumber(cborField(row, "delay_days_claimed"));
-    item.delayDaysAgreed = wholeNumber(cborField(row, "delay_days_agreed"));
-    item.costImpact = number(cborField(row, "cost_impact"));
-    item.requiresClientResponse = flag(row, "requires_client_response");
-    item.evidenceNote = optionalCborText(row, "evidence_note");
-    item.photoUrls = textList(cborField(row, "photo_urls"));
-    item.clientStatus = textOrFallback(row, "client_status", QStringLiteral("Pending"));
-    item.clientComment = optionalCborText(row, "client_comment");
-    item.clientResponder = optionalCborText(row, "client_responder");
-    item.clientSignature = optionalCborText(row, "client_signature");
-    item.clientRespondedAt = date(cborField(row, "client_responded_at"));
-    item.clientSubmissionReviewedAt = date(cborField(row, "client_submission_reviewed_at"));
-    item.clientJournal = journalList(cborField(row, "client_journal"));
-    item.tags = textList(cborField(row, "tags"));
-    item.createdAt = date(cborField(row, "created_at")).value_or(Instant::now());
-    const std::optional<Instant> updated = date(cborField(row, "updated_at"));
+    item.id = requiredCborText(row, column("id"));
+    item.projectId = requiredCborText(row, column("project_id"));
+    item.workspaceId = optionalCborText(row, column("workspace_id"));
+    item.reference = optionalCborText(row, column("reference"));
+    item.source = textOrFallback(row, column("source"), QStringLiteral("Site meeting"));
+    item.category = textOrFallback(row, column("category"), QStringLiteral("Action"));
+    item.title = textOrFallback(row, column("title"), QStringLiteral("Untitled action"));
+    item.details = optionalCborText(row, column("details"));
+    item.ownerType = textOrFallback(row, column("owner_type"), QStringLiteral("TBC / under review"));
+    item.ownerName = optionalCborText(row, column("owner_name"));
+    item.ownerCompany = optionalCborText(row, column("owner_company"));
+    item.raisedBy = optionalCborText(row, column("raised_by"));
+    item.raisedAt = date(row.value(column("raised_at"))).value_or(Instant::now());
+    item.dueAt = date(row.value(column("due_at")));
+    item.closedAt = date(row.value(column("closed_at")));
+    item.status = textOrFallback(row, column("status"), QStringLiteral("Open"));
+    item.priority = textOrFallback(row, column("priority"), QStringLiteral("Amber"));
+    item.riskAllocation = textOrFallback(row, column("risk_allocation"), QStringLiteral("TBC / under review"));
+    item.linkedProgrammeTaskId = optionalCborText(row, column("linked_programme_task_id"));
+    item.linkedProgrammeActivity = optionalCborText(row, column("linked_programme_activity"));
+    item.linkedCommercialReference = optionalCborText(row, column("linked_commercial_reference"));
+    item.delayDaysClaimed = wholeNumber(row.value(column("delay_days_claimed")));
+    item.delayDaysAgreed = wholeNumber(row.value(column("delay_days_agreed")));
+    item.costImpact = number(row.value(column("cost_impact")));
+    item.requiresClientResponse = flag(row, column("requires_client_response"));
+    item.evidenceNote = optionalCborText(row, column("evidence_note"));
+    item.photoUrls = textList(row.value(column("photo_urls")));
+    item.clientStatus = textOrFallback(row, column("client_status"), QStringLiteral("Pending"));
+    item.clientComment = optionalCborText(row, column("client_comment"));
+    item.clientResponder = optionalCborText(row, column("client_responder"));
+    item.clientSignature = optionalCborText(row, column("client_signature"));
+    item.clientRespondedAt = date(row.value(column("client_responded_at")));
+    item.clientSubmissionReviewedAt = date(row.value(column("client_submission_reviewed_at")));
+    item.clientJournal = journalList(row.value(column("client_journal")));
+    item.tags = textList(row.value(column("tags")));
+    item.createdAt = date(row.value(column("created_at"))).value_or(Instant::now());
+    const std::optional<Instant> updated = date(row.value(column("updated_at")));
     item.updatedAt = updated.value_or(Instant::now());
-    const bool storedWrite = row.contains(QStringLiteral("_base_updated_at"));
-    item.baseUpdatedAt = storedWrite ? date(cborField(row, "_base_updated_at")) : std::nullopt;
+    const bool storedWrite = row.has(column("_base_updated_at"));
+    item.baseUpdatedAt = storedWrite ? date(row.value(column("_base_updated_at"))) : std::nullopt;
     if (!item.baseUpdatedAt) {
         item.baseUpdatedAt = updated;
     }
-    item.baseFieldHashes = baselineMap(cborField(row, "_base_field_hashes"));
+    if (baseline == EditBaseline::notWanted) {
+        item.baseFieldHashes = ActionBaseline();
+        return item;
+    }
+    item.baseFieldHashes = baselineMap(row.value(column("_base_field_hashes")));
     if (!item.baseFieldHashes && !storedWrite) {
         item.baseFieldHashes = captureActionBaseline(item.toDatabaseJson());
     }

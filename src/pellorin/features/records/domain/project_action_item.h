@@ -97,8 +97,12 @@ struct ProjectActionItem {
     // boolean or "_base_field_hashes" holds a value that is not text; everything else falls back.
     // A row without the key "_base_updated_at" is a fresh server copy and gets the baseline of
     // its own row; a stored local write keeps the baseline it carries.
-    static ProjectActionItem fromJson(const QCborMap &row);
-    static ProjectActionItem fromJson(const QJsonObject &row);
+    // A reader that never edits (a log across many projects) asks for no baseline: the record
+    // then carries an empty one, and its fingerprints, which cost more than the rest of the
+    // reading, are not taken.
+    enum class EditBaseline { captured, notWanted };
+    static ProjectActionItem fromJson(const QCborMap &row, EditBaseline baseline = EditBaseline::captured);
+    static ProjectActionItem fromJson(const QJsonObject &row, EditBaseline baseline = EditBaseline::captured);
 
     // The 33 writable columns in their fixed order (no id, creation, update or review time).
     QCborMap toDatabaseJson() const;
