@@ -228,7 +228,7 @@ consteval Column column(const char *name) {
 class RecordFields {
 public:
     explicit RecordFields(const QCborMap &row) {
-        static const QHash<QString, std::size_t> slots = [] {
+        static const QHash<QString, std::size_t> slotOf = [] {
             QHash<QString, std::size_t> bySlot;
             for (std::size_t slot = 0; slot < recordColumns.size(); ++slot) {
                 bySlot.insert(QLatin1String(recordColumns[slot]), slot);
@@ -240,8 +240,8 @@ public:
             if (!key.isString()) {
                 continue;
             }
-            const auto found = slots.constFind(key.toString());
-            if (found != slots.cend() && !m_found[*found]) { // the first of a repeated key, as a lookup finds
+            const auto found = slotOf.constFind(key.toString());
+            if (found != slotOf.cend() && !m_found[*found]) { // the first of a repeated key, as a lookup finds
                 m_found[*found] = true;
                 m_values[*found] = it.value();
             }
