@@ -163,7 +163,7 @@ std::optional<ActionBaseline> baselineMap(const QCborValue &value) {
 // The columns a record is read from. A QCborMap finds a key by walking its keys and a record is
 // read by some forty columns, most of them often absent, so the row is walked once and each
 // column the reader knows is then found by its place in this list.
-constexpr std::array<const char *, 39> recordColumns{
+constexpr std::array<const char *, 39> readableRecordColumns{
     "id",
     "project_id",
     "workspace_id",
@@ -216,10 +216,10 @@ consteval bool sameName(const char *a, const char *b) {
 }
 
 // A known column by name; an unknown name does not compile.
-consteval Column column(const char *name) {
-    for (std::size_t slot = 0; slot < recordColumns.size(); ++slot) {
-        if (sameName(recordColumns[slot], name)) {
-            return Column{slot, recordColumns[slot]};
+consteval Column recordColumn(const char *name) {
+    for (std::size_t slot = 0; slot < readableRecordColumns.size(); ++slot) {
+        if (sameName(readableRecordColumns[slot], name)) {
+            return Column{slot, readableRecordColumns[slot]};
         }
     }
     throw "not a record column";
@@ -230,8 +230,8 @@ public:
     explicit RecordFields(const QCborMap &row) {
         static const QHash<QString, std::size_t> slotOf = [] {
             QHash<QString, std::size_t> bySlot;
-            for (std::size_t slot = 0; slot < recordColumns.size(); ++slot) {
-                bySlot.insert(QLatin1String(recordColumns[slot]), slot);
+            for (std::size_t slot = 0; slot < readableRecordColumns.size(); ++slot) {
+                bySlot.insert(QLatin1String(readableRecordColumns[slot]), slot);
             }
             return bySlot;
         }();
@@ -252,8 +252,8 @@ public:
     bool has(Column column) const { return m_found[column.slot]; }
 
 private:
-    std::array<QCborValue, recordColumns.size()> m_values;
-    std::array<bool, recordColumns.size()> m_found{};
+    std::array<QCborValue, readableRecordColumns.size()> m_values;
+    std::array<bool, readableRecordColumns.size()> m_found{};
 };
 
 QString requiredCborText(const RecordFields &row, Column key) {
@@ -326,46 +326,46 @@ ProjectActionItem ProjectActionItem::fromJson(const QJsonObject &row, EditBaseli
 ProjectActionItem ProjectActionItem::fromJson(const QCborMap &map, EditBaseline baseline) {
     const RecordFields row(map);
     ProjectActionItem item;
-    item.id = requiredCborText(row, column("id"));
-    item.projectId = requiredCborText(row, column("project_id"));
-    item.workspaceId = optionalCborText(row, column("workspace_id"));
-    item.reference = optionalCborText(row, column("reference"));
-    item.source = textOrFallback(row, column("source"), QStringLiteral("Site meeting"));
-    item.category = textOrFallback(row, column("category"), QStringLiteral("Action"));
-    item.title = textOrFallback(row, column("title"), QStringLiteral("Untitled action"));
-    item.details = optionalCborText(row, column("details"));
-    item.ownerType = textOrFallback(row, column("owner_type"), QStringLiteral("TBC / under review"));
-    item.ownerName = optionalCborText(row, column("owner_name"));
-    item.ownerCompany = optionalCborText(row, column("owner_company"));
-    item.raisedBy = optionalCborText(row, column("raised_by"));
-    item.raisedAt = date(row.value(column("raised_at"))).value_or(Instant::now());
-    item.dueAt = date(row.value(column("due_at")));
-    item.closedAt = date(row.value(column("closed_at")));
-    item.status = textOrFallback(row, column("status"), QStringLiteral("Open"));
-    item.priority = textOrFallback(row, column("priority"), QStringLiteral("Amber"));
-    item.riskAllocation = textOrFallback(row, column("risk_allocation"), QStringLiteral("TBC / under review"));
-    item.linkedProgrammeTaskId = optionalCborText(row, column("linked_programme_task_id"));
-    item.linkedProgrammeActivity = optionalCborText(row, column("linked_programme_activity"));
-    item.linkedCommercialReference = optionalCborText(row, column("linked_commercial_reference"));
-    item.delayDaysClaimed = wholeNumber(row.value(column("delay_days_claimed")));
-    item.delayDaysAgreed = wholeNumber(row.value(column("delay_days_agreed")));
-    item.costImpact = number(row.value(column("cost_impact")));
-    item.requiresClientResponse = flag(row, column("requires_client_response"));
-    item.evidenceNote = optionalCborText(row, column("evidence_note"));
-    item.photoUrls = textList(row.value(column("photo_urls")));
-    item.clientStatus = textOrFallback(row, column("client_status"), QStringLiteral("Pending"));
-    item.clientComment = optionalCborText(row, column("client_comment"));
-    item.clientResponder = optionalCborText(row, column("client_responder"));
-    item.clientSignature = optionalCborText(row, column("client_signature"));
-    item.clientRespondedAt = date(row.value(column("client_responded_at")));
-    item.clientSubmissionReviewedAt = date(row.value(column("client_submission_reviewed_at")));
-    item.clientJournal = journalList(row.value(column("client_journal")));
-    item.tags = textList(row.value(column("tags")));
-    item.createdAt = date(row.value(column("created_at"))).value_or(Instant::now());
-    const std::optional<Instant> updated = date(row.value(column("updated_at")));
+    item.id = requiredCborText(row, recordColumn("id"));
+    item.projectId = requiredCborText(row, recordColumn("project_id"));
+    item.workspaceId = optionalCborText(row, recordColumn("workspace_id"));
+    item.reference = optionalCborText(row, recordColumn("reference"));
+    item.source = textOrFallback(row, recordColumn("source"), QStringLiteral("Site meeting"));
+    item.category = textOrFallback(row, recordColumn("category"), QStringLiteral("Action"));
+    item.title = textOrFallback(row, recordColumn("title"), QStringLiteral("Untitled action"));
+    item.details = optionalCborText(row, recordColumn("details"));
+    item.ownerType = textOrFallback(row, recordColumn("owner_type"), QStringLiteral("TBC / under review"));
+    item.ownerName = optionalCborText(row, recordColumn("owner_name"));
+    item.ownerCompany = optionalCborText(row, recordColumn("owner_company"));
+    item.raisedBy = optionalCborText(row, recordColumn("raised_by"));
+    item.raisedAt = date(row.value(recordColumn("raised_at"))).value_or(Instant::now());
+    item.dueAt = date(row.value(recordColumn("due_at")));
+    item.closedAt = date(row.value(recordColumn("closed_at")));
+    item.status = textOrFallback(row, recordColumn("status"), QStringLiteral("Open"));
+    item.priority = textOrFallback(row, recordColumn("priority"), QStringLiteral("Amber"));
+    item.riskAllocation = textOrFallback(row, recordColumn("risk_allocation"), QStringLiteral("TBC / under review"));
+    item.linkedProgrammeTaskId = optionalCborText(row, recordColumn("linked_programme_task_id"));
+    item.linkedProgrammeActivity = optionalCborText(row, recordColumn("linked_programme_activity"));
+    item.linkedCommercialReference = optionalCborText(row, recordColumn("linked_commercial_reference"));
+    item.delayDaysClaimed = wholeNumber(row.value(recordColumn("delay_days_claimed")));
+    item.delayDaysAgreed = wholeNumber(row.value(recordColumn("delay_days_agreed")));
+    item.costImpact = number(row.value(recordColumn("cost_impact")));
+    item.requiresClientResponse = flag(row, recordColumn("requires_client_response"));
+    item.evidenceNote = optionalCborText(row, recordColumn("evidence_note"));
+    item.photoUrls = textList(row.value(recordColumn("photo_urls")));
+    item.clientStatus = textOrFallback(row, recordColumn("client_status"), QStringLiteral("Pending"));
+    item.clientComment = optionalCborText(row, recordColumn("client_comment"));
+    item.clientResponder = optionalCborText(row, recordColumn("client_responder"));
+    item.clientSignature = optionalCborText(row, recordColumn("client_signature"));
+    item.clientRespondedAt = date(row.value(recordColumn("client_responded_at")));
+    item.clientSubmissionReviewedAt = date(row.value(recordColumn("client_submission_reviewed_at")));
+    item.clientJournal = journalList(row.value(recordColumn("client_journal")));
+    item.tags = textList(row.value(recordColumn("tags")));
+    item.createdAt = date(row.value(recordColumn("created_at"))).value_or(Instant::now());
+    const std::optional<Instant> updated = date(row.value(recordColumn("updated_at")));
     item.updatedAt = updated.value_or(Instant::now());
-    const bool storedWrite = row.has(column("_base_updated_at"));
-    item.baseUpdatedAt = storedWrite ? date(row.value(column("_base_updated_at"))) : std::nullopt;
+    const bool storedWrite = row.has(recordColumn("_base_updated_at"));
+    item.baseUpdatedAt = storedWrite ? date(row.value(recordColumn("_base_updated_at"))) : std::nullopt;
     if (!item.baseUpdatedAt) {
         item.baseUpdatedAt = updated;
     }
@@ -373,7 +373,7 @@ ProjectActionItem ProjectActionItem::fromJson(const QCborMap &map, EditBaseline 
         item.baseFieldHashes = ActionBaseline();
         return item;
     }
-    item.baseFieldHashes = baselineMap(row.value(column("_base_field_hashes")));
+    item.baseFieldHashes = baselineMap(row.value(recordColumn("_base_field_hashes")));
     if (!item.baseFieldHashes && !storedWrite) {
         item.baseFieldHashes = captureActionBaseline(item.toDatabaseJson());
     }
