@@ -213,7 +213,7 @@ bool alwaysShowMeetingAction(const std::optional<ProjectActionItem> &record) {
 
 bool isMeetingActionRecord(const ProjectActionItem &record) {
     if (record.tags.contains(QLatin1String(health::removedTag)) ||
-        record.category.toLower().contains(QLatin1String("drawing"))) {
+        record.category.contains(QLatin1String("drawing"), Qt::CaseInsensitive)) {
         return false;
     }
     for (const char *drawing : {"project-drawing", "snag-drawing", "site-survey-drawing"}) {
