@@ -196,6 +196,74 @@ PgResult Gateway::queryAsCaller(const Caller &caller, const QByteArray &sql, con
     }
 }
 
+void Gateway::runQueries(const std::vector<DeferredWork *> &work) {
+    // Only the gateway leaves work with the connection threads, and all of it is a query.
+    std::vector<PendingQuery *> queries;
+    queries.reserve(work.size());
+    for (DeferredWork *w : work) {
+        queries.push_back(static_cast<PendingQuery *>(w));
+    }
+    auto alone = [this](PendingQuery &q) {
+        try {
+            q.answer(queryAsCaller(q.caller, q.sql, q.params, true));
+        } catch (const PgError &e) {
+            q.refuse(e);
+        }
+    };
+    if (queries.size() == 1) {
+        alone(*queries.front());
+        return;
+    }
+    // All of them in one transaction, each behind the setup of its caller when the one before was
+    // someone else (set for the session, as it stays for the next round). Nothing is answered from
+    // a transaction that failed: its statements run again each in its own, so that one failing
+    // statement never changes what the others come to. Returns false when nothing reached the server.
+    auto together = [&](PgConnection &c) {
+        const size_t n = queries.size();
+        std::vector<PgParams> setups(n);
+        std::vector<int> at(n, -1); // each statement's place in the transaction
+        PgPart part;
+        QByteArray session = c.sessionCaller();
+        for (size_t i = 0; i < n; ++i) {
+            const Caller &caller = queries[i]->caller;
+            if (caller.claimsJson.isEmpty() || caller.claimsJson != session) {
+                setups[i] = callerParams(caller, m_settings.statementTimeoutMs);
+                part.statements.append({&sessionSetup, &setups[i]});
+                session = caller.claimsJson;
+            }
+            at[i] = int(part.statements.size());
+            part.statements.append({&queries[i]->sql, &queries[i]->params});
+        }
+        c.setSessionCaller({});
+        std::vector<PgOutcome> out = c.pipeline({part});
+        PgOutcome &o = out.front();
+        if (o.error) {
+            if (o.error->unsent) {
+                return false;
+            }
+            for (PendingQuery *q : queries) {
+                alone(*q);
+            }
+            return true;
+        }
+        c.setSessionCaller(session);
+        for (size_t i = 0; i < n; ++i) {
+            queries[i]->answer(o.results[size_t(at[i])]);
+        }
+        return true;
+    };
+    try {
+        // The connection broke before anything ran: once more on a fresh one.
+        if (!together(restConnection()) && !together(restConnection())) {
+            throw PgError("08006", QStringLiteral("The database is not reachable"));
+        }
+    } catch (const PgError &e) {
+        for (PendingQuery *q : queries) {
+            q->refuse(e);
+        }
+    }
+}
+
 Gateway::VerifiedToken Gateway::verifyCached(const QByteArray &token) {
     {
         QMutexLocker lock(&m_tokenCacheMutex);
