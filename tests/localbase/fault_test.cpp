@@ -105,8 +105,8 @@ class FaultTest : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY2(m_backend.start({"--header-timeout", "400", "--idle-timeout", "1500", "--max-connections", "40",
-                                  "--max-upload-size", QString::number(8 << 20), "--max-request-size",
-                                  QString::number(64 << 10)}),
+                                  "--connection-threads", "2", "--max-upload-size", QString::number(8 << 20),
+                                  "--max-request-size", QString::number(64 << 10)}),
                  qPrintable(m_backend.log()));
     }
 

@@ -140,7 +140,8 @@ private Q_SLOTS:
     // turns on it (two users of one role among them) each see their own rows.
     void callersInTurnSeeTheirOwnRows() {
         using L = QList<qint64>;
-        const QHash<QString, L> expected{{"anon", L{1, 4}}, {"A", L{1, 2, 4}}, {"B", L{1, 3, 4}}, {"service", L{1, 2, 3, 4}}};
+        const QHash<QString, L> expected{
+            {"anon", L{1, 4}}, {"A", L{1, 2, 4}}, {"B", L{1, 3, 4}}, {"service", L{1, 2, 3, 4}}};
         const QStringList turns{"A", "A", "B", "anon", "A", "service", "B", "B", "anon", "A", "B", "A"};
         for (const QString &who : turns) {
             const Reply r = c.get("/rest/v1/lb_projects?select=id&order=id", tokenFor(who));
@@ -661,8 +662,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("query");
         QTest::addColumn<QByteArray>("token");
         QTest::addColumn<int>("status");
-        QTest::newRow("a write") << QByteArray("POST") << QByteArray("/rest/v1/lb_projects") << QByteArray() << QByteArray()
-                                 << 401;
+        QTest::newRow("a write") << QByteArray("POST") << QByteArray("/rest/v1/lb_projects") << QByteArray()
+                                 << QByteArray() << 401;
         QTest::newRow("a function") << QByteArray("GET") << QByteArray("/rest/v1/rpc/lb_whoami") << QByteArray()
                                     << QByteArray() << 200;
         QTest::newRow("a token that does not verify")
