@@ -197,12 +197,6 @@ PgResult Gateway::queryAsCaller(const Caller &caller, const QByteArray &sql, con
 }
 
 void Gateway::runQueries(const std::vector<DeferredWork *> &work) {
-    // Only the gateway leaves work with the connection threads, and all of it is a query.
-    std::vector<PendingQuery *> queries;
-    queries.reserve(work.size());
-    for (DeferredWork *w : work) {
-        queries.push_back(static_cast<PendingQuery *>(w));
-    }
     auto alone = [this](PendingQuery &q) {
         try {
             q.answer(queryAsCaller(q.caller, q.sql, q.params, true));
@@ -210,15 +204,12 @@ void Gateway::runQueries(const std::vector<DeferredWork *> &work) {
             q.refuse(e);
         }
     };
-    if (queries.size() == 1) {
-        alone(*queries.front());
-        return;
-    }
-    // All of them in one transaction, each behind the setup of its caller when the one before was
-    // someone else (set for the session, as it stays for the next round). Nothing is answered from
-    // a transaction that failed: its statements run again each in its own, so that one failing
-    // statement never changes what the others come to. Returns false when nothing reached the server.
-    auto together = [&](PgConnection &c) {
+    // All of a batch in one transaction, each behind the setup of its caller when the one before was
+    // someone else (set for the session, as it stays for the next round). A statement that fails ran
+    // under its own caller's settings, so its error stands; nothing else is answered from a failed
+    // transaction: the others run again each in its own, so that no read's answer depends on another.
+    // Returns false when nothing reached the server.
+    auto together = [&](PgConnection &c, const std::vector<PendingQuery *> &queries) {
         const size_t n = queries.size();
         std::vector<PgParams> setups(n);
         std::vector<int> at(n, -1); // each statement's place in the transaction
@@ -236,30 +227,49 @@ void Gateway::runQueries(const std::vector<DeferredWork *> &work) {
         }
         c.setSessionCaller({});
         std::vector<PgOutcome> out = c.pipeline({part});
-        PgOutcome &o = out.front();
-        if (o.error) {
-            if (o.error->unsent) {
-                return false;
-            }
-            for (PendingQuery *q : queries) {
-                alone(*q);
+        const PgOutcome &o = out.front();
+        if (!o.error) {
+            c.setSessionCaller(session);
+            for (size_t i = 0; i < n; ++i) {
+                queries[i]->answer(o.results[size_t(at[i])]);
             }
             return true;
         }
-        c.setSessionCaller(session);
+        if (o.error->unsent) {
+            return false;
+        }
         for (size_t i = 0; i < n; ++i) {
-            queries[i]->answer(o.results[size_t(at[i])]);
+            const bool own =
+                o.failedStatement == at[i] || (!setups[i].isEmpty() && o.failedStatement == at[i] - 1);
+            if (own) {
+                queries[i]->refuse(*o.error);
+            } else {
+                alone(*queries[i]);
+            }
         }
         return true;
     };
-    try {
-        // The connection broke before anything ran: once more on a fresh one.
-        if (!together(restConnection()) && !together(restConnection())) {
-            throw PgError("08006", QStringLiteral("The database is not reachable"));
+    // Only the gateway leaves work with the connection threads, and all of it is a query. A batch is
+    // bounded, so that one transaction never holds the reads of a great many clients.
+    constexpr size_t batchSize = 64;
+    for (size_t from = 0; from < work.size(); from += batchSize) {
+        std::vector<PendingQuery *> queries;
+        for (size_t i = from; i < std::min(work.size(), from + batchSize); ++i) {
+            queries.push_back(static_cast<PendingQuery *>(work[i]));
         }
-    } catch (const PgError &e) {
-        for (PendingQuery *q : queries) {
-            q->refuse(e);
+        if (queries.size() == 1) {
+            alone(*queries.front());
+            continue;
+        }
+        try {
+            // The connection broke before anything ran: once more on a fresh one.
+            if (!together(restConnection(), queries) && !together(restConnection(), queries)) {
+                throw PgError("08006", QStringLiteral("The database is not reachable"));
+            }
+        } catch (const PgError &e) {
+            for (PendingQuery *q : queries) {
+                q->refuse(e);
+            }
         }
     }
 }

@@ -190,7 +190,8 @@ std::vector<PgOutcome> PgConnection::pipeline(const std::vector<PgPart> &parts) 
     // ends each part.
     struct Command {
         int part;
-        int statement; // -1 for a prepare step
+        int statement;
+        bool step; // a prepare step sent before the statement
     };
     QVarLengthArray<Command, 16> order;
     bool sent = true;
@@ -201,9 +202,9 @@ std::vector<PgOutcome> PgConnection::pipeline(const std::vector<PgPart> &parts) 
             m_pendingExtra = 0;
             sent = sendOne(part.statements[i]);
             for (int k = 0; k < m_pendingExtra; ++k) {
-                order.append({p, -1});
+                order.append({p, i, true});
             }
-            order.append({p, i});
+            order.append({p, i, false});
         }
         sent = sent && PQpipelineSync(m_c) == 1;
     }
@@ -212,7 +213,7 @@ std::vector<PgOutcome> PgConnection::pipeline(const std::vector<PgPart> &parts) 
         broken = PgError("08006", QString::fromUtf8(PQerrorMessage(m_c)).trimmed());
     }
     int firstStatementEnds = 0; // commands up to the first statement of the first part
-    while (firstStatementEnds < order.size() && order[firstStatementEnds].statement < 0) {
+    while (firstStatementEnds < order.size() && order[firstStatementEnds].step) {
         ++firstStatementEnds;
     }
     ++firstStatementEnds;
@@ -227,13 +228,13 @@ std::vector<PgOutcome> PgConnection::pipeline(const std::vector<PgPart> &parts) 
             continue;
         }
         const auto status = PQresultStatus(r);
-        const Command at = command < order.size() ? order[command] : Command{syncs, -1};
+        const Command at = command < order.size() ? order[command] : Command{syncs, -1, true};
         if (status == PGRES_PIPELINE_SYNC) {
             PQclear(r);
             done = ++syncs == int(parts.size());
         } else if (status == PGRES_FATAL_ERROR) {
             anyError = true;
-            if (at.statement == -1) {
+            if (at.step) {
                 m_prepared.clear(); // a failed prepare must be sent again
             }
             if (failedCommand < 0) {
@@ -241,6 +242,7 @@ std::vector<PgOutcome> PgConnection::pipeline(const std::vector<PgPart> &parts) 
             }
             PgOutcome &o = outcomes[size_t(std::min<int>(at.part, int(parts.size()) - 1))];
             if (!o.error) {
+                o.failedStatement = at.statement;
                 try {
                     throwIfFailed(m_c, r);
                 } catch (const PgError &e) {
@@ -249,7 +251,7 @@ std::vector<PgOutcome> PgConnection::pipeline(const std::vector<PgPart> &parts) 
             } else {
                 PQclear(r);
             }
-        } else if (status != PGRES_PIPELINE_ABORTED && at.statement >= 0) {
+        } else if (status != PGRES_PIPELINE_ABORTED && !at.step) {
             outcomes[size_t(at.part)].results[size_t(at.statement)] = PgResult(r);
         } else {
             PQclear(r);

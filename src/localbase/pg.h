@@ -74,6 +74,7 @@ struct PgPart {
 struct PgOutcome {
     std::vector<PgResult> results;
     std::optional<PgError> error;
+    int failedStatement = -1; // the statement the error came from (its own or its prepare step's)
 };
 
 class PgConnection {

@@ -603,6 +603,12 @@ private Q_SLOTS:
         QTest::newRow("one caller") << QStringList{"B", "B", "B"};
         QTest::newRow("a read fails among them") << QStringList{"A", "B:bad", "anon", "A"};
         QTest::newRow("the first read fails") << QStringList{"anon:bad", "A", "B"};
+        QTest::newRow("two reads fail") << QStringList{"A:bad", "B", "anon:bad", "A"};
+        QStringList many;
+        for (int i = 0; i < 70; ++i) {
+            many.append(i == 66 ? "B:bad" : order[i % order.size()]);
+        }
+        QTest::newRow("more reads than one batch takes") << many;
         QTest::newRow("a read its role may not make") << QStringList{"A", "anon:secrets", "B"};
     }
     void readsRunTogether() {
