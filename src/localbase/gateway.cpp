@@ -239,8 +239,7 @@ void Gateway::runQueries(const std::vector<DeferredWork *> &work) {
             return false;
         }
         for (size_t i = 0; i < n; ++i) {
-            const bool own =
-                o.failedStatement == at[i] || (!setups[i].isEmpty() && o.failedStatement == at[i] - 1);
+            const bool own = o.failedStatement == at[i] || (!setups[i].isEmpty() && o.failedStatement == at[i] - 1);
             if (own) {
                 queries[i]->refuse(*o.error);
             } else {
