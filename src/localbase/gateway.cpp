@@ -196,6 +196,83 @@ PgResult Gateway::queryAsCaller(const Caller &caller, const QByteArray &sql, con
     }
 }
 
+void Gateway::runQueries(const std::vector<DeferredWork *> &work) {
+    auto alone = [this](PendingQuery &q) {
+        try {
+            q.answer(queryAsCaller(q.caller, q.sql, q.params, true));
+        } catch (const PgError &e) {
+            q.refuse(e);
+        }
+    };
+    // All of a batch in one transaction, each behind the setup of its caller when the one before was
+    // someone else (set for the session, as it stays for the next round). A statement that fails ran
+    // under its own caller's settings, so its error stands; nothing else is answered from a failed
+    // transaction: the others run again each in its own, so that no read's answer depends on another.
+    // Returns false when nothing reached the server.
+    auto together = [&](PgConnection &c, const std::vector<PendingQuery *> &queries) {
+        const size_t n = queries.size();
+        std::vector<PgParams> setups(n);
+        std::vector<int> at(n, -1); // each statement's place in the transaction
+        PgPart part;
+        QByteArray session = c.sessionCaller();
+        for (size_t i = 0; i < n; ++i) {
+            const Caller &caller = queries[i]->caller;
+            if (caller.claimsJson.isEmpty() || caller.claimsJson != session) {
+                setups[i] = callerParams(caller, m_settings.statementTimeoutMs);
+                part.statements.append({&sessionSetup, &setups[i]});
+                session = caller.claimsJson;
+            }
+            at[i] = int(part.statements.size());
+            part.statements.append({&queries[i]->sql, &queries[i]->params});
+        }
+        c.setSessionCaller({});
+        std::vector<PgOutcome> out = c.pipeline({part});
+        const PgOutcome &o = out.front();
+        if (!o.error) {
+            c.setSessionCaller(session);
+            for (size_t i = 0; i < n; ++i) {
+                queries[i]->answer(o.results[size_t(at[i])]);
+            }
+            return true;
+        }
+        if (o.error->unsent) {
+            return false;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const bool own = o.failedStatement == at[i] || (!setups[i].isEmpty() && o.failedStatement == at[i] - 1);
+            if (own) {
+                queries[i]->refuse(*o.error);
+            } else {
+                alone(*queries[i]);
+            }
+        }
+        return true;
+    };
+    // Only the gateway leaves work with the connection threads, and all of it is a query. A batch is
+    // bounded, so that one transaction never holds the reads of a great many clients.
+    constexpr size_t batchSize = 64;
+    for (size_t from = 0; from < work.size(); from += batchSize) {
+        std::vector<PendingQuery *> queries;
+        for (size_t i = from; i < std::min(work.size(), from + batchSize); ++i) {
+            queries.push_back(static_cast<PendingQuery *>(work[i]));
+        }
+        if (queries.size() == 1) {
+            alone(*queries.front());
+            continue;
+        }
+        try {
+            // The connection broke before anything ran: once more on a fresh one.
+            if (!together(restConnection(), queries) && !together(restConnection(), queries)) {
+                throw PgError("08006", QStringLiteral("The database is not reachable"));
+            }
+        } catch (const PgError &e) {
+            for (PendingQuery *q : queries) {
+                q->refuse(e);
+            }
+        }
+    }
+}
+
 Gateway::VerifiedToken Gateway::verifyCached(const QByteArray &token) {
     {
         QMutexLocker lock(&m_tokenCacheMutex);

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <optional>
 #include <memory>
+#include <vector>
 
 namespace localbase {
 
@@ -48,6 +49,7 @@ struct Settings {
     int headerTimeoutMs = 10000;
     int idleTimeoutMs = 60000;
     int maxConnections = 1000;
+    int connectionThreads = 8;
     QString siteUrl = QStringLiteral("http://localhost:3000");
     QStringList redirectAllowList; // further addresses (and what lies below them) links may lead to
     RateLimits rateLimits;
@@ -66,6 +68,18 @@ struct Caller {
     QByteArray roleText;
     QByteArray subject;
     QString userId() const { return claims.value("sub").toString(); }
+};
+
+// One statement a request runs as its caller, left to its connection thread so that it goes to the
+// database in the same round trip as those of the other requests ready at the same moment.
+class PendingQuery : public DeferredWork {
+public:
+    Caller caller;
+    QByteArray sql;
+    PgParams params;
+    // Fill `response` from the statement's result or its error.
+    virtual void answer(const PgResult &result) = 0;
+    virtual void refuse(const PgError &error) = 0;
 };
 
 class Gateway {
@@ -109,6 +123,10 @@ public:
     // Runs one statement in its own transaction as the caller, in a single round trip. A statement
     // that only reads is sent again on a fresh connection when the first was found closed.
     PgResult queryAsCaller(const Caller &caller, const QByteArray &sql, const PgParams &params, bool readOnly);
+    // Runs statements that only read, each as its caller in a transaction of its own, all in one round
+    // trip, and has each answered. A statement that reads is sent again on a fresh connection when the
+    // first was found closed.
+    void runQueries(const std::vector<DeferredWork *> &work);
     // Runs fn inside a transaction as the caller's role with its claims visible to SQL.
     template<typename Fn>
     auto asCaller(const Caller &caller, Fn &&fn) -> decltype(fn(std::declval<PgConnection &>()));
@@ -197,6 +215,8 @@ auto Gateway::asCaller(const Caller &caller, Fn &&fn) -> decltype(fn(std::declva
 }
 
 HttpResponse handleRest(Gateway &gw, const HttpRequest &req);
+// A REST read that can run with the others of its round; null when handleRest answers the request.
+std::unique_ptr<DeferredWork> deferRest(Gateway &gw, const HttpRequest &req);
 HttpResponse handleAuth(Gateway &gw, const HttpRequest &req);
 HttpResponse handleStorage(Gateway &gw, const HttpRequest &req);
 HttpResponse handleFunctions(Gateway &gw, const HttpRequest &req);

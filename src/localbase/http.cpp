@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -167,10 +169,14 @@ void forgetSocket(Worker &worker, int fd);
 struct ServerContext {
     const HttpHandler *handler;
     const UpgradeHandler *upgrade;
+    const HttpDeferral *deferral;
     const BodyPolicy *bodyPolicy;
     const HttpLimits *limits;
     std::atomic<int> *connections;
 };
+
+class Connection;
+void deferWork(Worker &worker, Connection *c, std::unique_ptr<DeferredWork> work, bool head);
 
 // One client connection: parses requests in order and answers them in order, on its worker's thread.
 class Connection {
@@ -192,7 +198,18 @@ public:
     int fd() const { return m_fd; }
     // The connection is over (closed, or handed to the websocket side): its owner deletes it.
     bool over() const { return m_over; }
+    // Its request's work waits for the thread's round to end: the connection stays until it is answered.
+    bool deferred() const { return m_deferred; }
     bool wantsToWrite() const { return !m_out.isEmpty(); }
+
+    // The work left with the thread has been run.
+    void deferredDone(DeferredWork &work, bool head) {
+        m_deferred = false;
+        if (head) {
+            work.response.omitBody = true;
+        }
+        finished(work.response);
+    }
 
     // The socket has bytes (or its end): they are taken and parsed.
     void onReadable() {
@@ -566,6 +583,13 @@ private:
         qCDebug(lcHttp).noquote() << req.method << QString::fromUtf8(req.path);
         HttpResponse resp;
         try {
+            if (m_ctx.deferral->take) {
+                if (std::unique_ptr<DeferredWork> work = m_ctx.deferral->take(req)) {
+                    m_deferred = true;
+                    deferWork(m_worker, this, std::move(work), req.method == "HEAD");
+                    return;
+                }
+            }
             resp = (*m_ctx.handler)(req);
         } catch (const std::exception &) {
             resp = HttpResponse::json(500, R"({"message":"Internal error"})");
@@ -612,6 +636,7 @@ private:
     bool m_headerDone = false;
     bool m_chunked = false;
     bool m_busy = false;
+    bool m_deferred = false;
     bool m_closing = false;
     bool m_keepAlive = true;
     qint64 m_contentLength = 0;
@@ -662,6 +687,10 @@ public:
     // The socket leaves this thread (handed to the websocket side) without being closed.
     void forget(int fd) { ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, fd, nullptr); }
 
+    void defer(Connection *c, std::unique_ptr<DeferredWork> work, bool head) {
+        m_deferred.push_back({c, std::move(work), head});
+    }
+
     void run() {
         std::vector<epoll_event> events(256);
         qint64 lastSweep = monotonicMs();
@@ -689,6 +718,7 @@ public:
                 }
                 settle(c);
             }
+            runDeferred();
             m_gone.clear();
             const qint64 now = monotonicMs();
             if (now - lastSweep >= m_sweepMs) {
@@ -753,10 +783,38 @@ private:
         m_registered.emplace(c, EPOLLIN);
     }
 
+    // The work the requests of this round left is run at once, then each is answered; answering may
+    // take a request sent behind it on the same connection, whose work goes in the next turn.
+    void runDeferred() {
+        while (!m_deferred.empty()) {
+            std::vector<Deferred> round;
+            round.swap(m_deferred);
+            std::vector<DeferredWork *> work;
+            work.reserve(round.size());
+            for (const Deferred &d : round) {
+                work.push_back(d.work.get());
+            }
+            try {
+                m_ctx.deferral->run(work);
+            } catch (const std::exception &) {
+                for (DeferredWork *w : work) {
+                    w->response = HttpResponse::json(500, R"({"message":"Internal error"})");
+                }
+            }
+            for (const Deferred &d : round) {
+                d.connection->deferredDone(*d.work, d.head);
+                settle(d.connection);
+            }
+        }
+    }
+
     // After a connection had its turn: gone ones are deleted, the others waited on for what they need
     // (a head left incomplete in the socket is waited on by edge, so the bytes already there do not
     // wake the wait again and again).
     void settle(Connection *c) {
+        if (c->deferred()) {
+            return; // settled once its work has been run
+        }
         if (c->over()) {
             end(c);
             return;
@@ -811,9 +869,18 @@ private:
     std::unordered_map<int, Connection *> m_connections;
     std::unordered_map<Connection *, uint32_t> m_registered;
     QSet<Connection *> m_gone; // deleted in this round: later events for them are stale
+    struct Deferred {
+        Connection *connection;
+        std::unique_ptr<DeferredWork> work;
+        bool head;
+    };
+    std::vector<Deferred> m_deferred; // left by this round's requests
 };
 
 void forgetSocket(Worker &worker, int fd) { worker.forget(fd); }
+void deferWork(Worker &worker, Connection *c, std::unique_ptr<DeferredWork> work, bool head) {
+    worker.defer(c, std::move(work), head);
+}
 
 } // namespace
 
@@ -836,7 +903,7 @@ struct HttpServer::Workers {
 HttpServer::HttpServer(HttpHandler handler, BodyPolicy bodyPolicy, HttpLimits limits, int ioThreads, QObject *parent)
     : QObject(parent), m_handler(std::move(handler)), m_bodyPolicy(std::move(bodyPolicy)), m_limits(std::move(limits)),
       m_server(std::make_unique<Listener>(this)), m_workers(std::make_unique<Workers>()) {
-    const ServerContext shared{&m_handler, &m_upgrade, &m_bodyPolicy, &m_limits, &m_connections};
+    const ServerContext shared{&m_handler, &m_upgrade, &m_deferral, &m_bodyPolicy, &m_limits, &m_connections};
     // Deadlines are looked at several times within the shortest timeout.
     const int sweepMs = std::clamp(std::min(m_limits.headerTimeoutMs, m_limits.idleTimeoutMs) / 8, 10, 500);
     for (int i = 0; i < std::max(1, ioThreads); ++i) {

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QTcpSocket;
 class QTemporaryFile;
@@ -48,6 +49,21 @@ struct HttpResponse {
 
 using HttpHandler = std::function<HttpResponse(const HttpRequest &)>;
 
+// The work a request leaves to its connection thread, which runs it together with that of the other
+// requests ready at the same moment (one database round trip for all of them) and then answers
+// each with its `response`.
+class DeferredWork {
+public:
+    virtual ~DeferredWork() = default;
+    HttpResponse response;
+};
+struct HttpDeferral {
+    // The request's work, or null when the handler answers it at once.
+    std::function<std::unique_ptr<DeferredWork>(const HttpRequest &)> take;
+    // Runs the work of one round and fills every response.
+    std::function<void(const std::vector<DeferredWork *> &)> run;
+};
+
 // How the body of a request is taken, decided from its head alone.
 struct BodyPlan {
     qint64 maxBytes = 0;
@@ -77,6 +93,8 @@ public:
     QString errorString() const;
     // Called on the server's own thread with the socket moved there.
     void setUpgradeHandler(UpgradeHandler h) { m_upgrade = std::move(h); }
+    // Set before listening.
+    void setDeferral(HttpDeferral d) { m_deferral = std::move(d); }
 
 private:
     class Listener;
@@ -84,6 +102,7 @@ private:
     void onIncoming(qintptr fd);
     HttpHandler m_handler;
     UpgradeHandler m_upgrade;
+    HttpDeferral m_deferral;
     BodyPolicy m_bodyPolicy;
     HttpLimits m_limits;
     std::atomic<int> m_connections{0};

@@ -142,6 +142,12 @@ int serve(const QCommandLineParser &args) {
     s.headerTimeoutMs = int(positiveOption(args, "header-timeout", "a positive number of milliseconds"));
     s.idleTimeoutMs = int(positiveOption(args, "idle-timeout", "a positive number of milliseconds"));
     s.maxConnections = int(positiveOption(args, "max-connections", "a positive number"));
+    // Each thread holds two database connections. The reads ready on a thread at the same moment go
+    // to the database together, so one thread per core serves many clients for less than more
+    // threads would; a thread's writes and slow reads hold up the other clients of that thread.
+    s.connectionThreads = args.isSet("connection-threads")
+                              ? int(positiveOption(args, "connection-threads", "a positive number", 256))
+                              : std::clamp(QThread::idealThreadCount(), 4, 32);
     s.siteUrl = args.value("site-url");
     s.migrationDirs = args.values("extra-migrations");
     s.redirectAllowList = args.values("redirect-allow");
@@ -225,10 +231,11 @@ int serve(const QCommandLineParser &args) {
     httpLimits.idleTimeoutMs = s.idleTimeoutMs;
     httpLimits.maxConnections = s.maxConnections;
     httpLimits.spoolDir = gateway.spoolDir();
-    HttpServer server(
-        [&gateway](const HttpRequest &r) { return gateway.handle(r); },
-        [&gateway](const HttpRequest &head) { return gateway.bodyPlan(head); }, httpLimits,
-        std::clamp(QThread::idealThreadCount() * 2, 8, 32)); // two connections each, within max_connections
+    HttpServer server([&gateway](const HttpRequest &r) { return gateway.handle(r); },
+                      [&gateway](const HttpRequest &head) { return gateway.bodyPlan(head); }, httpLimits,
+                      s.connectionThreads);
+    server.setDeferral({[&gateway](const HttpRequest &r) { return deferRest(gateway, r); },
+                        [&gateway](const std::vector<DeferredWork *> &work) { gateway.runQueries(work); }});
     Realtime realtime(gateway, adminInfo, restInfo);
     server.setUpgradeHandler(
         [&realtime](QTcpSocket *socket, const QByteArray &path) { realtime.accept(socket, path); });
@@ -337,6 +344,8 @@ int main(int argc, char **argv) {
     p.addOption({"header-timeout", "Time a client has to send a request's head, in milliseconds.", "MS", "10000"});
     p.addOption({"idle-timeout", "Time an idle connection or a stalled body is kept, in milliseconds.", "MS", "60000"});
     p.addOption({"max-connections", "Most client connections served at once.", "N", "1000"});
+    p.addOption({"connection-threads",
+                 "Threads that answer the client connections (one per core by default, at least 4).", "N"});
     p.addOption({"site-url", "Where links in auth mails lead.", "URL", "http://localhost:3000"});
     p.addOption({"redirect-allow",
                  "A further address (and what lies below it) auth links may lead to (repeatable); DIR/redirect-allow "

@@ -119,12 +119,42 @@ PgResult PgConnection::exec(const QByteArray &sql, const PgParams &params) {
 }
 
 PgResult PgConnection::transaction(const QList<QPair<QByteArray, PgParams>> &statements, int want) {
-    if (PQenterPipelineMode(m_c) != 1) {
-        throw PgError("08006", QString::fromUtf8(PQerrorMessage(m_c)).trimmed());
+    std::vector<PgPart> parts(1);
+    for (const auto &[sql, params] : statements) {
+        parts[0].statements.append({&sql, &params});
     }
-    // Statements up to the sync run in one implicit transaction: settings made local to it end with
-    // it, and an error rolls all of it back. Each statement text is prepared once per connection.
-    auto sendOne = [this](const QByteArray &sql, const PgParams &params) {
+    std::vector<PgOutcome> out = pipeline(parts);
+    if (out[0].error) {
+        throw *out[0].error;
+    }
+    return std::move(out[0].results[size_t(want)]);
+}
+
+std::vector<PgOutcome> PgConnection::pipeline(const std::vector<PgPart> &parts) {
+    std::vector<PgOutcome> outcomes(parts.size());
+    for (size_t p = 0; p < parts.size(); ++p) {
+        outcomes[p].results.resize(size_t(parts[p].statements.size()));
+    }
+    if (parts.empty()) {
+        return outcomes;
+    }
+    if (PQenterPipelineMode(m_c) != 1) {
+        PgError e("08006", QString::fromUtf8(PQerrorMessage(m_c)).trimmed());
+        e.unsent = true;
+        for (auto &o : outcomes) {
+            o.error = e;
+        }
+        return outcomes;
+    }
+    // Statements up to a sync run in one implicit transaction: settings made local to it end with
+    // it, and an error rolls all of it back. Each statement text is prepared once per connection; one
+    // prepared by an earlier part of this pipeline is sent unprepared by the later ones, which must
+    // not depend on a part that may fail before its prepare step runs.
+    const qint64 firstNew = m_preparedCount + 1;
+    qint64 partNew = firstNew;
+    auto sendOne = [this, firstNew, &partNew](const PgStatement &st) {
+        const QByteArray &sql = *st.sql;
+        const PgParams &params = *st.params;
         QVarLengthArray<const char *, 16> values;
         QVarLengthArray<int, 16> lengths;
         for (const auto &p : params) {
@@ -132,6 +162,10 @@ PgResult PgConnection::transaction(const QList<QPair<QByteArray, PgParams>> &sta
             lengths.push_back(int(p.size()));
         }
         auto it = m_prepared.constFind(sql);
+        if (it != m_prepared.constEnd() && it->serial >= firstNew && it->serial < partNew) {
+            return PQsendQueryParams(m_c, sql.constData(), int(params.size()), nullptr, values.data(), lengths.data(),
+                                     nullptr, 0) == 1;
+        }
         if (it == m_prepared.constEnd()) {
             if (m_prepared.size() >= 1000) {
                 // Bounded: forget them all (the server side goes with DEALLOCATE ALL).
@@ -141,42 +175,52 @@ PgResult PgConnection::transaction(const QList<QPair<QByteArray, PgParams>> &sta
                 ++m_pendingExtra;
                 m_prepared.clear();
             }
-            const QByteArray name = "lb" + QByteArray::number(++m_preparedCount);
+            const qint64 serial = ++m_preparedCount;
+            const QByteArray name = "lb" + QByteArray::number(serial);
             if (PQsendPrepare(m_c, name.constData(), sql.constData(), int(params.size()), nullptr) != 1) {
                 return false;
             }
             ++m_pendingExtra;
-            it = m_prepared.insert(sql, name);
+            it = m_prepared.insert(sql, {name, serial});
         }
-        return PQsendQueryPrepared(m_c, it->constData(), int(params.size()), values.data(), lengths.data(), nullptr,
-                                   0) == 1;
+        return PQsendQueryPrepared(m_c, it->name.constData(), int(params.size()), values.data(), lengths.data(),
+                                   nullptr, 0) == 1;
     };
-    m_pendingExtra = 0;
-    QVarLengthArray<int, 4> extraBefore; // results of prepare/deallocate steps sent before each statement
+    // Results arrive in the order sent: for each statement its prepare steps, then itself; a sync
+    // ends each part.
+    struct Command {
+        int part;
+        int statement;
+        bool step; // a prepare step sent before the statement
+    };
+    QVarLengthArray<Command, 16> order;
     bool sent = true;
-    for (const auto &[sql, params] : statements) {
-        const int before = m_pendingExtra;
-        sent = sent && sendOne(sql, params);
-        extraBefore.append(m_pendingExtra - before);
-    }
-    sent = sent && PQpipelineSync(m_c) == 1;
-    PgResult wanted;
-    std::optional<PgError> error;
-    if (!sent) {
-        error = PgError("08006", QString::fromUtf8(PQerrorMessage(m_c)).trimmed());
-        error->unsent = true;
-    }
-    // Results arrive in the order sent: for each statement its prepare steps, then itself.
-    QVarLengthArray<int, 8> order; // statement index for each command, -1 for prepare steps
-    for (int i = 0; i < statements.size(); ++i) {
-        for (int k = 0; k < extraBefore.value(i); ++k) {
-            order.append(-1);
+    for (int p = 0; p < int(parts.size()) && sent; ++p) {
+        const PgPart &part = parts[size_t(p)];
+        partNew = m_preparedCount + 1;
+        for (int i = 0; i < part.statements.size() && sent; ++i) {
+            m_pendingExtra = 0;
+            sent = sendOne(part.statements[i]);
+            for (int k = 0; k < m_pendingExtra; ++k) {
+                order.append({p, i, true});
+            }
+            order.append({p, i, false});
         }
-        order.append(i);
+        sent = sent && PQpipelineSync(m_c) == 1;
     }
+    std::optional<PgError> broken;
+    if (!sent) {
+        broken = PgError("08006", QString::fromUtf8(PQerrorMessage(m_c)).trimmed());
+    }
+    int firstStatementEnds = 0; // commands up to the first statement of the first part
+    while (firstStatementEnds < order.size() && order[firstStatementEnds].step) {
+        ++firstStatementEnds;
+    }
+    ++firstStatementEnds;
     int command = 0;
+    int syncs = 0;
     int failedCommand = -1;
-    const int firstStatementEnds = statements.isEmpty() ? 0 : extraBefore.value(0) + 1;
+    bool anyError = false;
     for (bool done = !sent; !done;) {
         pg_result *r = PQgetResult(m_c);
         if (!r) {
@@ -184,49 +228,61 @@ PgResult PgConnection::transaction(const QList<QPair<QByteArray, PgParams>> &sta
             continue;
         }
         const auto status = PQresultStatus(r);
+        const Command at = command < order.size() ? order[command] : Command{syncs, -1, true};
         if (status == PGRES_PIPELINE_SYNC) {
             PQclear(r);
-            done = true;
+            done = ++syncs == int(parts.size());
         } else if (status == PGRES_FATAL_ERROR) {
-            if (order.value(command, -1) == -1)
+            anyError = true;
+            if (at.step) {
                 m_prepared.clear(); // a failed prepare must be sent again
-            if (!error) {
+            }
+            if (failedCommand < 0) {
                 failedCommand = command;
+            }
+            PgOutcome &o = outcomes[size_t(std::min<int>(at.part, int(parts.size()) - 1))];
+            if (!o.error) {
+                o.failedStatement = at.statement;
                 try {
                     throwIfFailed(m_c, r);
                 } catch (const PgError &e) {
-                    error = e;
+                    o.error = e;
                 }
             } else {
                 PQclear(r);
             }
-        } else if (status != PGRES_PIPELINE_ABORTED && order.value(command, -1) == want) {
-            wanted = PgResult(r);
+        } else if (status != PGRES_PIPELINE_ABORTED && !at.step) {
+            outcomes[size_t(at.part)].results[size_t(at.statement)] = PgResult(r);
         } else {
             PQclear(r);
         }
         if (PQstatus(m_c) == CONNECTION_BAD) {
-            if (!error) {
-                error = PgError("08006", QString::fromUtf8(PQerrorMessage(m_c)).trimmed());
-            }
+            broken = PgError("08006", QString::fromUtf8(PQerrorMessage(m_c)).trimmed());
             break;
         }
     }
     PQexitPipelineMode(m_c);
-    // A server that had closed the connection before our first statement ran (a restart, an
-    // administrator) answers that statement with its farewell: none of the others ran either.
-    if (error && PQstatus(m_c) == CONNECTION_BAD && failedCommand >= 0 && failedCommand < firstStatementEnds) {
-        error->unsent = true;
-    }
-    if (error) {
-        if (error->sqlState != "08006") {
-            // Prepared statements of an aborted pipeline may or may not exist: start afresh.
-            PQclear(PQexec(m_c, "DEALLOCATE ALL"));
-            m_prepared.clear();
+    if (broken) {
+        // A server that had closed the connection before our first statement ran (a restart, an
+        // administrator) answers that statement with its farewell: none of the others ran either.
+        const bool unsent = !sent || (failedCommand >= 0 && failedCommand < firstStatementEnds);
+        for (size_t p = 0; p < outcomes.size(); ++p) {
+            PgOutcome &o = outcomes[p];
+            if (int(p) >= syncs && !o.error) {
+                o.error = broken;
+            }
+            if (unsent && o.error) {
+                o.error->unsent = true;
+            }
         }
-        throw *error;
+        return outcomes;
     }
-    return wanted;
+    if (anyError) {
+        // Prepared statements of an aborted part may or may not exist: start afresh.
+        PQclear(PQexec(m_c, "DEALLOCATE ALL"));
+        m_prepared.clear();
+    }
+    return outcomes;
 }
 
 void PgConnection::execScript(const QByteArray &sql) {

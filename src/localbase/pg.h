@@ -6,8 +6,11 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QVarLengthArray>
 
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 struct pg_conn;
 struct pg_result;
@@ -58,6 +61,22 @@ private:
 // A parameter is text or SQL NULL (a null QByteArray).
 using PgParams = QList<QByteArray>;
 
+// One statement of a pipeline, by reference: the caller keeps the text and values until it returns.
+struct PgStatement {
+    const QByteArray *sql;
+    const PgParams *params;
+};
+// Statements that run as one implicit transaction of a pipeline.
+struct PgPart {
+    QVarLengthArray<PgStatement, 2> statements;
+};
+// What one part came to: each statement's result, or the first error, which rolled the part back.
+struct PgOutcome {
+    std::vector<PgResult> results;
+    std::optional<PgError> error;
+    int failedStatement = -1; // the statement the error came from (its own or its prepare step's)
+};
+
 class PgConnection {
 public:
     explicit PgConnection(const QByteArray &conninfo);
@@ -73,6 +92,10 @@ public:
     // Sends the statements as one transaction in one round trip; returns the result of statement
     // `want`. On an error all of it is rolled back and the first error thrown.
     PgResult transaction(const QList<QPair<QByteArray, PgParams>> &statements, int want);
+    // Sends the parts in one round trip, each a transaction of its own (one that fails rolls back
+    // alone and the others still run), and answers each in the order sent. When the connection broke
+    // before the server ran anything, every outcome's error says so (`unsent`).
+    std::vector<PgOutcome> pipeline(const std::vector<PgPart> &parts);
     // Runs several statements without parameters (migrations).
     void execScript(const QByteArray &sql);
     // Rolls back whatever transaction is open (after an error).
@@ -84,7 +107,11 @@ public:
 
 private:
     pg_conn *m_c = nullptr;
-    QHash<QByteArray, QByteArray> m_prepared; // statement text -> prepared name
+    struct Prepared {
+        QByteArray name;
+        qint64 serial = 0; // the number in its name, which grows with each statement prepared
+    };
+    QHash<QByteArray, Prepared> m_prepared; // by statement text
     qint64 m_preparedCount = 0;
     int m_pendingExtra = 0;
     QByteArray m_sessionCaller;

@@ -8,6 +8,8 @@
 #include "rest_response.h"
 #include "rest_sql.h"
 
+#include <memory>
+
 namespace localbase {
 
 namespace {
@@ -169,7 +171,81 @@ HttpResponse callFunction(Gateway &gw, const Caller &caller, const HttpRequest &
     return callResponse(api, plan, rowsOf(res, false));
 }
 
+// What a request names below the REST root.
+QString restPath(const HttpRequest &req) {
+    QString rest = QString::fromUtf8(req.path.mid(int(qstrlen("/rest/v1"))));
+    while (rest.startsWith('/')) {
+        rest.remove(0, 1);
+    }
+    if (rest.endsWith('/')) {
+        rest.chop(1);
+    }
+    return rest;
+}
+
+bool invalidatesCatalog(const PgError &e) {
+    return e.sqlState == "42P01" || e.sqlState == "42703" || e.sqlState == "42883";
+}
+
+// A read of a table, left to run with the others of its round.
+class PendingRead final : public PendingQuery {
+public:
+    PendingRead(Gateway &gw, bool anonymous, ReadShape shape, bool textRows)
+        : m_gw(gw), m_anonymous(anonymous), m_shape(shape), m_textRows(textRows) { }
+    void answer(const PgResult &res) override {
+        try {
+            response = readResponse(m_shape, m_textRows ? rowsFromText(res) : rowsOf(res, m_shape.countTotal));
+        } catch (const RestError &e) {
+            response = e.response;
+        }
+    }
+    void refuse(const PgError &e) override {
+        if (invalidatesCatalog(e)) {
+            m_gw.invalidateCatalog();
+        }
+        response = pgErrorResponse(e, m_anonymous);
+    }
+
+private:
+    Gateway &m_gw;
+    bool m_anonymous;
+    ReadShape m_shape;
+    bool m_textRows;
+};
+
 } // namespace
+
+std::unique_ptr<DeferredWork> deferRest(Gateway &gw, const HttpRequest &req) {
+    // Only a read of a table whose caller and statement are known without the database; anything
+    // else, and any refusal, is answered by the handler.
+    if ((req.method != "GET" && req.method != "HEAD") || !req.path.startsWith("/rest/v1")) {
+        return nullptr;
+    }
+    const QString table = restPath(req);
+    if (table.isEmpty() || table.startsWith("rpc/") || table.contains('/')) {
+        return nullptr;
+    }
+    auto pending = [&]() -> std::unique_ptr<PendingRead> {
+        Caller caller;
+        HttpResponse error;
+        if (!gw.authenticate(req, caller, error)) {
+            return nullptr;
+        }
+        RenderedRead read = renderedRead(gw, req, table);
+        auto out = std::make_unique<PendingRead>(gw, caller.role == "anon", read.shape, read.statement.textRows);
+        out->caller = std::move(caller);
+        out->sql = std::move(read.statement.text);
+        out->params = std::move(read.statement.params);
+        return out;
+    };
+    try {
+        return pending();
+    } catch (const RestError &) {
+        return nullptr;
+    } catch (const PgError &) {
+        return nullptr;
+    }
+}
 
 HttpResponse handleRest(Gateway &gw, const HttpRequest &req) {
     Caller caller;
@@ -178,13 +254,7 @@ HttpResponse handleRest(Gateway &gw, const HttpRequest &req) {
         return error;
     }
     const bool anonymous = caller.role == "anon";
-    QString rest = QString::fromUtf8(req.path.mid(int(qstrlen("/rest/v1"))));
-    while (rest.startsWith('/')) {
-        rest.remove(0, 1);
-    }
-    if (rest.endsWith('/')) {
-        rest.chop(1);
-    }
+    const QString rest = restPath(req);
     try {
         if (rest.isEmpty()) {
             return errorResponse(404, "PGRST125", "Invalid path specified in request URL");
@@ -214,7 +284,7 @@ HttpResponse handleRest(Gateway &gw, const HttpRequest &req) {
     } catch (const RestError &e) {
         return e.response;
     } catch (const PgError &e) {
-        if (e.sqlState == "42P01" || e.sqlState == "42703" || e.sqlState == "42883") {
+        if (invalidatesCatalog(e)) {
             gw.invalidateCatalog();
         }
         return pgErrorResponse(e, anonymous);

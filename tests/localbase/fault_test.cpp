@@ -105,8 +105,8 @@ class FaultTest : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY2(m_backend.start({"--header-timeout", "400", "--idle-timeout", "1500", "--max-connections", "40",
-                                  "--max-upload-size", QString::number(8 << 20), "--max-request-size",
-                                  QString::number(64 << 10)}),
+                                  "--connection-threads", "2", "--max-upload-size", QString::number(8 << 20),
+                                  "--max-request-size", QString::number(64 << 10)}),
                  qPrintable(m_backend.log()));
     }
 
@@ -318,6 +318,61 @@ private Q_SLOTS:
         QCOMPARE(back.body.size(), content.size());
         QVERIFY(back.body == content);
         QTRY_COMPARE_WITH_TIMEOUT(spooled(), qint64(-1), 5000);
+    }
+
+    // Reads sent at once on many connections, several behind each other on each, by different
+    // callers: every one is answered, in its connection's order, with what its own caller may see.
+    void readsSentTogetherAreAnsweredInOrder() {
+        TestClient &client = m_backend.client();
+        const QByteArray svc = client.serviceKey;
+        QCOMPARE(client.send("DELETE", "/rest/v1/lb_projects?id=gte.0", {}, svc).status, 204);
+        const QByteArray rows = QString::fromUtf8(R"([{"id":1,"name":"Open","owner_id":"%1","is_public":true},
+                                                      {"id":2,"name":"Closed","owner_id":"%2","is_public":false}])")
+                                    .arg(userA, lbtest::userB)
+                                    .toUtf8();
+        QCOMPARE(client.send("POST", "/rest/v1/lb_projects", rows, svc).status, 201);
+        struct Read {
+            QByteArray token;
+            QByteArray query;
+            int status;
+            QByteArray body;
+        };
+        const QByteArray a = lbtest::tokenFor(client, "A");
+        const QByteArray b = lbtest::tokenFor(client, "B");
+        const QList<Read> reads = {
+            {{}, "select=id&order=id", 200, R"([{"id":1}])"},
+            {b, "select=id&order=id", 200, R"([{"id":1},{"id":2}])"},
+            {a, "select=id&id=eq.none", 400, {}},
+            {a, "select=id,name&order=id", 200, R"([{"id":1,"name":"Open"}])"},
+        };
+        std::vector<std::unique_ptr<RawClient>> clients;
+        for (int k = 0; k < 12; ++k) {
+            clients.push_back(std::make_unique<RawClient>(m_backend.port()));
+            QVERIFY(clients.back()->connected());
+        }
+        // Each connection starts at another read, so the callers of one moment differ.
+        for (size_t k = 0; k < clients.size(); ++k) {
+            QByteArray all;
+            for (qsizetype i = 0; i < reads.size(); ++i) {
+                const Read &r = reads[(qsizetype(k) + i) % reads.size()];
+                QList<QByteArray> extra;
+                if (!r.token.isEmpty()) {
+                    extra.append("Authorization: Bearer " + r.token);
+                }
+                all += requestHead("GET", "/rest/v1/lb_projects?" + r.query, client.anonKey, extra);
+            }
+            clients[k]->send(all);
+        }
+        for (size_t k = 0; k < clients.size(); ++k) {
+            for (qsizetype i = 0; i < reads.size(); ++i) {
+                const Read &want = reads[(qsizetype(k) + i) % reads.size()];
+                const auto got = clients[k]->read();
+                QVERIFY2(got.status == want.status, got.head.constData());
+                if (want.status == 200) {
+                    QCOMPARE(got.body, want.body);
+                }
+            }
+        }
     }
 
     // After PostgreSQL restarts every request is answered, change streams and schema notices come

@@ -2,11 +2,15 @@
 
 #include "cluster.h"
 #include "functions.h"
+#include "gateway.h"
 #include "jwt.h"
 #include "localbase_common.h"
 #include "pg.h"
 
 #include <QJsonDocument>
+
+#include <memory>
+#include <vector>
 
 #include "test_registry.h"
 
@@ -136,7 +140,8 @@ private Q_SLOTS:
     // turns on it (two users of one role among them) each see their own rows.
     void callersInTurnSeeTheirOwnRows() {
         using L = QList<qint64>;
-        const QHash<QString, L> expected{{"anon", L{1, 4}}, {"A", L{1, 2, 4}}, {"B", L{1, 3, 4}}, {"service", L{1, 2, 3, 4}}};
+        const QHash<QString, L> expected{
+            {"anon", L{1, 4}}, {"A", L{1, 2, 4}}, {"B", L{1, 3, 4}}, {"service", L{1, 2, 3, 4}}};
         const QStringList turns{"A", "A", "B", "anon", "A", "service", "B", "B", "anon", "A", "B", "A"};
         for (const QString &who : turns) {
             const Reply r = c.get("/rest/v1/lb_projects?select=id&order=id", tokenFor(who));
@@ -587,6 +592,117 @@ private Q_SLOTS:
         const Reply r = c.send(method, "/rest/v1/rpc/" + path, body, tokenFor(who));
         QVERIFY2(r.status == 200, r.body.constData());
         QCOMPARE(r.json(), QJsonDocument::fromJson("[" + expected + "]").array().first());
+    }
+
+    // Reads that a connection thread runs together: each is answered as its own caller, whoever
+    // came before it on the connection, and a read that fails changes nothing for the others.
+    void readsRunTogether_data() {
+        QTest::addColumn<QStringList>("round"); // who, then the query; "bad" reads with a value that is no id
+        const QStringList order = {"A", "B", "anon", "A", "service", "A"};
+        QTest::newRow("callers alternate") << order;
+        QTest::newRow("one caller") << QStringList{"B", "B", "B"};
+        QTest::newRow("a read fails among them") << QStringList{"A", "B:bad", "anon", "A"};
+        QTest::newRow("the first read fails") << QStringList{"anon:bad", "A", "B"};
+        QTest::newRow("two reads fail") << QStringList{"A:bad", "B", "anon:bad", "A"};
+        QStringList many;
+        for (int i = 0; i < 70; ++i) {
+            many.append(i == 66 ? "B:bad" : order[i % order.size()]);
+        }
+        QTest::newRow("more reads than one batch takes") << many;
+        QTest::newRow("a read its role may not make") << QStringList{"A", "anon:secrets", "B"};
+    }
+    void readsRunTogether() {
+        QFETCH(QStringList, round);
+        const QHash<QString, QList<qint64>> visible = {
+            {"anon", {1, 4}}, {"A", {1, 2, 4}}, {"B", {1, 3, 4}}, {"service", {1, 2, 3, 4}}};
+        const localbase::Cluster cluster(c.dataDir);
+        localbase::Gateway gw(localbase::Settings(), c.secret, cluster.conninfo("authenticator"),
+                              cluster.conninfo("postgres"));
+        auto request = [&](const QString &entry) {
+            const QString who = entry.section(':', 0, 0);
+            const QString kind = entry.section(':', 1);
+            localbase::HttpRequest req;
+            req.method = "GET";
+            req.path = kind == "secrets" ? "/rest/v1/lb_secrets" : "/rest/v1/lb_projects";
+            req.query = kind == "bad" ? "select=id&id=eq.none" : "select=id&id=lte.4&order=id";
+            req.headers.insert("apikey", c.anonKey);
+            if (const QByteArray token = tokenFor(who); !token.isEmpty()) {
+                req.headers.insert("authorization", "Bearer " + token);
+            }
+            return req;
+        };
+        // Twice: the second round starts on a session the first one left.
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<std::unique_ptr<localbase::DeferredWork>> work;
+            std::vector<localbase::DeferredWork *> run;
+            for (const QString &entry : round) {
+                work.push_back(localbase::deferRest(gw, request(entry)));
+                QVERIFY2(work.back(), qPrintable(entry));
+                run.push_back(work.back().get());
+            }
+            gw.runQueries(run);
+            for (qsizetype i = 0; i < round.size(); ++i) {
+                const QString who = round[i].section(':', 0, 0);
+                const QString kind = round[i].section(':', 1);
+                const localbase::HttpResponse &r = work[size_t(i)]->response;
+                const QJsonDocument body = QJsonDocument::fromJson(r.body);
+                if (kind.isEmpty()) {
+                    QVERIFY2(r.status == 200, r.body.constData());
+                    QCOMPARE(ids(body.array()), visible.value(who));
+                } else {
+                    QCOMPARE(r.status, kind == "bad" ? 400 : 401);
+                    QCOMPARE(body.object().value("code").toString(), kind == "bad" ? "22P02" : "42501");
+                }
+            }
+        }
+        // A read answered alone afterwards runs as its own caller too.
+        const localbase::HttpResponse after = gw.handle(request("anon"));
+        QCOMPARE(ids(QJsonDocument::fromJson(after.body).array()), visible.value("anon"));
+    }
+
+    // Only table reads whose caller and statement are known up front wait for their round; the
+    // handler answers everything else, refusals included.
+    void readsAnsweredAtOnce_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("query");
+        QTest::addColumn<QByteArray>("token");
+        QTest::addColumn<int>("status");
+        QTest::newRow("a write") << QByteArray("POST") << QByteArray("/rest/v1/lb_projects") << QByteArray()
+                                 << QByteArray() << 401;
+        QTest::newRow("a function") << QByteArray("GET") << QByteArray("/rest/v1/rpc/lb_whoami") << QByteArray()
+                                    << QByteArray() << 200;
+        QTest::newRow("a token that does not verify")
+            << QByteArray("GET") << QByteArray("/rest/v1/lb_projects") << QByteArray() << QByteArray("x.y.z") << 401;
+        QTest::newRow("an unknown column") << QByteArray("GET") << QByteArray("/rest/v1/lb_projects")
+                                           << QByteArray("select=nope") << QByteArray() << 400;
+        QTest::newRow("no table") << QByteArray("GET") << QByteArray("/rest/v1/") << QByteArray() << QByteArray()
+                                  << 404;
+    }
+    void readsAnsweredAtOnce() {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, query);
+        QFETCH(QByteArray, token);
+        QFETCH(int, status);
+        const localbase::Cluster cluster(c.dataDir);
+        localbase::Gateway gw(localbase::Settings(), c.secret, cluster.conninfo("authenticator"),
+                              cluster.conninfo("postgres"));
+        localbase::HttpRequest req;
+        req.method = method;
+        req.path = path;
+        req.query = query;
+        req.headers.insert("apikey", c.anonKey);
+        if (!token.isEmpty()) {
+            req.headers.insert("authorization", "Bearer " + token);
+        }
+        if (method == "POST") {
+            req.headers.insert("content-type", "application/json");
+            req.body = R"({"name":"Never"})";
+        }
+        QVERIFY(!localbase::deferRest(gw, req));
+        const localbase::HttpResponse r = gw.handle(req);
+        QVERIFY2(r.status == status, r.body.constData());
     }
 };
 
