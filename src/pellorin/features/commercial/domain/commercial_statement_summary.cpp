@@ -206,7 +206,6 @@ QList<CommercialCvrSectionSummary> cvrSectionSummaries(const QList<QJsonObject> 
         if (!lines.isArray()) {
             continue;
         }
-        // A record that lists its sections keeps only the lines of those sections.
         const QJsonValue sections = record.value(QLatin1String("sections"));
         QSet<QString> sectionIds;
         QHash<QString, QString> sectionNames;
@@ -224,7 +223,8 @@ QList<CommercialCvrSectionSummary> cvrSectionSummaries(const QList<QJsonObject> 
             }
         }
         // The summary a line lands in depends only on its section key and section, so it is
-        // worked out once per pair (-1: the line's name is blank and it lands nowhere).
+        // worked out once per pair (-1: the record does not list the line's section, or the
+        // line's name is blank, and it lands nowhere).
         QHash<std::pair<QString, QString>, qsizetype> landing;
         const QJsonArray lineList = lines.toArray();
         for (const QJsonValueConstRef item : lineList) {
@@ -235,22 +235,22 @@ QList<CommercialCvrSectionSummary> cvrSectionSummaries(const QList<QJsonObject> 
             const QString section = trimmedText(v[qsizetype(CvrColumn::section)]);
             const QString custom = trimmedText(v[qsizetype(CvrColumn::customSection)]);
             const QString &key = custom.isEmpty() ? section : custom;
-            if (sections.isArray() && !sectionIds.contains(key)) {
-                continue;
-            }
             auto lands = landing.constFind({key, section});
             if (lands == landing.constEnd()) {
-                const auto named = sectionNames.constFind(key);
-                const QString name = named != sectionNames.constEnd() ? *named : defaultSectionName(section);
-                const QString bucket = name.trimmed().toLower();
                 qsizetype index = -1;
-                if (!bucket.isEmpty()) {
-                    auto found = bucketIndex.constFind(bucket);
-                    if (found == bucketIndex.constEnd()) {
-                        found = bucketIndex.insert(bucket, out.size());
-                        out.append(CommercialCvrSectionSummary{key, name});
+                // A record that lists its sections keeps only the lines of those sections.
+                if (!sections.isArray() || sectionIds.contains(key)) {
+                    const auto named = sectionNames.constFind(key);
+                    const QString name = named != sectionNames.constEnd() ? *named : defaultSectionName(section);
+                    const QString bucket = name.trimmed().toLower();
+                    if (!bucket.isEmpty()) {
+                        auto found = bucketIndex.constFind(bucket);
+                        if (found == bucketIndex.constEnd()) {
+                            found = bucketIndex.insert(bucket, out.size());
+                            out.append(CommercialCvrSectionSummary{key, name});
+                        }
+                        index = *found;
                     }
-                    index = *found;
                 }
                 lands = landing.insert({key, section}, index);
             }
