@@ -14,15 +14,6 @@
 
 namespace pellorin::rows {
 
-// Reads a fixed set of columns from rows without making a string of any member's name.
-//
-// Walking a QJsonObject's members makes a QString of every key it passes, and a lookup by name is
-// a binary search over the members; both cost more than the values read when thousands of wide
-// rows arrive at once. The rows of one result share a layout or two, so each column remembers where
-// the last two layouts held it and checks the key there in place; a column that moved or is
-// missing is looked for only among the members no column claimed. A column reads exactly what
-// `row.value(name)` gives.
-//
 // One column of a row, read where the row stores it: asking its type, number or text makes no
 // QJsonValue first, and a column never asked for costs nothing. Answers as `row.value(name)` would.
 // Valid while the StoredValues it came from lives.
@@ -60,6 +51,16 @@ private:
     QVarLengthArray<qsizetype, 64> m_positions;
 };
 
+// Reads a fixed set of columns from rows without making a string of any member's name.
+//
+// Walking a QJsonObject's members makes a QString of every key it passes, and a lookup by name is
+// a binary search over the members; both cost more than the values read when thousands of wide
+// rows arrive at once. The rows of one result share a layout or two, so each column remembers where
+// the last two layouts held it and how many members they had, and checks the key there in place
+// (only in the layout of the row's size when one matches); a column that moved or is missing is
+// looked for only among the members no column claimed. A column reads exactly what
+// `row.value(name)` gives, whether read at once (`read`) or left in the row (`stored`).
+//
 // Declare the set once (a function-local static) with the columns in the order of an enum, then
 // index the values read from each row by that enum. A set may be read from several threads.
 class ColumnSet {
