@@ -563,6 +563,12 @@ void TestCoreValues::columnSetAgreesWithLookupByName_data() {
     QTest::newRow("a missing column turns up among other members")
         << QStringList{R"({"id":1})", R"({"k0":0,"k1":0,"k2":0,"k3":0,"k4":0,"k5":0,"k6":0,"k7":0,"k8":0,"missing":5})",
                        R"({"id":2,"k0":0,"missing":6,"zz":0})", R"({"id":3,"k0":0,"zz":0})", R"({"missing":7})"};
+    QTest::newRow("two layouts of one size in turn")
+        << QStringList{R"({"amount":1,"id":"a","status":"won"})", R"({"id":"b","note":"n","status":"x"})",
+                       R"({"amount":2,"id":"c","status":"y"})", R"({"id":"d","note":"m","status":"z"})"};
+    QTest::newRow("a column missing from the layout of the row's size")
+        << QStringList{R"({"id":"a","note":"x"})", R"({"amount":1,"b":0,"id":"b"})", R"({"amount":2,"status":"s"})",
+                       R"({"id":"c","note":"y"})", R"({"note":"z","zz":0})"};
     QTest::newRow("every kind of value") << QStringList{
         R"({"amount":[1,2],"id":{"x":1},"note":null,"status":true})",
         R"({"amount":-0.5,"id":"","note":"n","status":12345678901234567})",
@@ -571,18 +577,33 @@ void TestCoreValues::columnSetAgreesWithLookupByName_data() {
 
 void TestCoreValues::columnSetAgreesWithLookupByName() {
     QFETCH(QStringList, rowTexts);
+    // Values made at once and values left in the row, each through a set of its own that meets
+    // the rows in turn.
     const rows::ColumnSet columns{"id", "status", "amount", "note", "a\"b", "missing"};
+    const rows::ColumnSet storedColumns{"id", "status", "amount", "note", "a\"b", "missing"};
     const QStringList names{"id", "status", "amount", "note", "a\"b", "missing"};
     for (const QString &text : rowTexts) {
         QJsonParseError error{};
         const QJsonObject row = QJsonDocument::fromJson(text.toUtf8(), &error).object();
         QCOMPARE(error.error, QJsonParseError::NoError);
         const rows::ColumnSet::Values values = columns.read(row);
+        // Read from a row that is gone once read: the stored values keep it.
+        const rows::StoredValues stored = storedColumns.stored(QJsonDocument::fromJson(text.toUtf8()).object());
         QCOMPARE(values.size(), names.size());
+        QCOMPARE(stored.size(), names.size());
         for (qsizetype i = 0; i < names.size(); ++i) {
             const QJsonValue expected = row.value(names[i]);
-            QVERIFY2(values[i] == expected && values[i].type() == expected.type(),
-                     qPrintable(QStringLiteral("%1 in %2").arg(names[i], text)));
+            const QString where = QStringLiteral("%1 in %2").arg(names[i], text);
+            QVERIFY2(values[i] == expected && values[i].type() == expected.type(), qPrintable(where));
+            const rows::StoredValue own = stored[i];
+            QVERIFY2(own.value() == expected && own.type() == expected.type(), qPrintable(where));
+            QVERIFY2(own.isUndefined() == expected.isUndefined() && own.isNull() == expected.isNull() &&
+                         own.isString() == expected.isString() && own.isDouble() == expected.isDouble() &&
+                         own.isBool() == expected.isBool(),
+                     qPrintable(where));
+            QVERIFY2(own.toString() == expected.toString() && own.toDouble(-1) == expected.toDouble(-1) &&
+                         own.toBool(true) == expected.toBool(true),
+                     qPrintable(where));
         }
     }
 }

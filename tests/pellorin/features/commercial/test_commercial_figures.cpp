@@ -1,6 +1,7 @@
 // The commercial figures' reading rules: money texts (with subtraction and division by zero read
 // soundly), entry dates, line statuses, and the project's financial statement list.
 
+#include "core/values/row_columns.h"
 #include "features/commercial/domain/commercial_money.h"
 #include "features/commercial/domain/financial_statements.h"
 
@@ -35,6 +36,20 @@ std::optional<double> generalNumberReading(const QString &text) {
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
+// A row holding `value` as its member "v" (none when undefined), and the reader of that member.
+QJsonObject rowWith(const QJsonValue &value) {
+    QJsonObject row{{"other", 1}};
+    if (!value.isUndefined()) {
+        row.insert("v", value);
+    }
+    return row;
+}
+
+const rows::ColumnSet &valueColumn() {
+    static const rows::ColumnSet columns{"v"};
+    return columns;
+}
+
 class TestCommercialFigures : public QObject {
     Q_OBJECT
 
@@ -58,11 +73,16 @@ private Q_SLOTS:
         QTest::newRow("words") << QJsonValue("tbc") << 0.0;
         QTest::newRow("lone minus") << QJsonValue("-") << 0.0;
         QTest::newRow("dangling operator falls back to the digits") << QJsonValue("5*") << 5.0;
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << 0.0;
+        QTest::newRow("a boolean") << QJsonValue(true) << 0.0;
+        QTest::newRow("a list") << QJsonValue(QJsonArray{5}) << 0.0;
     }
     void moneyTexts() {
+        // Read alike from a value and where a row stores it.
         QFETCH(QJsonValue, stored);
         QFETCH(double, expected);
         QCOMPARE(commercial::moneyValue(stored), expected);
+        QCOMPARE(commercial::moneyValue(valueColumn().stored(rowWith(stored))[0]), expected);
     }
 
     void plainAmountsReadAsTheGeneralRule_data() {
@@ -109,11 +129,15 @@ private Q_SLOTS:
         QTest::newRow("null") << QJsonValue(QJsonValue::Null) << std::optional<double>();
         QTest::newRow("dot") << QJsonValue(".") << std::optional<double>();
         QTest::newRow("no digits") << QJsonValue("n/a") << std::optional<double>();
+        QTest::newRow("number") << QJsonValue(-2.5) << std::optional<double>(-2.5);
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << std::optional<double>();
+        QTest::newRow("a boolean") << QJsonValue(false) << std::optional<double>();
     }
     void optionalNumbers() {
         QFETCH(QJsonValue, stored);
         QFETCH(std::optional<double>, expected);
         QCOMPARE(commercial::optionalNumber(stored), expected);
+        QCOMPARE(commercial::optionalNumber(valueColumn().stored(rowWith(stored))[0]), expected);
     }
 
     void entryDates_data() {
@@ -163,11 +187,16 @@ private Q_SLOTS:
             << QJsonObject{{"client_status", "Breakdown requested"}} << "Client review";
         QTest::newRow("contractor status") << QJsonObject{{"status", " Withdrawn "}} << "Withdrawn";
         QTest::newRow("no status") << QJsonObject{} << "Pending";
+        QTest::newRow("null status") << QJsonObject{{"client_status", ""}, {"status", QJsonValue::Null}} << "Pending";
+        QTest::newRow("numbered status") << QJsonObject{{"status", 3}} << "3";
     }
     void lineStatuses() {
         QFETCH(QJsonObject, line);
         QFETCH(QString, expected);
         QCOMPARE(commercial::lineStatus(line), expected);
+        static const rows::ColumnSet columns{"client_status", "status"};
+        const rows::StoredValues stored = columns.stored(line);
+        QCOMPARE(commercial::lineStatus(stored[0], stored[1]), expected);
     }
 
     void statementList_data() {

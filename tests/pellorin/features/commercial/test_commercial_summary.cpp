@@ -217,7 +217,9 @@ private Q_SLOTS:
                                              {"actual_cost_pence", 12345},
                                              {"actual_cost", 99},
                                              {"committed_cost", "1,000"}},
-                                 QJsonObject{{"custom_section_id", "elsewhere"}, {"committed_cost", 5000}}}}};
+                                 QJsonObject{{"custom_section_id", "elsewhere"}, {"committed_cost", 5000}},
+                                 // A second line of an unlisted section is left out too.
+                                 QJsonObject{{"custom_section_id", "elsewhere"}, {"actual_cost", 70}}}}};
         const QJsonObject second{{"financial_statement_id", "loi-works"},
                                  {"updated_at", "2026-06-01T12:00:00Z"},
                                  {"sections", QJsonArray{QJsonObject{{"id", "g2"}, {"name", "  groundworks "}}}},

@@ -139,14 +139,20 @@ std::optional<double> simpleExpression(const QString &text) {
     return dividedByZero ? 0.0 : sum;
 }
 
-double moneyValue(const QJsonValue &value) {
-    if (value.isDouble()) {
-        return value.toDouble();
+namespace {
+
+// Any value as its text, read from a QJsonValue or where a row stores it.
+template <typename Value>
+QString textOfValue(const Value &value) {
+    switch (value.type()) {
+    case QJsonValue::String: return value.toString();
+    case QJsonValue::Double: return QString::number(value.toDouble(), 'g', 17);
+    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    default: return {};
     }
-    if (value.isNull() || value.isUndefined()) {
-        return 0;
-    }
-    const QString text = valueText(value);
+}
+
+double moneyOfText(const QString &text) {
     // Blank amounts are common (a line with nothing omitted) and have no number in them.
     if (text.isEmpty()) {
         return 0;
@@ -164,14 +170,28 @@ double moneyValue(const QJsonValue &value) {
     return decimalOf(digits).value_or(0);
 }
 
-std::optional<double> optionalNumber(const QJsonValue &value) {
-    if (value.isNull() || value.isUndefined()) {
-        return std::nullopt;
-    }
-    if (value.isDouble()) {
+template <typename Value>
+double moneyOf(const Value &value) {
+    const QJsonValue::Type type = value.type();
+    if (type == QJsonValue::Double) {
         return value.toDouble();
     }
-    const QString text = valueText(value);
+    if (type == QJsonValue::Null || type == QJsonValue::Undefined) {
+        return 0;
+    }
+    return moneyOfText(textOfValue(value));
+}
+
+template <typename Value>
+std::optional<double> numberOfValue(const Value &value) {
+    const QJsonValue::Type type = value.type();
+    if (type == QJsonValue::Null || type == QJsonValue::Undefined) {
+        return std::nullopt;
+    }
+    if (type == QJsonValue::Double) {
+        return value.toDouble();
+    }
+    const QString text = textOfValue(value);
     if (const auto plain = plainAmount(text, moneyPlainAmount)) {
         return plain;
     }
@@ -181,6 +201,34 @@ std::optional<double> optionalNumber(const QJsonValue &value) {
     }
     return decimalOf(digits);
 }
+
+template <typename Value>
+QString statusOf(const Value &clientStatus, const Value &status) {
+    const QString client = textOfValue(clientStatus).trimmed();
+    if (!client.isEmpty()) {
+        if (client == QLatin1String("Approved") || client == QLatin1String("Agreed")) {
+            return QStringLiteral("Approved");
+        }
+        if (client == QLatin1String("Disputed") || client == QLatin1String("Rejected")) {
+            return client;
+        }
+        if (client == QLatin1String("Needs clarification") || client == QLatin1String("Breakdown requested")) {
+            return QStringLiteral("Client review");
+        }
+        return QStringLiteral("Pending");
+    }
+    const QJsonValue::Type type = status.type();
+    return type == QJsonValue::Null || type == QJsonValue::Undefined ? QStringLiteral("Pending")
+                                                                     : textOfValue(status).trimmed();
+}
+
+} // namespace
+
+double moneyValue(const QJsonValue &value) { return moneyOf(value); }
+double moneyValue(const rows::StoredValue &value) { return moneyOf(value); }
+
+std::optional<double> optionalNumber(const QJsonValue &value) { return numberOfValue(value); }
+std::optional<double> optionalNumber(const rows::StoredValue &value) { return numberOfValue(value); }
 
 std::optional<QDateTime> entryDate(const QJsonValue &value) {
     const QString text = valueText(value).trimmed();
@@ -235,45 +283,25 @@ QDateTime isoDateTime(const QString &text) {
     return QDateTime::fromString(text, Qt::ISODateWithMs);
 }
 
-QString valueText(const QJsonValue &value) {
-    if (value.isString()) {
-        return value.toString();
-    }
-    if (value.isDouble()) {
-        return QString::number(value.toDouble(), 'g', 17);
-    }
-    if (value.isBool()) {
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    }
-    return {};
-}
+QString valueText(const QJsonValue &value) { return textOfValue(value); }
+QString valueText(const rows::StoredValue &value) { return textOfValue(value); }
 
-QString trimmedText(const QJsonValue &value) { return valueText(value).trimmed(); }
+QString trimmedText(const QJsonValue &value) { return textOfValue(value).trimmed(); }
+QString trimmedText(const rows::StoredValue &value) { return textOfValue(value).trimmed(); }
 
 QString lineStatus(const QJsonObject &line) {
     return lineStatus(line.value(QLatin1String("client_status")), line.value(QLatin1String("status")));
 }
 
-QString lineStatus(const QJsonValue &clientStatus, const QJsonValue &status) {
-    const QString client = trimmedText(clientStatus);
-    if (!client.isEmpty()) {
-        if (client == QLatin1String("Approved") || client == QLatin1String("Agreed")) {
-            return QStringLiteral("Approved");
-        }
-        if (client == QLatin1String("Disputed") || client == QLatin1String("Rejected")) {
-            return client;
-        }
-        if (client == QLatin1String("Needs clarification") || client == QLatin1String("Breakdown requested")) {
-            return QStringLiteral("Client review");
-        }
-        return QStringLiteral("Pending");
-    }
-    return status.isNull() || status.isUndefined() ? QStringLiteral("Pending") : trimmedText(status);
+QString lineStatus(const QJsonValue &clientStatus, const QJsonValue &status) { return statusOf(clientStatus, status); }
+QString lineStatus(const rows::StoredValue &clientStatus, const rows::StoredValue &status) {
+    return statusOf(clientStatus, status);
 }
 
 QList<QJsonObject> linesOf(const QJsonObject &document, const QString &key) {
     QList<QJsonObject> out;
-    for (const QJsonValue &item : document.value(key).toArray()) {
+    const QJsonArray items = document.value(key).toArray();
+    for (const QJsonValueConstRef item : items) {
         if (item.isObject()) {
             out.append(item.toObject());
         }

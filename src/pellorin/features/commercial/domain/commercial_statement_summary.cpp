@@ -17,7 +17,8 @@ namespace {
 
 const QString combinedStatementId = QStringLiteral("combined-project");
 
-std::optional<QDateTime> summaryDateTime(const QJsonValue &value) {
+template <typename Value>
+std::optional<QDateTime> summaryDateTime(const Value &value) {
     const QString text = trimmedText(value);
     if (text.isEmpty()) {
         return std::nullopt;
@@ -43,11 +44,12 @@ struct RecordFacts {
     std::optional<QDateTime> sortDate;
 
     explicit RecordFacts(const QJsonObject &from) : record(from) {
-        const rows::ColumnSet::Values v = recordColumns().read(record);
-        const auto at = [&v](RecordColumn column) -> const QJsonValue & { return v[qsizetype(column)]; };
-        const QJsonValue &id = at(RecordColumn::statementId);
-        combined = id.isString() && id.toString() == combinedStatementId;
-        statementKey = trimmedText(id);
+        const rows::StoredValues v = recordColumns().stored(record);
+        const auto at = [&v](RecordColumn column) { return v[qsizetype(column)]; };
+        const rows::StoredValue id = at(RecordColumn::statementId);
+        const QString idText = valueText(id);
+        combined = id.isString() && idText == combinedStatementId;
+        statementKey = idText.trimmed();
         closed = !trimmedText(at(RecordColumn::closedAt)).isEmpty();
         for (const RecordColumn column :
              {RecordColumn::updatedAt, RecordColumn::closedAt, RecordColumn::periodEnding}) {
@@ -91,7 +93,7 @@ const rows::ColumnSet &cvrLineColumns() {
     return columns;
 }
 
-double lineAmount(const rows::ColumnSet::Values &v, CvrColumn pounds, CvrColumn pence) {
+double lineAmount(const rows::StoredValues &v, CvrColumn pounds, CvrColumn pence) {
     if (const auto wholePence = optionalNumber(v[qsizetype(pence)])) {
         return *wholePence / 100;
     }
@@ -103,7 +105,7 @@ struct CvrLineCost {
     double forecast = 0;
 };
 
-CvrLineCost costOf(const rows::ColumnSet::Values &v) {
+CvrLineCost costOf(const rows::StoredValues &v) {
     const double actual = lineAmount(v, CvrColumn::actual, CvrColumn::actualPence);
     const double toDate = actual + lineAmount(v, CvrColumn::accrued, CvrColumn::accruedPence) +
                           lineAmount(v, CvrColumn::forecastToComplete, CvrColumn::forecastToCompletePence);
@@ -128,7 +130,10 @@ QString defaultSectionName(const QString &base) {
 
 QList<QJsonObject> selectedAuthoritativeCvrRecords(const QJsonObject &document) {
     std::vector<RecordFacts> records;
-    for (const QJsonValue &item : document.value(QLatin1String("cvr_records")).toArray()) {
+    // Iterated const: a temporary list would copy itself before its first element is read.
+    const QJsonArray list = document.value(QLatin1String("cvr_records")).toArray();
+    records.reserve(std::size_t(list.size()));
+    for (const QJsonValueConstRef item : list) {
         if (item.isObject()) {
             records.emplace_back(item.toObject());
         }
@@ -201,11 +206,11 @@ QList<CommercialCvrSectionSummary> cvrSectionSummaries(const QList<QJsonObject> 
         if (!lines.isArray()) {
             continue;
         }
-        // A record that lists its sections keeps only the lines of those sections.
         const QJsonValue sections = record.value(QLatin1String("sections"));
         QSet<QString> sectionIds;
         QHash<QString, QString> sectionNames;
-        for (const QJsonValue &section : sections.toArray()) {
+        const QJsonArray sectionList = sections.toArray();
+        for (const QJsonValueConstRef section : sectionList) {
             const QJsonObject fields = section.toObject();
             const QString id = trimmedText(fields.value(QLatin1String("id")));
             if (id.isEmpty()) {
@@ -218,32 +223,34 @@ QList<CommercialCvrSectionSummary> cvrSectionSummaries(const QList<QJsonObject> 
             }
         }
         // The summary a line lands in depends only on its section key and section, so it is
-        // worked out once per pair (-1: the line's name is blank and it lands nowhere).
+        // worked out once per pair (-1: the record does not list the line's section, or the
+        // line's name is blank, and it lands nowhere).
         QHash<std::pair<QString, QString>, qsizetype> landing;
-        for (const QJsonValue &item : lines.toArray()) {
+        const QJsonArray lineList = lines.toArray();
+        for (const QJsonValueConstRef item : lineList) {
             if (!item.isObject()) {
                 continue;
             }
-            const rows::ColumnSet::Values v = cvrLineColumns().read(item.toObject());
+            const rows::StoredValues v = cvrLineColumns().stored(item.toObject());
             const QString section = trimmedText(v[qsizetype(CvrColumn::section)]);
             const QString custom = trimmedText(v[qsizetype(CvrColumn::customSection)]);
             const QString &key = custom.isEmpty() ? section : custom;
-            if (sections.isArray() && !sectionIds.contains(key)) {
-                continue;
-            }
             auto lands = landing.constFind({key, section});
             if (lands == landing.constEnd()) {
-                const auto named = sectionNames.constFind(key);
-                const QString name = named != sectionNames.constEnd() ? *named : defaultSectionName(section);
-                const QString bucket = name.trimmed().toLower();
                 qsizetype index = -1;
-                if (!bucket.isEmpty()) {
-                    auto found = bucketIndex.constFind(bucket);
-                    if (found == bucketIndex.constEnd()) {
-                        found = bucketIndex.insert(bucket, out.size());
-                        out.append(CommercialCvrSectionSummary{key, name});
+                // A record that lists its sections keeps only the lines of those sections.
+                if (!sections.isArray() || sectionIds.contains(key)) {
+                    const auto named = sectionNames.constFind(key);
+                    const QString name = named != sectionNames.constEnd() ? *named : defaultSectionName(section);
+                    const QString bucket = name.trimmed().toLower();
+                    if (!bucket.isEmpty()) {
+                        auto found = bucketIndex.constFind(bucket);
+                        if (found == bucketIndex.constEnd()) {
+                            found = bucketIndex.insert(bucket, out.size());
+                            out.append(CommercialCvrSectionSummary{key, name});
+                        }
+                        index = *found;
                     }
-                    index = *found;
                 }
                 lands = landing.insert({key, section}, index);
             }
@@ -307,8 +314,8 @@ struct LineFigures {
     std::optional<LineResponse> response;
 };
 
-std::optional<LineResponse> responseOf(const rows::ColumnSet::Values &v) {
-    const auto at = [&v](LineColumn column) -> const QJsonValue & { return v[qsizetype(column)]; };
+std::optional<LineResponse> responseOf(const rows::StoredValues &v) {
+    const auto at = [&v](LineColumn column) { return v[qsizetype(column)]; };
     const QString text = trimmedText(at(LineColumn::clientRespondedAt));
     if (text.isEmpty()) {
         return std::nullopt;
@@ -331,7 +338,7 @@ std::optional<LineResponse> responseOf(const rows::ColumnSet::Values &v) {
     }
     response.status = trimmedText(at(LineColumn::clientStatus));
     if (response.status.isEmpty()) {
-        const QJsonValue &status = at(LineColumn::status);
+        const rows::StoredValue status = at(LineColumn::status);
         response.status = status.isNull() || status.isUndefined() ? QStringLiteral("Submitted") : trimmedText(status);
     }
     return response;
@@ -381,8 +388,8 @@ StatusCounts statusCounts(const QString &status) {
 }
 
 LineFigures figuresOf(const QJsonObject &line) {
-    const rows::ColumnSet::Values v = lineColumns().read(line);
-    const auto at = [&v](LineColumn column) -> const QJsonValue & { return v[qsizetype(column)]; };
+    const rows::StoredValues v = lineColumns().stored(line);
+    const auto at = [&v](LineColumn column) { return v[qsizetype(column)]; };
     LineFigures figures;
     const StatusCounts counts =
         statusCounts(commercial::lineStatus(at(LineColumn::clientStatus), at(LineColumn::status)));
@@ -484,7 +491,7 @@ CommercialStatementSummary CommercialStatementSummary::fromProjectAndJson(const 
     figures.reserve(lineLists[0].size() + lineLists[1].size());
     Movements whole;
     for (const bool provisional : {true, false}) {
-        for (const QJsonValue &item : lineLists[provisional ? 0 : 1]) {
+        for (const QJsonValueConstRef item : lineLists[provisional ? 0 : 1]) {
             if (!item.isObject()) {
                 continue;
             }

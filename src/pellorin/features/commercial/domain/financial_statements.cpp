@@ -48,7 +48,8 @@ QJsonObject ProjectFinancialStatement::toJson() const {
 
 QList<ProjectFinancialStatement> projectFinancialStatements(const Project &project, const QJsonObject &document) {
     QList<ProjectFinancialStatement> list;
-    for (const QJsonValue &item : document.value(QLatin1String("financial_statements")).toArray()) {
+    const QJsonArray items = document.value(QLatin1String("financial_statements")).toArray();
+    for (const QJsonValueConstRef item : items) {
         if (!item.isObject()) {
             continue;
         }
