@@ -152,9 +152,12 @@ private Q_SLOTS:
         auto second = liveClient(secondManagerEmail);
         ClientActionLogWriter firstWriter(*first);
         ClientActionLogWriter secondWriter(*second);
-        // Both read the empty journal, then both send at once.
-        auto a = firstWriter.saveLeadFollowUp(followUp(leadId, {{"current_update", "From Max"}}));
-        auto c = secondWriter.saveLeadFollowUp(followUp(leadId, {{"current_update", "From Sue"}}));
+        // Both read the empty journal, then both send at once. Both reads come first: reading the
+        // journal turns the event loop, which could carry the first save through before the second read.
+        const LeadFollowUpWrite fromMax = followUp(leadId, {{"current_update", "From Max"}});
+        const LeadFollowUpWrite fromSue = followUp(leadId, {{"current_update", "From Sue"}});
+        auto a = firstWriter.saveLeadFollowUp(fromMax);
+        auto c = secondWriter.saveLeadFollowUp(fromSue);
         const QStringList outcomes{writeOutcome(std::move(a)), writeOutcome(std::move(c))};
         QCOMPARE(outcomes.count("ok"), 1);
         QCOMPARE(outcomes.count(actionlogwrites::leadChanged), 1);
