@@ -2,7 +2,7 @@
 // reconciled with the programme, written into the document, and their placed orders applied to 12
 // open CVR periods of 150 lines each. Target: under 30 ms.
 
-#include "features/commercial/data/procurement_schedule_session.h"
+#include "features/procurement/data/procurement_schedule_session.h"
 
 #include "support/app_time_zone.h"
 

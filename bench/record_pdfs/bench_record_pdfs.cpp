@@ -3,7 +3,7 @@
 // (the "pages_per_second" counter), averaged over a first export and a second one that finds the
 // photos already prepared, as the app's process-wide memo does.
 
-#include "features/record_pdfs/data/action_register_document.h"
+#include "features/records/data/pdf/action_register_document.h"
 #include "pdfkit/pdfkit.h"
 
 #include "support/pdf_benchmarks.h"

@@ -6,7 +6,7 @@
 
 #include "features/auth/presentation/auth_pages.h"
 #include "features/action_log/presentation/action_log_pages.h"
-#include "features/commercial/presentation/commercial_pages.h"
+#include "features/procurement/presentation/procurement_pages.h"
 #include "features/dashboard/presentation/dashboard_page.h"
 #include "features/dashboard/presentation/dashboard_pages.h"
 #include "features/design/presentation/design_workspace_page.h"
@@ -18,10 +18,11 @@
 #include "features/programme/data/programme_defaults_providers.h"
 #include "features/programme/presentation/programme_pages.h"
 #include "features/programme/presentation/programme_planner_page.h"
+#include "features/health/presentation/health_pages.h"
 #include "features/projects/presentation/projects_pages.h"
-#include "features/projects/presentation/company_checklist_templates.h"
+#include "features/health/presentation/company_checklist_templates.h"
 #include "features/projects/presentation/design_workspace_link.h"
-#include "features/projects/presentation/project_health_check_page.h"
+#include "features/health/presentation/project_health_check_page.h"
 #include "features/projects/presentation/project_form_sheet.h"
 #include "features/projects/presentation/project_workspace_page.h"
 #include "features/projects/presentation/verbal_completion_dialog.h"
@@ -224,13 +225,14 @@ void registerAppPages() {
         }});
     registerAuthPages();
     registerActionLogPages();
-    registerCommercialPages();
+    registerProcurementPages();
     registerDashboardPages();
     registerDesignPages();
     registerPermissionsPages();
     registerPreconstructionPages();
     registerProgrammePages();
     registerProjectsPages();
+    registerHealthPages();
     registerRecordsPages();
     registerSettingsPages();
     registerSitePages();

@@ -1,16 +1,17 @@
 #include "app/pellorin_app.h"
 
+#include "app/feature_ports.h"
 #include "app/desktop_commands_scope.h"
 #include "app/router/app_routes.h"
 #include "backend/backend_client.h"
 #include "core/sync/shared_project_state.h"
-#include "features/auth/data/account_providers.h"
+#include "core/session/auth_state.h"
 #include "features/notifications/presentation/app_notifications.h"
 #include "features/projects/data/project_data_providers.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/auth/domain/account_settings.h"
 #include "features/workspaces/data/usage_day_recorder.h"
-#include "features/workspaces/data/workspace_providers.h"
+#include "core/session/active_workspace.h"
 #include "routing/router.h"
 #include "routing/router_view.h"
 #include "shared/pdf/pdf_review_page.h"
@@ -134,6 +135,7 @@ PellorinApp::PellorinApp(const QString &launchAddress, QWidget *parent,
     setWindowTitle(QStringLiteral("Pellorin"));
     state::attachProviderContainer(this, m_container.get());
     state::setState(*m_container, launchAddressProvider, launchAddress);
+    bindFeaturePorts(*m_container);
     if (prepare) {
         prepare(*m_container);
     }

@@ -3,7 +3,7 @@
 #include "backend/backend_client.h"
 #include "features/programme/data/programme_defaults_remote.h"
 #include "features/programme/data/programme_defaults_storage.h"
-#include "features/record_pdfs/data/record_pdf_builders.h"
+#include "features/records/data/pdf/record_pdf_builders.h"
 #include "features/site/data/site_record_pdfs.h"
 #include "features/site/data/snag_list_ports.h"
 

@@ -66,7 +66,7 @@ StartupView::StartupView(AppConfig config, QString launchAddress, BackendInitial
     : QWidget(parent), m_config(std::move(config)), m_launchAddress(std::move(launchAddress)) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (!m_config.hasSupabaseConfig()) {
+    if (!m_config.hasBackendConfig()) {
         // Nothing else is tried: no backend call without an address and key.
         m_state = State::Failed;
         m_error = missingConfigMessage();
@@ -241,8 +241,8 @@ BackendInitialiser backendInitialiser(QString launchAddress) {
         options.flowType = backend::AuthFlow::Pkce;
         options.storageKey = QStringLiteral("pellorin-auth");
         options.clientInfo = QByteArrayLiteral("pellorin-backend/0.1.0");
-        auto initialise = backend::BackendClient::initialize(QUrl(config.supabaseUrl.trimmed()),
-                                                             config.supabaseAnonKey.trimmed(), options);
+        auto initialise = backend::BackendClient::initialize(QUrl(config.backendUrl.trimmed()),
+                                                             config.backendAnonKey.trimmed(), options);
         co_await std::move(initialise);
     };
 }

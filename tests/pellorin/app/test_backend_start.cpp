@@ -31,7 +31,7 @@ private Q_SLOTS:
         async::waitForTask(writeAppSetting("pellorin.dashboard.projects.v2.u", "[]"));
         const AppConfig config{qEnvironmentVariable("PELLORIN_BACKEND_URL"),
                                qEnvironmentVariable("PELLORIN_BACKEND_ANON_KEY")};
-        QVERIFY(config.hasSupabaseConfig());
+        QVERIFY(config.hasBackendConfig());
         StartupView view(config, QString(), backendInitialiser(QString()));
         QTRY_COMPARE_WITH_TIMEOUT(view.state(), StartupView::State::Initialised, 15000);
         QVERIFY(backend::BackendClient::hasInstance());

@@ -29,7 +29,7 @@ class TestClientReviewLaunch : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!config.hasSupabaseConfig()) {
+        if (!config.hasBackendConfig()) {
             QSKIP("no test backend");
         }
         detail::resetAppPlatform(m_dir.path());

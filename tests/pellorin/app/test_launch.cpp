@@ -145,7 +145,7 @@ private Q_SLOTS:
         QFETCH(QString, url);
         QFETCH(QString, key);
         QFETCH(bool, complete);
-        QCOMPARE((AppConfig{url, key}.hasSupabaseConfig()), complete);
+        QCOMPARE((AppConfig{url, key}.hasBackendConfig()), complete);
     }
 };
 

@@ -7,7 +7,7 @@
 #include "app/pellorin_app.h"
 #include "app_entry.h"
 #include "core/navigation/launch_address.h"
-#include "features/auth/data/account_providers.h"
+#include "core/session/auth_state.h"
 #include "features/auth/presentation/login_page.h"
 #include "features/auth/presentation/password_reset_page.h"
 #include "features/dashboard/presentation/dashboard_page.h"

@@ -1,7 +1,7 @@
 #include "app/router/app_routes.h"
 #include "core/navigation/access_redirect.h"
-#include "features/auth/data/account_providers.h"
-#include "features/workspaces/data/workspace_providers.h"
+#include "core/session/auth_state.h"
+#include "core/session/active_workspace.h"
 
 #include <QLabel>
 #include <QSet>

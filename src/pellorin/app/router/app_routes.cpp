@@ -2,8 +2,8 @@
 
 #include "app/router/not_found_page.h"
 
-#include "features/auth/data/account_providers.h"
-#include "features/workspaces/data/workspace_providers.h"
+#include "core/session/auth_state.h"
+#include "core/session/active_workspace.h"
 #include "routing/location.h"
 
 #include <QDateTime>

@@ -8,11 +8,11 @@ namespace pellorin {
 // PELLORIN_BACKEND_URL and PELLORIN_BACKEND_ANON_KEY). The key is the one the backend issues for
 // client applications; it is not a secret, but it is still never logged.
 struct AppConfig {
-    QString supabaseUrl;
-    QString supabaseAnonKey;
+    QString backendUrl;
+    QString backendAnonKey;
 
     static AppConfig built();
-    bool hasSupabaseConfig() const { return !supabaseUrl.trimmed().isEmpty() && !supabaseAnonKey.trimmed().isEmpty(); }
+    bool hasBackendConfig() const { return !backendUrl.trimmed().isEmpty() && !backendAnonKey.trimmed().isEmpty(); }
 };
 
 } // namespace pellorin

@@ -261,7 +261,7 @@ QCoro::Task<ExternalReviewLinkShareResult> shareExternalReviewLink(QWidget *cont
         clipboard->setText(text);
         result.copiedToClipboard = clipboard->text() == text;
     }
-    if (const auto link = lastHttpsLink(text); link && isReviewLink(*link, QUrl(AppConfig::built().supabaseUrl))) {
+    if (const auto link = lastHttpsLink(text); link && isReviewLink(*link, QUrl(AppConfig::built().backendUrl))) {
         if (!screen || !screen->isVisible()) {
             co_return result;
         }

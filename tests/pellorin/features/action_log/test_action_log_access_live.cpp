@@ -69,7 +69,7 @@ class TestActionLogAccessLive : public QObject {
         {
             state::ProviderContainer container;
             backend::BackendClient *raw = client.get();
-            container.overrideProvider(supabaseProvider,
+            container.overrideProvider(backendClientProvider,
                                        state::Provider<backend::BackendClient *>([raw](state::Ref &) { return raw; }));
             container.overrideProvider(actionLogRemoteProvider,
                                        state::Provider<std::shared_ptr<ActionLogRemote>>([remote](state::Ref &) {

@@ -11,7 +11,7 @@
 #include "features/action_log/data/action_log_providers.h"
 #include "features/action_log/presentation/global_design_action_log_page.h"
 #include "features/action_log/presentation/project_action_dialog.h"
-#include "features/auth/data/account_providers.h"
+#include "core/session/auth_state.h"
 #include "live_backend.h"
 #include "pdf_readback.h"
 #include "state/container.h"
@@ -129,7 +129,7 @@ private Q_SLOTS:
         auto client = liveClient(managerEmail);
         backend::BackendClient *raw = client.get();
         state::ProviderContainer container;
-        container.overrideProvider(supabaseProvider,
+        container.overrideProvider(backendClientProvider,
                                    state::Provider<backend::BackendClient *>([raw](state::Ref &) { return raw; }));
         QWidget window;
         state::attachProviderContainer(&window, &container);

@@ -3,7 +3,7 @@
 #include "async/wait_for.h"
 #include "backend/backend_client.h"
 #include "fake_navigation.h"
-#include "features/auth/data/account_providers.h"
+#include "core/session/auth_state.h"
 #include "features/auth/presentation/login_page.h"
 #include "features/auth/presentation/sign_up_page.h"
 #include "live_backend.h"

@@ -5,7 +5,7 @@
 #include "features/auth/presentation/auth_frame.h"
 #include "features/auth/presentation/auth_page_services.h"
 #include "features/auth/presentation/login_page.h"
-#include "features/workspaces/data/workspace_providers.h"
+#include "core/session/active_workspace.h"
 #include "state/provider_scope.h"
 
 #include <QAction>

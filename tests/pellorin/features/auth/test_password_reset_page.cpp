@@ -1,7 +1,7 @@
 #include "app/router/app_routes.h"
 #include "fake_accounts_backend.h"
 #include "fake_navigation.h"
-#include "features/auth/data/account_providers.h"
+#include "core/session/auth_state.h"
 #include "features/auth/presentation/auth_frame.h"
 #include "features/auth/presentation/password_reset_page.h"
 #include "state/provider_scope.h"

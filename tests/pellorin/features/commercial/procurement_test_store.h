@@ -5,7 +5,7 @@
 
 #include "core/errors/app_error.h"
 #include "features/commercial/data/commercial_statement_storage.h"
-#include "features/commercial/data/procurement_schedule_session.h"
+#include "features/procurement/data/procurement_schedule_session.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

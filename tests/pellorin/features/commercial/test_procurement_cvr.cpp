@@ -1,7 +1,7 @@
 // Placed procurement orders reaching the open CVR periods: the destination offered when an order is
 // placed, the link it makes, and the step every schedule save runs over the periods' lines.
 
-#include "features/commercial/data/procurement_cvr.h"
+#include "features/procurement/data/procurement_cvr.h"
 #include "features/cvr/domain/cvr_record.h"
 
 #include <QJsonArray>

@@ -7,7 +7,7 @@
 #include "fake_commercial_remote.h"
 #include "fake_navigation.h"
 #include "features/commercial/data/commercial_statement_storage.h"
-#include "features/commercial/presentation/procurement_schedule_page.h"
+#include "features/procurement/presentation/procurement_schedule_page.h"
 #include "features/cvr/domain/cvr_record.h"
 #include "features/projects/data/projects_providers.h"
 #include "live_backend.h"

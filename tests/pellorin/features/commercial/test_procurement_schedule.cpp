@@ -3,7 +3,7 @@
 
 #include "features/commercial/domain/commercial_document.h"
 #include "features/commercial/domain/procurement_schedule.h"
-#include "features/commercial/domain/procurement_schedule_view.h"
+#include "features/procurement/domain/procurement_schedule_view.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,7 +2,7 @@
 // sources, the package actions with their undo, the order placed through the CVR destination, the
 // money cells, and the last save after the page has gone.
 
-#include "features/commercial/presentation/procurement_schedule_page.h"
+#include "features/procurement/presentation/procurement_schedule_page.h"
 
 #include "core/navigation/app_navigation.h"
 #include "features/commercial/data/commercial_providers.h"

@@ -4,7 +4,7 @@
 
 #include "core/errors/app_error.h"
 #include "features/commercial/data/commercial_statement_storage.h"
-#include "features/commercial/data/procurement_schedule_session.h"
+#include "features/procurement/data/procurement_schedule_session.h"
 
 #include <QCoroSignal>
 #include <QJsonArray>

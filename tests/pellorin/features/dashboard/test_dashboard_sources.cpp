@@ -9,7 +9,7 @@
 #include "core/platform/app_settings.h"
 #include "features/dashboard/data/dashboard_sources.h"
 #include "features/dashboard/domain/dashboard_copies.h"
-#include "features/permissions/domain/roles.h"
+#include "core/session/roles.h"
 #include "state/container.h"
 
 #include "test_registry.h"

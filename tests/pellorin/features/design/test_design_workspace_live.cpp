@@ -7,13 +7,13 @@
 #include "core/platform/app_settings.h"
 #include "core/platform/file_download.h"
 #include "event_turns.h"
-#include "features/auth/data/account_providers.h"
+#include "core/session/auth_state.h"
 #include "features/design/domain/design_management_templates.h"
 #include "features/design/presentation/design_record_editor.h"
 #include "features/design/presentation/design_register_dialogs.h"
 #include "features/design/presentation/design_register_row.h"
 #include "features/design/presentation/design_workspace_page.h"
-#include "features/reports/data/report_export_log.h"
+#include "features/report_log/data/report_export_log.h"
 #include "live_backend.h"
 #include "shared/kit/buttons.h"
 #include "state/provider_scope.h"
@@ -63,7 +63,7 @@ private Q_SLOTS:
         client = liveClient(email);
         container = std::make_unique<state::ProviderContainer>();
         backend::BackendClient *raw = client.get();
-        container->overrideProvider(supabaseProvider,
+        container->overrideProvider(backendClientProvider,
                                     state::Provider<backend::BackendClient *>([raw](state::Ref &) { return raw; }));
         window = std::make_unique<QWidget>();
         new QVBoxLayout(window.get());

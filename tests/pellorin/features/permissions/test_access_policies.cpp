@@ -3,8 +3,8 @@
 
 #include "backend_http.h"
 
-#include "features/permissions/domain/access_records.h"
-#include "features/workspaces/domain/workspace.h"
+#include "core/session/access_records.h"
+#include "core/session/workspace.h"
 
 #include "test_registry.h"
 

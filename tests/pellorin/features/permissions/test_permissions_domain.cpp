@@ -1,7 +1,7 @@
 #include "core/errors/app_error.h"
-#include "features/permissions/domain/access_records.h"
+#include "core/session/access_records.h"
 #include "features/permissions/domain/member_rules.h"
-#include "features/permissions/domain/roles.h"
+#include "core/session/roles.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -23,7 +23,7 @@ inline const state::StateProvider<QString> chosenWorkspaceId{
 // A container whose backend client is `client` (none for no backend) and whose active workspace is
 // chosenWorkspaceId.
 void useBackendAndChosenWorkspace(state::ProviderContainer &container, backend::BackendClient *client) {
-    container.overrideProvider(supabaseProvider,
+    container.overrideProvider(backendClientProvider,
                                state::Provider<backend::BackendClient *>([client](state::Ref &) { return client; }));
     container.overrideProvider(
         activeWorkspaceProvider,

@@ -1,7 +1,7 @@
 // The retained tender record: rows rebuilt from a captured programme state, the record's defaults,
 // the page's texts and audience, the lead vocabularies, and the page in each of its states.
 
-#include "features/permissions/data/permissions_providers.h"
+#include "core/session/current_member.h"
 #include "features/preconstruction/data/preconstruction_providers.h"
 #include "features/preconstruction/domain/preconstruction_reference.h"
 #include "features/preconstruction/domain/retained_record.h"

@@ -4,10 +4,10 @@
 #include "async/wait_for.h"
 #include "core/platform/app_settings.h"
 #include "fake_defaults_remote.h"
-#include "features/permissions/data/permissions_providers.h"
+#include "core/session/current_member.h"
 #include "features/programme/data/programme_defaults_providers.h"
 #include "features/programme/presentation/programme_defaults_dialog.h"
-#include "features/workspaces/data/workspace_providers.h"
+#include "core/session/active_workspace.h"
 #include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"
 

@@ -5,7 +5,7 @@
 #include "backend_http.h"
 #include "core/backend/client_accounts_backend.h"
 #include "core/platform/app_settings.h"
-#include "features/auth/data/account_providers.h"
+#include "core/session/auth_state.h"
 #include "features/programme/data/programme_defaults_providers.h"
 #include "live_backend.h"
 #include "state/provider_scope.h"

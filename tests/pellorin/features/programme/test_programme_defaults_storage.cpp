@@ -6,9 +6,9 @@
 #include "core/platform/app_settings.h"
 #include "event_turns.h"
 #include "fake_defaults_remote.h"
-#include "features/permissions/data/permissions_providers.h"
+#include "core/session/current_member.h"
 #include "features/programme/data/programme_defaults_providers.h"
-#include "features/workspaces/data/workspace_providers.h"
+#include "core/session/active_workspace.h"
 #include "store/store_error.h"
 
 #include <QJsonDocument>

@@ -5,7 +5,7 @@
 
 #include "async/wait_for.h"
 #include "core/errors/app_error.h"
-#include "features/projects/data/checklist_templates_repository.h"
+#include "features/health/data/checklist_templates_repository.h"
 
 #include "test_registry.h"
 

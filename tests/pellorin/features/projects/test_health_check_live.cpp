@@ -9,8 +9,8 @@
 #include "backend/backend_client.h"
 #include "core/backend/client_accounts_backend.h"
 #include "core/errors/app_error.h"
-#include "features/projects/data/checklist_templates_repository.h"
-#include "features/projects/data/health_check_repository.h"
+#include "features/health/data/checklist_templates_repository.h"
+#include "features/health/data/health_check_repository.h"
 #include "features/projects/data/projects_repository.h"
 
 #include <QUuid>

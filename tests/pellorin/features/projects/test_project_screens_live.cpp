@@ -7,7 +7,7 @@
 #include "core/backend/client_accounts_backend.h"
 #include "core/platform/app_settings.h"
 #include "event_turns.h"
-#include "features/auth/data/account_providers.h"
+#include "core/session/auth_state.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/projects/presentation/project_form_sheet.h"
 #include "features/projects/presentation/project_status_sheet.h"
@@ -69,7 +69,7 @@ private Q_SLOTS:
         client = liveClient(email);
         container = std::make_unique<state::ProviderContainer>();
         backend::BackendClient *raw = client.get();
-        container->overrideProvider(supabaseProvider,
+        container->overrideProvider(backendClientProvider,
                                     state::Provider<backend::BackendClient *>([raw](state::Ref &) { return raw; }));
         window = std::make_unique<QWidget>();
         state::attachProviderContainer(window.get(), container.get());

@@ -7,7 +7,7 @@
 #include "async/timeout.h"
 #include "backend/errors.h"
 #include "core/platform/app_settings.h"
-#include "features/auth/data/account_providers.h"
+#include "core/session/auth_state.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/projects/domain/completion_signoff.h"
 #include "state/provider_scope.h"

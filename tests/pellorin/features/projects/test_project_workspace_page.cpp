@@ -7,7 +7,7 @@
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
 #include "core/platform/app_settings.h"
-#include "features/auth/data/account_providers.h"
+#include "core/session/auth_state.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/projects/domain/project_workspace.h"
 #include "shared/kit/transient_message.h"

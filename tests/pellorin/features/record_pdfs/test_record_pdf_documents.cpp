@@ -4,8 +4,8 @@
 
 #include "async/wait_for.h"
 #include "core/errors/app_error.h"
-#include "features/record_pdfs/data/action_register_document.h"
-#include "features/record_pdfs/data/record_pdf_builders.h"
+#include "features/records/data/pdf/action_register_document.h"
+#include "features/records/data/pdf/record_pdf_builders.h"
 #include "pdf_readback.h"
 #include "record_pdf_fixtures.h"
 

@@ -83,7 +83,7 @@ class TestRecordEditorLive : public QObject {
         made.harness = std::make_unique<RegisterPageHarness>(std::make_shared<ClientActionRecordsRemote>(*client));
         backend::BackendClient *raw = client.get();
         made.harness->container.overrideProvider(
-            supabaseProvider, state::Provider<backend::BackendClient *>([raw](state::Ref &) { return raw; }));
+            backendClientProvider, state::Provider<backend::BackendClient *>([raw](state::Ref &) { return raw; }));
         made.harness->host.show();
         const auto repository = made.harness->container.read(projectActionItemsRepositoryProvider);
         ProjectActionItem rfi;

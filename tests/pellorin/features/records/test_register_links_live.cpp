@@ -12,7 +12,7 @@
 #include "features/records/data/action_review_calls.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/records/domain/snag_meta.h"
-#include "features/workspaces/data/workspace_providers.h"
+#include "core/session/active_workspace.h"
 #include "state/provider_scope.h"
 
 #include "backend_http.h"

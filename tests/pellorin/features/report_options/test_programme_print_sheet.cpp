@@ -12,7 +12,7 @@
 #include "features/programme/domain/planner_document.h"
 #include "features/programme/presentation/programme_planner_page.h"
 #include "features/report_options/data/logo_file_picker_native.h"
-#include "features/workspaces/data/workspace_providers.h"
+#include "core/session/active_workspace.h"
 #include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"
 

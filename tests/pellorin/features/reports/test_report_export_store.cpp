@@ -1,7 +1,7 @@
 // The report export log as kept on this computer: what a recorded PDF leaves in the app settings and
 // the PDF store, what a later read gives back, and what a damaged or foreign list does to it.
 
-#include "features/reports/data/report_export_log.h"
+#include "features/report_log/data/report_export_log.h"
 
 #include "async/wait_for.h"
 #include "core/platform/app_settings.h"

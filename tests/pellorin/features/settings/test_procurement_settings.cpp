@@ -2,8 +2,8 @@
 
 #include "async/timeout.h"
 #include "event_turns.h"
-#include "features/design/data/design_providers.h"
-#include "features/permissions/data/permissions_providers.h"
+#include "features/projects/data/company_procurement_providers.h"
+#include "core/session/current_member.h"
 #include "features/settings/presentation/procurement_settings.h"
 #include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"
@@ -21,9 +21,9 @@ Q_DECLARE_METATYPE(CompanyProcurementMode)
 
 namespace {
 
-class FakeDesignRepository : public DesignRepository {
+class FakeProcurementRepository : public CompanyProcurementRepository {
 public:
-    FakeDesignRepository() : DesignRepository(nullptr) { }
+    FakeProcurementRepository() : CompanyProcurementRepository(nullptr) { }
     CompanyProcurementMode stored = CompanyProcurementMode::both;
     bool failLoad = false;
     bool failSave = false;
@@ -53,14 +53,14 @@ enum class PanelViewer { admin, manager, user, noMembership, unreadable };
 // The panel in a shown window, over a stand-in repository, workspace and member.
 struct PanelFixture {
     state::ProviderContainer container;
-    std::shared_ptr<FakeDesignRepository> repository = std::make_shared<FakeDesignRepository>();
+    std::shared_ptr<FakeProcurementRepository> repository = std::make_shared<FakeProcurementRepository>();
     QWidget window;
     ProcurementSettings *panel = nullptr;
 
     explicit PanelFixture(PanelViewer viewer, bool hasWorkspace = true) {
-        container.overrideProvider(designRepositoryProvider, state::Provider<std::shared_ptr<DesignRepository>>(
+        container.overrideProvider(companyProcurementRepositoryProvider, state::Provider<std::shared_ptr<CompanyProcurementRepository>>(
                                                                  [repo = repository](state::Ref &) {
-                                                                     return std::shared_ptr<DesignRepository>(repo);
+                                                                     return std::shared_ptr<CompanyProcurementRepository>(repo);
                                                                  }));
         container.overrideProvider(activeWorkspaceProvider,
                                    state::FutureProvider<std::optional<Workspace>>(

@@ -7,7 +7,7 @@
 #include "core/platform/app_settings.h"
 #include "event_turns.h"
 #include "fake_navigation.h"
-#include "features/auth/data/account_providers.h"
+#include "core/session/auth_state.h"
 #include "features/design/data/design_providers.h"
 #include "features/programme/data/programme_defaults_providers.h"
 #include "features/settings/presentation/company_branding_panel.h"

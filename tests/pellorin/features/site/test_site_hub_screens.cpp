@@ -2,7 +2,7 @@
 // from the site app, offscreen at phone (390 × 844), phone-sideways (844 × 390) and tablet
 // (1024 × 768) sizes, with the member and the stored defects workflow put in by the test.
 
-#include "features/permissions/data/permissions_providers.h"
+#include "core/session/current_member.h"
 #include "features/projects/data/project_data_providers.h"
 #include "features/site/data/site_defects_workflow.h"
 #include "features/site/presentation/site_account.h"

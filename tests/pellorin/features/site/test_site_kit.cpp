@@ -10,7 +10,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
-#include "features/auth/data/account_providers.h"
+#include "core/session/auth_state.h"
 #include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"
 

@@ -13,7 +13,7 @@
 #include "features/projects/data/project_data_providers.h"
 #include "features/projects/data/projects_repository.h"
 #include "features/records/data/project_action_items_providers.h"
-#include "features/workspaces/data/workspace_providers.h"
+#include "core/session/active_workspace.h"
 #include "state/provider_scope.h"
 
 #include "backend_http.h"

@@ -14,7 +14,7 @@
 #include "core/platform/app_settings.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/projects/data/projects_repository.h"
-#include "features/workspaces/data/workspace_providers.h"
+#include "core/session/active_workspace.h"
 #include "state/provider_scope.h"
 
 #include "backend_http.h"

@@ -8,7 +8,7 @@
 #include "features/auth/data/auth_repository.h"
 #include "features/permissions/data/permissions_providers.h"
 #include "features/permissions/data/permissions_repository.h"
-#include "features/workspaces/data/workspace_repository.h"
+#include "core/session/workspace_repository.h"
 #include "live_backend.h"
 
 #include <QtTest>

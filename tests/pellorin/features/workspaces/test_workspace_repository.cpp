@@ -2,8 +2,8 @@
 
 #include "async/wait_for.h"
 #include "features/workspaces/data/usage_day_recorder.h"
-#include "features/workspaces/data/workspace_providers.h"
-#include "features/workspaces/data/workspace_repository.h"
+#include "core/session/active_workspace.h"
+#include "core/session/workspace_repository.h"
 
 #include <QJsonDocument>
 

@@ -1,6 +1,6 @@
 #include "core/errors/app_error.h"
 #include "features/workspaces/domain/usage_day_throttle.h"
-#include "features/workspaces/domain/workspace.h"
+#include "core/session/workspace.h"
 
 #include <QJsonDocument>
 

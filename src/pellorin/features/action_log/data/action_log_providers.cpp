@@ -7,7 +7,7 @@
 #include "features/action_log/domain/meeting_actions.h"
 #include "features/action_log/domain/programme_notice_actions.h"
 #include "features/design/data/design_providers.h"
-#include "features/projects/domain/health_check.h"
+#include "features/records/domain/health_check.h"
 #include "features/records/data/project_action_items_providers.h"
 
 #include <QPointer>
@@ -228,8 +228,6 @@ void followPulse(state::Ref &ref, const state::FutureProvider<QList<QJsonObject>
         ref.watch(projectActionItemsChangeVersionProvider);
     }
 }
-
-QCoro::Task<bool> logAccess(state::Ref &ref) { co_return hasActionLogAccess(co_await currentMember(ref)); }
 
 QCoro::Task<QList<Project>> workspacePortfolio(state::Ref &ref) {
     const std::optional<Workspace> workspace = co_await activeWorkspace(ref);
@@ -516,6 +514,7 @@ QCoro::Task<QHash<QString, QString>> tenderPhases(state::Ref &ref) {
 }
 
 QCoro::Task<QHash<QString, ActionClosure>> workspaceClosures(state::Ref &ref) {
+    ref.watch(designClosingsRevisionProvider);
     auto waiting7 = awaitProvider(ref, actionMemberNamesProvider);
     const ActionMemberNames names = co_await std::move(waiting7);
     const std::optional<Workspace> workspace = co_await activeWorkspace(ref);

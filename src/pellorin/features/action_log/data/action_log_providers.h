@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/design/data/action_log_access_provider.h"
 #include "features/action_log/data/action_document_cache.h"
 #include "features/action_log/data/action_log_remote.h"
 #include "features/action_log/data/action_log_writer.h"
@@ -7,11 +8,11 @@
 #include "features/action_log/domain/action_log_types.h"
 #include "features/action_log/domain/action_project_summary.h"
 #include "features/action_log/domain/meeting_actions.h"
-#include "features/auth/data/account_providers.h"
-#include "features/permissions/data/permissions_providers.h"
+#include "core/session/auth_state.h"
+#include "core/session/current_member.h"
 #include "features/projects/data/project_data_providers.h"
 #include "features/projects/data/projects_providers.h"
-#include "features/workspaces/data/workspace_providers.h"
+#include "core/session/active_workspace.h"
 
 #include "state/future_provider.h"
 #include "state/provider.h"
@@ -32,7 +33,7 @@ namespace pellorin {
 // The action log's backend calls: the app's client, unless a test puts another in its place.
 inline const state::Provider<std::shared_ptr<ActionLogRemote>> actionLogRemoteProvider{
     [](state::Ref &ref) -> std::shared_ptr<ActionLogRemote> {
-        backend::BackendClient *client = ref.watch(supabaseProvider);
+        backend::BackendClient *client = ref.watch(backendClientProvider);
         return client ? std::make_shared<ClientActionLogRemote>(*client) : nullptr;
     },
     state::Lifetime::KeepAlive, QStringLiteral("actionLogRemoteProvider")};
@@ -71,7 +72,6 @@ struct BatchPulse {
     std::function<QCoro::Task<QList<QJsonObject>>()> again; // unset: read the provider again
     QList<QJsonObject> read;
 };
-QCoro::Task<bool> logAccess(state::Ref &ref);
 QCoro::Task<QList<Project>> workspacePortfolio(state::Ref &ref);
 QCoro::Task<QSet<QString>> tenderWorkspaceIds(state::Ref &ref);
 QCoro::Task<QList<Project>> designPortfolio(state::Ref &ref);
@@ -100,11 +100,6 @@ QCoro::Task<QList<DesignActionGroup>> projectGroups(state::Ref &ref, QString pro
 void followPulse(state::Ref &ref, const state::FutureProvider<QList<QJsonObject>> &provider, bool records,
                  std::shared_ptr<bool> reading);
 } // namespace actionlogdetail
-
-// Whether the signed-in member may use the log: an active manager or company administrator.
-inline const state::FutureProvider<bool> projectActionLogAccessProvider{
-    [](state::Ref &ref) { return actionlogdetail::logAccess(ref); }, state::Lifetime::AutoDispose,
-    QStringLiteral("projectActionLogAccessProvider")};
 
 // Every project of the active workspace, by name.
 inline const state::FutureProvider<QList<Project>> workspaceActionPortfolioProvider{
@@ -158,7 +153,7 @@ inline const state::FutureProviderFamily<QList<ProjectActionItem>, QString> proj
 // The log page's guarded writes to other features' stores; none without a backend.
 inline const state::Provider<std::shared_ptr<ActionLogWriter>> actionLogWriterProvider{
     [](state::Ref &ref) -> std::shared_ptr<ActionLogWriter> {
-        backend::BackendClient *client = ref.watch(supabaseProvider);
+        backend::BackendClient *client = ref.watch(backendClientProvider);
         return client ? std::make_shared<ClientActionLogWriter>(*client) : nullptr;
     },
     state::Lifetime::KeepAlive, QStringLiteral("actionLogWriterProvider")};

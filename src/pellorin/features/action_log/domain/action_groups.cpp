@@ -3,7 +3,7 @@
 #include "features/action_log/domain/action_log_types.h"
 #include "features/action_log/domain/meeting_actions.h"
 #include "features/action_log/domain/programme_notice_actions.h"
-#include "features/projects/domain/health_check.h"
+#include "features/records/domain/health_check.h"
 
 #include <QJsonDocument>
 #include <QSet>

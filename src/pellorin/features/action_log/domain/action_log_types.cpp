@@ -33,14 +33,4 @@ DesignRecord LeadMeetingAction::row() const {
     return record;
 }
 
-bool isActiveActionMember(const std::optional<WorkspaceMember> &member) { return member && member->isActive(); }
-
-bool hasActionLogAccess(const std::optional<WorkspaceMember> &member) {
-    return isActiveActionMember(member) && (member->companyRole == CompanyRole::manager || member->isCompanyAdmin());
-}
-
-bool hasCommercialAccess(const std::optional<WorkspaceMember> &member) {
-    return isActiveActionMember(member) && (member->isCompanyAdmin() || member->canViewCommercial);
-}
-
 } // namespace pellorin

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "features/design/domain/action_log_access.h"
 #include "features/design/domain/design_record.h"
-#include "features/permissions/domain/access_records.h"
+#include "core/session/access_records.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -59,12 +60,5 @@ struct LeadMeetingAction {
 
     bool operator==(const LeadMeetingAction &) const = default;
 };
-
-// The member tests of the log. An absent member fails all three.
-bool isActiveActionMember(const std::optional<WorkspaceMember> &member);
-// Managers and company administrators who are active members.
-bool hasActionLogAccess(const std::optional<WorkspaceMember> &member);
-// Active company administrators, and active members allowed to see commercial figures.
-bool hasCommercialAccess(const std::optional<WorkspaceMember> &member);
 
 } // namespace pellorin

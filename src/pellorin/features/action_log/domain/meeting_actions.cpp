@@ -3,7 +3,7 @@
 #include "core/errors/app_error.h"
 #include "core/values/instant.h"
 #include "core/values/row_reader.h"
-#include "features/projects/domain/health_check.h"
+#include "features/records/domain/health_check.h"
 
 #include <QCborArray>
 #include <QJsonArray>

@@ -13,7 +13,7 @@
 #include "features/action_log/presentation/project_action_dialog.h"
 #include "features/design/data/design_providers.h"
 #include "features/design/presentation/design_register_row.h"
-#include "features/projects/domain/health_check.h"
+#include "features/records/domain/health_check.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/programme/data/programme_defaults_providers.h"
 #include "shared/kit/buttons.h"

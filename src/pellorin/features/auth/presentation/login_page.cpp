@@ -11,8 +11,8 @@
 #include "shared/kit/buttons.h"
 #include "shared/kit/outside_address.h"
 #include "shared/kit/text_labels.h"
-#include "features/permissions/data/permissions_providers.h"
-#include "features/workspaces/data/workspace_providers.h"
+#include "core/session/current_member.h"
+#include "core/session/active_workspace.h"
 #include "state/provider_scope.h"
 
 #include <QAction>

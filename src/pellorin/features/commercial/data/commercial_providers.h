@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/data/account_providers.h"
+#include "core/session/auth_state.h"
 #include "features/commercial/data/commercial_statement_storage.h"
 #include "features/projects/data/projects_providers.h"
 
@@ -15,7 +15,7 @@ namespace pellorin {
 // place.
 inline const state::StateProvider<std::shared_ptr<CommercialStatementsRemote>> commercialStatementsRemoteProvider{
     [](state::Ref &ref) -> std::shared_ptr<CommercialStatementsRemote> {
-        backend::BackendClient *client = ref.watch(supabaseProvider);
+        backend::BackendClient *client = ref.watch(backendClientProvider);
         return client ? std::make_shared<ClientCommercialStatementsRemote>(*client) : nullptr;
     },
     state::Lifetime::KeepAlive, QStringLiteral("commercialStatementsRemoteProvider")};

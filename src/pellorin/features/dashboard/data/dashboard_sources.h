@@ -1,10 +1,10 @@
 #pragma once
 
-#include "features/auth/data/account_providers.h"
-#include "features/permissions/data/permissions_providers.h"
+#include "core/session/auth_state.h"
+#include "core/session/current_member.h"
 #include "features/preconstruction/data/preconstruction_providers.h"
 #include "features/projects/data/projects_providers.h"
-#include "features/workspaces/data/workspace_providers.h"
+#include "core/session/active_workspace.h"
 
 #include "state/future_provider.h"
 #include "state/provider.h"

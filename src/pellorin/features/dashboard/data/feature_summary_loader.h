@@ -4,7 +4,7 @@
 #include "features/dashboard/domain/feature_rows.h"
 
 #include "features/projects/data/projects_providers.h"
-#include "features/workspaces/data/workspace_providers.h"
+#include "core/session/active_workspace.h"
 
 #include "state/future_provider.h"
 #include "state/provider.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/permissions/domain/access_records.h"
+#include "core/session/access_records.h"
 
 #include <QList>
 #include <QMap>

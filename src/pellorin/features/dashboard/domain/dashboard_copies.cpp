@@ -4,7 +4,7 @@
 #include "core/values/instant.h"
 #include "core/values/row_reader.h"
 #include "features/dashboard/domain/json_text.h"
-#include "features/permissions/domain/roles.h"
+#include "core/session/roles.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "features/permissions/domain/access_records.h"
+#include "core/session/access_records.h"
 #include "features/preconstruction/domain/lead_records.h"
 #include "features/preconstruction/domain/tender_records.h"
-#include "features/workspaces/domain/workspace.h"
+#include "core/session/workspace.h"
 
 #include <QDateTime>
 #include <QJsonArray>

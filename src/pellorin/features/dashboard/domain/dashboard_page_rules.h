@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/dashboard/domain/reporting_period_rows.h"
-#include "features/permissions/domain/access_records.h"
+#include "core/session/access_records.h"
 #include "features/preconstruction/domain/tender_records.h"
 #include "features/projects/domain/project.h"
 

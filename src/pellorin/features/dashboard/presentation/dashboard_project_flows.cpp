@@ -2,7 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/theme/pellorin_theme.h"
-#include "features/auth/data/account_providers.h"
+#include "core/session/auth_state.h"
 #include "features/dashboard/data/dashboard_page_data.h"
 #include "features/dashboard/data/feature_summary_loader.h"
 #include "features/dashboard/presentation/dashboard_page.h"

@@ -3,7 +3,7 @@
 #include "core/errors/app_error.h"
 #include "core/pdf/pdf_output.h"
 #include "core/theme/pellorin_theme.h"
-#include "features/auth/data/account_providers.h"
+#include "core/session/auth_state.h"
 #include "features/dashboard/data/feature_summary_loader.h"
 #include "features/delay_logs/data/project_event_correspondence.h"
 #include "features/projects/data/project_data_providers.h"
@@ -41,7 +41,7 @@ state::ProviderContainer &requireContainer(const QPointer<QWidget> &context) {
 }
 
 ProjectEventCorrespondenceRepository correspondenceAbove(const QPointer<QWidget> &context) {
-    backend::BackendClient *client = requireContainer(context).read(supabaseProvider);
+    backend::BackendClient *client = requireContainer(context).read(backendClientProvider);
     if (!client) {
         throw AppError(QString::fromUtf8(noBackendMessage));
     }

@@ -10,7 +10,7 @@
 #include "features/dashboard/presentation/dashboard_texts.h"
 #include "features/dashboard/presentation/dashboard_view_pieces.h"
 #include "features/dashboard/presentation/defects_workflow_dialog.h"
-#include "features/permissions/data/permissions_providers.h"
+#include "core/session/current_member.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/text_labels.h"
 #include "shared/portal/portal_theme.h"

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "features/auth/data/account_providers.h"
+#include "core/session/auth_state.h"
 #include "features/design/data/design_repository.h"
 #include "features/design/domain/tender_workflow.h"
 #include "features/projects/data/project_data_providers.h"
-#include "features/workspaces/data/workspace_providers.h"
+#include "core/session/active_workspace.h"
+#include "state/container.h"
 #include "state/future_provider.h"
 #include "state/provider.h"
 
@@ -15,7 +16,7 @@
 namespace pellorin {
 
 inline const state::Provider<std::shared_ptr<DesignRepository>> designRepositoryProvider{
-    [](state::Ref &ref) { return std::make_shared<DesignRepository>(ref.watch(supabaseProvider)); },
+    [](state::Ref &ref) { return std::make_shared<DesignRepository>(ref.watch(backendClientProvider)); },
     state::Lifetime::KeepAlive, QStringLiteral("designRepositoryProvider")};
 
 // A project's design records, read again on every refresh pulse unless a read is under way.
@@ -54,19 +55,16 @@ inline const state::FutureProviderFamily<QList<DesignRecord>, QString> designIss
     },
     state::Lifetime::AutoDispose, QStringLiteral("designIssuedProvider")};
 
-// The active workspace's procurement mode; both without an active workspace. Read once per watch:
-// screens invalidate it after a change.
-inline const state::FutureProvider<CompanyProcurementMode> companyProcurementProvider{
-    [](state::Ref &ref) -> QCoro::Task<CompanyProcurementMode> {
-        const auto repository = ref.watch(designRepositoryProvider);
-        const state::FutureProvider<std::optional<Workspace>> active = activeWorkspaceProvider;
-        const std::optional<Workspace> workspace = co_await ref.watchFuture(active);
-        if (!workspace) {
-            co_return CompanyProcurementMode::both;
-        }
-        co_return co_await repository->companyMode(workspace->id);
-    },
-    state::Lifetime::AutoDispose, QStringLiteral("companyProcurementProvider")};
+// Moves on each time the register changes records' closings, so that what reads the closings of
+// the whole workspace (the action log) reads them again.
+inline const state::StateProvider<quint64> designClosingsRevisionProvider{
+    [](state::Ref &) -> quint64 { return 0; }, state::Lifetime::KeepAlive,
+    QStringLiteral("designClosingsRevisionProvider")};
+
+// Tells the readers of closings that the register changed them.
+inline void announceDesignClosings(state::ProviderContainer &container) {
+    state::updateState(container, designClosingsRevisionProvider, [](quint64 revision) { return revision + 1; });
+}
 
 // A tender's workflow map (step statuses and notes among other entries); empty for an id that cannot
 // name a tender. Writers invalidate it after a change.

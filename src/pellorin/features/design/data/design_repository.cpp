@@ -13,7 +13,6 @@ namespace pellorin {
 
 namespace {
 
-const QString preferencesTable = QStringLiteral("workspace_procurement_preferences");
 const QString recordsTable = QStringLiteral("project_design_records");
 const QString historyTable = QStringLiteral("project_design_history");
 
@@ -221,27 +220,6 @@ QCoro::Task<bool> DesignRepository::canEdit(QString projectId) {
     params.insert(QStringLiteral("target_feature"), QStringLiteral("design"));
     auto ask = askPermission(requireClient(m_client), QStringLiteral("can_edit_project_feature"), params);
     co_return co_await std::move(ask);
-}
-
-QCoro::Task<CompanyProcurementMode> DesignRepository::companyMode(QString workspaceId) {
-    auto query = requireClient(m_client).from(preferencesTable).select(QStringLiteral("mode"));
-    query.eq(QStringLiteral("workspace_id"), workspaceId).limit(1).timeout(modeCallLimit);
-    auto read = query.maybeSingle();
-    QString message = QStringLiteral("Loading the company procurement preference timed out.");
-    const std::optional<QJsonObject> row = co_await async::withTimeout(std::move(read), modeCallLimit, message);
-    co_return companyprocurement::parse(row ? row->value(QStringLiteral("mode")) : QJsonValue());
-}
-
-QCoro::Task<> DesignRepository::saveCompanyMode(QString workspaceId, CompanyProcurementMode mode) {
-    const QJsonObject row{{QStringLiteral("workspace_id"), workspaceId},
-                          {QStringLiteral("mode"), companyprocurement::name(mode)}};
-    backend::UpsertOptions options;
-    options.onConflict = QStringLiteral("workspace_id");
-    auto query = requireClient(m_client).from(preferencesTable).upsert(row, options);
-    query.timeout(modeCallLimit);
-    auto write = query.execute();
-    QString message = QStringLiteral("Saving the company procurement preference timed out.");
-    co_await async::withTimeout(std::move(write), modeCallLimit, message);
 }
 
 QCoro::Task<QList<DesignHistoryEntry>> DesignRepository::history(QString projectId) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "features/design/domain/company_procurement_mode.h"
 #include "features/design/domain/design_history.h"
 #include "features/design/domain/design_record.h"
 #include "features/projects/domain/procurement_route.h"
@@ -48,11 +47,6 @@ public:
     virtual QCoro::Task<bool> canApprove(QString projectId);
     virtual QCoro::Task<bool> canEdit(QString projectId);
 
-    // The workspace's procurement mode; no stored row, or a name the app does not know, gives both.
-    virtual QCoro::Task<CompanyProcurementMode> companyMode(QString workspaceId);
-    // Stores the mode for the workspace (one row per workspace).
-    virtual QCoro::Task<> saveCompanyMode(QString workspaceId, CompanyProcurementMode mode);
-
     // The project's latest changes of its design records and design settings, newest first, at most
     // `historyLimit` of them.
     virtual QCoro::Task<QList<DesignHistoryEntry>> history(QString projectId);
@@ -82,7 +76,6 @@ public:
     // The project that holds a lead's health check, made by the backend on the first call.
     virtual QCoro::Task<QString> ensureLeadHealthWorkspace(QString leadId);
 
-    static constexpr std::chrono::seconds modeCallLimit{10};
     static constexpr std::chrono::seconds profileLimit{8};
     static constexpr int historyLimit = 100;
     static constexpr std::chrono::seconds readLimit{10};

@@ -5,7 +5,7 @@
 #include "core/navigation/page_registry.h"
 #include "core/platform/file_download.h"
 #include "core/theme/pellorin_theme.h"
-#include "features/action_log/data/action_log_providers.h"
+#include "features/design/data/action_log_access_provider.h"
 #include "features/design/data/design_providers.h"
 #include "features/design/data/tender_workflow_row.h"
 #include "features/design/domain/design_seeding.h"
@@ -720,7 +720,7 @@ void DesignWorkspacePage::invalidateIssued() {
 
 void DesignWorkspacePage::invalidateClosings() {
     if (state::ProviderContainer *scope = state::providerContainerOf(this)) {
-        scope->invalidate(workspaceDesignClosuresProvider);
+        announceDesignClosings(*scope);
     }
 }
 
@@ -1011,7 +1011,7 @@ QCoro::Task<> DesignWorkspacePage::applyCompanyTemplate(QList<QJsonObject> entri
     }
     if (scope) {
         scope->invalidate(designRecordsProvider(projectId));
-        scope->invalidate(workspaceDesignClosuresProvider);
+        announceDesignClosings(*scope);
     }
 }
 

@@ -4,7 +4,7 @@
 #include "features/design/domain/design_record.h"
 #include "features/design/domain/design_workspace_rules.h"
 #include "features/projects/domain/project.h"
-#include "features/reports/data/report_export_log.h"
+#include "features/report_log/data/report_export_log.h"
 #include "state/async_value.h"
 
 #include <QCoroTask>

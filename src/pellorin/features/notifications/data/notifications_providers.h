@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/data/account_providers.h"
+#include "core/session/auth_state.h"
 #include "features/notifications/data/notifications_repository.h"
 #include "shared/sync/background_sync.h"
 #include "state/future_provider.h"

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "features/permissions/data/permissions_repository.h"
-#include "features/workspaces/data/workspace_providers.h"
+#include "core/session/current_member.h"
+#include "features/auth/domain/account_settings.h"
 #include "state/future_provider.h"
 #include "state/provider.h"
 
@@ -30,19 +31,6 @@ inline std::shared_ptr<PermissionsRepository> requirePermissions(state::Ref &ref
     return repository;
 }
 } // namespace detail
-
-// The signed-in user's membership of the active workspace, or none.
-inline const state::FutureProvider<std::optional<WorkspaceMember>> currentWorkspaceMemberProvider{
-    [](state::Ref &ref) -> QCoro::Task<std::optional<WorkspaceMember>> {
-        const auto repository = ref.watch(permissionsRepositoryProvider);
-        const state::FutureProvider<std::optional<Workspace>> active = activeWorkspaceProvider;
-        const std::optional<Workspace> workspace = co_await ref.watchFuture(active);
-        if (!workspace || !repository) {
-            co_return std::nullopt;
-        }
-        co_return co_await repository->currentMember(workspace->id);
-    },
-    state::Lifetime::AutoDispose, QStringLiteral("currentWorkspaceMemberProvider")};
 
 inline const state::FutureProviderFamily<QList<WorkspaceMember>, QString> workspaceMembersProvider{
     [](state::Ref &ref, QString workspaceId) -> QCoro::Task<QList<WorkspaceMember>> {

@@ -2,7 +2,7 @@
 
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
-#include "features/permissions/domain/access_tables.h"
+#include "core/session/access_tables.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -31,23 +31,7 @@ PermissionsRepository::PermissionsRepository(std::shared_ptr<AccountsBackend> ba
       m_baseAddress(std::move(baseAddress)), m_limit(limit) { }
 
 QCoro::Task<std::optional<WorkspaceMember>> PermissionsRepository::currentMember(QString workspaceId) {
-    QString message = QStringLiteral("Loading your team membership timed out.");
-    auto read = readCurrentMember(workspaceId);
-    co_return co_await async::withTimeout(std::move(read), m_limit, message);
-}
-
-QCoro::Task<std::optional<WorkspaceMember>> PermissionsRepository::readCurrentMember(QString workspaceId) {
-    const auto user = m_backend->currentUser();
-    if (!user) {
-        co_return std::nullopt;
-    }
-    RowQuery query;
-    query.table = accessTables::members;
-    query.filters = {eqFilter("workspace_id", workspaceId), eqFilter("user_id", user->id)};
-    query.orderBy = QStringLiteral("created_at");
-    query.limit = 20;
-    const QJsonArray rows = co_await m_backend->select(query);
-    co_return members::pickCurrentMember(rows);
+    co_return co_await readCurrentMember(m_backend, std::move(workspaceId), m_limit);
 }
 
 QCoro::Task<QHash<QString, QJsonObject>> PermissionsRepository::profilesForMembers(QStringList userIds) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/backend/accounts_backend.h"
-#include "features/permissions/domain/access_records.h"
+#include "core/session/access_records.h"
 #include "features/permissions/domain/member_rules.h"
 
 #include <QUrl>
@@ -48,7 +48,6 @@ public:
     QString inviteRedirectUrl() const;
 
 private:
-    QCoro::Task<std::optional<WorkspaceMember>> readCurrentMember(QString workspaceId);
     QCoro::Task<QHash<QString, QJsonObject>> profilesForMembers(QStringList userIds);
     QCoro::Task<> saveMember(members::MemberEdit edit);
     QCoro::Task<InvitationSendResult> sendInvitation(members::InvitationDraft draft);

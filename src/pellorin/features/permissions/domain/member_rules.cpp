@@ -36,43 +36,6 @@ std::optional<QString> cleanText(const std::optional<QString> &text) {
 
 bool hasText(const std::optional<QString> &text) { return text && !text->trimmed().isEmpty(); }
 
-int workspaceMemberPriority(const WorkspaceMember &member) {
-    if (!member.isActive()) {
-        return 10;
-    }
-    if (member.isCompanyAdmin()) {
-        return 0;
-    }
-    if (member.canAllocateCompanyProjects()) {
-        return 1;
-    }
-    if (member.isManager()) {
-        return 2;
-    }
-    return 3;
-}
-
-std::optional<WorkspaceMember> pickCurrentMember(const QJsonArray &rows) {
-    QList<WorkspaceMember> members;
-    for (const QJsonValue &value : rows) {
-        if (!value.isObject()) {
-            continue;
-        }
-        const QJsonObject row = value.toObject();
-        if (isRemovedStatus(row.value(QLatin1String("status")))) {
-            continue;
-        }
-        members.append(WorkspaceMember::fromJson(row));
-    }
-    if (members.isEmpty()) {
-        return std::nullopt;
-    }
-    std::stable_sort(members.begin(), members.end(), [](const WorkspaceMember &a, const WorkspaceMember &b) {
-        return workspaceMemberPriority(a) < workspaceMemberPriority(b);
-    });
-    return members.first();
-}
-
 QList<QJsonObject> liveMemberRows(const QJsonArray &rows) {
     QList<QJsonObject> live;
     for (const QJsonValue &value : rows) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "features/permissions/domain/access_records.h"
+#include "core/session/access_records.h"
+#include "core/session/current_member.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -16,13 +17,6 @@ namespace pellorin::members {
 // Trimmed, and none when empty.
 std::optional<QString> cleanText(const std::optional<QString> &text);
 bool hasText(const std::optional<QString> &text);
-
-// Smaller first: inactive 10, company administrator 0, project allocator 1, manager 2, others 3.
-int workspaceMemberPriority(const WorkspaceMember &member);
-
-// The signed-in user's membership among their rows of one workspace (newest first): removed rows
-// are skipped, the best priority wins and equal priorities keep the newest.
-std::optional<WorkspaceMember> pickCurrentMember(const QJsonArray &rows);
 
 // Rows of the member list that count: objects whose status is not removed, in order.
 QList<QJsonObject> liveMemberRows(const QJsonArray &rows);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/permissions/domain/team_rules.h"
-#include "features/workspaces/domain/workspace.h"
+#include "core/session/workspace.h"
 #include "state/async_value.h"
 #include "state/subscription.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "features/auth/data/account_providers.h"
+#include "core/session/auth_state.h"
 #include "features/preconstruction/data/preconstruction_local_copies.h"
 #include "features/preconstruction/data/preconstruction_repository.h"
 #include "features/preconstruction/domain/preconstruction_reference.h"
-#include "features/workspaces/data/workspace_providers.h"
+#include "core/session/active_workspace.h"
 
 #include "core/errors/app_error.h"
 #include "state/future_provider.h"
@@ -19,7 +19,7 @@ namespace pellorin {
 
 inline const state::Provider<std::shared_ptr<PreconstructionRepository>> preconstructionRepositoryProvider{
     [](state::Ref &ref) {
-        backend::BackendClient *client = ref.watch(supabaseProvider);
+        backend::BackendClient *client = ref.watch(backendClientProvider);
         return client ? std::make_shared<PreconstructionRepository>(*client)
                       : std::shared_ptr<PreconstructionRepository>();
     },

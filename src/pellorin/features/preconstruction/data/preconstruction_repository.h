@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/preconstruction/domain/bid_approval_notification.h"
+#include "features/projects/domain/pipeline_entry.h"
 #include "features/preconstruction/domain/lead_records.h"
 #include "features/preconstruction/domain/retained_record.h"
 #include "features/preconstruction/domain/tender_records.h"
@@ -24,30 +25,6 @@ class BackendClient;
 class RestQuery;
 } // namespace backend
 
-// What a new lead entered by hand holds.
-struct ManualLeadInput {
-    QString workspaceId;
-    QString name;
-    QString clientName;
-    QString description;
-    QString sector;
-    QString projectType;
-    QString address;
-    QString region;
-    std::optional<double> estimatedValue;
-    std::optional<QDate> expectedStart;
-    std::optional<QDateTime> expectedTenderAt;
-    QString contactName;
-    QString contactPhone;
-    QString contactEmail;
-    QString nextAction;
-    std::optional<QString> ownerMemberId;
-    QString origin = QStringLiteral("manual_client");
-    // "unconfirmed", "traditional" or "designBuild"; left out when none.
-    std::optional<QString> procurementRoute;
-    bool contractorDesign = false;
-};
-
 // A tender that no lead preceded.
 struct ExternalTenderInput {
     QString workspaceId;
@@ -57,26 +34,6 @@ struct ExternalTenderInput {
     std::optional<QDateTime> returnAt;
     QString status;
     double progress = 0;
-    std::optional<QDate> proposedStart;
-    std::optional<QDate> proposedHandover;
-};
-
-// A tender received for a lead.
-struct LeadTenderInput {
-    QString workspaceId;
-    QString leadId;
-    QString name;
-    QString clientName;
-    double value = 0;
-    std::optional<QDateTime> returnAt;
-    QString contactName;
-    QString contactPhone;
-    QString contactEmail;
-    QString siteAddress;
-    QString workstream;
-    QString region;
-    QString projectType;
-    QString notes;
     std::optional<QDate> proposedStart;
     std::optional<QDate> proposedHandover;
 };

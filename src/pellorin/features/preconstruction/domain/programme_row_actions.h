@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/permissions/domain/access_records.h"
+#include "core/session/access_records.h"
 #include "features/preconstruction/domain/preconstruction_programme.h"
 #include "features/preconstruction/domain/tender_workflow_patch.h"
 

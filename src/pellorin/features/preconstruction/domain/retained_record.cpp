@@ -2,7 +2,7 @@
 
 #include "core/values/en_gb_format.h"
 #include "features/labour/domain/project_labour_model.h"
-#include "features/permissions/domain/access_records.h"
+#include "core/session/access_records.h"
 #include "features/preconstruction/domain/preconstruction_rows.h"
 #include "features/programme/domain/programme_task.h"
 

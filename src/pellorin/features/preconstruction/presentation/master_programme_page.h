@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/permissions/domain/access_records.h"
+#include "core/session/access_records.h"
 #include "features/preconstruction/domain/preconstruction_programme.h"
-#include "features/workspaces/domain/workspace.h"
+#include "core/session/workspace.h"
 #include "state/async_value.h"
 #include "state/subscription.h"
 

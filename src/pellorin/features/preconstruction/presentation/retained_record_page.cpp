@@ -3,7 +3,7 @@
 #include "core/navigation/app_navigation.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/values/en_gb_format.h"
-#include "features/permissions/data/permissions_providers.h"
+#include "core/session/current_member.h"
 #include "features/preconstruction/data/preconstruction_providers.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/flow_layout.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/data/account_providers.h"
+#include "core/session/auth_state.h"
 #include "features/programme/data/programme_defaults_remote.h"
 #include "features/programme/data/programme_defaults_storage.h"
 #include "features/programme/data/programme_title_defaults_controller.h"
@@ -13,7 +13,7 @@ namespace pellorin {
 // flight are shared by every reader), over the app's backend client.
 inline const state::Provider<std::shared_ptr<ProgrammeDefaultsStorage>> programmeDefaultsStorageProvider{
     [](state::Ref &ref) {
-        backend::BackendClient *client = ref.watch(supabaseProvider);
+        backend::BackendClient *client = ref.watch(backendClientProvider);
         std::shared_ptr<ProgrammeDefaultsRemote> remote;
         if (client) {
             remote = std::make_shared<ClientProgrammeDefaultsRemote>(*client);

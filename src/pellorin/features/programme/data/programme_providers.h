@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/data/account_providers.h"
+#include "core/session/auth_state.h"
 #include "features/programme/data/programme_remote.h"
 #include "features/programme/data/programme_repository.h"
 #include "features/programme/data/programme_state_storage.h"
@@ -20,7 +20,7 @@ namespace pellorin {
 // The programme port over the app's backend client; none without a configured backend.
 inline const state::Provider<std::shared_ptr<ProgrammeRemote>> programmeRemoteProvider{
     [](state::Ref &ref) -> std::shared_ptr<ProgrammeRemote> {
-        backend::BackendClient *client = ref.watch(supabaseProvider);
+        backend::BackendClient *client = ref.watch(backendClientProvider);
         if (!client) {
             return nullptr;
         }

@@ -1,8 +1,8 @@
 #include "features/programme/data/programme_title_defaults_controller.h"
 
-#include "features/permissions/data/permissions_providers.h"
+#include "core/session/current_member.h"
 #include "features/programme/data/programme_defaults_providers.h"
-#include "features/workspaces/data/workspace_providers.h"
+#include "core/session/active_workspace.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

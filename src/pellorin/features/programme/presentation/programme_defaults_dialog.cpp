@@ -1,7 +1,7 @@
 #include "features/programme/presentation/programme_defaults_dialog.h"
 
 #include "core/errors/app_error.h"
-#include "features/permissions/data/permissions_providers.h"
+#include "core/session/current_member.h"
 #include "features/programme/data/programme_defaults_providers.h"
 #include "shared/kit/dialog_result.h"
 #include "shared/kit/text_labels.h"

@@ -5,7 +5,7 @@
 #include "features/programme/data/programme_providers.h"
 #include "features/programme/data/trade_template_storage.h"
 #include "features/programme/presentation/programme_planner_page.h"
-#include "features/workspaces/data/workspace_providers.h"
+#include "core/session/active_workspace.h"
 #include "shared/kit/kit_views.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/text_labels.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/errors/app_error.h"
-#include "features/auth/data/account_providers.h"
+#include "core/session/auth_state.h"
 #include "features/projects/data/contract_settings_storage.h"
 #include "features/projects/data/defects_workflow_storage.h"
 #include "features/projects/data/site_records_repository.h"
@@ -19,7 +19,7 @@ namespace pellorin {
 // The project data port over the app's backend client; none without a configured backend.
 inline const state::Provider<std::shared_ptr<ProjectDataRemote>> projectDataRemoteProvider{
     [](state::Ref &ref) -> std::shared_ptr<ProjectDataRemote> {
-        backend::BackendClient *client = ref.watch(supabaseProvider);
+        backend::BackendClient *client = ref.watch(backendClientProvider);
         return client ? std::make_shared<ClientProjectDataRemote>(*client) : nullptr;
     },
     state::Lifetime::KeepAlive, QStringLiteral("projectDataRemoteProvider")};

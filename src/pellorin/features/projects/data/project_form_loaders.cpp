@@ -2,7 +2,7 @@
 
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
-#include "features/design/data/design_providers.h"
+#include "features/projects/data/company_procurement_providers.h"
 #include "features/projects/data/project_data_providers.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/projects/domain/project_form_setup.h"
@@ -49,7 +49,7 @@ QCoro::Task<std::optional<QString>> formFirstVisibleWorkspaceId(QPointer<state::
 }
 
 QCoro::Task<CompanyProcurementMode> formCompanyMode(QPointer<state::ProviderContainer> guard, QString workspaceId) {
-    const auto repository = formContainer(guard).read(designRepositoryProvider);
+    const auto repository = formContainer(guard).read(companyProcurementRepositoryProvider);
     co_return co_await repository->companyMode(workspaceId);
 }
 

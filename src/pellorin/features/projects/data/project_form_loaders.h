@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/design/domain/company_procurement_mode.h"
+#include "features/projects/domain/company_procurement_mode.h"
 #include "features/projects/domain/contract_settings.h"
 #include "features/projects/domain/project.h"
 

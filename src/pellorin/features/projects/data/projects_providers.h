@@ -2,7 +2,7 @@
 
 #include "features/permissions/data/permissions_providers.h"
 #include "features/projects/data/projects_repository.h"
-#include "features/workspaces/data/workspace_providers.h"
+#include "core/session/active_workspace.h"
 
 #include "async/timeout.h"
 #include "shared/sync/background_sync.h"

@@ -4,8 +4,7 @@
 #include "core/errors/app_error.h"
 #include "core/values/en_gb_format.h"
 #include "core/values/ids.h"
-#include "features/permissions/data/permissions_providers.h"
-#include "features/preconstruction/data/preconstruction_providers.h"
+#include "core/session/current_member.h"
 #include "features/projects/data/project_data_providers.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/projects/domain/project_form_rules.h"
@@ -105,29 +104,26 @@ ProjectFormSheet::Services ProjectFormSheet::Services::fromContainer(state::Prov
         }
         co_await settings->save(projectId, values);
     };
-    const std::shared_ptr<PreconstructionRepository> precon = container.read(preconstructionRepositoryProvider);
-    const auto requirePrecon = [precon] {
-        if (!precon) {
+    // Read when a pipeline save needs it, from the container the form was opened in.
+    const auto pipeline = [guard]() -> ProjectFormPipeline {
+        if (!guard) {
             throw AppError(QString::fromUtf8(noBackendMessage));
         }
-        return precon;
+        return guard->read(projectFormPipelineProvider);
     };
-    services.pipeline.createLead = [requirePrecon](ManualLeadInput lead) {
-        return requirePrecon()->createManualLead(lead);
+    services.pipeline.createLead = [pipeline](ManualLeadInput lead) { return pipeline().createLead(std::move(lead)); };
+    services.pipeline.receiveTender = [pipeline](LeadTenderInput tender) {
+        return pipeline().receiveTender(std::move(tender));
     };
-    services.pipeline.receiveTender = [requirePrecon](LeadTenderInput tender) {
-        return requirePrecon()->receiveTenderFromLead(tender, true);
+    services.pipeline.updateTender = [pipeline](QString tenderId, QJsonObject fields) {
+        return pipeline().updateTender(std::move(tenderId), std::move(fields));
     };
-    services.pipeline.updateTender = [requirePrecon](QString tenderId, QJsonObject fields) {
-        return requirePrecon()->updateTender(tenderId, fields);
-    };
-    services.pipeline.addJournalEntry = [requirePrecon](bool contacted, std::optional<QDateTime> followUp,
-                                                        QString leadId, QString summary, QString workspaceId,
-                                                        std::optional<QString> contactName,
-                                                        std::optional<QDateTime> recordedAt) -> QCoro::Task<> {
-        auto repository = requirePrecon();
-        co_await repository->addLeadActionJournalEntry(contacted, followUp, leadId, summary, workspaceId, contactName,
-                                                       recordedAt);
+    services.pipeline.addJournalEntry = [pipeline](bool contacted, std::optional<QDateTime> followUp, QString leadId,
+                                                   QString summary, QString workspaceId,
+                                                   std::optional<QString> contactName,
+                                                   std::optional<QDateTime> recordedAt) {
+        return pipeline().addJournalEntry(contacted, followUp, std::move(leadId), std::move(summary),
+                                          std::move(workspaceId), std::move(contactName), recordedAt);
     };
     services.markStale = [guard](std::optional<QString> projectId) {
         if (!guard) {

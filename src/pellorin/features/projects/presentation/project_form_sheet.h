@@ -1,9 +1,9 @@
 #pragma once
 
-#include "features/preconstruction/data/preconstruction_repository.h"
+#include "features/projects/data/project_form_pipeline.h"
 #include "features/projects/data/project_form_loaders.h"
 #include "features/projects/domain/project_form_setup.h"
-#include "features/permissions/domain/access_records.h"
+#include "core/session/access_records.h"
 #include "shared/kit/dialog_frame.h"
 
 #include <QCoroTask>
@@ -46,17 +46,6 @@ struct ProjectFormOptions {
     std::optional<QString> creationStage;
 
     bool pipeline() const;
-};
-
-// The preconstruction calls of a pipeline save.
-struct ProjectFormPipeline {
-    std::function<QCoro::Task<QJsonObject>(ManualLeadInput)> createLead;
-    std::function<QCoro::Task<QJsonObject>(LeadTenderInput)> receiveTender; // reusing the lead's tender
-    std::function<QCoro::Task<>(QString tenderId, QJsonObject fields)> updateTender;
-    std::function<QCoro::Task<>(bool contacted, std::optional<QDateTime> followUp, QString leadId, QString summary,
-                                QString workspaceId, std::optional<QString> contactName,
-                                std::optional<QDateTime> recordedAt)>
-        addJournalEntry;
 };
 
 // The project form: a new project or an existing one's details, its commercial baseline, defects

@@ -2,9 +2,8 @@
 
 namespace pellorin {
 
-// The pages of the projects feature, registered under their names: "ProjectHealthCheckPage" (args
-// "id" and "stage", the stage to open on) and "ProjectWorkspacePage" (args "id" and, when the
-// caller already holds it, "project").
+// The pages of the projects feature, registered under their names: "ProjectWorkspacePage" (args
+// "id" and, when the caller already holds it, "project").
 void registerProjectsPages();
 
 } // namespace pellorin

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/data/account_providers.h"
+#include "core/session/auth_state.h"
 #include "features/records/data/project_action_items_repository.h"
 
 #include "shared/sync/background_sync.h"
@@ -26,7 +26,7 @@ inline const state::StateProvider<bool> actionMediaUnavailableProvider{
 // The backend calls of the records: the client's, unless a test puts another in its place.
 inline const state::StateProvider<std::shared_ptr<ActionRecordsRemote>> actionRecordsRemoteProvider{
     [](state::Ref &ref) -> std::shared_ptr<ActionRecordsRemote> {
-        backend::BackendClient *client = ref.watch(supabaseProvider);
+        backend::BackendClient *client = ref.watch(backendClientProvider);
         return client ? std::make_shared<ClientActionRecordsRemote>(*client) : nullptr;
     },
     state::Lifetime::KeepAlive, QStringLiteral("actionRecordsRemoteProvider")};

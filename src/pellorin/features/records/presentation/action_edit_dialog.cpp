@@ -3,8 +3,8 @@
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
-#include "features/auth/data/account_providers.h"
-#include "features/commercial/data/commercial_breakdown_attachments.h"
+#include "core/session/auth_state.h"
+#include "features/records/data/commercial_breakdown_attachments.h"
 #include "features/records/domain/inline_images.h"
 #include "features/records/domain/record_journal.h"
 #include "features/records/domain/record_kinds.h"
@@ -146,7 +146,7 @@ QWidget *formSection(const QString &name, const QString &icon, const QString &ti
 
 std::shared_ptr<CommercialBreakdownAttachmentRepository> evidenceRepositoryAbove(const QPointer<QWidget> &context) {
     state::ProviderContainer *container = context ? state::providerContainerOf(context) : nullptr;
-    backend::BackendClient *client = container ? container->read(supabaseProvider) : nullptr;
+    backend::BackendClient *client = container ? container->read(backendClientProvider) : nullptr;
     if (!client) {
         throw AppError(QStringLiteral("Sign in again to reach the project's files."));
     }

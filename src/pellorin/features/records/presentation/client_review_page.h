@@ -4,7 +4,7 @@
 #include "features/projects/domain/project.h"
 #include "features/records/data/action_review_calls.h"
 #include "features/records/domain/client_review.h"
-#include "features/reports/data/report_export_log.h"
+#include "features/report_log/data/report_export_log.h"
 
 #include <QCoroTask>
 #include <QHash>

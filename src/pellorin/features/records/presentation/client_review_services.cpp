@@ -3,7 +3,7 @@
 #include "core/platform/file_download.h"
 #include "features/programme/data/programme_defaults_remote.h"
 #include "features/programme/data/programme_defaults_storage.h"
-#include "features/record_pdfs/data/record_pdf_builders.h"
+#include "features/records/data/pdf/record_pdf_builders.h"
 #include "features/records/presentation/client_review_page.h"
 #include "shared/input/site_photo_picker.h"
 

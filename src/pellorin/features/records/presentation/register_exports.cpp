@@ -4,10 +4,10 @@
 #include "core/errors/app_error.h"
 #include "core/pdf/pdf_output.h"
 #include "core/platform/file_download.h"
-#include "features/auth/data/account_providers.h"
+#include "core/session/auth_state.h"
 #include "features/auth/domain/account_settings.h"
 #include "features/programme/data/programme_defaults_providers.h"
-#include "features/record_pdfs/data/record_pdf_builders.h"
+#include "features/records/data/pdf/record_pdf_builders.h"
 #include "features/records/data/action_review_calls.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/records/domain/record_kinds.h"
@@ -34,15 +34,25 @@ namespace pellorin {
 namespace {
 namespace registerexports {
 
+state::ProviderContainer *exportContainerAbove(const QPointer<QWidget> &context);
+
 // The record documents of the app.
-RecordDocumentPort appRecordDocuments() {
+RecordDocumentPort appRecordDocuments(QPointer<QWidget> guard) {
     RecordDocumentPort documents;
     documents.actionRegister = [](ProgrammeTitleDefaults defaults, QList<ProjectActionItem> drawings,
                                   QList<ProjectActionItem> records, Project project, QString title) {
         return buildActionRegisterPdf(std::move(defaults), std::move(drawings), std::move(records),
                                       std::move(project), std::move(title));
     };
-    documents.photoLog = buildPhotoLogPdf;
+    documents.photoLog = [guard](QList<ProjectActionItem> allRecords, ProgrammeTitleDefaults defaults, Project project,
+                                 QList<ProjectActionItem> records) -> QCoro::Task<QByteArray> {
+        state::ProviderContainer *container = exportContainerAbove(guard);
+        if (!container) {
+            throw AppError(QString::fromUtf8(noBackendMessage));
+        }
+        const PhotoLogPdfBuilder build = container->read(photoLogPdfBuilderProvider);
+        co_return co_await build(std::move(allRecords), std::move(defaults), std::move(project), std::move(records));
+    };
     documents.progressMeeting = buildProgressMeetingPdf;
     documents.dailyDiary = [](QList<ProjectActionItem> entries, Project project, QString title,
                               ProgrammeTitleDefaults defaults, bool includePhotos) {
@@ -134,7 +144,7 @@ QCoro::Task<ProgrammeTitleDefaults> loadPdfDefaults(QPointer<QWidget> context, s
 QCoro::Task<std::optional<QString>> loadReviewToken(QPointer<QWidget> context, QString projectId, QString type,
                                                     QString snagList) {
     state::ProviderContainer *container = exportContainerAbove(context);
-    backend::BackendClient *client = container ? container->read(supabaseProvider) : nullptr;
+    backend::BackendClient *client = container ? container->read(backendClientProvider) : nullptr;
     if (!client) {
         throw AppError(QString::fromUtf8(noBackendMessage));
     }
@@ -173,7 +183,7 @@ RegisterExportServices RegisterExportServices::standard(QWidget *context) {
     using registerexports::exportRepositoryAbove;
     const QPointer<QWidget> guard(context);
     RegisterExportServices services;
-    services.documents = completedDocuments(registerexports::appRecordDocuments());
+    services.documents = completedDocuments(registerexports::appRecordDocuments(guard));
     services.pdfDefaults = [guard](std::optional<QString> workspaceId) {
         return registerexports::loadPdfDefaults(guard, std::move(workspaceId));
     };

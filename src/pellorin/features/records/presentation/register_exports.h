@@ -6,7 +6,7 @@
 #include "features/records/domain/project_action_item.h"
 #include "features/records/domain/register_exports.h"
 #include "features/records/domain/snag_meta.h"
-#include "features/reports/data/report_export_log.h"
+#include "features/report_log/data/report_export_log.h"
 #include "pdfkit/page_format.h"
 
 #include <QByteArray>

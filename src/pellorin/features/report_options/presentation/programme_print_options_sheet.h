@@ -6,7 +6,7 @@
 #include "features/programme/domain/programme_title_defaults.h"
 #include "features/projects/domain/project.h"
 #include "features/report_options/domain/programme_print_rules.h"
-#include "features/reports/data/report_export_log.h"
+#include "features/report_log/data/report_export_log.h"
 #include "shared/kit/dialog_frame.h"
 
 #include <QCoroTask>

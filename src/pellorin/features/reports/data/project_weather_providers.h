@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/data/account_providers.h"
+#include "core/session/auth_state.h"
 #include "features/reports/data/project_weather_repository.h"
 #include "core/errors/app_error.h"
 #include "state/future_provider.h"

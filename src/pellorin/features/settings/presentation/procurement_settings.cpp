@@ -1,7 +1,7 @@
 #include "features/settings/presentation/procurement_settings.h"
 
-#include "features/design/data/design_providers.h"
-#include "features/permissions/data/permissions_providers.h"
+#include "features/projects/data/company_procurement_providers.h"
+#include "core/session/current_member.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/text_labels.h"
@@ -157,7 +157,7 @@ QCoro::Task<> ProcurementSettings::saveMode(CompanyProcurementMode mode) {
         if (!workspace) {
             throw std::runtime_error("No company selected.");
         }
-        const auto repository = container->read(designRepositoryProvider);
+        const auto repository = container->read(companyProcurementRepositoryProvider);
         const QString workspaceId = workspace->id;
         co_await repository->saveCompanyMode(workspaceId, mode);
         saved = true;

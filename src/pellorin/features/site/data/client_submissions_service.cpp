@@ -2,7 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
-#include "features/auth/data/account_providers.h"
+#include "core/session/auth_state.h"
 #include "features/auth/domain/account_settings.h"
 #include "features/commercial/data/commercial_statement_storage.h"
 #include "features/records/data/action_review_calls.h"
@@ -60,7 +60,7 @@ QCoro::Task<> saveCommercialOf(SubmissionsContainer container, QString projectId
 }
 
 QCoro::Task<std::optional<QString>> rfiTokenOf(SubmissionsContainer container, QString projectId) {
-    backend::BackendClient *client = container ? container->read(supabaseProvider) : nullptr;
+    backend::BackendClient *client = container ? container->read(backendClientProvider) : nullptr;
     if (!client) {
         throw AppError(QStringLiteral("The client RFI link needs a connection to the server."));
     }

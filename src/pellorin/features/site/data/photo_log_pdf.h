@@ -2,6 +2,7 @@
 
 #include "features/programme/domain/programme_title_defaults.h"
 #include "features/projects/domain/project.h"
+#include "features/records/data/pdf/record_pdf_builders.h"
 #include "features/records/domain/project_action_item.h"
 #include "features/site/data/site_notes_port.h"
 #include "features/site/domain/photo_log.h"
@@ -44,9 +45,6 @@ pdfkit::Document photoLogPdfDocument(const QList<ProjectActionItem> &records, co
 QCoro::Task<QByteArray> buildSharedPhotoLogPdf(QList<ProjectActionItem> records, ProgrammeTitleDefaults defaults,
                                                Project project, QList<ProjectActionItem> photoRecords);
 
-using PhotoLogPdfBuilder =
-    std::function<QCoro::Task<QByteArray>(QList<ProjectActionItem> records, ProgrammeTitleDefaults defaults,
-                                          Project project, QList<ProjectActionItem> photoRecords)>;
 // The photo log PDF of a group of entries, without preview or log entry (the report pack's use):
 // the workspace's report defaults, the report (when there is one) and the entries' records, each
 // once. The builder is buildSharedPhotoLogPdf unless given.

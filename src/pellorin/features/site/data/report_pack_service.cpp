@@ -4,7 +4,7 @@
 #include "core/config/app_config.h"
 #include "core/errors/app_error.h"
 #include "core/platform/file_download.h"
-#include "features/auth/data/account_providers.h"
+#include "core/session/auth_state.h"
 #include "features/programme/data/print/programme_pdf_service.h"
 #include "features/programme/data/programme_providers.h"
 #include "features/programme/domain/programme_progress.h"
@@ -13,7 +13,7 @@
 #include "features/records/domain/site_snag_record.h"
 #include "features/reports/data/progress_report_draft_storage_shared.h"
 #include "features/reports/data/progress_report_pdf_service.h"
-#include "features/reports/data/report_export_log.h"
+#include "features/report_log/data/report_export_log.h"
 #include "features/site/data/photo_log_pdf.h"
 #include "features/site/data/site_record_pdfs.h"
 #include "features/site/domain/site_diary.h"
@@ -252,7 +252,7 @@ std::shared_ptr<ReportPackServices> containerReportPackServices(state::ProviderC
     // Stand-in until the client report pack store lands: no packs, so the link button stays hidden.
     services->packsAvailable = noPackStore;
     services->createPack = packStoreUnbound;
-    services->backendAddress = QUrl(AppConfig::built().supabaseUrl);
+    services->backendAddress = QUrl(AppConfig::built().backendUrl);
     services->saveFile = [](QByteArray bytes, QString fileName, QString contentType) {
         return downloadBinaryFile(std::move(bytes), std::move(fileName), std::move(contentType));
     };

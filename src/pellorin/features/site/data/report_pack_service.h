@@ -4,7 +4,7 @@
 #include "features/projects/domain/project.h"
 #include "features/records/domain/project_action_item.h"
 #include "features/reports/domain/progress_report_pack.h"
-#include "features/reports/domain/report_export_log_entry.h"
+#include "features/report_log/domain/report_export_log_entry.h"
 #include "features/site/data/site_notes_port.h"
 #include "features/site/domain/capture_reports.h"
 #include "features/site/domain/photo_log.h"

@@ -6,7 +6,7 @@
 #include "features/programme/data/programme_defaults_providers.h"
 #include "features/projects/data/project_data_providers.h"
 #include "features/records/data/project_action_items_providers.h"
-#include "features/reports/data/report_export_log.h"
+#include "features/report_log/data/report_export_log.h"
 #include "features/records/domain/record_references.h"
 #include "features/site/domain/site_reports.h"
 #include "state/container.h"

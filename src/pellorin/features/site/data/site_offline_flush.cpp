@@ -1,6 +1,6 @@
 #include "features/site/data/site_offline_flush.h"
 
-#include "features/auth/data/account_providers.h"
+#include "core/session/auth_state.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "state/container.h"
 

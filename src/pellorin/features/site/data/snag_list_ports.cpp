@@ -1,7 +1,7 @@
 #include "features/site/data/snag_list_ports.h"
 
 #include "core/errors/app_error.h"
-#include "features/auth/data/account_providers.h"
+#include "core/session/auth_state.h"
 #include "features/records/data/action_review_calls.h"
 #include "state/container.h"
 
@@ -32,7 +32,7 @@ SnagListPdfBuilder snagListPdfBuilder() {
 
 QCoro::Task<std::optional<QString>> containerSnagReviewToken(QPointer<state::ProviderContainer> container,
                                                              QString projectId, QString reviewType, QString listKey) {
-    backend::BackendClient *client = container ? container->read(supabaseProvider) : nullptr;
+    backend::BackendClient *client = container ? container->read(backendClientProvider) : nullptr;
     if (!client) {
         throw AppError(QStringLiteral("The snag list link needs a connection to the server."));
     }

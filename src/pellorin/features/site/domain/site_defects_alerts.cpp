@@ -1,7 +1,7 @@
 #include "features/site/domain/site_defects_alerts.h"
 
 #include "core/values/en_gb_format.h"
-#include "features/permissions/domain/roles.h"
+#include "core/session/roles.h"
 #include "features/projects/domain/project_status.h"
 
 namespace pellorin::site {

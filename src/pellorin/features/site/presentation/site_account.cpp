@@ -8,7 +8,7 @@
 #include "features/site/data/site_offline_flush.h"
 #include "features/site/domain/site_layout.h"
 #include "features/site/presentation/site_status_views.h"
-#include "features/workspaces/data/workspace_providers.h"
+#include "core/session/active_workspace.h"
 #include "shared/input/training_lessons.h"
 #include "shared/input/training_video_help.h"
 #include "shared/kit/buttons.h"

@@ -1,7 +1,7 @@
 #include "features/site/presentation/site_notes_screens.h"
 
 #include "core/pdf/pdf_output.h"
-#include "features/auth/data/account_providers.h"
+#include "core/session/auth_state.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_text.h"

@@ -1,7 +1,7 @@
 #include "features/site/presentation/site_project_hub.h"
 
 #include "core/theme/pellorin_theme.h"
-#include "features/permissions/data/permissions_providers.h"
+#include "core/session/current_member.h"
 #include "features/projects/domain/project_status.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/site/data/site_defects_workflow.h"

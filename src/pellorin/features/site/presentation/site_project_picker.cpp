@@ -1,7 +1,7 @@
 #include "features/site/presentation/site_project_picker.h"
 
 #include "core/theme/pellorin_theme.h"
-#include "features/permissions/data/permissions_providers.h"
+#include "core/session/current_member.h"
 #include "features/projects/domain/project_status.h"
 #include "features/site/data/site_defects_workflow.h"
 #include "features/site/domain/site_defects_alerts.h"
@@ -14,7 +14,7 @@
 #include "features/site/presentation/site_project_ports.h"
 #include "features/site/presentation/site_project_status.h"
 #include "features/site/presentation/site_sheet.h"
-#include "features/workspaces/data/workspace_providers.h"
+#include "core/session/active_workspace.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/provider_attachment.h"

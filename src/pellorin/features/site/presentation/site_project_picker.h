@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/permissions/domain/access_records.h"
+#include "core/session/access_records.h"
 #include "features/projects/domain/defects_workflow.h"
 #include "features/projects/domain/project.h"
 #include "features/site/domain/site_projects.h"

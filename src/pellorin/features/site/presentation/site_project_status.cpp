@@ -2,7 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/theme/pellorin_theme.h"
-#include "features/permissions/data/permissions_providers.h"
+#include "core/session/current_member.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/projects/domain/project_status.h"
 #include "features/records/data/project_action_items_providers.h"

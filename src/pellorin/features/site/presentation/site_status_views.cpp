@@ -1,10 +1,10 @@
 #include "features/site/presentation/site_status_views.h"
 
-#include "features/permissions/data/permissions_providers.h"
+#include "core/session/current_member.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/site/presentation/site_layout_views.h"
-#include "features/workspaces/data/workspace_providers.h"
+#include "core/session/active_workspace.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/kit_views.h"
 #include "shared/kit/material_symbols.h"

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/backend/accounts_backend.h"
+#include "core/session/access_records.h"
+#include "core/session/active_workspace.h"
+#include "state/future_provider.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonArray>
+
+#include <chrono>
+#include <optional>
+
+namespace pellorin {
+
+namespace members {
+
+// Smaller first: inactive 10, company administrator 0, project allocator 1, manager 2, others 3.
+int workspaceMemberPriority(const WorkspaceMember &member);
+
+// The signed-in user's membership among their rows of one workspace (newest first): removed rows
+// are skipped, the best priority wins and equal priorities keep the newest.
+std::optional<WorkspaceMember> pickCurrentMember(const QJsonArray &rows);
+
+} // namespace members
+
+// The signed-in user's membership of `workspaceId`, or none when signed out or not a member.
+// Throws the backend's error, or AppError when it takes longer than `limit`.
+QCoro::Task<std::optional<WorkspaceMember>> readCurrentMember(std::shared_ptr<AccountsBackend> backend,
+                                                              QString workspaceId,
+                                                              std::chrono::milliseconds limit);
+
+inline constexpr std::chrono::milliseconds currentMemberReadLimit{10000};
+
+// The signed-in user's membership of the active workspace, or none.
+inline const state::FutureProvider<std::optional<WorkspaceMember>> currentWorkspaceMemberProvider{
+    [](state::Ref &ref) -> QCoro::Task<std::optional<WorkspaceMember>> {
+        const auto backend = ref.watch(accountsBackendProvider);
+        const state::FutureProvider<std::optional<Workspace>> active = activeWorkspaceProvider;
+        const std::optional<Workspace> workspace = co_await ref.watchFuture(active);
+        if (!workspace || !backend) {
+            co_return std::nullopt;
+        }
+        co_return co_await readCurrentMember(backend, workspace->id, currentMemberReadLimit);
+    },
+    state::Lifetime::AutoDispose, QStringLiteral("currentWorkspaceMemberProvider")};
+
+} // namespace pellorin

@@ -1,8 +1,0 @@
-#pragma once
-
-namespace pellorin {
-
-// Puts the commercial screens on their routes: the procurement schedule.
-void registerCommercialPages();
-
-} // namespace pellorin

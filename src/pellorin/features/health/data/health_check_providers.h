@@ -1,0 +1,18 @@
+#pragma once
+
+#include "features/health/data/health_check_repository.h"
+#include "features/records/data/project_action_items_providers.h"
+#include "state/provider.h"
+
+#include <memory>
+
+namespace pellorin {
+
+inline const state::Provider<std::shared_ptr<HealthCheckRepository>> healthCheckRepositoryProvider{
+    [](state::Ref &ref) -> std::shared_ptr<HealthCheckRepository> {
+        const auto remote = ref.watch(actionRecordsRemoteProvider);
+        return remote ? std::make_shared<HealthCheckRepository>(remote) : nullptr;
+    },
+    state::Lifetime::KeepAlive, QStringLiteral("healthCheckRepositoryProvider")};
+
+} // namespace pellorin

@@ -1,0 +1,834 @@
+#include "features/health/presentation/project_health_check_page.h"
+
+#include "core/errors/app_error.h"
+#include "core/navigation/app_navigation.h"
+#include "core/navigation/page_registry.h"
+#include "core/platform/file_download.h"
+#include "features/action_log/data/action_log_providers.h"
+#include "core/session/auth_state.h"
+#include "features/action_log/domain/meeting_actions.h"
+#include "features/design/data/design_providers.h"
+#include "features/design/data/design_register_pdf_service.h"
+#include "features/programme/data/programme_defaults_providers.h"
+#include "features/health/data/checklist_templates_providers.h"
+#include "features/health/data/health_check_providers.h"
+#include "features/projects/data/projects_providers.h"
+#include "features/health/domain/health_standards.h"
+#include "features/health/presentation/company_checklist_templates.h"
+#include "shared/kit/buttons.h"
+#include "shared/kit/dialog_frame.h"
+#include "shared/kit/dialogs.h"
+#include "shared/kit/flow_layout.h"
+#include "shared/kit/provider_attachment.h"
+#include "shared/kit/text_labels.h"
+#include "shared/kit/transient_message.h"
+#include "state/provider_scope.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <coroutine>
+
+namespace pellorin {
+
+namespace {
+
+const char *const healthNotSavedMessage =
+    "Not saved. Refresh if another person changed this record, or check your access and required fields.";
+
+// A caption above its control.
+QWidget *healthField(const QString &caption, QWidget *control) {
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto *label = roleLabel(caption, QStringLiteral("caption"), false);
+    label->setBuddy(control);
+    layout->addWidget(label);
+    layout->addWidget(control);
+    return box;
+}
+
+PellorinButton *chip(const QString &text, bool selected) {
+    auto *button = selected ? primaryButton(text) : outlinedButton(text);
+    button->setCheckable(true);
+    button->setChecked(selected);
+    return button;
+}
+
+// What a template strip's apply does once the page has gone.
+QCoro::Task<> healthPageGone() {
+    throw AppError(QStringLiteral("Project unavailable"));
+    co_return;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<HealthCheckClassification>> showHealthCheckDialog(QWidget *parent, bool newCheck,
+                                                                            HealthCheckClassification start) {
+    auto *dialog = new DialogFrame(
+        parent, newCheck ? QStringLiteral("Add health check") : QStringLiteral("Edit check classification"), 540);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *title = new QLineEdit(start.title);
+    title->setObjectName(QStringLiteral("healthCheckTitle"));
+    auto *stage = new QComboBox;
+    stage->setObjectName(QStringLiteral("healthCheckStage"));
+    for (int s = health::firstStage; s <= health::lastStage; ++s) {
+        stage->addItem(health::stageHeading(s), s);
+    }
+    stage->setCurrentIndex(qBound(0, start.stage - 1, health::lastStage - 1));
+    auto *role = new QLineEdit(start.role);
+    role->setObjectName(QStringLiteral("healthCheckRole"));
+    auto *area = new QComboBox;
+    area->setObjectName(QStringLiteral("healthCheckArea"));
+    area->addItems(health::areas());
+    area->setCurrentIndex(qMax(0, int(health::areas().indexOf(start.area))));
+    dialog->content()->addWidget(healthField(QStringLiteral("Check"), title));
+    dialog->content()->addWidget(stage);
+    dialog->content()->addWidget(healthField(QStringLiteral("Default responsible role"), role));
+    dialog->content()->addWidget(healthField(QStringLiteral("Related project area"), area));
+    dialog->addRejectButton(QStringLiteral("Cancel"));
+    dialog->addAcceptButton(PellorinButton::Kind::primary, QStringLiteral("Save"));
+    const int result = co_await openAndAwaitDialog(dialog);
+    if (result != QDialog::Accepted) {
+        co_return std::nullopt;
+    }
+    co_return HealthCheckClassification{title->text(), stage->currentData().toInt(), role->text(), area->currentText()};
+}
+
+QCoro::Task<std::optional<QList<QJsonObject>>> showHealthStandardDialog(QWidget *parent, QString title,
+                                                                        QList<QJsonObject> entries) {
+    auto *dialog = new DialogFrame(parent, title, 700);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto selection = std::make_shared<EntrySelection>(EntrySelection::all(int(entries.size())));
+    auto *tools = new QHBoxLayout;
+    auto *selectAll = textButton(QStringLiteral("Select all"));
+    auto *clear = textButton(QStringLiteral("Clear selection"));
+    tools->addWidget(selectAll);
+    tools->addWidget(clear);
+    tools->addStretch();
+    dialog->content()->addLayout(tools);
+    QHash<int, QCheckBox *> boxes;
+    for (int stage = health::firstStage; stage <= health::lastStage; ++stage) {
+        bool headed = false;
+        for (int index = 0; index < entries.size(); ++index) {
+            const QJsonObject &entry = entries.at(index);
+            if (entry.value(QLatin1String("milestone")).toInt() != stage) {
+                continue;
+            }
+            if (!headed) {
+                dialog->content()->addWidget(roleLabel(health::stageHeading(stage), QStringLiteral("strong"), false));
+                headed = true;
+            }
+            auto *box = new QCheckBox(entry.value(QLatin1String("title")).toString() + QLatin1Char('\n') +
+                                      entry.value(QLatin1String("role")).toString());
+            dialog->content()->addWidget(box);
+            boxes.insert(index, box);
+        }
+    }
+    dialog->addRejectButton(QStringLiteral("Cancel"));
+    auto *add = dialog->addAcceptButton(PellorinButton::Kind::primary, QStringLiteral("Add selected"));
+    bindEntrySelection(dialog, selection, boxes, int(entries.size()), selectAll, clear,
+                       [selection, add] { add->setEnabled(!selection->isEmpty()); });
+    const int result = co_await openAndAwaitDialog(dialog);
+    if (result != QDialog::Accepted) {
+        co_return std::nullopt;
+    }
+    co_return selection->pick(entries);
+}
+
+ProjectHealthCheckPage::ProjectHealthCheckPage(QString projectId, int defaultStage, QWidget *parent)
+    : QWidget(parent), m_projectId(std::move(projectId)), m_givenStage(defaultStage) {
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto *content = new QWidget;
+    scroll->setWidget(content);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 16, 24, 24);
+    column->setSpacing(12);
+
+    auto *titleBar = new QHBoxLayout;
+    titleBar->addWidget(headingLabel(QStringLiteral("Project Health Check")));
+    titleBar->addStretch();
+    auto *reload = symbolButton(QStringLiteral("refresh"), QStringLiteral("Refresh"));
+    connect(reload, &QToolButton::clicked, this, [this] { refresh(); });
+    titleBar->addWidget(reload);
+    column->addLayout(titleBar);
+
+    m_state = roleLabel(QString(), QStringLiteral("muted"));
+    column->addWidget(m_state);
+
+    m_body = new QWidget;
+    auto *body = new QVBoxLayout(m_body);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(12);
+    column->addWidget(m_body);
+    column->addStretch();
+
+    m_name = roleLabel(QString(), QStringLiteral("strong"));
+    m_summary = roleLabel(QString(), QStringLiteral("muted"));
+    body->addWidget(m_name);
+    body->addWidget(m_summary);
+    auto *chips = new QWidget;
+    m_chips = new FlowLayout(chips);
+    body->addWidget(chips);
+    body->addWidget(roleLabel(
+        QStringLiteral("Earlier outstanding checks carry forward. Choose All stages to review the full history."),
+        QStringLiteral("muted")));
+
+    auto *actionRow = new QWidget;
+    auto *actions = new FlowLayout(actionRow);
+    m_start = primaryButton(QString(), QStringLiteral("check"));
+    m_start->setObjectName(QStringLiteral("startHealthStandard"));
+    m_add = outlinedButton(QStringLiteral("Add check"), QStringLiteral("add"));
+    m_add->setObjectName(QStringLiteral("addHealthCheck"));
+    auto *exportView = outlinedButton(QStringLiteral("Export this view"), QStringLiteral("picture_as_pdf"));
+    exportView->setObjectName(QStringLiteral("exportHealthCheck"));
+    m_outstanding = outlinedButton(QStringLiteral("Outstanding across stages"));
+    m_outstanding->setObjectName(QStringLiteral("outstandingAcrossStages"));
+    m_outstanding->setCheckable(true);
+    actions->addWidget(m_start);
+    actions->addWidget(m_add);
+    actions->addWidget(exportView);
+    actions->addWidget(m_outstanding);
+    body->addWidget(actionRow);
+    connect(m_start, &QPushButton::clicked, this, [this] {
+        if (const auto p = project()) {
+            start(*p);
+        }
+    });
+    connect(m_add, &QPushButton::clicked, this, [this] {
+        if (const auto p = project()) {
+            edit(*p, std::nullopt);
+        }
+    });
+    connect(exportView, &QPushButton::clicked, this, [this] {
+        if (const auto p = project()) {
+            exportChecks(*p, m_shown);
+        } else {
+            showTransientMessage(this, QStringLiteral("Could not export the health check. Please retry."));
+        }
+    });
+    connect(m_outstanding, &QPushButton::toggled, this, [this](bool on) {
+        m_filter.setOutstandingOnly(on);
+        rebuild();
+    });
+
+    m_unconfirmed = roleLabel(QStringLiteral("Choose Traditional or Design & Build in the project procurement "
+                                             "settings to load the relevant standard."),
+                              QStringLiteral("muted"));
+    body->addWidget(m_unconfirmed);
+    m_templateNote =
+        roleLabel(QStringLiteral(
+                      "Linked checks follow their source record. Stand-alone checks are updated here. Saving a company "
+                      "template copies the check wording, stage, role and related area—not project dates, people, "
+                      "links or completion."),
+                  QStringLiteral("muted"));
+    body->addWidget(m_templateNote);
+    m_search = new QLineEdit;
+    m_search->setObjectName(QStringLiteral("healthCheckSearch"));
+    m_search->setPlaceholderText(QStringLiteral("Search checks, people or roles"));
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_filter.search = text;
+        rebuild();
+    });
+    body->addWidget(m_search);
+    m_retry = textButton(QStringLiteral("Could not load checks — retry"));
+    connect(m_retry, &QPushButton::clicked, this, [this] { refresh(); });
+    body->addWidget(m_retry);
+    m_list = new QVBoxLayout;
+    m_list->setSpacing(8);
+    body->addLayout(m_list);
+
+    m_project = state::AsyncValue<Project>::loading();
+    m_records = state::AsyncValue<QList<ProjectActionItem>>::loading();
+    rebuild();
+    follow();
+}
+
+void ProjectHealthCheckPage::follow() {
+    attachToProviderScope(this, [this](state::ProviderContainer &container) {
+        container.listen(
+            projectProvider(m_projectId), this,
+            [this](const state::AsyncValue<Project> &project) {
+                m_project = project;
+                rebuild();
+            },
+            true);
+        container.listen(
+            projectMeetingActionsProvider(m_projectId), this,
+            [this](const state::AsyncValue<QList<ProjectActionItem>> &records) {
+                m_records = records;
+                rebuild();
+            },
+            true);
+        container.listen(
+            meetingActionEditProvider(m_projectId), this,
+            [this](const state::AsyncValue<bool> &allowed) {
+                m_canEdit = allowed.isData() && allowed.value();
+                rebuild();
+            },
+            true);
+    });
+}
+
+std::optional<Project> ProjectHealthCheckPage::project() const {
+    return m_project.hasValue() && !m_project.hasError() ? std::optional<Project>(m_project.value()) : std::nullopt;
+}
+
+QList<ProjectActionItem> ProjectHealthCheckPage::records() const {
+    return m_records.hasValue() ? m_records.value() : QList<ProjectActionItem>();
+}
+
+void ProjectHealthCheckPage::setBusy(bool busy) {
+    m_busy = busy;
+    rebuild();
+}
+
+void ProjectHealthCheckPage::rebuild() {
+    const std::optional<Project> shown = project();
+    if (!shown) {
+        m_body->hide();
+        m_state->show();
+        m_state->setText(m_project.hasError() ? QStringLiteral("Project unavailable") : QStringLiteral("Loading…"));
+        return;
+    }
+    m_state->hide();
+    m_body->show();
+    const Project &p = *shown;
+    const QList<ProjectActionItem> checks = healthChecksOf(records());
+    const int defaultStage = healthDefaultStage(p.status, m_givenStage);
+    const bool confirmed = p.procurementRoute != ProcurementRoute::unconfirmed;
+
+    m_name->setText(p.projectName);
+    m_summary->setText(healthSummaryLine(p.procurementRoute, checks));
+
+    while (QLayoutItem *item = m_chips->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const int shownStage = m_filter.shownStage(defaultStage);
+    auto *all = chip(QStringLiteral("All stages"), shownStage == 0);
+    connect(all, &QPushButton::clicked, this, [this] {
+        m_filter.chooseAllStages();
+        rebuild();
+    });
+    m_chips->addWidget(all);
+    for (int stage = health::firstStage; stage <= health::lastStage; ++stage) {
+        auto *button = chip(health::stageLabel(stage), shownStage == stage);
+        connect(button, &QPushButton::clicked, this, [this, stage] {
+            m_filter.chooseStage(stage);
+            rebuild();
+        });
+        m_chips->addWidget(button);
+    }
+
+    m_start->setVisible(m_canEdit && confirmed);
+    m_start->setText(checks.isEmpty() ? QStringLiteral("Start ") + procurementroute::label(p.procurementRoute) +
+                                            QStringLiteral(" checklist")
+                                      : QStringLiteral("Add from route standard"));
+    m_start->setEnabled(!m_busy);
+    m_add->setVisible(m_canEdit);
+    m_add->setEnabled(!m_busy);
+    {
+        const QSignalBlocker quiet(m_outstanding);
+        m_outstanding->setChecked(m_filter.outstandingOnly);
+    }
+    m_unconfirmed->setVisible(!confirmed);
+
+    const bool withTemplates = m_canEdit && confirmed;
+    const QString sheetKey = healthTemplateKey(p.procurementRoute);
+    if (m_templates && (!withTemplates || m_templates->property("sheetKey").toString() != sheetKey)) {
+        m_templates->deleteLater();
+        m_templates = nullptr;
+    }
+    if (withTemplates && !m_templates) {
+        CompanyChecklistTemplates::Options options;
+        options.workspaceId = p.workspaceId;
+        options.sheetKey = sheetKey;
+        QPointer<ProjectHealthCheckPage> page = this;
+        options.onApply = [page](QList<QJsonObject> entries) {
+            return page ? page->applyToShownProject(std::move(entries)) : healthPageGone();
+        };
+        m_templates = new CompanyChecklistTemplates(options);
+        m_templates->setProperty("sheetKey", sheetKey);
+        auto *body = static_cast<QVBoxLayout *>(m_body->layout());
+        body->insertWidget(body->indexOf(m_templateNote), m_templates);
+    }
+    if (m_templates) {
+        QList<QJsonObject> entries;
+        for (const ProjectActionItem &check : checks) {
+            entries.append(healthTemplateEntry(check));
+        }
+        m_templates->setEntries(entries);
+    }
+    m_templateNote->setVisible(confirmed);
+    m_retry->setVisible(m_records.hasError() && !m_records.isLoading());
+    rebuildChecks(p, checks, defaultStage);
+}
+
+void ProjectHealthCheckPage::rebuildChecks(const Project &project, const QList<ProjectActionItem> &checks,
+                                           int defaultStage) {
+    while (QLayoutItem *item = m_list->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_shown.clear();
+    const QList<ProjectActionItem> visible = visibleHealthChecks(checks, m_filter, defaultStage);
+    if (visible.isEmpty()) {
+        m_list->addWidget(roleLabel(QStringLiteral("No checks to display."), QStringLiteral("muted")));
+        return;
+    }
+    for (int stage = health::firstStage; stage <= health::lastStage; ++stage) {
+        bool headed = false;
+        for (const ProjectActionItem &check : visible) {
+            if (healthMilestone(check) != stage) {
+                continue;
+            }
+            if (!headed) {
+                m_list->addWidget(roleLabel(healthStageSectionHeading(stage, checks), QStringLiteral("strong"), false));
+                headed = true;
+            }
+            m_list->addWidget(checkRow(project, check));
+            m_shown << check;
+        }
+    }
+}
+
+QWidget *ProjectHealthCheckPage::checkRow(const Project &project, const ProjectActionItem &check) {
+    auto *row = new QFrame;
+    row->setProperty("role", QStringLiteral("panel"));
+    auto *layout = new QVBoxLayout(row);
+    layout->setContentsMargins(12, 8, 12, 8);
+    layout->setSpacing(4);
+    layout->addWidget(roleLabel(check.title, QStringLiteral("strong")));
+    const QString role = healthTag(check, QStringLiteral("role"));
+    layout->addWidget(roleLabel(QStringLiteral("RESPONSIBLE ROLE: ") + (role.isEmpty() ? QStringLiteral("—") : role) +
+                                    (check.ownerName ? QStringLiteral(" · ") + *check.ownerName : QString()) +
+                                    QStringLiteral(" · ") + check.status,
+                                QStringLiteral("muted")));
+    layout->addWidget(roleLabel(healthRowStatusLine(check), QStringLiteral("caption")));
+
+    const bool editable = m_canEdit && !m_busy;
+    if (m_canEdit) {
+        auto *details = new QHBoxLayout;
+        auto *owner = new QLineEdit(check.ownerName.value_or(QString()));
+        owner->setObjectName(QStringLiteral("healthCheckOwner"));
+        owner->setPlaceholderText(QStringLiteral("Owner"));
+        owner->setEnabled(editable);
+        connect(owner, &QLineEdit::editingFinished, this, [this, check, owner] {
+            if (owner->text().trimmed() != check.ownerName.value_or(QString()).trimmed()) {
+                save(check, QJsonObject{{"owner", owner->text()}});
+            }
+        });
+        details->addWidget(owner, 1);
+        const QString dueText = check.dueAt ? check.dueAt->calendarDate().toString(QStringLiteral("dd/MM/yyyy"))
+                                            : QStringLiteral("Set due date");
+        auto *due = textButton(dueText, QStringLiteral("event"));
+        due->setObjectName(QStringLiteral("healthCheckDue"));
+        due->setEnabled(editable);
+        connect(due, &QPushButton::clicked, this, [this, check] { chooseDueDate(check); });
+        details->addWidget(due);
+        details->addStretch();
+        layout->addLayout(details);
+
+        // The progress update: the latest one stands in the field; a changed text is saved as a new
+        // journal entry.
+        auto *updates = new QHBoxLayout;
+        const QString current = meetingActionUpdate(check);
+        auto *update = new QLineEdit(current);
+        update->setObjectName(QStringLiteral("healthCheckUpdate"));
+        update->setPlaceholderText(QStringLiteral("Add a meeting update…"));
+        update->setMaxLength(meetingactions::updateLimit);
+        update->setEnabled(editable);
+        auto *saveUpdate = textButton(QStringLiteral("Save update"));
+        saveUpdate->setObjectName(QStringLiteral("healthCheckSaveUpdate"));
+        saveUpdate->setEnabled(false);
+        connect(update, &QLineEdit::textChanged, saveUpdate, [saveUpdate, current, editable](const QString &text) {
+            saveUpdate->setEnabled(editable && text.trimmed() != current.trimmed());
+        });
+        const auto saveText = [this, check, update] {
+            save(check, QJsonObject{{"current_update", update->text().trimmed()}});
+        };
+        connect(saveUpdate, &QPushButton::clicked, this, saveText);
+        connect(update, &QLineEdit::returnPressed, saveUpdate, [saveUpdate] {
+            if (saveUpdate->isEnabled()) {
+                saveUpdate->click();
+            }
+        });
+        updates->addWidget(update, 1);
+        updates->addWidget(saveUpdate);
+        layout->addLayout(updates);
+    }
+    auto *buttons = new QHBoxLayout;
+    const QString area = healthTag(check, QStringLiteral("area"));
+    auto *open = textButton(QStringLiteral("Open ") + QString(area).replace(QLatin1Char('-'), QLatin1Char(' ')));
+    connect(open, &QPushButton::clicked, this, [this, project, area] { openArea(project, area); });
+    buttons->addWidget(open);
+    if (m_canEdit) {
+        auto *linkSource = textButton(QStringLiteral("Link source record"));
+        linkSource->setEnabled(editable);
+        connect(linkSource, &QPushButton::clicked, this, [this, check] { link(check); });
+        buttons->addWidget(linkSource);
+        auto *classify = textButton(QStringLiteral("Edit"));
+        classify->setEnabled(editable);
+        connect(classify, &QPushButton::clicked, this, [this, project, check] { edit(project, check); });
+        buttons->addWidget(classify);
+        auto *drop = textButton(QStringLiteral("Remove"));
+        drop->setEnabled(editable);
+        connect(drop, &QPushButton::clicked, this, [this, check] { remove(check); });
+        buttons->addWidget(drop);
+        if (!hasHealthSource(check)) {
+            auto *status = new QComboBox;
+            status->addItem(QStringLiteral("Open"), QStringLiteral("open"));
+            status->addItem(QStringLiteral("Closed"), QStringLiteral("complete"));
+            status->addItem(QStringLiteral("No action required"), QStringLiteral("notApplicable"));
+            status->setCurrentIndex(qMax(0, status->findText(check.status)));
+            status->setEnabled(editable);
+            connect(status, &QComboBox::activated, this, [this, check, status](int index) {
+                save(check, QJsonObject{{"status", status->itemData(index).toString()}});
+            });
+            buttons->addWidget(status);
+        }
+    }
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    return row;
+}
+
+void ProjectHealthCheckPage::refresh() {
+    state::ProviderContainer *container = state::providerContainerOf(this);
+    if (!container) {
+        return;
+    }
+    container->invalidate(designRecordsProvider(m_projectId));
+    container->invalidate(projectMeetingActionsProvider(m_projectId));
+    container->invalidate(projectActionItemsProvider(m_projectId));
+    container->invalidate(projectActionItemSummariesProvider(m_projectId));
+    state::updateState(*container, projectActionItemsChangeVersionProvider, [](int version) { return version + 1; });
+}
+
+QCoro::Task<> ProjectHealthCheckPage::start(Project project) {
+    QPointer<ProjectHealthCheckPage> page = this;
+    state::ProviderContainer *container = state::providerContainerOf(this);
+    if (!container) {
+        co_return;
+    }
+    QPointer<state::ProviderContainer> scope = container;
+    setBusy(true);
+    try {
+        std::optional<CompanyChecklistTemplate> found;
+        if (project.workspaceId) {
+            auto reading = scope->future(
+                companyChecklistProvider({*project.workspaceId, healthTemplateKey(project.procurementRoute)}));
+            found = co_await std::move(reading);
+        }
+        QList<QJsonObject> entries;
+        if (found) {
+            for (const QJsonObject &entry : found->entries) {
+                entries.append(normalizeHealthEntry(entry));
+            }
+        } else {
+            entries = healthStandard(project.procurementRoute);
+        }
+        if (!page) {
+            co_return;
+        }
+        const QString title = procurementroute::label(project.procurementRoute) +
+                              (found ? QStringLiteral(" company standard") : QStringLiteral(" suggested checklist"));
+        const std::optional<QList<QJsonObject>> chosen = co_await showHealthStandardDialog(this, title, entries);
+        if (page && chosen) {
+            co_await page->apply(project, *chosen);
+        }
+    } catch (...) {
+        if (page) {
+            showTransientMessage(page, QStringLiteral("Could not load the standard. Please retry."));
+        }
+    }
+    if (page) {
+        page->setBusy(false);
+    }
+}
+
+QCoro::Task<> ProjectHealthCheckPage::exportChecks(Project project, QList<ProjectActionItem> checks) {
+    QPointer<ProjectHealthCheckPage> page = this;
+    state::ProviderContainer *container = state::providerContainerOf(this);
+    if (!container) {
+        co_return;
+    }
+    QPointer<state::ProviderContainer> scope = container;
+    try {
+        auto loading = state::notifierOf(*scope, programmeTitleDefaultsProvider).load();
+        co_await std::move(loading);
+        if (!scope) {
+            co_return;
+        }
+        const ProgrammeTitleDefaults titleDefaults = scope->read(programmeTitleDefaultsProvider);
+        QList<DesignRecord> rows;
+        DesignRegisterPdfOptions options;
+        options.healthChecklist = true;
+        options.reportTitle = QStringLiteral("Project Health Check");
+        for (const ProjectActionItem &check : checks) {
+            const DesignRecord row = meetingActionRow(check, project);
+            options.recordGroupLabels.insert(row.id, health::stageHeading(healthMilestone(check)));
+            rows << row;
+        }
+        auto building = DesignRegisterPdfService::build(titleDefaults, project, rows, options);
+        const QByteArray bytes = co_await std::move(building);
+        auto saving = downloadBinaryFile(bytes, QStringLiteral("Pellorin-project-health-check.pdf"),
+                                         QStringLiteral("application/pdf"));
+        co_await std::move(saving);
+    } catch (...) {
+        if (page) {
+            showTransientMessage(page, QStringLiteral("Could not export the health check. Please retry."));
+        }
+    }
+}
+
+QCoro::Task<> ProjectHealthCheckPage::applyToShownProject(QList<QJsonObject> entries) {
+    const std::optional<Project> current = project();
+    if (!current) {
+        throw AppError(QStringLiteral("Project unavailable"));
+    }
+    co_await apply(*current, std::move(entries));
+}
+
+QCoro::Task<> ProjectHealthCheckPage::apply(Project project, QList<QJsonObject> entries) {
+    QPointer<ProjectHealthCheckPage> page = this;
+    state::ProviderContainer *container = state::providerContainerOf(this);
+    if (!container) {
+        throw AppError(QStringLiteral("The health check is not ready."));
+    }
+    const auto repository = container->read(healthCheckRepositoryProvider);
+    if (!repository) {
+        throw AppError(QString::fromUtf8(noBackendMessage));
+    }
+    const QList<ProjectActionItem> present = records();
+    std::exception_ptr failure;
+    try {
+        auto adding = repository->apply(project, entries, present);
+        co_await std::move(adding);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (page) {
+        page->refresh();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<> ProjectHealthCheckPage::edit(Project project, std::optional<ProjectActionItem> check) {
+    QPointer<ProjectHealthCheckPage> page = this;
+    HealthCheckClassification start;
+    if (check) {
+        start.title = check->title;
+        start.role = healthTag(*check, QStringLiteral("role"));
+        start.stage = healthMilestone(*check);
+        start.area = healthTag(*check, QStringLiteral("area"));
+    }
+    const std::optional<HealthCheckClassification> chosen = co_await showHealthCheckDialog(this, !check, start);
+    if (!page || !chosen || chosen->title.trimmed().isEmpty()) {
+        co_return;
+    }
+    try {
+        if (!check) {
+            const QList<QJsonObject> entries{
+                newHealthCheckEntry(chosen->title, chosen->role, chosen->stage, chosen->area)};
+            co_await page->apply(project, entries);
+        } else {
+            const auto repository = state::providerContainerOf(page)->read(healthCheckRepositoryProvider);
+            auto saving = repository->classify(*check, chosen->title, chosen->role, chosen->stage, chosen->area);
+            co_await std::move(saving);
+            if (page) {
+                page->refresh();
+            }
+        }
+    } catch (...) {
+        if (page) {
+            showTransientMessage(page, QStringLiteral("Could not save the check. Please refresh and retry."));
+        }
+    }
+}
+
+QCoro::Task<> ProjectHealthCheckPage::remove(ProjectActionItem check) {
+    QPointer<ProjectHealthCheckPage> page = this;
+    auto *dialog = new DialogFrame(this, QStringLiteral("Remove from health check?"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->content()->addWidget(wrappedLabel(
+        QStringLiteral("This check will be removed from the checklist. Any linked source record remains unchanged.")));
+    dialog->addRejectButton(QStringLiteral("Cancel"));
+    dialog->addAcceptButton(PellorinButton::Kind::destructive, QStringLiteral("Remove"));
+    const int result = co_await openAndAwaitDialog(dialog);
+    if (!page || result != QDialog::Accepted) {
+        co_return;
+    }
+    try {
+        const auto repository = state::providerContainerOf(page)->read(healthCheckRepositoryProvider);
+        auto removing = repository->remove(check);
+        co_await std::move(removing);
+        if (page) {
+            page->refresh();
+        }
+    } catch (...) {
+        if (page) {
+            showTransientMessage(page, QStringLiteral("Could not remove this check. Please retry."));
+        }
+    }
+}
+
+QCoro::Task<> ProjectHealthCheckPage::link(ProjectActionItem check) {
+    QPointer<ProjectHealthCheckPage> page = this;
+    state::ProviderContainer *container = state::providerContainerOf(this);
+    if (!container) {
+        co_return;
+    }
+    QPointer<state::ProviderContainer> scope = container;
+    try {
+        auto readingDesigns = scope->future(designRecordsProvider(m_projectId));
+        const QList<DesignRecord> designs = co_await std::move(readingDesigns);
+        if (!page) {
+            co_return;
+        }
+        auto *dialog = new DialogFrame(this, QStringLiteral("Link completion to a source record"), 560);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->content()->addWidget(wrappedLabel(QStringLiteral(
+            "Choose the specific source whose status controls this check. Completing or reopening that source updates "
+            "this check automatically. Checklist dates, owners and notes remain editable here.")));
+        auto *choices = new QListWidget;
+        choices->setObjectName(QStringLiteral("healthSourceChoices"));
+        for (const DesignRecord &design : designs) {
+            auto *item = new QListWidgetItem(QStringLiteral("Design · ") + design.title, choices);
+            item->setData(Qt::UserRole, QStringLiteral("design:") + design.id);
+        }
+        auto *unlink = new QListWidgetItem(QStringLiteral("Remove link — use manual completion"), choices);
+        unlink->setData(Qt::UserRole, QString());
+        for (const ProjectActionItem &record : page->records()) {
+            if (record.id == check.id || isHealthCheck(record)) {
+                continue;
+            }
+            auto *item = new QListWidgetItem(record.category + QStringLiteral(" · ") + record.title, choices);
+            item->setData(Qt::UserRole, QStringLiteral("action:") + record.id);
+        }
+        dialog->content()->addWidget(choices);
+        dialog->addRejectButton(QStringLiteral("Cancel"));
+        auto *choose = dialog->addAcceptButton(PellorinButton::Kind::primary, QStringLiteral("Link"));
+        choose->setEnabled(false);
+        QObject::connect(choices, &QListWidget::currentItemChanged, choose,
+                         [choose](QListWidgetItem *current) { choose->setEnabled(current != nullptr); });
+        QObject::connect(choices, &QListWidget::itemDoubleClicked, dialog, &QDialog::accept);
+        QString picked;
+        QObject::connect(dialog, &QDialog::accepted, dialog, [&picked, choices] {
+            if (choices->currentItem()) {
+                picked = choices->currentItem()->data(Qt::UserRole).toString();
+            }
+        });
+        const int result = co_await openAndAwaitDialog(dialog);
+        if (!page || result != QDialog::Accepted) {
+            co_return;
+        }
+        const QString designId = picked.startsWith(QLatin1String("design:")) ? picked.mid(7) : QString();
+        const QString actionId = picked.startsWith(QLatin1String("action:")) ? picked.mid(7) : QString();
+        const auto repository = scope->read(healthCheckRepositoryProvider);
+        auto linking = repository->link(check, designId, actionId);
+        co_await std::move(linking);
+        if (page) {
+            page->refresh();
+        }
+    } catch (...) {
+        if (page) {
+            showTransientMessage(page, QStringLiteral("Could not link the source. Refresh and retry."));
+        }
+    }
+}
+
+QCoro::Task<> ProjectHealthCheckPage::save(ProjectActionItem check, QJsonObject changes) {
+    QPointer<ProjectHealthCheckPage> page = this;
+    try {
+        state::ProviderContainer *container = state::providerContainerOf(this);
+        const std::optional<QString> userId = container->read(signedInUserIdProvider);
+        const QJsonObject update =
+            healthCheckUpdate(check, changes, QDateTime::currentDateTimeUtc(), userId.value_or(QString()));
+        const auto repository = container->read(healthCheckRepositoryProvider);
+        auto saving = repository->patch(check, update);
+        co_await std::move(saving);
+        if (page) {
+            page->refresh();
+        }
+    } catch (...) {
+        if (page) {
+            showTransientMessage(page, QString::fromUtf8(healthNotSavedMessage));
+        }
+    }
+}
+
+QCoro::Task<> ProjectHealthCheckPage::chooseDueDate(ProjectActionItem check) {
+    QPointer<ProjectHealthCheckPage> page = this;
+    const QDate today = QDate::currentDate();
+    const QDate start = check.dueAt ? check.dueAt->calendarDate() : today;
+    const std::optional<QDate> chosen =
+        co_await showPellorinDatePicker(this, start, today.addYears(-5), today.addYears(10));
+    if (page && chosen) {
+        QJsonObject changes;
+        changes.insert(QStringLiteral("due_date"), chosen->toString(Qt::ISODate));
+        co_await page->save(check, changes);
+    }
+}
+
+QCoro::Task<> ProjectHealthCheckPage::openDesignWorkspace(QString projectId) {
+    QPointer<ProjectHealthCheckPage> page = this;
+    const AppPageFactory factory = appPageFactory(QStringLiteral("DesignWorkspacePage"));
+    QWidget *designs =
+        factory ? factory(AppPageRequest{
+                      {}, QStringLiteral("DesignWorkspacePage"), QVariantMap{{QStringLiteral("id"), projectId}}})
+                : nullptr;
+    if (!designs) {
+        co_return;
+    }
+    // The design register opens over this page; its changes decide linked checks once it closes.
+    auto *dialog = new QDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Design management"));
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(designs);
+    if (QWidget *top = window()) {
+        dialog->resize(top->size() * 0.9);
+    }
+    co_await openAndAwaitDialog(dialog);
+    if (page) {
+        page->refresh();
+    }
+}
+
+void ProjectHealthCheckPage::openArea(const Project &project, const QString &area) {
+    static const QStringList routed{
+        QStringLiteral("actions"),    QStringLiteral("programme"),  QStringLiteral("cvr"),
+        QStringLiteral("commercial"), QStringLiteral("variations"), QStringLiteral("labour-model"),
+        QStringLiteral("snag-list"),  QStringLiteral("photo-log"),  QStringLiteral("site-survey")};
+    if (area == QLatin1String("design") && isAppPageRegistered(QStringLiteral("DesignWorkspacePage"))) {
+        openDesignWorkspace(project.id);
+        return;
+    }
+    AppNavigation *navigation = AppNavigation::current();
+    if (!navigation) {
+        return;
+    }
+    const QString target = routed.contains(area) ? area : QStringLiteral("actions");
+    navigation->go(QStringLiteral("/projects/") + project.id + QLatin1Char('/') + target);
+}
+
+} // namespace pellorin

@@ -1,0 +1,870 @@
+#include "features/records/domain/record_pdf_rules.h"
+
+#include "features/records/domain/daily_diary.h"
+#include "features/records/domain/inline_images.h"
+#include "features/records/domain/record_kinds.h"
+#include "features/records/domain/snag_meta.h"
+
+#include <QCborValue>
+#include <QDateTime>
+#include <QImage>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pellorin::recordpdf {
+
+namespace {
+
+QString pdfTrimmedOr(const std::optional<QString> &text) { return text ? text->trimmed() : QString(); }
+
+QString pdfSlug(const QString &text) {
+    static const QRegularExpression runs(QStringLiteral("[^a-z0-9]+"));
+    QString slug = text.toLower().replace(runs, QStringLiteral("-"));
+    while (slug.startsWith(QLatin1Char('-'))) {
+        slug.remove(0, 1);
+    }
+    while (slug.endsWith(QLatin1Char('-'))) {
+        slug.chop(1);
+    }
+    return slug;
+}
+
+QString pdfCborText(const QCborValue &value) {
+    if (value.isString()) {
+        return value.toString();
+    }
+    if (value.isInteger()) {
+        return QString::number(value.toInteger());
+    }
+    if (value.isDouble()) {
+        return QString::number(value.toDouble());
+    }
+    if (value.isBool()) {
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    }
+    return QString();
+}
+
+QDateTime pdfLocalTime(const Instant &instant) { return instant.toUtc().toLocalTime(); }
+
+QString drawingKeyOf(const ProjectActionItem &record, bool surveyMeta) {
+    const QString linked = pdfTrimmedOr(record.linkedCommercialReference);
+    if (!linked.isEmpty()) {
+        return linked;
+    }
+    if (surveyMeta) {
+        return pdfTrimmedOr(records::siteSurveyMetaForAction(record).drawingId);
+    }
+    return pdfTrimmedOr(records::snagMetaForAction(record).drawingId);
+}
+
+QList<RecordGroup> groupsSortedByNumber(const QList<ProjectActionItem> &snags,
+                                        const std::function<QString(const ProjectActionItem &)> &keyOf) {
+    QList<ProjectActionItem> sorted = snags;
+    std::stable_sort(sorted.begin(), sorted.end(), records::snagNumberSortsBefore);
+    QList<RecordGroup> groups;
+    QHash<QString, qsizetype> index;
+    for (const ProjectActionItem &snag : sorted) {
+        const QString key = keyOf(snag);
+        auto found = index.constFind(key);
+        if (found == index.cend()) {
+            found = index.insert(key, groups.size());
+            groups.append(RecordGroup{key, std::nullopt, {}});
+        }
+        groups[*found].records.append(snag);
+    }
+    return groups;
+}
+
+} // namespace
+
+QString headingSiteAddress(const Project &project) {
+    const QString none = QStringLiteral("Site address not recorded");
+    const QString address = pdfTrimmedOr(project.siteAddress);
+    if (address.isEmpty()) {
+        return none;
+    }
+    const QString name = project.projectName.trimmed();
+    if (name.isEmpty() || !address.toLower().startsWith(name.toLower())) {
+        return address;
+    }
+    static const QRegularExpression separator(QStringLiteral("^\\s*[-,|/]\\s*"));
+    QString rest = address.mid(name.size());
+    rest.remove(separator);
+    rest = rest.trimmed();
+    return rest.isEmpty() ? none : rest;
+}
+
+QRgb statusColour(const QString &status) {
+    const QString s = status.toLower();
+    if (s.contains(QLatin1String("closed")) || s.contains(QLatin1String("complete")) ||
+        s.contains(QLatin1String("no action"))) {
+        return colour::green;
+    }
+    return s.contains(QLatin1String("open")) ? colour::red : colour::amber;
+}
+
+QRgb categoryColour(const QString &category) {
+    static const QHash<QString, QRgb> colours{
+        {QStringLiteral("RFI"), colour::cyan},          {QStringLiteral("Client decision"), colour::amber},
+        {QStringLiteral("Delay risk"), colour::red},    {QStringLiteral("Variation"), colour::teal},
+        {QStringLiteral("Weather"), colour::lightBlue}, {QStringLiteral("Photo evidence"), colour::purple},
+        {QStringLiteral("Site survey"), colour::teal},  {QStringLiteral("Site survey drawing"), colour::teal},
+        {QStringLiteral("H&S"), colour::pink},          {QStringLiteral("Site note"), colour::green}};
+    return colours.value(category, colour::indigo);
+}
+
+QString normalisedRag(const QString &priority) {
+    const QString p = priority.trimmed().toLower();
+    if (p == QLatin1String("green")) {
+        return QStringLiteral("Green");
+    }
+    if (p == QLatin1String("red") || p == QLatin1String("high") || p == QLatin1String("critical")) {
+        return QStringLiteral("Red");
+    }
+    return QStringLiteral("Amber");
+}
+
+QRgb ragColour(const QString &priority) {
+    const QString rag = normalisedRag(priority);
+    return rag == QLatin1String("Green") ? colour::green : rag == QLatin1String("Red") ? colour::red : colour::amber;
+}
+
+QRgb clientStatusColour(const QString &clientStatus) {
+    const QString s = clientStatus.toLower();
+    if (s.contains(QLatin1String("approved")) || s.contains(QLatin1String("agreed")) ||
+        s.contains(QLatin1String("noted"))) {
+        return colour::green;
+    }
+    if (s.contains(QLatin1String("reject")) || s.contains(QLatin1String("dispute"))) {
+        return colour::red;
+    }
+    return colour::amber;
+}
+
+SnagState snagState(const ProjectActionItem &snag, const QDate &today) {
+    if (snag.clientStatus.trimmed().toLower() == QLatin1String("signed off")) {
+        return SnagState::SignedOff;
+    }
+    if (snag.isOverdue(today)) {
+        return SnagState::Overdue;
+    }
+    if (records::desktopSnagReadyForSignOff(snag)) {
+        return SnagState::ReadyForSignOff;
+    }
+    return SnagState::Open;
+}
+
+QRgb snagStateColour(SnagState state) {
+    switch (state) {
+    case SnagState::SignedOff:
+        return colour::green;
+    case SnagState::Overdue:
+        return colour::red;
+    case SnagState::ReadyForSignOff:
+        return colour::blue;
+    case SnagState::Open:
+        break;
+    }
+    return colour::amber;
+}
+
+QString snagDecisionLabel(const ProjectActionItem &snag, const QDate &today) {
+    const QString status = snag.clientStatus.trimmed().toLower();
+    if (status == QLatin1String("signed off")) {
+        return QStringLiteral("Client signed off");
+    }
+    static const QStringList further{QStringLiteral("further action required"),
+                                     QStringLiteral("further attention required"), QStringLiteral("rejected"),
+                                     QStringLiteral("more information required")};
+    if (further.contains(status)) {
+        return QStringLiteral("Further action required");
+    }
+    switch (snagState(snag, today)) {
+    case SnagState::ReadyForSignOff:
+        return QStringLiteral("Ready for client sign-off");
+    case SnagState::Overdue:
+        return QStringLiteral("Overdue");
+    default:
+        return QStringLiteral("Open");
+    }
+}
+
+std::optional<QString> snagSignedByLine(const ProjectActionItem &snag) {
+    const QString signature = pdfTrimmedOr(snag.clientSignature);
+    const QString responder = pdfTrimmedOr(snag.clientResponder);
+    if (!signature.isEmpty() && !responder.isEmpty()) {
+        return QStringLiteral("Signed off by ") + signature + QStringLiteral(" on behalf of ") + responder;
+    }
+    if (!signature.isEmpty() || !responder.isEmpty()) {
+        return QStringLiteral("Signed off by ") + (signature.isEmpty() ? responder : signature);
+    }
+    return std::nullopt;
+}
+
+QHash<QString, int> reportNumberMap(const QList<ProjectActionItem> &ordered) {
+    QHash<QString, int> numbers;
+    for (qsizetype i = 0; i < ordered.size(); ++i) {
+        numbers.insert(ordered[i].id, int(i + 1));
+    }
+    return numbers;
+}
+
+int reportNumber(const ProjectActionItem &record, const QHash<QString, int> &numbers) {
+    const auto found = numbers.constFind(record.id);
+    return found != numbers.cend() ? *found : records::snagDisplayNumber(record);
+}
+
+QString reportReference(const ProjectActionItem &record, const QHash<QString, int> &numbers) {
+    static const QRegularExpression letters(QStringLiteral("^[A-Za-z]+"));
+    const QString reference = record.displayReference();
+    const QRegularExpressionMatch match = letters.match(reference);
+    if (!match.hasMatch()) {
+        return reference;
+    }
+    return match.captured(0).toUpper() + QLatin1Char('-') +
+           QStringLiteral("%1").arg(reportNumber(record, numbers), 3, 10, QLatin1Char('0'));
+}
+
+QString dueText(const ProjectActionItem &record, const QDate &today) {
+    const bool weather = record.category == QLatin1String("Weather");
+    if (!record.dueAt) {
+        return weather ? QStringLiteral("No weather date") : QStringLiteral("No due date");
+    }
+    QString text = record.dueAt->calendarDate().toString(QStringLiteral("dd.MM.yy"));
+    if (!weather && record.isOverdue(today)) {
+        text += QStringLiteral(" (") + QString::number(record.daysOverdue(today)) + QStringLiteral("d late)");
+    }
+    return text;
+}
+
+QString ownerText(const ProjectActionItem &record) {
+    const QString name = pdfTrimmedOr(record.ownerName);
+    return name.isEmpty() ? record.ownerType : name;
+}
+
+QSizeF fittedImageSize(const QByteArray &imageBytes, qreal maxHeight, qreal maxWidth) {
+    const qreal boxRatio = maxHeight > 0 ? maxWidth / maxHeight : 1;
+    qreal ratio = boxRatio;
+    const QImage image = records::decodeUprightImage(imageBytes);
+    if (!image.isNull() && image.height() != 0) {
+        ratio = qreal(image.width()) / image.height();
+    }
+    if (boxRatio < ratio) {
+        return QSizeF(maxWidth, maxWidth / ratio);
+    }
+    return QSizeF(maxHeight * ratio, maxHeight);
+}
+
+RegisterMode registerMode(const QString &title, const QList<ProjectActionItem> &records) {
+    const QString lower = title.toLower();
+    const bool allSnags = !records.isEmpty() && std::all_of(records.cbegin(), records.cend(), records::isSnagItem);
+    if (lower.contains(QLatin1String("snag")) || allSnags) {
+        return RegisterMode::SnagList;
+    }
+    const bool allSurveys =
+        !records.isEmpty() && std::all_of(records.cbegin(), records.cend(), records::isSiteSurveyItem);
+    if (lower.contains(QLatin1String("site survey")) || allSurveys) {
+        return RegisterMode::SiteSurvey;
+    }
+    return RegisterMode::Register;
+}
+
+QString countText(qsizetype count, const QString &noun) {
+    return QString::number(count) + QLatin1Char(' ') + noun + (count == 1 ? QString() : QStringLiteral("s"));
+}
+
+bool isHealthSafetyRecord(const ProjectActionItem &record) {
+    return record.category.trimmed().toLower() == QLatin1String("h&s");
+}
+
+namespace {
+std::optional<QCborMap> lastHealthSafetyMeta(const ProjectActionItem &record) {
+    for (qsizetype i = record.clientJournal.size() - 1; i >= 0; --i) {
+        const QCborMap &entry = record.clientJournal[i];
+        if (entry.value(QStringLiteral("type")).toString() == QLatin1String("health-safety-meta")) {
+            return entry;
+        }
+    }
+    return std::nullopt;
+}
+} // namespace
+
+std::optional<QString> healthSafetyAssessor(const ProjectActionItem &record) {
+    if (const auto meta = lastHealthSafetyMeta(record)) {
+        for (const char *key : {"assessor_or_reporter", "inspection_carried_out_by"}) {
+            const QString value = pdfCborText(meta->value(QLatin1String(key))).trimmed();
+            if (!value.isEmpty()) {
+                return value;
+            }
+        }
+    }
+    const QString owner = pdfTrimmedOr(record.ownerName);
+    return owner.isEmpty() ? std::nullopt : std::optional<QString>(owner);
+}
+
+std::optional<QString> healthSafetyScoreText(const ProjectActionItem &record) {
+    const auto meta = lastHealthSafetyMeta(record);
+    if (!meta) {
+        return std::nullopt;
+    }
+    const QCborValue score = meta->value(QStringLiteral("score"));
+    if (score.isInteger()) {
+        return QString::number(score.toInteger());
+    }
+    if (score.isDouble()) {
+        const double value = score.toDouble();
+        if (!std::isfinite(value)) {
+            return std::nullopt;
+        }
+        return value == std::floor(value) ? QString::number(qint64(value)) : QString::number(value, 'f', 1);
+    }
+    const QString text = pdfCborText(score).trimmed();
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+QList<QCborMap> rfiEvidenceEntries(const ProjectActionItem &record) {
+    QList<QCborMap> entries;
+    for (const QCborMap &entry : record.clientJournal) {
+        if (pdfCborText(entry.value(QStringLiteral("type"))) == QLatin1String("rfi-evidence")) {
+            entries.append(entry);
+        }
+    }
+    return entries;
+}
+
+QString rfiEvidenceLabel(const QCborMap &entry) {
+    QStringList parts;
+    const QString name = pdfCborText(entry.value(QStringLiteral("file_name"))).trimmed();
+    parts << (name.isEmpty() ? QStringLiteral("RFI evidence") : name);
+    if (const auto at = Instant::parse(pdfCborText(entry.value(QStringLiteral("uploaded_at"))).trimmed())) {
+        parts << QStringLiteral("uploaded ") + pdfLocalTime(*at).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    }
+    const QString responder = pdfCborText(entry.value(QStringLiteral("responder"))).trimmed();
+    if (!responder.isEmpty()) {
+        parts << QStringLiteral("by ") + responder;
+    }
+    return parts.join(QStringLiteral(" | "));
+}
+
+QString moneyText(double amount) {
+    static const QLocale uk(QLocale::English, QLocale::UnitedKingdom);
+    return QStringLiteral("GBP ") + uk.toString(amount, 'f', 2);
+}
+
+double costImpactOf(const ProjectActionItem &record) {
+    const QCborValue &value = record.costImpact;
+    if (value.isInteger()) {
+        return double(value.toInteger());
+    }
+    if (value.isDouble()) {
+        return std::isfinite(value.toDouble()) ? value.toDouble() : 0.0;
+    }
+    bool ok = false;
+    const double parsed = value.toString().trimmed().toDouble(&ok);
+    return ok && std::isfinite(parsed) ? parsed : 0.0;
+}
+
+QList<RecordGroup> groupsByDrawing(const QList<ProjectActionItem> &records, const QList<ProjectActionItem> &drawings,
+                                   bool surveyMeta) {
+    QHash<QString, qsizetype> lookup;
+    for (qsizetype i = 0; i < drawings.size(); ++i) {
+        lookup.insert(drawings[i].id, i);
+    }
+    for (qsizetype i = 0; i < drawings.size(); ++i) {
+        lookup.insert(drawings[i].displayReference(), i);
+    }
+    QList<RecordGroup> groups;
+    QHash<QString, qsizetype> index;
+    for (const ProjectActionItem &record : records) {
+        const QString key = drawingKeyOf(record, surveyMeta);
+        const auto drawing = key.isEmpty() ? lookup.cend() : lookup.constFind(key);
+        // One group per drawing, however the records name it; index 0 is the group without one.
+        const QString groupKey = drawing == lookup.cend() ? QString() : QStringLiteral("#%1").arg(*drawing);
+        auto found = index.constFind(groupKey);
+        if (found == index.cend()) {
+            found = index.insert(groupKey, groups.size());
+            RecordGroup group;
+            group.key = groupKey;
+            if (drawing != lookup.cend()) {
+                group.drawing = drawings[*drawing];
+            }
+            groups.append(group);
+        }
+        groups[*found].records.append(record);
+    }
+    return groups;
+}
+
+QList<RecordGroup> snagsByArea(const QList<ProjectActionItem> &snags) {
+    return groupsSortedByNumber(snags, records::snagArea);
+}
+
+QList<RecordGroup> snagsByTrade(const QList<ProjectActionItem> &snags) {
+    return groupsSortedByNumber(snags, ownerText);
+}
+
+std::optional<QString> drawingPlanImage(const ProjectActionItem &drawing) {
+    for (const QString &photo : drawing.photoUrls) {
+        if (photo.startsWith(QLatin1String("data:image/"))) {
+            return photo;
+        }
+    }
+    return std::nullopt;
+}
+
+QList<SurveyReportGroup> surveyReportGroups(const QList<ProjectActionItem> &surveys) {
+    QList<ProjectActionItem> sorted = surveys;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const ProjectActionItem &a, const ProjectActionItem &b) {
+        return a.raisedAt < b.raisedAt;
+    });
+    QList<SurveyReportGroup> groups;
+    QHash<QString, qsizetype> index;
+    for (const ProjectActionItem &record : sorted) {
+        const records::SiteSurveyMeta meta = records::siteSurveyMetaForAction(record);
+        const QDate date = meta.reportDate.value_or(pdfLocalTime(record.raisedAt).date());
+        QString title = pdfTrimmedOr(meta.reportTitle);
+        if (title.isEmpty()) {
+            title = QStringLiteral("Site Survey");
+        }
+        const QString key = date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('-') + pdfSlug(title);
+        auto found = index.constFind(key);
+        if (found == index.cend()) {
+            found = index.insert(key, groups.size());
+            groups.append(SurveyReportGroup{key, title, date, {}});
+        }
+        SurveyReportGroup &group = groups[*found];
+        group.title = title;
+        group.date = date;
+        group.records.append(record);
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const SurveyReportGroup &a, const SurveyReportGroup &b) {
+        if (a.date != b.date) {
+            return a.date > b.date;
+        }
+        return a.title < b.title;
+    });
+    return groups;
+}
+
+QString surveyReportLabel(const SurveyReportGroup &group) {
+    return group.title + QStringLiteral(" - ") + group.date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+const QList<DiaryQuestion> &diaryQuestions() {
+    static const QList<DiaryQuestion> questions{
+        {QStringLiteral("work_carried_out"), QStringLiteral("Work carried out today")},
+        {QStringLiteral("areas"), QStringLiteral("Areas / rooms worked in")},
+        {QStringLiteral("trades_labour"), QStringLiteral("Trades / labour on site")},
+        {QStringLiteral("progress"), QStringLiteral("Progress made / tasks completed")},
+        {QStringLiteral("materials"), QStringLiteral("Materials / deliveries")},
+        {QStringLiteral("attendance"), QStringLiteral("Labour / attendance issues")},
+        {QStringLiteral("weather"), QStringLiteral("Weather impact on works")},
+        {QStringLiteral("site_issues"), QStringLiteral("Access / client / design / site issues")},
+        {QStringLiteral("instructions"), QStringLiteral("Instructions / decisions received")}};
+    return questions;
+}
+
+QList<DiaryDay> diaryDays(const QList<ProjectActionItem> &records, bool includePhotos) {
+    QList<DiaryDay> days;
+    QHash<QString, qsizetype> index;
+    for (const ProjectActionItem &record : records) {
+        const QString key = pdfLocalTime(record.raisedAt).toString(QStringLiteral("yyyy-MM-dd"));
+        auto found = index.constFind(key);
+        if (found == index.cend()) {
+            found = index.insert(key, days.size());
+            days.append(DiaryDay{});
+        }
+        days[*found].records.append(record);
+    }
+    for (DiaryDay &day : days) {
+        std::stable_sort(day.records.begin(), day.records.end(),
+                         [](const ProjectActionItem &a, const ProjectActionItem &b) { return a.raisedAt < b.raisedAt; });
+        QList<QMap<QString, QString>> answers;
+        for (const ProjectActionItem &record : day.records) {
+            answers.append(records::dailyDiaryAnswers(record));
+        }
+        for (const DiaryQuestion &question : diaryQuestions()) {
+            QStringList collected;
+            for (const QMap<QString, QString> &recordAnswers : answers) {
+                const QString answer = recordAnswers.value(question.key).trimmed();
+                if (!answer.isEmpty() && !collected.contains(answer)) {
+                    collected.append(answer);
+                }
+            }
+            if (!collected.isEmpty()) {
+                day.answers.insert(question.key, collected.join(QStringLiteral(" | ")));
+            }
+        }
+        if (includePhotos) {
+            for (const ProjectActionItem &record : day.records) {
+                for (const QString &photo : record.photoUrls) {
+                    if (auto bytes = records::pdfReadyInlineImageBytes(photo, 700, 700, 78)) {
+                        day.photos.append(*bytes);
+                    }
+                }
+            }
+        }
+        day.date = pdfLocalTime(day.records.first().raisedAt).date();
+    }
+    std::stable_sort(days.begin(), days.end(), [](const DiaryDay &a, const DiaryDay &b) { return a.date < b.date; });
+    return days;
+}
+
+bool diaryDayNeedsFullPage(const DiaryDay &day) {
+    qsizetype characters = 0;
+    for (const QString &answer : day.answers) {
+        characters += answer.size();
+    }
+    return characters > 1150 || day.records.size() > 2;
+}
+
+QList<QList<DiaryDay>> diaryPageGroups(const QList<DiaryDay> &days) {
+    QList<QList<DiaryDay>> pages;
+    qsizetype i = 0;
+    while (i < days.size()) {
+        if (diaryDayNeedsFullPage(days[i]) || i == days.size() - 1) {
+            pages.append({days[i]});
+            i += 1;
+            continue;
+        }
+        if (diaryDayNeedsFullPage(days[i + 1])) {
+            pages.append({days[i]});
+            pages.append({days[i + 1]});
+        } else {
+            pages.append({days[i], days[i + 1]});
+        }
+        i += 2;
+    }
+    return pages;
+}
+
+QString diaryDayTimesAndPeople(const DiaryDay &day) {
+    QStringList times;
+    QStringList people;
+    for (const ProjectActionItem &record : day.records) {
+        times << pdfLocalTime(record.raisedAt).toString(QStringLiteral("HH:mm"));
+        const QString name = record.raisedBy ? record.raisedBy->trimmed() : pdfTrimmedOr(record.ownerName);
+        if (!name.isEmpty() && !people.contains(name)) {
+            people << name;
+        }
+    }
+    QStringList parts;
+    if (!times.isEmpty()) {
+        parts << times.join(QStringLiteral(", "));
+    }
+    if (!people.isEmpty()) {
+        parts << people.join(QStringLiteral(", "));
+    }
+    return parts.join(QStringLiteral(" - "));
+}
+
+QString diaryDateRangeText(const QList<DiaryDay> &days) {
+    static const QLocale uk(QLocale::English, QLocale::UnitedKingdom);
+    if (days.isEmpty()) {
+        return QStringLiteral("No diary dates selected");
+    }
+    if (days.size() == 1) {
+        return uk.toString(days.first().date, QStringLiteral("dddd dd MMMM yyyy"));
+    }
+    return uk.toString(days.first().date, QStringLiteral("dd MMM yyyy")) + QStringLiteral(" to ") +
+           uk.toString(days.last().date, QStringLiteral("dd MMM yyyy"));
+}
+
+} // namespace pellorin::recordpdf
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+namespace pellorin::recordpdf {
+
+ProgrammeTitleDefaults reportDefaultsFromText(const std::optional<QString> &text) {
+    if (!text || text->trimmed().isEmpty()) {
+        return ProgrammeTitleDefaults::builtIn();
+    }
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        return ProgrammeTitleDefaults::builtIn();
+    }
+    try {
+        return ProgrammeTitleDefaults::fromJson(document.object());
+    } catch (const std::exception &) {
+        return ProgrammeTitleDefaults::builtIn();
+    }
+}
+
+} // namespace pellorin::recordpdf
+
+#include "features/records/domain/record_annotations.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+namespace pellorin::recordpdf {
+
+namespace {
+const QStringList &meetingActionKinds() {
+    static const QStringList kinds{QStringLiteral("action"),          QStringLiteral("rfi"),
+                                   QStringLiteral("variation"),       QStringLiteral("potential event"),
+                                   QStringLiteral("early warning"),   QStringLiteral("h&s")};
+    return kinds;
+}
+bool isMeetingAction(const ProjectActionItem &record) { return meetingActionKinds().contains(record.category.toLower()); }
+} // namespace
+
+std::optional<int> meetingWeekNumber(const ProjectActionItem &record) {
+    static const QRegularExpression week(QStringLiteral("\\bweek\\s*0*(\\d+)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    for (const QString &text : {record.title, record.details.value_or(QString()), record.reference.value_or(QString())}) {
+        const QRegularExpressionMatch match = week.match(text);
+        if (match.hasMatch()) {
+            bool ok = false;
+            const int number = match.captured(1).toInt(&ok);
+            if (ok) {
+                return number;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+bool isMeetingSiteReport(const ProjectActionItem &record) {
+    return record.tags.contains(QStringLiteral("site-report")) ||
+           record.category.toLower() == QLatin1String("site meeting report");
+}
+
+std::optional<ProjectActionItem> latestSiteReport(const QList<ProjectActionItem> &records) {
+    std::optional<ProjectActionItem> latest;
+    for (const ProjectActionItem &record : records) {
+        if (!isMeetingSiteReport(record)) {
+            continue;
+        }
+        if (!latest) {
+            latest = record;
+            continue;
+        }
+        const auto a = meetingWeekNumber(record);
+        const auto b = meetingWeekNumber(*latest);
+        const bool later = a && b && *a != *b ? *a > *b : record.raisedAt > latest->raisedAt;
+        if (later) {
+            latest = record;
+        }
+    }
+    return latest;
+}
+
+bool isDiaryRecord(const ProjectActionItem &record) {
+    return record.tags.contains(QStringLiteral("daily-site-diary")) ||
+           record.category.trimmed().toLower() == QLatin1String("daily site diary") ||
+           record.source.trimmed().toLower() == QLatin1String("daily site diary");
+}
+
+QList<ProjectActionItem> recordsForProgressMeetingPdf(const QList<ProjectActionItem> &records) {
+    QList<ProjectActionItem> kept;
+    for (const ProjectActionItem &record : records) {
+        if (!isDiaryRecord(record) && !isAutomaticProgrammeHistory(record)) {
+            kept << record;
+        }
+    }
+    return kept;
+}
+
+QList<ProjectActionItem> siteReportItems(const QList<ProjectActionItem> &records, const ProjectActionItem &report) {
+    const QString tag = QStringLiteral("site-report:") + report.id;
+    QList<ProjectActionItem> items;
+    for (const ProjectActionItem &record : records) {
+        if (record.tags.contains(tag)) {
+            items << record;
+        }
+    }
+    std::stable_sort(items.begin(), items.end(),
+                     [](const ProjectActionItem &a, const ProjectActionItem &b) { return a.createdAt < b.createdAt; });
+    return items;
+}
+
+QList<ProjectActionItem> carriedForwardItems(const QList<ProjectActionItem> &records, const ProjectActionItem &report) {
+    const QString tag = QStringLiteral("site-report:") + report.id;
+    const QDate reportDay = report.raisedAt.calendarDate();
+    QList<ProjectActionItem> items;
+    for (const ProjectActionItem &record : records) {
+        if (record.id == report.id || record.tags.contains(tag) || isMeetingSiteReport(record) || record.isClosed() ||
+            !isMeetingAction(record) || record.raisedAt.calendarDate() > reportDay) {
+            continue;
+        }
+        items << record;
+    }
+    std::stable_sort(items.begin(), items.end(), [](const ProjectActionItem &a, const ProjectActionItem &b) {
+        return a.dueAt.value_or(a.createdAt) < b.dueAt.value_or(b.createdAt);
+    });
+    return items;
+}
+
+QList<RecordGroup> ownerActionGroups(const QList<ProjectActionItem> &records) {
+    QMap<QString, QList<ProjectActionItem>> byOwner; // QString order is code-unit order
+    for (const ProjectActionItem &record : records) {
+        if (!isMeetingAction(record)) {
+            continue;
+        }
+        QString owner = record.ownerName.value_or(QString()).trimmed();
+        if (owner.isEmpty()) {
+            owner = record.ownerCompany.value_or(QString()).trimmed();
+        }
+        if (owner.isEmpty()) {
+            owner = record.ownerType.trimmed();
+        }
+        if (owner.isEmpty()) {
+            owner = QStringLiteral("Unassigned");
+        }
+        byOwner[owner] << record;
+    }
+    QList<RecordGroup> groups;
+    for (auto it = byOwner.cbegin(); it != byOwner.cend(); ++it) {
+        groups.append(RecordGroup{it.key(), std::nullopt, it.value()});
+    }
+    return groups;
+}
+
+QList<RecordGroup> meetingRecordGroups(const QList<ProjectActionItem> &records) {
+    QList<RecordGroup> groups;
+    QHash<QString, qsizetype> index;
+    for (const ProjectActionItem &record : records) {
+        if (isMeetingSiteReport(record)) {
+            continue;
+        }
+        QString kind = record.category.trimmed();
+        if (kind.isEmpty()) {
+            kind = QStringLiteral("Site Notes");
+        }
+        auto found = index.constFind(kind);
+        if (found == index.cend()) {
+            found = index.insert(kind, groups.size());
+            groups.append(RecordGroup{kind, std::nullopt, {}});
+        }
+        groups[*found].records << record;
+    }
+    return groups;
+}
+
+QString progressMeetingTitle(const std::optional<ProjectActionItem> &report) {
+    if (!report) {
+        return QStringLiteral("Progress meeting");
+    }
+    const QString date = report->raisedAt.calendarDate().toString(QStringLiteral("dd/MM/yyyy"));
+    if (const auto week = meetingWeekNumber(*report)) {
+        return QStringLiteral("Progress meeting\nWeek %1 - %2").arg(*week).arg(date);
+    }
+    return QStringLiteral("Progress meeting\n") + date;
+}
+
+QStringList meetingRecordMetadata(const ProjectActionItem &record) {
+    QStringList parts;
+    QStringList owners;
+    for (const QString &value : {record.ownerName.value_or(QString()).trimmed(),
+                                 record.ownerCompany.value_or(QString()).trimmed(), record.ownerType.trimmed()}) {
+        if (!value.isEmpty() && !owners.contains(value)) {
+            owners << value;
+        }
+    }
+    if (!owners.isEmpty()) {
+        parts << QStringLiteral("Owner: ") + owners.join(QStringLiteral(" / "));
+    }
+    auto add = [&parts](const QString &label, const std::optional<QString> &value) {
+        const QString text = value.value_or(QString()).trimmed();
+        if (!text.isEmpty()) {
+            parts << label + text;
+        }
+    };
+    add(QStringLiteral("Raised by: "), record.raisedBy);
+    parts << QStringLiteral("Raised: ") + record.raisedAt.calendarDate().toString(QStringLiteral("dd.MM.yyyy"));
+    if (record.dueAt) {
+        parts << QStringLiteral("Due: ") + record.dueAt->calendarDate().toString(QStringLiteral("dd.MM.yyyy"));
+    }
+    add(QStringLiteral("Source: "), record.source);
+    add(QStringLiteral("Priority: "), record.priority);
+    add(QStringLiteral("Risk: "), record.riskAllocation);
+    add(QStringLiteral("Programme: "), record.linkedProgrammeActivity);
+    add(QStringLiteral("Commercial: "), record.linkedCommercialReference);
+    if (record.delayDaysClaimed != 0 || record.delayDaysAgreed != 0) {
+        parts << QStringLiteral("Delay: %1d claimed / %2d agreed").arg(record.delayDaysClaimed).arg(record.delayDaysAgreed);
+    }
+    if (const double cost = costImpactOf(record); cost != 0) {
+        parts << QStringLiteral("Cost impact: ") + moneyText(cost);
+    }
+    return parts;
+}
+
+QString meetingClientResponse(const ProjectActionItem &record) {
+    const QString status = record.clientStatus.trimmed();
+    const QString comment = record.clientComment.value_or(QString()).trimmed();
+    const QString responder = record.clientResponder.value_or(QString()).trimmed();
+    if (!record.requiresClientResponse && status.toLower() == QLatin1String("pending") && comment.isEmpty() &&
+        responder.isEmpty() && !record.clientRespondedAt) {
+        return QString();
+    }
+    QStringList parts{QStringLiteral("Client response: ") + (status.isEmpty() ? QStringLiteral("Pending") : status)};
+    if (!responder.isEmpty()) {
+        parts << QStringLiteral("by ") + responder;
+    }
+    if (record.clientRespondedAt) {
+        parts << QStringLiteral("on ") + record.clientRespondedAt->toUtc().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    }
+    if (!comment.isEmpty()) {
+        parts << QStringLiteral("- ") + comment;
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+QString meetingSiteAddress(const Project &project) {
+    for (const auto &value : {project.siteAddress, project.clientAddress}) {
+        const QString text = value.value_or(QString()).trimmed();
+        if (!text.isEmpty()) {
+            return text;
+        }
+    }
+    return QStringLiteral("Site address not recorded");
+}
+
+std::optional<QByteArray> meetingPhotoBytes(const QString &source) {
+    const QString trimmedSource = source.trimmed();
+    if (trimmedSource.isEmpty()) {
+        return std::nullopt;
+    }
+    QString data = trimmedSource;
+    if (trimmedSource.startsWith(QLatin1String("data:"))) {
+        const qsizetype comma = trimmedSource.indexOf(QLatin1Char(','));
+        if (comma < 0) {
+            return std::nullopt;
+        }
+        data = trimmedSource.mid(comma + 1);
+    }
+    const QByteArray::FromBase64Result result =
+        QByteArray::fromBase64Encoding(data.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!result || result.decoded.isEmpty()) {
+        return std::nullopt;
+    }
+    if (result.decoded.size() <= 512000) {
+        return result.decoded;
+    }
+    QImage image = records::decodeUprightImage(result.decoded);
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
+        return std::nullopt;
+    }
+    if (std::max(image.width(), image.height()) > 1100) {
+        image = image.width() < image.height() ? image.scaledToHeight(1100, Qt::SmoothTransformation)
+                                               : image.scaledToWidth(1100, Qt::SmoothTransformation);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPEG", 62)) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+} // namespace pellorin::recordpdf
