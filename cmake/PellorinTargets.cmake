@@ -146,3 +146,25 @@ function(pellorin_add_test_program program)
     pellorin_register_test(${program} ${source} TRUE ${ARG_TIMEOUT})
   endforeach()
 endfunction()
+
+# pellorin_add_feature(name [DEPENDS feature...] [PUBLIC header...] [LIBS library...])
+# One feature of the App: an object library of every source below the calling folder, linked into
+# App. DEPENDS names the features it includes (and so builds on); the declared graph is acyclic.
+# What another feature may include: every domain/ header, every data/*_providers.h, and the headers
+# listed under PUBLIC (paths relative to the feature folder); the rest is the feature's own.
+# scripts/check-layers holds the sources to these declarations.
+function(pellorin_add_feature name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;PUBLIC;LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(target feature_${name})
+  add_library(${target} OBJECT ${sources})
+  target_link_libraries(${target} PUBLIC pellorin_app_base ${ARG_LIBS})
+  foreach(dependency IN LISTS ARG_DEPENDS)
+    target_link_libraries(${target} PUBLIC feature_${dependency})
+  endforeach()
+  pellorin_target_defaults(${target})
+  pellorin_speed_up(${target})
+  target_precompile_headers(${target} REUSE_FROM pellorin_app_pch)
+  pellorin_pch_flags(${target})
+  set_property(GLOBAL APPEND PROPERTY PELLORIN_FEATURE_TARGETS ${target})
+endfunction()

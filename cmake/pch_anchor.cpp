@@ -1,2 +1,1 @@
-// Compiles a precompiled header that other targets reuse; the object itself holds nothing.
-int main() { return 0; }
+// The source the App's shared precompiled header is built with.

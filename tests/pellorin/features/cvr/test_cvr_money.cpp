@@ -1,7 +1,7 @@
 // Money in whole pence: decimal text, floats and stored pounds/pence pairs to pence, the rounded
 // ratio product, and the tolerant number readers of CVR records.
 
-#include "features/cvr/domain/cvr_money.h"
+#include "core/values/money.h"
 
 #include <QElapsedTimer>
 

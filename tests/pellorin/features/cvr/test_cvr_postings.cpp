@@ -1,7 +1,7 @@
 // Postings between CVR lines: transfers, contra-charges, line removal and renaming keep both
 // sides and the log consistent in whole pence; suggestions of accrual and forecast.
 
-#include "features/cvr/domain/cvr_money.h"
+#include "core/values/money.h"
 #include "features/cvr/domain/cvr_postings.h"
 #include "features/cvr/domain/cvr_sync.h"
 

@@ -3,7 +3,7 @@
 #include "core/values/calendar.h"
 #include "core/values/row_reader.h"
 #include "features/commercial/domain/commercial_document.h"
-#include "features/cvr/domain/json_text_writer.h"
+#include "core/values/json_text_writer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

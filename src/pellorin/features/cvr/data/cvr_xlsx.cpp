@@ -2,7 +2,7 @@
 
 #include "archive/zip_archive.h"
 #include "features/cvr/data/cvr_xlsx_sheets.h"
-#include "features/cvr/domain/cvr_money.h"
+#include "core/values/money.h"
 #include "features/records/domain/record_text.h"
 
 #include <QtConcurrent/QtConcurrentRun>

@@ -3,7 +3,7 @@
 
 #include "features/cvr/data/cvr_xlsx_sheets.h"
 
-#include "features/cvr/domain/cvr_money.h"
+#include "core/values/money.h"
 
 #include <cmath>
 

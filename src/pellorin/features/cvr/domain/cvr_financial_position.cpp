@@ -2,7 +2,7 @@
 
 #include "features/commercial/domain/commercial_statement_summary.h"
 #include "features/commercial/domain/financial_statements.h"
-#include "features/cvr/domain/cvr_money.h"
+#include "core/values/money.h"
 
 namespace pellorin {
 

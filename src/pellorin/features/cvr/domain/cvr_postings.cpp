@@ -1,6 +1,6 @@
 #include "features/cvr/domain/cvr_postings.h"
 
-#include "features/cvr/domain/cvr_money.h"
+#include "core/values/money.h"
 
 #include <algorithm>
 

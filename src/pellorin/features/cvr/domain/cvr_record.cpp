@@ -2,8 +2,8 @@
 
 #include "core/values/row_reader.h"
 #include "features/commercial/domain/procurement_schedule.h"
-#include "features/cvr/domain/cvr_money.h"
-#include "features/cvr/domain/json_text_writer.h"
+#include "core/values/money.h"
+#include "core/values/json_text_writer.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "features/cvr/domain/cvr_sources.h"
 
 #include "core/values/row_reader.h"
-#include "features/cvr/domain/cvr_money.h"
+#include "core/values/money.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "features/labour/domain/labour_forecast.h"
 
-#include "features/cvr/domain/cvr_money.h"
+#include "core/values/money.h"
 
 #include <QSet>
 

@@ -3,7 +3,7 @@
 #include "core/values/calendar.h"
 #include "core/values/ids.h"
 #include "core/values/row_reader.h"
-#include "features/cvr/domain/cvr_money.h"
+#include "core/values/money.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>

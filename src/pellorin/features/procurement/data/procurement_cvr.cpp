@@ -2,7 +2,7 @@
 
 #include "core/values/row_reader.h"
 #include "features/commercial/domain/financial_statements.h"
-#include "features/cvr/domain/cvr_money.h"
+#include "core/values/money.h"
 #include "features/cvr/domain/cvr_record.h"
 #include "features/cvr/domain/cvr_sync.h"
 

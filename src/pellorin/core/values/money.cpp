@@ -1,4 +1,4 @@
-#include "features/cvr/domain/cvr_money.h"
+#include "core/values/money.h"
 
 #include <QCborValue>
 #include <QRegularExpression>
