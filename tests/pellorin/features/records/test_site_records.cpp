@@ -13,7 +13,7 @@
 
 #include "test_registry.h"
 
-Q_DECLARE_METATYPE(std::optional<QString>)
+#include "optional_text_metatype.h"
 Q_DECLARE_METATYPE(std::optional<QPointF>)
 Q_DECLARE_METATYPE(std::optional<QDate>)
 

@@ -6,7 +6,7 @@
 
 #include "test_registry.h"
 
-Q_DECLARE_METATYPE(std::optional<QString>)
+#include "optional_text_metatype.h"
 
 using namespace pellorin;
 
