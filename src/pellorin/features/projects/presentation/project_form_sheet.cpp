@@ -4,6 +4,7 @@
 #include "core/errors/app_error.h"
 #include "core/values/en_gb_format.h"
 #include "core/values/ids.h"
+#include "core/values/json_value_text.h"
 #include "features/permissions/data/permissions_providers.h"
 #include "features/preconstruction/data/preconstruction_providers.h"
 #include "features/projects/data/project_data_providers.h"
@@ -1234,7 +1235,7 @@ QCoro::Task<> ProjectFormSheet::savePipeline() {
             if (!self) {
                 co_return;
             }
-            m_leadId = row.value(QStringLiteral("id")).toVariant().toString();
+            m_leadId = jsonScalarText(row.value(QStringLiteral("id")));
         }
         if (stage != QLatin1String("Lead")) {
             if (!m_tenderId) {
@@ -1261,8 +1262,8 @@ QCoro::Task<> ProjectFormSheet::savePipeline() {
                 if (!self) {
                     co_return;
                 }
-                m_tenderId = row.value(QStringLiteral("id")).toVariant().toString();
-                const QString planning = row.value(QStringLiteral("planning_project_id")).toVariant().toString();
+                m_tenderId = jsonScalarText(row.value(QStringLiteral("id")));
+                const QString planning = jsonScalarText(row.value(QStringLiteral("planning_project_id")));
                 m_planningProjectId = planning.isEmpty() ? std::nullopt : std::optional<QString>(planning);
             }
             if (m_planningProjectId && repository) {
