@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTest>
 #include <QUrl>
 #include <QUuid>
 
@@ -17,8 +18,12 @@ struct TestBackend {
     static QByteArray serviceKey() { return qgetenv("PELLORIN_BACKEND_SERVICE_KEY"); }
     // The backend's data folder; its outbox holds the mails it would have sent.
     static QString dataDir() { return qEnvironmentVariable("PELLORIN_LOCALBASE_DATA"); }
-    // Whether the program runs under the fixture; a live test skips itself otherwise.
+    // Whether the program runs under the fixture; see PELLORIN_NEED_TEST_BACKEND for what a live test
+    // does otherwise.
     static bool running() { return !url().isEmpty() && !dataDir().isEmpty(); }
+    // Whether a missing backend is a fault: scripts/test sets PELLORIN_REQUIRE_TEST_BACKEND=1, so a run
+    // whose backend did not start fails instead of passing with its live tests skipped.
+    static bool required() { return qEnvironmentVariable("PELLORIN_REQUIRE_TEST_BACKEND") == QLatin1String("1"); }
 
     // The newest outbox mail to `to`, empty when there is none.
     static QString lastMailTo(const QString &to) {
@@ -45,3 +50,16 @@ inline QString uniqueEmail(const QString &who) {
 inline const QString testPassword = QStringLiteral("correct horse");
 
 } // namespace pellorin::testing
+
+// Ends the calling test function unless the test backend runs: it fails when the run requires the
+// backend (TestBackend::required()) and skips otherwise, so a developer running one live test
+// program by hand without the fixture still gets a skip. A macro because QFAIL and QSKIP return from
+// the function they are written in.
+#define PELLORIN_NEED_TEST_BACKEND()                                                                  \
+    do {                                                                                              \
+        if (!::pellorin::testing::TestBackend::running()) {                                           \
+            if (::pellorin::testing::TestBackend::required())                                         \
+                QFAIL("no test backend, and PELLORIN_REQUIRE_TEST_BACKEND=1 requires one");           \
+            QSKIP("no test backend");                                                                 \
+        }                                                                                             \
+    } while (false)

@@ -29,9 +29,7 @@ class TestClientReviewLaunch : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!config.hasBackendConfig()) {
-            QSKIP("no test backend");
-        }
+        PELLORIN_NEED_TEST_BACKEND();
         detail::resetAppPlatform(m_dir.path());
     }
     void cleanupTestCase() {

@@ -91,9 +91,7 @@ class TestNewcomerJourney : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!pellorin::testing::TestBackend::running()) {
-            QSKIP("no test backend");
-        }
+        PELLORIN_NEED_TEST_BACKEND();
         prepareApplication();
     }
     void cleanupTestCase() {

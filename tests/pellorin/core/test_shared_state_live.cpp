@@ -44,8 +44,7 @@ class TestSharedStateLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running())
-            QSKIP("no test backend");
+        PELLORIN_NEED_TEST_BACKEND();
         detail::resetAppPlatform(dir.path());
         adminEmail = uniqueEmail("shared.admin");
         memberEmail = uniqueEmail("shared.member");

@@ -1,5 +1,6 @@
 #include "core/session/access_records.h"
 
+#include "core/values/json_value_text.h"
 #include "core/values/row_reader.h"
 #include "core/session/access_tables.h"
 
@@ -9,21 +10,9 @@ namespace pellorin {
 
 namespace {
 
-std::optional<QString> cleanString(const QJsonValue &value) {
-    auto text = rows::textForm(value);
-    if (!text) {
-        return std::nullopt;
-    }
-    QString trimmed = text->trimmed();
-    if (trimmed.isEmpty()) {
-        return std::nullopt;
-    }
-    return trimmed;
-}
-
 // The flat column when it holds something, else the nested profile's key.
 std::optional<QString> profileValue(const QJsonObject &row, const char *flatKey, const char *profileKey) {
-    if (auto flat = cleanString(row.value(QLatin1String(flatKey)))) {
+    if (auto flat = trimmedJsonText(row.value(QLatin1String(flatKey)))) {
         return flat;
     }
     QJsonValue nested = row.value(QLatin1String("profile"));
@@ -31,7 +20,7 @@ std::optional<QString> profileValue(const QJsonObject &row, const char *flatKey,
         nested = row.value(QLatin1String("profiles"));
     }
     if (nested.isObject()) {
-        return cleanString(nested.toObject().value(QLatin1String(profileKey)));
+        return trimmedJsonText(nested.toObject().value(QLatin1String(profileKey)));
     }
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include "async/timeout.h"
 #include "core/platform/host_channels.h"
+#include "core/values/json_value_text.h"
 #include "pellorin_build_config.h"
 
 #include <QCoroNetworkReply>
@@ -26,21 +27,6 @@ QStringList hostList(const char *setting) {
         hosts << host.trimmed().toLower();
     }
     return hosts;
-}
-
-// A JSON value as text the way the feed's readers take it: text as is, numbers in decimal.
-QString valueText(const QJsonValue &value) {
-    if (value.isString()) {
-        return value.toString();
-    }
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        return number == double(qint64(number)) ? QString::number(qint64(number)) : QString::number(number);
-    }
-    if (value.isBool()) {
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    }
-    return QString();
 }
 
 std::optional<int> integerText(const QString &text) {
@@ -144,13 +130,13 @@ std::optional<AppRelease> readUpdateFeed(const QByteArray &body, const QString &
     if (!published.isBool() || !published.toBool()) {
         return std::nullopt; // only exactly true publishes a release
     }
-    const QString version = valueText(release.value(QStringLiteral("version")));
-    const std::optional<int> build = integerText(valueText(release.value(QStringLiteral("build"))));
+    const QString version = jsonScalarText(release.value(QStringLiteral("version")));
+    const std::optional<int> build = integerText(jsonScalarText(release.value(QStringLiteral("build"))));
     static const QRegularExpression threeNumbers(QStringLiteral("^[0-9]+\\.[0-9]+\\.[0-9]+$"));
     if (!threeNumbers.match(version).hasMatch() || !build || *build < 1) {
         throw UpdateFormatError(invalidRelease);
     }
-    const QUrl url(valueText(release.value(QStringLiteral("url"))), QUrl::StrictMode);
+    const QUrl url(jsonScalarText(release.value(QStringLiteral("url"))), QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty() || !url.userInfo().isEmpty()) {
         throw UpdateFormatError(invalidRelease);
     }
@@ -162,7 +148,7 @@ std::optional<AppRelease> readUpdateFeed(const QByteArray &body, const QString &
     }
     const QJsonValue notes = release.value(QStringLiteral("notes"));
     return AppRelease{InstalledAppVersion{version, *build}, url,
-                      notes.isUndefined() || notes.isNull() ? defaultNotes : valueText(notes)};
+                      notes.isUndefined() || notes.isNull() ? defaultNotes : jsonScalarText(notes)};
 }
 
 AppUpdateService::AppUpdateService(UpdateFeedSettings settings, std::chrono::milliseconds limit)

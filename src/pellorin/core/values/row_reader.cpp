@@ -1,9 +1,7 @@
 #include "core/values/row_reader.h"
 
 #include "core/values/instant.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
+#include "core/values/json_value_text.h"
 
 namespace pellorin::rows {
 
@@ -47,22 +45,10 @@ std::optional<bool> optionalBool(const QJsonObject &row, const char *key, const 
 }
 
 std::optional<QString> textForm(const QJsonValue &value) {
-    switch (value.type()) {
-    case QJsonValue::Undefined:
-    case QJsonValue::Null: return std::nullopt;
-    case QJsonValue::String: return value.toString();
-    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        if (number == static_cast<double>(static_cast<qint64>(number))) {
-            return QString::number(static_cast<qint64>(number));
-        }
-        return QString::number(number, 'g', 17);
+    if (value.isUndefined() || value.isNull()) {
+        return std::nullopt;
     }
-    case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    }
-    return std::nullopt;
+    return jsonValueText(value);
 }
 
 std::optional<QDateTime> lenientDateTime(const QJsonValue &value) {

@@ -20,8 +20,7 @@ std::optional<bool> optionalBool(const QJsonObject &row, const char *key, const 
 // Lenient date-time: the value's text form as ISO-8601; anything unreadable gives none.
 std::optional<QDateTime> lenientDateTime(const QJsonValue &value);
 
-// The value's text form (strings as they are, numbers and booleans written out), or none for a
-// missing or null value.
+// The value's text (jsonValueText), or none for a missing or null value.
 std::optional<QString> textForm(const QJsonValue &value);
 
 } // namespace pellorin::rows

@@ -94,9 +94,7 @@ class TestActionLogAccessLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) {
-            QSKIP("no test backend");
-        }
+        PELLORIN_NEED_TEST_BACKEND();
         adminEmail = uniqueEmail("al.admin");
         managerEmail = uniqueEmail("al.manager");
         userEmail = uniqueEmail("al.user");

@@ -74,9 +74,7 @@ class TestActionLogEndToEndLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) {
-            QSKIP("no test backend");
-        }
+        PELLORIN_NEED_TEST_BACKEND();
         const QString adminEmail = uniqueEmail("e2e.admin");
         managerEmail = uniqueEmail("e2e.manager");
         const auto [adminToken, adminId] =

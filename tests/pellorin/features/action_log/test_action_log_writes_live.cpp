@@ -76,9 +76,7 @@ class TestActionLogWritesLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) {
-            QSKIP("no test backend");
-        }
+        PELLORIN_NEED_TEST_BACKEND();
         managerEmail = uniqueEmail("alw.manager");
         secondManagerEmail = uniqueEmail("alw.second");
         userEmail = uniqueEmail("alw.user");

@@ -31,8 +31,7 @@ class TestAccountPagesLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running())
-            QSKIP("no test backend");
+        PELLORIN_NEED_TEST_BACKEND();
         client = liveClient();
         accounts = std::make_shared<ClientAccountsBackend>(*client);
         state::setState(container, accountsBackendProvider, std::shared_ptr<AccountsBackend>(accounts));

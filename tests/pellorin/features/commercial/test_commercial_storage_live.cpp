@@ -89,9 +89,7 @@ class TestCommercialStorageLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) {
-            QSKIP("no test backend");
-        }
+        PELLORIN_NEED_TEST_BACKEND();
         adminEmail = uniqueEmail("cs.admin");
         variationsEmail = uniqueEmail("cs.variations");
         commercialEmail = uniqueEmail("cs.commercial");

@@ -60,9 +60,7 @@ class TestCvrStorageLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) {
-            QSKIP("no test backend");
-        }
+        PELLORIN_NEED_TEST_BACKEND();
         adminEmail = uniqueEmail("cvr.admin");
         commercialEmail = uniqueEmail("cvr.commercial");
         plainEmail = uniqueEmail("cvr.plain");

@@ -133,8 +133,7 @@ class TestDefectsWorkflowLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (b.url.isEmpty())
-            QSKIP("no test backend");
+        PELLORIN_NEED_TEST_BACKEND();
         const QString adminEmail = uniqueEmail("defects.admin");
         const QString outsiderEmail = uniqueEmail("defects.outsider");
         QByteArray adminToken;

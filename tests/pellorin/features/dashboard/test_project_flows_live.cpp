@@ -119,8 +119,7 @@ class TestProjectFlowsLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (b.url.isEmpty())
-            QSKIP("no test backend");
+        PELLORIN_NEED_TEST_BACKEND();
         const QString email = uniqueEmail("flows.admin");
         QByteArray token;
         QString userId;

@@ -88,9 +88,7 @@ class TestDesignRecordsLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) {
-            QSKIP("no test backend");
-        }
+        PELLORIN_NEED_TEST_BACKEND();
         const QString adminEmail = uniqueEmail("dr.admin");
         const QString managerEmail = uniqueEmail("dr.manager");
         const QString editorEmail = uniqueEmail("dr.editor");

@@ -44,9 +44,7 @@ class TestDesignWorkspaceLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) {
-            QSKIP("no test backend");
-        }
+        PELLORIN_NEED_TEST_BACKEND();
         detail::resetAppPlatform(dir.path());
         const QString email = uniqueEmail("dw.admin");
         const QByteArray token =

@@ -41,9 +41,7 @@ class TestPreconstructionRouteLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) {
-            QSKIP("no test backend");
-        }
+        PELLORIN_NEED_TEST_BACKEND();
         adminEmail = uniqueEmail("pr.admin");
         plainEmail = uniqueEmail("pr.plain");
         strangerEmail = uniqueEmail("pr.stranger");

@@ -49,9 +49,7 @@ class TestTenderWorkflowLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) {
-            QSKIP("no test backend");
-        }
+        PELLORIN_NEED_TEST_BACKEND();
         const QString adminEmail = uniqueEmail("tw.admin");
         const QString plainEmail = uniqueEmail("tw.plain");
         QString adminId;

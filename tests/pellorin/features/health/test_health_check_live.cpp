@@ -79,8 +79,7 @@ class TestHealthCheckLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (b.url.isEmpty())
-            QSKIP("no test backend");
+        PELLORIN_NEED_TEST_BACKEND();
         const QString adminEmail = uniqueEmail("health.admin");
         const QString memberEmail = uniqueEmail("health.member");
         const QString outsiderEmail = uniqueEmail("health.outsider");

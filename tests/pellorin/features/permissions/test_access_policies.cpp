@@ -30,8 +30,7 @@ class TestAccessPolicies : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running())
-            QSKIP("no test backend");
+        PELLORIN_NEED_TEST_BACKEND();
         std::tie(admin, adminId) =
             b.signUp(uniqueEmail("admin"),
                      {{"full_name", "Ann Admin"}, {"business_name", "Acme Build"}, {"terms_version", "2026-08-17"}});

@@ -64,8 +64,7 @@ class TestAccountFunctions : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running())
-            QSKIP("no test backend");
+        PELLORIN_NEED_TEST_BACKEND();
         adminEmail = uniqueEmail("boss");
         adminId = signUp(adminEmail, {{"full_name", "Bea Boss"}, {"business_name", "Function Co"}});
         outsiderId = signUp(uniqueEmail("elsewhere"), {{"full_name", "Eli"}, {"business_name", "Elsewhere"}});

@@ -54,8 +54,7 @@ class TestTeamAccessLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running())
-            QSKIP("no test backend");
+        PELLORIN_NEED_TEST_BACKEND();
         client = liveProcessClient(); // the page's providers reach the backend through it
         accounts = std::make_shared<ClientAccountsBackend>(*client);
     }

@@ -98,9 +98,7 @@ class TestBidApprovalsLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) {
-            QSKIP("no test backend");
-        }
+        PELLORIN_NEED_TEST_BACKEND();
         email["admin"] = uniqueEmail("ba.admin");
         std::tie(token["admin"], userId["admin"]) =
             b.signUp(email["admin"], {{"full_name", "Ada Admin"}, {"business_name", "Bid Build"}});

@@ -45,9 +45,7 @@ class TestMasterProgrammeLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) {
-            QSKIP("no test backend");
-        }
+        PELLORIN_NEED_TEST_BACKEND();
         const QString adminEmail = uniqueEmail("mp.admin");
         QString adminId;
         std::tie(admin, adminId) = b.signUp(adminEmail, {{"full_name", "Ava Admin"}, {"business_name", "Programme"}});

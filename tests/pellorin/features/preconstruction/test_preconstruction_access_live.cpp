@@ -51,9 +51,7 @@ class TestPreconstructionAccessLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) {
-            QSKIP("no test backend");
-        }
+        PELLORIN_NEED_TEST_BACKEND();
         std::tie(token["admin"], userId["admin"]) =
             b.signUp(uniqueEmail("pc.admin"), {{"full_name", "Ada Admin"}, {"business_name", "Precon Build"}});
         std::tie(token["outsider"], userId["outsider"]) =

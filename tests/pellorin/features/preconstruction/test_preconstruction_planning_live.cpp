@@ -60,9 +60,7 @@ class TestPreconstructionPlanningLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) {
-            QSKIP("no test backend");
-        }
+        PELLORIN_NEED_TEST_BACKEND();
         adminEmail = uniqueEmail("pp.admin");
         std::tie(admin, adminId) = b.signUp(adminEmail, {{"full_name", "Ava Admin"}, {"business_name", "Plan Build"}});
         workspaceId = b.workspaceOf(admin);

@@ -84,9 +84,7 @@ class TestPreconstructionProvidersLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) {
-            QSKIP("no test backend");
-        }
+        PELLORIN_NEED_TEST_BACKEND();
         firstWorkspace = companyWith("pp.first", {"Beech Lane", "Alder Court"}, "Harbour Wall", &firstClient);
         std::unique_ptr<backend::BackendClient> second;
         secondWorkspace = companyWith("pp.second", {"Cedar Row"}, "Dock Gate", &second);

@@ -77,9 +77,7 @@ class TestPreconstructionRepositoryLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) {
-            QSKIP("no test backend");
-        }
+        PELLORIN_NEED_TEST_BACKEND();
         adminEmail = uniqueEmail("pr.admin");
         estimatorEmail = uniqueEmail("pr.estimator");
         std::tie(admin, adminId) = b.signUp(adminEmail, {{"full_name", "Ava Admin"}, {"business_name", "Repo Build"}});

@@ -110,9 +110,7 @@ class TestProcurementPageLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) {
-            QSKIP("no test backend");
-        }
+        PELLORIN_NEED_TEST_BACKEND();
         std::tie(admin, adminId) =
             b.signUp(uniqueEmail("pp.admin"), {{"full_name", "Pam Admin"}, {"business_name", "Buy Build"}});
         QVERIFY(!admin.isEmpty());

@@ -60,8 +60,7 @@ class TestPlannerPageLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running())
-            QSKIP("no test backend");
+        PELLORIN_NEED_TEST_BACKEND();
         detail::resetAppPlatform(firstMachine.path());
         email = uniqueEmail("planner.page");
         QByteArray token;

@@ -62,8 +62,7 @@ class TestProgrammeDefaultsLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running())
-            QSKIP("no test backend");
+        PELLORIN_NEED_TEST_BACKEND();
         detail::resetAppPlatform(dir.path());
         adminEmail = uniqueEmail("brand.admin");
         memberEmail = uniqueEmail("brand.member");

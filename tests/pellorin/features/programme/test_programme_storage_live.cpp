@@ -55,8 +55,7 @@ class TestProgrammeStorageLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running())
-            QSKIP("no test backend");
+        PELLORIN_NEED_TEST_BACKEND();
         detail::resetAppPlatform(dir.path());
         adminEmail = uniqueEmail("prog.admin");
         memberEmail = uniqueEmail("prog.member");

@@ -33,8 +33,7 @@ class TestCompanyProcurementLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running())
-            QSKIP("no test backend");
+        PELLORIN_NEED_TEST_BACKEND();
         adminEmail = uniqueEmail("design.admin");
         memberEmail = uniqueEmail("design.member");
         outsiderEmail = uniqueEmail("design.outsider");

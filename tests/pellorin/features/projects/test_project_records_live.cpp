@@ -75,8 +75,7 @@ class TestProjectRecordsLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (b.url.isEmpty())
-            QSKIP("no test backend");
+        PELLORIN_NEED_TEST_BACKEND();
         const QString adminEmail = uniqueEmail("records.admin");
         const QString outsiderEmail = uniqueEmail("records.outsider");
         QByteArray adminToken;

@@ -57,9 +57,7 @@ class ProjectScreensLiveTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) {
-            QSKIP("no test backend");
-        }
+        PELLORIN_NEED_TEST_BACKEND();
         detail::resetAppPlatform(dir.path());
         email = uniqueEmail("screens.admin");
         QByteArray token;

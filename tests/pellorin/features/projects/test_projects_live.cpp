@@ -53,8 +53,7 @@ class TestProjectsLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (b.url.isEmpty())
-            QSKIP("no test backend");
+        PELLORIN_NEED_TEST_BACKEND();
         const QString adminEmail = uniqueEmail("projects.admin");
         const QString memberEmail = uniqueEmail("projects.member");
         QByteArray adminToken;

@@ -86,9 +86,7 @@ class TestBreakdownAttachmentsLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) {
-            QSKIP("no test backend");
-        }
+        PELLORIN_NEED_TEST_BACKEND();
         emails["admin"] = uniqueEmail("att.admin");
         std::tie(admin, adminId) =
             b.signUp(emails["admin"], {{"full_name", "Ada Admin"}, {"business_name", "Attach Build"}});

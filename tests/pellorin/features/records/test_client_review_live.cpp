@@ -82,9 +82,7 @@ class TestClientReviewLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) {
-            QSKIP("no test backend");
-        }
+        PELLORIN_NEED_TEST_BACKEND();
         const QString email = uniqueEmail("review.admin");
         std::tie(admin, adminId) = b.signUp(email, {{"full_name", "Rae Admin"}, {"business_name", "Review Build"}});
         QVERIFY(!admin.isEmpty());

@@ -107,9 +107,7 @@ class TestRecordEditorLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) {
-            QSKIP("no test backend");
-        }
+        PELLORIN_NEED_TEST_BACKEND();
         detail::resetAppPlatform(dir.path());
         adminEmail = uniqueEmail("editor.admin");
         QString adminId;

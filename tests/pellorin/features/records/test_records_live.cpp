@@ -88,9 +88,7 @@ class TestRecordsLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) {
-            QSKIP("no test backend");
-        }
+        PELLORIN_NEED_TEST_BACKEND();
         detail::resetAppPlatform(dir.path());
         adminEmail = uniqueEmail("rec.admin");
         memberEmail = uniqueEmail("rec.member");

@@ -57,8 +57,7 @@ class TestProgressReportDraftsLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running())
-            QSKIP("no test backend");
+        PELLORIN_NEED_TEST_BACKEND();
         qputenv("TZ", "Europe/London");
         tzset();
         detail::resetAppPlatform(dir.path());

@@ -81,9 +81,7 @@ class TestWeatherImportLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) {
-            QSKIP("no test backend");
-        }
+        PELLORIN_NEED_TEST_BACKEND();
         const quint16 port = quint16(qEnvironmentVariableIntValue("PELLORIN_TEST_WEATHER_PORT"));
         QVERIFY2(port != 0 && provider.listen(port), "the stand-in weather provider could not take its port");
         ownerEmail = uniqueEmail("weather.owner");

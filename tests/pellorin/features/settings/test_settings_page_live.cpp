@@ -95,8 +95,7 @@ class TestSettingsPageLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running())
-            QSKIP("no test backend");
+        PELLORIN_NEED_TEST_BACKEND();
         adminEmail = uniqueEmail("settings.admin");
         memberEmail = uniqueEmail("settings.member");
         QByteArray adminToken;

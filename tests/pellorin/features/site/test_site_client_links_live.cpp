@@ -60,9 +60,7 @@ class SiteClientLinksLiveTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) {
-            QSKIP("no test backend");
-        }
+        PELLORIN_NEED_TEST_BACKEND();
         client = liveProcessClient();
         accounts = std::make_shared<ClientAccountsBackend>(*client);
         AuthRepository auth(accounts,

@@ -52,9 +52,7 @@ class TestSitePhotoLogLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) {
-            QSKIP("no test backend");
-        }
+        PELLORIN_NEED_TEST_BACKEND();
         detail::resetAppPlatform(dir.path());
         adminEmail = uniqueEmail("photolog.admin");
         QString adminId;

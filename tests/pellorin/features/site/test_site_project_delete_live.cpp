@@ -57,9 +57,7 @@ class SiteProjectDeleteLiveTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running()) {
-            QSKIP("no test backend");
-        }
+        PELLORIN_NEED_TEST_BACKEND();
         client = liveProcessClient();
     }
     void cleanupTestCase() {

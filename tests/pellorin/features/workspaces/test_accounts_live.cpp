@@ -37,8 +37,7 @@ class TestAccountsLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!TestBackend::running())
-            QSKIP("no test backend");
+        PELLORIN_NEED_TEST_BACKEND();
         client = liveClient();
         accounts = std::make_shared<ClientAccountsBackend>(*client);
         email = uniqueEmail("lee");

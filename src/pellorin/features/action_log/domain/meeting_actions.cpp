@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/values/instant.h"
+#include "core/values/json_value_text.h"
 #include "core/values/row_reader.h"
 #include "features/records/domain/health_check.h"
 
@@ -18,13 +19,7 @@ namespace {
 
 const QString statusLinePrefix = QStringLiteral("Financial statement status: ");
 
-QString cborText(const QCborMap &entry, const QString &key) {
-    const QCborValue value = entry.value(key);
-    if (value.isUndefined() || value.isNull()) {
-        return {};
-    }
-    return actionrows::textOf(value);
-}
+QString cborText(const QCborMap &entry, const QString &key) { return jsonValueText(entry.value(key)); }
 
 bool cborPresent(const QCborMap &entry, const QString &key) {
     const QCborValue value = entry.value(key);

@@ -1,6 +1,7 @@
 #include "features/commercial/domain/commercial_document.h"
 
 #include "core/values/instant.h"
+#include "core/values/json_value_text.h"
 #include "features/commercial/domain/commercial_money.h"
 
 #include <QDateTime>
@@ -28,9 +29,7 @@ QString strictText(const QJsonObject &map, const char *key) {
     return value.toString();
 }
 
-QString looseText(const QJsonValue &value) { return commercial::valueText(value); }
-
-QString looseText(const QJsonObject &map, const char *key) { return looseText(map.value(QLatin1String(key))); }
+QString looseText(const QJsonObject &map, const char *key) { return jsonScalarText(map.value(QLatin1String(key))); }
 
 qint64 nowMicroseconds() { return Instant::now().utcMicroseconds(); }
 
@@ -90,7 +89,7 @@ QJsonValue firstPresent(const QJsonObject &map, std::initializer_list<const char
 // Any stored value as its text; `fallback` when absent or null.
 QString looseTextOr(const QJsonObject &map, const char *key, const QString &fallback) {
     const QJsonValue value = map.value(QLatin1String(key));
-    return value.isNull() || value.isUndefined() ? fallback : looseText(value);
+    return value.isNull() || value.isUndefined() ? fallback : jsonScalarText(value);
 }
 
 // A text the format insists on, `fallback` when absent or null.
@@ -375,8 +374,9 @@ CommercialLine CommercialLine::fromJson(const QJsonObject &map) {
     if (reviewed.isString()) {
         line.contractorReviewedAt = reviewed.toString();
     }
-    line.eotRequestedDays = looseText(firstPresent(map, {"eot_requested_days", "eot_requested", "requested_eot_days"}));
-    line.eotAgreedDays = looseText(firstPresent(map, {"eot_agreed_days", "eot_agreed", "agreed_eot_days"}));
+    line.eotRequestedDays =
+        jsonScalarText(firstPresent(map, {"eot_requested_days", "eot_requested", "requested_eot_days"}));
+    line.eotAgreedDays = jsonScalarText(firstPresent(map, {"eot_agreed_days", "eot_agreed", "agreed_eot_days"}));
     line.breakdownMaterials = looseText(map, "breakdown_materials");
     line.breakdownLabour = looseText(map, "breakdown_labour");
     line.breakdownPlant = looseText(map, "breakdown_plant");
@@ -394,7 +394,7 @@ CommercialLine CommercialLine::fromJson(const QJsonObject &map) {
     line.approvalEvidenceAttachments = commercialRecordsOf<CommercialAttachment>(
         map.value(QLatin1String("approval_evidence_attachments")), true, "approval_evidence_attachments");
     for (const QJsonValue &photo : firstPresent(map, {"photo_urls", "photoUrls", "evidence_photos"}).toArray()) {
-        const QString url = looseText(photo).trimmed();
+        const QString url = jsonScalarText(photo).trimmed();
         if (!url.isEmpty()) {
             line.photoUrls.append(url);
         }
@@ -499,7 +499,7 @@ CommercialDocument CommercialDocument::fromJson(const QJsonObject &map) {
     if (document.valuationEntries.isEmpty()) {
         const QJsonValue net = map.value(QLatin1String("current_valuation_net_invoiced"));
         const QString legacy =
-            looseText(net.isNull() || net.isUndefined() ? map.value(QLatin1String("current_valuation")) : net);
+            jsonScalarText(net.isNull() || net.isUndefined() ? map.value(QLatin1String("current_valuation")) : net);
         if (!legacy.trimmed().isEmpty()) {
             CommercialValuationEntry entry;
             entry.id = nowMicroseconds();
@@ -523,7 +523,7 @@ CommercialDocument CommercialDocument::fromJson(const QJsonObject &map) {
     document.cvrRecords = mapsOf(map.value(QLatin1String("cvr_records")), true, "cvr_records");
     document.procurementSchedule = map.value(QLatin1String("procurement_schedule")).toArray();
     for (const QJsonValue &trade : map.value(QLatin1String("procurement_excluded_trades")).toArray()) {
-        document.procurementExcludedTrades.append(looseText(trade));
+        document.procurementExcludedTrades.append(jsonScalarText(trade));
     }
     if (map.value(QLatin1String("document_defaults")).isObject()) {
         document.documentDefaults = map.value(QLatin1String("document_defaults")).toObject();

@@ -1,5 +1,6 @@
 #include "features/commercial/domain/commercial_money.h"
 
+#include "core/values/json_value_text.h"
 #include "core/values/plain_numbers.h"
 
 #include <QJsonArray>
@@ -141,17 +142,6 @@ std::optional<double> simpleExpression(const QString &text) {
 
 namespace {
 
-// Any value as its text, read from a QJsonValue or where a row stores it.
-template <typename Value>
-QString textOfValue(const Value &value) {
-    switch (value.type()) {
-    case QJsonValue::String: return value.toString();
-    case QJsonValue::Double: return QString::number(value.toDouble(), 'g', 17);
-    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    default: return {};
-    }
-}
-
 double moneyOfText(const QString &text) {
     // Blank amounts are common (a line with nothing omitted) and have no number in them.
     if (text.isEmpty()) {
@@ -179,7 +169,8 @@ double moneyOf(const Value &value) {
     if (type == QJsonValue::Null || type == QJsonValue::Undefined) {
         return 0;
     }
-    return moneyOfText(textOfValue(value));
+    // A flag, list or map holds no amount.
+    return moneyOfText(type == QJsonValue::String ? value.toString() : QString());
 }
 
 template <typename Value>
@@ -191,7 +182,8 @@ std::optional<double> numberOfValue(const Value &value) {
     if (type == QJsonValue::Double) {
         return value.toDouble();
     }
-    const QString text = textOfValue(value);
+    // A flag, list or map holds no number.
+    const QString text = type == QJsonValue::String ? value.toString() : QString();
     if (const auto plain = plainAmount(text, moneyPlainAmount)) {
         return plain;
     }
@@ -204,7 +196,7 @@ std::optional<double> numberOfValue(const Value &value) {
 
 template <typename Value>
 QString statusOf(const Value &clientStatus, const Value &status) {
-    const QString client = textOfValue(clientStatus).trimmed();
+    const QString client = jsonScalarText(clientStatus).trimmed();
     if (!client.isEmpty()) {
         if (client == QLatin1String("Approved") || client == QLatin1String("Agreed")) {
             return QStringLiteral("Approved");
@@ -219,7 +211,7 @@ QString statusOf(const Value &clientStatus, const Value &status) {
     }
     const QJsonValue::Type type = status.type();
     return type == QJsonValue::Null || type == QJsonValue::Undefined ? QStringLiteral("Pending")
-                                                                     : textOfValue(status).trimmed();
+                                                                     : jsonScalarText(status).trimmed();
 }
 
 } // namespace
@@ -231,7 +223,7 @@ std::optional<double> optionalNumber(const QJsonValue &value) { return numberOfV
 std::optional<double> optionalNumber(const rows::StoredValue &value) { return numberOfValue(value); }
 
 std::optional<QDateTime> entryDate(const QJsonValue &value) {
-    const QString text = valueText(value).trimmed();
+    const QString text = jsonScalarText(value).trimmed();
     if (text.isEmpty()) {
         return std::nullopt;
     }
@@ -282,12 +274,6 @@ QDateTime isoDateTime(const QString &text) {
     }
     return QDateTime::fromString(text, Qt::ISODateWithMs);
 }
-
-QString valueText(const QJsonValue &value) { return textOfValue(value); }
-QString valueText(const rows::StoredValue &value) { return textOfValue(value); }
-
-QString trimmedText(const QJsonValue &value) { return textOfValue(value).trimmed(); }
-QString trimmedText(const rows::StoredValue &value) { return textOfValue(value).trimmed(); }
 
 QString lineStatus(const QJsonObject &line) {
     return lineStatus(line.value(QLatin1String("client_status")), line.value(QLatin1String("status")));

@@ -38,12 +38,5 @@ QDateTime isoDateTime(const QString &text);
 
 // The lines of `key` (the maps of its list; none when it is not a list).
 QList<QJsonObject> linesOf(const QJsonObject &document, const QString &key);
-// Any value as its text: a text as it is, a number in its shortest form, true or false; empty for
-// null, absent, lists and maps.
-QString valueText(const QJsonValue &value);
-QString valueText(const rows::StoredValue &value);
-// A value's text, trimmed; empty for null, absent and non-text values other than numbers.
-QString trimmedText(const QJsonValue &value);
-QString trimmedText(const rows::StoredValue &value);
 
 } // namespace pellorin::commercial

@@ -1,5 +1,6 @@
 #include "features/commercial/domain/commercial_statement_summary.h"
 
+#include "core/values/json_value_text.h"
 #include "core/values/row_columns.h"
 #include "features/commercial/domain/commercial_money.h"
 
@@ -19,7 +20,7 @@ const QString combinedStatementId = QStringLiteral("combined-project");
 
 template <typename Value>
 std::optional<QDateTime> summaryDateTime(const Value &value) {
-    const QString text = trimmedText(value);
+    const QString text = jsonScalarText(value).trimmed();
     if (text.isEmpty()) {
         return std::nullopt;
     }
@@ -47,10 +48,10 @@ struct RecordFacts {
         const rows::StoredValues v = recordColumns().stored(record);
         const auto at = [&v](RecordColumn column) { return v[qsizetype(column)]; };
         const rows::StoredValue id = at(RecordColumn::statementId);
-        const QString idText = valueText(id);
+        const QString idText = jsonScalarText(id);
         combined = id.isString() && idText == combinedStatementId;
         statementKey = idText.trimmed();
-        closed = !trimmedText(at(RecordColumn::closedAt)).isEmpty();
+        closed = !jsonScalarText(at(RecordColumn::closedAt)).trimmed().isEmpty();
         for (const RecordColumn column :
              {RecordColumn::updatedAt, RecordColumn::closedAt, RecordColumn::periodEnding}) {
             if ((sortDate = summaryDateTime(at(column)))) {
@@ -212,12 +213,12 @@ QList<CommercialCvrSectionSummary> cvrSectionSummaries(const QList<QJsonObject> 
         const QJsonArray sectionList = sections.toArray();
         for (const QJsonValueConstRef section : sectionList) {
             const QJsonObject fields = section.toObject();
-            const QString id = trimmedText(fields.value(QLatin1String("id")));
+            const QString id = jsonScalarText(fields.value(QLatin1String("id"))).trimmed();
             if (id.isEmpty()) {
                 continue;
             }
             sectionIds.insert(id);
-            const QString name = trimmedText(fields.value(QLatin1String("name")));
+            const QString name = jsonScalarText(fields.value(QLatin1String("name"))).trimmed();
             if (!name.isEmpty()) {
                 sectionNames.insert(id, name);
             }
@@ -232,8 +233,8 @@ QList<CommercialCvrSectionSummary> cvrSectionSummaries(const QList<QJsonObject> 
                 continue;
             }
             const rows::StoredValues v = cvrLineColumns().stored(item.toObject());
-            const QString section = trimmedText(v[qsizetype(CvrColumn::section)]);
-            const QString custom = trimmedText(v[qsizetype(CvrColumn::customSection)]);
+            const QString section = jsonScalarText(v[qsizetype(CvrColumn::section)]).trimmed();
+            const QString custom = jsonScalarText(v[qsizetype(CvrColumn::customSection)]).trimmed();
             const QString &key = custom.isEmpty() ? section : custom;
             auto lands = landing.constFind({key, section});
             if (lands == landing.constEnd()) {
@@ -272,7 +273,6 @@ QList<CommercialCvrSectionSummary> cvrSectionSummaries(const QList<QJsonObject> 
 namespace {
 
 using commercial::linesOf;
-using commercial::trimmedText;
 
 // The columns of a variation or provisional sum line that a summary reads, in the order of
 // LineColumn.
@@ -316,7 +316,7 @@ struct LineFigures {
 
 std::optional<LineResponse> responseOf(const rows::StoredValues &v) {
     const auto at = [&v](LineColumn column) { return v[qsizetype(column)]; };
-    const QString text = trimmedText(at(LineColumn::clientRespondedAt));
+    const QString text = jsonScalarText(at(LineColumn::clientRespondedAt)).trimmed();
     if (text.isEmpty()) {
         return std::nullopt;
     }
@@ -325,21 +325,22 @@ std::optional<LineResponse> responseOf(const rows::StoredValues &v) {
     if (!response.at.isValid()) {
         return std::nullopt;
     }
-    response.responder = trimmedText(at(LineColumn::clientSignature));
+    response.responder = jsonScalarText(at(LineColumn::clientSignature)).trimmed();
     if (response.responder.isEmpty()) {
-        response.responder = trimmedText(at(LineColumn::clientResponder));
+        response.responder = jsonScalarText(at(LineColumn::clientResponder)).trimmed();
     }
     if (response.responder.isEmpty()) {
         response.responder = QStringLiteral("Client");
     }
-    response.title = trimmedText(at(LineColumn::item));
+    response.title = jsonScalarText(at(LineColumn::item)).trimmed();
     if (response.title.isEmpty()) {
-        response.title = trimmedText(at(LineColumn::description));
+        response.title = jsonScalarText(at(LineColumn::description)).trimmed();
     }
-    response.status = trimmedText(at(LineColumn::clientStatus));
+    response.status = jsonScalarText(at(LineColumn::clientStatus)).trimmed();
     if (response.status.isEmpty()) {
         const rows::StoredValue status = at(LineColumn::status);
-        response.status = status.isNull() || status.isUndefined() ? QStringLiteral("Submitted") : trimmedText(status);
+        response.status =
+            status.isNull() || status.isUndefined() ? QStringLiteral("Submitted") : jsonScalarText(status).trimmed();
     }
     return response;
 }
@@ -399,7 +400,7 @@ LineFigures figuresOf(const QJsonObject &line) {
         figures.add = commercial::moneyValue(at(LineColumn::add));
         figures.omit = commercial::moneyValue(at(LineColumn::omit));
     }
-    figures.statementId = trimmedText(at(LineColumn::statementId));
+    figures.statementId = jsonScalarText(at(LineColumn::statementId)).trimmed();
     figures.response = responseOf(v);
     return figures;
 }
@@ -418,7 +419,7 @@ struct Movements {
 };
 
 bool belongsTo(const QJsonValue &statementId, const QString &id, bool single) {
-    const QString own = trimmedText(statementId);
+    const QString own = jsonScalarText(statementId).trimmed();
     return own == id || (own.isEmpty() && single);
 }
 

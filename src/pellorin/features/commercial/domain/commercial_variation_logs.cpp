@@ -1,5 +1,6 @@
 #include "features/commercial/domain/commercial_variation_logs.h"
 
+#include "core/values/json_value_text.h"
 #include "features/commercial/domain/commercial_money.h"
 #include "features/commercial/domain/commercial_statement_summary.h"
 
@@ -7,15 +8,13 @@ namespace pellorin {
 
 namespace {
 
-using commercial::trimmedText;
-
 std::optional<QString> unlessBlank(const QString &text) {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
 bool isReportableVariation(const QJsonObject &line) {
     for (const char *key : {"description", "requested_by", "requested_date", "bq_ref", "client_responded_at"}) {
-        if (!trimmedText(line.value(QLatin1String(key))).isEmpty()) {
+        if (!jsonScalarText(line.value(QLatin1String(key))).trimmed().isEmpty()) {
             return true;
         }
     }
@@ -47,8 +46,8 @@ bool countsAsApproved(VariationApprovalStatus status) {
 VariationLog logOf(const QString &projectId, const QJsonObject &line) {
     VariationLog log;
     log.projectId = projectId;
-    const QString description = trimmedText(line.value(QLatin1String("description")));
-    const QString item = trimmedText(line.value(QLatin1String("item")));
+    const QString description = jsonScalarText(line.value(QLatin1String("description"))).trimmed();
+    const QString item = jsonScalarText(line.value(QLatin1String("item"))).trimmed();
     log.title = !description.isEmpty() ? description
                 : !item.isEmpty()      ? QStringLiteral("Variation ") + item
                                        : QStringLiteral("Variation");
@@ -56,7 +55,7 @@ VariationLog logOf(const QString &projectId, const QJsonObject &line) {
     log.description = unlessBlank(description);
     const QJsonValue bqRef = line.value(QLatin1String("bq_ref"));
     if (!bqRef.isNull() && !bqRef.isUndefined()) {
-        log.sourceReference = trimmedText(bqRef);
+        log.sourceReference = jsonScalarText(bqRef).trimmed();
     }
     log.approvalStatus = approvalStatusOf(line);
     const bool approved = countsAsApproved(log.approvalStatus);
@@ -70,20 +69,20 @@ VariationLog logOf(const QString &projectId, const QJsonObject &line) {
         log.approvalDate = responded;
         log.approvalReceivedAt = responded;
     }
-    QString by = trimmedText(line.value(QLatin1String("client_signature")));
+    QString by = jsonScalarText(line.value(QLatin1String("client_signature"))).trimmed();
     if (by.isEmpty()) {
-        by = trimmedText(line.value(QLatin1String("client_responder")));
+        by = jsonScalarText(line.value(QLatin1String("client_responder"))).trimmed();
     }
     log.approvedBy = by.isEmpty() ? QStringLiteral("Client") : by;
     if (responded) {
         log.approvalMethod = QStringLiteral("Financial Statement");
     }
-    const QString clientComment = trimmedText(line.value(QLatin1String("client_comment")));
+    const QString clientComment = jsonScalarText(line.value(QLatin1String("client_comment"))).trimmed();
     if (approved) {
         log.approvalEvidenceNote = unlessBlank(clientComment);
     }
     QStringList comments;
-    if (const QString own = trimmedText(line.value(QLatin1String("comments"))); !own.isEmpty()) {
+    if (const QString own = jsonScalarText(line.value(QLatin1String("comments"))).trimmed(); !own.isEmpty()) {
         comments.append(own);
     }
     if (!clientComment.isEmpty()) {

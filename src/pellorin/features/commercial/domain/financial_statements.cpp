@@ -1,5 +1,6 @@
 #include "features/commercial/domain/financial_statements.h"
 
+#include "core/values/json_value_text.h"
 #include "features/commercial/domain/commercial_money.h"
 #include "features/projects/domain/variations.h"
 
@@ -10,7 +11,7 @@ namespace pellorin {
 namespace {
 
 QString statementText(const QJsonValue &value, const QString &fallback) {
-    return value.isNull() || value.isUndefined() ? fallback : commercial::valueText(value);
+    return value.isNull() || value.isUndefined() ? fallback : jsonScalarText(value);
 }
 
 void layProjectValue(QList<ProjectFinancialStatement> &list, const std::optional<double> &value, const QString &id,
@@ -89,8 +90,6 @@ namespace {
 
 const QString statementsKey = QStringLiteral("financial_statements");
 
-QString statementIdOf(const QJsonValue &value) { return commercial::valueText(value); }
-
 // Points every map of the list whose `key` names `from` at `to`.
 void renameStatementIn(QJsonObject &document, const QString &list, const QString &key, const QString &from,
                        const QString &to) {
@@ -100,7 +99,7 @@ void renameStatementIn(QJsonObject &document, const QString &list, const QString
     QJsonArray items = document.value(list).toArray();
     for (qsizetype i = 0; i < items.size(); ++i) {
         QJsonObject item = items.at(i).toObject();
-        if (items.at(i).isObject() && statementIdOf(item.value(key)) == from) {
+        if (items.at(i).isObject() && jsonScalarText(item.value(key)) == from) {
             item.insert(key, to);
             items.replace(i, item);
         }
@@ -131,10 +130,10 @@ QJsonObject withFinancialStatement(QJsonObject document, const ProjectFinancialS
     QJsonObject written = statement.toJson();
     for (qsizetype i = 0; i < statements.size(); ++i) {
         const QJsonObject stored = statements.at(i).toObject();
-        if (statementIdOf(stored.value(QLatin1String("id"))) != statement.id) {
+        if (jsonScalarText(stored.value(QLatin1String("id"))) != statement.id) {
             continue;
         }
-        const QString storedName = commercial::valueText(stored.value(QLatin1String("name")));
+        const QString storedName = jsonScalarText(stored.value(QLatin1String("name")));
         if (!storedName.trimmed().isEmpty()) {
             written.insert(QStringLiteral("name"), storedName);
         }
@@ -156,7 +155,7 @@ QJsonObject withoutFinancialStatement(QJsonObject document, const QString &state
         QJsonArray kept;
         bool replacementFound = false;
         for (const QJsonValue &stored : document.value(statementsKey).toArray()) {
-            const QString id = statementIdOf(stored.toObject().value(QLatin1String("id")));
+            const QString id = jsonScalarText(stored.toObject().value(QLatin1String("id")));
             if (stored.isObject() && id == statementId) {
                 continue;
             }

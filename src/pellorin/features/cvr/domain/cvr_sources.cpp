@@ -1,5 +1,6 @@
 #include "features/cvr/domain/cvr_sources.h"
 
+#include "core/values/json_value_text.h"
 #include "core/values/row_reader.h"
 #include "core/values/money.h"
 
@@ -15,8 +16,6 @@ namespace pellorin {
 
 namespace {
 
-QString srcText(const QJsonValue &value) { return rows::textForm(value).value_or(QString()); }
-
 QList<QJsonObject> srcMaps(const QJsonValue &value) {
     QList<QJsonObject> out;
     if (!value.isArray()) {
@@ -30,7 +29,9 @@ QList<QJsonObject> srcMaps(const QJsonValue &value) {
     return out;
 }
 
-QString srcRowStatement(const QJsonObject &row) { return srcText(row.value(QStringLiteral("financial_statement_id"))); }
+QString srcRowStatement(const QJsonObject &row) {
+    return jsonValueText(row.value(QStringLiteral("financial_statement_id")));
+}
 
 // Rows without a statement belong to every statement; the combined view takes every row.
 bool srcCountsFor(const QJsonObject &row, const QString &statementId) {
@@ -45,12 +46,12 @@ QString srcRowId(const QJsonObject &row) {
     if (const std::optional<QString> id = rows::textForm(row.value(QStringLiteral("id")))) {
         return *id;
     }
-    return srcText(row.value(QStringLiteral("item")));
+    return jsonValueText(row.value(QStringLiteral("item")));
 }
 
 // The client's answer when there is one, else the contractor's status; trimmed, lower case.
 std::optional<QString> srcVariationStatus(const QJsonObject &row) {
-    const QString client = srcText(row.value(QStringLiteral("client_status"))).trimmed();
+    const QString client = jsonValueText(row.value(QStringLiteral("client_status"))).trimmed();
     if (!client.isEmpty()) {
         return client.toLower();
     }
@@ -125,10 +126,10 @@ QList<SrcTradeTask> srcTradeTasks(const QJsonObject &state) {
     QList<SrcTradeTask> out;
     QHash<QString, QString> keys; // empty for a trade that is no programme trade
     for (const QJsonObject &task : srcMaps(state.value(QStringLiteral("tasks")))) {
-        if (srcText(task.value(QStringLiteral("type"))).toLower() == QLatin1String("section")) {
+        if (jsonValueText(task.value(QStringLiteral("type"))).toLower() == QLatin1String("section")) {
             continue;
         }
-        const QString trade = srcText(task.value(QStringLiteral("trade"))).trimmed();
+        const QString trade = jsonValueText(task.value(QStringLiteral("trade"))).trimmed();
         auto known = keys.constFind(trade);
         if (known == keys.constEnd()) {
             known = keys.insert(trade, includeProgrammeTrade(trade) ? normaliseCvrTrade(trade) : QString());
@@ -184,7 +185,7 @@ QList<CvrProvisionalSource> provisionalSourcesFromCommercial(const QJsonObject &
         if (!srcCountsFor(row, statementId)) {
             continue;
         }
-        const QString description = srcText(row.value(QStringLiteral("description"))).trimmed();
+        const QString description = jsonValueText(row.value(QStringLiteral("description"))).trimmed();
         if (description.isEmpty()) {
             continue;
         }
@@ -210,15 +211,16 @@ QList<CvrApprovedVariationSource> approvedVariationSourcesFromCommercial(const Q
         }
         const QString key = QStringLiteral("variation:%1:%2").arg(srcRowStatement(row), srcRowId(row));
         CvrApprovedVariationSource base;
-        const QString description = srcText(row.value(QStringLiteral("description"))).trimmed();
+        const QString description = jsonValueText(row.value(QStringLiteral("description"))).trimmed();
         base.description = description.isEmpty() ? QStringLiteral("Approved variation") : description;
-        base.bqRef = srcText(row.value(QStringLiteral("bq_ref"))).trimmed();
-        const QString responded = srcText(row.value(QStringLiteral("client_responded_at")));
-        base.date = srcDateTime(responded.isEmpty() ? srcText(row.value(QStringLiteral("requested_date"))) : responded);
+        base.bqRef = jsonValueText(row.value(QStringLiteral("bq_ref"))).trimmed();
+        const QString responded = jsonValueText(row.value(QStringLiteral("client_responded_at")));
+        base.date =
+            srcDateTime(responded.isEmpty() ? jsonValueText(row.value(QStringLiteral("requested_date"))) : responded);
 
         const QList<QJsonObject> allocations = srcMaps(row.value(QStringLiteral("cvr_allocations")));
         if (allocations.isEmpty()) {
-            const QString trade = srcText(row.value(QStringLiteral("cost_trade"))).trimmed();
+            const QString trade = jsonValueText(row.value(QStringLiteral("cost_trade"))).trimmed();
             if (trade.isEmpty()) {
                 continue;
             }
@@ -232,16 +234,16 @@ QList<CvrApprovedVariationSource> approvedVariationSourcesFromCommercial(const Q
         }
         for (qsizetype i = 0; i < allocations.size(); ++i) {
             const QJsonObject &allocation = allocations.at(i);
-            const QString lineId = srcText(allocation.value(QStringLiteral("cvr_line_id"))).trimmed();
+            const QString lineId = jsonValueText(allocation.value(QStringLiteral("cvr_line_id"))).trimmed();
             const double amount = cvr::number(allocation.value(QStringLiteral("amount")));
             if (lineId.isEmpty() || amount == 0) {
                 continue;
             }
-            const QString allocationId = srcText(allocation.value(QStringLiteral("id"))).trimmed();
+            const QString allocationId = jsonValueText(allocation.value(QStringLiteral("id"))).trimmed();
             CvrApprovedVariationSource source = base;
             source.sourceKey =
                 key + QStringLiteral(":allocation:") + (allocationId.isEmpty() ? QString::number(i) : allocationId);
-            source.trade = srcText(allocation.value(QStringLiteral("cvr_line_description"))).trimmed();
+            source.trade = jsonValueText(allocation.value(QStringLiteral("cvr_line_description"))).trimmed();
             source.amount = amount;
             source.cvrLineId = lineId;
             const QJsonValue valueOnly = allocation.value(QStringLiteral("value_only"));

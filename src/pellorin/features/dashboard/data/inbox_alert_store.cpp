@@ -1,6 +1,7 @@
 #include "features/dashboard/data/inbox_alert_store.h"
 
 #include "core/platform/app_settings.h"
+#include "core/values/json_value_text.h"
 #include "features/dashboard/domain/json_text.h"
 
 #include <QJsonArray>
@@ -38,7 +39,7 @@ QSet<QString> keysOfText(const std::optional<QString> &text) {
         return keys;
     }
     for (const QJsonValue &value : *list) {
-        keys.insert(value.isString() ? value.toString() : value.toVariant().toString());
+        keys.insert(jsonScalarText(value));
     }
     return keys;
 }

@@ -2,6 +2,7 @@
 
 #include "core/values/en_gb_format.h"
 #include "core/values/instant.h"
+#include "core/values/json_value_text.h"
 
 #include <QCborValue>
 #include <QHash>
@@ -12,32 +13,12 @@ namespace pellorin {
 
 namespace {
 
-// A journal value as text: strings as they are, numbers and booleans written out, else empty.
-QString replyJournalText(const QCborValue &value) {
-    if (value.isString()) {
-        return value.toString();
-    }
-    if (value.isInteger()) {
-        return QString::number(value.toInteger());
-    }
-    if (value.isDouble()) {
-        return QString::number(value.toDouble());
-    }
-    if (value.isBool()) {
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    }
-    return {};
-}
-
 QString replyJournalText(const QCborMap &entry, const char *key) {
-    return replyJournalText(entry.value(QLatin1String(key)));
+    return jsonScalarText(entry.value(QLatin1String(key)));
 }
 
 QString replyText(const QJsonObject &reply, const char *key) {
-    const QJsonValue value = reply.value(QLatin1String(key));
-    return value.isString()   ? value.toString().trimmed()
-           : value.isDouble() ? QString::number(value.toDouble())
-                              : QString();
+    return jsonScalarText(reply.value(QLatin1String(key))).trimmed();
 }
 
 std::optional<QDateTime> timeOfText(const QString &text) {

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/values/calendar.h"
+#include "core/values/json_value_text.h"
 #include "core/values/row_reader.h"
 #include "features/dashboard/domain/json_text.h"
 #include "features/programme/domain/programme_working_calendar.h"
@@ -18,8 +19,6 @@
 namespace pellorin::dashboardprogramme {
 
 namespace {
-
-QString stateValueText(const QJsonValue &value) { return rows::textForm(value).value_or(QString()); }
 
 // Every task of a plan asks about the same few hundred days, most of them many times: the days the
 // plan's bars cover are looked up once, into a table that is only read afterwards. Days outside it
@@ -52,20 +51,15 @@ std::optional<qint64> stateInt(const QJsonValue &value) {
         return std::isfinite(number) ? std::optional<qint64>(std::llround(number)) : std::nullopt;
     }
     bool ok = false;
-    const qint64 parsed = stateValueText(value).trimmed().toLongLong(&ok);
+    const qint64 parsed = jsonValueText(value).trimmed().toLongLong(&ok);
     return ok ? std::optional<qint64>(parsed) : std::nullopt;
-}
-
-QString stateText(const QJsonValue &value, const QString &fallback) {
-    const QString text = stateValueText(value).trimmed();
-    return text.isEmpty() ? fallback : text;
 }
 
 std::optional<QDate> stateDate(const QJsonValue &value) {
     if (value.isNull() || value.isUndefined()) {
         return std::nullopt;
     }
-    return parseDateOnly(stateValueText(value));
+    return parseDateOnly(jsonValueText(value));
 }
 
 QString hexColour(const QJsonValue &value) {
@@ -94,16 +88,16 @@ std::optional<ProgrammeTask> taskFromState(const Project &project, const QJsonOb
     task.workspaceId = project.workspaceId;
     task.startDate = start;
     task.endDate = end;
-    QString type = stateText(map.value(QLatin1String("type")), QStringLiteral("task")).toLower();
+    QString type = trimmedJsonText(map.value(QLatin1String("type"))).value_or(QStringLiteral("task")).toLower();
     task.taskType = type == QLatin1String("summary") ? QStringLiteral("section") : type;
-    task.taskName = stateText(map.value(QLatin1String("name")), QStringLiteral("Programme item"));
+    task.taskName = trimmedJsonText(map.value(QLatin1String("name"))).value_or(QStringLiteral("Programme item"));
     const std::optional<qint64> planned = stateInt(map.value(QLatin1String("plannedOverride")));
     task.plannedProgressPercentage = planned ? std::optional<int>(int(*planned)) : std::nullopt;
-    task.summarySection = stateText(map.value(QLatin1String("sectionName")));
+    task.summarySection = trimmedJsonText(map.value(QLatin1String("sectionName"))).value_or(QString());
     task.sectionOrder = int(stateInt(map.value(QLatin1String("order"))).value_or(*id));
-    task.trade = stateText(map.value(QLatin1String("trade")), QStringLiteral("Not set"));
+    task.trade = trimmedJsonText(map.value(QLatin1String("trade"))).value_or(QStringLiteral("Not set"));
     task.barColor = hexColour(map.value(QLatin1String("color")));
-    task.barPattern = stateText(map.value(QLatin1String("pattern")), QStringLiteral("solid"));
+    task.barPattern = trimmedJsonText(map.value(QLatin1String("pattern"))).value_or(QStringLiteral("solid"));
     task.baselineStartDate = stateDate(map.value(QLatin1String("baselineStartDate"))).value_or(*start);
     task.baselineEndDate = stateDate(map.value(QLatin1String("baselineEndDate"))).value_or(*end);
     task.progressPercentage = int(stateInt(map.value(QLatin1String("actual"))).value_or(0));

@@ -17,8 +17,6 @@ namespace pellorin::dashboardprogramme {
 // A whole number as it is; other numbers rounded half away from zero; anything else read as text
 // and parsed as a whole number; none when that fails.
 std::optional<qint64> stateInt(const QJsonValue &value);
-// The value's text trimmed; `fallback` for null, absent or blank.
-QString stateText(const QJsonValue &value, const QString &fallback = {});
 // The calendar day of an ISO-8601 date or date-time (its UTC day when the text carries a zone).
 std::optional<QDate> stateDate(const QJsonValue &value);
 // "#" and the low 24 bits in upper-case hexadecimal ("#38BDF8"); "#6C63FF" when unreadable.

@@ -2,13 +2,12 @@
 
 #include "core/values/calendar.h"
 #include "core/values/instant.h"
+#include "core/values/json_value_text.h"
 #include "features/design/domain/design_record.h"
 
-#include <QJsonDocument>
 #include <QLocale>
 
 #include <array>
-#include <cmath>
 
 namespace pellorin {
 
@@ -37,27 +36,6 @@ constexpr std::array<HistoryField, 17> historyFields{{
     {"design_stage", "Design stage"},
     {"design_approach", "Design approach"},
 }};
-
-// A value as stored, written out: text as it is, numbers without a needless ".0", flags as
-// true/false, objects and lists as compact JSON.
-QString historyStoredText(const QJsonValue &value) {
-    switch (value.type()) {
-    case QJsonValue::String: return value.toString();
-    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        if (std::trunc(number) == number && std::abs(number) < 1e15) {
-            return QString::number(static_cast<qint64>(number));
-        }
-        return QString::number(number, 'g', 17);
-    }
-    case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Null:
-    case QJsonValue::Undefined: break;
-    }
-    return {};
-}
 
 QJsonObject objectOrEmpty(const QJsonValue &value) { return value.isObject() ? value.toObject() : QJsonObject(); }
 
@@ -89,7 +67,7 @@ QString DesignHistoryEntry::title() const {
     if (value.isUndefined() || value.isNull()) {
         return QStringLiteral("Project design settings");
     }
-    return historyStoredText(value);
+    return jsonValueText(value);
 }
 
 QString DesignHistoryEntry::timeText() const {
@@ -106,7 +84,7 @@ std::optional<QString> DesignHistoryEntry::versionText() const {
     if (value.isUndefined() || value.isNull()) {
         return std::nullopt;
     }
-    return historyStoredText(value);
+    return jsonValueText(value);
 }
 
 QStringList designHistoryFieldKeys() {
@@ -127,7 +105,7 @@ QString designHistoryFieldLabel(const QString &key) {
 }
 
 QString historyValue(const QString &key, const QJsonValue &value) {
-    const QString text = historyStoredText(value);
+    const QString text = jsonValueText(value);
     if (value.isUndefined() || value.isNull() || text.trimmed().isEmpty()) {
         return QStringLiteral("Not set");
     }
@@ -173,7 +151,7 @@ QStringList changedDesignFields(const DesignHistoryEntry &entry) {
         const QString key = QLatin1String(field.key);
         const QJsonValue current = entry.current.value(key);
         if (wholeRecord) {
-            if (!current.isUndefined() && !current.isNull() && !historyStoredText(current).isEmpty()) {
+            if (!current.isUndefined() && !current.isNull() && !jsonValueText(current).isEmpty()) {
                 fields.append(key);
             }
         } else if (historyValue(key, entry.previous.value(key)) != historyValue(key, current)) {

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/values/ids.h"
+#include "core/values/json_value_text.h"
 #include "features/design/domain/design_management_templates.h"
 
 #include <QJsonValue>
@@ -57,7 +58,7 @@ DesignRecord designRecordFromCompanyEntry(const QString &projectId, const QJsonO
         throw AppError(QStringLiteral("A company template item has no title or no known register."));
     }
     const QJsonValue key = entry.value(QStringLiteral("key"));
-    const QString keyText = key.isString() ? key.toString() : key.toVariant().toString();
+    const QString keyText = jsonScalarText(key);
     DesignRecord record;
     record.id = uuidV5Url(QStringLiteral("pellorin:") + projectId + QStringLiteral(":company-design:") + keyText);
     record.projectId = projectId;

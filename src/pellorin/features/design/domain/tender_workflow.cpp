@@ -1,5 +1,7 @@
 #include "features/design/domain/tender_workflow.h"
 
+#include "core/values/json_value_text.h"
+
 #include <QJsonValue>
 
 namespace pellorin {
@@ -8,16 +10,6 @@ namespace {
 
 QString statusKey(const QString &step) { return QStringLiteral("step:") + step + QStringLiteral(":status"); }
 QString noteKey(const QString &step) { return QStringLiteral("step:") + step + QStringLiteral(":note"); }
-
-QString workflowEntryText(const QJsonValue &value) {
-    if (value.isString()) {
-        return value.toString();
-    }
-    if (value.isUndefined() || value.isNull()) {
-        return {};
-    }
-    return value.toVariant().toString();
-}
 
 } // namespace
 
@@ -50,7 +42,7 @@ bool isTenderWorkflowStepKey(const QString &step) {
 std::optional<QString> workflowStatus(const QJsonObject &map, const QString &step) {
     const auto stored = map.constFind(statusKey(step));
     if (stored != map.constEnd()) {
-        return workflowEntryText(*stored);
+        return jsonScalarText(*stored);
     }
     if (map.contains(step)) {
         return QStringLiteral("na");
@@ -69,14 +61,14 @@ QString workflowStatusText(const QString &status) {
 }
 
 QString workflowStepNote(const QJsonObject &map, const QString &step) {
-    return workflowEntryText(map.value(noteKey(step)));
+    return jsonScalarText(map.value(noteKey(step)));
 }
 
 QString workflowStartingNote(const QJsonObject &map, const QString &step) {
     if (map.contains(noteKey(step))) {
         return workflowStepNote(map, step);
     }
-    return workflowEntryText(map.value(step));
+    return jsonScalarText(map.value(step));
 }
 
 TenderWorkflowRowState tenderWorkflowRowState(const QJsonObject &map, const QString &step,

@@ -2,6 +2,7 @@
 
 #include "core/values/calendar.h"
 #include "core/values/ids.h"
+#include "core/values/json_value_text.h"
 #include "core/values/row_reader.h"
 #include "core/values/money.h"
 
@@ -60,16 +61,6 @@ int labourWhole(const QJsonValue &value) {
         return 0;
     }
     return number > 999 ? 999 : int(number);
-}
-
-QString labourRequiredText(const QJsonValue &value, const QString &fallback) {
-    const QString text = rows::textForm(value).value_or(QString()).trimmed();
-    return text.isEmpty() ? fallback : text;
-}
-
-std::optional<QString> labourOptionalText(const QJsonValue &value) {
-    const QString text = rows::textForm(value).value_or(QString()).trimmed();
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
 std::optional<QDate> labourDate(const QJsonValue &value) {
@@ -311,7 +302,7 @@ LabourRolePlan LabourRolePlan::fromJson(const QJsonObject &map) {
     LabourRolePlan role;
     const std::optional<QString> id = rows::textForm(map.value(QStringLiteral("id")));
     role.id = id ? *id : newLabourRoleId();
-    role.name = labourRequiredText(map.value(QStringLiteral("name")), QStringLiteral("Labour type"));
+    role.name = trimmedJsonText(map.value(QStringLiteral("name"))).value_or(QStringLiteral("Labour type"));
     role.weeks = labourWeeksOf(labourList(map, QStringLiteral("weeks")));
 
     const QJsonValue extension = map.value(QStringLiteral("commercial_extension_weeks"));
@@ -452,16 +443,16 @@ LabourActualEntry LabourActualEntry::fromJson(const QJsonObject &map) {
     entry.statementId = rows::textForm(map.value(QStringLiteral("statement_id"))).value_or(QString());
     entry.weekStart =
         labourMondayOf(labourDate(map.value(QStringLiteral("week_start"))).value_or(QDate::currentDate()));
-    entry.tradeName = labourRequiredText(map.value(QStringLiteral("trade_name")), QStringLiteral("Labour"));
+    entry.tradeName = trimmedJsonText(map.value(QStringLiteral("trade_name"))).value_or(QStringLiteral("Labour"));
     entry.operativeName =
-        labourRequiredText(map.value(QStringLiteral("operative_name")), QStringLiteral("Not recorded"));
+        trimmedJsonText(map.value(QStringLiteral("operative_name"))).value_or(QStringLiteral("Not recorded"));
     entry.hours = labourDecimalIn(map.value(QStringLiteral("hours")), 0, 1000);
     entry.hourlyRate = labourDecimalIn(map.value(QStringLiteral("hourly_rate")), 0, 10000);
-    entry.sourceRoleId = labourOptionalText(map.value(QStringLiteral("source_role_id")));
+    entry.sourceRoleId = trimmedJsonText(map.value(QStringLiteral("source_role_id")));
     entry.isAgency = map.value(QStringLiteral("is_agency")).isBool() && map.value(QStringLiteral("is_agency")).toBool();
     entry.agencyName = rows::textForm(map.value(QStringLiteral("agency_name"))).value_or(QString()).trimmed();
     entry.notes = rows::textForm(map.value(QStringLiteral("notes"))).value_or(QString()).trimmed();
-    entry.teamSheetSourceKey = labourOptionalText(map.value(QStringLiteral("team_sheet_source_key")));
+    entry.teamSheetSourceKey = trimmedJsonText(map.value(QStringLiteral("team_sheet_source_key")));
     return entry;
 }
 

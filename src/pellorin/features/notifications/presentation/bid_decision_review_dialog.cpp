@@ -4,6 +4,7 @@
 #include "core/theme/pellorin_theme.h"
 #include "core/values/en_gb_format.h"
 #include "core/values/instant.h"
+#include "core/values/json_value_text.h"
 #include "features/preconstruction/data/bid_approval_providers.h"
 #include "shared/kit/dialog_result.h"
 #include "shared/kit/text_labels.h"
@@ -41,20 +42,6 @@ const PackSection packSections[] = {
     {"Win strategy", "win_strategy"},
     {"Assumptions & conditions", "assumptions_and_conditions"},
 };
-
-// A snapshot value as text, trimmed; empty when missing.
-QString packText(const QJsonValue &value) {
-    if (value.isString()) {
-        return value.toString().trimmed();
-    }
-    if (value.isDouble()) {
-        return QString::number(value.toDouble(), 'g', 15);
-    }
-    if (value.isBool()) {
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    }
-    return {};
-}
 
 // A small box with its label in capitals above its value.
 QWidget *packFact(const QString &label, const QString &value) {
@@ -96,7 +83,7 @@ QWidget *outcomePanel(const BidApprovalNotification &notification) {
 namespace bidreview {
 
 QString dateText(const QJsonValue &value) {
-    const std::optional<Instant> at = Instant::parse(packText(value));
+    const std::optional<Instant> at = Instant::parse(jsonScalarText(value).trimmed());
     if (!at) {
         return notRecorded;
     }
@@ -109,7 +96,7 @@ QString moneyText(const QJsonValue &value) {
         amount = value.toDouble();
     } else {
         bool ok = false;
-        const double parsed = packText(value).toDouble(&ok);
+        const double parsed = jsonScalarText(value).trimmed().toDouble(&ok);
         if (ok) {
             amount = parsed;
         }
@@ -121,7 +108,7 @@ QString marginText(const QJsonValue &value) {
     if (value.isUndefined() || value.isNull()) {
         return notRecorded;
     }
-    return packText(value) + QLatin1Char('%');
+    return jsonScalarText(value).trimmed() + QLatin1Char('%');
 }
 
 } // namespace bidreview
@@ -144,9 +131,10 @@ BidDecisionReviewDialog::BidDecisionReviewDialog(QWidget *parent, QString worksp
     QLabel *title = headingLabel(m_notification.tenderName);
     title->setObjectName(QStringLiteral("bidPackTitle"));
     titles->addWidget(title);
-    QLabel *preparedBy = roleLabel(m_notification.clientName + QStringLiteral(" · Prepared by ") +
-                                       orNotRecorded(packText(pack.value(QLatin1String("prepared_by")))),
-                                   QStringLiteral("muted"));
+    QLabel *preparedBy =
+        roleLabel(m_notification.clientName + QStringLiteral(" · Prepared by ") +
+                      orNotRecorded(jsonScalarText(pack.value(QLatin1String("prepared_by"))).trimmed()),
+                  QStringLiteral("muted"));
     preparedBy->setObjectName(QStringLiteral("bidPackPreparedBy"));
     titles->addWidget(preparedBy);
     header->addLayout(titles, 1);
@@ -164,7 +152,7 @@ BidDecisionReviewDialog::BidDecisionReviewDialog(QWidget *parent, QString worksp
         {QStringLiteral("Return date"), bidreview::dateText(project.value(QLatin1String("tender_return_at")))},
         {QStringLiteral("Proposed margin"), bidreview::marginText(project.value(QLatin1String("proposed_margin")))},
         {QStringLiteral("Recommendation"), bidapproval::recommendationLabel(m_notification.recommendation)},
-        {QStringLiteral("Approver"), orNotRecorded(packText(pack.value(QLatin1String("approver"))))},
+        {QStringLiteral("Approver"), orNotRecorded(jsonScalarText(pack.value(QLatin1String("approver"))).trimmed())},
     };
     for (int i = 0; i < factValues.size(); ++i) {
         facts->addWidget(packFact(factValues[i].first, factValues[i].second), i / 3, i % 3);
@@ -173,7 +161,7 @@ BidDecisionReviewDialog::BidDecisionReviewDialog(QWidget *parent, QString worksp
 
     // Sections with text.
     for (const PackSection &section : packSections) {
-        const QString text = packText(pack.value(QLatin1String(section.key)));
+        const QString text = jsonScalarText(pack.value(QLatin1String(section.key))).trimmed();
         if (text.isEmpty()) {
             continue;
         }

@@ -3,6 +3,7 @@
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
 #include "core/session/access_tables.h"
+#include "core/values/json_value_text.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -47,7 +48,7 @@ QCoro::Task<QHash<QString, QJsonObject>> PermissionsRepository::profilesForMembe
         const QJsonArray rows = co_await m_backend->select(query);
         for (const QJsonValue &value : rows) {
             const QJsonObject row = value.toObject();
-            const QString id = row.value(QLatin1String("id")).toVariant().toString();
+            const QString id = jsonScalarText(row.value(QLatin1String("id")));
             if (!id.isEmpty()) {
                 profiles.insert(id, row);
             }

@@ -2,6 +2,7 @@
 // project came from.
 
 #include "backend/backend_client.h"
+#include "core/values/json_value_text.h"
 #include "features/preconstruction/data/preconstruction_repository.h"
 #include "features/preconstruction/domain/preconstruction_rows.h"
 
@@ -87,7 +88,7 @@ PreconstructionRepository::loadRetainedRecordForProject(QString projectId) {
 
     backend::RestQuery baselines = table(QStringLiteral("intelligence_tender_award_baselines"));
     baselines.select(QStringLiteral("project_id, programme_state, programme_tasks, labour_model, captured_at"))
-        .eq("tender_id", precon::idText(tender.value(QLatin1String("id"))))
+        .eq("tender_id", jsonValueText(tender.value(QLatin1String("id"))))
         .limit(1);
     const QJsonArray baseline = co_await baselines.rows();
     co_return RetainedPreconstructionRecord::fromRows(

@@ -2,6 +2,7 @@
 
 #include "backend/backend_client.h"
 #include "core/values/instant.h"
+#include "core/values/json_value_text.h"
 #include "core/values/row_reader.h"
 #include "features/preconstruction/domain/preconstruction_rows.h"
 
@@ -52,7 +53,7 @@ QStringList distinctTexts(const QJsonArray &rows, const char *column) {
     QStringList out;
     QSet<QString> seen;
     for (const QJsonValue &row : rows) {
-        const QString text = precon::idText(row.toObject().value(QLatin1String(column)));
+        const QString text = jsonValueText(row.toObject().value(QLatin1String(column)));
         if (!text.isEmpty() && !seen.contains(text)) {
             seen.insert(text);
             out.append(text);
@@ -188,7 +189,7 @@ QCoro::Task<QList<PotentialLeadSummary>> PreconstructionRepository::listPotentia
     const QStringList leadIds = distinctTexts(leads, "id");
     QStringList ownerIds;
     for (const QJsonValue &row : leads) {
-        if (const auto owner = precon::text(row.toObject().value(QLatin1String("owner_member_id")))) {
+        if (const auto owner = trimmedJsonText(row.toObject().value(QLatin1String("owner_member_id")))) {
             if (!ownerIds.contains(*owner)) {
                 ownerIds.append(*owner);
             }
@@ -203,7 +204,7 @@ QCoro::Task<QList<PotentialLeadSummary>> PreconstructionRepository::listPotentia
             members.select("id, display_name, invited_email, job_title").in("id", chunk);
             for (const QJsonValue &row : co_await members.rows()) {
                 if (const auto name = leadOwnerName(row.toObject())) {
-                    ownerNames.insert(precon::idText(row.toObject().value(QLatin1String("id"))), *name);
+                    ownerNames.insert(jsonValueText(row.toObject().value(QLatin1String("id"))), *name);
                 }
             }
         }
@@ -249,7 +250,7 @@ QCoro::Task<LeadActionJournalEntry> PreconstructionRepository::addLeadActionJour
     lead.update(QJsonObject{{"next_action", summary}, {"updated_at", nowText()}}).eq("id", leadId);
     co_await lead.execute();
 
-    if (!precon::text(stored.value(QLatin1String("summary")))) {
+    if (!trimmedJsonText(stored.value(QLatin1String("summary")))) {
         stored.insert("summary", encoded);
     }
     co_return LeadActionJournalEntry::fromRow(stored, QDateTime::currentDateTimeUtc());
@@ -314,12 +315,12 @@ QCoro::Task<QJsonArray> PreconstructionRepository::listTenders(QString workspace
             backend::RestQuery surveys = table("project_action_items");
             surveys.select("project_id").in("project_id", chunk).eq("category", "Site survey");
             for (const QJsonValue &row : co_await surveys.rows()) {
-                surveyed.insert(precon::idText(row.toObject().value(QLatin1String("project_id"))));
+                surveyed.insert(jsonValueText(row.toObject().value(QLatin1String("project_id"))));
             }
         }
         for (qsizetype i = 0; i < rows.size(); ++i) {
             QJsonObject row = rows.at(i).toObject();
-            if (surveyed.contains(precon::idText(row.value(QLatin1String("planning_project_id"))))) {
+            if (surveyed.contains(jsonValueText(row.value(QLatin1String("planning_project_id"))))) {
                 row.insert("initial_site_visit_status", "completed");
                 rows.replace(i, row);
             }
@@ -352,7 +353,7 @@ QCoro::Task<> PreconstructionRepository::updateTender(QString tenderId, QJsonObj
     }
 
     const QJsonObject stored = written.isEmpty() ? QJsonObject() : written.first().toObject();
-    const QString leadId = precon::idText(stored.value(QLatin1String("opportunity_id")));
+    const QString leadId = jsonValueText(stored.value(QLatin1String("opportunity_id")));
     const bool copiesReturn = fields.contains(QLatin1String("tender_return_at"));
     const bool copiesStart = fields.contains(QLatin1String("proposed_start_date"));
     if (!leadId.isEmpty() && (copiesReturn || copiesStart)) {
@@ -428,7 +429,7 @@ QCoro::Task<QJsonObject> PreconstructionRepository::createExternalTender(Externa
     backend::RestQuery insert = table("intelligence_tenders");
     insert.insert(row).select(tenderColumns);
     QJsonObject stored = co_await insert.single();
-    const QString id = precon::idText(stored.value(QLatin1String("id")));
+    const QString id = jsonValueText(stored.value(QLatin1String("id")));
     const QString planning = co_await ensurePlanningWorkspace(id);
     co_await call(QStringLiteral("sync_tender_planning_workspace"), tenderArgument(id));
     stored.insert("planning_project_id", planning);
@@ -468,7 +469,7 @@ QCoro::Task<QJsonObject> PreconstructionRepository::receiveTenderFromLead(LeadTe
     if (existing) {
         // The creator of a tender stays the one who first made it.
         backend::RestQuery update = table("intelligence_tenders");
-        update.update(columns).eq("id", precon::idText(existing->value(QLatin1String("id")))).select(tenderColumns);
+        update.update(columns).eq("id", jsonValueText(existing->value(QLatin1String("id")))).select(tenderColumns);
         stored = co_await update.single();
     } else {
         if (const auto user = currentUserId()) {
@@ -508,7 +509,7 @@ QCoro::Task<QJsonObject> PreconstructionRepository::receiveTenderFromLead(LeadTe
                                                             {"project_type", tender.projectType},
                                                             {"region", tender.region},
                                                             {"lead_notes", tender.notes}});
-    const QString id = precon::idText(stored.value(QLatin1String("id")));
+    const QString id = jsonValueText(stored.value(QLatin1String("id")));
     const QString planning = co_await ensurePlanningWorkspace(id);
     co_await call(QStringLiteral("sync_tender_planning_workspace"), tenderArgument(id));
     stored.insert("planning_project_id", planning);
@@ -519,7 +520,7 @@ QCoro::Task<> PreconstructionRepository::archiveTender(QString status, QString n
     backend::RestQuery find = table("intelligence_tenders");
     find.select("opportunity_id").eq("id", tenderId);
     const std::optional<QJsonObject> row = co_await find.maybeSingle();
-    const QString leadId = row ? precon::idText(row->value(QLatin1String("opportunity_id"))) : QString();
+    const QString leadId = row ? jsonValueText(row->value(QLatin1String("opportunity_id"))) : QString();
     const QJsonObject archived{{"status", status}, {"outcome_at", nowText()}, {"follow_up_status", note}};
     co_await updateTender(tenderId, archived, QStringLiteral("tender_archived"), note);
     if (!leadId.isEmpty()) {
@@ -536,13 +537,13 @@ QCoro::Task<std::optional<QString>> PreconstructionRepository::findTenderIdForPr
     if (!row) {
         co_return std::nullopt;
     }
-    co_return precon::idText(row->value(QLatin1String("id")));
+    co_return jsonValueText(row->value(QLatin1String("id")));
 }
 
 QCoro::Task<QString> PreconstructionRepository::ensurePlanningWorkspace(QString tenderId) {
     const QJsonValue reply =
         co_await call(QStringLiteral("ensure_tender_planning_workspace"), tenderArgument(tenderId));
-    co_return precon::idText(reply);
+    co_return jsonValueText(reply);
 }
 
 QCoro::Task<QString> PreconstructionRepository::promoteToPlanned(QString tenderId, TenderAward award) {
@@ -557,7 +558,7 @@ QCoro::Task<QString> PreconstructionRepository::promoteToPlanned(QString tenderI
     co_await updateTender(tenderId, awarded, QStringLiteral("tender_won"), award.note);
     const QJsonValue reply =
         co_await call(QStringLiteral("promote_tender_planning_workspace"), tenderArgument(tenderId));
-    co_return precon::idText(reply);
+    co_return jsonValueText(reply);
 }
 
 // Summaries --------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "features/preconstruction/domain/lead_records.h"
 
 #include "core/values/instant.h"
+#include "core/values/json_value_text.h"
 #include "core/values/row_columns.h"
 #include "features/preconstruction/domain/preconstruction_rows.h"
 
@@ -66,13 +67,13 @@ DecodedLeadActivity decodeLeadActivitySummary(const QString &text) {
 LeadActionJournalEntry LeadActionJournalEntry::fromRow(const QJsonObject &row, const QDateTime &now) {
     LeadActionJournalEntry entry;
     const DecodedLeadActivity decoded = decodeLeadActivitySummary(
-        precon::text(row.value(QLatin1String("summary"))).value_or(QStringLiteral("Lead action updated")));
-    entry.id = precon::idText(row.value(QLatin1String("id")));
+        trimmedJsonText(row.value(QLatin1String("summary"))).value_or(QStringLiteral("Lead action updated")));
+    entry.id = jsonValueText(row.value(QLatin1String("id")));
     entry.summary = decoded.summary;
     entry.contactName = decoded.contactName;
     entry.recordedAt = precon::dateTime(row.value(QLatin1String("created_at"))).value_or(now);
     entry.nextFollowUpAt = precon::dateTime(row.value(QLatin1String("due_at")));
-    entry.contacted = precon::idText(row.value(QLatin1String("activity_type"))) == QLatin1String("contact");
+    entry.contacted = jsonValueText(row.value(QLatin1String("activity_type"))) == QLatin1String("contact");
     return entry;
 }
 
@@ -123,9 +124,9 @@ PotentialLeadSummary PotentialLeadSummary::fromRow(const QJsonObject &row, const
     const rows::ColumnSet::Values v = leadSummaryReadColumns().read(row);
     using enum LeadColumn;
     const auto at = [&v](LeadColumn column) -> const QJsonValue & { return v[qsizetype(column)]; };
-    const auto read = [&at](LeadColumn column) { return precon::text(at(column)); };
+    const auto read = [&at](LeadColumn column) { return trimmedJsonText(at(column)); };
     PotentialLeadSummary s;
-    s.id = precon::idText(at(Id));
+    s.id = jsonValueText(at(Id));
     s.name = read(CanonicalName).value_or(QStringLiteral("Untitled lead"));
     s.client = read(ClientName).value_or(QStringLiteral("Client to be confirmed"));
     s.value = precon::number(at(EstimatedValue)).value_or(0);
@@ -174,7 +175,7 @@ QList<PotentialLeadSummary> leadSummaries(const QJsonArray &leads, const QMap<QS
     QHash<QString, QJsonObject> newest;
     for (const QJsonValue &value : newestFirstActions) {
         const QJsonObject row = value.toObject();
-        const QString lead = precon::idText(row.value(QLatin1String("opportunity_id")));
+        const QString lead = jsonValueText(row.value(QLatin1String("opportunity_id")));
         if (!lead.isEmpty() && !newest.contains(lead)) {
             newest.insert(lead, row);
         }
@@ -195,7 +196,7 @@ QList<PotentialLeadSummary> leadSummaries(const QJsonArray &leads, const QMap<QS
 
 std::optional<QString> leadOwnerName(const QJsonObject &memberRow) {
     for (const char *key : {"display_name", "invited_email", "job_title"}) {
-        if (const auto name = precon::text(memberRow.value(QLatin1String(key)))) {
+        if (const auto name = trimmedJsonText(memberRow.value(QLatin1String(key)))) {
             return name;
         }
     }
@@ -240,12 +241,12 @@ LeadJournalMap leadJournalFromText(const QString &text, const QDateTime &now) {
             }
             const QJsonObject o = element.toObject();
             LeadActionJournalEntry e;
-            e.id = precon::text(o.value("id")).value_or(QStringLiteral("local-journal-entry"));
-            e.summary = precon::text(o.value("summary")).value_or(QStringLiteral("Lead action updated"));
+            e.id = trimmedJsonText(o.value("id")).value_or(QStringLiteral("local-journal-entry"));
+            e.summary = trimmedJsonText(o.value("summary")).value_or(QStringLiteral("Lead action updated"));
             e.recordedAt = precon::dateTime(o.value("recorded_at")).value_or(now);
             e.nextFollowUpAt = precon::dateTime(o.value("next_follow_up_at"));
             e.contacted = o.value("contacted") == QJsonValue(true);
-            e.contactName = precon::text(o.value("contact_name"));
+            e.contactName = trimmedJsonText(o.value("contact_name"));
             entries.append(e);
         }
         journal.insert(it.key(), entries);
@@ -272,7 +273,7 @@ LeadOwnerMap leadOwnersFromText(const QString &text) {
     LeadOwnerMap owners;
     const QJsonObject root = doc.object();
     for (auto it = root.constBegin(); it != root.constEnd(); ++it) {
-        const QString member = precon::idText(it.value());
+        const QString member = jsonValueText(it.value());
         if (!it.value().isNull() && !member.isEmpty()) {
             owners.insert(it.key(), member);
         }

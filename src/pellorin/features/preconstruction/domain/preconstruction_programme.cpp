@@ -4,6 +4,7 @@
 #include "core/values/calendar.h"
 #include "core/values/en_gb_format.h"
 #include "core/values/instant.h"
+#include "core/values/json_value_text.h"
 #include "core/values/row_reader.h"
 
 #include <QJsonDocument>
@@ -150,14 +151,6 @@ double tenderValue(const QJsonObject &tender) {
     return value.toDouble();
 }
 
-std::optional<QString> trimmedColumn(const QJsonValue &value) {
-    const std::optional<QString> text = rows::textForm(value);
-    if (!text || text->trimmed().isEmpty()) {
-        return std::nullopt;
-    }
-    return text->trimmed();
-}
-
 QHash<QString, QString> accountManagersByProject(const QHash<QString, const WorkspaceMember *> &members,
                                                  const QList<ProjectAssignment> &assignments) {
     QHash<QString, QString> managers;
@@ -265,13 +258,13 @@ QList<PreconstructionProgrammeRow> preconstructionProgrammeRows(const QJsonArray
         if (!storedScope.trimmed().isEmpty()) {
             row.scope = storedScope;
         } else {
-            row.scope = trimmedColumn(tender.value(QLatin1String("workstream")))
+            row.scope = trimmedJsonText(tender.value(QLatin1String("workstream")))
                             .value_or(QStringLiteral("Scope summary to be confirmed"));
         }
         row.name =
-            trimmedColumn(tender.value(QLatin1String("tender_name"))).value_or(QStringLiteral("Untitled tender"));
+            trimmedJsonText(tender.value(QLatin1String("tender_name"))).value_or(QStringLiteral("Untitled tender"));
         row.value = tenderValue(tender);
-        row.estimator = trimmedColumn(tender.value(QLatin1String("lead_estimator_name")));
+        row.estimator = trimmedJsonText(tender.value(QLatin1String("lead_estimator_name")));
         row.proposedStartDate = programmeDate(tender.value(QLatin1String("proposed_start_date")));
         row.proposedHandoverDate = programmeDate(tender.value(QLatin1String("proposed_handover_date")));
         row.statusLabel = tenderStatusLabel(status);

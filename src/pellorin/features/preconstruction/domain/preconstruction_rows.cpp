@@ -6,20 +6,6 @@
 
 namespace pellorin::precon {
 
-std::optional<QString> text(const QJsonValue &value) {
-    const auto form = rows::textForm(value);
-    if (!form) {
-        return std::nullopt;
-    }
-    const QString trimmed = form->trimmed();
-    if (trimmed.isEmpty()) {
-        return std::nullopt;
-    }
-    return trimmed;
-}
-
-QString idText(const QJsonValue &value) { return rows::textForm(value).value_or(QString()); }
-
 std::optional<double> number(const QJsonValue &value) {
     if (value.isDouble()) {
         return value.toDouble();

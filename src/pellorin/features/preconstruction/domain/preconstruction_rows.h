@@ -8,14 +8,11 @@
 
 #include <optional>
 
-// How preconstruction rows are read and written: text trimmed (blank counts as missing), ids
-// untrimmed, numbers widened to reals, zoned times as UTC and date-only texts as local midnight.
+// How preconstruction rows are read and written: text trimmed with blank counting as missing, ids
+// untrimmed (trimmedJsonText and jsonValueText of core/values/json_value_text.h), numbers widened
+// to reals, zoned times as UTC and date-only texts as local midnight.
 namespace pellorin::precon {
 
-// The value's text form, trimmed; none when missing or blank.
-std::optional<QString> text(const QJsonValue &value);
-// The value's text form as it stands; empty when missing or null.
-QString idText(const QJsonValue &value);
 // A number, or a text holding one, as a real; none otherwise.
 std::optional<double> number(const QJsonValue &value);
 // A zoned time as UTC, a date-only or zoneless text as local time; none when missing or unreadable.

@@ -1,6 +1,7 @@
 #include "features/preconstruction/domain/retained_record.h"
 
 #include "core/values/en_gb_format.h"
+#include "core/values/json_value_text.h"
 #include "features/labour/domain/project_labour_model.h"
 #include "core/session/access_records.h"
 #include "features/preconstruction/domain/preconstruction_rows.h"
@@ -16,18 +17,10 @@ namespace pellorin {
 
 namespace {
 
-QString textOr(const QJsonValue &value, const QString &fallback) {
-    const std::optional<QString> text = precon::text(value);
-    return text ? *text : fallback;
-}
-
 // The value as text when it is one (a number id is written without a fraction).
 std::optional<QString> capturedText(const QJsonValue &value) {
-    if (value.isString()) {
-        return value.toString();
-    }
-    if (value.isDouble()) {
-        return QJsonValue(value.toDouble()).toVariant().toString();
+    if (value.isString() || value.isDouble()) {
+        return jsonScalarText(value);
     }
     return std::nullopt;
 }
@@ -101,12 +94,14 @@ RetainedPreconstructionRecord RetainedPreconstructionRecord::fromRows(const QJso
                                                                       const QJsonObject &baseline,
                                                                       const QString &projectId) {
     RetainedPreconstructionRecord record;
-    record.tenderName = textOr(tender.value(QLatin1String("tender_name")), QStringLiteral("Tender record"));
-    record.clientName = textOr(tender.value(QLatin1String("client_name")), QStringLiteral("Client not recorded"));
+    record.tenderName =
+        trimmedJsonText(tender.value(QLatin1String("tender_name"))).value_or(QStringLiteral("Tender record"));
+    record.clientName =
+        trimmedJsonText(tender.value(QLatin1String("client_name"))).value_or(QStringLiteral("Client not recorded"));
     record.tenderValue = precon::number(tender.value(QLatin1String("tender_value")));
     record.tenderReturn = precon::dateTime(tender.value(QLatin1String("tender_return_at")));
     record.tenderMargin = precon::number(tender.value(QLatin1String("tender_margin")));
-    record.leadEstimator = precon::text(tender.value(QLatin1String("lead_estimator_name")));
+    record.leadEstimator = trimmedJsonText(tender.value(QLatin1String("lead_estimator_name")));
 
     const QJsonValue state = baseline.value(QLatin1String("programme_state"));
     const std::optional<QJsonObject> programmeState =

@@ -1,5 +1,6 @@
 #include "features/preconstruction/domain/tender_records.h"
 
+#include "core/values/json_value_text.h"
 #include "core/values/row_chunks.h"
 #include "core/values/row_columns.h"
 #include "features/preconstruction/domain/preconstruction_rows.h"
@@ -32,8 +33,8 @@ int compareLoweredNames(const QString &a, const QString &b) {
 } // namespace
 
 PreconstructionTenderEvent PreconstructionTenderEvent::fromRow(const QJsonObject &row, const QDateTime &now) {
-    return {precon::text(row.value(QLatin1String("event_type"))).value_or(QStringLiteral("update")),
-            precon::text(row.value(QLatin1String("summary"))).value_or(QStringLiteral("Tender updated.")),
+    return {trimmedJsonText(row.value(QLatin1String("event_type"))).value_or(QStringLiteral("update")),
+            trimmedJsonText(row.value(QLatin1String("summary"))).value_or(QStringLiteral("Tender updated.")),
             precon::dateTime(row.value(QLatin1String("recorded_at"))).value_or(now)};
 }
 
@@ -122,7 +123,7 @@ const rows::ColumnSet &tenderSummaryColumns() {
 
 std::optional<QDateTime> effectiveTenderDeadline(const QJsonObject &tenderRow, const QJsonObject &leadColumns) {
     return deadlineOf(precon::dateTime(tenderRow.value(QLatin1String("tender_return_at"))),
-                      precon::text(tenderRow.value(QLatin1String("status"))),
+                      trimmedJsonText(tenderRow.value(QLatin1String("status"))),
                       precon::dateTime(tenderRow.value(QLatin1String("submitted_at"))),
                       leadColumns.value(QLatin1String("tender_date")));
 }
@@ -131,7 +132,7 @@ PreconstructionTenderSummary PreconstructionTenderSummary::fromRow(const QJsonOb
     const rows::ColumnSet::Values v = tenderSummaryColumns().read(row);
     using enum SummaryColumn;
     const auto at = [&v](SummaryColumn column) -> const QJsonValue & { return v[qsizetype(column)]; };
-    const auto read = [&at](SummaryColumn column) { return precon::text(at(column)); };
+    const auto read = [&at](SummaryColumn column) { return trimmedJsonText(at(column)); };
     const auto time = [&at](SummaryColumn column) { return precon::dateTime(at(column)); };
     const QJsonObject lead = at(Lead).toObject();
     // Fallbacks are read only when needed: each read converts the stored text.
@@ -139,11 +140,11 @@ PreconstructionTenderSummary PreconstructionTenderSummary::fromRow(const QJsonOb
         if (own) {
             return std::move(*own);
         }
-        return precon::text(lead.value(QLatin1String(leadKey))).value_or(QString::fromLatin1(fallback));
+        return trimmedJsonText(lead.value(QLatin1String(leadKey))).value_or(QString::fromLatin1(fallback));
     };
 
     PreconstructionTenderSummary s;
-    s.id = precon::idText(at(Id));
+    s.id = jsonValueText(at(Id));
     s.name = orLead(read(TenderName), "canonical_name", "Untitled tender");
     s.client = read(ClientName).value_or(QStringLiteral("Client not recorded"));
     s.value = precon::number(at(TenderValue)).value_or(0);
@@ -205,12 +206,12 @@ QJsonArray withTenderMargins(QJsonArray rows, const QJsonArray &marginRows) {
     QHash<QString, QJsonValue> margins;
     for (const QJsonValue &row : marginRows) {
         const QJsonObject o = row.toObject();
-        margins.insert(precon::idText(o.value(QLatin1String("tender_id"))), o.value(QLatin1String("tender_margin")));
+        margins.insert(jsonValueText(o.value(QLatin1String("tender_id"))), o.value(QLatin1String("tender_margin")));
     }
     const QString marginKey = QStringLiteral("tender_margin");
     for (qsizetype i = 0; i < rows.size(); ++i) {
         QJsonObject row = rows.at(i).toObject();
-        const auto margin = margins.constFind(precon::idText(row.value(QLatin1String("id"))));
+        const auto margin = margins.constFind(jsonValueText(row.value(QLatin1String("id"))));
         // A missing column reads as no margin, so a row without one is left as it is: writing a
         // null into it would copy the whole row for nothing.
         if (margin == margins.cend() && !row.contains(marginKey)) {

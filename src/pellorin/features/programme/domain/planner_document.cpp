@@ -2,6 +2,7 @@
 
 #include "core/values/calendar.h"
 #include "core/values/canonical_json.h"
+#include "core/values/json_value_text.h"
 #include "features/programme/domain/programme_progress.h"
 
 #include <QCborArray>
@@ -331,16 +332,7 @@ std::optional<QString> stateText(const QCborValue &value) {
     if (value.isNull() || value.isUndefined() || value.isInvalid()) {
         return std::nullopt;
     }
-    if (value.isString()) {
-        return value.toString();
-    }
-    if (value.isBool()) {
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    }
-    if (value.isInteger()) {
-        return QString::number(value.toInteger());
-    }
-    return QString::fromUtf8(kindedJsonText(value));
+    return jsonValueText(value);
 }
 
 } // namespace detail
@@ -518,6 +510,9 @@ QList<QDate> dateSetFromState(const QCborValue &value) { return distinctFromStat
 std::optional<quint32> colorFromState(const QCborValue &value) {
     if (value.isInteger()) {
         return quint32(quint64(value.toInteger()) & 0xFFFFFFFFu);
+    }
+    if (value.isDouble()) {
+        return std::nullopt; // a real is no colour, not even a whole one
     }
     const QString text = detail::stateText(value).value_or(QString()).trimmed();
     if (text.isEmpty()) {

@@ -180,6 +180,8 @@ std::optional<QList<TradeStyle>> decodeTradeTemplate(const std::optional<QString
         std::optional<qint64> color;
         if (colorValue.isInteger()) {
             color = colorValue.toInteger();
+        } else if (colorValue.isDouble()) {
+            // A real is no colour, not even a whole one.
         } else if (const auto colorText = detail::stateText(colorValue)) {
             color = detail::integerLiteral(*colorText);
         }

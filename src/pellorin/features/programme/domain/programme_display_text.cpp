@@ -1,5 +1,7 @@
 #include "features/programme/domain/programme_display_text.h"
 
+#include "core/values/row_reader.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,7 +23,7 @@ std::optional<QString> linkTaskText(const QJsonObject &entry, std::initializer_l
     for (const char *key : keys) {
         const QJsonValue value = entry.value(QLatin1String(key));
         if (!value.isUndefined() && !value.isNull()) {
-            return detail::programmeJsonText(value);
+            return rows::textForm(value);
         }
     }
     return std::nullopt;
@@ -31,7 +33,7 @@ int linkTaskActual(const QJsonValue &value) {
     if (value.isUndefined() || value.isNull()) {
         return 0;
     }
-    const QString text = detail::programmeJsonText(value).value_or(QString()).trimmed();
+    const QString text = rows::textForm(value).value_or(QString()).trimmed();
     bool ok = false;
     const qint64 whole = text.toLongLong(&ok);
     if (ok) {

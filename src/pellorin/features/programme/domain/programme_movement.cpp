@@ -1,6 +1,7 @@
 #include "features/programme/domain/programme_movement.h"
 
 #include "core/values/calendar.h"
+#include "core/values/row_reader.h"
 #include "features/programme/domain/programme_calendar_days.h"
 #include "features/programme/domain/programme_progress.h"
 #include "features/programme/domain/programme_task.h"
@@ -18,7 +19,7 @@ std::optional<QString> movementText(const QJsonValue &value) {
     if (value.isUndefined() || value.isNull()) {
         return std::nullopt;
     }
-    return detail::programmeJsonText(value).value_or(QString()).trimmed();
+    return rows::textForm(value).value_or(QString()).trimmed();
 }
 
 std::optional<qint64> movementInteger(const QJsonValue &value) {
@@ -33,7 +34,7 @@ std::optional<qint64> movementInteger(const QJsonValue &value) {
         return std::nullopt;
     }
     bool ok = false;
-    const qint64 parsed = detail::programmeJsonText(value).value_or(QString()).trimmed().toLongLong(&ok);
+    const qint64 parsed = rows::textForm(value).value_or(QString()).trimmed().toLongLong(&ok);
     if (!ok) {
         return std::nullopt;
     }
@@ -44,7 +45,7 @@ std::optional<QDate> movementDate(const QJsonValue &value) {
     if (value.isUndefined() || value.isNull()) {
         return std::nullopt;
     }
-    return parseDateOnly(detail::programmeJsonText(value).value_or(QString()));
+    return parseDateOnly(rows::textForm(value).value_or(QString()));
 }
 
 } // namespace
@@ -60,7 +61,7 @@ std::optional<ProgrammeMovement> ProgrammeMovement::fromJson(const QJsonObject &
     const QJsonValue changedValue = json.value(QStringLiteral("changedAt"));
     std::optional<Instant> changedAt;
     if (!changedValue.isUndefined() && !changedValue.isNull()) {
-        changedAt = Instant::parse(detail::programmeJsonText(changedValue).value_or(QString()));
+        changedAt = Instant::parse(rows::textForm(changedValue).value_or(QString()));
     }
     if (!id || id->isEmpty() || !taskId || !taskName || taskName->isEmpty() || !oldStart || !oldEnd || !newStart ||
         !newEnd || !changedAt) {

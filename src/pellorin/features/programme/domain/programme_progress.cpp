@@ -1,6 +1,7 @@
 #include "features/programme/domain/programme_progress.h"
 
 #include "core/values/calendar.h"
+#include "core/values/row_reader.h"
 #include "features/programme/domain/programme_calendar_days.h"
 
 #include <QJsonArray>
@@ -13,7 +14,7 @@ namespace pellorin {
 namespace {
 
 std::optional<QDate> stateRowDate(const QJsonValue &value) {
-    return parseDateOnly(detail::programmeJsonText(value).value_or(QString()));
+    return parseDateOnly(rows::textForm(value).value_or(QString()));
 }
 
 qint64 rangeWorkingDays(const ProgrammeDateRange &range, const ProgrammeWorkingDayTest &isWorkingDay) {
@@ -107,16 +108,14 @@ int programmePlannedProgressFromStateRow(const QJsonObject &row, const QDate &as
     const auto finish = stateRowDate(row.value(QStringLiteral("endDate")));
     std::optional<int> override;
     bool whole = false;
-    const int parsed =
-        detail::programmeJsonText(row.value(QStringLiteral("plannedOverride"))).value_or(QString()).toInt(&whole);
+    const int parsed = rows::textForm(row.value(QStringLiteral("plannedOverride"))).value_or(QString()).toInt(&whole);
     // A stored number is ignored: only a whole number written as text overrides.
     if (whole && row.value(QStringLiteral("plannedOverride")).isString()) {
         override = parsed;
     }
     const bool milestone =
         row.value(QStringLiteral("type")).toString() == QLatin1String("milestone") ||
-        detail::programmeJsonText(row.value(QStringLiteral("trade"))).value_or(QString()).toLower() ==
-            QLatin1String("milestone");
+        rows::textForm(row.value(QStringLiteral("trade"))).value_or(QString()).toLower() == QLatin1String("milestone");
     QList<ProgrammeDateRange> ranges;
     for (const QJsonValue &entry : row.value(QStringLiteral("segments")).toArray()) {
         if (!entry.isObject()) {

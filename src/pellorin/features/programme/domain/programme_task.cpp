@@ -2,6 +2,7 @@
 
 #include "core/values/calendar.h"
 #include "core/values/lowered_text.h"
+#include "core/values/row_reader.h"
 #include "features/programme/domain/programme_calendar_days.h"
 #include "features/programme/domain/programme_progress.h"
 
@@ -14,25 +15,6 @@
 namespace pellorin {
 
 namespace detail {
-
-std::optional<QString> programmeJsonText(const QJsonValue &value) {
-    switch (value.type()) {
-    case QJsonValue::Undefined: return std::nullopt;
-    case QJsonValue::Null: return QStringLiteral("null");
-    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        if (std::isfinite(number) && number == std::trunc(number) && std::abs(number) < 9.0e15) {
-            return QString::number(static_cast<qint64>(number));
-        }
-        return QString::number(number, 'g', QLocale::FloatingPointShortest);
-    }
-    case QJsonValue::String: return value.toString();
-    case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    }
-    return std::nullopt;
-}
 
 std::optional<qint64> wholeNumber(const QJsonValue &value) {
     if (!value.isDouble()) {
@@ -98,7 +80,7 @@ std::optional<QJsonArray> optionalList(const QJsonObject &json, const QString &k
 }
 
 std::optional<QDate> taskDate(const QJsonValue &value) {
-    const auto text = detail::programmeJsonText(value);
+    const auto text = rows::textForm(value);
     if (!text || value.isNull()) {
         return std::nullopt;
     }
@@ -109,7 +91,7 @@ std::optional<Instant> taskInstant(const QJsonValue &value) {
     if (absentValue(value)) {
         return std::nullopt;
     }
-    return Instant::parse(detail::programmeJsonText(value).value_or(QString()));
+    return Instant::parse(rows::textForm(value).value_or(QString()));
 }
 
 std::optional<int> truncatedIndex(const QJsonObject &json, const QString &key) {
@@ -140,11 +122,11 @@ std::optional<ProgrammeTaskDependency> ProgrammeTaskDependency::fromJson(const Q
     dependency.lagDays = optionalInteger(json, QStringLiteral("lag_days")).value_or(0);
     dependency.predecessorSegmentIndex = truncatedIndex(json, QStringLiteral("predecessor_segment_index"));
     dependency.successorSegmentIndex = truncatedIndex(json, QStringLiteral("successor_segment_index"));
-    const auto type = detail::programmeJsonText(json.value(QStringLiteral("type")));
+    const auto type = rows::textForm(json.value(QStringLiteral("type")));
     if (type) {
         dependency.type = *type;
     }
-    const auto predecessor = detail::programmeJsonText(json.value(QStringLiteral("predecessor_id")));
+    const auto predecessor = rows::textForm(json.value(QStringLiteral("predecessor_id")));
     if (!predecessor || predecessor->isEmpty()) {
         return std::nullopt;
     }
@@ -177,7 +159,7 @@ ProgrammeTask ProgrammeTask::fromJson(const QJsonObject &json) {
         }
     }
     for (const QJsonValue &entry : optionalList(json, QStringLiteral("predecessor_ids")).value_or(QJsonArray())) {
-        task.predecessorIds << detail::programmeJsonText(entry).value_or(QString());
+        task.predecessorIds << rows::textForm(entry).value_or(QString());
     }
     for (const QJsonValue &entry : optionalList(json, QStringLiteral("dependencies")).value_or(QJsonArray())) {
         if (entry.isObject()) {

@@ -90,9 +90,6 @@ struct ProgrammeTask {
 };
 
 namespace detail {
-// A JSON value as text: strings as they are, numbers in their shortest form, booleans as words,
-// null as "null", lists and maps as compact JSON. Absent (undefined) gives none.
-std::optional<QString> programmeJsonText(const QJsonValue &value);
 // An integer value: a whole number; none for anything else.
 std::optional<qint64> wholeNumber(const QJsonValue &value);
 } // namespace detail

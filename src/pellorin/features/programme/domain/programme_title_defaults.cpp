@@ -1,5 +1,7 @@
 #include "features/programme/domain/programme_title_defaults.h"
 
+#include "core/values/json_value_text.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -11,31 +13,12 @@ namespace {
 
 bool isAbsent(const QJsonValue &value) { return value.isUndefined() || value.isNull(); }
 
-// Any JSON value as text, the way a person would write it: numbers without a trailing ".0",
-// booleans as words, objects and arrays as compact JSON.
-QString textOf(const QJsonValue &value) {
-    switch (value.type()) {
-    case QJsonValue::String: return value.toString();
-    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        if (std::floor(number) == number && std::abs(number) < 9.0e15) {
-            return QString::number(qint64(number));
-        }
-        return QString::number(number, 'g', 17);
-    }
-    case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    default: return {};
-    }
-}
-
 QString readText(const QJsonObject &json, const char *key, const QString &fallback) {
     const QJsonValue value = json.value(QLatin1String(key));
     if (isAbsent(value)) {
         return fallback;
     }
-    const QString text = textOf(value).trimmed();
+    const QString text = jsonValueText(value).trimmed();
     return text.isEmpty() ? fallback : text;
 }
 

@@ -1,6 +1,7 @@
 #include "features/programme/domain/programme_working_calendar.h"
 
 #include "core/values/calendar.h"
+#include "core/values/json_value_text.h"
 #include "features/programme/domain/bank_holidays.h"
 #include "features/programme/domain/programme_calendar_days.h"
 
@@ -20,29 +21,14 @@ constexpr int longestWorkingDuration = 999;
 // Beyond this many calendar days a working-day walk gives up: a calendar in which nothing works.
 constexpr int workingDayWalkLimit = 366 * 20;
 
-// A stored value as text the way the document's readers take it: strings as they are, numbers in
-// their shortest form, booleans as words; null and absent as none.
-std::optional<QString> calendarValueText(const QJsonValue &value) {
-    switch (value.type()) {
-    case QJsonValue::String: return value.toString();
-    case QJsonValue::Double: return QString::number(value.toDouble(), 'g', 17);
-    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    default: return std::nullopt;
-    }
-}
-
-std::optional<QDate> calendarDate(const QJsonValue &value) {
-    const auto text = calendarValueText(value);
-    return text ? parseDateOnly(*text) : std::nullopt;
-}
+std::optional<QDate> calendarDate(const QJsonValue &value) { return parseDateOnly(jsonScalarText(value)); }
 
 int weekDaysFrom(const QJsonObject &document) {
     if (!document.contains(QStringLiteral("workingWeekDays"))) {
         return 5;
     }
-    const auto text = calendarValueText(document.value(QStringLiteral("workingWeekDays")));
     bool whole = false;
-    const qint64 days = text ? text->trimmed().toLongLong(&whole) : 0;
+    const qint64 days = jsonScalarText(document.value(QStringLiteral("workingWeekDays"))).trimmed().toLongLong(&whole);
     return whole ? int(std::clamp<qint64>(days, 5, 7)) : 5;
 }
 
@@ -95,7 +81,7 @@ ProgrammeWorkingCalendar ProgrammeWorkingCalendar::fromStateObject(const QJsonOb
             if (!start || !end) {
                 continue;
             }
-            const QString reason = calendarValueText(period.value(QStringLiteral("reason"))).value_or(QString());
+            const QString reason = jsonScalarText(period.value(QStringLiteral("reason")));
             calendar.nonWorkingPeriods << ProgrammeNonWorkingPeriod{*start, *end, reason.trimmed()};
         }
     }

@@ -2,6 +2,7 @@
 
 #include "core/values/en_gb_format.h"
 #include "core/values/instant.h"
+#include "core/values/json_value_text.h"
 
 namespace pellorin::completionsignoff {
 
@@ -20,16 +21,7 @@ std::optional<QString> clientCommentError(const QString &text) {
 }
 
 namespace {
-QString rowText(const QJsonObject &row, const char *key) {
-    const QJsonValue value = row.value(QLatin1String(key));
-    if (value.isString()) {
-        return value.toString();
-    }
-    if (value.isDouble()) {
-        return QString::number(value.toDouble());
-    }
-    return QString();
-}
+QString rowText(const QJsonObject &row, const char *key) { return jsonScalarText(row.value(QLatin1String(key))); }
 } // namespace
 
 QString recordedTimeText(const QJsonObject &row) {

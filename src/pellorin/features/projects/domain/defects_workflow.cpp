@@ -2,6 +2,7 @@
 
 #include "core/values/calendar.h"
 #include "core/values/instant.h"
+#include "core/values/json_value_text.h"
 #include "core/values/row_reader.h"
 
 #include <QJsonArray>
@@ -63,8 +64,6 @@ std::optional<QDateTime> utcTime(const QJsonValue &value) {
     return parsed ? std::optional<QDateTime>(parsed->toUTC()) : std::nullopt;
 }
 
-QString trimmedTextOf(const QJsonValue &value) { return rows::textForm(value).value_or(QString()).trimmed(); }
-
 } // namespace
 
 namespace defectsworkflow {
@@ -125,8 +124,8 @@ std::optional<ProjectCompletionEvidence> ProjectCompletionEvidence::fromJson(con
     }
     const QJsonObject map = value.toObject();
     ProjectCompletionEvidence evidence;
-    evidence.fileName = trimmedTextOf(map.value(QLatin1String("fileName")));
-    evidence.storagePath = trimmedTextOf(map.value(QLatin1String("storagePath")));
+    evidence.fileName = jsonValueText(map.value(QLatin1String("fileName"))).trimmed();
+    evidence.storagePath = jsonValueText(map.value(QLatin1String("storagePath"))).trimmed();
     const auto uploaded = utcTime(map.value(QLatin1String("uploadedAt")));
     if (evidence.fileName.isEmpty() || evidence.storagePath.isEmpty() || !uploaded) {
         return std::nullopt;
@@ -134,7 +133,7 @@ std::optional<ProjectCompletionEvidence> ProjectCompletionEvidence::fromJson(con
     evidence.uploadedAt = *uploaded;
     evidence.type = defectsworkflow::evidenceTypeFromStorage(rows::textForm(map.value(QLatin1String("type"))));
     evidence.certificateDate = calendarDay(map.value(QLatin1String("certificateDate")));
-    const QString reference = trimmedTextOf(map.value(QLatin1String("reference")));
+    const QString reference = jsonValueText(map.value(QLatin1String("reference"))).trimmed();
     if (!reference.isEmpty()) {
         evidence.reference = reference;
     }

@@ -1,5 +1,7 @@
 #include "features/projects/domain/project_form_setup.h"
 
+#include "core/values/json_value_text.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -48,10 +50,7 @@ QString numberText(const std::optional<double> &value) {
     if (!value || *value == 0 || !std::isfinite(*value)) {
         return {};
     }
-    if (std::trunc(*value) == *value && std::abs(*value) < 1e15) {
-        return QString::number(static_cast<qint64>(*value));
-    }
-    return QString::number(*value, 'g', QLocale::FloatingPointShortest);
+    return jsonNumberText(*value);
 }
 
 std::optional<int> parsePositiveInt(const QString &text) {
@@ -103,19 +102,6 @@ ProcurementRoute routeForCompanyMode(CompanyProcurementMode mode) {
 namespace {
 
 QString formText(const std::optional<QString> &value) { return value.value_or(QString()); }
-
-QString formSetupDetailText(const QJsonValue &value) {
-    if (value.isString()) {
-        return value.toString();
-    }
-    if (value.isDouble()) {
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    }
-    if (value.isBool()) {
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    }
-    return {};
-}
 
 } // namespace
 
@@ -254,7 +240,7 @@ bool ProjectFormSetup::defectsMonthsChanged(const QString &text) {
 
 void ProjectFormSetup::contractSettingsLoaded(const ProjectContractSettings &settings) {
     for (const QString &key : projectform::setupDetailKeys()) {
-        setupDetails.insert(key, formSetupDetailText(settings.projectSetupDetails.value(key)));
+        setupDetails.insert(key, jsonScalarText(settings.projectSetupDetails.value(key)));
     }
     tenderDate = projectrows::date(settings.projectSetupDetails.value(QStringLiteral("tender_date")));
     followUpDate = projectrows::date(settings.projectSetupDetails.value(QStringLiteral("follow_up_date")));

@@ -1,6 +1,7 @@
 #include "features/projects/domain/variations.h"
 
 #include "core/errors/app_error.h"
+#include "core/values/json_value_text.h"
 #include "core/values/row_reader.h"
 
 #include <QJsonArray>
@@ -35,8 +36,6 @@ double numberColumn(const QJsonObject &row, const char *key, const char *table) 
     }
     return value.toDouble();
 }
-
-QString textOrEmpty(const QJsonValue &value) { return rows::textForm(value).value_or(QString()); }
 
 } // namespace
 
@@ -81,7 +80,7 @@ QString name(VariationResourceType type) {
 }
 
 VariationResourceType resourceTypeFromJson(const QJsonValue &value) {
-    const QString text = textOrEmpty(value).trimmed().toLower();
+    const QString text = jsonValueText(value).trimmed().toLower();
     if (text == QLatin1String("material")) {
         return VariationResourceType::material;
     }
@@ -172,11 +171,11 @@ VariationFinancialSummary VariationFinancialSummary::fromRow(const QJsonObject &
 VariationResourceItem VariationResourceItem::fromJson(const QJsonObject &map) {
     VariationResourceItem item;
     item.type = variations::resourceTypeFromJson(map.value(QLatin1String("type")));
-    item.description = textOrEmpty(map.value(QLatin1String("description")));
+    item.description = jsonValueText(map.value(QLatin1String("description")));
     item.quantity = variations::lenientNumber(map.value(QLatin1String("quantity")));
     item.hoursPerPerson = variations::lenientNumber(map.value(QLatin1String("hours_per_person")));
-    item.unit = textOrEmpty(map.value(QLatin1String("unit")));
-    item.notes = textOrEmpty(map.value(QLatin1String("notes")));
+    item.unit = jsonValueText(map.value(QLatin1String("unit")));
+    item.notes = jsonValueText(map.value(QLatin1String("notes")));
     return item;
 }
 
@@ -198,7 +197,7 @@ QJsonObject VariationResourceItem::toJson() const {
 
 VariationResourceEstimate VariationResourceEstimate::fromRow(const QJsonObject &row) {
     VariationResourceEstimate estimate;
-    estimate.sourceActionKey = textOrEmpty(row.value(QLatin1String("source_action_key")));
+    estimate.sourceActionKey = jsonValueText(row.value(QLatin1String("source_action_key")));
     const QJsonValue items = row.value(QLatin1String("items"));
     if (items.isArray()) {
         for (const QJsonValue &entry : items.toArray()) {
@@ -207,7 +206,7 @@ VariationResourceEstimate VariationResourceEstimate::fromRow(const QJsonObject &
             }
         }
     }
-    estimate.notes = textOrEmpty(row.value(QLatin1String("notes")));
+    estimate.notes = jsonValueText(row.value(QLatin1String("notes")));
     return estimate;
 }
 

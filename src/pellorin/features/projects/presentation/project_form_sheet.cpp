@@ -5,6 +5,7 @@
 #include "core/values/en_gb_format.h"
 #include "core/values/ids.h"
 #include "core/session/current_member.h"
+#include "core/values/json_value_text.h"
 #include "features/projects/data/project_data_providers.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/projects/domain/project_form_rules.h"
@@ -1230,7 +1231,7 @@ QCoro::Task<> ProjectFormSheet::savePipeline() {
             if (!self) {
                 co_return;
             }
-            m_leadId = row.value(QStringLiteral("id")).toVariant().toString();
+            m_leadId = jsonScalarText(row.value(QStringLiteral("id")));
         }
         if (stage != QLatin1String("Lead")) {
             if (!m_tenderId) {
@@ -1257,8 +1258,8 @@ QCoro::Task<> ProjectFormSheet::savePipeline() {
                 if (!self) {
                     co_return;
                 }
-                m_tenderId = row.value(QStringLiteral("id")).toVariant().toString();
-                const QString planning = row.value(QStringLiteral("planning_project_id")).toVariant().toString();
+                m_tenderId = jsonScalarText(row.value(QStringLiteral("id")));
+                const QString planning = jsonScalarText(row.value(QStringLiteral("planning_project_id")));
                 m_planningProjectId = planning.isEmpty() ? std::nullopt : std::optional<QString>(planning);
             }
             if (m_planningProjectId && repository) {

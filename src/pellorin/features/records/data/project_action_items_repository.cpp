@@ -1,5 +1,6 @@
 #include "features/records/data/project_action_items_repository.h"
 
+#include "core/values/json_value_text.h"
 #include "features/records/domain/action_merge.h"
 #include "features/records/domain/record_text_tidy.h"
 
@@ -468,7 +469,7 @@ ProjectActionItemsRepository::prepareDatabaseJson(ProjectActionItem record) {
             QCborMap out;
             const QCborMap map = value.toMap();
             for (auto it = map.cbegin(); it != map.cend(); ++it) {
-                out.insert(actionrows::textOf(it.key()), co_await walk(it.value()));
+                out.insert(jsonValueText(it.key()), co_await walk(it.value()));
             }
             co_return out;
         }

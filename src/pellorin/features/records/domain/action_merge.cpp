@@ -1,5 +1,7 @@
 #include "features/records/domain/action_merge.h"
 
+#include "core/values/json_value_text.h"
+
 #include <QCborArray>
 #include <QSet>
 
@@ -65,7 +67,7 @@ QCborArray mergedList(const QString &column, const QCborMap &server, const QCbor
     return merged;
 }
 
-QString typeOf(const QCborMap &entry) { return actionrows::textOf(entry.value(QStringLiteral("type"))); }
+QString typeOf(const QCborMap &entry) { return jsonValueText(entry.value(QStringLiteral("type"))); }
 
 // Meta entries by type in order of first appearance; a later entry of a type replaces the content.
 struct MetaTable {

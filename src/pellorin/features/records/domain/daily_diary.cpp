@@ -1,5 +1,6 @@
 #include "features/records/domain/daily_diary.h"
 
+#include "core/values/json_value_text.h"
 #include "features/records/domain/record_text.h"
 
 #include <QCborMap>
@@ -54,7 +55,7 @@ QMap<QString, QString> dailyDiaryAnswers(const ProjectActionItem &record) {
     if (stored.isMap()) {
         const QCborMap map = stored.toMap();
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
-            answers.insert(journalValueText(it.key()), journalValueText(it.value()));
+            answers.insert(jsonValueText(it.key()), jsonValueText(it.value()));
         }
         return answers;
     }
@@ -65,14 +66,14 @@ QMap<QString, QString> dailyDiaryAnswers(const ProjectActionItem &record) {
 DailyDiaryDraft dailyDiaryDraftFor(const ProjectActionItem &record) {
     DailyDiaryDraft draft;
     const std::optional<QCborMap> meta = lastJournalEntry(record, diaryMetaType);
-    const QString title = meta ? journalValueText(meta->value(QStringLiteral("report_title"))) : QString();
+    const QString title = meta ? jsonValueText(meta->value(QStringLiteral("report_title"))) : QString();
     draft.reportName = title.isEmpty() ? QStringLiteral("Daily Site Diary") : title;
     const QMap<QString, QString> answers = dailyDiaryAnswers(record);
     for (const DailyDiaryPrompt &prompt : dailyDiaryPrompts()) {
         draft.answers.insert(prompt.key, answers.value(prompt.key));
     }
     const QDate stored =
-        meta ? QDate::fromString(journalValueText(meta->value(QStringLiteral("report_date"))).trimmed(), Qt::ISODate)
+        meta ? QDate::fromString(jsonValueText(meta->value(QStringLiteral("report_date"))).trimmed(), Qt::ISODate)
              : QDate();
     draft.diaryDate = stored.isValid() ? stored : record.raisedAt.calendarDate();
     draft.photos = record.photoUrls;
@@ -104,7 +105,7 @@ std::optional<ProjectActionItem> dailyDiaryEntryWithDraft(const ProjectActionIte
     meta.insert(QStringLiteral("answers"), answers);
     QList<QCborMap> journal;
     for (const QCborMap &entry : record.clientJournal) {
-        if (journalValueText(entry.value(QStringLiteral("type"))) != diaryMetaType) {
+        if (jsonValueText(entry.value(QStringLiteral("type"))) != diaryMetaType) {
             journal.append(entry);
         }
     }

@@ -1,5 +1,6 @@
 #include "features/records/domain/drawing_identity.h"
 
+#include "core/values/json_value_text.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_text.h"
 
@@ -20,7 +21,7 @@ std::optional<QString> metaDrawingId(const ProjectActionItem &record) {
     if (!entry) {
         return std::nullopt;
     }
-    return nonBlankDrawingId(journalValueText(entry->value(QStringLiteral("drawing_id"))));
+    return nonBlankDrawingId(jsonValueText(entry->value(QStringLiteral("drawing_id"))));
 }
 
 bool namedByIdentity(const ProjectActionItem &drawing, const QString &drawingId) {

@@ -1,5 +1,6 @@
 #include "features/records/domain/pending_action_write.h"
 
+#include "core/values/json_value_text.h"
 #include "features/records/domain/action_merge.h"
 
 #include "async/timeout.h"
@@ -95,7 +96,7 @@ PendingActionWrite PendingActionWrite::fromJson(const QJsonObject &json) {
         refuseEntry("item must be an object");
     }
     write.item = ProjectActionItem::fromJson(item.toObject());
-    const auto queued = Instant::parse(actionrows::textOf(actionrows::kinded(json.value(QLatin1String("queued_at")))));
+    const auto queued = Instant::parse(jsonValueText(json.value(QLatin1String("queued_at"))));
     write.queuedAt = queued.value_or(Instant::now());
     const QJsonValue attempts = json.value(QLatin1String("attempts"));
     if (attempts.isDouble()) {

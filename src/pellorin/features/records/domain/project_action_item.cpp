@@ -3,6 +3,7 @@
 #include "core/errors/app_error.h"
 #include "core/values/calendar.h"
 #include "core/values/canonical_json.h"
+#include "core/values/json_value_text.h"
 #include "core/values/lowered_text.h"
 
 #include <QCborArray>
@@ -18,18 +19,6 @@ namespace pellorin {
 namespace actionrows {
 
 QCborValue kinded(const QJsonValue &value) { return QCborValue::fromJsonValue(value); }
-
-QString textOf(const QCborValue &value) {
-    switch (value.type()) {
-    case QCborValue::String: return value.toString();
-    case QCborValue::Integer: return QString::number(value.toInteger());
-    case QCborValue::Double: return QString::fromUtf8(canonicalJson(value));
-    case QCborValue::True: return QStringLiteral("true");
-    case QCborValue::False: return QStringLiteral("false");
-    case QCborValue::Undefined: return QString();
-    default: return QString::fromUtf8(canonicalJson(value));
-    }
-}
 
 QCborValue datePart(const std::optional<Instant> &value) {
     if (!value || !value->isValid()) {
@@ -65,8 +54,6 @@ void forEachText(const QCborValue &value, const std::function<void(const QString
 
 namespace {
 
-using actionrows::textOf;
-
 QCborValue cborField(const QCborMap &row, const char *key) { return row.value(QLatin1String(key)); }
 
 bool cborAbsent(const QCborValue &value) { return value.isUndefined() || value.isNull(); }
@@ -75,7 +62,7 @@ std::optional<Instant> date(const QCborValue &value) {
     if (cborAbsent(value)) {
         return std::nullopt;
     }
-    return Instant::parse(textOf(value));
+    return Instant::parse(jsonValueText(value));
 }
 
 qint64 wholeNumber(const QCborValue &value) {
@@ -90,7 +77,7 @@ qint64 wholeNumber(const QCborValue &value) {
         return 0;
     }
     bool ok = false;
-    const qint64 parsed = textOf(value).trimmed().toLongLong(&ok);
+    const qint64 parsed = jsonValueText(value).trimmed().toLongLong(&ok);
     return ok ? parsed : 0;
 }
 
@@ -101,7 +88,7 @@ QCborValue number(const QCborValue &value) {
     if (cborAbsent(value)) {
         return QCborValue(qint64(0));
     }
-    const QString text = textOf(value).trimmed();
+    const QString text = jsonValueText(value).trimmed();
     bool ok = false;
     const qint64 whole = text.toLongLong(&ok);
     if (ok) {
@@ -118,7 +105,8 @@ QStringList textList(const QCborValue &value) {
     }
     const QCborArray items = value.toArray();
     for (const QCborValue &item : items) {
-        out.append(textOf(item));
+        // A null element is kept as the text "null", as the list has always been written back.
+        out.append(item.isNull() ? QStringLiteral("null") : jsonValueText(item));
     }
     return out;
 }
@@ -126,7 +114,7 @@ QStringList textList(const QCborValue &value) {
 QCborMap withTextKeys(const QCborMap &map) {
     QCborMap copy;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        copy.insert(textOf(it.key()), it.value());
+        copy.insert(jsonValueText(it.key()), it.value());
     }
     return copy;
 }
@@ -155,7 +143,7 @@ std::optional<ActionBaseline> baselineMap(const QCborValue &value) {
         if (!it.value().isString()) {
             throw ActionFormatError(QStringLiteral("Project record: the edit baseline must hold texts"));
         }
-        out.insert(textOf(it.key()), it.value().toString());
+        out.insert(jsonValueText(it.key()), it.value().toString());
     }
     return out;
 }
@@ -281,7 +269,7 @@ QString textOrFallback(const RecordFields &row, Column key, const QString &fallb
     if (cborAbsent(value)) {
         return fallback;
     }
-    const QString text = textOf(value).trimmed();
+    const QString text = jsonValueText(value).trimmed();
     return text.isEmpty() ? fallback : text;
 }
 
@@ -480,7 +468,7 @@ QString actionValueFingerprint(const QCborValue &value) { return QString::fromUt
 ActionBaseline captureActionBaseline(const QCborMap &row) {
     ActionBaseline baseline;
     for (auto it = row.cbegin(); it != row.cend(); ++it) {
-        baseline.insert(textOf(it.key()), actionFieldHash(it.value()));
+        baseline.insert(jsonValueText(it.key()), actionFieldHash(it.value()));
     }
     for (const char *key : {"photo_urls", "tags"}) {
         const QCborValue list = cborField(row, key);
@@ -501,12 +489,13 @@ ActionBaseline captureActionBaseline(const QCborMap &row) {
                 continue;
             }
             const QCborMap map = entry.toMap();
-            const QString type = textOf(map.value(QStringLiteral("type")));
+            const QString type = jsonValueText(map.value(QStringLiteral("type")));
             if (!endsWithMeta(type)) {
                 continue;
             }
             for (auto it = map.cbegin(); it != map.cend(); ++it) {
-                baseline.insert(QStringLiteral("@meta:%1:%2").arg(type, textOf(it.key())), actionFieldHash(it.value()));
+                baseline.insert(QStringLiteral("@meta:%1:%2").arg(type, jsonValueText(it.key())),
+                                actionFieldHash(it.value()));
             }
         }
     }

@@ -127,9 +127,6 @@ namespace actionrows {
 
 // The kinded value of a plain JSON value (whole reals read back as integers, as Qt reads them).
 QCborValue kinded(const QJsonValue &value);
-// A value's text form: texts as they are, numbers and booleans written out, null as "null",
-// lists and objects as compact JSON.
-QString textOf(const QCborValue &value);
 // "date part": the calendar day as written (a UTC value gives its UTC day), "yyyy-MM-dd".
 QCborValue datePart(const std::optional<Instant> &value);
 // "full time text": milliseconds, three more digits for microseconds, "Z" for UTC.

@@ -1,6 +1,7 @@
 #include "features/records/domain/record_journal.h"
 
 #include "core/values/en_gb_format.h"
+#include "core/values/json_value_text.h"
 #include "features/records/domain/record_text.h"
 
 namespace pellorin::records {
@@ -8,7 +9,7 @@ namespace pellorin::records {
 namespace {
 
 QString trimmedEntryText(const QCborMap &entry, const QString &key) {
-    return journalValueText(entry.value(key)).trimmed();
+    return jsonValueText(entry.value(key)).trimmed();
 }
 
 std::optional<QString> journalDateOf(const std::optional<Instant> &at) {
@@ -57,13 +58,13 @@ QList<ActionJournalDisplayEntry> actionJournalDisplayEntries(const ProjectAction
                                                              bool includeTradeComments) {
     QList<ActionJournalDisplayEntry> entries;
     for (const QCborMap &raw : record.clientJournal) {
-        const QString type = journalValueText(raw.value(QStringLiteral("type"))).trimmed().toLower();
+        const QString type = jsonValueText(raw.value(QStringLiteral("type"))).trimmed().toLower();
         if (type == QLatin1String("snag-meta") || type == QLatin1String("rfi-evidence") ||
             (type == QLatin1String("trade") && !includeTradeComments)) {
             continue;
         }
         ActionJournalDisplayEntry entry;
-        if (journalValueText(raw.value(QStringLiteral("response_method"))) == QLatin1String("verbal")) {
+        if (jsonValueText(raw.value(QStringLiteral("response_method"))) == QLatin1String("verbal")) {
             entry.label = QStringLiteral("Verbal client sign-off");
         } else if (type == QLatin1String("project-action-update")) {
             entry.label = QStringLiteral("Project meeting update");

@@ -1,5 +1,6 @@
 #include "features/records/domain/record_pdf_rules.h"
 
+#include "core/values/json_value_text.h"
 #include "features/records/domain/daily_diary.h"
 #include "features/records/domain/inline_images.h"
 #include "features/records/domain/record_kinds.h"
@@ -30,22 +31,6 @@ QString pdfSlug(const QString &text) {
         slug.chop(1);
     }
     return slug;
-}
-
-QString pdfCborText(const QCborValue &value) {
-    if (value.isString()) {
-        return value.toString();
-    }
-    if (value.isInteger()) {
-        return QString::number(value.toInteger());
-    }
-    if (value.isDouble()) {
-        return QString::number(value.toDouble());
-    }
-    if (value.isBool()) {
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    }
-    return QString();
 }
 
 QDateTime pdfLocalTime(const Instant &instant) { return instant.toUtc().toLocalTime(); }
@@ -296,7 +281,7 @@ std::optional<QCborMap> lastHealthSafetyMeta(const ProjectActionItem &record) {
 std::optional<QString> healthSafetyAssessor(const ProjectActionItem &record) {
     if (const auto meta = lastHealthSafetyMeta(record)) {
         for (const char *key : {"assessor_or_reporter", "inspection_carried_out_by"}) {
-            const QString value = pdfCborText(meta->value(QLatin1String(key))).trimmed();
+            const QString value = jsonScalarText(meta->value(QLatin1String(key))).trimmed();
             if (!value.isEmpty()) {
                 return value;
             }
@@ -322,14 +307,14 @@ std::optional<QString> healthSafetyScoreText(const ProjectActionItem &record) {
         }
         return value == std::floor(value) ? QString::number(qint64(value)) : QString::number(value, 'f', 1);
     }
-    const QString text = pdfCborText(score).trimmed();
+    const QString text = jsonScalarText(score).trimmed();
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
 QList<QCborMap> rfiEvidenceEntries(const ProjectActionItem &record) {
     QList<QCborMap> entries;
     for (const QCborMap &entry : record.clientJournal) {
-        if (pdfCborText(entry.value(QStringLiteral("type"))) == QLatin1String("rfi-evidence")) {
+        if (jsonScalarText(entry.value(QStringLiteral("type"))) == QLatin1String("rfi-evidence")) {
             entries.append(entry);
         }
     }
@@ -338,12 +323,12 @@ QList<QCborMap> rfiEvidenceEntries(const ProjectActionItem &record) {
 
 QString rfiEvidenceLabel(const QCborMap &entry) {
     QStringList parts;
-    const QString name = pdfCborText(entry.value(QStringLiteral("file_name"))).trimmed();
+    const QString name = jsonScalarText(entry.value(QStringLiteral("file_name"))).trimmed();
     parts << (name.isEmpty() ? QStringLiteral("RFI evidence") : name);
-    if (const auto at = Instant::parse(pdfCborText(entry.value(QStringLiteral("uploaded_at"))).trimmed())) {
+    if (const auto at = Instant::parse(jsonScalarText(entry.value(QStringLiteral("uploaded_at"))).trimmed())) {
         parts << QStringLiteral("uploaded ") + pdfLocalTime(*at).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
     }
-    const QString responder = pdfCborText(entry.value(QStringLiteral("responder"))).trimmed();
+    const QString responder = jsonScalarText(entry.value(QStringLiteral("responder"))).trimmed();
     if (!responder.isEmpty()) {
         parts << QStringLiteral("by ") + responder;
     }

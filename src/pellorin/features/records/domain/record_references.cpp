@@ -1,5 +1,6 @@
 #include "features/records/domain/record_references.h"
 
+#include "core/values/json_value_text.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_text.h"
 #include "features/records/domain/snag_meta.h"
@@ -200,7 +201,7 @@ bool hasIssuedClientRecord(const QList<ProjectActionItem> &records) {
             return true;
         }
         for (const QCborMap &entry : record.clientJournal) {
-            const QString status = journalValueText(entry.value(QStringLiteral("status"))).trimmed().toLower();
+            const QString status = jsonValueText(entry.value(QStringLiteral("status"))).trimmed().toLower();
             if (status == QLatin1String("client link issued") || status == QLatin1String("signed off") ||
                 status.contains(QLatin1String("client"))) {
                 return true;

@@ -1,6 +1,7 @@
 #include "features/records/domain/record_text.h"
 
 #include "core/values/en_gb_format.h"
+#include "core/values/json_value_text.h"
 
 #include <QRegularExpression>
 
@@ -133,7 +134,7 @@ std::optional<QDate> dateOnlyFromValue(const QCborValue &value) {
         const QDateTime at = value.toDateTime();
         return at.isValid() ? std::optional<QDate>(at.date()) : std::nullopt;
     }
-    return dateOnlyFromText(journalValueText(value));
+    return dateOnlyFromText(jsonValueText(value));
 }
 
 QString normalisedRag(const QString &priority) {
@@ -147,15 +148,8 @@ QString normalisedRag(const QString &priority) {
     return QStringLiteral("Amber");
 }
 
-QString journalValueText(const QCborValue &value) {
-    if (value.isUndefined() || value.isNull()) {
-        return QString();
-    }
-    return actionrows::textOf(value);
-}
-
 std::optional<QString> journalEntryText(const QCborMap &entry, const QString &key) {
-    return text(journalValueText(entry.value(key)));
+    return text(jsonValueText(entry.value(key)));
 }
 
 std::optional<QCborMap> lastJournalEntry(const ProjectActionItem &record, const QString &type) {
@@ -169,7 +163,7 @@ std::optional<QCborMap> lastJournalEntry(const ProjectActionItem &record, const 
 }
 
 std::optional<QDate> siteDateFromValue(const QCborValue &value, const QDate &today) {
-    const QString written = journalValueText(value).trimmed();
+    const QString written = jsonValueText(value).trimmed();
     if (written.isEmpty()) {
         return std::nullopt;
     }

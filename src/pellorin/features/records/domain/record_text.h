@@ -44,8 +44,6 @@ std::optional<QDate> siteDateFromValue(const QCborValue &value, const QDate &tod
 // "normal" and anything unknown amber).
 QString normalisedRag(const QString &priority);
 
-// The text of one journal value: texts as written, numbers written out, absent or null as empty.
-QString journalValueText(const QCborValue &value);
 // A journal entry's value as trimmed text; none when absent or blank.
 std::optional<QString> journalEntryText(const QCborMap &entry, const QString &key);
 // The last journal entry whose "type" is exactly `type`.

@@ -1,6 +1,7 @@
 #include "features/records/domain/site_snag_record.h"
 
 #include "core/values/en_gb_format.h"
+#include "core/values/json_value_text.h"
 #include "core/values/lowered_text.h"
 #include "features/projects/domain/project.h"
 #include "features/records/domain/record_annotations.h"
@@ -25,7 +26,7 @@ std::optional<QString> snagStoredText(const QCborMap &entry, const QString &key)
     if (value.isUndefined() || value.isNull()) {
         return std::nullopt;
     }
-    return journalValueText(value);
+    return jsonValueText(value);
 }
 
 bool snagTextBlank(const std::optional<QString> &value) { return !value || value->trimmed().isEmpty(); }
@@ -46,7 +47,7 @@ std::optional<double> doubleOrNull(const QCborValue &value) {
         return value.toDouble();
     }
     bool ok = false;
-    const double number = journalValueText(value).trimmed().toDouble(&ok);
+    const double number = jsonValueText(value).trimmed().toDouble(&ok);
     return ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
 }
 
@@ -73,7 +74,7 @@ MobileSnagMeta snagMetaFor(const ProjectActionItem &record) {
     const QCborValue photos = entry->value(QStringLiteral("completion_photos"));
     if (photos.isArray()) {
         for (const QCborValue &photo : photos.toArray()) {
-            const QString photoText = journalValueText(photo);
+            const QString photoText = jsonValueText(photo);
             if (!photoText.trimmed().isEmpty()) {
                 meta.completionPhotos.append(photoText);
             }

@@ -1,5 +1,6 @@
 #include "features/records/domain/site_survey_record.h"
 
+#include "core/values/json_value_text.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_text.h"
 #include "features/records/domain/snag_meta.h"
@@ -13,7 +14,7 @@ std::optional<QString> surveyStoredText(const QCborMap &entry, const QString &ke
     if (value.isUndefined() || value.isNull()) {
         return std::nullopt;
     }
-    return journalValueText(value);
+    return jsonValueText(value);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "features/records/domain/snag_meta.h"
 
+#include "core/values/json_value_text.h"
 #include "features/records/domain/drawing_identity.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_register.h"
@@ -108,7 +109,7 @@ QStringList snagCompletionPhotos(const ProjectActionItem &record) {
         return photos;
     }
     for (const QCborValue &value : list.toArray()) {
-        const QString photo = journalValueText(value);
+        const QString photo = jsonValueText(value);
         if (!photo.trimmed().isEmpty()) {
             photos.append(photo);
         }
@@ -263,7 +264,7 @@ ProjectActionItem snagWithTradeCompletionUpdate(const ProjectActionItem &record,
 
     QList<QCborMap> journal;
     for (const QCborMap &entry : record.clientJournal) {
-        if (journalValueText(entry.value(QStringLiteral("type"))) != snagMetaType) {
+        if (jsonValueText(entry.value(QStringLiteral("type"))) != snagMetaType) {
             journal.append(entry);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "core/values/digest.h"
 #include "core/values/ids.h"
+#include "core/values/json_value_text.h"
 
 #include <QJsonValue>
 #include <QRegularExpression>
@@ -15,17 +16,7 @@ namespace {
 
 // The text form of a stored value, trimmed; none when it is missing, null, a container or blank.
 std::optional<QString> storedText(const QJsonObject &json, const QString &key) {
-    const QJsonValue value = json.value(key);
-    QString text;
-    if (value.isString()) {
-        text = value.toString();
-    } else if (value.isDouble()) {
-        const double number = value.toDouble();
-        text = number == double(qint64(number)) ? QString::number(qint64(number)) : QString::number(number);
-    } else if (value.isBool()) {
-        text = value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    }
-    text = text.trimmed();
+    const QString text = jsonScalarText(json.value(key)).trimmed();
     if (text.isEmpty()) {
         return std::nullopt;
     }

@@ -1,5 +1,6 @@
 #include "features/reports/domain/lessons_analysis.h"
 
+#include "core/values/json_value_text.h"
 #include "features/projects/domain/project.h"
 #include "features/reports/domain/report_dates.h"
 
@@ -458,7 +459,7 @@ int snagCompletionPhotoCount(const ProjectActionItem &record) {
     if (photos.isArray()) {
         int count = 0;
         for (const QCborValue &photo : photos.toArray()) {
-            if (!photo.isNull() && !photo.isUndefined() && !actionrows::textOf(photo).trimmed().isEmpty()) {
+            if (!photo.isNull() && !photo.isUndefined() && !jsonValueText(photo).trimmed().isEmpty()) {
                 ++count;
             }
         }

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/values/en_gb_format.h"
+#include "core/values/json_value_text.h"
 #include "features/records/domain/project_action_item.h"
 #include "features/reports/domain/report_dates.h"
 
@@ -12,13 +13,6 @@
 namespace pellorin {
 
 namespace eventrecord {
-
-QString textValue(const QJsonValue &value) {
-    if (value.isUndefined() || value.isNull()) {
-        return QString();
-    }
-    return actionrows::textOf(actionrows::kinded(value)).trimmed();
-}
 
 bool meaningful(const QString &text) {
     const QString lowered = text.trimmed().toLower();
@@ -66,15 +60,9 @@ namespace {
 
 using eventrecord::dateOnly;
 using eventrecord::meaningful;
-using eventrecord::textValue;
-
-QString eventTextOr(const QJsonValue &value, const QString &fallback) {
-    const QString text = textValue(value);
-    return text.isEmpty() ? fallback : text;
-}
 
 std::optional<Instant> instantValue(const QJsonValue &value) {
-    const QString text = textValue(value);
+    const QString text = jsonValueText(value).trimmed();
     return text.isEmpty() ? std::nullopt : Instant::parse(text);
 }
 
@@ -94,7 +82,7 @@ qint64 integerValue(const QJsonValue &value) {
         return std::isfinite(rounded) ? static_cast<qint64>(rounded) : 0;
     }
     bool ok = false;
-    const qint64 parsed = textValue(value).toLongLong(&ok);
+    const qint64 parsed = jsonValueText(value).trimmed().toLongLong(&ok);
     return ok ? parsed : 0;
 }
 
@@ -103,7 +91,7 @@ double numberValue(const QJsonValue &value) {
         return value.toDouble();
     }
     bool ok = false;
-    const double parsed = textValue(value).toDouble(&ok);
+    const double parsed = jsonValueText(value).trimmed().toDouble(&ok);
     return ok && std::isfinite(parsed) ? parsed : 0;
 }
 
@@ -168,11 +156,7 @@ void addSection(EventRecordContent &content, const char *title, const QString &b
 }
 
 QString journalText(const QCborMap &entry, const char *key) {
-    const QCborValue value = entry.value(QString::fromUtf8(key));
-    if (value.isUndefined() || value.isNull()) {
-        return QString();
-    }
-    return actionrows::textOf(value).trimmed();
+    return jsonValueText(entry.value(QString::fromUtf8(key))).trimmed();
 }
 
 bool hasValue(const QCborMap &entry, const char *key) {
@@ -199,27 +183,27 @@ QString labelValue(const QString &text, const QString &label) {
 
 ProjectFormalSubmissionRecord ProjectFormalSubmissionRecord::fromJson(const QJsonObject &json) {
     ProjectFormalSubmissionRecord r;
-    r.id = textValue(json.value(u"id"));
-    r.reference = eventTextOr(json.value(u"reference"), r.reference);
-    r.submissionType = eventTextOr(json.value(u"submissionType"), r.submissionType);
-    r.title = eventTextOr(json.value(u"title"), r.submissionType);
-    r.status = eventTextOr(json.value(u"status"), r.status);
-    r.responsibleParty = textValue(json.value(u"responsibleParty"));
-    r.riskAllocation = textValue(json.value(u"riskAllocation"));
-    r.eotStatus = textValue(json.value(u"eotStatus"));
-    r.contractType = eventTextOr(json.value(u"contractType"), r.contractType);
-    r.timeUnit = eventTextOr(json.value(u"timeUnit"), r.timeUnit);
-    r.cause = textValue(json.value(u"cause"));
-    r.affectedActivity = textValue(json.value(u"affectedActivity"));
-    r.programmeImpact = textValue(json.value(u"programmeImpact"));
-    r.claimUpdate = textValue(json.value(u"claimUpdate"));
-    r.evidenceSummary = textValue(json.value(u"evidenceSummary"));
-    r.actionRequired = textValue(json.value(u"actionRequired"));
-    r.contractClauseReference = textValue(json.value(u"contractClauseReference"));
-    r.commercialNote = textValue(json.value(u"commercialNote"));
-    r.letterRecipient = textValue(json.value(u"letterRecipient"));
-    r.signatoryName = textValue(json.value(u"signatoryName"));
-    r.signatoryRole = textValue(json.value(u"signatoryRole"));
+    r.id = jsonValueText(json.value(u"id")).trimmed();
+    r.reference = trimmedJsonText(json.value(u"reference")).value_or(r.reference);
+    r.submissionType = trimmedJsonText(json.value(u"submissionType")).value_or(r.submissionType);
+    r.title = trimmedJsonText(json.value(u"title")).value_or(r.submissionType);
+    r.status = trimmedJsonText(json.value(u"status")).value_or(r.status);
+    r.responsibleParty = jsonValueText(json.value(u"responsibleParty")).trimmed();
+    r.riskAllocation = jsonValueText(json.value(u"riskAllocation")).trimmed();
+    r.eotStatus = jsonValueText(json.value(u"eotStatus")).trimmed();
+    r.contractType = trimmedJsonText(json.value(u"contractType")).value_or(r.contractType);
+    r.timeUnit = trimmedJsonText(json.value(u"timeUnit")).value_or(r.timeUnit);
+    r.cause = jsonValueText(json.value(u"cause")).trimmed();
+    r.affectedActivity = jsonValueText(json.value(u"affectedActivity")).trimmed();
+    r.programmeImpact = jsonValueText(json.value(u"programmeImpact")).trimmed();
+    r.claimUpdate = jsonValueText(json.value(u"claimUpdate")).trimmed();
+    r.evidenceSummary = jsonValueText(json.value(u"evidenceSummary")).trimmed();
+    r.actionRequired = jsonValueText(json.value(u"actionRequired")).trimmed();
+    r.contractClauseReference = jsonValueText(json.value(u"contractClauseReference")).trimmed();
+    r.commercialNote = jsonValueText(json.value(u"commercialNote")).trimmed();
+    r.letterRecipient = jsonValueText(json.value(u"letterRecipient")).trimmed();
+    r.signatoryName = jsonValueText(json.value(u"signatoryName")).trimmed();
+    r.signatoryRole = jsonValueText(json.value(u"signatoryRole")).trimmed();
     r.eventDate = dateValue(json.value(u"eventDate"));
     r.noticeDate = dateValue(json.value(u"noticeDate"));
     r.responseDueDate = dateValue(json.value(u"responseDueDate"));
@@ -245,7 +229,7 @@ ProjectFormalSubmissionRecord ProjectFormalSubmissionRecord::fromJson(const QJso
             }
             const QJsonObject attachment = element.toObject();
             r.attachments << correspondenceLabel(
-                textValue(eitherKey(attachment, QStringLiteral("fileName"), QStringLiteral("file_name"))),
+                jsonValueText(eitherKey(attachment, QStringLiteral("fileName"), QStringLiteral("file_name"))).trimmed(),
                 instantValue(eitherKey(attachment, QStringLiteral("uploadedAt"), QStringLiteral("uploaded_at"))));
         }
     }

@@ -106,8 +106,6 @@ PotentialEventSections potentialEventSections(const QString &details);
 
 namespace eventrecord {
 
-// Text of a JSON value, trimmed; absent or null is empty.
-QString textValue(const QJsonValue &value);
 // Worth printing: not blank, not "not recorded", not "not set" (any letter case).
 bool meaningful(const QString &text);
 // The block after `label` up to the earliest stop label (letter case ignored), as written, trimmed.

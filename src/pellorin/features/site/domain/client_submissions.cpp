@@ -1,5 +1,6 @@
 #include "features/site/domain/client_submissions.h"
 
+#include "core/values/json_value_text.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_text.h"
 
@@ -240,7 +241,7 @@ QSet<QString> reviewedClientSubmissionKeys(const std::optional<QString> &storedT
         return keys;
     }
     for (const QJsonValue &value : document.array()) {
-        keys.insert(actionrows::textOf(QCborValue::fromJsonValue(value)));
+        keys.insert(jsonValueText(value));
     }
     return keys;
 }
@@ -344,7 +345,7 @@ bool hasIssuedClientRecord(const QList<ProjectActionItem> &records) {
     return std::any_of(records.cbegin(), records.cend(), [](const ProjectActionItem &record) {
         for (const QCborMap &entry : record.clientJournal) {
             const auto field = [&](const char *key) {
-                return records::journalValueText(entry.value(QLatin1String(key))).toLower();
+                return jsonValueText(entry.value(QLatin1String(key))).toLower();
             };
             if (field("type") == QLatin1String("client") ||
                 field("status").contains(QLatin1String("client link issued")) ||

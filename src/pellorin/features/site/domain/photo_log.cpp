@@ -1,5 +1,6 @@
 #include "features/site/domain/photo_log.h"
 
+#include "core/values/json_value_text.h"
 #include "features/records/domain/record_annotations.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_references.h"
@@ -202,16 +203,14 @@ QString photoVisitOptionSubline(const ProjectActionItem &report) {
 
 std::optional<QSet<QString>> siteReportPhotoSnapshotIds(const ProjectActionItem &report) {
     for (auto entry = report.clientJournal.crbegin(); entry != report.clientJournal.crend(); ++entry) {
-        if (records::journalValueText(entry->value(QStringLiteral("type"))) !=
-            QLatin1String("site-report-photo-snapshot")) {
+        if (jsonValueText(entry->value(QStringLiteral("type"))) != QLatin1String("site-report-photo-snapshot")) {
             continue;
         }
         QSet<QString> ids;
         const QCborValue listed = entry->value(QStringLiteral("photo_record_ids"));
         if (listed.isArray()) {
             for (const QCborValue &item : listed.toArray()) {
-                const QString id =
-                    item.isUndefined() || item.isNull() ? QString() : records::journalValueText(item).trimmed();
+                const QString id = item.isUndefined() || item.isNull() ? QString() : jsonValueText(item).trimmed();
                 if (!id.isEmpty()) {
                     ids.insert(id);
                 }

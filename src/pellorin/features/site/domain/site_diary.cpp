@@ -1,5 +1,6 @@
 #include "features/site/domain/site_diary.h"
 
+#include "core/values/json_value_text.h"
 #include "features/records/domain/daily_diary.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_text.h"
@@ -55,7 +56,7 @@ MobileDailyDiaryMeta dailyDiaryMetaFor(const ProjectActionItem &entry) {
     if (answers.isMap()) {
         const QCborMap map = answers.toMap();
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
-            meta.answers.insert(records::journalValueText(it.key()), records::journalValueText(it.value()));
+            meta.answers.insert(jsonValueText(it.key()), jsonValueText(it.value()));
         }
     }
     return meta;

@@ -1,5 +1,6 @@
 #include "features/site/domain/site_notes.h"
 
+#include "core/values/json_value_text.h"
 #include "features/records/domain/record_annotations.h"
 #include "features/records/domain/record_journal.h"
 #include "features/records/domain/record_kinds.h"
@@ -265,18 +266,18 @@ ProjectActionItem siteNoteRecord(const Project &project, const QList<ProjectActi
 QString siteJournalText(const ProjectActionItem &record) {
     QStringList lines;
     const auto part = [](QStringList &parts, const char *label, const QCborMap &entry, const char *key) {
-        const QString value = records::journalValueText(entry.value(QLatin1String(key))).trimmed();
+        const QString value = jsonValueText(entry.value(QLatin1String(key))).trimmed();
         if (!value.isEmpty()) {
             parts.append(QLatin1String(label) + value);
         }
     };
     for (const QCborMap &entry : record.clientJournal) {
-        const QString type = loweredTrimmed(records::journalValueText(entry.value(QStringLiteral("type"))));
+        const QString type = loweredTrimmed(jsonValueText(entry.value(QStringLiteral("type"))));
         if (type == QLatin1String("programme_snapshot") || type == QLatin1String("mobile-client-submission-reviewed")) {
             continue;
         }
         QString label = QStringLiteral("Review update");
-        if (records::journalValueText(entry.value(QStringLiteral("response_method"))) == QLatin1String("verbal")) {
+        if (jsonValueText(entry.value(QStringLiteral("response_method"))) == QLatin1String("verbal")) {
             label = QStringLiteral("Verbal client sign-off");
         } else if (type == QLatin1String("contractor")) {
             label = QStringLiteral("Contractor update");
@@ -295,8 +296,8 @@ QString siteJournalText(const ProjectActionItem &record) {
     if (const std::optional<QString> comment = records::text(record.clientComment)) {
         const bool alreadyListed =
             std::any_of(record.clientJournal.cbegin(), record.clientJournal.cend(), [&](const QCborMap &entry) {
-                return records::journalValueText(entry.value(QStringLiteral("type"))) == QLatin1String("client") &&
-                       records::journalValueText(entry.value(QStringLiteral("comment"))).trimmed() == *comment;
+                return jsonValueText(entry.value(QStringLiteral("type"))) == QLatin1String("client") &&
+                       jsonValueText(entry.value(QStringLiteral("comment"))).trimmed() == *comment;
             });
         if (!alreadyListed) {
             QStringList parts{QStringLiteral("Client response"), QStringLiteral("Status: ") + record.clientStatus,

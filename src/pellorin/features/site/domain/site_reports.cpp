@@ -1,5 +1,6 @@
 #include "features/site/domain/site_reports.h"
 
+#include "core/values/json_value_text.h"
 #include "features/records/domain/record_annotations.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_references.h"
@@ -382,7 +383,7 @@ std::optional<QCborMap> programmeSnapshotForDraftReport(const QList<ProjectActio
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate &a, const Candidate &b) { return a.record->createdAt > b.record->createdAt; });
     const auto text = [](const QCborMap &entry, const char *key) {
-        return records::journalValueText(entry.value(QLatin1String(key))).trimmed();
+        return jsonValueText(entry.value(QLatin1String(key))).trimmed();
     };
     for (const Candidate &candidate : candidates) {
         if (candidate.record->tags.contains(siteReportTag(reportId)) ||
@@ -448,7 +449,7 @@ std::optional<QDateTime> snapshotVisitDate(const std::optional<QCborMap> &entry)
     if (!entry) {
         return std::nullopt;
     }
-    const QString text = records::journalValueText(entry->value(QStringLiteral("visit_date"))).trimmed();
+    const QString text = jsonValueText(entry->value(QStringLiteral("visit_date"))).trimmed();
     if (text.isEmpty()) {
         return std::nullopt;
     }

@@ -2,6 +2,7 @@
 
 #include "core/values/en_gb_format.h"
 #include "core/values/instant.h"
+#include "core/values/json_value_text.h"
 #include "features/records/domain/project_action_item.h"
 
 #include <QCborValue>
@@ -18,24 +19,13 @@ QDateTime mobileEndOfDay(const QDateTime &value) {
 
 bool sameDay(const QDateTime &a, const QDateTime &b) { return a.date() == b.date(); }
 
-namespace {
-
-QString storedValueText(const QJsonValue &value) {
-    if (value.isNull() || value.isUndefined()) {
-        return QString();
-    }
-    return actionrows::textOf(QCborValue::fromJsonValue(value));
-}
-
-} // namespace
-
 QStringList stringList(const QJsonValue &value) {
     QStringList result;
     if (!value.isArray()) {
         return result;
     }
     for (const QJsonValue &entry : value.toArray()) {
-        const QString entryText = storedValueText(entry);
+        const QString entryText = jsonValueText(entry);
         if (!entryText.trimmed().isEmpty()) {
             result.append(entryText);
         }
