@@ -2,6 +2,7 @@
 
 #include "async/timeout.h"
 #include "backend/errors.h"
+#include "core/values/tolerant_json.h"
 
 #include <QJsonDocument>
 #include <QSet>
@@ -11,15 +12,6 @@ namespace pellorin {
 namespace {
 
 const QString projectIdColumn = QString::fromUtf8("project_id");
-
-std::optional<QJsonObject> commercialObjectOfText(const QString &text) {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        return std::nullopt;
-    }
-    return document.object();
-}
 
 QString compactText(const QJsonObject &object) {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
@@ -64,7 +56,7 @@ std::optional<QString> CommercialStatementStorage::stampedText(const QJsonObject
     if (stored.isObject()) {
         document = stored.toObject();
     } else if (stored.isString()) {
-        document = commercialObjectOfText(stored.toString());
+        document = parseJsonObject(stored.toString());
     }
     if (!document) {
         return std::nullopt;
@@ -189,7 +181,7 @@ CommercialStatementStorage::watchCommercialStatementJson(QString projectId, std:
 }
 
 QCoro::Task<QString> CommercialStatementStorage::saveCommercialStatementJson(QString projectId, QString text) {
-    std::optional<QJsonObject> document = commercialObjectOfText(text);
+    std::optional<QJsonObject> document = parseJsonObject(text);
     if (!document) {
         throw AppError(
             QString::fromUtf8("This Financial Statement could not be saved because it is not a valid document."));
@@ -300,7 +292,7 @@ QCoro::Task<QJsonObject> CommercialStatementStorage::loadCommercialReviewPayload
 
 QCoro::Task<> CommercialStatementStorage::saveCommercialReviewResponse(QString projectId, QString token, QString text) {
     const QString trimmed = trimmedToken(token);
-    const std::optional<QJsonObject> document = commercialObjectOfText(text);
+    const std::optional<QJsonObject> document = parseJsonObject(text);
     if (!document) {
         throw AppError(commercial_messages::reviewNotSubmitted);
     }

@@ -1,6 +1,7 @@
 #include "features/commercial/data/procurement_schedule_session.h"
 
 #include "core/errors/app_error.h"
+#include "core/values/tolerant_json.h"
 #include "features/commercial/data/commercial_statement_storage.h"
 #include "features/programme/data/programme_state_storage.h"
 
@@ -76,12 +77,7 @@ QCoro::Task<> runProcurementRead(std::function<QCoro::Task<std::optional<QString
 }
 
 QJsonObject decodeProcurementDocument(const std::optional<QString> &text) {
-    if (!text || text->trimmed().isEmpty()) {
-        return {};
-    }
-    QJsonParseError error;
-    const QJsonDocument decoded = QJsonDocument::fromJson(text->toUtf8(), &error);
-    return error.error == QJsonParseError::NoError && decoded.isObject() ? decoded.object() : QJsonObject();
+    return (text ? parseJsonObject(*text) : std::nullopt).value_or(QJsonObject());
 }
 
 QString encodeProcurementDocument(const QJsonObject &document) {

@@ -1,10 +1,10 @@
 #include "features/dashboard/data/dashboard_sources.h"
 
 #include "core/platform/app_settings.h"
+#include "core/values/tolerant_json.h"
 #include "features/dashboard/data/dashboard_reads.h"
 #include "features/dashboard/domain/account_manager_names.h"
 #include "features/dashboard/domain/dashboard_copies.h"
-#include "features/dashboard/domain/json_text.h"
 #include "features/site/domain/site_projects.h"
 
 #include <QJsonDocument>
@@ -63,7 +63,7 @@ QMap<QString, QString> loadTrialManagerAllocations(const QString &workspaceId) {
 namespace dashboarddetail {
 
 std::optional<QJsonObject> freshDashboardCache(const QString &key, const QDateTime &now) {
-    const std::optional<QJsonObject> copy = dashboardjson::objectOf(readAppSetting(key).value_or(QString()));
+    const std::optional<QJsonObject> copy = parseJsonObject(readAppSetting(key).value_or(QString()));
     if (!copy) {
         return std::nullopt;
     }

@@ -3,7 +3,7 @@
 #include "core/errors/app_error.h"
 #include "core/values/instant.h"
 #include "core/values/row_reader.h"
-#include "features/dashboard/domain/json_text.h"
+#include "core/values/tolerant_json.h"
 #include "features/permissions/domain/roles.h"
 
 #include <QJsonDocument>
@@ -55,7 +55,7 @@ QString compact(const QJsonValue &value) {
 // element that is an object cannot be read.
 template<typename T, typename Read>
 std::optional<QList<T>> decodeArray(const QString &text, Read read) {
-    const std::optional<QJsonArray> array = dashboardjson::arrayOf(text);
+    const std::optional<QJsonArray> array = parseJsonArray(text);
     if (!array) {
         return std::nullopt;
     }
@@ -251,7 +251,7 @@ QString encodeNames(const QMap<QString, QString> &names) {
 }
 
 std::optional<QMap<QString, QString>> decodeNames(const QString &text) {
-    const std::optional<QJsonObject> object = dashboardjson::objectOf(text);
+    const std::optional<QJsonObject> object = parseJsonObject(text);
     if (!object) {
         return std::nullopt;
     }

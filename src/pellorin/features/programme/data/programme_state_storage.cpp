@@ -4,6 +4,7 @@
 #include "async/timeout.h"
 #include "core/platform/app_settings.h"
 #include "core/values/canonical_json.h"
+#include "core/values/tolerant_json.h"
 #include "features/programme/domain/planner_merge.h"
 
 #include <QHash>
@@ -36,11 +37,11 @@ std::optional<PendingProgrammeCopy> readPendingProgramme(const QString &projectI
     if (!raw) {
         return std::nullopt;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(raw->toUtf8());
-    if (!document.isObject() || !document.object().value(QStringLiteral("value")).isString()) {
+    const std::optional<QJsonObject> stored = parseJsonObject(*raw);
+    if (!stored || !stored->value(QStringLiteral("value")).isString()) {
         return std::nullopt;
     }
-    const QJsonObject copy = document.object();
+    const QJsonObject copy = *stored;
     PendingProgrammeCopy pending{*raw, copy.value(QStringLiteral("value")).toString(), std::nullopt,
                                  copy.value(QStringLiteral("user")).toString()};
     if (copy.value(QStringLiteral("base")).isString()) {
@@ -65,11 +66,7 @@ QString stateJsonText(const QJsonValue &value) {
 }
 
 QJsonValue decodeStateText(const std::optional<QString> &text) {
-    if (!text) {
-        return QJsonValue(QJsonValue::Undefined);
-    }
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray("[") + text->toUtf8() + "]");
-    return document.isArray() ? document.array().at(0) : QJsonValue(QJsonValue::Undefined);
+    return text ? parseJsonValue(*text) : QJsonValue(QJsonValue::Undefined);
 }
 
 // Built outside the coroutines: g++ 12 mishandles braced lists inside a coroutine body.
@@ -182,9 +179,7 @@ QCoro::Task<std::optional<QString>> ProgrammeStateStorage::loadProgrammeStateJso
 QCoro::Task<> ProgrammeStateStorage::saveProgrammeStateJson(QString projectId, QString stateJson,
                                                             std::optional<QString> baseValue) {
     auto self = shared_from_this();
-    QJsonParseError error;
-    QJsonDocument::fromJson(QByteArray("[") + stateJson.toUtf8() + "]", &error);
-    if (error.error != QJsonParseError::NoError || stateJson.trimmed().isEmpty()) {
+    if (parseJsonValue(stateJson).isUndefined()) {
         throw AppError(QStringLiteral("The programme could not be saved because its data is damaged."));
     }
     const auto existing = readPendingProgramme(projectId);

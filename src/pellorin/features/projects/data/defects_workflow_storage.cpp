@@ -1,5 +1,6 @@
 #include "features/projects/data/defects_workflow_storage.h"
 
+#include "core/values/tolerant_json.h"
 #include "features/projects/data/projects_repository.h"
 
 #include "async/timeout.h"
@@ -18,15 +19,6 @@ Q_LOGGING_CATEGORY(lcDefects, "pellorin.projects.defects")
 
 const QString appSettingsTable = QStringLiteral("app_settings");
 constexpr std::chrono::milliseconds documentLimit{5000};
-
-std::optional<QJsonValue> decodedJson(const QString &text) {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson("[" + text.toUtf8() + "]", &error);
-    if (error.error != QJsonParseError::NoError || document.array().size() != 1) {
-        return std::nullopt;
-    }
-    return document.array().first();
-}
 
 QString encodedJson(const QJsonValue &value) {
     if (value.isString()) {
@@ -57,8 +49,7 @@ public:
 
     std::optional<QJsonObject> pending(const QString &projectId) const {
         const auto text = m_store.read(pendingKey(projectId));
-        const auto value = text ? decodedJson(*text) : std::nullopt;
-        return value && value->isObject() ? std::optional<QJsonObject>(value->toObject()) : std::nullopt;
+        return text ? parseJsonObject(*text) : std::nullopt;
     }
 
     bool belongsToSignedInUser(const QJsonObject &entry) const {
@@ -84,13 +75,13 @@ public:
             co_return;
         }
         const auto text = rows::textForm(entry->value(QLatin1String("value")));
-        const auto value = text ? decodedJson(*text) : std::nullopt;
-        if (!value) {
+        const QJsonValue value = text ? parseJsonValue(*text) : QJsonValue(QJsonValue::Undefined);
+        if (value.isUndefined()) {
             co_return;
         }
         try {
             const QJsonObject row{{QStringLiteral("id"), DefectsWorkflowStorage::rowId(projectId)},
-                                  {QStringLiteral("value"), *value},
+                                  {QStringLiteral("value"), value},
                                   {QStringLiteral("updated_at"), formatUtcIso(QDateTime::currentDateTimeUtc())}};
             auto call = m_remote->upsert(appSettingsTable, row, QStringLiteral("id"));
             co_await async::withTimeout(std::move(call), documentLimit,
@@ -104,7 +95,7 @@ public:
     }
 
     QCoro::Task<> save(QString projectId, QString json) override {
-        if (!decodedJson(json)) {
+        if (parseJsonValue(json).isUndefined()) {
             throw AppError(QStringLiteral("The defects workflow could not be saved: it is not valid JSON."));
         }
         const auto existing = pending(projectId);
@@ -266,9 +257,9 @@ QCoro::Task<> DefectsWorkflowStorage::saveDefectsWorkflowJson(QString projectId,
         if (!m_remote) {
             throw AppError(QString::fromUtf8(noBackendMessage));
         }
-        const auto document = decodedJson(json);
+        const QJsonValue document = parseJsonValue(json);
         const QJsonObject params{{QStringLiteral("p_project_id"), projectId},
-                                 {QStringLiteral("p_workflow"), document.value_or(QJsonValue())}};
+                                 {QStringLiteral("p_workflow"), document.isUndefined() ? QJsonValue() : document}};
         try {
             auto call = m_remote->rpc(QStringLiteral("complete_project_defects_workflow"), params);
             const QJsonValue answer = co_await async::withTimeout(std::move(call), completionLimit,

@@ -4,6 +4,7 @@
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
 #include "core/values/instant.h"
+#include "core/values/tolerant_json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,11 +23,7 @@ const std::array<QLatin1String, 3> lastReportedKeys{QLatin1String("lastReportedP
                                                     QLatin1String("lastReportedAt")};
 
 std::optional<QJsonObject> draftObject(const std::optional<QString> &text) {
-    if (!text || text->trimmed().isEmpty()) {
-        return std::nullopt;
-    }
-    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8());
-    return document.isObject() ? std::optional(document.object()) : std::nullopt;
+    return text ? parseJsonObject(*text) : std::nullopt;
 }
 
 // Built outside the coroutine: g++ 12 mishandles braced lists inside a coroutine body.
