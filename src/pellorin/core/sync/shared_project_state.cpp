@@ -6,6 +6,7 @@
 #include "core/platform/app_settings.h"
 #include "core/values/canonical_json.h"
 #include "core/values/instant.h"
+#include "core/values/json_text_writer.h"
 #include "core/values/tolerant_json.h"
 
 #include <QHash>
@@ -108,12 +109,6 @@ QJsonValue mergeObjects(const QJsonObject &base, const QJsonObject &local, const
         }
     }
     return merged;
-}
-
-// The document as stored text: objects and lists compact, scalars as their JSON literal.
-QString documentJsonText(const QJsonValue &value) {
-    const QByteArray wrapped = QJsonDocument(QJsonArray{undefinedAsNull(value)}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
 }
 
 // The JSON column of a row: a column that comes back as text holds the encoded document.
@@ -350,7 +345,7 @@ QCoro::Task<> SharedProjectStateSync::uploadRun(SharedProjectState kind, QString
                 continue; // saved again meanwhile: upload the newer value against the row just written
             }
             // Both take effect now, in this turn, so a save cannot slip in between them.
-            auto cacheWrite = writeAppSetting(sharedProjectStateCacheKey(kind, projectId), documentJsonText(merged));
+            auto cacheWrite = writeAppSetting(sharedProjectStateCacheKey(kind, projectId), compactJsonText(merged));
             auto pendingRemoval = removeAppSetting(key);
             co_await std::move(cacheWrite);
             co_await std::move(pendingRemoval);
@@ -380,7 +375,7 @@ QCoro::Task<std::optional<QString>> SharedProjectStateSync::loadSharedProjectSta
             co_await removeAppSetting(cacheKey);
             co_return std::nullopt;
         }
-        const QString text = value.isString() ? value.toString() : documentJsonText(value);
+        const QString text = jsonColumnText(value);
         co_await writeAppSetting(cacheKey, text);
         co_return text;
     } catch (...) {

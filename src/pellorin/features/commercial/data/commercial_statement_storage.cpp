@@ -2,6 +2,7 @@
 
 #include "async/timeout.h"
 #include "backend/errors.h"
+#include "core/values/json_text_writer.h"
 #include "core/values/tolerant_json.h"
 
 #include <QJsonDocument>
@@ -12,10 +13,6 @@ namespace pellorin {
 namespace {
 
 const QString projectIdColumn = QString::fromUtf8("project_id");
-
-QString compactText(const QJsonObject &object) {
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
 
 // Built outside the coroutines: a braced list inside an awaited expression trips the compiler.
 QList<RowFilter> onlyProject(const QString &projectId) {
@@ -62,7 +59,7 @@ std::optional<QString> CommercialStatementStorage::stampedText(const QJsonObject
         return std::nullopt;
     }
     document->insert(commercialReadMarkerKey, revisionOf(row));
-    return compactText(*document);
+    return compactJsonText(*document);
 }
 
 QCoro::Task<> CommercialStatementStorage::cache(QString projectId, QString text) {
@@ -223,7 +220,7 @@ QCoro::Task<QString> CommercialStatementStorage::saveCommercialStatementJson(QSt
     }
     const QJsonValue revision = revisionOf(saved.first().toObject());
     document->insert(commercialReadMarkerKey, revision);
-    co_await cache(projectId, compactText(*document));
+    co_await cache(projectId, compactJsonText(*document));
     co_return revision.toString();
 }
 

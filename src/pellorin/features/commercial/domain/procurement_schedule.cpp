@@ -1,10 +1,10 @@
 #include "features/commercial/domain/procurement_schedule.h"
 
 #include "core/values/calendar.h"
+#include "core/values/json_text_writer.h"
 #include "core/values/row_reader.h"
 #include "core/values/tolerant_json.h"
 #include "features/commercial/domain/commercial_document.h"
-#include "features/cvr/domain/json_text_writer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,7 @@
 #include "features/dashboard/data/dashboard_sources.h"
 
 #include "core/platform/app_settings.h"
+#include "core/values/json_text_writer.h"
 #include "core/values/tolerant_json.h"
 #include "features/dashboard/data/dashboard_reads.h"
 #include "features/dashboard/domain/account_manager_names.h"
@@ -35,7 +36,7 @@ QCoro::Task<> forgetDashboardCopy(QString key) {
 
 QString stampedCopy(const QDateTime &now, const char *member, const QJsonObject &value) {
     const QJsonObject copy{{"cached_at", cachedAtText(now)}, {QLatin1String(member), value}};
-    return QString::fromUtf8(QJsonDocument(copy).toJson(QJsonDocument::Compact));
+    return compactJsonText(copy);
 }
 
 bool hasUser(const std::optional<QString> &userId) { return userId && !userId->isEmpty(); }

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/values/instant.h"
+#include "core/values/json_text_writer.h"
 #include "core/values/row_reader.h"
 #include "core/values/tolerant_json.h"
 #include "features/permissions/domain/roles.h"
@@ -44,11 +45,6 @@ std::optional<double> copyNumber(const QJsonObject &json, const char *key) {
 
 std::optional<QDateTime> copyTime(const QJsonObject &json, const char *key) {
     return rows::lenientDateTime(json.value(QLatin1String(key)));
-}
-
-QString compact(const QJsonValue &value) {
-    return value.isArray() ? QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact))
-                           : QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
 }
 
 // The elements of an array copy read one by one; none when the text is not an array or any
@@ -223,7 +219,7 @@ QString encodeLeads(const QList<PotentialLeadSummary> &leads) {
     for (const PotentialLeadSummary &lead : leads) {
         array.append(leadJson(lead));
     }
-    return compact(array);
+    return compactJsonText(array);
 }
 
 QString encodeTenders(const QList<PreconstructionTenderSummary> &tenders) {
@@ -231,7 +227,7 @@ QString encodeTenders(const QList<PreconstructionTenderSummary> &tenders) {
     for (const PreconstructionTenderSummary &tender : tenders) {
         array.append(tenderJson(tender));
     }
-    return compact(array);
+    return compactJsonText(array);
 }
 
 std::optional<QList<PotentialLeadSummary>> decodeLeads(const QString &text) {
@@ -247,7 +243,7 @@ QString encodeNames(const QMap<QString, QString> &names) {
     for (auto it = names.cbegin(); it != names.cend(); ++it) {
         object.insert(it.key(), it.value());
     }
-    return compact(object);
+    return compactJsonText(object);
 }
 
 std::optional<QMap<QString, QString>> decodeNames(const QString &text) {

@@ -1,5 +1,6 @@
 #include "features/projects/data/defects_workflow_storage.h"
 
+#include "core/values/json_text_writer.h"
 #include "core/values/tolerant_json.h"
 #include "features/projects/data/projects_repository.h"
 
@@ -19,14 +20,6 @@ Q_LOGGING_CATEGORY(lcDefects, "pellorin.projects.defects")
 
 const QString appSettingsTable = QStringLiteral("app_settings");
 constexpr std::chrono::milliseconds documentLimit{5000};
-
-QString encodedJson(const QJsonValue &value) {
-    if (value.isString()) {
-        return value.toString();
-    }
-    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
-}
 
 QCoro::Task<> removeQuietly(const LocalTextStore &store, QString key) {
     try {
@@ -114,7 +107,7 @@ public:
         const QJsonObject entry{{QStringLiteral("value"), json},
                                 {QStringLiteral("base"), base.isUndefined() ? QJsonValue() : base},
                                 {QStringLiteral("user"), user}};
-        co_await m_store.write(pendingKey(projectId), encodedJson(entry));
+        co_await m_store.write(pendingKey(projectId), jsonColumnText(entry));
         co_await m_store.write(DefectsWorkflowStorage::cacheKey(projectId), json);
         co_await upload(projectId);
     }
@@ -144,7 +137,7 @@ public:
                 co_await m_store.remove(cacheKey);
                 co_return std::nullopt;
             }
-            const QString text = encodedJson(value);
+            const QString text = jsonColumnText(value);
             co_await m_store.write(cacheKey, text);
             co_return text;
         } catch (const std::exception &error) {
@@ -229,7 +222,7 @@ QCoro::Task<QMap<QString, QString>> DefectsWorkflowStorage::loadDefectsWorkflows
             if (projectId.isEmpty() || value.isNull() || value.isUndefined()) {
                 continue;
             }
-            const QString text = m_sync->pendingValue(projectId).value_or(encodedJson(value));
+            const QString text = m_sync->pendingValue(projectId).value_or(jsonColumnText(value));
             result.insert(projectId, text);
             co_await m_store.write(cacheKey(projectId), text);
         }

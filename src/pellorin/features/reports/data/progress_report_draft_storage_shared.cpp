@@ -4,6 +4,7 @@
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
 #include "core/values/instant.h"
+#include "core/values/json_text_writer.h"
 #include "core/values/tolerant_json.h"
 
 #include <QJsonArray>
@@ -43,10 +44,6 @@ QJsonObject snapshotColumns(const QJsonObject &row) {
                        {lastReportedKeys[2], row.value(u"reported")}};
 }
 
-QString compactJson(const QJsonObject &object) {
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
 } // namespace
 
 std::optional<QString> readCachedProgressReportDraftJson(const QString &projectId) {
@@ -79,7 +76,7 @@ QCoro::Task<> ProgressReportDraftStorage::saveProgressReportDraftJson(QString pr
             }
         }
     }
-    const QString text = compactJson(draft);
+    const QString text = compactJsonText(draft);
     co_await m_sync.saveSharedProjectState(SharedProjectState::progressDraft, projectId, text);
 }
 
@@ -90,7 +87,7 @@ QCoro::Task<> ProgressReportDraftStorage::saveLatestProgressReportSnapshot(int a
     draft.insert(lastReportedKeys[0], std::clamp(plannedProgress, 0, 100));
     draft.insert(lastReportedKeys[1], std::clamp(actualProgress, 0, 100));
     draft.insert(lastReportedKeys[2], formatIsoText(reportedAt.toUTC()));
-    const QString text = compactJson(draft);
+    const QString text = compactJsonText(draft);
     co_await saveProgressReportDraftJson(projectId, text);
 }
 
