@@ -6,6 +6,8 @@
 #include "core/platform/app_settings.h"
 #include "core/values/canonical_json.h"
 #include "core/values/instant.h"
+#include "core/values/json_text_writer.h"
+#include "core/values/tolerant_json.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -109,29 +111,14 @@ QJsonValue mergeObjects(const QJsonObject &base, const QJsonObject &local, const
     return merged;
 }
 
-// The document as stored text: objects and lists compact, scalars as their JSON literal.
-QString documentJsonText(const QJsonValue &value) {
-    const QByteArray wrapped = QJsonDocument(QJsonArray{undefinedAsNull(value)}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
-}
-
-std::optional<QJsonValue> decodeText(const QString &text) {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray("[") + text.toUtf8() + "]", &error);
-    if (error.error != QJsonParseError::NoError || text.trimmed().isEmpty() || document.array().size() != 1) {
-        return std::nullopt;
-    }
-    return document.array().at(0);
-}
-
 // The JSON column of a row: a column that comes back as text holds the encoded document.
 QJsonValue documentColumnValue(const QJsonValue &value) {
     if (value.isString()) {
-        const auto decoded = decodeText(value.toString());
-        if (!decoded) {
+        const QJsonValue decoded = parseJsonValue(value.toString());
+        if (decoded.isUndefined()) {
             throw AppError(QStringLiteral("The stored document could not be read."));
         }
-        return *decoded;
+        return decoded;
     }
     return value;
 }
@@ -148,11 +135,11 @@ std::optional<PendingDocumentUpload> readPending(const QString &key) {
     if (!raw) {
         return std::nullopt;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(raw->toUtf8());
-    if (!document.isObject()) {
+    const std::optional<QJsonObject> stored = parseJsonObject(*raw);
+    if (!stored) {
         return std::nullopt;
     }
-    const QJsonObject object = document.object();
+    const QJsonObject object = *stored;
     PendingDocumentUpload pending{*raw, object.value(QStringLiteral("value")).toString(),
                                   QJsonValue(QJsonValue::Undefined), std::nullopt};
     if (object.value(QStringLiteral("base")).isString()) {
@@ -273,7 +260,7 @@ std::optional<QString> SharedProjectStateSync::pendingProjectStateValue(SharedPr
 
 QCoro::Task<> SharedProjectStateSync::saveSharedProjectState(SharedProjectState kind, QString projectId, QString json,
                                                              std::optional<QString> baseValue) {
-    if (!decodeText(json)) {
+    if (parseJsonValue(json).isUndefined()) {
         throw AppError(QStringLiteral("The document could not be saved because its data is damaged."));
     }
     const QString key = pendingProjectStateKey(kind, projectId);
@@ -319,19 +306,18 @@ QCoro::Task<> SharedProjectStateSync::uploadRun(SharedProjectState kind, QString
             const RowQuery read = rowOf(info, rowKey, readColumns);
             const QJsonArray rows = co_await async::withTimeout(m_backend->select(read), m_limits.read,
                                                                 QStringLiteral("Reading the document took too long."));
-            const auto local = decodeText(pending->value);
-            if (!local) {
+            const QJsonValue local = parseJsonValue(pending->value);
+            if (local.isUndefined()) {
                 co_return;
             }
             QJsonValue base(QJsonValue::Undefined);
             if (pending->base.isString()) {
-                const auto decoded = decodeText(pending->base.toString());
-                if (!decoded) {
+                base = parseJsonValue(pending->base.toString());
+                if (base.isUndefined()) {
                     co_return;
                 }
-                base = *decoded;
             }
-            QJsonValue merged = *local;
+            QJsonValue merged = local;
             if (rows.isEmpty()) {
                 const QJsonObject payload = payloadOf(info, rowKey, merged);
                 co_await async::withTimeout(m_backend->insert(info.table, payload, std::nullopt), m_limits.write,
@@ -339,7 +325,7 @@ QCoro::Task<> SharedProjectStateSync::uploadRun(SharedProjectState kind, QString
             } else {
                 const QJsonObject row = rows.at(0).toObject();
                 const QJsonValue remote = documentColumnValue(row.value(info.column));
-                merged = mergeSharedProjectChanges(base, *local, remote);
+                merged = mergeSharedProjectChanges(base, local, remote);
                 if (!sameJson(merged, remote)) {
                     const QJsonValue updatedAt = row.value(QStringLiteral("updated_at"));
                     if (updatedAt.isNull() || updatedAt.isUndefined()) {
@@ -359,7 +345,7 @@ QCoro::Task<> SharedProjectStateSync::uploadRun(SharedProjectState kind, QString
                 continue; // saved again meanwhile: upload the newer value against the row just written
             }
             // Both take effect now, in this turn, so a save cannot slip in between them.
-            auto cacheWrite = writeAppSetting(sharedProjectStateCacheKey(kind, projectId), documentJsonText(merged));
+            auto cacheWrite = writeAppSetting(sharedProjectStateCacheKey(kind, projectId), compactJsonText(merged));
             auto pendingRemoval = removeAppSetting(key);
             co_await std::move(cacheWrite);
             co_await std::move(pendingRemoval);
@@ -389,7 +375,7 @@ QCoro::Task<std::optional<QString>> SharedProjectStateSync::loadSharedProjectSta
             co_await removeAppSetting(cacheKey);
             co_return std::nullopt;
         }
-        const QString text = value.isString() ? value.toString() : documentJsonText(value);
+        const QString text = jsonColumnText(value);
         co_await writeAppSetting(cacheKey, text);
         co_return text;
     } catch (...) {

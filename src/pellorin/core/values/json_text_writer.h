@@ -65,6 +65,14 @@ private:
 // The escaped, quoted form of a text as QJsonDocument writes it.
 void appendJsonString(QByteArray &out, QStringView text);
 
+// The compact JSON text of any value, a scalar as much as a list or map (QJsonDocument writes only
+// a list or map on its own); undefined is written as null.
+QString compactJsonText(const QJsonValue &value);
+
+// The text a JSON text column or setting keeps for a value: a string is taken to be JSON text
+// already and kept as it is; any other value is written as compact JSON (null as "null").
+QString jsonColumnText(const QJsonValue &value);
+
 namespace detail {
 
 inline constexpr char jtwHex[] = "0123456789abcdef";
@@ -246,6 +254,16 @@ inline void JsonTextWriter::array(const QJsonArray &array) {
         value(item);
     }
     endArray();
+}
+
+inline QString compactJsonText(const QJsonValue &value) {
+    JsonTextWriter writer;
+    writer.value(value);
+    return QString::fromUtf8(writer.text());
+}
+
+inline QString jsonColumnText(const QJsonValue &value) {
+    return value.isString() ? value.toString() : compactJsonText(value);
 }
 
 } // namespace pellorin

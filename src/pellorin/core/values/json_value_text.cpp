@@ -1,10 +1,8 @@
 #include "core/values/json_value_text.h"
 
+#include "core/values/json_text_writer.h"
 #include "core/values/row_columns.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLocale>
 
 #include <cmath>
@@ -19,13 +17,6 @@ constexpr double exactWholeLimit = 9007199254740992.0;
 QJsonValue plainJsonOf(const QJsonValue &value) { return value; }
 QJsonValue plainJsonOf(const rows::StoredValue &value) { return value.value(); }
 QJsonValue plainJsonOf(const QCborValue &value) { return value.toJsonValue(); }
-
-QString compactJsonText(const QJsonValue &value) {
-    if (value.isArray()) {
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    }
-    return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-}
 
 // One reading for a QJsonValue and a stored column: a text is read without copying the value.
 template<typename Value>

@@ -339,7 +339,7 @@ private Q_SLOTS:
     void reportDefaults() {
         QFETCH(QString, stored);
         const ProgrammeTitleDefaults defaults =
-            reportDefaultsFromStoredText(stored.isNull() ? std::nullopt : std::optional<QString>(stored));
+            ProgrammeTitleDefaults::fromStoredText(stored.isNull() ? std::nullopt : std::optional<QString>(stored));
         QTEST(defaults.companyName, "company");
     }
 

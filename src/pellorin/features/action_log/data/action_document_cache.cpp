@@ -1,6 +1,7 @@
 #include "features/action_log/data/action_document_cache.h"
 
 #include "core/values/row_chunks.h"
+#include "core/values/tolerant_json.h"
 
 #include <QJsonDocument>
 #include <QMutexLocker>
@@ -64,11 +65,8 @@ QList<QJsonObject> ActionDocumentCache::decodeColumn(const QString &table, QList
     rows::inParallelChunks(qsizetype(toDecode.size()), 1, [&toDecode, &cells, &decoded](qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i) {
             QString &text = cells[toDecode[i]].text;
-            const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+            decoded[i] = parseJsonObject(text);
             text = QString();
-            if (document.isObject()) {
-                decoded[i] = document.object();
-            }
         }
     });
     for (std::size_t i = 0; i < decoded.size(); ++i) {

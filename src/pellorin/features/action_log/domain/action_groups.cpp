@@ -1,5 +1,6 @@
 #include "features/action_log/domain/action_groups.h"
 
+#include "core/values/tolerant_json.h"
 #include "features/action_log/domain/action_log_types.h"
 #include "features/action_log/domain/meeting_actions.h"
 #include "features/action_log/domain/programme_notice_actions.h"
@@ -134,10 +135,7 @@ std::optional<QJsonObject> actionDocumentObject(const QJsonValue &value) {
         return value.toObject();
     }
     if (value.isString()) {
-        const QJsonDocument document = QJsonDocument::fromJson(value.toString().toUtf8());
-        if (document.isObject()) {
-            return document.object();
-        }
+        return parseJsonObject(value.toString());
     }
     return std::nullopt;
 }

@@ -2,6 +2,8 @@
 
 #include "async/timeout.h"
 #include "backend/errors.h"
+#include "core/values/json_text_writer.h"
+#include "core/values/tolerant_json.h"
 
 #include <QJsonDocument>
 #include <QSet>
@@ -11,19 +13,6 @@ namespace pellorin {
 namespace {
 
 const QString projectIdColumn = QString::fromUtf8("project_id");
-
-std::optional<QJsonObject> commercialObjectOfText(const QString &text) {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        return std::nullopt;
-    }
-    return document.object();
-}
-
-QString compactText(const QJsonObject &object) {
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
 
 // Built outside the coroutines: a braced list inside an awaited expression trips the compiler.
 QList<RowFilter> onlyProject(const QString &projectId) {
@@ -64,13 +53,13 @@ std::optional<QString> CommercialStatementStorage::stampedText(const QJsonObject
     if (stored.isObject()) {
         document = stored.toObject();
     } else if (stored.isString()) {
-        document = commercialObjectOfText(stored.toString());
+        document = parseJsonObject(stored.toString());
     }
     if (!document) {
         return std::nullopt;
     }
     document->insert(commercialReadMarkerKey, revisionOf(row));
-    return compactText(*document);
+    return compactJsonText(*document);
 }
 
 QCoro::Task<> CommercialStatementStorage::cache(QString projectId, QString text) {
@@ -189,7 +178,7 @@ CommercialStatementStorage::watchCommercialStatementJson(QString projectId, std:
 }
 
 QCoro::Task<QString> CommercialStatementStorage::saveCommercialStatementJson(QString projectId, QString text) {
-    std::optional<QJsonObject> document = commercialObjectOfText(text);
+    std::optional<QJsonObject> document = parseJsonObject(text);
     if (!document) {
         throw AppError(
             QString::fromUtf8("This Financial Statement could not be saved because it is not a valid document."));
@@ -231,7 +220,7 @@ QCoro::Task<QString> CommercialStatementStorage::saveCommercialStatementJson(QSt
     }
     const QJsonValue revision = revisionOf(saved.first().toObject());
     document->insert(commercialReadMarkerKey, revision);
-    co_await cache(projectId, compactText(*document));
+    co_await cache(projectId, compactJsonText(*document));
     co_return revision.toString();
 }
 
@@ -300,7 +289,7 @@ QCoro::Task<QJsonObject> CommercialStatementStorage::loadCommercialReviewPayload
 
 QCoro::Task<> CommercialStatementStorage::saveCommercialReviewResponse(QString projectId, QString token, QString text) {
     const QString trimmed = trimmedToken(token);
-    const std::optional<QJsonObject> document = commercialObjectOfText(text);
+    const std::optional<QJsonObject> document = parseJsonObject(text);
     if (!document) {
         throw AppError(commercial_messages::reviewNotSubmitted);
     }

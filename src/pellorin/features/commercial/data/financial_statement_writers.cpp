@@ -1,5 +1,6 @@
 #include "features/commercial/data/financial_statement_writers.h"
 
+#include "core/values/json_text_writer.h"
 #include "features/commercial/domain/commercial_document.h"
 
 #include <QJsonDocument>
@@ -22,10 +23,6 @@ std::optional<QJsonObject> writerDocumentOf(const std::optional<QString> &text) 
     return decoded.object();
 }
 
-QString writerTextOf(const QJsonObject &document) {
-    return QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact));
-}
-
 } // namespace
 
 // Both read through the fresh read: a writer never bases a save on the device's copy when the
@@ -35,7 +32,7 @@ QCoro::Task<QString> upsertMasterProgrammeFinancialStatement(CommercialStatement
     const std::optional<QString> text = co_await storage.loadLatestCommercialStatementJson(projectId);
     const QJsonObject document =
         withFinancialStatement(writerDocumentOf(text).value_or(newWriterCommercialDocument(true)), statement);
-    co_return co_await storage.saveCommercialStatementJson(projectId, writerTextOf(document));
+    co_return co_await storage.saveCommercialStatementJson(projectId, compactJsonText(document));
 }
 
 QCoro::Task<std::optional<QString>> removeFinancialStatementFromProjectJson(CommercialStatementStorage &storage,
@@ -54,7 +51,7 @@ QCoro::Task<std::optional<QString>> removeFinancialStatementFromProjectJson(Comm
     if (rewritten == *document) {
         co_return std::nullopt;
     }
-    co_return co_await storage.saveCommercialStatementJson(projectId, writerTextOf(rewritten));
+    co_return co_await storage.saveCommercialStatementJson(projectId, compactJsonText(rewritten));
 }
 
 } // namespace pellorin

@@ -1,9 +1,10 @@
 #include "features/commercial/domain/procurement_schedule.h"
 
 #include "core/values/calendar.h"
-#include "core/values/row_reader.h"
-#include "features/commercial/domain/commercial_document.h"
 #include "core/values/json_text_writer.h"
+#include "core/values/row_reader.h"
+#include "core/values/tolerant_json.h"
+#include "features/commercial/domain/commercial_document.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -378,12 +379,11 @@ ProcurementTradeStarts procurementTradeStartsFromProgrammeState(const std::optio
     if (!stateJson || stateJson->trimmed().isEmpty()) {
         return out;
     }
-    QJsonParseError error;
-    const QJsonDocument decoded = QJsonDocument::fromJson(stateJson->toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !decoded.isObject()) {
+    const std::optional<QJsonObject> decoded = parseJsonObject(*stateJson);
+    if (!decoded) {
         return out;
     }
-    const QJsonValue tasks = decoded.object().value(QLatin1StringView("tasks"));
+    const QJsonValue tasks = decoded->value(QLatin1StringView("tasks"));
     if (!tasks.isArray()) {
         return out;
     }

@@ -1,9 +1,9 @@
 #include "features/cvr/domain/cvr_record.h"
 
+#include "core/values/json_text_writer.h"
 #include "core/values/row_reader.h"
 #include "features/commercial/domain/procurement_schedule.h"
 #include "core/values/money.h"
-#include "core/values/json_text_writer.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -2,6 +2,7 @@
 
 #include "core/values/json_value_text.h"
 #include "core/values/row_reader.h"
+#include "core/values/tolerant_json.h"
 #include "core/values/money.h"
 
 #include <QJsonArray>
@@ -103,15 +104,7 @@ QList<ProcurementScheduleRow> srcFreeProcurementRows(const QJsonObject &document
 }
 
 std::optional<QJsonObject> srcDecodedState(const std::optional<QString> &stateJson) {
-    if (!stateJson || stateJson->trimmed().isEmpty()) {
-        return std::nullopt;
-    }
-    QJsonParseError error;
-    const QJsonDocument decoded = QJsonDocument::fromJson(stateJson->toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !decoded.isObject()) {
-        return std::nullopt;
-    }
-    return decoded.object();
+    return stateJson ? parseJsonObject(*stateJson) : std::nullopt;
 }
 
 struct SrcTradeTask {

@@ -1,10 +1,11 @@
 #include "features/dashboard/data/dashboard_sources.h"
 
 #include "core/platform/app_settings.h"
+#include "core/values/json_text_writer.h"
+#include "core/values/tolerant_json.h"
 #include "features/dashboard/data/dashboard_reads.h"
 #include "features/dashboard/domain/account_manager_names.h"
 #include "features/dashboard/domain/dashboard_copies.h"
-#include "features/dashboard/domain/json_text.h"
 #include "features/site/domain/site_projects.h"
 
 #include <QJsonDocument>
@@ -35,7 +36,7 @@ QCoro::Task<> forgetDashboardCopy(QString key) {
 
 QString stampedCopy(const QDateTime &now, const char *member, const QJsonObject &value) {
     const QJsonObject copy{{"cached_at", cachedAtText(now)}, {QLatin1String(member), value}};
-    return QString::fromUtf8(QJsonDocument(copy).toJson(QJsonDocument::Compact));
+    return compactJsonText(copy);
 }
 
 bool hasUser(const std::optional<QString> &userId) { return userId && !userId->isEmpty(); }
@@ -63,7 +64,7 @@ QMap<QString, QString> loadTrialManagerAllocations(const QString &workspaceId) {
 namespace dashboarddetail {
 
 std::optional<QJsonObject> freshDashboardCache(const QString &key, const QDateTime &now) {
-    const std::optional<QJsonObject> copy = dashboardjson::objectOf(readAppSetting(key).value_or(QString()));
+    const std::optional<QJsonObject> copy = parseJsonObject(readAppSetting(key).value_or(QString()));
     if (!copy) {
         return std::nullopt;
     }

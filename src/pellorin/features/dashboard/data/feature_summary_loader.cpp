@@ -3,10 +3,10 @@
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
+#include "core/values/tolerant_json.h"
 #include "features/commercial/data/commercial_providers.h"
 #include "features/commercial/domain/commercial_variation_logs.h"
 #include "features/dashboard/data/dashboard_reads.h"
-#include "features/dashboard/domain/json_text.h"
 #include "features/dashboard/domain/programme_state_tasks.h"
 #include "features/programme/data/programme_providers.h"
 #include "features/projects/data/project_data_providers.h"
@@ -189,7 +189,7 @@ QCoro::Task<QList<DashboardReportExportRow>> reportExportLog(state::Ref &ref, QS
 
 std::optional<VariationFinancialSummary> commercialVariationSummary(const Project &project,
                                                                     const std::optional<QString> &commercialJson) {
-    const std::optional<QJsonObject> object = dashboardjson::objectOf(commercialJson.value_or(QString()));
+    const std::optional<QJsonObject> object = parseJsonObject(commercialJson.value_or(QString()));
     if (!object) {
         return std::nullopt;
     }
@@ -263,7 +263,7 @@ std::optional<DashboardFeatureTotals> readCachedFeatureTotals(const std::optiona
         return std::nullopt;
     }
     const std::optional<QJsonObject> stored =
-        dashboardjson::objectOf(readAppSetting(dashboardFeatureCacheKey(*workspaceId)).value_or(QString()));
+        parseJsonObject(readAppSetting(dashboardFeatureCacheKey(*workspaceId)).value_or(QString()));
     if (!stored) {
         return std::nullopt;
     }

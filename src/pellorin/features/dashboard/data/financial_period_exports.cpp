@@ -54,7 +54,7 @@ QCoro::Task<ProgrammeTitleDefaults> loadDashboardReportDefaults(FinancialPeriodE
     if (sources.storedDefaults) {
         stored = co_await sources.storedDefaults(workspaceId);
     }
-    co_return site::reportDefaultsFromStoredText(stored);
+    co_return ProgrammeTitleDefaults::fromStoredText(stored);
 }
 
 QCoro::Task<QMap<QString, QString>> financialPeriodAccountManagers(FinancialPeriodExportSources sources,

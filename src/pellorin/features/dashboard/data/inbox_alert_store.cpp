@@ -2,7 +2,7 @@
 
 #include "core/platform/app_settings.h"
 #include "core/values/json_value_text.h"
-#include "features/dashboard/domain/json_text.h"
+#include "core/values/tolerant_json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -34,7 +34,7 @@ QSet<QString> keysOfText(const std::optional<QString> &text) {
     if (!text) {
         return keys;
     }
-    const std::optional<QJsonArray> list = dashboardjson::arrayOf(*text);
+    const std::optional<QJsonArray> list = parseJsonArray(*text);
     if (!list) {
         return keys;
     }

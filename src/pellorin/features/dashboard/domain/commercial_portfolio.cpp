@@ -1,7 +1,7 @@
 #include "features/dashboard/domain/commercial_portfolio.h"
 
 #include "core/values/row_chunks.h"
-#include "features/dashboard/domain/json_text.h"
+#include "core/values/tolerant_json.h"
 
 #include <algorithm>
 #include <vector>
@@ -71,7 +71,7 @@ CommercialPortfolioSummary portfolioFromDocuments(const QList<Project> &projects
     std::vector<std::optional<QJsonObject>> documents(std::size_t(texts.size()));
     rows::inParallelChunks(texts.size(), 8, [&texts, &documents](qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i) {
-            documents[std::size_t(i)] = dashboardjson::objectOf(texts.at(i));
+            documents[std::size_t(i)] = parseJsonObject(texts.at(i));
         }
     });
     std::vector<CommercialStatementSummary> summaries(std::size_t(projects.size()));

@@ -2,8 +2,9 @@
 
 #include "core/errors/app_error.h"
 #include "core/values/instant.h"
+#include "core/values/json_text_writer.h"
 #include "core/values/row_reader.h"
-#include "features/dashboard/domain/json_text.h"
+#include "core/values/tolerant_json.h"
 #include "core/session/roles.h"
 
 #include <QJsonDocument>
@@ -46,16 +47,11 @@ std::optional<QDateTime> copyTime(const QJsonObject &json, const char *key) {
     return rows::lenientDateTime(json.value(QLatin1String(key)));
 }
 
-QString compact(const QJsonValue &value) {
-    return value.isArray() ? QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact))
-                           : QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-}
-
 // The elements of an array copy read one by one; none when the text is not an array or any
 // element that is an object cannot be read.
 template<typename T, typename Read>
 std::optional<QList<T>> decodeArray(const QString &text, Read read) {
-    const std::optional<QJsonArray> array = dashboardjson::arrayOf(text);
+    const std::optional<QJsonArray> array = parseJsonArray(text);
     if (!array) {
         return std::nullopt;
     }
@@ -223,7 +219,7 @@ QString encodeLeads(const QList<PotentialLeadSummary> &leads) {
     for (const PotentialLeadSummary &lead : leads) {
         array.append(leadJson(lead));
     }
-    return compact(array);
+    return compactJsonText(array);
 }
 
 QString encodeTenders(const QList<PreconstructionTenderSummary> &tenders) {
@@ -231,7 +227,7 @@ QString encodeTenders(const QList<PreconstructionTenderSummary> &tenders) {
     for (const PreconstructionTenderSummary &tender : tenders) {
         array.append(tenderJson(tender));
     }
-    return compact(array);
+    return compactJsonText(array);
 }
 
 std::optional<QList<PotentialLeadSummary>> decodeLeads(const QString &text) {
@@ -247,11 +243,11 @@ QString encodeNames(const QMap<QString, QString> &names) {
     for (auto it = names.cbegin(); it != names.cend(); ++it) {
         object.insert(it.key(), it.value());
     }
-    return compact(object);
+    return compactJsonText(object);
 }
 
 std::optional<QMap<QString, QString>> decodeNames(const QString &text) {
-    const std::optional<QJsonObject> object = dashboardjson::objectOf(text);
+    const std::optional<QJsonObject> object = parseJsonObject(text);
     if (!object) {
         return std::nullopt;
     }

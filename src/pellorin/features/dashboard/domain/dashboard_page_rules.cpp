@@ -4,6 +4,7 @@
 #include "backend/errors.h"
 #include "core/errors/app_error.h"
 #include "core/values/en_gb_format.h"
+#include "core/values/tolerant_json.h"
 
 #include <QHash>
 #include <QJsonDocument>
@@ -204,11 +205,11 @@ std::optional<DashboardReportingPeriod> parseFinancialPeriod(const std::optional
     if (!text || text->trimmed().isEmpty()) {
         return std::nullopt;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8());
-    if (!document.isObject()) {
+    const std::optional<QJsonObject> document = parseJsonObject(*text);
+    if (!document) {
         return std::nullopt;
     }
-    const QJsonObject object = document.object();
+    const QJsonObject object = *document;
     const std::optional<QDate> start = periodDay(object.value(QLatin1String("start")));
     const std::optional<QDate> end = periodDay(object.value(QLatin1String("end")));
     if (!start || !end || *end < *start) {

@@ -4,7 +4,7 @@
 #include "core/values/calendar.h"
 #include "core/values/json_value_text.h"
 #include "core/values/row_reader.h"
-#include "features/dashboard/domain/json_text.h"
+#include "core/values/tolerant_json.h"
 #include "features/programme/domain/programme_working_calendar.h"
 
 #include <QHash>
@@ -109,7 +109,7 @@ std::optional<ProgrammeTask> taskFromState(const Project &project, const QJsonOb
 }
 
 QList<ProgrammeTask> tasksFromState(const Project &project, const std::optional<QString> &stateJson) {
-    const std::optional<QJsonObject> document = dashboardjson::objectOf(stateJson.value_or(QString()));
+    const std::optional<QJsonObject> document = parseJsonObject(stateJson.value_or(QString()));
     if (!document || !document->value(QLatin1String("tasks")).isArray()) {
         return {};
     }

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/theme/pellorin_theme.h"
+#include "core/values/json_text_writer.h"
 #include "core/session/auth_state.h"
 #include "features/dashboard/data/dashboard_page_data.h"
 #include "features/dashboard/data/feature_summary_loader.h"
@@ -32,10 +33,6 @@ namespace pellorin {
 
 namespace {
 namespace projectflows {
-
-QString workflowText(const DefectsWorkflowState &state) {
-    return QString::fromUtf8(QJsonDocument(state.toJson()).toJson(QJsonDocument::Compact));
-}
 
 state::ProviderContainer &containerAbove(const QPointer<QWidget> &context) {
     state::ProviderContainer *container = context ? state::providerContainerOf(context) : nullptr;
@@ -424,7 +421,7 @@ QCoro::Task<> changeProjectStatus(QPointer<DashboardPage> page, Project project,
             document.reference = evidence->reference;
             state.handoverDocuments.append(document);
             state.updatedAt = services.now();
-            auto saving = services.files.saveWorkflow(project.id, workflowText(state));
+            auto saving = services.files.saveWorkflow(project.id, compactJsonText(state.toJson()));
             co_await std::move(saving);
         }
         auto updating = services.updateStatus(project.id, *status);
@@ -444,7 +441,7 @@ QCoro::Task<> changeProjectStatus(QPointer<DashboardPage> page, Project project,
         }
         if (storedPath && documentLoaded) {
             try {
-                const QString previous = loadedText ? *loadedText : workflowText(DefectsWorkflowState());
+                const QString previous = loadedText ? *loadedText : compactJsonText(DefectsWorkflowState().toJson());
                 auto restoring = services.files.saveWorkflow(project.id, previous);
                 co_await std::move(restoring);
             } catch (...) { }

@@ -3,6 +3,7 @@
 #include "core/errors/app_error.h"
 #include "core/pdf/pdf_output.h"
 #include "core/theme/pellorin_theme.h"
+#include "core/values/json_text_writer.h"
 #include "core/session/auth_state.h"
 #include "features/dashboard/data/feature_summary_loader.h"
 #include "features/delay_logs/data/project_event_correspondence.h"
@@ -27,10 +28,6 @@ namespace pellorin {
 
 namespace {
 namespace defectsworkflowdialog {
-
-QString workflowJsonText(const DefectsWorkflowState &state) {
-    return QString::fromUtf8(QJsonDocument(state.toJson()).toJson(QJsonDocument::Compact));
-}
 
 state::ProviderContainer &requireContainer(const QPointer<QWidget> &context) {
     state::ProviderContainer *container = context ? state::providerContainerOf(context) : nullptr;
@@ -378,7 +375,7 @@ QCoro::Task<> changeDefectsWorkflow(QWidget *context, DashboardFeatureProjectRow
     std::exception_ptr failure;
     try {
         // A completed workflow completes the project in the same step, so the two never disagree.
-        auto saving = services.saveWorkflow(projectId, workflowJsonText(*result));
+        auto saving = services.saveWorkflow(projectId, compactJsonText(result->toJson()));
         co_await std::move(saving);
     } catch (...) {
         failure = std::current_exception();
@@ -391,7 +388,7 @@ QCoro::Task<> changeDefectsWorkflow(QWidget *context, DashboardFeatureProjectRow
                 auto removing = services.deleteFiles(uploads);
                 co_await std::move(removing);
             }
-            auto restoring = services.saveWorkflow(projectId, workflowJsonText(previous));
+            auto restoring = services.saveWorkflow(projectId, compactJsonText(previous.toJson()));
             co_await std::move(restoring);
         } catch (...) {
             // The clean-up is best effort; the message below is about the store that failed.

@@ -1,6 +1,7 @@
 #include "features/labour/domain/labour_programme_calendar.h"
 
 #include "core/values/calendar.h"
+#include "core/values/tolerant_json.h"
 #include "features/programme/domain/programme_calendar_days.h"
 #include "features/programme/domain/programme_working_calendar.h"
 
@@ -35,9 +36,8 @@ LabourProgrammeCalendar LabourProgrammeCalendar::fromStateJson(const std::option
     if (!stateJson || stateJson->trimmed().isEmpty()) {
         return calendar;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(stateJson->toUtf8());
-    const QJsonValue tasks = document.object().value(QStringLiteral("tasks"));
-    if (!document.isObject() || !tasks.isArray()) {
+    const QJsonValue tasks = parseJsonObject(*stateJson).value_or(QJsonObject()).value(QStringLiteral("tasks"));
+    if (!tasks.isArray()) {
         return calendar;
     }
     std::optional<QDate> first;

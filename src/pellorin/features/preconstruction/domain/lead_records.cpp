@@ -3,6 +3,7 @@
 #include "core/values/instant.h"
 #include "core/values/json_value_text.h"
 #include "core/values/row_columns.h"
+#include "core/values/tolerant_json.h"
 #include "features/preconstruction/domain/preconstruction_rows.h"
 
 #include <QHash>
@@ -224,12 +225,12 @@ LeadJournalMap leadJournalFromText(const QString &text, const QDateTime &now) {
     if (text.trimmed().isEmpty()) {
         return {};
     }
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
-    if (!doc.isObject()) {
+    const std::optional<QJsonObject> doc = parseJsonObject(text);
+    if (!doc) {
         return {};
     }
     LeadJournalMap journal;
-    const QJsonObject root = doc.object();
+    const QJsonObject root = *doc;
     for (auto it = root.constBegin(); it != root.constEnd(); ++it) {
         if (!it.value().isArray() && !it.value().isNull()) {
             return {};
@@ -266,12 +267,12 @@ LeadOwnerMap leadOwnersFromText(const QString &text) {
     if (text.trimmed().isEmpty()) {
         return {};
     }
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
-    if (!doc.isObject()) {
+    const std::optional<QJsonObject> doc = parseJsonObject(text);
+    if (!doc) {
         return {};
     }
     LeadOwnerMap owners;
-    const QJsonObject root = doc.object();
+    const QJsonObject root = *doc;
     for (auto it = root.constBegin(); it != root.constEnd(); ++it) {
         const QString member = jsonValueText(it.value());
         if (!it.value().isNull() && !member.isEmpty()) {

@@ -6,6 +6,7 @@
 #include "core/values/instant.h"
 #include "core/values/json_value_text.h"
 #include "core/values/row_reader.h"
+#include "core/values/tolerant_json.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -86,11 +87,11 @@ QMap<QString, QString> workflowMap(const QJsonValue &stored) {
     if (stored.isObject()) {
         object = stored.toObject();
     } else if (stored.isString()) {
-        const QJsonDocument decoded = QJsonDocument::fromJson(stored.toString().toUtf8());
-        if (!decoded.isObject()) {
+        const std::optional<QJsonObject> decoded = parseJsonObject(stored.toString());
+        if (!decoded) {
             return {};
         }
-        object = decoded.object();
+        object = *decoded;
     } else {
         return {};
     }

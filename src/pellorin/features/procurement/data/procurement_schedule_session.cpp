@@ -1,6 +1,8 @@
 #include "features/procurement/data/procurement_schedule_session.h"
 
 #include "core/errors/app_error.h"
+#include "core/values/json_text_writer.h"
+#include "core/values/tolerant_json.h"
 #include "features/commercial/data/commercial_statement_storage.h"
 #include "features/programme/data/programme_state_storage.h"
 
@@ -76,16 +78,7 @@ QCoro::Task<> runProcurementRead(std::function<QCoro::Task<std::optional<QString
 }
 
 QJsonObject decodeProcurementDocument(const std::optional<QString> &text) {
-    if (!text || text->trimmed().isEmpty()) {
-        return {};
-    }
-    QJsonParseError error;
-    const QJsonDocument decoded = QJsonDocument::fromJson(text->toUtf8(), &error);
-    return error.error == QJsonParseError::NoError && decoded.isObject() ? decoded.object() : QJsonObject();
-}
-
-QString encodeProcurementDocument(const QJsonObject &document) {
-    return QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact));
+    return (text ? parseJsonObject(*text) : std::nullopt).value_or(QJsonObject());
 }
 
 } // namespace
@@ -332,7 +325,7 @@ QCoro::Task<> ProcurementScheduleSession::runSave() {
     try {
         Snapshot snapshot = buildSaveSnapshot();
         const QString newRevision =
-            co_await m_store.saveDocument(m_options.projectId, encodeProcurementDocument(snapshot.document));
+            co_await m_store.saveDocument(m_options.projectId, compactJsonText(snapshot.document));
         snapshot.document.insert(commercialReadMarkerKey, newRevision);
         m_document.insert(commercialReadMarkerKey, newRevision);
         if (m_inFlight == inFlight) {
@@ -407,7 +400,7 @@ QCoro::Task<> ProcurementScheduleSession::saveFinalSnapshot(std::shared_ptr<Proc
         }
     }
     try {
-        co_await self->m_store.saveDocument(self->m_options.projectId, encodeProcurementDocument(document));
+        co_await self->m_store.saveDocument(self->m_options.projectId, compactJsonText(document));
     } catch (const std::exception &error) {
         if (self->m_options.reportFinalFailure) {
             self->m_options.reportFinalFailure(procurement_messages::finalSaveFailed + failureMessage(error));

@@ -3,6 +3,7 @@
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
+#include "core/values/json_text_writer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,18 +20,6 @@ const QString baseKey = QStringLiteral("pellorin.programmeTitleDefaults.v1");
 const QString globalId = QStringLiteral("programme_title_defaults");
 const QString brandingTable = QStringLiteral("workspace_branding");
 const QString settingsTable = QStringLiteral("app_settings");
-
-// A JSON value as JSON text (QJsonDocument writes only objects and arrays).
-QString jsonText(const QJsonValue &value) {
-    if (value.isObject()) {
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    }
-    if (value.isArray()) {
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    }
-    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
-}
 
 bool isBlank(const std::optional<QString> &text) { return !text || text->trimmed().isEmpty(); }
 
@@ -179,7 +168,7 @@ QCoro::Task<std::optional<QString>> ProgrammeDefaultsStorage::readRemoteText(QSt
     if (!value || value->isNull() || value->isUndefined()) {
         co_return std::nullopt;
     }
-    co_return jsonText(*value);
+    co_return compactJsonText(*value);
 }
 
 QCoro::Task<std::optional<QString>> ProgrammeDefaultsStorage::loadRemoteDefaultsJson(QString workspaceId) {

@@ -4,6 +4,8 @@
 #include "async/timeout.h"
 #include "core/platform/app_settings.h"
 #include "core/values/canonical_json.h"
+#include "core/values/json_text_writer.h"
+#include "core/values/tolerant_json.h"
 #include "features/programme/domain/planner_merge.h"
 
 #include <QHash>
@@ -36,11 +38,11 @@ std::optional<PendingProgrammeCopy> readPendingProgramme(const QString &projectI
     if (!raw) {
         return std::nullopt;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(raw->toUtf8());
-    if (!document.isObject() || !document.object().value(QStringLiteral("value")).isString()) {
+    const std::optional<QJsonObject> stored = parseJsonObject(*raw);
+    if (!stored || !stored->value(QStringLiteral("value")).isString()) {
         return std::nullopt;
     }
-    const QJsonObject copy = document.object();
+    const QJsonObject copy = *stored;
     PendingProgrammeCopy pending{*raw, copy.value(QStringLiteral("value")).toString(), std::nullopt,
                                  copy.value(QStringLiteral("user")).toString()};
     if (copy.value(QStringLiteral("base")).isString()) {
@@ -49,27 +51,8 @@ std::optional<PendingProgrammeCopy> readPendingProgramme(const QString &projectI
     return pending;
 }
 
-QString stateJsonText(const QJsonValue &value) {
-    if (value.isString()) {
-        return value.toString();
-    }
-    if (value.isObject()) {
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    }
-    if (value.isArray()) {
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    }
-    // Scalars: wrapped in a list so that Qt writes them, then unwrapped.
-    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
-}
-
 QJsonValue decodeStateText(const std::optional<QString> &text) {
-    if (!text) {
-        return QJsonValue(QJsonValue::Undefined);
-    }
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray("[") + text->toUtf8() + "]");
-    return document.isArray() ? document.array().at(0) : QJsonValue(QJsonValue::Undefined);
+    return text ? parseJsonValue(*text) : QJsonValue(QJsonValue::Undefined);
 }
 
 // Built outside the coroutines: g++ 12 mishandles braced lists inside a coroutine body.
@@ -171,20 +154,18 @@ QCoro::Task<std::optional<QString>> ProgrammeStateStorage::loadProgrammeStateJso
             co_await removeAppSetting(cacheKey(projectId));
             co_return std::nullopt;
         }
-        const QString text = stateJsonText(value);
+        const QString text = jsonColumnText(value);
         co_await writeAppSetting(cacheKey(projectId), text);
         co_return text;
     } catch (...) {
-        co_return value.isNull() || value.isUndefined() ? std::nullopt : std::optional<QString>(stateJsonText(value));
+        co_return value.isNull() || value.isUndefined() ? std::nullopt : std::optional<QString>(jsonColumnText(value));
     }
 }
 
 QCoro::Task<> ProgrammeStateStorage::saveProgrammeStateJson(QString projectId, QString stateJson,
                                                             std::optional<QString> baseValue) {
     auto self = shared_from_this();
-    QJsonParseError error;
-    QJsonDocument::fromJson(QByteArray("[") + stateJson.toUtf8() + "]", &error);
-    if (error.error != QJsonParseError::NoError || stateJson.trimmed().isEmpty()) {
+    if (parseJsonValue(stateJson).isUndefined()) {
         throw AppError(QStringLiteral("The programme could not be saved because its data is damaged."));
     }
     const auto existing = readPendingProgramme(projectId);
@@ -243,7 +224,7 @@ QCoro::Task<> ProgrammeStateStorage::uploadPending(QString projectId) {
                 }
             }
         }
-        co_await writeAppSetting(cacheKey(projectId), stateJsonText(merged));
+        co_await writeAppSetting(cacheKey(projectId), jsonColumnText(merged));
         if (readAppSetting(pendingKey(projectId)) == pending->raw) {
             co_await removeAppSetting(pendingKey(projectId));
         }
@@ -309,7 +290,7 @@ QCoro::Task<QMap<QString, QString>> ProgrammeStateStorage::loadProgrammeStatesJs
             if (id.isEmpty() || state.isUndefined() || state.isNull()) {
                 continue;
             }
-            const QString value = pendingProgrammeStateValue(id).value_or(stateJsonText(state));
+            const QString value = pendingProgrammeStateValue(id).value_or(jsonColumnText(state));
             result.insert(id, value);
             co_await writeAppSetting(cacheKey(id), value);
         }
@@ -340,10 +321,10 @@ QCoro::Task<QMap<QString, QString>> ProgrammeStateStorage::loadProgrammeTaskStat
                 continue;
             }
             // Written by hand so that the keys keep their documented order.
-            QString reduced = QStringLiteral("{\"tasks\":") + stateJsonText(row.value(QStringLiteral("tasks")));
+            QString reduced = QStringLiteral("{\"tasks\":") + jsonColumnText(row.value(QStringLiteral("tasks")));
             for (const QString &key : taskStateCalendarKeys) {
                 if (row.contains(key) && !row.value(key).isNull()) {
-                    reduced += QStringLiteral(",\"%1\":").arg(key) + stateJsonText(row.value(key));
+                    reduced += QStringLiteral(",\"%1\":").arg(key) + jsonColumnText(row.value(key));
                 }
             }
             result.insert(id, reduced + QLatin1Char('}'));

@@ -1,5 +1,6 @@
 #include "features/programme/data/programme_title_defaults_controller.h"
 
+#include "core/values/tolerant_json.h"
 #include "core/session/current_member.h"
 #include "features/programme/data/programme_defaults_providers.h"
 #include "core/session/active_workspace.h"
@@ -29,14 +30,11 @@ QCoro::Task<std::optional<QString>> readActiveWorkspaceId(QPointer<state::Provid
 
 enum class Decoded { object, otherValue, unreadable };
 
-// Any JSON text, scalars included (the document reader takes only objects and arrays).
 Decoded decodeJson(const QString &text, QJsonObject &object) {
-    QJsonParseError error;
-    const QJsonDocument wrapped = QJsonDocument::fromJson(("[" + text + "]").toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || wrapped.array().size() != 1) {
+    const QJsonValue value = parseJsonValue(text);
+    if (value.isUndefined()) {
         return Decoded::unreadable;
     }
-    const QJsonValue value = wrapped.array().first();
     if (!value.isObject()) {
         return Decoded::otherValue;
     }

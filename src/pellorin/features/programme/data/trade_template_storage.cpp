@@ -4,6 +4,7 @@
 #include "core/platform/app_settings.h"
 #include "core/values/canonical_json.h"
 #include "core/values/instant.h"
+#include "core/values/tolerant_json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,11 +18,11 @@ const QString tradeTemplateBaseKey = QStringLiteral("pellorin.standardTradeTempl
 const QString tradeTemplateName = QStringLiteral("standard_trade_template");
 
 std::optional<Instant> tradeTemplateTime(const QString &json) {
-    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
-    if (!document.isObject() || !document.object().value(QStringLiteral("updatedAt")).isString()) {
+    const QJsonValue updatedAt = parseJsonObject(json).value_or(QJsonObject()).value(QStringLiteral("updatedAt"));
+    if (!updatedAt.isString()) {
         return std::nullopt;
     }
-    return Instant::parse(document.object().value(QStringLiteral("updatedAt")).toString());
+    return Instant::parse(updatedAt.toString());
 }
 
 bool blankTemplate(const std::optional<QString> &text) { return !text || text->trimmed().isEmpty(); }
@@ -31,12 +32,11 @@ std::optional<QJsonObject> tradeTemplateContent(const std::optional<QString> &js
     if (!json) {
         return std::nullopt;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(json->toUtf8());
-    if (!document.isObject()) {
+    std::optional<QJsonObject> content = parseJsonObject(*json);
+    if (!content) {
         return std::nullopt;
     }
-    QJsonObject content = document.object();
-    content.remove(QStringLiteral("updatedAt"));
+    content->remove(QStringLiteral("updatedAt"));
     return content;
 }
 
@@ -148,13 +148,12 @@ QCoro::Task<bool> TradeTemplateStorage::saveTradeTemplateJson(QString json, QStr
     const QString id = remoteId(workspaceId);
     co_await writeAppSetting(key, json);
     const auto user = remote->signedInUserId();
-    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
-    if (!user || user->trimmed().isEmpty() || !document.isObject()) {
+    const std::optional<QJsonObject> document = parseJsonObject(json);
+    if (!user || user->trimmed().isEmpty() || !document) {
         co_return true;
     }
     try {
-        co_await remote->upsert(QStringLiteral("app_settings"), templateRow(id, document.object()),
-                                QStringLiteral("id"));
+        co_await remote->upsert(QStringLiteral("app_settings"), templateRow(id, *document), QStringLiteral("id"));
     } catch (...) {
         // The next change brings the remote copy up to date.
     }

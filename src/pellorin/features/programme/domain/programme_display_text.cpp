@@ -1,6 +1,7 @@
 #include "features/programme/domain/programme_display_text.h"
 
 #include "core/values/row_reader.h"
+#include "core/values/tolerant_json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -67,15 +68,12 @@ QString programmeDisplayText(const QJsonValue &value, const QString &fallback) {
         return fallback;
     }
     if (trimmed.startsWith(QLatin1Char('{')) || trimmed.startsWith(QLatin1Char('['))) {
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(trimmed.toUtf8(), &error);
-        if (error.error == QJsonParseError::NoError) {
-            if (document.isObject()) {
-                return programmeDisplayText(document.object(), fallback);
-            }
-            if (document.isArray()) {
-                return fallback;
-            }
+        const QJsonValue document = parseJsonValue(trimmed);
+        if (document.isObject()) {
+            return programmeDisplayText(document.toObject(), fallback);
+        }
+        if (document.isArray()) {
+            return fallback;
         }
     }
     static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
@@ -87,12 +85,11 @@ std::optional<QList<ProgrammeTask>> programmeActionLinkTasks(const std::optional
     if (!stateJson || stateJson->trimmed().isEmpty()) {
         return std::nullopt;
     }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(stateJson->toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+    const std::optional<QJsonObject> document = parseJsonObject(*stateJson);
+    if (!document) {
         return std::nullopt;
     }
-    const QJsonValue rows = document.object().value(QStringLiteral("tasks"));
+    const QJsonValue rows = document->value(QStringLiteral("tasks"));
     if (!rows.isArray()) {
         return std::nullopt;
     }

@@ -2,6 +2,7 @@
 
 #include "core/values/calendar.h"
 #include "core/values/row_reader.h"
+#include "core/values/tolerant_json.h"
 #include "features/programme/domain/programme_calendar_days.h"
 #include "features/programme/domain/programme_progress.h"
 #include "features/programme/domain/programme_task.h"
@@ -130,12 +131,11 @@ QList<ProgrammeMovement> programmeMovementsFromStateJson(const std::optional<QSt
     if (!stateJson || stateJson->trimmed().isEmpty()) {
         return movements;
     }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(stateJson->toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+    const std::optional<QJsonObject> document = parseJsonObject(*stateJson);
+    if (!document) {
         return movements;
     }
-    const QJsonValue list = document.object().value(QStringLiteral("programmeMovements"));
+    const QJsonValue list = document->value(QStringLiteral("programmeMovements"));
     if (!list.isArray()) {
         return movements;
     }

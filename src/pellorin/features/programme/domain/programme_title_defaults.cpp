@@ -1,6 +1,7 @@
 #include "features/programme/domain/programme_title_defaults.h"
 
 #include "core/values/json_value_text.h"
+#include "core/values/tolerant_json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -78,6 +79,18 @@ ProgrammeTitleDefaults ProgrammeTitleDefaults::fromJson(const QJsonObject &json)
     out.companyLogoBase64 = readOptionalText(json, "companyLogoBase64");
     out.quantitySurveyorSignatureBase64 = readOptionalText(json, "quantitySurveyorSignatureBase64");
     return out;
+}
+
+ProgrammeTitleDefaults ProgrammeTitleDefaults::fromStoredText(const std::optional<QString> &text) {
+    const std::optional<QJsonObject> stored = text ? parseJsonObject(*text) : std::nullopt;
+    if (!stored) {
+        return builtIn();
+    }
+    try {
+        return fromJson(*stored);
+    } catch (const std::exception &) {
+        return builtIn();
+    }
 }
 
 QJsonObject ProgrammeTitleDefaults::toJson() const {

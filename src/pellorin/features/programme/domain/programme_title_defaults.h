@@ -48,6 +48,9 @@ struct ProgrammeTitleDefaults {
     // Tolerant of missing keys and blank texts (they read as the defaults); throws
     // ProgrammeDefaultsFormatError for a value of the wrong type.
     static ProgrammeTitleDefaults fromJson(const QJsonObject &json);
+    // The defaults a company keeps as JSON text; the built-in ones when there is no text, or it
+    // holds no map, or the map cannot be read.
+    static ProgrammeTitleDefaults fromStoredText(const std::optional<QString> &text);
     // Every key; the logo and signature are null when absent, the colour is its ARGB integer.
     QJsonObject toJson() const;
 

@@ -2,6 +2,7 @@
 
 #include "core/values/calendar.h"
 #include "core/values/json_value_text.h"
+#include "core/values/tolerant_json.h"
 #include "features/programme/domain/bank_holidays.h"
 #include "features/programme/domain/programme_calendar_days.h"
 
@@ -49,12 +50,11 @@ ProgrammeWorkingCalendar ProgrammeWorkingCalendar::fromStateJson(const std::opti
     if (!text || text->trimmed().isEmpty()) {
         return calendar;
     }
-    QJsonParseError error;
-    const QJsonDocument parsed = QJsonDocument::fromJson(text->toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !parsed.isObject()) {
+    const std::optional<QJsonObject> parsed = parseJsonObject(*text);
+    if (!parsed) {
         return calendar;
     }
-    return fromStateObject(parsed.object());
+    return fromStateObject(*parsed);
 }
 
 ProgrammeWorkingCalendar ProgrammeWorkingCalendar::fromStateObject(const QJsonObject &document) {

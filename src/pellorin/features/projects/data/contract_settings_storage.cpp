@@ -3,6 +3,7 @@
 #include "async/timeout.h"
 #include "core/platform/app_settings.h"
 #include "core/values/instant.h"
+#include "core/values/tolerant_json.h"
 
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -15,15 +16,6 @@ Q_LOGGING_CATEGORY(lcContractSettings, "pellorin.projects.contractSettings")
 
 const QString contractSettingsTable = QStringLiteral("project_contract_settings");
 
-std::optional<QJsonObject> decodedObject(const QString &text) {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        return std::nullopt;
-    }
-    return document.object();
-}
-
 // The settings of a row's `settings_json`: an object, or text holding one; else none.
 std::optional<ProjectContractSettings> settingsOfRow(const QJsonObject &row) {
     const QJsonValue value = row.value(QLatin1String("settings_json"));
@@ -31,7 +23,7 @@ std::optional<ProjectContractSettings> settingsOfRow(const QJsonObject &row) {
     if (value.isObject()) {
         map = value.toObject();
     } else if (value.isString()) {
-        map = decodedObject(value.toString());
+        map = parseJsonObject(value.toString());
     }
     return map ? std::optional<ProjectContractSettings>(ProjectContractSettings::fromJson(*map)) : std::nullopt;
 }
@@ -94,7 +86,7 @@ std::optional<ProjectContractSettings> ContractSettingsStorage::localCopy(const 
         if (!text || text->trimmed().isEmpty()) {
             return std::nullopt;
         }
-        const auto map = decodedObject(*text);
+        const auto map = parseJsonObject(*text);
         return map ? std::optional<ProjectContractSettings>(ProjectContractSettings::fromJson(*map)) : std::nullopt;
     } catch (const std::exception &error) {
         qCDebug(lcContractSettings) << "local copy unreadable:" << error.what();

@@ -1,5 +1,7 @@
 #include "features/projects/data/defects_workflow_storage.h"
 
+#include "core/values/json_text_writer.h"
+#include "core/values/tolerant_json.h"
 #include "features/projects/data/projects_repository.h"
 
 #include "async/timeout.h"
@@ -18,23 +20,6 @@ Q_LOGGING_CATEGORY(lcDefects, "pellorin.projects.defects")
 
 const QString appSettingsTable = QStringLiteral("app_settings");
 constexpr std::chrono::milliseconds documentLimit{5000};
-
-std::optional<QJsonValue> decodedJson(const QString &text) {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson("[" + text.toUtf8() + "]", &error);
-    if (error.error != QJsonParseError::NoError || document.array().size() != 1) {
-        return std::nullopt;
-    }
-    return document.array().first();
-}
-
-QString encodedJson(const QJsonValue &value) {
-    if (value.isString()) {
-        return value.toString();
-    }
-    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
-}
 
 QCoro::Task<> removeQuietly(const LocalTextStore &store, QString key) {
     try {
@@ -57,8 +42,7 @@ public:
 
     std::optional<QJsonObject> pending(const QString &projectId) const {
         const auto text = m_store.read(pendingKey(projectId));
-        const auto value = text ? decodedJson(*text) : std::nullopt;
-        return value && value->isObject() ? std::optional<QJsonObject>(value->toObject()) : std::nullopt;
+        return text ? parseJsonObject(*text) : std::nullopt;
     }
 
     bool belongsToSignedInUser(const QJsonObject &entry) const {
@@ -84,13 +68,13 @@ public:
             co_return;
         }
         const auto text = rows::textForm(entry->value(QLatin1String("value")));
-        const auto value = text ? decodedJson(*text) : std::nullopt;
-        if (!value) {
+        const QJsonValue value = text ? parseJsonValue(*text) : QJsonValue(QJsonValue::Undefined);
+        if (value.isUndefined()) {
             co_return;
         }
         try {
             const QJsonObject row{{QStringLiteral("id"), DefectsWorkflowStorage::rowId(projectId)},
-                                  {QStringLiteral("value"), *value},
+                                  {QStringLiteral("value"), value},
                                   {QStringLiteral("updated_at"), formatUtcIso(QDateTime::currentDateTimeUtc())}};
             auto call = m_remote->upsert(appSettingsTable, row, QStringLiteral("id"));
             co_await async::withTimeout(std::move(call), documentLimit,
@@ -104,7 +88,7 @@ public:
     }
 
     QCoro::Task<> save(QString projectId, QString json) override {
-        if (!decodedJson(json)) {
+        if (parseJsonValue(json).isUndefined()) {
             throw AppError(QStringLiteral("The defects workflow could not be saved: it is not valid JSON."));
         }
         const auto existing = pending(projectId);
@@ -123,7 +107,7 @@ public:
         const QJsonObject entry{{QStringLiteral("value"), json},
                                 {QStringLiteral("base"), base.isUndefined() ? QJsonValue() : base},
                                 {QStringLiteral("user"), user}};
-        co_await m_store.write(pendingKey(projectId), encodedJson(entry));
+        co_await m_store.write(pendingKey(projectId), jsonColumnText(entry));
         co_await m_store.write(DefectsWorkflowStorage::cacheKey(projectId), json);
         co_await upload(projectId);
     }
@@ -153,7 +137,7 @@ public:
                 co_await m_store.remove(cacheKey);
                 co_return std::nullopt;
             }
-            const QString text = encodedJson(value);
+            const QString text = jsonColumnText(value);
             co_await m_store.write(cacheKey, text);
             co_return text;
         } catch (const std::exception &error) {
@@ -238,7 +222,7 @@ QCoro::Task<QMap<QString, QString>> DefectsWorkflowStorage::loadDefectsWorkflows
             if (projectId.isEmpty() || value.isNull() || value.isUndefined()) {
                 continue;
             }
-            const QString text = m_sync->pendingValue(projectId).value_or(encodedJson(value));
+            const QString text = m_sync->pendingValue(projectId).value_or(jsonColumnText(value));
             result.insert(projectId, text);
             co_await m_store.write(cacheKey(projectId), text);
         }
@@ -266,9 +250,9 @@ QCoro::Task<> DefectsWorkflowStorage::saveDefectsWorkflowJson(QString projectId,
         if (!m_remote) {
             throw AppError(QString::fromUtf8(noBackendMessage));
         }
-        const auto document = decodedJson(json);
+        const QJsonValue document = parseJsonValue(json);
         const QJsonObject params{{QStringLiteral("p_project_id"), projectId},
-                                 {QStringLiteral("p_workflow"), document.value_or(QJsonValue())}};
+                                 {QStringLiteral("p_workflow"), document.isUndefined() ? QJsonValue() : document}};
         try {
             auto call = m_remote->rpc(QStringLiteral("complete_project_defects_workflow"), params);
             const QJsonValue answer = co_await async::withTimeout(std::move(call), completionLimit,

@@ -4,6 +4,7 @@
 #include "core/values/instant.h"
 #include "core/values/json_value_text.h"
 #include "core/values/row_reader.h"
+#include "core/values/tolerant_json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -229,12 +230,11 @@ DefectsWorkflowState defectsWorkflowStateFromJson(const std::optional<QString> &
     if (!text || text->trimmed().isEmpty()) {
         return {};
     }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+    const std::optional<QJsonObject> document = parseJsonObject(*text);
+    if (!document) {
         return {};
     }
-    return DefectsWorkflowState::fromJson(document.object());
+    return DefectsWorkflowState::fromJson(*document);
 }
 
 } // namespace pellorin

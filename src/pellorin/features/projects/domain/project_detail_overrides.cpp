@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/values/calendar.h"
+#include "core/values/tolerant_json.h"
 
 #include <QJsonDocument>
 
@@ -107,11 +108,11 @@ Applied apply(Project project, const QJsonObject &row, const std::optional<QStri
     if (!storedText || storedText->trimmed().isEmpty()) {
         return result;
     }
-    const QJsonDocument decoded = QJsonDocument::fromJson(storedText->toUtf8());
-    if (!decoded.isObject()) {
+    const std::optional<QJsonObject> decoded = parseJsonObject(*storedText);
+    if (!decoded) {
         return result;
     }
-    QJsonObject document = decoded.object();
+    QJsonObject document = *decoded;
     QJsonObject savedAt = document.value(savedAtKey).toObject();
     const Project &held = result.project;
     const std::optional<QDateTime> rowUpdated = held.updatedAt ? projectrows::dateTime(*held.updatedAt) : std::nullopt;

@@ -563,27 +563,6 @@ QString diaryDateRangeText(const QList<DiaryDay> &days) {
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
-
-namespace pellorin::recordpdf {
-
-ProgrammeTitleDefaults reportDefaultsFromText(const std::optional<QString> &text) {
-    if (!text || text->trimmed().isEmpty()) {
-        return ProgrammeTitleDefaults::builtIn();
-    }
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        return ProgrammeTitleDefaults::builtIn();
-    }
-    try {
-        return ProgrammeTitleDefaults::fromJson(document.object());
-    } catch (const std::exception &) {
-        return ProgrammeTitleDefaults::builtIn();
-    }
-}
-
-} // namespace pellorin::recordpdf
 
 #include "features/records/domain/record_annotations.h"
 

@@ -153,9 +153,6 @@ QString diaryDateRangeText(const QList<DiaryDay> &days);
 
 namespace pellorin::recordpdf {
 
-// The report defaults stored as text: the built-in ones when there is none, it is blank, it is not a
-// JSON object or it holds a value of the wrong type.
-ProgrammeTitleDefaults reportDefaultsFromText(const std::optional<QString> &text);
 
 } // namespace pellorin::recordpdf
 

@@ -1,6 +1,7 @@
 #include "features/records/presentation/client_review_page.h"
 
 #include "core/errors/app_error.h"
+#include "core/values/tolerant_json.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_register.h"
 #include "features/records/domain/record_text.h"
@@ -245,11 +246,8 @@ QCoro::Task<> ProjectActionsClientReviewPage::loadReview(int generation) {
             try {
                 auto asking = services.loadStoredDefaults(*project.workspaceId);
                 const std::optional<QString> stored = co_await std::move(asking);
-                if (stored && !stored->trimmed().isEmpty()) {
-                    const QJsonDocument document = QJsonDocument::fromJson(stored->toUtf8());
-                    if (document.isObject()) {
-                        defaults = ProgrammeTitleDefaults::fromJson(document.object());
-                    }
+                if (const std::optional<QJsonObject> document = stored ? parseJsonObject(*stored) : std::nullopt) {
+                    defaults = ProgrammeTitleDefaults::fromJson(*document);
                 }
             } catch (...) { }
             if (overtaken()) {

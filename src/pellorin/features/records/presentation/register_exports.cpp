@@ -22,7 +22,6 @@
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 
 #include <algorithm>
 #include <chrono>
@@ -115,22 +114,6 @@ std::shared_ptr<ProjectActionItemsRepository> exportRepositoryAbove(const QPoint
     return repository;
 }
 
-ProgrammeTitleDefaults defaultsFromStoredText(const std::optional<QString> &text) {
-    if (!text || text->trimmed().isEmpty()) {
-        return ProgrammeTitleDefaults::builtIn();
-    }
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        return ProgrammeTitleDefaults::builtIn();
-    }
-    try {
-        return ProgrammeTitleDefaults::fromJson(document.object());
-    } catch (const std::exception &) {
-        return ProgrammeTitleDefaults::builtIn();
-    }
-}
-
 QCoro::Task<ProgrammeTitleDefaults> loadPdfDefaults(QPointer<QWidget> context, std::optional<QString> workspaceId) {
     state::ProviderContainer *container = exportContainerAbove(context);
     auto storage = container ? container->read(programmeDefaultsStorageProvider) : nullptr;
@@ -138,7 +121,7 @@ QCoro::Task<ProgrammeTitleDefaults> loadPdfDefaults(QPointer<QWidget> context, s
         co_return ProgrammeTitleDefaults::builtIn();
     }
     const std::optional<QString> text = co_await storage->loadProgrammeDefaultsJson(workspaceId.value_or(QString()));
-    co_return defaultsFromStoredText(text);
+    co_return ProgrammeTitleDefaults::fromStoredText(text);
 }
 
 QCoro::Task<std::optional<QString>> loadReviewToken(QPointer<QWidget> context, QString projectId, QString type,

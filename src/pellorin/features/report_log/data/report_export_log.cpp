@@ -1,6 +1,7 @@
 #include "features/report_log/data/report_export_log.h"
 
 #include "core/platform/app_settings.h"
+#include "core/values/tolerant_json.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -38,11 +39,11 @@ QList<ReportExportLogEntry> loadLocal(const QString &projectId) {
     }
     QList<ReportExportLogEntry> entries;
     try {
-        const QJsonDocument document = QJsonDocument::fromJson(stored->toUtf8());
-        if (!document.isArray()) {
+        const std::optional<QJsonArray> document = parseJsonArray(*stored);
+        if (!document) {
             return {};
         }
-        const QJsonArray array = document.array();
+        const QJsonArray array = *document;
         for (const QJsonValue &value : array) {
             if (!value.isObject()) {
                 continue;
@@ -128,9 +129,8 @@ QStringList storedPendingProjects() {
     if (!stored) {
         return {};
     }
-    const QJsonDocument document = QJsonDocument::fromJson(stored->toUtf8());
     QStringList projects;
-    const QJsonArray array = document.array();
+    const QJsonArray array = parseJsonArray(*stored).value_or(QJsonArray());
     for (const QJsonValue &value : array) {
         if (value.isString() && !projects.contains(value.toString())) {
             projects.append(value.toString());

@@ -4,6 +4,8 @@
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
 #include "core/values/instant.h"
+#include "core/values/json_text_writer.h"
+#include "core/values/tolerant_json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,11 +24,7 @@ const std::array<QLatin1String, 3> lastReportedKeys{QLatin1String("lastReportedP
                                                     QLatin1String("lastReportedAt")};
 
 std::optional<QJsonObject> draftObject(const std::optional<QString> &text) {
-    if (!text || text->trimmed().isEmpty()) {
-        return std::nullopt;
-    }
-    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8());
-    return document.isObject() ? std::optional(document.object()) : std::nullopt;
+    return text ? parseJsonObject(*text) : std::nullopt;
 }
 
 // Built outside the coroutine: g++ 12 mishandles braced lists inside a coroutine body.
@@ -44,10 +42,6 @@ QJsonObject snapshotColumns(const QJsonObject &row) {
     return QJsonObject{{lastReportedKeys[0], row.value(u"planned")},
                        {lastReportedKeys[1], row.value(u"actual")},
                        {lastReportedKeys[2], row.value(u"reported")}};
-}
-
-QString compactJson(const QJsonObject &object) {
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
@@ -82,7 +76,7 @@ QCoro::Task<> ProgressReportDraftStorage::saveProgressReportDraftJson(QString pr
             }
         }
     }
-    const QString text = compactJson(draft);
+    const QString text = compactJsonText(draft);
     co_await m_sync.saveSharedProjectState(SharedProjectState::progressDraft, projectId, text);
 }
 
@@ -93,7 +87,7 @@ QCoro::Task<> ProgressReportDraftStorage::saveLatestProgressReportSnapshot(int a
     draft.insert(lastReportedKeys[0], std::clamp(plannedProgress, 0, 100));
     draft.insert(lastReportedKeys[1], std::clamp(actualProgress, 0, 100));
     draft.insert(lastReportedKeys[2], formatIsoText(reportedAt.toUTC()));
-    const QString text = compactJson(draft);
+    const QString text = compactJsonText(draft);
     co_await saveProgressReportDraftJson(projectId, text);
 }
 

@@ -1,6 +1,7 @@
 #include "features/reports/data/progress_report_snapshot.h"
 
 #include "core/values/instant.h"
+#include "core/values/tolerant_json.h"
 
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -46,11 +47,11 @@ std::optional<ProgressReportSnapshot> progressReportSnapshotFromJson(const std::
     if (!text || text->trimmed().isEmpty()) {
         return std::nullopt;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8());
-    if (!document.isObject()) {
+    const std::optional<QJsonObject> document = parseJsonObject(*text);
+    if (!document) {
         return std::nullopt;
     }
-    return progressReportSnapshotFromObject(document.object());
+    return progressReportSnapshotFromObject(*document);
 }
 
 } // namespace pellorin

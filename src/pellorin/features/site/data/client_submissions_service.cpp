@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
+#include "core/values/tolerant_json.h"
 #include "core/session/auth_state.h"
 #include "features/auth/domain/account_settings.h"
 #include "features/commercial/data/commercial_statement_storage.h"
@@ -74,11 +75,8 @@ QCoro::Task<bool> shareOf(QPointer<QWidget> context, QString subject, QString te
 
 // The commercial document as a map: the stored one with its read marker, else a new one.
 QJsonObject commercialMapOf(const std::optional<QString> &text) {
-    if (text && !text->trimmed().isEmpty()) {
-        const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8());
-        if (document.isObject()) {
-            return document.object();
-        }
+    if (const std::optional<QJsonObject> stored = text ? parseJsonObject(*text) : std::nullopt) {
+        return *stored;
     }
     return QJsonObject{{QStringLiteral("vat_rate"), QStringLiteral("20")},
                        {QStringLiteral("provisional_sums"), QJsonArray()},

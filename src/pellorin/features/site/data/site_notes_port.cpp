@@ -1,6 +1,7 @@
 #include "features/site/data/site_notes_port.h"
 
 #include "core/errors/app_error.h"
+#include "core/values/tolerant_json.h"
 #include "features/commercial/data/commercial_providers.h"
 #include "features/commercial/data/commercial_statement_storage.h"
 #include "features/programme/data/programme_defaults_providers.h"
@@ -76,10 +77,7 @@ QCoro::Task<QList<ProjectFinancialStatement>> statementsOf(Container container, 
     QJsonObject document;
     if (storage) {
         if (const std::optional<QString> text = co_await storage->loadCommercialStatementJson(project.id)) {
-            const QJsonDocument parsed = QJsonDocument::fromJson(text->toUtf8());
-            if (parsed.isObject()) {
-                document = parsed.object();
-            }
+            document = parseJsonObject(*text).value_or(QJsonObject());
         }
     }
     co_return projectFinancialStatements(project, document);
@@ -110,7 +108,7 @@ QCoro::Task<ProgrammeTitleDefaults> defaultsOf(Container container, std::optiona
         co_return ProgrammeTitleDefaults::builtIn();
     }
     const std::optional<QString> text = co_await storage->loadProgrammeDefaultsJson(workspaceId.value_or(QString()));
-    co_return site::reportDefaultsFromStoredText(text);
+    co_return ProgrammeTitleDefaults::fromStoredText(text);
 }
 
 QCoro::Task<QString> appendUnbound(Project, ProjectActionItem, std::optional<QString>) {

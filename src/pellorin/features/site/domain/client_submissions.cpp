@@ -1,6 +1,7 @@
 #include "features/site/domain/client_submissions.h"
 
 #include "core/values/json_value_text.h"
+#include "core/values/tolerant_json.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_text.h"
 
@@ -150,11 +151,11 @@ QList<ClientSubmission> commercialClientSubmissions(const std::optional<QString>
     if (!documentText || documentText->trimmed().isEmpty()) {
         return {};
     }
-    const QJsonDocument document = QJsonDocument::fromJson(documentText->toUtf8());
-    if (!document.isObject()) {
+    const std::optional<QJsonObject> document = parseJsonObject(*documentText);
+    if (!document) {
         return {};
     }
-    const QJsonObject root = document.object();
+    const QJsonObject root = *document;
     struct Group {
         QString key;
         QList<QJsonObject> lines;
@@ -236,11 +237,11 @@ QSet<QString> reviewedClientSubmissionKeys(const std::optional<QString> &storedT
     if (!storedText || storedText->trimmed().isEmpty()) {
         return keys;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(storedText->toUtf8());
-    if (!document.isArray()) {
+    const std::optional<QJsonArray> document = parseJsonArray(*storedText);
+    if (!document) {
         return keys;
     }
-    for (const QJsonValue &value : document.array()) {
+    for (const QJsonValue &value : *document) {
         keys.insert(jsonValueText(value));
     }
     return keys;

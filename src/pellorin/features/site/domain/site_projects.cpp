@@ -1,5 +1,6 @@
 #include "features/site/domain/site_projects.h"
 
+#include "core/values/tolerant_json.h"
 #include "features/projects/domain/project_status.h"
 
 #include <QJsonArray>
@@ -110,14 +111,13 @@ std::optional<QList<Project>> decodeSiteProjectCopy(const QString &text) {
     if (text.trimmed().isEmpty()) {
         return std::nullopt;
     }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray()) {
+    const std::optional<QJsonArray> document = parseJsonArray(text);
+    if (!document) {
         return std::nullopt;
     }
     QList<Project> projects;
     try {
-        for (const QJsonValue &entry : document.array()) {
+        for (const QJsonValue &entry : *document) {
             if (!entry.isObject()) {
                 continue;
             }

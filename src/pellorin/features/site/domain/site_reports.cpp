@@ -456,20 +456,4 @@ std::optional<QDateTime> snapshotVisitDate(const std::optional<QCborMap> &entry)
     return parseDateTime(text);
 }
 
-ProgrammeTitleDefaults reportDefaultsFromStoredText(const std::optional<QString> &text) {
-    if (!text || text->trimmed().isEmpty()) {
-        return ProgrammeTitleDefaults::builtIn();
-    }
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        return ProgrammeTitleDefaults::builtIn();
-    }
-    try {
-        return ProgrammeTitleDefaults::fromJson(document.object());
-    } catch (const std::exception &) {
-        return ProgrammeTitleDefaults::builtIn();
-    }
-}
-
 } // namespace pellorin::site

@@ -104,8 +104,5 @@ ProjectActionItem progressReportDraft(const Project &project, const QList<Projec
                                       const Instant &now);
 // The visit date a programme snapshot entry holds; none when it is missing or does not read.
 std::optional<QDateTime> snapshotVisitDate(const std::optional<QCborMap> &entry);
-// The report defaults from the workspace's stored text: the built-in defaults when it is missing,
-// blank, not JSON or not an object that reads.
-ProgrammeTitleDefaults reportDefaultsFromStoredText(const std::optional<QString> &text);
 
 } // namespace pellorin::site

@@ -417,7 +417,7 @@ private Q_SLOTS:
     void storedDefaults() {
         QFETCH(QString, text);
         QFETCH(QString, company);
-        QCOMPARE(reportDefaultsFromText(text).companyName, company);
+        QCOMPARE(ProgrammeTitleDefaults::fromStoredText(text).companyName, company);
     }
 };
 

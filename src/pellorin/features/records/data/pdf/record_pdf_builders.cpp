@@ -107,7 +107,7 @@ QCoro::Task<ProgrammeTitleDefaults> loadRecordPdfDefaults(QString workspaceId) {
         co_return ProgrammeTitleDefaults::builtIn();
     }
     const std::optional<QString> text = co_await loader(std::move(workspaceId));
-    co_return recordpdf::reportDefaultsFromText(text);
+    co_return ProgrammeTitleDefaults::fromStoredText(text);
 }
 
 } // namespace pellorin
