@@ -49,7 +49,8 @@ RecordDocumentPort appRecordDocuments() {
         DailySiteDiaryPdfOptions options;
         options.includePhotos = includePhotos;
         options.pdfDefaults = std::move(defaults);
-        return buildDailySiteDiaryPdf(std::move(entries), std::move(project), std::move(title), std::move(options));
+        // The defaults are given, so no loader is needed.
+        return buildDailySiteDiaryPdf({}, std::move(entries), std::move(project), std::move(title), std::move(options));
     };
     return documents;
 }
@@ -155,6 +156,10 @@ QCoro::Task<> outputRecordPdf(QByteArray bytes, QString fileName, pdfkit::PageFo
 
 QCoro::Task<> logRecordPdf(PdfReportExport pdf) { co_await recordPdfReportExport(std::move(pdf)); }
 
+QCoro::Task<> saveExportText(QPointer<QWidget> context, QString text, QString fileName) {
+    co_await downloadTextFile(context.data(), std::move(text), std::move(fileName));
+}
+
 bool allMediaResolved(const QList<ProjectActionItem> &records) {
     try {
         requireResolvedActionMedia(records);
@@ -183,8 +188,8 @@ RegisterExportServices RegisterExportServices::standard(QWidget *context) {
     };
     services.outputPdf = registerexports::outputRecordPdf;
     services.logExport = registerexports::logRecordPdf;
-    services.saveText = [](QString text, QString fileName) -> QCoro::Task<> {
-        co_await downloadTextFile(std::move(text), std::move(fileName));
+    services.saveText = [guard](QString text, QString fileName) {
+        return registerexports::saveExportText(guard, std::move(text), std::move(fileName));
     };
     services.pickDate = [](QWidget *over, QDate initial, QDate first, QDate last, QString help) {
         DatePickerOptions options;
