@@ -10,7 +10,6 @@
 #include "core/platform/app_settings.h"
 #include "core/platform/host_channels.h"
 #include "core/theme/pellorin_theme.h"
-#include "shared/input/training_video_help.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -51,7 +50,6 @@ void prepareApplication() {
     }
     useFailureMessageForProviders();
     registerAppPages();
-    installTrainingHelpButtons();
 }
 
 QWidget *createAppView(const PellorinHostApi *hostApi, const QString &launchAddress, PellorinMessengerApi *app) {

@@ -79,6 +79,12 @@ public:
     // The same for every member of a family.
     template<typename P, typename A>
     void overrideFamily(const Family<P, A> &family, Family<P, A> replacement);
+    // Whether an override (of the provider itself or of its family) is registered for `provider`.
+    template<typename P>
+    bool hasOverride(const P &provider) const {
+        return hasOverride(provider.key());
+    }
+    bool hasOverride(const detail::ProviderKey &key) const { return overrideFor(key) != nullptr; }
 
     // Internal: the element of a provider, created and built on first use.
     template<typename P>

@@ -2,11 +2,8 @@
 
 namespace pellorin {
 
-// Puts every feature's pages on their routes: each feature registers its own.
+// Puts every feature's pages on their routes: each feature registers its own. The ports those pages
+// read are bound by the composition root (app/app_composition.h).
 void registerAppPages();
-
-// Lets the programme planner's "Export PDF" open the programme print options sheet with the active
-// workspace's title-block defaults (part of registerAppPages).
-void bindProgrammePrintSheet();
 
 } // namespace pellorin

@@ -1,15 +1,19 @@
 #include "app/client_action_review_app.h"
 
+#include "app/app_composition.h"
 #include "core/theme/pellorin_theme.h"
+#include "state/container.h"
+#include "state/provider_scope.h"
 
 #include <QLocale>
 #include <QVBoxLayout>
 
 namespace pellorin {
 
-ClientActionReviewApp::ClientActionReviewApp(const ClientReviewLaunch &launch, ClientReviewServices services,
-                                             QWidget *parent)
-    : QWidget(parent) {
+ClientActionReviewApp::ClientActionReviewApp(const ClientReviewLaunch &launch, QWidget *parent)
+    : QWidget(parent), m_container(std::make_unique<state::ProviderContainer>()) {
+    state::attachProviderContainer(this, m_container.get());
+    composeApp(*m_container);
     setObjectName(QStringLiteral("client-action-review-app"));
     setWindowTitle(QString::fromLatin1(title));
     setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
@@ -18,8 +22,14 @@ ClientActionReviewApp::ClientActionReviewApp(const ClientReviewLaunch &launch, C
     layout->setContentsMargins(0, 0, 0, 0);
     m_page = new ProjectActionsClientReviewPage(
         ProjectActionsClientReviewPage::Arguments{launch.projectId, launch.token, launch.type, launch.snagList},
-        std::move(services));
+        ClientReviewServices::forApp(m_container.get()));
     layout->addWidget(m_page);
+}
+
+ClientActionReviewApp::~ClientActionReviewApp() {
+    // The page goes before the container it reads from.
+    delete m_page;
+    m_page = nullptr;
 }
 
 void ClientActionReviewApp::showEvent(QShowEvent *event) {
@@ -33,7 +43,7 @@ QWidget *clientActionReviewView(const LaunchChoice &choice) {
     if (choice.mode != LaunchMode::ClientActionReview || !choice.review) {
         return nullptr;
     }
-    return new ClientActionReviewApp(*choice.review, ClientReviewServices::forApp());
+    return new ClientActionReviewApp(*choice.review);
 }
 
 } // namespace pellorin

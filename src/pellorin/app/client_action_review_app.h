@@ -5,23 +5,33 @@
 
 #include <QWidget>
 
+#include <memory>
+
 namespace pellorin {
 
+namespace state {
+class ProviderContainer;
+}
+
 // The single-purpose view a client action review link opens: an app of one page, the review page,
-// on the dark theme in the en-GB locale, titled "Pellorin Action Review". Nobody is signed in.
+// on the dark theme in the en-GB locale, titled "Pellorin Action Review". Nobody is signed in. It
+// has its own provider container, bound by the composition root, which the page's services use.
 class ClientActionReviewApp : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr auto title = "Pellorin Action Review";
 
-    ClientActionReviewApp(const ClientReviewLaunch &launch, ClientReviewServices services, QWidget *parent = nullptr);
+    explicit ClientActionReviewApp(const ClientReviewLaunch &launch, QWidget *parent = nullptr);
+    ~ClientActionReviewApp() override;
     ProjectActionsClientReviewPage *page() const { return m_page; }
+    state::ProviderContainer &container() const { return *m_container; }
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    std::unique_ptr<state::ProviderContainer> m_container;
     ProjectActionsClientReviewPage *m_page;
 };
 

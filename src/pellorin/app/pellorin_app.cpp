@@ -1,6 +1,6 @@
 #include "app/pellorin_app.h"
 
-#include "app/feature_ports.h"
+#include "app/app_composition.h"
 #include "app/desktop_commands_scope.h"
 #include "app/router/app_routes.h"
 #include "backend/backend_client.h"
@@ -82,60 +82,14 @@ private:
     PellorinApp *m_app;
 };
 
-namespace {
-
-// The project data refresher's uploads: first the record writes queued offline, then the shared
-// project documents of the active workspace and the contract settings saved while offline.
-QCoro::Task<> flushQueuedRecordWrites(QPointer<state::ProviderContainer> container, QString workspaceId) {
-    const auto records = container ? container->read(projectActionItemsRepositoryProvider) : nullptr;
-    if (!records) {
-        co_return;
-    }
-    co_await records->flushPendingWrites(false, workspaceId);
-}
-
-QCoro::Task<> syncPendingStatesOf(QPointer<state::ProviderContainer> container, QString workspaceId) {
-    const auto backend = container ? container->read(accountsBackendProvider) : nullptr;
-    if (!backend) {
-        co_return;
-    }
-    SharedProjectStateSync sync(backend);
-    co_await sync.syncPendingProjectStates(workspaceId);
-    const auto contractSettings = container ? container->read(contractSettingsStorageProvider) : nullptr;
-    if (contractSettings) {
-        co_await contractSettings->uploadPending();
-    }
-}
-
-void useSharedStateUploads(state::ProviderContainer *app) {
-    ProjectUploadSteps steps;
-    steps.activeWorkspaceId = [](state::ProviderContainer &container) -> std::optional<QString> {
-        const auto workspace = container.read(activeWorkspaceProvider);
-        if (const auto *value = workspace.valuePtr(); value && *value) {
-            return (*value)->id;
-        }
-        return std::nullopt;
-    };
-    QPointer<state::ProviderContainer> container(app);
-    steps.flushPendingWrites = [container](QString workspaceId) {
-        return flushQueuedRecordWrites(container, std::move(workspaceId));
-    };
-    steps.syncPendingProjectStates = [container](QString workspaceId) {
-        return syncPendingStatesOf(container, std::move(workspaceId));
-    };
-    setProjectUploadSteps(std::move(steps));
-}
-
-} // namespace
-
 PellorinApp::PellorinApp(const QString &launchAddress, QWidget *parent,
                          std::function<void(state::ProviderContainer &)> prepare)
     : QWidget(parent), m_container(std::make_unique<state::ProviderContainer>()),
       m_navigation(std::make_unique<Navigation>(this)) {
     setWindowTitle(QStringLiteral("Pellorin"));
     state::attachProviderContainer(this, m_container.get());
+    composeApp(*m_container);
     state::setState(*m_container, launchAddressProvider, launchAddress);
-    bindFeaturePorts(*m_container);
     if (prepare) {
         prepare(*m_container);
     }
@@ -152,7 +106,6 @@ PellorinApp::PellorinApp(const QString &launchAddress, QWidget *parent,
     m_pdfPreview = new PdfOutputPreviewScope;
     m_desktop->setChild(m_pdfPreview);
     layout->addWidget(m_scope);
-    useSharedStateUploads(m_container.get());
     AppNavigation::setCurrent(m_navigation.get());
     followSignIn();
     recordUsageDays();

@@ -35,7 +35,8 @@ class PellorinApp : public QWidget {
     Q_OBJECT
 
 public:
-    // `prepare` may put stand-ins into the container before the first router is built (tests).
+    // The container is bound by the composition root (composeApp); `prepare` may then bind fakes over
+    // chosen ports and providers before the first router is built (tests).
     explicit PellorinApp(const QString &launchAddress, QWidget *parent = nullptr,
                          std::function<void(state::ProviderContainer &)> prepare = {});
     ~PellorinApp() override;

@@ -1,11 +1,13 @@
 #include "app/record_pdf_ports.h"
 
-#include "backend/backend_client.h"
-#include "features/programme/data/programme_defaults_remote.h"
-#include "features/programme/data/programme_defaults_storage.h"
+#include "core/ports/port.h"
+#include "features/programme/data/programme_defaults_providers.h"
 #include "features/records/data/pdf/record_pdf_builders.h"
 #include "features/site/data/site_record_pdfs.h"
 #include "features/site/data/snag_list_ports.h"
+#include "state/container.h"
+
+#include <QPointer>
 
 #include <memory>
 
@@ -13,25 +15,45 @@ namespace pellorin {
 
 namespace {
 
-QCoro::Task<std::optional<QString>> storedReportDefaults(QString workspaceId) {
-    if (!backend::BackendClient::hasInstance() || workspaceId.trimmed().isEmpty()) {
+// The stored title defaults of a workspace through the container's programme defaults storage.
+QCoro::Task<std::optional<QString>> storedReportDefaults(QPointer<state::ProviderContainer> container,
+                                                         QString workspaceId) {
+    const std::shared_ptr<ProgrammeDefaultsStorage> storage =
+        container ? container->read(programmeDefaultsStorageProvider) : nullptr;
+    if (!storage || workspaceId.trimmed().isEmpty()) {
         co_return std::nullopt;
     }
-    static const std::shared_ptr<ProgrammeDefaultsStorage> storage = ProgrammeDefaultsStorage::create(
-        std::make_shared<ClientProgrammeDefaultsRemote>(backend::BackendClient::instance()));
     co_return co_await storage->loadProgrammeDefaultsJson(workspaceId);
-}
-
-QCoro::Task<QByteArray> siteDiaryPdf(QList<ProjectActionItem> entries, Project project, QString title) {
-    co_return co_await buildDailySiteDiaryPdf(std::move(entries), std::move(project), std::move(title));
 }
 
 } // namespace
 
-void bindRecordPdfs() {
-    setRecordPdfDefaultsLoader(storedReportDefaults);
-    setSiteRecordPdfBuilders(SiteRecordPdfBuilders{siteDiaryPdf, buildSiteSurveyPdf});
-    setSnagListPdfBuilder(buildSnagListPdf);
+void bindRecordPdfPorts(state::ProviderContainer &container) {
+    bindPortWith(container, recordPdfDefaultsLoaderPort, [](state::Ref &ref) {
+        const QPointer<state::ProviderContainer> at(&ref.container());
+        return RecordPdfDefaultsLoader(
+            [at](QString workspaceId) { return storedReportDefaults(at, std::move(workspaceId)); });
+    });
+    bindPortWith(container, siteRecordPdfBuildersPort, [](state::Ref &ref) {
+        const RecordPdfDefaultsLoader load = ref.watch(recordPdfDefaultsLoaderPort);
+        SiteRecordPdfBuilders builders;
+        builders.dailySiteDiary = [load](QList<ProjectActionItem> entries, Project project, QString title) {
+            return buildDailySiteDiaryPdf(load, std::move(entries), std::move(project), std::move(title));
+        };
+        builders.siteSurvey = [load](QList<ProjectActionItem> drawings, Project project, QList<ProjectActionItem> items,
+                                     QString title) {
+            return buildSiteSurveyPdf(load, std::move(drawings), std::move(project), std::move(items),
+                                      std::move(title));
+        };
+        return builders;
+    });
+    bindPortWith(container, snagListPdfBuilderPort, [](state::Ref &ref) {
+        const RecordPdfDefaultsLoader load = ref.watch(recordPdfDefaultsLoaderPort);
+        return SnagListPdfBuilder([load](QList<ProjectActionItem> drawings, Project project,
+                                         QList<ProjectActionItem> snags, QString title) {
+            return buildSnagListPdf(load, std::move(drawings), std::move(project), std::move(snags), std::move(title));
+        });
+    });
 }
 
 } // namespace pellorin

@@ -2,8 +2,12 @@
 
 namespace pellorin {
 
-// Hands the record documents to the screens that print them (site diary and survey, snag lists)
-// and gives the documents the workspace's report defaults through the process's backend client.
-void bindRecordPdfs();
+namespace state {
+class ProviderContainer;
+}
+
+// Binds the record documents the other features print (part of composeApp): the report defaults
+// loader and the site app's diary, survey and snag list PDFs.
+void bindRecordPdfPorts(state::ProviderContainer &container);
 
 } // namespace pellorin

@@ -564,9 +564,15 @@ void TestState::overridesReplaceProvidersPerContainer() {
     QCOMPARE(plain.read(greeting), QStringLiteral("via https://hosted.example"));
 
     ProviderContainer testing;
+    QVERIFY(!testing.hasOverride(backendUrl));
     testing.overrideProvider(backendUrl, Provider<QString>{[](Ref &) { return QStringLiteral("http://127.0.0.1:5"); }});
     testing.overrideFamily(memberCount, FutureProviderFamily<int, QString>{
                                             [](Ref &, QString id) -> QCoro::Task<int> { co_return int(id.size()); }});
+    // Overrides are seen per provider and per family member, never in another container.
+    QVERIFY(testing.hasOverride(backendUrl));
+    QVERIFY(testing.hasOverride(memberCount(QStringLiteral("any"))));
+    QVERIFY(!testing.hasOverride(greeting));
+    QVERIFY(!plain.hasOverride(backendUrl));
     QCOMPARE(testing.read(greeting), QStringLiteral("via http://127.0.0.1:5"));
     QCOMPARE(waitForTask(testing.future(memberCount(QStringLiteral("abc")))), 3);
     // The override stays in force when the provider is built again.

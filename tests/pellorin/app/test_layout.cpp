@@ -104,6 +104,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -146,7 +147,7 @@ Project sampleProject(const QString &id, const QString &name, ProjectStatus stat
 // report defaults, and an accounts backend that answers the account pages.
 struct Sample {
     QTemporaryDir folder;
-    state::ProviderContainer container;
+    testing::AppContainer container;
     std::shared_ptr<FakeAccountsBackend> accounts = std::make_shared<FakeAccountsBackend>();
     std::shared_ptr<testing::FakeDefaultsRemote> defaults = std::make_shared<testing::FakeDefaultsRemote>();
     testing::FakeNavigation navigation;
@@ -1055,8 +1056,9 @@ QMap<QString, DialogCase> dialogCases() {
                                     showReviewEmailDialog(window, QUrl("https://app.pellorin.app/?clientReview=t")),
                                     "reviewEmailDialog");
                  }});
-    cases.insert("Link ready to send", {[](QWidget *window, Sample &) {
-                     setMailLauncher([](QUrl) -> QCoro::Task<bool> { co_return false; });
+    cases.insert("Link ready to send", {[](QWidget *window, Sample &sample) {
+                     bindPort(sample.container, mailLauncherPort,
+                              MailLauncher([](QUrl) -> QCoro::Task<bool> { co_return false; }));
                      return started(window,
                                     shareExternalReviewLink(window, "Shared Yard - Snag list",
                                                             "Shared Yard snag list\nhttps://example.org/list?id=7"),
@@ -1329,7 +1331,9 @@ private Q_SLOTS:
         state::attachProviderContainer(&window, &sample.container);
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        QWidget *view = page.build ? page.build() : appPageFactory(page.page)(AppPageRequest{{}, page.page, page.args});
+        QWidget *view = page.build
+                            ? page.build()
+                            : appPageFactory(page.page)(AppPageRequest{{}, page.page, page.args, &sample.container});
         QVERIFY(view);
         layout->addWidget(view);
         window.resize(windowSize);

@@ -177,28 +177,29 @@ private Q_SLOTS:
 
     // The upload run: no workspace, one run at a time, a failed flush skips the shared states.
     void projectDataUpload() {
-        QWidget window;
-        state::ProviderContainer container;
-        state::attachProviderContainer(&window, &container);
-        auto *scope = new ProjectDataSyncScope(nullptr, &window);
         std::optional<QString> workspace;
         QStringList steps;
         bool flushFails = false;
         bool release = false;
-        setProjectUploadSteps(ProjectUploadSteps{[&](state::ProviderContainer &) { return workspace; },
-                                                 [&](QString id) -> QCoro::Task<> {
-                                                     steps << "flush " + id;
-                                                     while (!release) {
-                                                         co_await async::delay(std::chrono::milliseconds(5));
-                                                     }
-                                                     if (flushFails) {
-                                                         throw std::runtime_error("offline");
-                                                     }
-                                                 },
-                                                 [&](QString id) -> QCoro::Task<> {
-                                                     steps << "states " + id;
-                                                     co_return;
-                                                 }});
+        state::ProviderContainer container;
+        bindPort(container, projectUploadStepsPort,
+                 ProjectUploadSteps{[&](state::ProviderContainer &) { return workspace; },
+                                    [&](QString id) -> QCoro::Task<> {
+                                        steps << "flush " + id;
+                                        while (!release) {
+                                            co_await async::delay(std::chrono::milliseconds(5));
+                                        }
+                                        if (flushFails) {
+                                            throw std::runtime_error("offline");
+                                        }
+                                    },
+                                    [&](QString id) -> QCoro::Task<> {
+                                        steps << "states " + id;
+                                        co_return;
+                                    }});
+        QWidget window;
+        state::attachProviderContainer(&window, &container);
+        auto *scope = new ProjectDataSyncScope(nullptr, &window);
 
         waitForTask(BackgroundSync::refresh());
         QVERIFY(steps.isEmpty()); // no active workspace
@@ -222,7 +223,6 @@ private Q_SLOTS:
         steps.clear();
         waitForTask(BackgroundSync::refresh());
         QVERIFY(steps.isEmpty());
-        setProjectUploadSteps({});
     }
 
     void transientMessageGoesWithItsScreen() {

@@ -4,6 +4,8 @@
 #include "async/wait_for.h"
 #include "core/errors/app_error.h"
 #include "core/platform/file_download.h"
+#include "state/container.h"
+#include "state/provider_scope.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,13 +69,33 @@ class TestFileDownload : public QObject {
 
     QTemporaryDir m_dir;
     DownloadPanelFake m_panel;
+    // A screen placed in the app: its downloads ask the panel bound in its container.
+    std::unique_ptr<state::ProviderContainer> m_container;
+    std::unique_ptr<QObject> m_screen;
 
 private Q_SLOTS:
     void init() {
         m_panel = DownloadPanelFake();
-        setDownloadSaveLocationChooser(m_panel.chooser());
+        m_container = std::make_unique<state::ProviderContainer>();
+        bindPort(*m_container, downloadSaveLocationPort, m_panel.chooser());
+        m_screen = std::make_unique<QObject>();
+        state::attachProviderContainer(m_screen.get(), m_container.get());
     }
-    void cleanupTestCase() { setDownloadSaveLocationChooser({}); }
+    void cleanup() {
+        m_screen.reset();
+        m_container.reset();
+    }
+
+    void aScreenOutsideTheAppHasNoPlaceToSave() {
+        QObject loose;
+        try {
+            async::waitForTask(downloadBinaryFile(&loose, "bytes", "a.pdf", "application/pdf"));
+            QFAIL("saved without a place to save to");
+        } catch (const UnboundPortError &error) {
+            QCOMPARE(error.port(), QStringLiteral("downloadSaveLocationPort"));
+        }
+        QCOMPARE(m_panel.asked, 0);
+    }
 
     void thePanelOffersTheLastNameUnderItsTitle_data() {
         QTest::addColumn<QString>("fileName");
@@ -104,7 +126,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, title);
         m_panel.answer = m_dir.filePath(name);
-        QVERIFY(async::waitForTask(downloadBinaryFile("bytes", fileName, contentType)));
+        QVERIFY(async::waitForTask(downloadBinaryFile(m_screen.get(), "bytes", fileName, contentType)));
         QCOMPARE(m_panel.name, name);
         QCOMPARE(m_panel.title, title);
         QCOMPARE(downloadedBytes(m_dir.filePath(name)), QByteArray("bytes"));
@@ -114,7 +136,7 @@ private Q_SLOTS:
         const QString path = m_dir.filePath("costs.csv");
         m_panel.answer = path;
         QVERIFY(async::waitForTask(
-            downloadTextFile(QStringLiteral("Caf\u00e9,\u00a35\n\u2014 d\u00e9j\u00e0"), "costs.csv")));
+            downloadTextFile(m_screen.get(), QStringLiteral("Caf\u00e9,\u00a35\n\u2014 d\u00e9j\u00e0"), "costs.csv")));
         QCOMPARE(m_panel.title, "Save file");
         QCOMPARE(downloadedBytes(path), QByteArray("Caf\xc3\xa9,\xc2\xa3"
                                                    "5\n\xe2\x80\x94 d\xc3\xa9j\xc3\xa0"));
@@ -123,15 +145,15 @@ private Q_SLOTS:
     void aSecondSaveReplacesTheFileWhole() {
         const QString path = m_dir.filePath("replace.xlsx");
         m_panel.answer = path;
-        QVERIFY(async::waitForTask(downloadBinaryFile(QByteArray(5000, 'a'), "replace.xlsx", "x")));
-        QVERIFY(async::waitForTask(downloadBinaryFile("short", "replace.xlsx", "x")));
+        QVERIFY(async::waitForTask(downloadBinaryFile(m_screen.get(), QByteArray(5000, 'a'), "replace.xlsx", "x")));
+        QVERIFY(async::waitForTask(downloadBinaryFile(m_screen.get(), "short", "replace.xlsx", "x")));
         QCOMPARE(downloadedBytes(path), QByteArray("short"));
     }
 
     void cancellingWritesNothing() {
         m_panel.answer = std::nullopt;
         const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
-        QVERIFY(!async::waitForTask(downloadBinaryFile("bytes", "nothing.pdf", "application/pdf")));
+        QVERIFY(!async::waitForTask(downloadBinaryFile(m_screen.get(), "bytes", "nothing.pdf", "application/pdf")));
         QCOMPARE(m_panel.asked, 1);
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before);
     }
@@ -148,7 +170,8 @@ private Q_SLOTS:
         {
             const DownloadFileSizeLimit limit(1024);
             try {
-                async::waitForTask(downloadBinaryFile(QByteArray(256 * 1024, 'x'), "statement.xlsx", "x"));
+                async::waitForTask(
+                    downloadBinaryFile(m_screen.get(), QByteArray(256 * 1024, 'x'), "statement.xlsx", "x"));
                 QFAIL("the write did not fail");
             } catch (const AppError &error) {
                 QCOMPARE(error.message(), "The file could not be saved to statement.xlsx.");
@@ -160,7 +183,7 @@ private Q_SLOTS:
 
     void aPathThatCannotBeWrittenFails() {
         m_panel.answer = m_dir.filePath("no-such-folder/file.csv");
-        QVERIFY_THROWS_EXCEPTION(AppError, async::waitForTask(downloadTextFile("a,b", "file.csv")));
+        QVERIFY_THROWS_EXCEPTION(AppError, async::waitForTask(downloadTextFile(m_screen.get(), "a,b", "file.csv")));
     }
 };
 

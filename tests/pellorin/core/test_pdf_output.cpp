@@ -5,6 +5,8 @@
 #include "core/errors/app_error.h"
 #include "core/pdf/pdf_output.h"
 #include "core/platform/host_channels.h"
+#include "state/container.h"
+#include "state/provider_scope.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -56,7 +58,6 @@ class TestPdfOutput : public QObject {
 private Q_SLOTS:
     void cleanup() {
         PdfOutput::setLimits({});
-        PdfOutput::setSaveLocationChooser({});
         PdfOutput::unregisterPreview(this);
     }
 
@@ -169,17 +170,19 @@ private Q_SLOTS:
         FakePdfHost host;
         host.printAnswer = [](const channels::MethodCall &) { return QVariant(true); };
         std::optional<PdfPreviewRequest> shown;
-        PdfOutput::registerPreview(this, [&shown](PdfPreviewRequest request) -> QCoro::Task<std::optional<bool>> {
-            shown = request;
-            const bool printed = co_await request.onPrint();
-            co_return printed;
-        });
         const QString target = m_dir.filePath("chosen.pdf");
         QString offered;
-        PdfOutput::setSaveLocationChooser([&](QString title, QString fileName) -> QCoro::Task<std::optional<QString>> {
-            offered = title + ":" + fileName;
-            co_return target;
-        });
+        PdfOutput::registerPreview(
+            this,
+            [&shown](PdfPreviewRequest request) -> QCoro::Task<std::optional<bool>> {
+                shown = request;
+                const bool printed = co_await request.onPrint();
+                co_return printed;
+            },
+            [&](QString title, QString fileName) -> QCoro::Task<std::optional<QString>> {
+                offered = title + ":" + fileName;
+                co_return target;
+            });
         QVERIFY(wait(PdfOutput::layoutPdf(bytesLayout(samplePdf), pdfkit::PageFormat::a3(), "Site/Diary")));
         QVERIFY(shown);
         QCOMPARE(shown->format, pdfkit::PageFormat::a3());
@@ -193,7 +196,7 @@ private Q_SLOTS:
 
     void closedPreviewAndLostScopeAnswerFalse() {
         PdfOutput::registerPreview(
-            this, [](PdfPreviewRequest) -> QCoro::Task<std::optional<bool>> { co_return std::nullopt; });
+            this, [](PdfPreviewRequest) -> QCoro::Task<std::optional<bool>> { co_return std::nullopt; }, {});
         QVERIFY(!wait(PdfOutput::layoutPdf(bytesLayout(samplePdf))));
 
         // The scope is replaced while the document is built: nothing is shown.
@@ -202,9 +205,9 @@ private Q_SLOTS:
             ++presented;
             co_return true;
         };
-        PdfOutput::registerPreview(this, present);
+        PdfOutput::registerPreview(this, present, {});
         auto replacing = [this, present](pdfkit::PageFormat) -> QCoro::Task<QByteArray> {
-            PdfOutput::registerPreview(this, present);
+            PdfOutput::registerPreview(this, present, {});
             co_return samplePdf;
         };
         QVERIFY(!wait(PdfOutput::layoutPdf(replacing)));
@@ -218,21 +221,43 @@ private Q_SLOTS:
 
     void saveWritesOnlyTheChosenFile() {
         const QTemporaryDir folder;
-        QVERIFY_THROWS_EXCEPTION(AppError, wait(PdfOutput::sharePdf("not a pdf", "x.pdf")));
         bool asked = false;
-        PdfOutput::setSaveLocationChooser([&asked](QString, QString) -> QCoro::Task<std::optional<QString>> {
+        const SaveLocationChooser cancel = [&asked](QString, QString) -> QCoro::Task<std::optional<QString>> {
             asked = true;
             co_return std::nullopt;
-        });
-        wait(PdfOutput::sharePdf(samplePdf, "x.pdf"));
+        };
+        QVERIFY_THROWS_EXCEPTION(AppError, wait(PdfOutput::sharePdf(cancel, "not a pdf", "x.pdf")));
+        QVERIFY(!asked);
+        wait(PdfOutput::sharePdf(cancel, samplePdf, "x.pdf"));
         QVERIFY(asked);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
 
         const QString unwritable = folder.filePath("missing-folder/x.pdf");
-        PdfOutput::setSaveLocationChooser(
-            [unwritable](QString, QString) -> QCoro::Task<std::optional<QString>> { co_return unwritable; });
-        QVERIFY_THROWS_EXCEPTION(AppError, wait(PdfOutput::sharePdf(samplePdf, "x.pdf")));
+        const SaveLocationChooser broken = [unwritable](QString, QString) -> QCoro::Task<std::optional<QString>> {
+            co_return unwritable;
+        };
+        QVERIFY_THROWS_EXCEPTION(AppError, wait(PdfOutput::sharePdf(broken, samplePdf, "x.pdf")));
         QVERIFY(!QFile::exists(unwritable));
+    }
+
+    void aScreenSavesWhereItsContainerSaysAndNowhereElse() {
+        const QString target = m_dir.filePath("from-screen.pdf");
+        QStringList offered;
+        state::ProviderContainer container;
+        bindPort(container, pdfSaveLocationPort,
+                 SaveLocationChooser([&](QString title, QString fileName) -> QCoro::Task<std::optional<QString>> {
+                     offered << title + ":" + fileName;
+                     co_return target;
+                 }));
+        QObject screen;
+        state::attachProviderContainer(&screen, &container);
+        wait(PdfOutput::sharePdf(&screen, samplePdf, "Weekly.pdf"));
+        QCOMPARE(offered, QStringList{"Save PDF:Weekly.pdf"});
+        QVERIFY(QFile::exists(target));
+        // A screen outside any container has no place to save to: a programming error, not a save.
+        QObject loose;
+        QVERIFY_THROWS_EXCEPTION(UnboundPortError, wait(PdfOutput::sharePdf(&loose, samplePdf, "Other.pdf")));
+        QCOMPARE(offered.size(), 1);
     }
 
     void themeIsLoadedOnce() {

@@ -3,6 +3,8 @@
 #include "shared/portal/desktop_portal_shell.h"
 #include "shared/portal/portal_panel.h"
 #include "shared/portal/portal_theme.h"
+#include "state/container.h"
+#include "state/provider_scope.h"
 
 #include <QImage>
 #include <QLabel>
@@ -196,11 +198,14 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(int, actions);
         QFETCH(QStringList, order);
-        DesktopPortalShell::setHelpButtonFactory([](const QString &, DesktopPortalShell::HelpButtonLook) {
-            auto *help = new QToolButton;
-            help->setObjectName("help");
-            return help;
-        });
+        // The help button comes from the container the frame is placed in, here only once it shows.
+        state::ProviderContainer container;
+        bindPort(container, helpButtonFactoryPort,
+                 DesktopPortalShell::HelpButtonFactory([](const QString &, DesktopPortalShell::HelpButtonLook) {
+                     auto *help = new QToolButton;
+                     help->setObjectName("help");
+                     return help;
+                 }));
         auto o = options(route);
         o.title = title;
         for (int i = 0; i < actions; ++i) {
@@ -209,7 +214,7 @@ private Q_SLOTS:
             o.actions.append(action);
         }
         DesktopPortalShell shell(o, new QLabel("body"));
-        DesktopPortalShell::setHelpButtonFactory({});
+        state::attachProviderContainer(&shell, &container);
         shell.resize(1600, 800);
         shell.show();
         QVERIFY(QTest::qWaitForWindowExposed(&shell));

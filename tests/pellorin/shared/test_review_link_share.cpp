@@ -2,6 +2,8 @@
 #include "async/wait_for.h"
 #include "fake_accounts_backend.h"
 #include "shared/kit/review_link_share.h"
+#include "state/container.h"
+#include "state/provider_scope.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -34,6 +36,7 @@ class TestReviewLinkShare : public QObject {
     QStringList m_steps; // what the share reached: "sheet", "mail <subject>"
     bool m_sheetFails = true;
     bool m_mailOpens = false;
+    std::unique_ptr<state::ProviderContainer> m_container;
     std::unique_ptr<QWidget> m_screen;
 
     QDialog *dialogNamed(const char *name) {
@@ -51,27 +54,27 @@ private Q_SLOTS:
         m_backend->answer = [](const BackendCall &) {
             return QJsonObject{{"status", 200}, {"data", QJsonObject{{"ok", true}}}};
         };
-        setReviewLinkBackend(m_backend);
-        setShareSheet([this](QString, QString, QRect) -> QCoro::Task<> {
+        m_container = std::make_unique<state::ProviderContainer>();
+        bindPort(*m_container, reviewLinkBackendPort, std::shared_ptr<AccountsBackend>(m_backend));
+        bindPort(*m_container, shareSheetPort, ShareSheet([this](QString, QString, QRect) -> QCoro::Task<> {
             m_steps << "sheet";
             if (m_sheetFails) {
                 throw std::runtime_error("no sheet");
             }
             co_return;
-        });
-        setMailLauncher([this](QUrl address) -> QCoro::Task<bool> {
+        }));
+        bindPort(*m_container, mailLauncherPort, MailLauncher([this](QUrl address) -> QCoro::Task<bool> {
             m_steps << "mail " + address.toString(QUrl::FullyEncoded);
             co_return m_mailOpens;
-        });
+        }));
         m_screen = std::make_unique<QWidget>();
+        state::attachProviderContainer(m_screen.get(), m_container.get());
         m_screen->resize(900, 640);
         m_screen->show();
     }
     void cleanup() {
         m_screen.reset();
-        setReviewLinkBackend(nullptr);
-        setShareSheet(nullptr);
-        setMailLauncher(nullptr);
+        m_container.reset();
     }
 
     void reviewLinks_data() {

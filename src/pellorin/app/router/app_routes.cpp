@@ -195,7 +195,7 @@ const std::vector<AppRouteEntry> &appRouteTable() {
     return table;
 }
 
-std::vector<routing::Route> appRoutes() {
+std::vector<routing::Route> appRoutes(state::ProviderContainer *container) {
     std::vector<routing::Route> routes;
     for (const AppRouteEntry &entry : appRouteTable()) {
         if (entry.redirect) {
@@ -207,21 +207,22 @@ std::vector<routing::Route> appRoutes() {
         }
         const QString name = entry.page;
         const auto args = entry.args;
-        routes.push_back(routing::Route::page(entry.path, [name, args](const RouteState &state) -> QWidget * {
+        const QPointer<state::ProviderContainer> scope(container);
+        routes.push_back(routing::Route::page(entry.path, [name, args, scope](const RouteState &state) -> QWidget * {
             const auto factory = appPageFactory(name);
             if (!factory) {
                 return nullptr;
             }
-            return factory(AppPageRequest{state, name, args ? args(state) : QVariantMap{}});
+            return factory(AppPageRequest{state, name, args ? args(state) : QVariantMap{}, scope});
         }));
     }
     return routes;
 }
 
 std::shared_ptr<routing::Router> createAppRouter(const AppAccess &access, const QString &launchAddress,
-                                                 const QString &initialLocation) {
+                                                 const QString &initialLocation, state::ProviderContainer *container) {
     routing::RouterConfig config;
-    config.routes = appRoutes();
+    config.routes = appRoutes(container);
     config.initialLocation = initialLocation;
     AccessState state;
     state.signedIn = access.userId.has_value();
@@ -242,7 +243,7 @@ const state::Provider<std::shared_ptr<routing::Router>> appRouterProvider{
         access.platformAdmin = access.userId.has_value() && ref.watch(platformAdminAnswerProvider);
         // A link handed over later, or a link intent that has been spent, changes the redirect.
         const QString launch = ref.watch(launchAddressProvider);
-        return createAppRouter(access, launch);
+        return createAppRouter(access, launch, QStringLiteral("/"), &ref.container());
     },
     state::Lifetime::KeepAlive, QStringLiteral("appRouter")};
 

@@ -29,8 +29,9 @@ struct AppRouteEntry {
 // Every address the app answers, in declaration order.
 const std::vector<AppRouteEntry> &appRouteTable();
 
-// The router's routes: every redirect of the table and the pages that are registered.
-std::vector<routing::Route> appRoutes();
+// The router's routes: every redirect of the table and the pages that are registered, made for the
+// app of `container` (handed to the pages, see AppPageRequest).
+std::vector<routing::Route> appRoutes(state::ProviderContainer *container = nullptr);
 
 // The sign-in state a router is built from.
 struct AppAccess {
@@ -46,9 +47,10 @@ struct AppAccess {
 inline const state::StateProvider<bool> platformAdminAnswerProvider{
     [](state::Ref &) { return false; }, state::Lifetime::KeepAlive, QStringLiteral("platformAdminAnswer")};
 
-// A router over appRoutes() with the access redirect, starting at `initialLocation`.
+// A router over appRoutes(container) with the access redirect, starting at `initialLocation`.
 std::shared_ptr<routing::Router> createAppRouter(const AppAccess &access, const QString &launchAddress,
-                                                 const QString &initialLocation = QStringLiteral("/"));
+                                                 const QString &initialLocation = QStringLiteral("/"),
+                                                 state::ProviderContainer *container = nullptr);
 
 // The app's router; a new one whenever the signed-in user (signedInUserIdProvider), the supported
 // workspace (supportWorkspaceIdProvider) or the administrator answer changes. The app view moves each new router to where the previous one was.

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "routing/router.h"
+#include "state/container.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -12,12 +14,15 @@ class QWidget;
 
 namespace pellorin {
 
-// What the route table hands a page: the match itself and the arguments the table computed for it
-// (named as the page's parameters: "id", "from", "siteMode", "returnPath", "project", "token", ...).
+// What the route table hands a page: the match itself, the arguments the table computed for it
+// (named as the page's parameters: "id", "from", "siteMode", "returnPath", "project", "token", ...)
+// and the provider container of the app the page is made for (null for a page made on its own), for
+// the few pages that need their services before they are placed in the app.
 struct AppPageRequest {
     routing::RouteState state;
     QString page;
     QVariantMap args;
+    QPointer<state::ProviderContainer> container = {};
 };
 using AppPageFactory = std::function<QWidget *(const AppPageRequest &)>;
 

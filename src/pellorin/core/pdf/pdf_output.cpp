@@ -22,6 +22,7 @@ namespace {
 struct PreviewRegistration {
     const void *owner = nullptr;
     PdfPreviewPresenter presenter;
+    SaveLocationChooser saveLocation;
     quint64 generation = 0;
 };
 
@@ -32,19 +33,6 @@ PreviewRegistration &registration() {
 
 PdfOutput::Limits &limits() {
     static PdfOutput::Limits current;
-    return current;
-}
-
-QCoro::Task<std::optional<QString>> chooseWithNativeDialog(QString title, QString fileName) {
-    // The platform's own dialog in its plain look, over the active window.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString chosen = QFileDialog::getSaveFileName(
-        QApplication::activeWindow(), title, QDir(folder).filePath(fileName), QStringLiteral("PDF documents (*.pdf)"));
-    co_return chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
-}
-
-SaveLocationChooser &chooser() {
-    static SaveLocationChooser current = chooseWithNativeDialog;
     return current;
 }
 
@@ -62,6 +50,14 @@ QVariantMap printArguments(const QByteArray &bytes, const QString &name) {
 
 } // namespace
 
+QCoro::Task<std::optional<QString>> chooseNativePdfSaveLocation(QString title, QString fileName) {
+    // The platform's own dialog in its plain look, over the active window.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString chosen = QFileDialog::getSaveFileName(
+        QApplication::activeWindow(), title, QDir(folder).filePath(fileName), QStringLiteral("PDF documents (*.pdf)"));
+    co_return chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
+}
+
 void PdfOutput::validate(const QByteArray &bytes) {
     if (bytes.size() < 5 || !bytes.startsWith("%PDF-")) {
         throw AppError(QStringLiteral("The report did not produce a valid PDF. Please try again."));
@@ -73,10 +69,11 @@ QString PdfOutput::saveFileName(const QString &name) {
     return segment.toLower().endsWith(QLatin1String(".pdf")) ? segment : segment + QStringLiteral(".pdf");
 }
 
-void PdfOutput::registerPreview(const void *owner, PdfPreviewPresenter presenter) {
+void PdfOutput::registerPreview(const void *owner, PdfPreviewPresenter presenter, SaveLocationChooser saveLocation) {
     auto &current = registration();
     current.owner = owner;
     current.presenter = std::move(presenter);
+    current.saveLocation = std::move(saveLocation);
     ++current.generation;
 }
 
@@ -87,11 +84,8 @@ void PdfOutput::unregisterPreview(const void *owner) {
     }
     current.owner = nullptr;
     current.presenter = nullptr;
+    current.saveLocation = nullptr;
     ++current.generation;
-}
-
-void PdfOutput::setSaveLocationChooser(SaveLocationChooser next) {
-    chooser() = next ? std::move(next) : SaveLocationChooser(chooseWithNativeDialog);
 }
 
 void PdfOutput::setLimits(Limits next) { limits() = next; }
@@ -111,8 +105,9 @@ QCoro::Task<bool> PdfOutput::layoutPdf(Layout onLayout, pdfkit::PageFormat forma
         co_return false;
     }
     const QString fileName = saveFileName(name);
+    const SaveLocationChooser save = registration().saveLocation;
     PdfPreviewRequest request{bytes, format, name, [bytes, name] { return printThroughHost(bytes, name); },
-                              [bytes, fileName] { return sharePdf(bytes, fileName); }};
+                              [save, bytes, fileName] { return sharePdf(save, bytes, fileName); }};
     const PdfPreviewPresenter presenter = registration().presenter;
     const std::optional<bool> printed = co_await presenter(std::move(request));
     co_return printed.value_or(false);
@@ -126,14 +121,24 @@ QCoro::Task<bool> PdfOutput::printThroughHost(QByteArray bytes, QString name) {
     co_return answer.typeId() == QMetaType::Bool &&answer.toBool();
 }
 
-QCoro::Task<> PdfOutput::sharePdf(QByteArray bytes, QString fileName) {
+QCoro::Task<> PdfOutput::sharePdf(SaveLocationChooser choose, QByteArray bytes, QString fileName) {
     validate(bytes);
-    co_await saveFileForUser(std::move(bytes), std::move(fileName), QStringLiteral("Save PDF"));
+    co_await saveFileForUser(std::move(choose), std::move(bytes), std::move(fileName), QStringLiteral("Save PDF"));
 }
 
-QCoro::Task<bool> saveFileForUser(QByteArray bytes, QString fileName, QString title) {
-    const SaveLocationChooser choose = chooser();
-    co_return co_await saveBytesToChosenFile(choose, std::move(bytes), std::move(fileName), std::move(title));
+QCoro::Task<> PdfOutput::sharePdf(const QObject *context, QByteArray bytes, QString fileName) {
+    // Read before the first suspension: the context may go while the dialog is open.
+    SaveLocationChooser choose = portOf(context, pdfSaveLocationPort);
+    co_await sharePdf(std::move(choose), std::move(bytes), std::move(fileName));
+}
+
+QCoro::Task<bool> saveFileForUser(SaveLocationChooser choose, QByteArray bytes, QString fileName, QString title) {
+    if (!choose) {
+        // A preview registered without a place to save to.
+        throw UnboundPortError(pdfSaveLocationPort.name());
+    }
+    co_return co_await saveBytesToChosenFile(std::move(choose), std::move(bytes), std::move(fileName),
+                                             std::move(title));
 }
 
 namespace {

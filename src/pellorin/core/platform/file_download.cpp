@@ -11,24 +11,11 @@
 
 namespace pellorin {
 
-namespace {
-
 QCoro::Task<std::optional<QString>> choosePlatformSaveLocation(QString title, QString fileName) {
     // The platform's own panel over the active window; the suggested name alone, so the panel opens
     // where the platform chooses.
     const QString chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), title, fileName);
     co_return chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
-}
-
-SaveLocationChooser &downloadChooser() {
-    static SaveLocationChooser current = choosePlatformSaveLocation;
-    return current;
-}
-
-} // namespace
-
-void setDownloadSaveLocationChooser(SaveLocationChooser chooser) {
-    downloadChooser() = chooser ? std::move(chooser) : SaveLocationChooser(choosePlatformSaveLocation);
 }
 
 QString downloadSuggestedName(const QString &fileName) {
@@ -52,14 +39,23 @@ QCoro::Task<bool> saveBytesToChosenFile(SaveLocationChooser choose, QByteArray b
     co_return true;
 }
 
-QCoro::Task<bool> downloadBinaryFile(QByteArray bytes, QString fileName, QString contentType) {
-    const SaveLocationChooser choose = downloadChooser();
-    co_return co_await saveBytesToChosenFile(choose, std::move(bytes), std::move(fileName),
+QCoro::Task<bool> downloadBinaryFile(SaveLocationChooser choose, QByteArray bytes, QString fileName,
+                                     QString contentType) {
+    co_return co_await saveBytesToChosenFile(std::move(choose), std::move(bytes), std::move(fileName),
                                              downloadPanelTitle(contentType));
 }
 
-QCoro::Task<bool> downloadTextFile(QString text, QString fileName) {
-    co_return co_await downloadBinaryFile(text.toUtf8(), std::move(fileName), QStringLiteral("text/csv;charset=utf-8"));
+QCoro::Task<bool> downloadBinaryFile(const QObject *context, QByteArray bytes, QString fileName, QString contentType) {
+    // Read before the first suspension: the context may go while the panel is open.
+    SaveLocationChooser choose = portOf(context, downloadSaveLocationPort);
+    co_return co_await downloadBinaryFile(std::move(choose), std::move(bytes), std::move(fileName),
+                                          std::move(contentType));
+}
+
+QCoro::Task<bool> downloadTextFile(const QObject *context, QString text, QString fileName) {
+    SaveLocationChooser choose = portOf(context, downloadSaveLocationPort);
+    co_return co_await downloadBinaryFile(std::move(choose), text.toUtf8(), std::move(fileName),
+                                          QStringLiteral("text/csv;charset=utf-8"));
 }
 
 } // namespace pellorin

@@ -56,11 +56,6 @@ public:
     }
 };
 
-std::shared_ptr<SitePhotoSource> &sourceOverride() {
-    static std::shared_ptr<SitePhotoSource> source;
-    return source;
-}
-
 bool &pickerOpen() {
     static bool open = false;
     return open;
@@ -90,21 +85,18 @@ QByteArray PickedPhoto::readBytes() const {
     return file.readAll();
 }
 
-void setSitePhotoSource(std::shared_ptr<SitePhotoSource> source) { sourceOverride() = std::move(source); }
+std::shared_ptr<SitePhotoSource> makeFileDialogPhotoSource() { return std::make_shared<FileDialogPhotoSource>(); }
 
 QCoro::Task<QList<PickedPhoto>> pickSitePhotos(QWidget *context, bool allowMultiple) {
     if (pickerOpen()) {
         co_return {};
     }
+    const std::shared_ptr<SitePhotoSource> source = portOf(context, sitePhotoSourcePort);
     pickerOpen() = true;
     struct ClearFlag {
         ~ClearFlag() { pickerOpen() = false; }
     } clearFlag;
     QPointer<QWidget> guard(context);
-    std::shared_ptr<SitePhotoSource> source = sourceOverride();
-    if (!source) {
-        source = std::make_shared<FileDialogPhotoSource>();
-    }
     // The desktop has no camera: the library opens directly, with no choice of source first.
     bool failed = false;
     QList<PickedPhoto> photos;

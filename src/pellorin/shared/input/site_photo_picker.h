@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ports/port.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QList>
@@ -32,11 +34,15 @@ public:
     virtual QCoro::Task<QList<PickedPhoto>> pickFromLibrary(QWidget *context, bool multiple) = 0;
 };
 
-// Puts `source` in place of the desktop's file chooser (tests); null restores it.
-void setSitePhotoSource(std::shared_ptr<SitePhotoSource> source);
+// Where photos are picked (the composition root binds the desktop's file chooser).
+inline const Port<std::shared_ptr<SitePhotoSource>> sitePhotoSourcePort =
+    declarePort<std::shared_ptr<SitePhotoSource>>("sitePhotoSourcePort");
+// The desktop's photo library: the file chooser, showing the images the image plugins can read.
+std::shared_ptr<SitePhotoSource> makeFileDialogPhotoSource();
 
-// Lets the user choose photos (several when `allowMultiple`); none when a picker is already open,
-// the user backed out or the library could not be opened (then a message says so over `context`).
+// Lets the user choose photos (several when `allowMultiple`) from the source of `context`'s
+// container; none when a picker is already open, the user backed out or the library could not be
+// opened (then a message says so over `context`).
 QCoro::Task<QList<PickedPhoto>> pickSitePhotos(QWidget *context, bool allowMultiple);
 
 // The chosen photos as photo data addresses ("data:image/jpeg;base64,..."), upright, at most 1024

@@ -59,25 +59,15 @@ QWidget *lessonStatePage(const QString &text, const char *textName, QPushButton 
     return page;
 }
 
-TrainingUrlOpener &urlOpener() {
-    static TrainingUrlOpener opener;
-    return opener;
-}
-
 } // namespace
 
-const state::Provider<std::shared_ptr<TrainingVideoLinks>> trainingVideoLinksProvider{
-    [](state::Ref &) -> std::shared_ptr<TrainingVideoLinks> {
-        if (!backend::BackendClient::hasInstance()) {
-            return nullptr;
-        }
-        return std::make_shared<StorageTrainingVideoLinks>(backend::BackendClient::instance());
-    },
-    state::Lifetime::KeepAlive, QStringLiteral("trainingVideoLinksProvider")};
+std::shared_ptr<TrainingVideoLinks> makeStorageTrainingVideoLinks(backend::BackendClient &client) {
+    return std::make_shared<StorageTrainingVideoLinks>(client);
+}
 
 const state::FutureProviderFamily<QUrl, QString> trainingVideoUrlProvider{
     [](state::Ref &ref, QString videoFile) -> QCoro::Task<QUrl> {
-        std::shared_ptr<TrainingVideoLinks> links = ref.watch(trainingVideoLinksProvider);
+        std::shared_ptr<TrainingVideoLinks> links = ref.watch(trainingVideoLinksPort);
         if (!links) {
             throw AppError(QString::fromLatin1(noBackendMessage));
         }
@@ -92,25 +82,23 @@ const state::FutureProviderFamily<QUrl, QString> trainingVideoUrlProvider{
     },
     state::Lifetime::AutoDispose, QStringLiteral("trainingVideoUrlProvider")};
 
-void setTrainingUrlOpener(TrainingUrlOpener opener) { urlOpener() = std::move(opener); }
-
-void installTrainingHelpButtons() {
-    DesktopPortalShell::setHelpButtonFactory(
-        [](const QString &route, DesktopPortalShell::HelpButtonLook look) -> QWidget * {
-            const QList<TrainingLesson> lessons = trainingLessonsForRoute(route);
-            if (lessons.isEmpty()) {
-                return nullptr;
-            }
-            return new TrainingVideoHelpButton(lessons, {look.compact, look.light, false, false});
-        });
+DesktopPortalShell::HelpButtonFactory trainingHelpButtonFactory() {
+    return [](const QString &route, DesktopPortalShell::HelpButtonLook look) -> QWidget * {
+        const QList<TrainingLesson> lessons = trainingLessonsForRoute(route);
+        if (lessons.isEmpty()) {
+            return nullptr;
+        }
+        return new TrainingVideoHelpButton(lessons, {look.compact, look.light, false, false});
+    };
 }
 
 namespace detail {
 
 void launchTrainingUrl(QWidget *context, const QUrl &address) {
+    const TrainingUrlOpener open = portOf(context, trainingUrlOpenerPort);
     bool opened = false;
     try {
-        opened = urlOpener() ? urlOpener()(address) : QDesktopServices::openUrl(address);
+        opened = open(address);
     } catch (...) {
         opened = false;
     }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/ports/port.h"
 #include "shared/input/training_lessons.h"
+#include "shared/portal/desktop_portal_shell.h"
 #include "state/future_provider.h"
 #include "state/provider.h"
 
@@ -15,8 +17,12 @@ class QMenu;
 
 namespace pellorin {
 
-// Where the signed links of the training videos come from: the backend's storage by default, a
-// stand-in in tests.
+namespace backend {
+class BackendClient;
+}
+
+// Where the signed links of the training videos come from: the backend's storage in the app, a fake
+// in tests.
 class TrainingVideoLinks {
 public:
     virtual ~TrainingVideoLinks() = default;
@@ -24,8 +30,11 @@ public:
     virtual QCoro::Task<QUrl> signedLink(QString videoFile, int seconds) = 0;
 };
 
-// The backend client's storage when one exists, else none.
-extern const state::Provider<std::shared_ptr<TrainingVideoLinks>> trainingVideoLinksProvider;
+// The composition root binds the backend client's storage (makeStorageTrainingVideoLinks), or none
+// when the app has no backend client.
+inline const Port<std::shared_ptr<TrainingVideoLinks>> trainingVideoLinksPort =
+    declarePort<std::shared_ptr<TrainingVideoLinks>>("trainingVideoLinksPort");
+std::shared_ptr<TrainingVideoLinks> makeStorageTrainingVideoLinks(backend::BackendClient &client);
 
 // The signed https link of a lesson's video (valid one hour), asked for at most 15 seconds; fails
 // with "Training requires a secure video URL." for any other scheme. Kept while watched.
@@ -73,12 +82,12 @@ QCoro::Task<> openTrainingLesson(QWidget *context, TrainingLesson lesson, bool s
 // The lesson library; a chosen lesson's dialog opens when the calling screen is still shown.
 QCoro::Task<> showTrainingLibrary(QWidget *context, bool siteOnly = false);
 
-// Gives every desktop page frame whose route has lessons its "?" button.
-void installTrainingHelpButtons();
+// The "?" button of a desktop page frame whose route has lessons (helpButtonFactoryPort's binding).
+DesktopPortalShell::HelpButtonFactory trainingHelpButtonFactory();
 
-// How training links leave the app (the system's URL handler); tests put a recorder in its place.
+// How training links leave the app (bound to the system's URL handler, QDesktopServices::openUrl).
 using TrainingUrlOpener = std::function<bool(const QUrl &)>;
-void setTrainingUrlOpener(TrainingUrlOpener opener);
+inline const Port<TrainingUrlOpener> trainingUrlOpenerPort = declarePort<TrainingUrlOpener>("trainingUrlOpenerPort");
 
 namespace detail {
 inline constexpr auto trainingLoadingText = "Preparing your training video\u2026";

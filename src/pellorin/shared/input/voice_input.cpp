@@ -6,6 +6,8 @@
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/text_labels.h"
 #include "speech/speech_listener.h"
+#include "state/provider.h"
+#include "state/provider_scope.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -62,7 +64,7 @@ DictationInsertion insertDictation(const QString &fieldText, int selectionStart,
     return {before + inserted + after, int(before.size() + inserted.size())};
 }
 
-// ---- the process's one speech service ----
+// ---- the app's one speech service ----
 
 struct DeviceVoiceRecognition::Callbacks {
     OnError onError;
@@ -70,86 +72,94 @@ struct DeviceVoiceRecognition::Callbacks {
     OnResult onResult;
 };
 
-namespace {
+class VoiceService {
+public:
+    explicit VoiceService(SpeechServiceFactory factory) : factory(std::move(factory)) { }
+    ~VoiceService() { delete listener.data(); }
+    VoiceService(const VoiceService &) = delete;
+    VoiceService &operator=(const VoiceService &) = delete;
 
-struct VoiceService {
-    DeviceVoiceRecognition::ServiceFactory factory;
+    // Creates the listener and registers its callbacks once; both forward to whichever recogniser is
+    // active at the time.
+    speech::SpeechListener *voiceListener();
+
+    SpeechServiceFactory factory;
     QPointer<speech::SpeechListener> listener;
     std::weak_ptr<DeviceVoiceRecognition::Callbacks> active;
 };
 
-VoiceService &voiceService() {
-    static VoiceService service;
-    return service;
-}
-
-std::unique_ptr<speech::SpeechListener> defaultSpeechService() {
+std::unique_ptr<speech::SpeechListener> makeDeviceSpeechService() {
     return std::make_unique<speech::SpeechListener>([] { return speech::makeSphinxRecogniser(); },
                                                     [] { return speech::makeMicrophoneCapture(); },
                                                     [] { return speech::hasMicrophone(); });
 }
 
-// Creates the service and registers its callbacks once; both forward to whichever recogniser is
-// active at the time.
-speech::SpeechListener *voiceListener() {
-    VoiceService &service = voiceService();
-    if (service.listener) {
-        return service.listener;
+speech::SpeechListener *VoiceService::voiceListener() {
+    if (listener) {
+        return listener;
     }
-    std::unique_ptr<speech::SpeechListener> made = service.factory ? service.factory() : defaultSpeechService();
+    std::unique_ptr<speech::SpeechListener> made = factory ? factory() : nullptr;
     if (!made) {
         return nullptr;
     }
-    speech::SpeechListener *listener = made.release();
-    listener->setParent(QCoreApplication::instance());
-    service.listener = listener;
-    QObject::connect(listener, &speech::SpeechListener::error, listener, [](const QString &message) {
-        if (auto active = voiceService().active.lock(); active && active->onError) {
-            active->onError(message);
+    speech::SpeechListener *created = made.release();
+    created->setParent(QCoreApplication::instance());
+    listener = created;
+    // The service owns the listener, so the listener's callbacks never outlive it.
+    QObject::connect(created, &speech::SpeechListener::error, created, [this](const QString &message) {
+        if (auto current = active.lock(); current && current->onError) {
+            current->onError(message);
         }
     });
-    QObject::connect(listener, &speech::SpeechListener::status, listener, [](const QString &status) {
-        if (auto active = voiceService().active.lock(); active && active->onListening) {
-            active->onListening(status == QLatin1String("listening"));
+    QObject::connect(created, &speech::SpeechListener::status, created, [this](const QString &status) {
+        if (auto current = active.lock(); current && current->onListening) {
+            current->onListening(status == QLatin1String("listening"));
         }
     });
-    QObject::connect(listener, &speech::SpeechListener::result, listener, [](const QString &words, bool) {
-        if (auto active = voiceService().active.lock(); active && active->onResult) {
-            active->onResult(words);
+    QObject::connect(created, &speech::SpeechListener::result, created, [this](const QString &words, bool) {
+        if (auto current = active.lock(); current && current->onResult) {
+            current->onResult(words);
         }
     });
-    return listener;
+    return created;
 }
+
+namespace {
+
+const state::Provider<std::shared_ptr<VoiceService>> voiceServiceProvider{
+    [](state::Ref &ref) { return std::make_shared<VoiceService>(ref.watch(speechServiceFactoryPort)); },
+    state::Lifetime::KeepAlive, QStringLiteral("voiceServiceProvider")};
 
 } // namespace
 
-DeviceVoiceRecognition::DeviceVoiceRecognition() : m_callbacks(std::make_shared<Callbacks>()) { }
+std::shared_ptr<VoiceService> voiceServiceOf(state::ProviderContainer &container) {
+    return container.read(voiceServiceProvider);
+}
+
+DeviceVoiceRecognition::DeviceVoiceRecognition(std::shared_ptr<VoiceService> service)
+    : m_service(std::move(service)), m_callbacks(std::make_shared<Callbacks>()) { }
 
 DeviceVoiceRecognition::~DeviceVoiceRecognition() { cancel(); }
 
-void DeviceVoiceRecognition::setServiceFactory(ServiceFactory factory) {
-    VoiceService &service = voiceService();
-    delete service.listener.data();
-    service.listener = nullptr;
-    service.active.reset();
-    service.factory = std::move(factory);
-}
-
-bool DeviceVoiceRecognition::isActive() const { return voiceService().active.lock() == m_callbacks; }
+bool DeviceVoiceRecognition::isActive() const { return m_service && m_service->active.lock() == m_callbacks; }
 
 QCoro::Task<bool> DeviceVoiceRecognition::start(OnError onError, OnListening onListening, OnResult onResult) {
-    VoiceService &service = voiceService();
-    if (auto other = service.active.lock(); other && other != m_callbacks) {
-        service.active.reset();
-        if (service.listener) {
-            service.listener->cancel();
+    // Held for the whole start: the recogniser may go while the model loads.
+    const std::shared_ptr<VoiceService> service = m_service;
+    if (!service) {
+        co_return false;
+    }
+    if (auto other = service->active.lock(); other && other != m_callbacks) {
+        service->active.reset();
+        if (service->listener) {
+            service->listener->cancel();
         }
     }
-    service.active = m_callbacks;
+    service->active = m_callbacks;
     *m_callbacks = Callbacks{std::move(onError), std::move(onListening), std::move(onResult)};
     // The callbacks outlive this object if it goes while the model loads.
     const std::weak_ptr<Callbacks> mine = m_callbacks;
-    QPointer<speech::SpeechListener> listener = voiceListener();
+    QPointer<speech::SpeechListener> listener = service->voiceListener();
     bool available = false;
     if (listener) {
         // (Awaited in a statement of its own: this compiler mishandles co_await inside && and
@@ -157,7 +167,7 @@ QCoro::Task<bool> DeviceVoiceRecognition::start(OnError onError, OnListening onL
         QCoro::Task<bool> loading = listener->initialize();
         available = co_await std::move(loading);
     }
-    const auto active = voiceService().active.lock();
+    const auto active = service->active.lock();
     if (!listener || !available || !active || active != mine.lock()) {
         co_return false;
     }
@@ -170,8 +180,8 @@ QCoro::Task<bool> DeviceVoiceRecognition::start(OnError onError, OnListening onL
 }
 
 void DeviceVoiceRecognition::stop() {
-    if (isActive() && voiceService().listener) {
-        voiceService().listener->stop();
+    if (isActive() && m_service->listener) {
+        m_service->listener->stop();
     }
 }
 
@@ -179,10 +189,9 @@ void DeviceVoiceRecognition::cancel() {
     if (!isActive()) {
         return;
     }
-    VoiceService &service = voiceService();
-    service.active.reset();
-    if (service.listener) {
-        service.listener->cancel();
+    m_service->active.reset();
+    if (m_service->listener) {
+        m_service->listener->cancel();
     }
 }
 
@@ -237,7 +246,7 @@ public:
         m_use = addAcceptButton(PellorinButton::Kind::primary, QStringLiteral("Use text"));
         m_use->setObjectName(QStringLiteral("voiceUseText"));
         connect(m_stopOrRetry, &QPushButton::clicked, this, [this] {
-            if (m_listening) {
+            if (m_listening && m_recognition) {
                 m_recognition->stop();
                 m_listening = false;
                 refresh();
@@ -277,6 +286,14 @@ public:
                     self->refresh();
                 }
             };
+            if (!m_recognition) {
+                state::ProviderContainer *container = state::providerContainerOf(this);
+                if (!container) {
+                    throw UnboundPortError(speechServiceFactoryPort.name(),
+                                           QStringLiteral("was read outside any provider container"));
+                }
+                m_recognition = std::make_shared<DeviceVoiceRecognition>(voiceServiceOf(*container));
+            }
             QCoro::Task<bool> starting =
                 m_recognition->start(std::move(onError), std::move(onListening), std::move(onResult));
             started = co_await std::move(starting);
@@ -305,8 +322,9 @@ private:
         m_use->setEnabled(!m_text.trimmed().isEmpty());
     }
 
-    // Shared with a start still loading the model when the dialog goes.
-    std::shared_ptr<DeviceVoiceRecognition> m_recognition = std::make_shared<DeviceVoiceRecognition>();
+    // Made on the first start, from the container the dialog is shown in; shared with a start still
+    // loading the model when the dialog goes.
+    std::shared_ptr<DeviceVoiceRecognition> m_recognition;
     bool m_starting = true;
     bool m_listening = false;
     QString m_text;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ports/port.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QString>
@@ -13,6 +15,9 @@ namespace pellorin {
 
 namespace speech {
 class SpeechListener;
+}
+namespace state {
+class ProviderContainer;
 }
 
 // `text` with its first letter that has an upper-case form in upper case ("3rd floor" -> "3Rd floor").
@@ -28,15 +33,27 @@ struct DictationInsertion {
 DictationInsertion insertDictation(const QString &fieldText, int selectionStart, int selectionEnd,
                                    const QString &dictated);
 
-// One dictation's hold on the app's speech service. Only one recogniser is active in the process: a
-// new one that starts cancels the one before, which hears nothing more.
+// How the app's speech service is made on first use: the composition root binds the microphone and
+// the installed model (makeDeviceSpeechService); tests bind a fake.
+using SpeechServiceFactory = std::function<std::unique_ptr<speech::SpeechListener>()>;
+inline const Port<SpeechServiceFactory> speechServiceFactoryPort =
+    declarePort<SpeechServiceFactory>("speechServiceFactoryPort");
+std::unique_ptr<speech::SpeechListener> makeDeviceSpeechService();
+
+// The app's one speech service: the listener made by the container's speechServiceFactoryPort, and
+// the recogniser it serves.
+class VoiceService;
+std::shared_ptr<VoiceService> voiceServiceOf(state::ProviderContainer &container);
+
+// One dictation's hold on the app's speech service. Only one recogniser is active in the app: a new
+// one that starts cancels the one before, which hears nothing more.
 class DeviceVoiceRecognition {
 public:
     using OnError = std::function<void(const QString &message)>;
     using OnListening = std::function<void(bool listening)>;
     using OnResult = std::function<void(const QString &words)>;
 
-    DeviceVoiceRecognition();
+    explicit DeviceVoiceRecognition(std::shared_ptr<VoiceService> service);
     ~DeviceVoiceRecognition();
     DeviceVoiceRecognition(const DeviceVoiceRecognition &) = delete;
     DeviceVoiceRecognition &operator=(const DeviceVoiceRecognition &) = delete;
@@ -50,14 +67,10 @@ public:
     void cancel();
     bool isActive() const;
 
-    // The process's speech service is made by `factory` on first use (tests put a fake one in;
-    // null restores the microphone and the installed model). Drops the service made before.
-    using ServiceFactory = std::function<std::unique_ptr<speech::SpeechListener>()>;
-    static void setServiceFactory(ServiceFactory factory);
-
     struct Callbacks;
 
 private:
+    std::shared_ptr<VoiceService> m_service;
     std::shared_ptr<Callbacks> m_callbacks;
 };
 

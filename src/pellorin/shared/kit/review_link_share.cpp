@@ -1,8 +1,6 @@
 #include "shared/kit/review_link_share.h"
 
 #include "async/timeout.h"
-#include "backend/backend_client.h"
-#include "core/backend/client_accounts_backend.h"
 #include "core/config/app_config.h"
 #include "core/platform/app_settings.h"
 #include "core/theme/pellorin_theme.h"
@@ -25,38 +23,6 @@ namespace pellorin {
 namespace {
 
 constexpr int otherShareOptions = 2;
-
-QCoro::Task<> noShareSheet(QString, QString, QRect) {
-    throw std::runtime_error("This desktop has no share sheet.");
-    co_return;
-}
-
-ShareSheet &shareSheet() {
-    static ShareSheet sheet = noShareSheet;
-    return sheet;
-}
-
-QCoro::Task<bool> launchMailProgram(QUrl address) { co_return co_await openExternalUrl(address.toString()); }
-
-MailLauncher &mailLauncher() {
-    static MailLauncher launcher = launchMailProgram;
-    return launcher;
-}
-
-std::shared_ptr<AccountsBackend> &backendOverride() {
-    static std::shared_ptr<AccountsBackend> backend;
-    return backend;
-}
-
-std::shared_ptr<AccountsBackend> reviewBackend() {
-    if (backendOverride()) {
-        return backendOverride();
-    }
-    if (backend::BackendClient::hasInstance()) {
-        return std::make_shared<ClientAccountsBackend>(backend::BackendClient::instance());
-    }
-    return nullptr;
-}
 
 QJsonObject reviewEmailRequest(const QString &email, const QUrl &link) {
     return QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("url"), link.toString()}};
@@ -121,7 +87,7 @@ public:
         showError(QString());
         bool sent = false;
         try {
-            co_await sendReviewEmail(reviewBackend(), email, m_link);
+            co_await sendReviewEmail(portOf(this, reviewLinkBackendPort), email, m_link);
             sent = true;
         } catch (...) { }
         if (!guard || !isVisible()) {
@@ -176,13 +142,12 @@ QCoro::Task<> showLinkReadyDialog(QWidget *parent, QString text) {
 
 } // namespace
 
-void setShareSheet(ShareSheet sheet) { shareSheet() = sheet ? std::move(sheet) : ShareSheet(noShareSheet); }
-
-void setMailLauncher(MailLauncher launcher) {
-    mailLauncher() = launcher ? std::move(launcher) : MailLauncher(launchMailProgram);
+QCoro::Task<> openDesktopShareSheet(QString, QString, QRect) {
+    throw std::runtime_error("This desktop has no share sheet.");
+    co_return;
 }
 
-void setReviewLinkBackend(std::shared_ptr<AccountsBackend> backend) { backendOverride() = std::move(backend); }
+QCoro::Task<bool> launchSystemMailProgram(QUrl address) { co_return co_await openExternalUrl(address.toString()); }
 
 bool isPlausibleEmail(const QString &text) {
     static const QRegularExpression pattern(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"));
@@ -255,6 +220,9 @@ QCoro::Task<std::optional<bool>> showReviewEmailDialog(QWidget *parent, QUrl lin
 
 QCoro::Task<ExternalReviewLinkShareResult> shareExternalReviewLink(QWidget *context, QString subject, QString text) {
     QPointer<QWidget> screen(context);
+    // Read while the context is certainly there.
+    const ShareSheet sheet = portOf(context, shareSheetPort);
+    const MailLauncher launch = portOf(context, mailLauncherPort);
     const QRect anchor = nativeShareOrigin(context);
     ExternalReviewLinkShareResult result;
     if (QClipboard *clipboard = QApplication::clipboard()) {
@@ -272,7 +240,6 @@ QCoro::Task<ExternalReviewLinkShareResult> shareExternalReviewLink(QWidget *cont
     }
     bool sheetFailed = false;
     try {
-        const ShareSheet sheet = shareSheet();
         co_await sheet(subject, text, anchor);
     } catch (...) {
         sheetFailed = true;
@@ -280,7 +247,6 @@ QCoro::Task<ExternalReviewLinkShareResult> shareExternalReviewLink(QWidget *cont
     if (!sheetFailed) {
         co_return result;
     }
-    const MailLauncher launch = mailLauncher();
     const bool launched = co_await launch(externalReviewEmailUri(subject, text));
     if (launched || !screen || !screen->isVisible()) {
         co_return result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/backend/accounts_backend.h"
+#include "core/ports/port.h"
 
 #include <QCoroTask>
 #include <QRect>
@@ -42,15 +43,18 @@ bool isReviewLink(const QUrl &link, const QUrl &backendAddress);
 // Whether the recipient text (already trimmed) looks like an e-mail address.
 bool isPlausibleEmail(const QString &text);
 
-// The platform's share sheet; on this desktop there is none, and opening it fails (the mail
-// program and the copy dialog follow). Tests and platforms with a sheet put theirs here.
+// The platform's share sheet: the composition root binds the desktop's, which has none and fails to
+// open (the mail program and the copy dialog follow).
 using ShareSheet = std::function<QCoro::Task<>(QString subject, QString text, QRect anchor)>;
-void setShareSheet(ShareSheet sheet);
-// Opens the "mailto:" address in the user's mail program (the platform's handler unless set).
+inline const Port<ShareSheet> shareSheetPort = declarePort<ShareSheet>("shareSheetPort");
+QCoro::Task<> openDesktopShareSheet(QString subject, QString text, QRect anchor);
+// Opens the "mailto:" address in the user's mail program (bound to the platform's handler).
 using MailLauncher = std::function<QCoro::Task<bool>(QUrl address)>;
-void setMailLauncher(MailLauncher launcher);
-// The backend the e-mail dialog sends through (the app's client unless set).
-void setReviewLinkBackend(std::shared_ptr<AccountsBackend> backend);
+inline const Port<MailLauncher> mailLauncherPort = declarePort<MailLauncher>("mailLauncherPort");
+QCoro::Task<bool> launchSystemMailProgram(QUrl address);
+// The backend the e-mail dialog sends through (bound to the app's accounts backend).
+inline const Port<std::shared_ptr<AccountsBackend>> reviewLinkBackendPort =
+    declarePort<std::shared_ptr<AccountsBackend>>("reviewLinkBackendPort");
 
 // The review e-mail dialog: true when sent, false for "Other share options", none when cancelled.
 QCoro::Task<std::optional<bool>> showReviewEmailDialog(QWidget *parent, QUrl link);

@@ -363,6 +363,13 @@ QCoro::Task<std::optional<bool>> presentOver(QPointer<PdfOutputPreviewScope> sco
     co_return co_await showPdfReviewPage(scope, std::move(request));
 }
 
+// The scope's PDF save place, read when the user saves (the scope is placed in the app after it is
+// made).
+QCoro::Task<std::optional<QString>> saveOver(QPointer<PdfOutputPreviewScope> scope, QString title, QString fileName) {
+    SaveLocationChooser choose = portOf(scope.data(), pdfSaveLocationPort);
+    co_return co_await choose(std::move(title), std::move(fileName));
+}
+
 } // namespace
 
 PdfOutputPreviewScope::PdfOutputPreviewScope(QWidget *child, QWidget *parent) : QWidget(parent) {
@@ -370,8 +377,9 @@ PdfOutputPreviewScope::PdfOutputPreviewScope(QWidget *child, QWidget *parent) : 
     layout->setContentsMargins(0, 0, 0, 0);
     setChild(child);
     QPointer<PdfOutputPreviewScope> guard(this);
-    PdfOutput::registerPreview(this,
-                               [guard](PdfPreviewRequest request) { return presentOver(guard, std::move(request)); });
+    PdfOutput::registerPreview(
+        this, [guard](PdfPreviewRequest request) { return presentOver(guard, std::move(request)); },
+        [guard](QString title, QString fileName) { return saveOver(guard, std::move(title), std::move(fileName)); });
 }
 
 PdfOutputPreviewScope::~PdfOutputPreviewScope() { PdfOutput::unregisterPreview(this); }

@@ -3,29 +3,20 @@
 #include "core/navigation/app_navigation.h"
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/kit_views.h"
+#include "shared/kit/provider_attachment.h"
 #include "shared/portal/portal_sidebar.h"
 #include "shared/portal/portal_theme.h"
 #include "shared/portal/portal_top_bar.h"
 #include "shared/sync/background_sync.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
 namespace pellorin {
-
-namespace {
-
-DesktopPortalShell::HelpButtonFactory &helpButtonFactory() {
-    static DesktopPortalShell::HelpButtonFactory factory;
-    return factory;
-}
-
-} // namespace
-
-void DesktopPortalShell::setHelpButtonFactory(HelpButtonFactory factory) { helpButtonFactory() = std::move(factory); }
 
 DesktopPortalShell::DesktopPortalShell(Options options, QWidget *child, QWidget *parent)
     : QWidget(parent), m_options(std::move(options)), m_child(child) {
@@ -215,10 +206,6 @@ QWidget *DesktopPortalShell::buildTopBar() {
     if (m_options.showBackButton && hasBack) {
         setup.backTooltip = fromNotifications ? QStringLiteral("Back to Notifications") : backTooltipFor(m_options);
     }
-    if (const auto &factory = helpButtonFactory()) {
-        const HelpButtonLook look{compact, !PortalTheme::isDark(this), dashboard};
-        setup.makeHelpButton = [factory, route = m_options.currentRoute, look] { return factory(route, look); };
-    }
     setup.actions = m_options.actions;
     setup.actionsWidthFactor = m_options.actionsWidthFactor;
     setup.actionsWrapWidth = m_options.actionsWrapWidth;
@@ -232,6 +219,15 @@ QWidget *DesktopPortalShell::buildTopBar() {
     });
     connect(m_topBar, &PortalTopBar::backClicked, this, &DesktopPortalShell::onBackClicked);
     connect(m_topBar, &PortalTopBar::refreshClicked, this, [this] { requestAppDataRefresh(this); });
+    // The help button comes from the container the frame is placed in, which it may not be in yet.
+    const HelpButtonLook look{compact, !PortalTheme::isDark(this), dashboard};
+    const QPointer<PortalTopBar> bar(m_topBar);
+    attachToProviderScope(this, [bar, look, route = m_options.currentRoute](state::ProviderContainer &container) {
+        const HelpButtonFactory factory = container.read(helpButtonFactoryPort);
+        if (bar && factory) {
+            bar->addHelpButton(factory(route, look));
+        }
+    });
     return m_topBar;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ports/port.h"
+
 #include <QMargins>
 #include <QString>
 #include <QWidget>
@@ -56,7 +58,6 @@ public:
         bool dashboard = false;
     };
     using HelpButtonFactory = std::function<QWidget *(const QString &currentRoute, HelpButtonLook look)>;
-    static void setHelpButtonFactory(HelpButtonFactory factory);
 
     // Whether the "Portfolio Review & Actions" entry may be shown; none while the answer is loading.
     void setActionLogAccess(std::optional<bool> access);
@@ -100,5 +101,10 @@ private:
     QWidget *m_bodyInner = nullptr;
     QScrollArea *m_scroll = nullptr;
 };
+
+// The top bar's help button, read from the container the frame is placed in (the composition root
+// binds the training lessons' trainingHelpButtonFactory).
+inline const Port<DesktopPortalShell::HelpButtonFactory> helpButtonFactoryPort =
+    declarePort<DesktopPortalShell::HelpButtonFactory>("helpButtonFactoryPort");
 
 } // namespace pellorin

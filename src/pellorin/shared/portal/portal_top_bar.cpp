@@ -102,12 +102,8 @@ PortalTopBar::PortalTopBar(Setup setup, QWidget *parent) : QWidget(parent), m_se
     auto *refresh = symbolButton(QStringLiteral("refresh"), QStringLiteral("Refresh data"));
     refresh->setObjectName(QStringLiteral("portalRefresh"));
     connect(refresh, &QToolButton::clicked, this, &PortalTopBar::refreshClicked);
+    m_refresh = refresh;
     QList<QWidget *> tools{refresh};
-    if (m_setup.makeHelpButton) {
-        if (QWidget *help = m_setup.makeHelpButton()) {
-            tools.append(help);
-        }
-    }
     if (dashboard) {
         if (!m_setup.actions.isEmpty()) {
             items.append(m_setup.actions.first());
@@ -115,6 +111,7 @@ PortalTopBar::PortalTopBar(Setup setup, QWidget *parent) : QWidget(parent), m_se
             items.append(m_setup.actions.mid(1));
         } else {
             qDeleteAll(tools); // with no page actions neither tool shows on the dashboard
+            m_refresh = nullptr;
         }
         for (auto *action : m_setup.actions) {
             setStyleRole(action, "compact", QStringLiteral("true")); // the dashboard's compact button look
@@ -128,6 +125,28 @@ PortalTopBar::PortalTopBar(Setup setup, QWidget *parent) : QWidget(parent), m_se
     }
 
     m_topGrid->addLayout(leading, 0, 0);
+    placeActions();
+}
+
+void PortalTopBar::addHelpButton(QWidget *help) {
+    if (!help) {
+        return;
+    }
+    if (!m_refresh || m_actionsFlow->indexOf(m_refresh) < 0) {
+        delete help;
+        return;
+    }
+    // The flow keeps insertion order: lay the items out again with the button after the refresh tool.
+    QList<QLayoutItem *> items;
+    while (QLayoutItem *item = m_actionsFlow->takeAt(0)) {
+        items << item;
+    }
+    for (QLayoutItem *item : items) {
+        m_actionsFlow->addItem(item);
+        if (item->widget() == m_refresh) {
+            m_actionsFlow->addWidget(help);
+        }
+    }
     placeActions();
 }
 

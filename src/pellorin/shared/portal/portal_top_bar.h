@@ -30,8 +30,7 @@ public:
         bool compact = false;
         bool showLogo = true;
         bool logoLeadsHome = true;
-        std::optional<QString> backTooltip;        // none: no back button
-        std::function<QWidget *()> makeHelpButton; // the training help button, or null
+        std::optional<QString> backTooltip; // none: no back button
         QList<QWidget *> actions;
         double actionsWidthFactor = 0.48;
         double actionsWrapWidth = 980;
@@ -43,6 +42,9 @@ public:
     QString backButtonTooltip() const;
     bool subtitleShown() const { return m_subtitle != nullptr; }
     bool actionsWrapped() const { return m_actionsWrapped; }
+    // Puts the training help button just after the refresh tool (deleted when the bar shows no
+    // tools: the dashboard without page actions).
+    void addHelpButton(QWidget *help);
 
     // Places the actions for the bar's current width: beside the title, or below it when the
     // inner width is under the wrap width.
@@ -64,6 +66,7 @@ private:
     QWidget *m_actionsBox = nullptr;
     FlowLayout *m_actionsFlow = nullptr;
     QToolButton *m_back = nullptr;
+    QToolButton *m_refresh = nullptr;
     bool m_actionsWrapped = false;
 };
 

@@ -9,17 +9,6 @@
 
 namespace pellorin {
 
-namespace {
-
-ProjectUploadSteps &uploadSteps() {
-    static ProjectUploadSteps steps;
-    return steps;
-}
-
-} // namespace
-
-void setProjectUploadSteps(ProjectUploadSteps steps) { uploadSteps() = std::move(steps); }
-
 ProjectDataSyncScope::ProjectDataSyncScope(QWidget *child, QWidget *parent) : QWidget(parent) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -32,9 +21,12 @@ ProjectDataSyncScope::~ProjectDataSyncScope() { BackgroundSync::remove(this); }
 void ProjectDataSyncScope::setChild(QWidget *child) { replaceScopeChild(this, m_child, child); }
 
 QCoro::Task<> ProjectDataSyncScope::refresh() {
-    const auto &steps = uploadSteps();
     auto *container = state::providerContainerOf(this);
-    if (!steps.activeWorkspaceId || !container) {
+    if (!container) {
+        co_return; // not placed in the app yet
+    }
+    const ProjectUploadSteps steps = container->read(projectUploadStepsPort);
+    if (!steps.activeWorkspaceId) {
         co_return;
     }
     const auto workspaceId = steps.activeWorkspaceId(*container);
@@ -42,12 +34,11 @@ QCoro::Task<> ProjectDataSyncScope::refresh() {
         co_return;
     }
     m_running = true;
-    uploadRun(*workspaceId); // not waited for: the refresh goes on to the next refresher
+    uploadRun(steps, *workspaceId); // not waited for: the refresh goes on to the next refresher
 }
 
-QCoro::Task<> ProjectDataSyncScope::uploadRun(QString workspaceId) {
+QCoro::Task<> ProjectDataSyncScope::uploadRun(ProjectUploadSteps steps, QString workspaceId) {
     QPointer<ProjectDataSyncScope> guard(this);
-    const auto steps = uploadSteps();
     try {
         if (steps.flushPendingWrites) {
             auto flush = steps.flushPendingWrites(workspaceId);

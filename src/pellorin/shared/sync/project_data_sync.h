@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ports/port.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <QWidget>
@@ -21,7 +23,9 @@ struct ProjectUploadSteps {
     std::function<QCoro::Task<>(QString workspaceId)> flushPendingWrites;
     std::function<QCoro::Task<>(QString workspaceId)> syncPendingProjectStates;
 };
-void setProjectUploadSteps(ProjectUploadSteps steps);
+// Bound by the composition root with the steps of the app's container.
+inline const Port<ProjectUploadSteps> projectUploadStepsPort =
+    declarePort<ProjectUploadSteps>("projectUploadStepsPort");
 
 // A root scope that uploads offline work with every refresh pulse: its refresher starts an upload run
 // for the active workspace and returns at once, so the refresh goes on while the upload continues.
@@ -39,7 +43,7 @@ public:
 
 private:
     QCoro::Task<> refresh();
-    QCoro::Task<> uploadRun(QString workspaceId);
+    QCoro::Task<> uploadRun(ProjectUploadSteps steps, QString workspaceId);
 
     QWidget *m_child = nullptr;
     bool m_running = false;

@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -126,7 +127,7 @@ private Q_SLOTS:
     void managerWorksThroughThePortfolioLog() {
         auto client = liveClient(managerEmail);
         backend::BackendClient *raw = client.get();
-        state::ProviderContainer container;
+        testing::AppContainer container;
         container.overrideProvider(backendClientProvider,
                                    state::Provider<backend::BackendClient *>([raw](state::Ref &) { return raw; }));
         QWidget window;
@@ -196,10 +197,11 @@ private Q_SLOTS:
         QTemporaryDir folder;
         const QString target = folder.filePath(QStringLiteral("review.pdf"));
         QString suggested;
-        setDownloadSaveLocationChooser([&](QString, QString fileName) -> QCoro::Task<std::optional<QString>> {
-            suggested = fileName;
-            co_return std::optional<QString>(target);
-        });
+        bindPort(container, downloadSaveLocationPort,
+                 SaveLocationChooser([&](QString, QString fileName) -> QCoro::Task<std::optional<QString>> {
+                     suggested = fileName;
+                     co_return std::optional<QString>(target);
+                 }));
         const auto buttonNamed = [page](const QString &text) -> QPushButton * {
             for (QPushButton *button : page->findChildren<QPushButton *>()) {
                 if (button->text() == text) {
@@ -218,7 +220,6 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!suggested.isEmpty() && QFile::exists(target) &&
                                      buttonNamed(QStringLiteral("Export this view"))->isEnabled(),
                                  30000);
-        setDownloadSaveLocationChooser({});
         QVERIFY(suggested.startsWith("Pellorin-portfolio-review-"));
         QFile file(target);
         QVERIFY(file.open(QIODevice::ReadOnly));

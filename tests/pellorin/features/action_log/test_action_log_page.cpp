@@ -11,6 +11,7 @@
 #include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 #include <QCheckBox>
@@ -38,7 +39,7 @@ DesignRecord pageRow(const QString &id, const QString &projectId, const QString 
 }
 
 struct LogPageFixture {
-    state::ProviderContainer container;
+    testing::AppContainer container;
     QWidget window;
     bool access = true;
     bool projectKnown = true;
@@ -212,11 +213,12 @@ private Q_SLOTS:
         QTemporaryDir folder;
         const QString target = choice.isEmpty() ? QString() : folder.filePath(choice);
         QString suggested;
-        setDownloadSaveLocationChooser([&](QString, QString fileName) -> QCoro::Task<std::optional<QString>> {
-            suggested = fileName;
-            co_return target.isEmpty() ? std::nullopt : std::optional<QString>(target);
-        });
         LogPageFixture f;
+        bindPort(f.container, downloadSaveLocationPort,
+                 SaveLocationChooser([&](QString, QString fileName) -> QCoro::Task<std::optional<QString>> {
+                     suggested = fileName;
+                     co_return target.isEmpty() ? std::nullopt : std::optional<QString>(target);
+                 }));
         auto *page = f.open();
         QTRY_VERIFY(showsText(page, QStringLiteral("2 projects · 3 actions")));
         QTest::mouseClick(pageButton(page, QStringLiteral("Filters & export")), Qt::LeftButton);
@@ -226,7 +228,6 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!suggested.isEmpty(), 20000);
         QTRY_VERIFY(pageButton(page, QStringLiteral("Export this view")));
         QTRY_COMPARE(shownMessage(page), message);
-        setDownloadSaveLocationChooser({});
         QVERIFY(suggested.startsWith("Pellorin-portfolio-review-") && suggested.endsWith(".pdf"));
         QCOMPARE(QFile::exists(target), written);
         if (written) {

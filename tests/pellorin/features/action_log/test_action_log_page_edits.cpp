@@ -15,6 +15,7 @@
 #include "state/container.h"
 #include "state/provider_scope.h"
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 #include <QComboBox>
@@ -63,7 +64,7 @@ LeadMeetingAction pageLead() {
 }
 
 struct EditsFixture {
-    state::ProviderContainer container;
+    testing::AppContainer container;
     QWidget window;
     bool mayEdit = true;
     std::shared_ptr<RecordingLogWriter> writer = std::make_shared<RecordingLogWriter>();

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -24,7 +25,7 @@ class TestAccountPagesLive : public QObject {
 
     std::unique_ptr<backend::BackendClient> client;
     std::shared_ptr<ClientAccountsBackend> accounts;
-    state::ProviderContainer container;
+    testing::AppContainer container;
     FakeNavigation navigation;
     QWidget host;
     QString email;

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -29,7 +30,7 @@ namespace {
 
 // A page inside a host that carries the provider container, with a fake backend and navigation.
 struct LoginFixture {
-    state::ProviderContainer container;
+    testing::AppContainer container;
     std::shared_ptr<FakeAccountsBackend> backend = std::make_shared<FakeAccountsBackend>();
     FakeNavigation navigation;
     QWidget host;

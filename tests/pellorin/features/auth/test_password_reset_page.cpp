@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -41,7 +42,7 @@ backend::AuthState signedOutState() { return backend::AuthState{backend::AuthCha
 
 // A page over the fake backend, with the authentication events in the test's hands.
 struct ResetFixture {
-    state::ProviderContainer container;
+    testing::AppContainer container;
     std::shared_ptr<FakeAccountsBackend> backend = std::make_shared<FakeAccountsBackend>();
     FakeNavigation navigation;
     QWidget host;

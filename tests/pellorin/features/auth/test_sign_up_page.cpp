@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QVBoxLayout>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -24,7 +25,7 @@ namespace {
 const QString acceptMessage = "Accept the Pellorin Terms and Conditions and the Privacy Notice to create your account.";
 
 struct SignUpFixture {
-    state::ProviderContainer container;
+    testing::AppContainer container;
     std::shared_ptr<FakeAccountsBackend> backend = std::make_shared<FakeAccountsBackend>();
     FakeNavigation navigation;
     QWidget host;

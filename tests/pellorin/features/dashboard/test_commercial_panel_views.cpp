@@ -324,15 +324,16 @@ private Q_SLOTS:
         QTemporaryDir dir;
         detail::resetAppPlatform(dir.path());
         async::waitForTask(initialiseAppPlatform());
-        setDashboardPanelFactory(DashboardPanelSlot::portfolioInsight, [] {
+        DashboardPanelFactories panels;
+        panels.portfolioInsight = []() -> DashboardSlotPanel * {
             return new PortfolioInsightPanel([](QWidget *, QList<Project>) {},
                                              [](QWidget *, QList<CommercialStatementSummary>) {});
-        });
-        setDashboardPanelFactory(DashboardPanelSlot::profitability, [] {
+        };
+        panels.profitability = []() -> DashboardSlotPanel * {
             return new DashboardProfitabilityPanel([](QWidget *, QList<PeriodCommercialRow>) {});
-        });
+        };
         {
-            PortalDashboardContent content;
+            PortalDashboardContent content(DashboardContentParts{panels});
             content.resize(1400, 2400);
             content.show();
             // Ten days each, so a period of five of them halves the figures.
@@ -366,17 +367,14 @@ private Q_SLOTS:
             content.setInputs(inputs);
             QVERIFY(insight->isHidden() && profitability->isHidden());
         }
-        setDashboardPanelFactory(DashboardPanelSlot::portfolioInsight, {});
-        setDashboardPanelFactory(DashboardPanelSlot::profitability, {});
         detail::resetAppPlatform({});
     }
 
     void thePageOpensTheCommercialBreakdown() {
-        registerDashboardPages();
-        QVERIFY(DashboardPage::ports().showFinancialBreakdown);
+        const DashboardPagePorts ports = standardDashboardPagePorts();
+        QVERIFY(ports.showFinancialBreakdown);
         QWidget context;
-        DashboardPage::ports().showFinancialBreakdown(
-            &context, {commercialSummaryOf(viewProject("Mill", ProjectStatus::active), 10)});
+        ports.showFinancialBreakdown(&context, {commercialSummaryOf(viewProject("Mill", ProjectStatus::active), 10)});
         auto *dialog = context.findChild<FinancialBreakdownDialog *>();
         QVERIFY(dialog);
         QCOMPARE(dialog->rows().size(), 1);

@@ -67,7 +67,12 @@ QString toggleText(QWidget *root) {
 
 struct ContentFixture {
     QTemporaryDir dir;
-    PortalDashboardContent content;
+    // The date picker the content asks through; a test puts its own in.
+    decltype(DashboardContentParts::pickDate) pickDate = showPellorinDatePicker;
+    PortalDashboardContent content{DashboardContentParts{
+        {}, [this](QWidget *context, QDate initial, QDate first, QDate last, DatePickerOptions options) {
+            return pickDate(context, initial, first, last, std::move(options));
+        }}};
     DashboardContentInputs inputs;
 
     ContentFixture() {
@@ -77,10 +82,7 @@ struct ContentFixture {
         content.resize(1280, 2400);
         content.show();
     }
-    ~ContentFixture() {
-        PortalDashboardContent::setDatePicker({});
-        detail::resetAppPlatform({});
-    }
+    ~ContentFixture() { detail::resetAppPlatform({}); }
     void apply() { content.setInputs(inputs); }
 };
 
@@ -161,12 +163,12 @@ private Q_SLOTS:
         f.content.setFinancialPeriod(DashboardReportingPeriod{QDate(2026, 1, 1), QDate(2026, 1, 31)});
         QList<std::optional<QDate>> answers;
         QStringList asked;
-        PortalDashboardContent::setDatePicker([&](QWidget *, QDate initial, QDate first, QDate,
-                                                  DatePickerOptions options) -> QCoro::Task<std::optional<QDate>> {
+        f.pickDate = [&](QWidget *, QDate initial, QDate first, QDate,
+                         DatePickerOptions options) -> QCoro::Task<std::optional<QDate>> {
             asked << options.confirmText.value_or(QString()) + " " + initial.toString(Qt::ISODate) + " from " +
                          first.toString(Qt::ISODate);
             co_return answers.takeFirst();
-        });
+        };
 
         answers = {QDate(2026, 3, 1), std::nullopt};
         waitForTask(f.content.pickFinancialPeriod());

@@ -16,6 +16,9 @@
 #include "shared/kit/transient_message.h"
 #include "state/container.h"
 
+#include "composed_app.h"
+#include "state/provider_scope.h"
+
 #include "test_registry.h"
 
 #include <QTemporaryDir>
@@ -90,6 +93,9 @@ struct PageFixture {
     std::shared_ptr<PageTestData> data = std::make_shared<PageTestData>();
     QStringList opened; // breakdowns and prompts the page opened
     bool promptAnswer = false;
+    // The page's ties, bound in the container each page is placed in.
+    DashboardPagePorts ports;
+    std::unique_ptr<state::ProviderContainer> container;
     std::unique_ptr<DashboardPage> page;
 
     explicit PageFixture(const QString &breakdown = {}) {
@@ -97,7 +103,6 @@ struct PageFixture {
         waitForTask(initialiseAppPlatform());
         navigation.at = QStringLiteral("/dashboard");
         AppNavigation::setCurrent(&navigation);
-        DashboardPagePorts ports;
         ports.showFeatureBreakdown = [this](QWidget *, DashboardFeatureSummary, DashboardFeatureBreakdown kind) {
             opened << QStringLiteral("feature ") + QString::number(int(kind));
         };
@@ -108,15 +113,22 @@ struct PageFixture {
             opened << QStringLiteral("setup prompt");
             co_return promptAnswer;
         };
-        DashboardPage::setPorts(ports);
         data->value = loadedSnapshot();
+        open(breakdown);
+    }
+    // A new page over the data, in a new composed container that binds `ports`.
+    void open(const QString &breakdown = {}) {
+        page.reset();
+        container = testing::composedContainer();
+        bindPort(*container, dashboardPagePort, ports);
         page = std::make_unique<DashboardPage>(breakdown, data);
+        state::attachProviderContainer(page.get(), container.get());
         page->resize(1280, 800);
         page->show();
     }
     ~PageFixture() {
         page.reset();
-        DashboardPage::setPorts({});
+        container.reset();
         AppNavigation::setCurrent(nullptr);
         detail::resetAppPlatform({});
     }
@@ -337,8 +349,7 @@ private Q_SLOTS:
         QCOMPARE(f.opened.size(), 1);
 
         // A new page on the same device finds the flag and asks nothing.
-        f.page = std::make_unique<DashboardPage>(QString(), f.data);
-        f.page->show();
+        f.open();
         testing::runQueuedWork();
         QCOMPARE(f.opened.size(), 1);
     }
@@ -358,13 +369,11 @@ private Q_SLOTS:
         PageFixture f;
         QList<QList<DashboardAlertNotification>> handed;
         std::function<void(const DashboardAlertNotification &)> open;
-        DashboardPagePorts ports = DashboardPage::ports();
-        ports.notificationsButton = [&handed, &open](const QString &, auto openAlert, auto) {
+        f.ports.notificationsButton = [&handed, &open](const QString &, auto openAlert, auto) {
             open = std::move(openAlert);
             return DashboardNotificationsEntry{
                 new QWidget, [&handed](QList<DashboardAlertNotification> alerts) { handed << alerts; }};
         };
-        DashboardPage::setPorts(ports);
         DashboardPageSnapshot s = loadedSnapshot();
         DashboardFeatureProjectRow row;
         row.project = pageTestProject("p-1");
@@ -377,8 +386,7 @@ private Q_SLOTS:
                         {"updated_at", "2025-01-01T00:00:00Z"}})};
         s.feature = state::AsyncValue<DashboardFeatureSummary>::data(DashboardFeatureSummary({row}));
         f.data->value = s;
-        f.page = std::make_unique<DashboardPage>(QString(), f.data);
-        f.page->show();
+        f.open();
         testing::runQueuedWork();
         QVERIFY(!handed.isEmpty() && handed.last().size() == 1);
         QVERIFY(handed.last().first().title.contains("Door ironmongery"));

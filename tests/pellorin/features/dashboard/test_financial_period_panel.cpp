@@ -14,6 +14,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "composed_app.h"
+#include "state/provider_scope.h"
+
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -75,10 +78,6 @@ class TestFinancialPeriodPanel : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() {
-        FinancialPeriodPanel::setExportSources(std::nullopt);
-        setDownloadSaveLocationChooser({});
-    }
 
     void withoutAPeriodTheExportsWaitForOne() {
         FinancialPeriodPanel panel;
@@ -157,13 +156,16 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("period.xlsx"));
         QString offered;
-        setDownloadSaveLocationChooser(
-            [&offered, choosePlace, target](QString, QString fileName) -> QCoro::Task<std::optional<QString>> {
-                offered = fileName;
-                co_return choosePlace ? std::optional<QString>(target) : std::nullopt;
-            });
-        FinancialPeriodPanel::setExportSources(panelSources(failingBuild));
+        FinancialPeriodExportSources sources = panelSources(failingBuild);
+        sources.saveLocation = [&offered, choosePlace,
+                                target](QString, QString fileName) -> QCoro::Task<std::optional<QString>> {
+            offered = fileName;
+            co_return choosePlace ? std::optional<QString>(target) : std::nullopt;
+        };
+        testing::ComposedHost host;
+        host.bind(financialPeriodExportSourcesPort, sources);
         FinancialPeriodPanel panel;
+        state::attachProviderContainer(&panel, &host.container());
         panel.setPeriod(panelMarch(), {periodPanelRow("Alpha", 1000, 800)}, QStringLiteral("w-1"), {}, {});
         panel.show();
         TransientMessage::hideCurrent(&panel);
@@ -181,8 +183,10 @@ private Q_SLOTS:
             throw AppError(QStringLiteral("Defaults unavailable."));
             co_return std::nullopt;
         };
-        FinancialPeriodPanel::setExportSources(sources);
+        testing::ComposedHost host;
+        host.bind(financialPeriodExportSourcesPort, sources);
         FinancialPeriodPanel panel;
+        state::attachProviderContainer(&panel, &host.container());
         panel.setPeriod(panelMarch(), {periodPanelRow("Alpha", 1000, 800)}, QStringLiteral("w-1"), {}, {});
         panel.show();
         async::waitForTask(panel.exportPdf());

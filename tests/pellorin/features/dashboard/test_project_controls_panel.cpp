@@ -81,16 +81,15 @@ struct ControlsContentFixture {
     ControlsContentFixture() {
         detail::resetAppPlatform(dir.path());
         waitForTask(initialiseAppPlatform());
-        setDashboardPanelFactory(DashboardPanelSlot::projectControls,
-                                 [this] { return new ProjectControlsPanel(opened.opener()); });
-        content = std::make_unique<PortalDashboardContent>();
+        DashboardPanelFactories panels;
+        panels.projectControls = [this]() -> DashboardSlotPanel * { return new ProjectControlsPanel(opened.opener()); };
+        content = std::make_unique<PortalDashboardContent>(DashboardContentParts{panels});
         inputs.workspaceId = QStringLiteral("w-1");
         content->resize(1280, 2400);
         content->show();
     }
     ~ControlsContentFixture() {
         content.reset();
-        setDashboardPanelFactory(DashboardPanelSlot::projectControls, {});
         detail::resetAppPlatform({});
     }
     ProjectControlsPanel *panel() const { return content->findChild<ProjectControlsPanel *>(); }

@@ -12,6 +12,9 @@
 #include "features/dashboard/presentation/dashboard_project_flows.h"
 #include "shared/kit/transient_message.h"
 
+#include "composed_app.h"
+#include "state/provider_scope.h"
+
 #include "test_registry.h"
 
 #include <QJsonDocument>
@@ -85,6 +88,9 @@ struct FlowFixture {
     QTemporaryDir dir;
     testing::FakeNavigation navigation;
     std::shared_ptr<FlowPageData> data = std::make_shared<FlowPageData>();
+    // The page's ties, bound in the container each page is placed in.
+    DashboardPagePorts ports;
+    std::unique_ptr<state::ProviderContainer> container;
     std::unique_ptr<DashboardPage> page;
     QStringList calls;
     std::optional<bool> preconstructionOnly;
@@ -95,7 +101,6 @@ struct FlowFixture {
         detail::resetAppPlatform(dir.path());
         waitForTask(initialiseAppPlatform());
         AppNavigation::setCurrent(&navigation);
-        DashboardPagePorts ports;
         ports.chooseNewProjectDestination = [this](QWidget *,
                                                    bool only) -> QCoro::Task<std::optional<NewProjectDestination>> {
             preconstructionOnly = only;
@@ -110,15 +115,22 @@ struct FlowFixture {
             }
             co_return;
         };
-        DashboardPage::setPorts(ports);
         data->value = snapshot;
+        open();
+    }
+    // A new page over the data, in a new composed container that binds `ports`.
+    void open() {
+        page.reset();
+        container = testing::composedContainer();
+        bindPort(*container, dashboardPagePort, ports);
         page = std::make_unique<DashboardPage>(QString(), data);
+        state::attachProviderContainer(page.get(), container.get());
         page->resize(1280, 800);
         page->show();
     }
     ~FlowFixture() {
         page.reset();
-        DashboardPage::setPorts({});
+        container.reset();
         AppNavigation::setCurrent(nullptr);
         detail::resetAppPlatform({});
     }
@@ -368,11 +380,10 @@ private Q_SLOTS:
             }
             fakes.evidence = selection;
         }
-        DashboardPagePorts ports = DashboardPage::ports();
-        ports.changeProjectStatus = [&fakes](QWidget *page, Project project) {
+        fixture.ports.changeProjectStatus = [&fakes](QWidget *page, Project project) {
             return dashboardflows::changeProjectStatus(qobject_cast<DashboardPage *>(page), project, fakes.services());
         };
-        DashboardPage::setPorts(ports);
+        fixture.open();
         waitForTask(fixture.page->changeProjectStatus(flowProject(ProjectStatus(current))));
         QCOMPARE(fakes.log, log);
         QCOMPARE(shownMessage(fixture.page.get()), message);
@@ -425,12 +436,11 @@ private Q_SLOTS:
             fakes.fetched = QList<LeadActionJournalEntry>{flowEntry("remote")};
         }
         fakes.update = dashboardpipeline::LeadActionUpdate{QStringLiteral("Called"), std::nullopt, true, std::nullopt};
-        DashboardPagePorts ports = DashboardPage::ports();
-        ports.updateLeadAction = [&fakes](QWidget *page, PotentialLeadSummary lead) {
+        fixture.ports.updateLeadAction = [&fakes](QWidget *page, PotentialLeadSummary lead) {
             return dashboardflows::updatePotentialLeadAction(qobject_cast<DashboardPage *>(page), lead,
                                                              fakes.services());
         };
-        DashboardPage::setPorts(ports);
+        fixture.open();
         PotentialLeadSummary lead;
         lead.id = leadId;
         lead.name = QStringLiteral("Harbour School");

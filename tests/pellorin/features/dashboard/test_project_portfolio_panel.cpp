@@ -71,8 +71,9 @@ struct PortfolioContentFixture {
         detail::resetAppPlatform(dir.path());
         waitForTask(initialiseAppPlatform());
         AppNavigation::setCurrent(&navigation);
-        registerProjectPortfolioPanel();
-        content = std::make_unique<PortalDashboardContent>();
+        DashboardPanelFactories panels;
+        panels.projectPortfolio = []() -> DashboardSlotPanel * { return new ProjectPortfolioPanel; };
+        content = std::make_unique<PortalDashboardContent>(DashboardContentParts{panels});
         inputs.workspaceId = QStringLiteral("w-1");
         inputs.maySeePreconstruction = true;
         inputs.mayManageProjects = true;
@@ -84,7 +85,6 @@ struct PortfolioContentFixture {
     }
     ~PortfolioContentFixture() {
         content.reset();
-        setDashboardPanelFactory(DashboardPanelSlot::projectPortfolio, {});
         AppNavigation::setCurrent(nullptr);
         detail::resetAppPlatform({});
     }

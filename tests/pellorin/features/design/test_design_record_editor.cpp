@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -28,7 +29,7 @@ const QString editorProjectId = QStringLiteral("9a0c3c0e-0000-4000-8000-00000000
 const QString editorTenderId = QStringLiteral("9a0c3c0e-0000-4000-8000-0000000000e1");
 
 struct EditorFixture {
-    state::ProviderContainer container;
+    testing::AppContainer container;
     std::shared_ptr<FakeDesignRepository> repository = std::make_shared<FakeDesignRepository>();
     std::shared_ptr<Project> project = std::make_shared<Project>();
     QWidget window;

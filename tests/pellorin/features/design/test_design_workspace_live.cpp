@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -59,7 +60,7 @@ private Q_SLOTS:
         QVERIFY2(made.status == 201, made.body.constData());
         projectId = made.rows().first()["id"].toString();
         client = liveClient(email);
-        container = std::make_unique<state::ProviderContainer>();
+        container = std::make_unique<testing::AppContainer>();
         backend::BackendClient *raw = client.get();
         container->overrideProvider(backendClientProvider,
                                     state::Provider<backend::BackendClient *>([raw](state::Ref &) { return raw; }));
@@ -70,7 +71,6 @@ private Q_SLOTS:
         window->show();
     }
     void cleanupTestCase() {
-        setDownloadSaveLocationChooser({});
         window.reset();
         container.reset();
         detail::resetAppPlatform({});
@@ -132,9 +132,10 @@ private Q_SLOTS:
 
         // Exported: the file is written and the issue is in the export log.
         const QString target = dir.filePath("register.pdf");
-        setDownloadSaveLocationChooser([target](QString, QString) -> QCoro::Task<std::optional<QString>> {
-            co_return std::optional<QString>(target);
-        });
+        bindPort(*container, downloadSaveLocationPort,
+                 SaveLocationChooser([target](QString, QString) -> QCoro::Task<std::optional<QString>> {
+                     co_return std::optional<QString>(target);
+                 }));
         page->findChild<PellorinButton *>("exportView")->click();
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(target), 45000);
         QFile pdf(target);

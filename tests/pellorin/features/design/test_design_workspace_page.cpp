@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -43,7 +44,7 @@ struct ExportCall {
 };
 
 struct WorkspaceFixture {
-    state::ProviderContainer container;
+    testing::AppContainer container;
     std::shared_ptr<FakeDesignRepository> repository = std::make_shared<FakeDesignRepository>();
     std::shared_ptr<Project> project = std::make_shared<Project>();
     bool logAccess = true;
@@ -322,11 +323,12 @@ private Q_SLOTS:
         QTemporaryDir folder;
         const QString target = folder.filePath("register.pdf");
         QString suggested;
-        setDownloadSaveLocationChooser([&](QString, QString fileName) -> QCoro::Task<std::optional<QString>> {
-            suggested = fileName;
-            co_return cancel ? std::nullopt : std::optional<QString>(target);
-        });
         WorkspaceFixture f;
+        bindPort(f.container, downloadSaveLocationPort,
+                 SaveLocationChooser([&](QString, QString fileName) -> QCoro::Task<std::optional<QString>> {
+                     suggested = fileName;
+                     co_return cancel ? std::nullopt : std::optional<QString>(target);
+                 }));
         f.failBuild = failBuild;
         DesignWorkspacePage *page = f.open();
         QVERIFY(f.shown());
@@ -334,7 +336,6 @@ private Q_SLOTS:
         QTest::mouseClick(named<PellorinButton>(page, "exportView"), Qt::LeftButton);
         QTRY_VERIFY(failBuild ? !shownMessage(page).isEmpty() : !suggested.isEmpty());
         runQueuedWork();
-        setDownloadSaveLocationChooser({});
         QCOMPARE(shownMessage(page), message);
         QCOMPARE(f.logged.size(), logged);
         if (failBuild) {

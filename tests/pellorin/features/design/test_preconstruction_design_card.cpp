@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -36,7 +37,7 @@ struct HealthOpening {
 };
 
 struct CardFixture {
-    state::ProviderContainer container;
+    testing::AppContainer container;
     std::shared_ptr<FakeDesignRepository> repository = std::make_shared<FakeDesignRepository>();
     QStringList planningAsked;
     QList<HealthOpening> healthOpened;
@@ -47,27 +48,26 @@ struct CardFixture {
 
     CardFixture() {
         useFakeDesignData(container, repository, std::make_shared<Project>());
-        setPreconstructionDesignPorts(PreconstructionDesignPorts{
-            [this](QWidget *, QString tenderId) -> QCoro::Task<QString> {
-                planningAsked.append(tenderId);
-                co_return cardPlanningId;
-            },
-            [this](QWidget *, QString projectId, int phase) -> QCoro::Task<> {
-                healthOpened.append({projectId, phase});
-                co_return;
-            },
-            [this](QWidget *, DesignWorkspaceOpening opening) -> QCoro::Task<> {
-                workspacesOpened.append(opening);
-                if (whileWorkspaceOpen) {
-                    whileWorkspaceOpen();
-                }
-                co_return;
-            }});
+        bindPort(container, preconstructionDesignPort,
+                 PreconstructionDesignPorts{[this](QWidget *, QString tenderId) -> QCoro::Task<QString> {
+                                                planningAsked.append(tenderId);
+                                                co_return cardPlanningId;
+                                            },
+                                            [this](QWidget *, QString projectId, int phase) -> QCoro::Task<> {
+                                                healthOpened.append({projectId, phase});
+                                                co_return;
+                                            },
+                                            [this](QWidget *, DesignWorkspaceOpening opening) -> QCoro::Task<> {
+                                                workspacesOpened.append(opening);
+                                                if (whileWorkspaceOpen) {
+                                                    whileWorkspaceOpen();
+                                                }
+                                                co_return;
+                                            }});
         state::attachProviderContainer(&window, &container);
         new QVBoxLayout(&window);
         window.resize(900, 640);
     }
-    ~CardFixture() { setPreconstructionDesignPorts({}); }
 
     static QJsonObject tenderRow(const QString &route, bool contractorDesign, const QString &status = "received",
                                  const QString &planning = cardPlanningId) {

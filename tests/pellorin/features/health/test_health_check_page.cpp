@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -51,7 +52,7 @@ ProjectActionItem pageCheck(const QString &key, int stage, bool closed = false, 
 // A window with its own providers: the project, the checks from an in-memory records table, the
 // edit right and the company templates are the fixture's.
 struct PageFixture {
-    state::ProviderContainer container;
+    testing::AppContainer container;
     std::shared_ptr<FakeActionRecordsRemote> remote = std::make_shared<FakeActionRecordsRemote>();
     Project project;
     bool canEdit = true;

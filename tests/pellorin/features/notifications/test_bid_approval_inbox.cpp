@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -101,7 +102,7 @@ QJsonObject noticeRow(const QString &id, const QJsonValue &week) {
 }
 
 struct InboxFixture {
-    state::ProviderContainer container;
+    testing::AppContainer container;
     InboxLog log;
     std::shared_ptr<InboxFakeWrites> writes = std::make_shared<InboxFakeWrites>(log);
     std::shared_ptr<FakeAccountsBackend> backend = std::make_shared<FakeAccountsBackend>();

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -57,7 +58,7 @@ BidApprovalNotification reviewNotification(const QString &role, std::optional<QS
 }
 
 struct ReviewFixture {
-    state::ProviderContainer container;
+    testing::AppContainer container;
     std::shared_ptr<ReviewFakeWrites> writes = std::make_shared<ReviewFakeWrites>();
     int approvalLoads = 0;
     QWidget window;

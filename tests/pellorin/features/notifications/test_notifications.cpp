@@ -9,6 +9,7 @@
 #include "state/container.h"
 #include "state/provider_scope.h"
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -83,7 +84,7 @@ private Q_SLOTS:
             }
             return QJsonValue(1);
         };
-        m_container = std::make_unique<state::ProviderContainer>();
+        m_container = std::make_unique<testing::AppContainer>();
         state::setState(*m_container, accountsBackendProvider, std::shared_ptr<AccountsBackend>(m_backend));
         state::setState(*m_container, signedInUserIdProvider, std::optional<QString>("u1"));
     }

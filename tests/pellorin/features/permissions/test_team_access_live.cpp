@@ -27,6 +27,7 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -69,7 +70,7 @@ private Q_SLOTS:
                             "http://localhost:3000");
         waitForTask(auth.signUp(true, "Team Co", uniqueEmail("boss"), "Bea Boss", testPassword, "0700 1"));
 
-        state::ProviderContainer container;
+        testing::AppContainer container;
         // Invitation links lead to the test backend's web address.
         container.overrideProvider(permissionsRepositoryProvider,
                                    state::Provider<std::shared_ptr<PermissionsRepository>>(

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -50,7 +51,7 @@ WorkspaceMember listedMember(const QString &id, CompanyRole role, const QString 
 
 // The page over fixed workspace, viewer, members and invitations, counting the loads.
 struct PageFixture {
-    state::ProviderContainer container;
+    testing::AppContainer container;
     std::shared_ptr<FakeAccountsBackend> backend = std::make_shared<FakeAccountsBackend>();
     // When set, the next function call answers this status with this `error`.
     std::optional<std::pair<int, QString>> functionFailure;

@@ -20,6 +20,7 @@
 
 #include <ctime>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -83,7 +84,7 @@ WorkspaceMember pageMember(const QString &id, const QString &name, const QString
 }
 
 struct PageFixture {
-    state::ProviderContainer container;
+    testing::AppContainer container;
     std::shared_ptr<PageFakeWrites> writes = std::make_shared<PageFakeWrites>();
     std::optional<Workspace> workspace;
     QList<PreconstructionProgrammeRow> rows;

@@ -260,12 +260,11 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString target = dir.filePath("saved.pdf");
         QString offered;
-        PdfOutput::setSaveLocationChooser([&](QString, QString fileName) -> QCoro::Task<std::optional<QString>> {
+        const SaveLocationChooser choose = [&](QString, QString fileName) -> QCoro::Task<std::optional<QString>> {
             offered = fileName;
             co_return target;
-        });
-        async::waitForTask(PreconstructionReportPdfService::share({}, {}, {}, reportOptions()));
-        PdfOutput::setSaveLocationChooser({});
+        };
+        async::waitForTask(PreconstructionReportPdfService::share(choose, {}, {}, {}, reportOptions()));
         QCOMPARE(offered, QStringLiteral("portfolio-performance-2025-04-01-to-2026-03-31.pdf"));
         QFile saved(target);
         QVERIFY(saved.open(QIODevice::ReadOnly));

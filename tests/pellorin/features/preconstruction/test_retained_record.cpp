@@ -20,6 +20,7 @@
 
 #include <stdexcept>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -39,7 +40,7 @@ WorkspaceMember retainedMember(CompanyRole role, const QString &title, bool comm
 }
 
 struct RetainedPageFixture {
-    state::ProviderContainer container;
+    testing::AppContainer container;
     std::optional<std::optional<WorkspaceMember>> member; // unset: still loading
     std::optional<RetainedPreconstructionRecord> record;
     QString failure;
@@ -279,7 +280,7 @@ private Q_SLOTS:
             QVERIFY(!dossier.contacts.isEmpty());
         }
         QVERIFY(dueConsultantFollowUps({}).isEmpty());
-        state::ProviderContainer container;
+        testing::AppContainer container;
         QVERIFY(container.read(consultantRelationshipJournalProvider).isEmpty());
     }
 

@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -31,7 +32,7 @@ struct LiveProcurementPage {
     std::unique_ptr<backend::BackendClient> client;
     CommercialMemoryStore memory;
     std::shared_ptr<CommercialStatementStorage> storage;
-    state::ProviderContainer container;
+    testing::AppContainer container;
     FakeNavigation navigation;
     QWidget window;
     QPointer<ProcurementSchedulePage> page;

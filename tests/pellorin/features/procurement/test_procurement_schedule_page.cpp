@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -26,7 +27,7 @@ using namespace pellorin::testing;
 namespace {
 
 struct PageFixture {
-    state::ProviderContainer container;
+    testing::AppContainer container;
     FakeNavigation navigation;
     QWidget window;
     SessionClock clock;

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -35,7 +36,7 @@ ProgrammeTask routeTask(const QString &id, const QString &name) {
 class RouteFixture {
 public:
     QTemporaryDir dir;
-    state::ProviderContainer container;
+    testing::AppContainer container;
     QWidget host;
     bool sourceReady = false;
     std::optional<std::optional<QString>> sourceState; // none: the former document never arrives

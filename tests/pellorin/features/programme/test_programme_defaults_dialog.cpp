@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QLabel>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -93,7 +94,7 @@ private Q_SLOTS:
         async::waitForTask(writeAppSetting(
             dialogKeyW1, QString::fromUtf8(QJsonDocument(stored.toJson()).toJson(QJsonDocument::Compact))));
 
-        container = std::make_unique<state::ProviderContainer>();
+        container = std::make_unique<testing::AppContainer>();
         auto storage = ProgrammeDefaultsStorage::create(remote);
         container->overrideProvider(
             programmeDefaultsStorageProvider,

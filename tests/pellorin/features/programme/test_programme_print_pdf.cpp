@@ -98,10 +98,7 @@ private:
     }
 
 private Q_SLOTS:
-    void cleanup() {
-        PdfOutput::setSaveLocationChooser({});
-        PdfOutput::unregisterPreview(this);
-    }
+    void cleanup() { PdfOutput::unregisterPreview(this); }
 
     void a4PortraitOnTwoPages() {
         ProgrammeReportOptions options;
@@ -272,17 +269,20 @@ private Q_SLOTS:
 
     void previewAndShareHandOnTheBuiltDocument() {
         std::optional<PdfPreviewRequest> shown;
-        PdfOutput::registerPreview(this, [&shown](PdfPreviewRequest request) -> QCoro::Task<std::optional<bool>> {
-            shown = request;
-            co_return false;
-        });
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("saved.pdf"));
         QString offered;
-        PdfOutput::setSaveLocationChooser([&](QString, QString fileName) -> QCoro::Task<std::optional<QString>> {
+        const SaveLocationChooser choose = [&](QString, QString fileName) -> QCoro::Task<std::optional<QString>> {
             offered = fileName;
             co_return target;
-        });
+        };
+        PdfOutput::registerPreview(
+            this,
+            [&shown](PdfPreviewRequest request) -> QCoro::Task<std::optional<bool>> {
+                shown = request;
+                co_return false;
+            },
+            choose);
         const ProgrammePdfService service([] { return printedAt; });
         const QList<ProgrammeTask> tasks = twelveWeekProgramme();
         // Not printed, yet the bytes come back.
@@ -293,8 +293,9 @@ private Q_SLOTS:
         QCOMPARE(shown->bytes, previewed);
         QCOMPARE(shown->name, QStringLiteral("Pellorin programme"));
         QCOMPARE(shown->format.size, programmePageFormat(ProgrammePageSize::a3).size);
-        const QByteArray shared = async::waitForTask(service.shareProgramme(
-            ProgrammeReportOptions(), ProgrammePageOrientation::landscape, ProgrammePageSize::a4, Project(), tasks));
+        const QByteArray shared = async::waitForTask(service.shareProgramme(choose, ProgrammeReportOptions(),
+                                                                            ProgrammePageOrientation::landscape,
+                                                                            ProgrammePageSize::a4, Project(), tasks));
         QCOMPARE(offered, QStringLiteral("pellorin-programme-of-works.pdf"));
         QFile written(target);
         QVERIFY(written.open(QIODevice::ReadOnly));

@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -57,7 +58,7 @@ ProgrammeTask setupTask(const QString &name) {
 class SetupPageFixture {
 public:
     QTemporaryDir dir;
-    state::ProviderContainer container;
+    testing::AppContainer container;
     testing::FakeNavigation navigation;
     QWidget host;
     QList<Project> projects{setupProject("p1", "Harbourside Clinic"), setupProject("p2", "Northgate School"),

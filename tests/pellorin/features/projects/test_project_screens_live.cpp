@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -65,7 +66,7 @@ private Q_SLOTS:
         std::tie(token, userId) = b.signUp(email, {{"full_name", "Sam Site"}, {"business_name", "Live Screens"}});
         workspaceId = b.workspaceOf(token);
         client = liveClient(email);
-        container = std::make_unique<state::ProviderContainer>();
+        container = std::make_unique<testing::AppContainer>();
         backend::BackendClient *raw = client.get();
         container->overrideProvider(backendClientProvider,
                                     state::Provider<backend::BackendClient *>([raw](state::Ref &) { return raw; }));

@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -39,7 +40,7 @@ QJsonValue completedRow(const QString &status = QStringLiteral("Completed")) {
 // a host attached to it. Counts the single-project reads so that a test sees what was marked stale.
 struct SheetFixture {
     QTemporaryDir dir;
-    state::ProviderContainer container;
+    testing::AppContainer container;
     std::shared_ptr<FakeAccountsBackend> backend = std::make_shared<FakeAccountsBackend>();
     QWidget host;
     int projectReads = 0;

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -44,7 +45,7 @@ Project workspaceProject(const QString &name = QStringLiteral("Harbourside Clini
 // backend, the navigation and the page's dialogs standing in.
 struct WorkspaceFixture {
     QTemporaryDir dir;
-    state::ProviderContainer container;
+    testing::AppContainer container;
     std::shared_ptr<FakeAccountsBackend> backend = std::make_shared<FakeAccountsBackend>();
     FakeNavigation navigation;
     QWidget host;

@@ -4,6 +4,7 @@
 // (the in-memory table or the test backend), with deletes confirmed without a dialog.
 
 #include "features/records/data/project_action_items_providers.h"
+#include "composed_app.h"
 #include "features/records/presentation/project_actions_page.h"
 #include "features/records/presentation/record_register_views.h"
 #include "features/records/presentation/record_view_parts.h"
@@ -16,7 +17,7 @@ namespace pellorin::testing {
 
 struct RegisterPageHarness {
     QTemporaryDir dir;
-    state::ProviderContainer container;
+    testing::AppContainer container;
     QWidget host;
     ProjectActionsPage *page = nullptr;
 

@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QUuid>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -73,7 +74,7 @@ private Q_SLOTS:
                             "http://localhost:3000");
         waitForTask(auth.signUp(true, "Link Co", uniqueEmail("register.links"), "Lena Link", testPassword, "0700 7"));
         detail::resetAppPlatform(dir.path());
-        container = std::make_unique<state::ProviderContainer>();
+        container = std::make_unique<testing::AppContainer>();
         const std::optional<Workspace> workspace = waitForTask(container->future(activeWorkspaceProvider));
         QVERIFY(workspace);
         ProjectsRepository projects(accounts);

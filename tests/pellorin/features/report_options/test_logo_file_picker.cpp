@@ -24,8 +24,6 @@ class TestLogoFilePicker : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { detail::setLogoFileDialog({}); }
-
     void outcomes_data() {
         QTest::addColumn<std::optional<PickedLogoFile>>("picked");
         QTest::addColumn<bool>("fails");
@@ -53,21 +51,21 @@ private Q_SLOTS:
         QFETCH(bool, fails);
         QFETCH(QByteArray, bytes);
         QStringList offered;
-        detail::setLogoFileDialog(
-            [picked, &offered](QStringList extensions) -> QCoro::Task<std::optional<PickedLogoFile>> {
-                offered = extensions;
-                co_return picked;
-            });
+        const LogoFileDialog dialog = [picked,
+                                       &offered](QStringList extensions) -> QCoro::Task<std::optional<PickedLogoFile>> {
+            offered = extensions;
+            co_return picked;
+        };
         if (fails) {
             try {
-                async::waitForTask(pickLogoBytes());
+                async::waitForTask(pickLogoBytes(dialog));
                 QFAIL("expected a failure");
             } catch (const LogoFileError &error) {
                 QCOMPARE(QString::fromUtf8(error.what()),
                          QString("The selected logo could not be read. Choose a PNG or JPEG image."));
             }
         } else {
-            const std::optional<QByteArray> result = async::waitForTask(pickLogoBytes());
+            const std::optional<QByteArray> result = async::waitForTask(pickLogoBytes(dialog));
             QCOMPARE(result.has_value(), picked.has_value());
             if (result) {
                 QCOMPARE(*result, bytes);
@@ -94,7 +92,7 @@ private Q_SLOTS:
             dialog->selectFile(path);
             QMetaObject::invokeMethod(dialog, "accept");
         });
-        const auto picked = async::waitForTask(detail::openLogoFileDialog({"png", "jpg", "jpeg"}));
+        const auto picked = async::waitForTask(openLogoFileDialog({"png", "jpg", "jpeg"}));
         QCOMPARE(filters, QStringList{"Images (*.png *.jpg *.jpeg)"});
         QVERIFY(picked);
         QCOMPARE(picked->name, path);
@@ -127,7 +125,7 @@ private Q_SLOTS:
             }
             dialog->reject();
         });
-        async::waitForTask(detail::openLogoFileDialog({"png"}));
+        async::waitForTask(openLogoFileDialog({"png"}));
         QCOMPARE(folder, QDir(expected).absolutePath());
         QVERIFY(appModal);
         QVERIFY(cancelFill.isValid());
@@ -140,7 +138,7 @@ private Q_SLOTS:
             QVERIFY(dialog);
             dialog->reject();
         });
-        QCOMPARE(async::waitForTask(detail::openLogoFileDialog({"png"})).has_value(), false);
+        QCOMPARE(async::waitForTask(openLogoFileDialog({"png"})).has_value(), false);
     }
 };
 

@@ -4,7 +4,7 @@
 
 #include "features/report_options/presentation/programme_print_options_sheet.h"
 
-#include "app/app_pages.h"
+#include "composed_app.h"
 #include "async/wait_for.h"
 #include "core/pdf/pdf_output.h"
 #include "core/platform/app_settings.h"
@@ -173,24 +173,27 @@ class TestProgrammePrintSheet : public QObject {
 private:
     QTemporaryDir m_dir;
     std::shared_ptr<FakeExportLog> m_log;
+    // The app's composition; a test binds the save place and the logo dialog it drives.
+    std::unique_ptr<state::ProviderContainer> m_app;
 
     std::unique_ptr<ProgrammePrintOptionsSheet> openSheet(ProgrammePrintSheetInputs inputs = sheetInputs()) {
         ProgrammePrintSheetServices services;
         services.log = m_log;
         services.today = [] { return march(20); };
         auto sheet = std::make_unique<ProgrammePrintOptionsSheet>(nullptr, std::move(inputs), services);
+        state::attachProviderContainer(sheet.get(), m_app.get());
         sheet->show();
         return sheet;
     }
 
 private Q_SLOTS:
     void initTestCase() { detail::resetAppPlatform(m_dir.filePath("settings")); }
-    void init() { m_log = std::make_shared<FakeExportLog>(); }
+    void init() {
+        m_log = std::make_shared<FakeExportLog>();
+        m_app = testing::composedContainer();
+    }
     void cleanup() {
         PdfOutput::unregisterPreview(this);
-        PdfOutput::setSaveLocationChooser({});
-        detail::setLogoFileDialog({});
-        setProgrammePrintService(nullptr);
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (qobject_cast<QDialog *>(widget)) {
                 widget->close();
@@ -312,10 +315,11 @@ private Q_SLOTS:
 
         // An end before the start is refused before anything is built, saved or logged.
         int saves = 0;
-        PdfOutput::setSaveLocationChooser([&saves](QString, QString) -> QCoro::Task<std::optional<QString>> {
-            ++saves;
-            co_return std::nullopt;
-        });
+        bindPort(*m_app, pdfSaveLocationPort,
+                 SaveLocationChooser([&saves](QString, QString) -> QCoro::Task<std::optional<QString>> {
+                     ++saves;
+                     co_return std::nullopt;
+                 }));
         sheet->downloadButton()->click();
         QCOMPARE(shownMessage(sheet.get()), QStringLiteral("Print end date must be after start date"));
         QVERIFY(!sheet->isBuilding());
@@ -378,10 +382,11 @@ private Q_SLOTS:
         sheet->revisionField()->setText(QStringLiteral(" Rev B "));
         const QString target = m_dir.filePath("chosen.pdf");
         QString offered;
-        PdfOutput::setSaveLocationChooser([&](QString title, QString fileName) -> QCoro::Task<std::optional<QString>> {
-            offered = title + ":" + fileName;
-            co_return target;
-        });
+        bindPort(*m_app, pdfSaveLocationPort,
+                 SaveLocationChooser([&](QString title, QString fileName) -> QCoro::Task<std::optional<QString>> {
+                     offered = title + ":" + fileName;
+                     co_return target;
+                 }));
         sheet->downloadButton()->click();
         QVERIFY(sheet->isBuilding());
         QTRY_VERIFY_WITH_TIMEOUT(!sheet->isBuilding(), 20000);
@@ -425,9 +430,10 @@ private Q_SLOTS:
             m_log->refusedLabel = QStringLiteral("Draft 1");
         }
         const QString target = m_dir.filePath(QStringLiteral("outcome-%1.pdf").arg(QTest::currentDataTag()));
-        PdfOutput::setSaveLocationChooser([&](QString, QString) -> QCoro::Task<std::optional<QString>> {
-            co_return saveChosen ? std::optional<QString>(target) : std::nullopt;
-        });
+        bindPort(*m_app, pdfSaveLocationPort,
+                 SaveLocationChooser([&](QString, QString) -> QCoro::Task<std::optional<QString>> {
+                     co_return saveChosen ? std::optional<QString>(target) : std::nullopt;
+                 }));
         const auto sheet = openSheet();
         sheet->downloadButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!sheet->isBuilding(), 20000);
@@ -439,8 +445,9 @@ private Q_SLOTS:
 
     void clientLogo() {
         std::optional<PickedLogoFile> next = PickedLogoFile{QStringLiteral("/tmp/client.png"), QByteArray("PNGDATA")};
-        detail::setLogoFileDialog(
-            [&next](QStringList) -> QCoro::Task<std::optional<PickedLogoFile>> { co_return next; });
+        bindPort(
+            *m_app, logoFileDialogPort,
+            LogoFileDialog([&next](QStringList) -> QCoro::Task<std::optional<PickedLogoFile>> { co_return next; }));
         const auto sheet = openSheet();
         sheet->chooseLogoButton()->click();
         QTRY_COMPARE(sheet->clientLogoLine()->text(), QStringLiteral("Client logo selected"));
@@ -480,7 +487,9 @@ private Q_SLOTS:
         stored.companyLogoBase64 = QStringLiteral("UE5HREFUQQ==");
         async::waitForTask(writeAppSetting(QStringLiteral("pellorin.programmeTitleDefaults.v1.w1"),
                                            QString::fromUtf8(QJsonDocument(stored.toJson()).toJson())));
-        state::ProviderContainer container;
+        // The app's own composition binds the planner's print to the sheet.
+        const std::unique_ptr<state::ProviderContainer> app = testing::composedContainer();
+        state::ProviderContainer &container = *app;
         const std::shared_ptr<ProgrammeDefaultsStorage> defaultsStorage =
             ProgrammeDefaultsStorage::create(std::make_shared<testing::FakeDefaultsRemote>());
         container.overrideProvider(programmeDefaultsStorageProvider,
@@ -494,7 +503,6 @@ private Q_SLOTS:
         QWidget host;
         state::attachProviderContainer(&host, &container);
 
-        bindProgrammePrintSheet();
         auto storage = std::make_shared<SheetPlannerStorage>();
         PlannerProgramme programme;
         programme.projectName = QStringLiteral("Riverside");

@@ -861,14 +861,13 @@ private Q_SLOTS:
         QTemporaryDir folder;
         const QString target = folder.filePath("chosen.pdf");
         QString offered;
-        PdfOutput::setSaveLocationChooser([&](QString title, QString fileName) -> QCoro::Task<std::optional<QString>> {
+        const SaveLocationChooser choose = [&](QString title, QString fileName) -> QCoro::Task<std::optional<QString>> {
             offered = title + ":" + fileName;
             co_return target;
-        });
+        };
         ProgressReportPack pack = emptyPack();
         pack.reportReference = "Week 12 / Rev A";
-        const QByteArray bytes = async::waitForTask(ProgressReportPdfService::shareProgressReport(pack));
-        PdfOutput::setSaveLocationChooser({});
+        const QByteArray bytes = async::waitForTask(ProgressReportPdfService::shareProgressReport(choose, pack));
         QCOMPARE(offered, QString("Save PDF:pellorin-progress-report-Week-12-Rev-A.pdf"));
         QFile saved(target);
         QVERIFY(saved.open(QIODevice::ReadOnly));

@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -52,7 +53,7 @@ enum class PanelViewer { admin, manager, user, noMembership, unreadable };
 
 // The panel in a shown window, over a stand-in repository, workspace and member.
 struct PanelFixture {
-    state::ProviderContainer container;
+    testing::AppContainer container;
     std::shared_ptr<FakeProcurementRepository> repository = std::make_shared<FakeProcurementRepository>();
     QWidget window;
     ProcurementSettings *panel = nullptr;

@@ -37,6 +37,7 @@
 #include <QScrollArea>
 #include <QToolTip>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -76,7 +77,7 @@ QJsonObject storedDefaults(const QString &company, const QString &logoText) {
 // The page in a shown window over stand-ins; the app settings live in a fresh folder.
 struct PageFixture {
     QTemporaryDir dir;
-    state::ProviderContainer container;
+    testing::AppContainer container;
     std::shared_ptr<FakeDefaultsRemote> remote = std::make_shared<FakeDefaultsRemote>();
     std::shared_ptr<FakeAccountsBackend> accounts = std::make_shared<FakeAccountsBackend>();
     // What the account deletion function answers.
@@ -134,7 +135,7 @@ struct PageFixture {
         AppNavigation::setCurrent(&navigation);
 
         SettingsPage::Services services;
-        services.pickLogo = [this]() { return picker(); };
+        services.pickLogo = [this](QWidget *) { return picker(); };
         services.confirmDeletion = [this](QWidget *,
                                           bool mayDelete) -> QCoro::Task<std::optional<AccountDeletionChoice>> {
             deletionOffers << mayDelete;
@@ -493,8 +494,10 @@ private Q_SLOTS:
         PageFixture f(Viewer::admin);
         QVERIFY(f.ready);
         QPushButton *save = f.page->saveButton();
-        // Wrapped texts settle their heights in posted layout requests: let them run before the
-        // pointer is placed on the button.
+        // Wrapped texts settle their heights in posted layout requests, and the top bar places its
+        // help button once the page is shown: let them all run before the pointer is placed on the
+        // button.
+        testing::runQueuedWork();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         f.page->findChild<QScrollArea *>()->ensureWidgetVisible(save);
         QTest::mouseMove(save);

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -32,7 +33,7 @@ namespace {
 struct Installation {
     QTemporaryDir dir;
     std::unique_ptr<backend::BackendClient> client;
-    state::ProviderContainer container;
+    testing::AppContainer container;
     FakeNavigation navigation;
     QWidget window;
     QPointer<SettingsPage> page;

@@ -14,6 +14,7 @@
 
 #include <QLabel>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -63,7 +64,7 @@ private Q_SLOTS:
                             "http://localhost:3000");
         waitForTask(auth.signUp(true, "Site Co", uniqueEmail("site"), "Sam Site", testPassword, "0700 2"));
 
-        state::ProviderContainer container;
+        testing::AppContainer container;
         QWidget host;
         state::attachProviderContainer(&host, &container);
         host.resize(390, 844);

@@ -11,6 +11,7 @@
 #include "features/site/domain/site_survey.h"
 #include "site_record_fixtures.h"
 #include "state/container.h"
+#include "composed_app.h"
 
 #include <QCborArray>
 #include <QTest>
@@ -420,34 +421,47 @@ private Q_SLOTS:
         QCOMPARE(surveyReportCounts(CaptureReportGroup()).first(), QStringLiteral("0 records"));
     }
 
-    void reportPackOffersReportsOnceTheirPdfsAreBound() {
-        state::ProviderContainer container;
+    // The app's report pack prints with the record documents its container binds; the snag lists and
+    // the client pack store are offered only once their ports are bound.
+    void reportPackUsesTheBoundRecordDocuments() {
+        testing::AppContainer container;
+        SiteRecordPdfBuilders builders;
+        builders.dailySiteDiary = [](QList<ProjectActionItem>, Project, QString title) { return boundDiaryPdf(title); };
+        builders.siteSurvey = [](QList<ProjectActionItem>, Project, QList<ProjectActionItem>, QString title) {
+            return boundDiaryPdf(QStringLiteral("Survey ") + title);
+        };
+        bindPort(container, siteRecordPdfBuildersPort, builders);
         const std::shared_ptr<ReportPackServices> services = containerReportPackServices(container, nullptr);
         const QList<ProjectActionItem> records{diaryEntry(QStringLiteral("d"), QStringLiteral("2025-01-31T09:00:00Z")),
                                                surveyItem(QStringLiteral("s"), QStringLiteral("2024-05-03T09:00:00Z")),
                                                siteRecord(QStringLiteral("other"), QStringLiteral("Action"))};
-        QVERIFY(services->diaryGroups(records).isEmpty());
-        QVERIFY(services->surveyGroups(records).isEmpty());
-        try {
-            async::waitForTask(services->diaryPdf(records, siteNotesProject(), QStringLiteral("t")));
-            QFAIL("an unbound diary PDF was built");
-        } catch (const AppError &error) {
-            QCOMPARE(error.message(), QString::fromUtf8(dailySiteDiaryPdfUnavailableMessage));
-        }
-
-        SiteRecordPdfBuilders builders;
-        builders.dailySiteDiary = [](QList<ProjectActionItem>, Project, QString title) { return boundDiaryPdf(title); };
-        builders.siteSurvey = [](QList<ProjectActionItem>, Project, QList<ProjectActionItem>, QString title) {
-            return boundDiaryPdf(title);
-        };
-        setSiteRecordPdfBuilders(builders);
         const QList<SiteCaptureGroup> diary = services->diaryGroups(records);
         QCOMPARE(groupKeys(diary), QStringList{"daily-site-diary-2025-01-31"});
         QCOMPARE(services->diaryTitle(diary.first()), QStringLiteral("Daily Site Diary - 31.01.25"));
         QCOMPARE(groupKeys(services->surveyGroups(records)), QStringList{"site-survey-2024-05-03"});
         QCOMPARE(async::waitForTask(services->diaryPdf(records, siteNotesProject(), QStringLiteral("Diary"))),
                  QByteArray("Diary"));
-        setSiteRecordPdfBuilders({});
+        QCOMPARE(async::waitForTask(services->surveyPdf({}, siteNotesProject(), records, QStringLiteral("L2"))),
+                 QByteArray("Survey L2"));
+        // Still to come: no snag lists offered, no pack store, and a pack cannot be created.
+        QVERIFY(services->snagGroups(records).isEmpty());
+        QVERIFY(!async::waitForTask(services->packsAvailable()));
+        QVERIFY_THROWS_EXCEPTION(UnboundPortError,
+                                 async::waitForTask(services->createPack({}, "p", "v", "t", "w", "ws")));
+
+        testing::AppContainer bound;
+        bindPort(bound, reportPackSnagGroupsPort, ReportPackSnagGroups([](QList<ProjectActionItem> all) {
+                     return QList<SiteCaptureGroup>{
+                         SiteCaptureGroup{QStringLiteral("snags"), QStringLiteral("Snags"), QDate(2025, 1, 31), all}};
+                 }));
+        bindPort(bound, clientReportPackStorePort,
+                 ClientReportPackStore{[]() -> QCoro::Task<bool> { co_return true; },
+                                       [](QList<ClientReportPackFile>, QString, QString, QString, QString,
+                                          QString) -> QCoro::Task<QString> { co_return QStringLiteral("token"); }});
+        const std::shared_ptr<ReportPackServices> offered = containerReportPackServices(bound, nullptr);
+        QCOMPARE(groupKeys(offered->snagGroups(records)), QStringList{"snags"});
+        QVERIFY(async::waitForTask(offered->packsAvailable()));
+        QCOMPARE(async::waitForTask(offered->createPack({}, "p", "v", "t", "w", "ws")), QStringLiteral("token"));
     }
 
     void surveySiblingsRenumbered() {

@@ -21,6 +21,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "composed_app.h"
+#include "state/provider_scope.h"
+
 #include "test_registry.h"
 
 namespace {
@@ -107,20 +110,23 @@ class TestSiteDrawingsLibrary : public QObject {
     Q_OBJECT
 
 private:
+    // The screen's container binds the file picker and the page chooser each test drives.
+    std::unique_ptr<state::ProviderContainer> m_container;
     QWidget *m_screen = nullptr;
     int m_chooserCalls = 0;
 
 private Q_SLOTS:
     void init() {
+        m_container = testing::composedContainer();
         m_screen = new QWidget;
+        state::attachProviderContainer(m_screen, m_container.get());
         m_screen->resize(800, 600);
         m_screen->show();
         m_chooserCalls = 0;
     }
     void cleanup() {
-        setDrawingFilePicker({});
-        setDrawingPageChooser({});
         delete m_screen;
+        m_container.reset();
     }
 
     void adding_data() {
@@ -161,20 +167,23 @@ private Q_SLOTS:
         if (bytes.isEmpty()) {
             QSKIP("qpdf is needed to lock a PDF");
         }
-        setDrawingFilePicker([fileName, bytes](QWidget *) -> QCoro::Task<std::optional<DrawingFile>> {
-            return [](QString name, QByteArray data) -> QCoro::Task<std::optional<DrawingFile>> {
-                co_return DrawingFile{name, data};
-            }(fileName, bytes);
-        });
-        setDrawingPageChooser([this, chosen](QWidget *, QByteArray, int) -> QCoro::Task<std::optional<QList<int>>> {
-            ++m_chooserCalls;
-            return [](QList<int> pages) -> QCoro::Task<std::optional<QList<int>>> {
-                if (pages == QList<int>{-1}) {
-                    co_return std::nullopt;
-                }
-                co_return pages;
-            }(chosen);
-        });
+        bindPort(*m_container, drawingFilePickerPort,
+                 DrawingFilePicker([fileName, bytes](QWidget *) -> QCoro::Task<std::optional<DrawingFile>> {
+                     return [](QString name, QByteArray data) -> QCoro::Task<std::optional<DrawingFile>> {
+                         co_return DrawingFile{name, data};
+                     }(fileName, bytes);
+                 }));
+        bindPort(
+            *m_container, drawingPageChooserPort,
+            DrawingPageChooser([this, chosen](QWidget *, QByteArray, int) -> QCoro::Task<std::optional<QList<int>>> {
+                ++m_chooserCalls;
+                return [](QList<int> pages) -> QCoro::Task<std::optional<QList<int>>> {
+                    if (pages == QList<int>{-1}) {
+                        co_return std::nullopt;
+                    }
+                    co_return pages;
+                }(chosen);
+            }));
         auto state = std::make_shared<SiteNotesFakeState>();
         // DRG-002 was deleted: three references are held, the highest is DRG-003.
         const QList<ProjectActionItem> records{referencedDrawing("a", "DRG-001"), referencedDrawing("c", "DRG-003"),
@@ -200,14 +209,16 @@ private Q_SLOTS:
     }
 
     void failedSaveKeepsEarlierDrawings() {
-        setDrawingFilePicker([](QWidget *) -> QCoro::Task<std::optional<DrawingFile>> {
-            return []() -> QCoro::Task<std::optional<DrawingFile>> {
-                co_return DrawingFile{QStringLiteral("pack.pdf"), drawingPackPdf(3)};
-            }();
-        });
-        setDrawingPageChooser([](QWidget *, QByteArray, int) -> QCoro::Task<std::optional<QList<int>>> {
-            return []() -> QCoro::Task<std::optional<QList<int>>> { co_return QList<int>{0, 1, 2}; }();
-        });
+        bindPort(*m_container, drawingFilePickerPort,
+                 DrawingFilePicker([](QWidget *) -> QCoro::Task<std::optional<DrawingFile>> {
+                     return []() -> QCoro::Task<std::optional<DrawingFile>> {
+                         co_return DrawingFile{QStringLiteral("pack.pdf"), drawingPackPdf(3)};
+                     }();
+                 }));
+        bindPort(*m_container, drawingPageChooserPort,
+                 DrawingPageChooser([](QWidget *, QByteArray, int) -> QCoro::Task<std::optional<QList<int>>> {
+                     return []() -> QCoro::Task<std::optional<QList<int>>> { co_return QList<int>{0, 1, 2}; }();
+                 }));
         auto state = std::make_shared<SiteNotesFakeState>();
         state->failCreateCalls = {2};
         const QList<ProjectActionItem> created = async::waitForTask(addMobileDrawings(

@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 #include <qcorotimer.h>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -84,7 +85,7 @@ QString scheduledDocument(const QString &stage, const QDate &date = {}) {
 
 struct HubScreensFixture {
     QTemporaryDir dir;
-    state::ProviderContainer container;
+    testing::AppContainer container;
     std::shared_ptr<HubScreensDefectsSync> sync = std::make_shared<HubScreensDefectsSync>();
     std::optional<WorkspaceMember> member = hubScreensMember(CompanyRole::companyAdmin);
     QWidget window;

@@ -25,7 +25,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QToolButton>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -336,7 +338,7 @@ private Q_SLOTS:
         QFETCH(int, queued);
         QFETCH(QString, answer);
         QFETCH(bool, signedOut);
-        state::ProviderContainer container;
+        testing::AppContainer container;
         auto backend = std::make_shared<FakeAccountsBackend>();
         state::setState(container, accountsBackendProvider, std::shared_ptr<AccountsBackend>(backend));
         FakeNavigation navigation;
@@ -363,7 +365,7 @@ private Q_SLOTS:
     }
 
     void aRefusedSignOutKeepsTheMemberIn() {
-        state::ProviderContainer container;
+        testing::AppContainer container;
         auto backend = std::make_shared<FakeAccountsBackend>();
         backend->answer = [](const BackendCall &) -> QJsonValue { throw AppError(QStringLiteral("refused")); };
         state::setState(container, accountsBackendProvider, std::shared_ptr<AccountsBackend>(backend));
@@ -399,6 +401,49 @@ private Q_SLOTS:
         QCOMPARE(with.addProjectButton()->toolTip(), QStringLiteral("Add Project"));
         with.addProjectButton()->click();
         QCOMPARE(adds, 1);
+    }
+
+    // The bell comes from the container the header is placed in; a tapped notification's team plan
+    // notice says it is not set up yet until the site programme data binds it.
+    void headerBellAndTeamPlanNoticeComeFromTheContainer() {
+        std::function<void(QDate)> openTeamPlan;
+        const auto bell = [&openTeamPlan](std::function<void(QDate)> open) -> QWidget * {
+            openTeamPlan = std::move(open);
+            auto *widget = new QToolButton;
+            widget->setObjectName(QStringLiteral("fakeBell"));
+            return widget;
+        };
+        {
+            testing::AppContainer container;
+            bindPort(container, siteNotificationsButtonPort, MobileDashboardHeader::NotificationsButton(bell));
+            QWidget window;
+            state::attachProviderContainer(&window, &container);
+            auto *layout = new QVBoxLayout(&window);
+            auto *header = new MobileDashboardHeader({}, 0, 0, 0, {});
+            layout->addWidget(header);
+            window.resize(390, 844);
+            window.show();
+            QTRY_VERIFY(header->findChild<QToolButton *>(QStringLiteral("fakeBell")));
+            QVERIFY(openTeamPlan);
+            openTeamPlan(QDate(2026, 3, 2));
+            QTRY_VERIFY(TransientMessage::current(header));
+            QCOMPARE(TransientMessage::current(header)->text(), QStringLiteral("This is not set up yet."));
+        }
+        testing::AppContainer container;
+        bindPort(container, siteNotificationsButtonPort, MobileDashboardHeader::NotificationsButton(bell));
+        QList<QDate> noticed;
+        bindPort(container, teamPlanNoticePort,
+                 MobileDashboardHeader::TeamPlanNotice([&noticed](QWidget *, QDate week) -> QCoro::Task<> {
+                     noticed << week;
+                     co_return;
+                 }));
+        QWidget window;
+        state::attachProviderContainer(&window, &container);
+        auto *header = new MobileDashboardHeader({}, 0, 0, 0, {}, &window);
+        window.show();
+        QTRY_VERIFY(header->findChild<QToolButton *>(QStringLiteral("fakeBell")));
+        openTeamPlan(QDate(2026, 3, 9));
+        QCOMPARE(noticed, QList<QDate>{QDate(2026, 3, 9)});
     }
 };
 

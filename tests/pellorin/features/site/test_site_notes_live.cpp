@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QUuid>
 
+#include "composed_app.h"
+
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -87,7 +89,7 @@ private Q_SLOTS:
                             "http://localhost:3000");
         waitForTask(auth.signUp(true, "Notes Co", uniqueEmail("notes.admin"), "Nia Notes", testPassword, "0700 4"));
         detail::resetAppPlatform(dir.path());
-        container = std::make_unique<state::ProviderContainer>();
+        container = std::make_unique<testing::AppContainer>();
         const std::optional<Workspace> workspace = waitForTask(container->future(activeWorkspaceProvider));
         QVERIFY(workspace);
         ProjectsRepository projects(accounts);
@@ -152,9 +154,33 @@ private Q_SLOTS:
         QCOMPARE(int(storedEstimates().size()), estimatesBefore);
     }
 
+    // The app's own port, while change control has not bound the pending variation step: the note
+    // is refused before anything is written, so nothing is written and withdrawn again.
+    void variationWithoutThePendingStepIsRefusedBeforeWriting() {
+        const int notesBefore = int(storedNotes().size());
+        const int estimatesBefore = int(storedEstimates().size());
+        const auto port = containerSiteNotesPort(*container);
+        QVERIFY(!port->appendPendingVariation);
+        const ProjectActionItem note = site::siteNoteRecord(
+            project, {}, QStringLiteral("report-1"), variationDraft(QStringLiteral("Unbound kerb")), Instant::now());
+        try {
+            waitForTask(writeSiteNote(port, project, note, extras()));
+            QFAIL("a Variation was written without its pending variation step");
+        } catch (const UnboundPortError &error) {
+            QCOMPARE(error.port(), QStringLiteral("sitePendingVariationPort"));
+        }
+        QCOMPARE(int(storedNotes().size()), notesBefore);
+        QCOMPARE(int(storedEstimates().size()), estimatesBefore);
+        QCOMPARE(container->read(offlineActionQueueProvider)->pendingCount(), 0);
+    }
+
     void offlineVariationIsRefused() {
         const int notesBefore = int(storedNotes().size());
         auto port = containerSiteNotesPort(*container);
+        auto log = std::make_shared<QStringList>();
+        port->appendPendingVariation = [log](Project, ProjectActionItem note, std::optional<QString>) {
+            return appendVariationLive(log, false, note.id);
+        };
         port->hasNetworkRoute = [] { return routeLive(false); };
         const ProjectActionItem note = site::siteNoteRecord(
             project, {}, QStringLiteral("report-1"), variationDraft(QStringLiteral("Offline kerb")), Instant::now());

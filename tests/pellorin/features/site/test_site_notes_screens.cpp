@@ -18,6 +18,8 @@
 #include "site_fakes.h"
 #include "site_notes_fake.h"
 #include "site_record_fixtures.h"
+#include "composed_app.h"
+#include "state/provider_scope.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -82,11 +84,13 @@ QCoro::Task<> recordOpenedPack(std::shared_ptr<QStringList> opened, ProjectActio
 }
 
 struct NotesScreensFixture {
+    testing::AppContainer container;
     QWidget window;
     std::shared_ptr<SiteNotesFakeState> state = std::make_shared<SiteNotesFakeState>();
     std::shared_ptr<SiteNotesPort> port = fakeSiteNotesPort(state);
 
     explicit NotesScreensFixture(QSize size = QSize(390, 844)) {
+        state::attachProviderContainer(&window, &container);
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         window.resize(size);
@@ -104,10 +108,7 @@ class TestSiteNotesScreens : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() {
-        setSitePhotoSource(nullptr);
-        runQueuedWork();
-    }
+    void cleanup() { runQueuedWork(); }
 
     void captureRefusesBlankTitle() {
         NotesScreensFixture fixture;
@@ -194,6 +195,28 @@ private Q_SLOTS:
                  (QStringList{"mobile", "financial-statement:main-works", "site-report:r1"}));
         QCOMPARE(fixture.state->updated.first().linkedCommercialReference.value_or(QString()),
                  QStringLiteral("Variation item 4"));
+    }
+
+    // Until change control binds the pending variation step, a Variation is refused before anything
+    // is written or asked, and the sheet says the step is not set up yet.
+    void variationWithoutThePendingStepWritesNothing() {
+        NotesScreensFixture fixture;
+        fixture.port->appendPendingVariation = nullptr;
+        auto *sheet = fixture.show(new MobileCaptureSheet(fixture.port, siteNotesProject(), {}, QStringLiteral("r1")));
+        sheet->applySelectedCategory(QStringLiteral("Variation"));
+        typeInto(fieldNamed(sheet, "siteNoteTitle"), QStringLiteral("Extra kerb"));
+        bool saved = false;
+        connect(sheet, &MobileCaptureSheet::saved, sheet, [&saved] { saved = true; });
+        async::waitForTask(sheet->save());
+        QVERIFY(!saved);
+        QVERIFY(fixture.state->calls.isEmpty());
+        QCOMPARE(sheet->message(), QStringLiteral("This is not set up yet."));
+        QVERIFY(!sheet->saving());
+        // Any other category is saved as before.
+        sheet->applySelectedCategory(QStringLiteral("Action"));
+        async::waitForTask(sheet->save());
+        QVERIFY(saved);
+        QCOMPARE(fixture.state->calls, QStringList{"create"});
     }
 
     void variationChooserCancelled() {
@@ -302,7 +325,8 @@ private Q_SLOTS:
 
     void detailSheetAddsPhotos() {
         NotesScreensFixture fixture;
-        setSitePhotoSource(std::make_shared<ThreePhotoSource>());
+        bindPort(fixture.container, sitePhotoSourcePort,
+                 std::shared_ptr<SitePhotoSource>(std::make_shared<ThreePhotoSource>()));
         ProjectActionItem record = siteRecord("a1", "Action");
         record.reference = QStringLiteral("ACT-004");
         auto *sheet = fixture.show(new MobileRecordDetailSheet(fixture.port, record));
@@ -425,8 +449,8 @@ private Q_SLOTS:
         QVERIFY(reports->findChild<QWidget *>(QStringLiteral("siteReportsEmpty")));
         auto *progress = reports->findChild<MobilePrimaryButton *>(QStringLiteral("siteCreateProgressReport"));
         progress->click();
-        QCOMPARE(transientText(reports),
-                 QStringLiteral("The progress report builder is not available in this version."));
+        // A port without the report pack builder cannot open it.
+        QCOMPARE(transientText(reports), QStringLiteral("The report pack could not be opened. Please try again."));
         auto opened = std::make_shared<QStringList>();
         fixture.port->openReportPack = [opened](QWidget *, QList<ProjectActionItem>, QList<site::PhotoLogEntry>,
                                                 Project, ProjectActionItem draft,
@@ -490,6 +514,19 @@ private Q_SLOTS:
             fixture.show(new MobileSiteReportDetailScreen(siteNotesProject(), report, {report}, fixture.port, [] {}));
         async::waitForTask(detail->printRecordsReport());
         QCOMPARE(transientText(detail), QStringLiteral("The meeting PDF could not be created: no fonts"));
+        QCOMPARE(fixture.state->logged, 0);
+    }
+
+    // Until the site visit reports bind the notes PDF, printing says it is not set up yet and logs
+    // nothing.
+    void meetingPdfNotSetUpIsSaid() {
+        NotesScreensFixture fixture;
+        fixture.port->buildSiteVisitNotesPdf = nullptr;
+        const ProjectActionItem report = siteReportRecord("w3", "Week 3", "2026-12-14", "2026-12-14T12:00:00Z");
+        auto *detail =
+            fixture.show(new MobileSiteReportDetailScreen(siteNotesProject(), report, {report}, fixture.port, [] {}));
+        async::waitForTask(detail->printRecordsReport());
+        QCOMPARE(transientText(detail), QStringLiteral("This is not set up yet."));
         QCOMPARE(fixture.state->logged, 0);
     }
 

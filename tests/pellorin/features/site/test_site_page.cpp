@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -50,7 +51,7 @@ const state::StateProvider<state::AsyncValue<QList<Project>>> pageProjectsAnswer
 
 struct PageFixture {
     QTemporaryDir dir;
-    state::ProviderContainer container;
+    testing::AppContainer container;
     FakeNavigation navigation;
     std::shared_ptr<FakeQueuePort> queue = std::make_shared<FakeQueuePort>();
     std::shared_ptr<FakeFlushClock::State> clock;

@@ -28,6 +28,7 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -75,7 +76,7 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         detail::resetAppPlatform(dir.path());
-        state::ProviderContainer container;
+        testing::AppContainer container;
         const std::optional<Workspace> workspace = waitForTask(container.future(activeWorkspaceProvider));
         QVERIFY(workspace);
         ProjectsRepository repository(accounts);
@@ -92,11 +93,13 @@ private Q_SLOTS:
 
         registerSitePages();
         QStringList asked;
-        setSiteProjectPorts(SiteProjectPorts{
-            {}, {}, {}, [&asked](QWidget *, QString title, QString message, QString) -> QCoro::Task<bool> {
-                asked << title << message;
-                co_return true;
-            }});
+        // Only the confirmation is driven; the other project screens are not reached.
+        bindPort(container, siteProjectPort,
+                 SiteProjectPorts{
+                     {}, {}, {}, [&asked](QWidget *, QString title, QString message, QString) -> QCoro::Task<bool> {
+                         asked << title << message;
+                         co_return true;
+                     }});
         FakeNavigation navigation;
         AppNavigation::setCurrent(&navigation);
         MobileSiteAppPage::Services services;
@@ -136,7 +139,6 @@ private Q_SLOTS:
 
         delete page;
         AppNavigation::setCurrent(nullptr);
-        setSiteProjectPorts({});
         detail::resetAppPlatform({});
     }
 };

@@ -28,6 +28,7 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -112,7 +113,7 @@ private Q_SLOTS:
                             "http://localhost:3000");
         waitForTask(auth.signUp(true, "Snag Co", uniqueEmail("snag.admin"), "Sid Snag", testPassword, "0700 6"));
         detail::resetAppPlatform(dir.path());
-        container = std::make_unique<state::ProviderContainer>();
+        container = std::make_unique<testing::AppContainer>();
         project = newProject(QStringLiteral("Oak Court"), ProjectStatus::active);
     }
     void cleanupTestCase() {

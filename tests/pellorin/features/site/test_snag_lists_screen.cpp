@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "composed_app.h"
+
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -321,12 +323,22 @@ private Q_SLOTS:
         QVERIFY(screen->selectedKey());
     }
 
-    void theAppsListPdfIsNotBoundYet() {
+    // Left empty, the list PDF is the record documents' builder of the screen's container.
+    void theAppsListPdfComesFromTheContainer() {
         SnagScreenFixture fixture;
         SiteSnagServices services = fixture.services();
         services.buildPdf = {};
-        const SiteSnagServices completed = completedSnagServices(services, nullptr);
-        QVERIFY_THROWS_EXCEPTION(AppError, async::waitForTask(completed.buildPdf({}, snagProject(), {}, "T")));
+        testing::AppContainer container;
+        bindPort(container, snagListPdfBuilderPort,
+                 SnagListPdfBuilder([](QList<ProjectActionItem>, Project, QList<ProjectActionItem>,
+                                       QString title) -> QCoro::Task<QByteArray> { co_return title.toUtf8(); }));
+        const SiteSnagServices completed = completedSnagServices(services, &container);
+        QCOMPARE(async::waitForTask(completed.buildPdf({}, snagProject(), {}, "T")), QByteArray("T"));
+        // Outside any container there is no builder: printing is a programming error, not a PDF.
+        const SiteSnagServices loose = completedSnagServices(services, nullptr);
+        QVERIFY(!loose.buildPdf);
+        QVERIFY_THROWS_EXCEPTION(UnboundPortError,
+                                 async::waitForTask(printMobileSnagListReport(loose, snagProject(), {}, {}, "T")));
     }
 
     void clientLinkStampsWhatIsNotSignedOff() {

@@ -1,5 +1,7 @@
 #include "async/wait_for.h"
 #include "shared/input/site_photo_picker.h"
+#include "state/container.h"
+#include "state/provider_scope.h"
 #include "shared/kit/transient_message.h"
 
 #include <QBuffer>
@@ -93,6 +95,7 @@ class TestPhotoPicker : public QObject {
     Q_OBJECT
 
     std::shared_ptr<FakePhotoSource> m_source;
+    std::unique_ptr<state::ProviderContainer> m_container;
     std::unique_ptr<QWidget> m_screen;
 
     QString messageShown() const {
@@ -103,14 +106,16 @@ class TestPhotoPicker : public QObject {
 private Q_SLOTS:
     void init() {
         m_source = std::make_shared<FakePhotoSource>();
-        setSitePhotoSource(m_source);
+        m_container = std::make_unique<state::ProviderContainer>();
+        bindPort(*m_container, sitePhotoSourcePort, std::shared_ptr<SitePhotoSource>(m_source));
         m_screen = std::make_unique<QWidget>();
+        state::attachProviderContainer(m_screen.get(), m_container.get());
         m_screen->resize(600, 400);
         m_screen->show();
     }
     void cleanup() {
-        setSitePhotoSource(nullptr);
         m_screen.reset();
+        m_container.reset();
     }
 
     void encodedSize_data() {

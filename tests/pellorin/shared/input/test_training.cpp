@@ -67,23 +67,19 @@ private Q_SLOTS:
     void init() {
         m_container = std::make_unique<state::ProviderContainer>();
         m_links = std::make_shared<FakeTrainingLinks>();
-        m_container->overrideProvider(
-            trainingVideoLinksProvider,
-            state::Provider<std::shared_ptr<TrainingVideoLinks>>(
-                [links = m_links](state::Ref &) -> std::shared_ptr<TrainingVideoLinks> { return links; }));
+        bindPort(*m_container, trainingVideoLinksPort, std::shared_ptr<TrainingVideoLinks>(m_links));
+        bindPort(*m_container, trainingUrlOpenerPort, TrainingUrlOpener([this](const QUrl &url) {
+            m_opened.append(url);
+            return m_openerWorks;
+        }));
         m_screen = std::make_unique<QWidget>();
         m_screen->resize(900, 640);
         state::attachProviderContainer(m_screen.get(), m_container.get());
         m_screen->show();
         m_opened.clear();
         m_openerWorks = true;
-        setTrainingUrlOpener([this](const QUrl &url) {
-            m_opened.append(url);
-            return m_openerWorks;
-        });
     }
     void cleanup() {
-        setTrainingUrlOpener({});
         m_screen.reset();
         m_container.reset();
     }

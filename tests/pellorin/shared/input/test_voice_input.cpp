@@ -2,6 +2,8 @@
 #include "fake_speech.h"
 
 #include "shared/input/voice_input.h"
+#include "state/container.h"
+#include "state/provider_scope.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -20,6 +22,7 @@ class TestVoiceInput : public QObject {
     Q_OBJECT
 
     testing::FakeSpeech m_speech;
+    std::unique_ptr<state::ProviderContainer> m_container;
     std::unique_ptr<QWidget> m_screen;
 
     // The voice dialog over the screen once it shows, or null.
@@ -41,14 +44,17 @@ class TestVoiceInput : public QObject {
 private Q_SLOTS:
     void init() {
         m_speech = testing::FakeSpeech();
-        DeviceVoiceRecognition::setServiceFactory([speech = m_speech] { return speech.makeListener(); });
+        m_container = std::make_unique<state::ProviderContainer>();
+        bindPort(*m_container, speechServiceFactoryPort,
+                 SpeechServiceFactory([speech = m_speech] { return speech.makeListener(); }));
         m_screen = std::make_unique<QWidget>();
+        state::attachProviderContainer(m_screen.get(), m_container.get());
         m_screen->resize(900, 640);
         m_screen->show();
     }
     void cleanup() {
         m_screen.reset();
-        DeviceVoiceRecognition::setServiceFactory({});
+        m_container.reset();
     }
 
     void capitalise_data() {
@@ -130,8 +136,9 @@ private Q_SLOTS:
 
     // A newer recogniser takes over: the older hears nothing more.
     void oneDictationAtATime() {
-        DeviceVoiceRecognition first;
-        DeviceVoiceRecognition second;
+        const std::shared_ptr<VoiceService> service = voiceServiceOf(*m_container);
+        DeviceVoiceRecognition first(service);
+        DeviceVoiceRecognition second(service);
         QStringList heardFirst;
         QStringList heardSecond;
         QVERIFY(async::waitForTask(first.start({}, {}, [&](const QString &w) { heardFirst << w; })));
@@ -150,7 +157,7 @@ private Q_SLOTS:
 
     void unavailableServiceIsReported() {
         m_speech.script->modelMissing = true;
-        DeviceVoiceRecognition recognition;
+        DeviceVoiceRecognition recognition(voiceServiceOf(*m_container));
         QVERIFY(!async::waitForTask(recognition.start({}, {}, {})));
         auto result = showVoiceInputDialog(m_screen.get());
         QDialog *dialog = voiceDialog();

@@ -879,10 +879,11 @@ QCoro::Task<> GlobalDesignActionLogPage::exportView() {
             co_return;
         }
         const ProgrammeTitleDefaults titleDefaults = scope->read(programmeTitleDefaultsProvider);
+        SaveLocationChooser choose = scope->read(downloadSaveLocationPort);
         auto building = PortfolioReviewPdf::buildGlobal(titleDefaults, groups, byPerson, viewLabel);
         const QByteArray bytes = co_await std::move(building);
         const QString name = portfolioReviewFileName(QDateTime::currentDateTime());
-        auto saving = downloadBinaryFile(bytes, name, QStringLiteral("application/pdf"));
+        auto saving = downloadBinaryFile(std::move(choose), bytes, name, QStringLiteral("application/pdf"));
         co_await std::move(saving);
     } catch (...) {
         if (page) {

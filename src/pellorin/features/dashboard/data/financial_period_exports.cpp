@@ -35,9 +35,9 @@ QCoro::Task<QMap<QString, QString>> containerAccountManagers(QPointer<state::Pro
 
 } // namespace
 
-FinancialPeriodExportSources FinancialPeriodExportSources::of(state::ProviderContainer *container) {
+FinancialPeriodExportSources FinancialPeriodExportSources::of(state::ProviderContainer &container) {
     FinancialPeriodExportSources sources;
-    QPointer<state::ProviderContainer> scope(container);
+    QPointer<state::ProviderContainer> scope(&container);
     sources.storedDefaults = [scope](std::optional<QString> workspaceId) {
         return containerStoredDefaults(scope, std::move(workspaceId));
     };
@@ -45,6 +45,7 @@ FinancialPeriodExportSources FinancialPeriodExportSources::of(state::ProviderCon
         return containerAccountManagers(scope, std::move(workspaceId));
     };
     sources.buildWorkbook = buildDashboardFinancialPeriodXlsxInBackground;
+    sources.saveLocation = container.read(downloadSaveLocationPort);
     return sources;
 }
 
@@ -86,7 +87,10 @@ QCoro::Task<bool> downloadFinancialPeriodExcel(FinancialPeriodExportSources sour
         names, period, rows, defaults, financialPeriodLogo(defaults), QDateTime::currentDateTime());
     const auto build = sources.buildWorkbook ? sources.buildWorkbook : buildDashboardFinancialPeriodXlsxInBackground;
     QByteArray bytes = co_await build(std::move(data));
-    co_return co_await downloadBinaryFile(std::move(bytes), financialperiodxlsx::fileName(period),
+    if (!sources.saveLocation) {
+        throw UnboundPortError(downloadSaveLocationPort.name());
+    }
+    co_return co_await downloadBinaryFile(sources.saveLocation, std::move(bytes), financialperiodxlsx::fileName(period),
                                           QString::fromLatin1(financialperiodxlsx::mimeType));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/file_download.h"
 #include "features/dashboard/data/financial_period_workbook.h"
 #include "features/dashboard/domain/financial_period.h"
 #include "features/programme/domain/programme_title_defaults.h"
@@ -18,18 +19,20 @@ namespace state {
 class ProviderContainer;
 }
 
-// Where the financial period exports read what they need; the app's providers unless a test puts
-// others in.
+// Where the financial period exports read what they need (the composition root binds the app's, see
+// financialPeriodExportSourcesPort).
 struct FinancialPeriodExportSources {
     // The workspace's stored title-defaults JSON; none when nothing is stored.
     std::function<QCoro::Task<std::optional<QString>>(std::optional<QString> workspaceId)> storedDefaults;
     // Project id to the account-manager names of the workspace's projects.
     std::function<QCoro::Task<QMap<QString, QString>>(QString workspaceId)> accountManagers;
     std::function<QCoro::Task<QByteArray>(DashboardFinancialPeriodXlsxData data)> buildWorkbook;
+    // Where the workbook is saved.
+    SaveLocationChooser saveLocation;
 
-    // The sources of the container (none: built-in defaults and no names), building the workbook on a
-    // worker thread.
-    static FinancialPeriodExportSources of(state::ProviderContainer *container);
+    // The sources of the container, building the workbook on a worker thread and saving it where the
+    // container's downloads go (downloadSaveLocationPort).
+    static FinancialPeriodExportSources of(state::ProviderContainer &container);
 };
 
 // The report defaults of the financial period exports: the workspace's stored title defaults, or the

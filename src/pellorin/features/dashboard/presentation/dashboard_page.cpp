@@ -4,6 +4,7 @@
 #include "core/navigation/app_navigation.h"
 #include "core/platform/app_settings.h"
 #include "features/dashboard/presentation/dashboard_page_views.h"
+#include "features/dashboard/presentation/dashboard_pages.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
 #include "shared/kit/dialog_result.h"
@@ -29,11 +30,6 @@ namespace pellorin {
 
 namespace {
 namespace dashboardpagewidget {
-
-DashboardPagePorts &portsStore() {
-    static DashboardPagePorts ports;
-    return ports;
-}
 
 // The page's sources as the app's providers hold them.
 class ProviderDashboardPageData : public DashboardPageData {
@@ -152,10 +148,6 @@ QCoro::Task<bool> showDashboardSetupPrompt(QWidget *context) {
     co_return result == QDialog::Accepted;
 }
 
-void DashboardPage::setPorts(DashboardPagePorts ports) { portsStore() = std::move(ports); }
-
-const DashboardPagePorts &DashboardPage::ports() { return portsStore(); }
-
 DashboardPage::DashboardPage(QString breakdown, std::shared_ptr<DashboardPageData> data, QWidget *parent)
     : QWidget(parent), m_breakdownQuery(std::move(breakdown)) {
     setObjectName(QStringLiteral("dashboardPage"));
@@ -203,7 +195,7 @@ DashboardPage::DashboardPage(QString breakdown, std::shared_ptr<DashboardPageDat
             m_data->exitSupportView();
         }
     });
-    m_content = new PortalDashboardContent;
+    m_content = new PortalDashboardContent(DashboardContentParts{standardDashboardPanels()});
     m_main = new QWidget;
     auto *mainLayout = new QVBoxLayout(m_main);
     mainLayout->setContentsMargins(0, 0, 0, 0);
@@ -234,6 +226,12 @@ DashboardPage::DashboardPage(QString breakdown, std::shared_ptr<DashboardPageDat
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_shell);
 
+    attachToProviderScope(this, [this](state::ProviderContainer &container) {
+        m_ports = container.read(dashboardPagePort);
+        // The notifications entry is made again with the bound one.
+        m_notificationsBuilt = false;
+        render();
+    });
     if (data) {
         attachData(std::move(data));
     } else {
@@ -369,8 +367,8 @@ void DashboardPage::scheduleBreakdown() {
     if (decision.open == Open::commercial) {
         const QList<CommercialStatementSummary> summaries = commercial->summaries;
         QTimer::singleShot(0, this, [self, summaries] {
-            if (self && ports().showFinancialBreakdown) {
-                ports().showFinancialBreakdown(self, summaries);
+            if (self && self->ports().showFinancialBreakdown) {
+                self->ports().showFinancialBreakdown(self, summaries);
             }
         });
         return;
@@ -378,8 +376,8 @@ void DashboardPage::scheduleBreakdown() {
     const DashboardFeatureSummary summary = *feature;
     const DashboardFeatureBreakdown kind = *decision.kind;
     QTimer::singleShot(0, this, [self, summary, kind] {
-        if (self && ports().showFeatureBreakdown) {
-            ports().showFeatureBreakdown(self, summary, kind);
+        if (self && self->ports().showFeatureBreakdown) {
+            self->ports().showFeatureBreakdown(self, summary, kind);
         }
     });
 }

@@ -5,6 +5,7 @@
 #include "features/dashboard/domain/dashboard_page_rules.h"
 #include "features/dashboard/presentation/dashboard_project_flows.h"
 #include "features/dashboard/presentation/portal_dashboard_content.h"
+#include "core/ports/port.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -52,7 +53,7 @@ struct DashboardNotificationsEntry {
     std::function<void(QList<DashboardAlertNotification>)> setAlerts;
 };
 
-// The dashboard page's ties to screens built elsewhere; each may be left empty.
+// The dashboard page's ties to screens built elsewhere; each left empty is not offered.
 struct DashboardPagePorts {
     // The notifications entry of the header for a workspace. `openAlert` marks an inbox alert
     // reviewed and opens its route; `markAllReviewed` marks every shown alert reviewed.
@@ -75,6 +76,10 @@ struct DashboardPagePorts {
     std::function<QCoro::Task<bool>(QWidget *context)> setupPrompt;
 };
 
+// The page's ties as the composition root binds them (standardDashboardPagePorts and the entries of
+// other features).
+inline const Port<DashboardPagePorts> dashboardPagePort = declarePort<DashboardPagePorts>("dashboardPagePort");
+
 // "Set up your Pellorin workspace" with "Skip for now" and "Open settings"; true for the latter.
 QCoro::Task<bool> showDashboardSetupPrompt(QWidget *context);
 
@@ -85,10 +90,11 @@ class DashboardPage : public QWidget {
     Q_OBJECT
 
 public:
-    static void setPorts(DashboardPagePorts ports);
-    static const DashboardPagePorts &ports();
+    // The ties of the container the page is placed in (empty until it is placed).
+    const DashboardPagePorts &ports() const { return m_ports; }
 
-    // Without `data` the page reads the app's providers once it is placed in the app.
+    // Without `data` the page reads the app's providers once it is placed in the app; either way it
+    // reads its ties (dashboardPagePort) from the container it is placed in.
     explicit DashboardPage(QString breakdown = {}, std::shared_ptr<DashboardPageData> data = nullptr,
                            QWidget *parent = nullptr);
 
@@ -149,6 +155,7 @@ private:
     bool m_openingForm = false;
     std::optional<QString> m_notificationsWorkspace;
     bool m_notificationsBuilt = false;
+    DashboardPagePorts m_ports;
     DashboardInboxAlertsMemo m_alertsMemo;
     QList<DashboardInboxAlert> m_alerts;
     std::function<void(QList<DashboardAlertNotification>)> m_setAlerts;

@@ -1,7 +1,6 @@
 #include "features/dashboard/presentation/dashboard_pages.h"
 
 #include "core/navigation/page_registry.h"
-#include "features/dashboard/presentation/dashboard_page.h"
 #include "features/dashboard/presentation/feature_breakdown_dialog.h"
 #include "features/dashboard/presentation/financial_period_panel.h"
 #include "features/dashboard/presentation/financial_snapshot.h"
@@ -14,7 +13,29 @@
 namespace pellorin {
 
 void registerDashboardPages() {
-    registerProjectControlsPanel();
+    registerAppPage(QStringLiteral("DashboardPage"), [](const AppPageRequest &request) -> QWidget * {
+        return new DashboardPage(request.state.query(QStringLiteral("breakdown")).value_or(QString()));
+    });
+}
+
+DashboardPagePorts standardDashboardPagePorts() {
+    DashboardPagePorts ports;
+    ports.chooseNewProjectDestination = selectNewProjectDestination;
+    ports.changeProjectStatus = [](QWidget *page, Project project) {
+        return dashboardflows::changeProjectStatus(qobject_cast<DashboardPage *>(page), project,
+                                                   DashboardProjectFlowServices::standard(page));
+    };
+    ports.updateLeadAction = [](QWidget *page, PotentialLeadSummary lead) {
+        return dashboardflows::updatePotentialLeadAction(qobject_cast<DashboardPage *>(page), lead,
+                                                         DashboardProjectFlowServices::standard(page));
+    };
+    ports.showFeatureBreakdown = showFeatureBreakdownDialog;
+    ports.showFinancialBreakdown = showFinancialBreakdownDialog;
+    ports.setupPrompt = showDashboardSetupPrompt;
+    return ports;
+}
+
+DashboardPanelFactories standardDashboardPanels() {
     PortfolioPipelineActions pipeline;
     pipeline.updateFollowUp = [](QWidget *row, const PreconstructionTenderSummary &tender) {
         updateTenderFollowUp(row, tender);
@@ -22,33 +43,13 @@ void registerDashboardPages() {
     pipeline.viewJournal = [](QWidget *row, const PreconstructionTenderSummary &tender) {
         viewTenderJournal(row, tender);
     };
-    registerProjectPortfolioPanel(pipeline);
-    registerFinancialPeriodPanel();
-    registerPortfolioInsightPanel();
-    registerProfitabilityPanel();
-    DashboardPagePorts ports = DashboardPage::ports();
-    if (!ports.changeProjectStatus) {
-        ports.changeProjectStatus = [](QWidget *page, Project project) {
-            return dashboardflows::changeProjectStatus(qobject_cast<DashboardPage *>(page), project,
-                                                       DashboardProjectFlowServices::standard(page));
-        };
-    }
-    if (!ports.updateLeadAction) {
-        ports.updateLeadAction = [](QWidget *page, PotentialLeadSummary lead) {
-            return dashboardflows::updatePotentialLeadAction(qobject_cast<DashboardPage *>(page), lead,
-                                                             DashboardProjectFlowServices::standard(page));
-        };
-    }
-    if (!ports.showFeatureBreakdown) {
-        ports.showFeatureBreakdown = showFeatureBreakdownDialog;
-    }
-    if (!ports.showFinancialBreakdown) {
-        ports.showFinancialBreakdown = showFinancialBreakdownDialog;
-    }
-    DashboardPage::setPorts(std::move(ports));
-    registerAppPage(QStringLiteral("DashboardPage"), [](const AppPageRequest &request) -> QWidget * {
-        return new DashboardPage(request.state.query(QStringLiteral("breakdown")).value_or(QString()));
-    });
+    DashboardPanelFactories panels;
+    panels.projectPortfolio = [pipeline]() -> DashboardSlotPanel * { return new ProjectPortfolioPanel(pipeline); };
+    panels.portfolioInsight = []() -> DashboardSlotPanel * { return new PortfolioInsightPanel; };
+    panels.financialPeriod = []() -> DashboardSlotPanel * { return new FinancialPeriodPanel; };
+    panels.profitability = []() -> DashboardSlotPanel * { return new DashboardProfitabilityPanel; };
+    panels.projectControls = []() -> DashboardSlotPanel * { return new ProjectControlsPanel; };
+    return panels;
 }
 
 } // namespace pellorin

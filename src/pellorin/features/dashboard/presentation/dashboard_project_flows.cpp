@@ -345,7 +345,7 @@ QCoro::Task<> openProjectForm(QPointer<DashboardPage> page) {
         co_return;
     }
     const bool preconstructionOnly = !supportView && !member->isManager();
-    const DashboardPagePorts &ports = DashboardPage::ports();
+    const DashboardPagePorts ports = page->ports();
     auto choose = ports.chooseNewProjectDestination ? ports.chooseNewProjectDestination(page, preconstructionOnly)
                                                     : selectNewProjectDestination(page, preconstructionOnly);
     const std::optional<NewProjectDestination> destination = co_await std::move(choose);
@@ -356,7 +356,7 @@ QCoro::Task<> openProjectForm(QPointer<DashboardPage> page) {
         dashboardGo(*route);
         co_return;
     }
-    const auto open = DashboardPage::ports().openProjectForm;
+    const auto open = page->ports().openProjectForm;
     if (!open) {
         co_return;
     }

@@ -23,11 +23,6 @@ namespace {
 const QColor periodIncomeGreen(0xFF16A34A);
 const QColor periodOutgoingsBlue(0xFF2563EB);
 
-std::optional<FinancialPeriodExportSources> &panelExportSources() {
-    static std::optional<FinancialPeriodExportSources> sources;
-    return sources;
-}
-
 } // namespace
 
 FinancialPeriodPanel::FinancialPeriodPanel(QWidget *parent) : DashboardSlotPanel(parent) {
@@ -42,15 +37,8 @@ FinancialPeriodPanel::FinancialPeriodPanel(QWidget *parent) : DashboardSlotPanel
     rebuild();
 }
 
-void FinancialPeriodPanel::setExportSources(std::optional<FinancialPeriodExportSources> sources) {
-    panelExportSources() = std::move(sources);
-}
-
 FinancialPeriodExportSources FinancialPeriodPanel::exportSources() {
-    if (panelExportSources()) {
-        return *panelExportSources();
-    }
-    return FinancialPeriodExportSources::of(state::providerContainerOf(this));
+    return portOf(this, financialPeriodExportSourcesPort);
 }
 
 void FinancialPeriodPanel::setInputs(const DashboardPanelInputs &inputs) {
@@ -224,13 +212,13 @@ QCoro::Task<> FinancialPeriodPanel::exportExcel() {
         co_return;
     }
     QPointer<FinancialPeriodPanel> self(this);
-    const FinancialPeriodExportSources sources = exportSources();
     const DashboardReportingPeriod period = *m_period;
     const QList<PeriodCommercialRow> rows = m_rows;
     const std::optional<QString> workspaceId = m_workspaceId;
     std::optional<QString> failure;
     bool written = false;
     try {
+        const FinancialPeriodExportSources sources = exportSources();
         const QMap<QString, QString> names = co_await financialPeriodAccountManagers(sources, workspaceId);
         written = co_await downloadFinancialPeriodExcel(sources, names, period, rows, workspaceId);
     } catch (const std::exception &error) {
@@ -251,9 +239,9 @@ QCoro::Task<> FinancialPeriodPanel::exportPdf() {
         co_return;
     }
     QPointer<FinancialPeriodPanel> self(this);
-    const FinancialPeriodExportSources sources = exportSources();
     std::optional<QString> failure;
     try {
+        const FinancialPeriodExportSources sources = exportSources();
         co_await previewFinancialPeriodPdf(sources, *m_period, m_rows, m_workspaceId);
     } catch (const std::exception &error) {
         failure = failureMessage(error);
@@ -261,11 +249,6 @@ QCoro::Task<> FinancialPeriodPanel::exportPdf() {
     if (self && self->isVisible() && failure) {
         showTransientMessage(self, QStringLiteral("Financial period PDF could not be created. ") + *failure);
     }
-}
-
-void registerFinancialPeriodPanel() {
-    setDashboardPanelFactory(DashboardPanelSlot::financialPeriod,
-                             []() -> DashboardSlotPanel * { return new FinancialPeriodPanel; });
 }
 
 } // namespace pellorin

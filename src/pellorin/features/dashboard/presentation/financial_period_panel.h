@@ -15,6 +15,11 @@ class QVBoxLayout;
 
 namespace pellorin {
 
+// Where the financial period exports read and save (FinancialPeriodExportSources::of the app's
+// container in the composition root).
+inline const Port<FinancialPeriodExportSources> financialPeriodExportSourcesPort =
+    declarePort<FinancialPeriodExportSources>("financialPeriodExportSourcesPort");
+
 class FlowLayout;
 class PellorinButton;
 
@@ -33,9 +38,6 @@ public:
     void setInputs(const DashboardPanelInputs &inputs) override;
     void setPeriod(std::optional<DashboardReportingPeriod> period, QList<PeriodCommercialRow> rows,
                    std::optional<QString> workspaceId, std::function<void()> pick, std::function<void()> clear);
-
-    // Where the exports read (tests); empty: the app's providers.
-    static void setExportSources(std::optional<FinancialPeriodExportSources> sources);
 
     QCoro::Task<> exportExcel();
     QCoro::Task<> exportPdf();
@@ -80,8 +82,5 @@ private:
     PellorinButton *m_pick = nullptr;
     bool m_beside = true;
 };
-
-// Registers the panel in the dashboard content's financial period slot.
-void registerFinancialPeriodPanel();
 
 } // namespace pellorin

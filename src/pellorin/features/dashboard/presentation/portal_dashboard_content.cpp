@@ -12,26 +12,15 @@
 
 namespace pellorin {
 
-namespace {
-namespace dashboardcontent {
-
-QHash<int, DashboardPanelFactory> &panelFactories() {
-    static QHash<int, DashboardPanelFactory> factories;
-    return factories;
-}
-
-PortalDashboardContent::DatePicker &contentDatePicker() {
-    static PortalDashboardContent::DatePicker picker = showPellorinDatePicker;
-    return picker;
-}
-
-} // namespace dashboardcontent
-} // namespace
-
-using namespace dashboardcontent;
-
-void setDashboardPanelFactory(DashboardPanelSlot slot, DashboardPanelFactory factory) {
-    panelFactories().insert(int(slot), std::move(factory));
+const DashboardPanelFactory &DashboardPanelFactories::of(DashboardPanelSlot slot) const {
+    switch (slot) {
+    case DashboardPanelSlot::projectPortfolio: return projectPortfolio;
+    case DashboardPanelSlot::portfolioInsight: return portfolioInsight;
+    case DashboardPanelSlot::financialPeriod: return financialPeriod;
+    case DashboardPanelSlot::profitability: return profitability;
+    case DashboardPanelSlot::projectControls: break;
+    }
+    return projectControls;
 }
 
 DashboardPortfolioView DashboardPortfolioView::build(const QList<Project> &projects,
@@ -74,11 +63,7 @@ DashboardPortfolioView DashboardPortfolioView::build(const QList<Project> &proje
     return view;
 }
 
-void PortalDashboardContent::setDatePicker(DatePicker picker) {
-    contentDatePicker() = picker ? std::move(picker) : DatePicker(showPellorinDatePicker);
-}
-
-PortalDashboardContent::PortalDashboardContent(QWidget *parent)
+PortalDashboardContent::PortalDashboardContent(DashboardContentParts parts, QWidget *parent)
     : QWidget(parent), m_layout(new QVBoxLayout(this)),
       m_hero(new PortfolioHero([this] { setFinancialPeriod(std::nullopt); }, [this] { pickFinancialPeriod(); })),
       m_banner(new DashboardSupplementaryDataBanner(false, false,
@@ -88,14 +73,14 @@ PortalDashboardContent::PortalDashboardContent(QWidget *parent)
                                                         }
                                                     })),
       m_statusBar(new DashboardStatusFilterBar), m_performance(new AdminPortfolioPerformanceSummary),
-      m_overview(new PreconstructionOverviewPanel) {
+      m_overview(new PreconstructionOverviewPanel), m_pickDate(std::move(parts.pickDate)) {
     setObjectName(QStringLiteral("portalDashboardContent"));
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(18);
     m_statusPanel = new PortalPanel(m_statusBar, QMargins(16, 12, 16, 12));
     m_statusPanel->setObjectName(QStringLiteral("statusFilterPanel"));
-    const auto slot = [this](DashboardPanelSlot which) -> QWidget * {
-        const DashboardPanelFactory factory = panelFactories().value(int(which));
+    const auto slot = [this, &parts](DashboardPanelSlot which) -> QWidget * {
+        const DashboardPanelFactory &factory = parts.panels.of(which);
         DashboardSlotPanel *panel = factory ? factory() : nullptr;
         if (!panel) {
             return nullptr;
@@ -147,7 +132,7 @@ void PortalDashboardContent::setFinancialPeriod(std::optional<DashboardReporting
 
 QCoro::Task<> PortalDashboardContent::pickFinancialPeriod() {
     QPointer<PortalDashboardContent> self(this);
-    const DatePicker picker = contentDatePicker();
+    const auto picker = m_pickDate;
     const QDate today = dashboardtext::todayDate();
     const QDate first(2000, 1, 1);
     const QDate last(today.year() + 10, 12, 31);

@@ -89,7 +89,24 @@ public:
 // except the project portfolio's, which then shows the status filter bar on its own.
 enum class DashboardPanelSlot { projectPortfolio, portfolioInsight, financialPeriod, profitability, projectControls };
 using DashboardPanelFactory = std::function<DashboardSlotPanel *()>;
-void setDashboardPanelFactory(DashboardPanelSlot slot, DashboardPanelFactory factory);
+struct DashboardPanelFactories {
+    DashboardPanelFactory projectPortfolio;
+    DashboardPanelFactory portfolioInsight;
+    DashboardPanelFactory financialPeriod;
+    DashboardPanelFactory profitability;
+    DashboardPanelFactory projectControls;
+
+    const DashboardPanelFactory &of(DashboardPanelSlot slot) const;
+};
+
+// What the content is made with: the panels of its slots (the dashboard page gives the app's, see
+// standardDashboardPanels) and the picker the period is chosen with.
+struct DashboardContentParts {
+    DashboardPanelFactories panels;
+    std::function<QCoro::Task<std::optional<QDate>>(QWidget *context, QDate initial, QDate first, QDate last,
+                                                    DatePickerOptions options)>
+        pickDate = showPellorinDatePicker;
+};
 
 // The body of the dashboard: owns the status filter and the reporting period, and lays the panels
 // out in their fixed order.
@@ -97,12 +114,7 @@ class PortalDashboardContent : public QWidget {
     Q_OBJECT
 
 public:
-    using DatePicker = std::function<QCoro::Task<std::optional<QDate>>(QWidget *context, QDate initial, QDate first,
-                                                                       QDate last, DatePickerOptions options)>;
-    // The picker the period is chosen with (the app's date picker unless a test puts another in).
-    static void setDatePicker(DatePicker picker);
-
-    explicit PortalDashboardContent(QWidget *parent = nullptr);
+    explicit PortalDashboardContent(DashboardContentParts parts = {}, QWidget *parent = nullptr);
     void setInputs(DashboardContentInputs inputs);
 
     std::optional<DashboardReportingPeriod> period() const { return m_period; }
@@ -141,6 +153,7 @@ private:
     AdminPortfolioPerformanceSummary *m_performance;
     PreconstructionOverviewPanel *m_overview;
     QHash<int, DashboardSlotPanel *> m_slots;
+    decltype(DashboardContentParts::pickDate) m_pickDate;
 };
 
 } // namespace pellorin

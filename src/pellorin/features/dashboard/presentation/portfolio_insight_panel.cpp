@@ -505,9 +505,4 @@ void PortfolioInsightPanel::setFigures(const QList<Project> &projects, const Com
                           figures.live.pendingMovement(), figures.live.hasStatements() && !loading);
 }
 
-void registerPortfolioInsightPanel() {
-    setDashboardPanelFactory(DashboardPanelSlot::portfolioInsight,
-                             []() -> DashboardSlotPanel * { return new PortfolioInsightPanel; });
-}
-
 } // namespace pellorin

@@ -168,7 +168,4 @@ private:
     DashboardCardGrid *m_blocks;
 };
 
-// Registers the panel in the dashboard content's portfolio insight slot.
-void registerPortfolioInsightPanel();
-
 } // namespace pellorin

@@ -213,9 +213,4 @@ void showCvrPortfolioDialog(QWidget *context, const QList<PeriodCommercialRow> &
     dialog->open();
 }
 
-void registerProfitabilityPanel() {
-    setDashboardPanelFactory(DashboardPanelSlot::profitability,
-                             []() -> DashboardSlotPanel * { return new DashboardProfitabilityPanel; });
-}
-
 } // namespace pellorin

@@ -67,7 +67,4 @@ private:
 // Opens the dialog over `context` and returns at once.
 void showCvrPortfolioDialog(QWidget *context, const QList<PeriodCommercialRow> &reportingRows);
 
-// Registers the panel in the dashboard content's profitability slot.
-void registerProfitabilityPanel();
-
 } // namespace pellorin

@@ -144,9 +144,4 @@ void ProjectControlsPanel::setFigures(DashboardFeatureSummary summary, bool load
     }
 }
 
-void registerProjectControlsPanel() {
-    setDashboardPanelFactory(DashboardPanelSlot::projectControls,
-                             []() -> DashboardSlotPanel * { return new ProjectControlsPanel; });
-}
-
 } // namespace pellorin

@@ -67,7 +67,4 @@ private:
     QList<FeatureSummaryCard *> m_cards;
 };
 
-// Registers the panel in the dashboard content's project controls slot.
-void registerProjectControlsPanel();
-
 } // namespace pellorin

@@ -925,9 +925,4 @@ std::function<PortfolioRows()> ProjectPortfolioPanel::statusRows(const dashboard
     };
 }
 
-void registerProjectPortfolioPanel(PortfolioPipelineActions actions) {
-    setDashboardPanelFactory(DashboardPanelSlot::projectPortfolio,
-                             [actions] { return new ProjectPortfolioPanel(actions); });
-}
-
 } // namespace pellorin

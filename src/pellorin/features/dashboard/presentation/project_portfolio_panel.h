@@ -241,7 +241,4 @@ private:
     quint64 m_generation = 0;
 };
 
-// Registers the panel in the dashboard content's project portfolio slot.
-void registerProjectPortfolioPanel(PortfolioPipelineActions actions = {});
-
 } // namespace pellorin

@@ -50,11 +50,6 @@ const QString statusSaveFailure =
     QStringLiteral("Status could not be saved. The record or your access may have changed. Refresh and try again.");
 const QStringList viewFilters{QStringLiteral("All"), QStringLiteral("Outstanding"), QStringLiteral("Overdue")};
 
-DesignTemplateControlPort &templateControlPort() {
-    static DesignTemplateControlPort port;
-    return port;
-}
-
 QCoro::Task<bool> answered(bool answer) { co_return answer; }
 
 QCoro::Task<> nothingToChange() { co_return; }
@@ -142,10 +137,6 @@ DesignWorkspacePage::DesignWorkspacePage(DesignWorkspaceOpening opening, DesignW
 }
 
 DesignWorkspacePage::~DesignWorkspacePage() = default;
-
-void DesignWorkspacePage::setTemplateControlPort(DesignTemplateControlPort port) {
-    templateControlPort() = std::move(port);
-}
 
 void DesignWorkspacePage::build() {
     auto *root = new QVBoxLayout(this);
@@ -535,19 +526,21 @@ void DesignWorkspacePage::rebuild() {
     m_add->setVisible(canChange);
     m_checklist->setVisible(canChange);
     m_readOnly->setVisible(!m_canEdit);
-    if (canChange && !m_templateControl && templateControlPort().create) {
+    if (canChange && !m_templateControl) {
         QPointer<DesignWorkspacePage> page = this;
-        m_templateControl = templateControlPort().create(
-            shown->workspaceId.value_or(QString()), QStringLiteral("design:management"),
-            [page](QList<QJsonObject> entries) {
-                return page ? page->applyCompanyTemplate(std::move(entries)) : designRegisterClosed();
-            });
+        m_templateControl =
+            portOf(this, designTemplateControlPort)
+                .create(shown->workspaceId.value_or(QString()), QStringLiteral("design:management"),
+                        [page](QList<QJsonObject> entries) {
+                            return page ? page->applyCompanyTemplate(std::move(entries)) : designRegisterClosed();
+                        });
         m_templateSlot->addWidget(m_templateControl);
     }
     if (m_templateControl) {
         m_templateControl->setVisible(canChange);
-        if (canChange && templateControlPort().setEntries && m_records.hasValue()) {
-            templateControlPort().setEntries(m_templateControl, designCompanyTemplateEntries(m_records.value()));
+        if (canChange && m_records.hasValue()) {
+            portOf(this, designTemplateControlPort)
+                .setEntries(m_templateControl, designCompanyTemplateEntries(m_records.value()));
         }
     }
     m_empty->setVisible(m_visible.isEmpty());
@@ -744,6 +737,7 @@ QCoro::Task<> DesignWorkspacePage::exportView() {
     const bool issuedOnly = m_view.issuedOnly;
     const DesignWorkspaceServices services = m_services;
     try {
+        SaveLocationChooser choose = portOf(this, downloadSaveLocationPort);
         auto loading = services.titleDefaults(this);
         const ProgrammeTitleDefaults defaults = co_await std::move(loading);
         DesignRegisterPdfOptions options;
@@ -754,7 +748,7 @@ QCoro::Task<> DesignWorkspacePage::exportView() {
         auto building = services.buildPdf(defaults, exported, rows, options);
         const QByteArray bytes = co_await std::move(building);
         const QString fileName = QStringLiteral("Pellorin-design-management-register.pdf");
-        auto saving = downloadBinaryFile(bytes, fileName, QStringLiteral("application/pdf"));
+        auto saving = downloadBinaryFile(std::move(choose), bytes, fileName, QStringLiteral("application/pdf"));
         const bool written = co_await std::move(saving);
         // A cancelled save panel issued nothing, so nothing is recorded as issued.
         if (written) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ports/port.h"
 #include "features/design/data/design_register_pdf_service.h"
 #include "features/design/domain/design_record.h"
 #include "features/design/domain/design_workspace_rules.h"
@@ -58,14 +59,17 @@ struct DesignWorkspaceServices {
     std::function<QDateTime()> now;
 };
 
-// The company checklist templates control belongs to another feature; the app hands the page a way
-// to make it (workspace, sheet key, apply action) and to give it the register's entries again.
+// The company checklist templates control belongs to another feature; the composition root hands the
+// page a way to make it (workspace, sheet key, apply action) and to give it the register's entries
+// again.
 struct DesignTemplateControlPort {
     std::function<QWidget *(QString workspaceId, QString sheetKey,
                             std::function<QCoro::Task<>(QList<QJsonObject>)> apply)>
         create;
     std::function<void(QWidget *, QList<QJsonObject>)> setEntries;
 };
+inline const Port<DesignTemplateControlPort> designTemplateControlPort =
+    declarePort<DesignTemplateControlPort>("designTemplateControlPort");
 
 // The design management register of one project: records grouped by RIBA stage with filters and
 // search, the issued-information view, the PDF export, the revision history, and (while the register
@@ -82,8 +86,6 @@ public:
     explicit DesignWorkspacePage(DesignWorkspaceOpening opening, DesignWorkspaceServices services = {},
                                  QWidget *parent = nullptr);
     ~DesignWorkspacePage() override;
-
-    static void setTemplateControlPort(DesignTemplateControlPort port);
 
     const DesignWorkspaceOpening &opening() const { return m_opening; }
     bool teamRegister() const { return !m_opening.fromActionLog; }

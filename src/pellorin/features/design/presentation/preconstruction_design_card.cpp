@@ -40,11 +40,6 @@ const QString routeSaveFailure = QStringLiteral("Could not save the route. Check
 const QString healthCheckFailure = QStringLiteral("Could not open the health check. Please retry.");
 const QString workspaceOpenFailure = QStringLiteral("Could not open the design workspace. Please retry.");
 
-PreconstructionDesignPorts &installedDesignPorts() {
-    static PreconstructionDesignPorts ports;
-    return ports;
-}
-
 QCoro::Task<QString> planningWorkspaceOfTender(QWidget *context, QString tenderId) {
     const QPointer<state::ProviderContainer> scope = state::providerContainerOf(context);
     if (!scope) {
@@ -55,11 +50,6 @@ QCoro::Task<QString> planningWorkspaceOfTender(QWidget *context, QString tenderI
         throw AppError(QString::fromUtf8(noBackendMessage));
     }
     co_return co_await repository->ensurePlanningWorkspace(std::move(tenderId));
-}
-
-QCoro::Task<> healthCheckUnbound(QWidget *, QString, int) {
-    throw AppError(QStringLiteral("The health check is not available here."));
-    co_return;
 }
 
 QProgressBar *thinProgressBar() {
@@ -74,7 +64,7 @@ QProgressBar *thinProgressBar() {
 // Opens the tender's register in tender planning through `ports`; when the page closes, the
 // tender's route and the register's records are read again. Throws on failure.
 QCoro::Task<> openTenderPlanningRegister(QPointer<QWidget> screen, QString tenderId) {
-    const PreconstructionDesignPorts ports = preconstructionDesignPorts();
+    const PreconstructionDesignPorts ports = portOf(screen.data(), preconstructionDesignPort);
     auto ensuring = ports.planningWorkspace(screen, tenderId);
     const QString projectId = co_await std::move(ensuring);
     QPointer<state::ProviderContainer> scope = screen ? state::providerContainerOf(screen) : nullptr;
@@ -113,19 +103,10 @@ void clearDesignCardLayout(QVBoxLayout *layout) {
 
 } // namespace
 
-void setPreconstructionDesignPorts(PreconstructionDesignPorts ports) { installedDesignPorts() = std::move(ports); }
-
-PreconstructionDesignPorts preconstructionDesignPorts() {
-    PreconstructionDesignPorts ports = installedDesignPorts();
-    if (!ports.planningWorkspace) {
-        ports.planningWorkspace = planningWorkspaceOfTender;
-    }
-    if (!ports.openHealthCheck) {
-        ports.openHealthCheck = healthCheckUnbound;
-    }
-    if (!ports.openDesignWorkspace) {
-        ports.openDesignWorkspace = pushDesignWorkspacePage;
-    }
+PreconstructionDesignPorts standardPreconstructionDesignPorts() {
+    PreconstructionDesignPorts ports;
+    ports.planningWorkspace = planningWorkspaceOfTender;
+    ports.openDesignWorkspace = pushDesignWorkspacePage;
     return ports;
 }
 
@@ -389,8 +370,8 @@ QCoro::Task<> PreconstructionDesignCard::openHealthCheck() {
     const QString id = m_options.id;
     const bool isLead = m_options.isLead;
     const int phase = healthCheckPhase(isLead, m_row->value(QStringLiteral("status")).toString());
-    const PreconstructionDesignPorts ports = preconstructionDesignPorts();
     try {
+        const PreconstructionDesignPorts ports = portOf(this, preconstructionDesignPort);
         QString projectId;
         if (isLead) {
             const std::shared_ptr<DesignRepository> repository = scope->read(designRepositoryProvider);
@@ -419,8 +400,8 @@ QCoro::Task<> PreconstructionDesignCard::openRegister() {
     QPointer<PreconstructionDesignCard> card = this;
     QPointer<state::ProviderContainer> scope = state::providerContainerOf(this);
     const QString id = m_options.id;
-    const PreconstructionDesignPorts ports = preconstructionDesignPorts();
     try {
+        const PreconstructionDesignPorts ports = portOf(this, preconstructionDesignPort);
         auto ensuring = ports.planningWorkspace(card, id);
         const QString projectId = co_await std::move(ensuring);
         if (scope) {

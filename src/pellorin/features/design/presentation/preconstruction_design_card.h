@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ports/port.h"
 #include "features/design/presentation/design_workspace_page.h"
 #include "features/projects/domain/procurement_route.h"
 #include "state/async_value.h"
@@ -23,9 +24,8 @@ struct DesignRecord;
 class PellorinButton;
 class TenderWorkflowRow;
 
-// What the design card and the tender design steps reach outside the design feature. Each one left
-// empty uses the app's own: the tender's planning project through the preconstruction repository
-// and the design workspace page of this feature; the health check page is bound by the app.
+// What the design card and the tender design steps reach outside the design feature; the composition
+// root binds standardPreconstructionDesignPorts with the health check page of the projects feature.
 struct PreconstructionDesignPorts {
     // The tender's planning project, made by the backend when it has none yet.
     std::function<QCoro::Task<QString>(QWidget *context, QString tenderId)> planningWorkspace;
@@ -35,9 +35,11 @@ struct PreconstructionDesignPorts {
     std::function<QCoro::Task<>(QWidget *context, DesignWorkspaceOpening opening)> openDesignWorkspace;
 };
 
-void setPreconstructionDesignPorts(PreconstructionDesignPorts ports);
-// The installed ports, with the app's own in place of those left empty.
-PreconstructionDesignPorts preconstructionDesignPorts();
+inline const Port<PreconstructionDesignPorts> preconstructionDesignPort =
+    declarePort<PreconstructionDesignPorts>("preconstructionDesignPort");
+// The design feature's own: the tender's planning project through the preconstruction repository and
+// the design workspace page of this feature (no health check).
+PreconstructionDesignPorts standardPreconstructionDesignPorts();
 
 // The route the route dialog closed with.
 struct PreconstructionRouteChoice {

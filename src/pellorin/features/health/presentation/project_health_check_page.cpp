@@ -576,6 +576,7 @@ QCoro::Task<> ProjectHealthCheckPage::exportChecks(Project project, QList<Projec
             co_return;
         }
         const ProgrammeTitleDefaults titleDefaults = scope->read(programmeTitleDefaultsProvider);
+        SaveLocationChooser choose = scope->read(downloadSaveLocationPort);
         QList<DesignRecord> rows;
         DesignRegisterPdfOptions options;
         options.healthChecklist = true;
@@ -587,7 +588,7 @@ QCoro::Task<> ProjectHealthCheckPage::exportChecks(Project project, QList<Projec
         }
         auto building = DesignRegisterPdfService::build(titleDefaults, project, rows, options);
         const QByteArray bytes = co_await std::move(building);
-        auto saving = downloadBinaryFile(bytes, QStringLiteral("Pellorin-project-health-check.pdf"),
+        auto saving = downloadBinaryFile(std::move(choose), bytes, QStringLiteral("Pellorin-project-health-check.pdf"),
                                          QStringLiteral("application/pdf"));
         co_await std::move(saving);
     } catch (...) {

@@ -438,11 +438,13 @@ QCoro::Task<> PreconstructionMasterProgrammePage::previewPdf(QString workspaceId
             throw AppError(QStringLiteral("The page was closed."));
         }
         const ProgrammeTitleDefaults defaults = container->read(programmeTitleDefaultsProvider);
+        SaveLocationChooser choose = container->read(pdfSaveLocationPort);
         const QByteArray bytes = co_await PreconstructionMasterProgrammePdfService::build(
             defaults.companyLogoBytes(), defaults.companyName, rows, weekStart);
-        co_await PdfOutput::sharePdf(bytes, QStringLiteral("preconstruction-master-programme-") +
-                                                formatDatePattern(QDate::currentDate(), u"yyyy-MM-dd") +
-                                                QStringLiteral(".pdf"));
+        co_await PdfOutput::sharePdf(std::move(choose), bytes,
+                                     QStringLiteral("preconstruction-master-programme-") +
+                                         formatDatePattern(QDate::currentDate(), u"yyyy-MM-dd") +
+                                         QStringLiteral(".pdf"));
     } catch (...) {
         if (self) {
             self->showMessage(lead("The programme PDF could not open. ") + failureMessage(std::current_exception()));

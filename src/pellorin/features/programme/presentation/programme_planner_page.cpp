@@ -35,11 +35,6 @@ namespace pellorin {
 
 namespace {
 
-std::shared_ptr<ProgrammePrintService> &printServiceSlot() {
-    static std::shared_ptr<ProgrammePrintService> service;
-    return service;
-}
-
 QString statusWord(bool section, int actual, int planned) {
     return programmeStatusFor(section, actual, planned).label.toLower().replace(QLatin1Char(' '), QLatin1Char('_'));
 }
@@ -54,12 +49,6 @@ QString taskTypeName(ItemType type) {
 }
 
 } // namespace
-
-void setProgrammePrintService(std::shared_ptr<ProgrammePrintService> service) {
-    printServiceSlot() = std::move(service);
-}
-
-std::shared_ptr<ProgrammePrintService> programmePrintService() { return printServiceSlot(); }
 
 QList<ProgrammeTask> programmeTasksForPdf(const PlannerProgramme &programme, const QString &projectId,
                                           const QDate &today) {
@@ -499,11 +488,7 @@ QCoro::Task<> ProgrammePlannerPage::restartProgramme() {
 QCoro::Task<> ProgrammePlannerPage::showPrintPreview() {
     QPointer<ProgrammePlannerPage> self = this;
     const std::shared_ptr<ProgrammePrintService> service =
-        m_services.print ? m_services.print : programmePrintService();
-    if (!service) {
-        showMessage(QStringLiteral("The programme PDF is not available yet. Please try again later."));
-        co_return;
-    }
+        m_services.print ? m_services.print : portOf(this, programmePrintServicePort);
     Project latest = m_inputs.project;
     if (m_services.latestProject) {
         try {

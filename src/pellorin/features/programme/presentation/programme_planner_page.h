@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ports/port.h"
 #include "features/programme/data/planner_session.h"
 #include "features/programme/domain/planner_commands.h"
 #include "features/programme/domain/planner_view.h"
@@ -42,9 +43,9 @@ public:
     virtual ~ProgrammePrintService() = default;
     virtual QCoro::Task<> showPrintOptions(QWidget *context, ProgrammePrintRequest request) = 0;
 };
-// The app's print sheet, once registered; none until then.
-void setProgrammePrintService(std::shared_ptr<ProgrammePrintService> service);
-std::shared_ptr<ProgrammePrintService> programmePrintService();
+// The app's print sheet (the report options feature's, bound in the composition root).
+inline const Port<std::shared_ptr<ProgrammePrintService>> programmePrintServicePort =
+    declarePort<std::shared_ptr<ProgrammePrintService>>("programmePrintServicePort");
 
 // The programme tasks the printed programme shows: the filtered rows with section roll-ups, collapsed
 // sections' rows included.

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "features/projects/domain/pipeline_entry.h"
-#include "state/provider.h"
+#include "core/ports/port.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
 
 #include <functional>
-#include <stdexcept>
 
 namespace pellorin {
 
@@ -22,12 +21,7 @@ struct ProjectFormPipeline {
         addJournalEntry;
 };
 
-// Where a pipeline save goes: preconstruction's store, bound where the app is put together. Read
-// unbound it is a fault of the program, not of the user.
-inline const state::Provider<ProjectFormPipeline> projectFormPipelineProvider{
-    [](state::Ref &) -> ProjectFormPipeline {
-        throw std::logic_error("projectFormPipelineProvider is not bound");
-    },
-    state::Lifetime::KeepAlive, QStringLiteral("projectFormPipelineProvider")};
+// Where a pipeline save goes: preconstruction's store, bound in the composition root.
+inline const Port<ProjectFormPipeline> projectFormPipelinePort = declarePort<ProjectFormPipeline>("projectFormPipelinePort");
 
 } // namespace pellorin

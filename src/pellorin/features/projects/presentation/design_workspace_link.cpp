@@ -14,11 +14,6 @@ namespace pellorin {
 
 namespace {
 
-DesignWorkspaceLink::Opener &installedOpener() {
-    static DesignWorkspaceLink::Opener opener;
-    return opener;
-}
-
 bool managesDesign(const Project &project) {
     return project.procurementRoute == ProcurementRoute::designBuild || project.contractorDesign;
 }
@@ -33,10 +28,6 @@ QString routeLabel(ProcurementRoute route) {
 }
 
 } // namespace
-
-void DesignWorkspaceLink::setOpener(Opener opener) { installedOpener() = std::move(opener); }
-
-bool DesignWorkspaceLink::hasOpener() { return static_cast<bool>(installedOpener()); }
 
 QString DesignWorkspaceLink::titleFor(const Project &project) {
     return managesDesign(project) ? QStringLiteral("Design Management Register")
@@ -62,17 +53,16 @@ DesignWorkspaceLink::DesignWorkspaceLink(Project project, QWidget *parent)
     texts->addWidget(roleLabel(m_title, QStringLiteral("title"), false));
     texts->addWidget(roleLabel(m_subtitle, QStringLiteral("muted")));
     row->addLayout(texts, 1);
-    if (hasOpener()) {
-        setCursor(Qt::PointingHandCursor);
-        auto *chevron = new QLabel;
-        chevron->setPixmap(materialPixmap(u"chevron_right", palette().color(QPalette::WindowText), 20));
-        row->addWidget(chevron);
-    }
+    setCursor(Qt::PointingHandCursor);
+    auto *chevron = new QLabel;
+    chevron->setPixmap(materialPixmap(u"chevron_right", palette().color(QPalette::WindowText), 20));
+    row->addWidget(chevron);
 }
 
 void DesignWorkspaceLink::mouseReleaseEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton && hasOpener()) {
-        installedOpener()(this, m_project);
+    if (event->button() == Qt::LeftButton) {
+        const Opener open = portOf(this, designWorkspaceOpenerPort);
+        open(this, m_project);
     }
     QWidget::mouseReleaseEvent(event);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ports/port.h"
 #include "features/projects/domain/project.h"
 
 #include <QWidget>
@@ -10,15 +11,12 @@ namespace pellorin {
 
 // The card from a project's workspace to its design register: "Design Management Register" for a
 // design-and-build project or one with contractor design, else the procurement route with the way to
-// review it. The design workspace opens through the opener its page registers; without one the card
-// only informs.
+// review it. A click opens the design workspace through designWorkspaceOpenerPort.
 class DesignWorkspaceLink : public QWidget {
     Q_OBJECT
 
 public:
     using Opener = std::function<void(QWidget *context, const Project &project)>;
-    static void setOpener(Opener opener);
-    static bool hasOpener();
 
     explicit DesignWorkspaceLink(Project project, QWidget *parent = nullptr);
     QString title() const { return m_title; }
@@ -36,5 +34,9 @@ private:
     QString m_title;
     QString m_subtitle;
 };
+
+// How a project's design workspace opens (the design feature's page, bound in the composition root).
+inline const Port<DesignWorkspaceLink::Opener> designWorkspaceOpenerPort =
+    declarePort<DesignWorkspaceLink::Opener>("designWorkspaceOpenerPort");
 
 } // namespace pellorin

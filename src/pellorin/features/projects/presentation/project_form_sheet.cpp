@@ -110,7 +110,7 @@ ProjectFormSheet::Services ProjectFormSheet::Services::fromContainer(state::Prov
         if (!guard) {
             throw AppError(QString::fromUtf8(noBackendMessage));
         }
-        return guard->read(projectFormPipelineProvider);
+        return guard->read(projectFormPipelinePort);
     };
     services.pipeline.createLead = [pipeline](ManualLeadInput lead) { return pipeline().createLead(std::move(lead)); };
     services.pipeline.receiveTender = [pipeline](LeadTenderInput tender) {

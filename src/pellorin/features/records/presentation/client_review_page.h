@@ -24,6 +24,10 @@ class QVBoxLayout;
 
 namespace pellorin {
 
+namespace state {
+class ProviderContainer;
+}
+
 // What the review copy PDF is built from.
 struct ClientReviewCopyRequest {
     ProgrammeTitleDefaults defaults;
@@ -53,8 +57,9 @@ struct ClientReviewServices {
     std::function<ReviewLoadFailureKind(std::exception_ptr failure)> classify;
     std::function<Instant()> now;
 
-    // The app's own: the process's backend client, the photo picker, the save panel and the export log.
-    static ClientReviewServices forApp();
+    // The app's own, through `container`: its backend client, photo picker, save panel and record
+    // documents, and the export log. Without a container every backend call fails as offline.
+    static ClientReviewServices forApp(state::ProviderContainer *container);
 };
 
 // The page a client or trade contractor opens from a review link, without signing in: the project's

@@ -1,11 +1,15 @@
 #include "backend/backend_client.h"
 #include "core/errors/app_error.h"
 #include "core/platform/file_download.h"
+#include "features/auth/data/account_providers.h"
 #include "features/programme/data/programme_defaults_remote.h"
 #include "features/programme/data/programme_defaults_storage.h"
 #include "features/records/data/pdf/record_pdf_builders.h"
 #include "features/records/presentation/client_review_page.h"
 #include "shared/input/site_photo_picker.h"
+#include "state/container.h"
+
+#include <QPointer>
 
 namespace pellorin {
 
@@ -13,39 +17,41 @@ namespace {
 
 // Plain coroutines, so the stored functions hold no captures across a suspension.
 
-ActionReviewBackend linkReviewBackend() {
-    if (!backend::BackendClient::hasInstance()) {
+using ReviewContainer = QPointer<state::ProviderContainer>;
+
+ActionReviewBackend linkReviewBackend(const ReviewContainer &container) {
+    backend::BackendClient *client = container ? container->read(backendClientProvider) : nullptr;
+    if (!client) {
         throw AppError(QString::fromLatin1(noBackendMessage));
     }
-    return ActionReviewBackend::of(backend::BackendClient::instance());
+    return ActionReviewBackend::of(*client);
 }
 
-QCoro::Task<ActionReviewPayload> loadReviewPayload(QString projectId, QString token) {
-    co_return co_await loadProjectActionReviewPayloadWithMedia(linkReviewBackend(), projectId, token);
+QCoro::Task<ActionReviewPayload> loadReviewPayload(ReviewContainer container, QString projectId, QString token) {
+    co_return co_await loadProjectActionReviewPayloadWithMedia(linkReviewBackend(container), projectId, token);
 }
 
-QCoro::Task<> submitClientAnswers(QString projectId, QString responder, QString signature, QString token,
-                                  QJsonArray rows) {
-    co_await submitProjectActionReview(linkReviewBackend(), projectId, responder, signature, token, rows);
+QCoro::Task<> submitClientAnswers(ReviewContainer container, QString projectId, QString responder, QString signature,
+                                  QString token, QJsonArray rows) {
+    co_await submitProjectActionReview(linkReviewBackend(container), projectId, responder, signature, token, rows);
 }
 
-QCoro::Task<> submitTradeAnswers(QString projectId, QString responder, QString signature, QString token,
-                                 QJsonArray rows) {
-    co_await submitProjectTradeSnagReview(linkReviewBackend(), projectId, responder, signature, token, rows);
+QCoro::Task<> submitTradeAnswers(ReviewContainer container, QString projectId, QString responder, QString signature,
+                                 QString token, QJsonArray rows) {
+    co_await submitProjectTradeSnagReview(linkReviewBackend(container), projectId, responder, signature, token, rows);
 }
 
-bool reviewerSignedIn() {
-    return backend::BackendClient::hasInstance() &&
-           backend::BackendClient::instance().auth().currentSession().has_value();
+bool reviewerSignedIn(const ReviewContainer &container) {
+    backend::BackendClient *client = container ? container->read(backendClientProvider) : nullptr;
+    return client && client->auth().currentSession().has_value();
 }
 
-QCoro::Task<std::optional<QString>> storedTitleDefaults(QString workspaceId) {
-    if (!backend::BackendClient::hasInstance()) {
+QCoro::Task<std::optional<QString>> storedTitleDefaults(ReviewContainer container, QString workspaceId) {
+    const RecordPdfDefaultsLoader load = container ? container->read(recordPdfDefaultsLoaderPort) : nullptr;
+    if (!load) {
         co_return std::nullopt;
     }
-    static const std::shared_ptr<ProgrammeDefaultsStorage> storage = ProgrammeDefaultsStorage::create(
-        std::make_shared<ClientProgrammeDefaultsRemote>(backend::BackendClient::instance()));
-    co_return co_await storage->loadProgrammeDefaultsJson(workspaceId);
+    co_return co_await load(workspaceId);
 }
 
 QCoro::Task<QStringList> pickCompletionPhotos(QWidget *context) {
@@ -60,24 +66,41 @@ QCoro::Task<QByteArray> buildReviewCopy(ClientReviewCopyRequest request) {
                                               std::move(request.title), options);
 }
 
-QCoro::Task<bool> saveReviewCopy(QByteArray bytes, QString fileName) {
-    co_return co_await downloadBinaryFile(bytes, fileName, QStringLiteral("application/pdf"));
+QCoro::Task<bool> saveReviewCopy(ReviewContainer container, QByteArray bytes, QString fileName) {
+    if (!container) {
+        throw AppError(QString::fromLatin1(noBackendMessage));
+    }
+    SaveLocationChooser choose = container->read(downloadSaveLocationPort);
+    co_return co_await downloadBinaryFile(std::move(choose), bytes, fileName, QStringLiteral("application/pdf"));
 }
 
 QCoro::Task<> logReviewCopy(PdfReportExport pdf) { co_await recordPdfReportExport(std::move(pdf)); }
 
 } // namespace
 
-ClientReviewServices ClientReviewServices::forApp() {
+ClientReviewServices ClientReviewServices::forApp(state::ProviderContainer *container) {
+    const ReviewContainer at(container);
     ClientReviewServices services;
-    services.loadPayload = loadReviewPayload;
-    services.signedIn = reviewerSignedIn;
-    services.loadStoredDefaults = storedTitleDefaults;
-    services.submitClient = submitClientAnswers;
-    services.submitTrade = submitTradeAnswers;
+    services.loadPayload = [at](QString projectId, QString token) {
+        return loadReviewPayload(at, std::move(projectId), std::move(token));
+    };
+    services.signedIn = [at] { return reviewerSignedIn(at); };
+    services.loadStoredDefaults = [at](QString workspaceId) { return storedTitleDefaults(at, std::move(workspaceId)); };
+    services.submitClient = [at](QString projectId, QString responder, QString signature, QString token,
+                                 QJsonArray rows) {
+        return submitClientAnswers(at, std::move(projectId), std::move(responder), std::move(signature),
+                                   std::move(token), std::move(rows));
+    };
+    services.submitTrade = [at](QString projectId, QString responder, QString signature, QString token,
+                                QJsonArray rows) {
+        return submitTradeAnswers(at, std::move(projectId), std::move(responder), std::move(signature),
+                                  std::move(token), std::move(rows));
+    };
     services.pickPhotos = pickCompletionPhotos;
     services.buildPdf = buildReviewCopy;
-    services.download = saveReviewCopy;
+    services.download = [at](QByteArray bytes, QString fileName) {
+        return saveReviewCopy(at, std::move(bytes), std::move(fileName));
+    };
     services.recordExport = logReviewCopy;
     services.classify = classifyReviewLoadFailure;
     services.now = Instant::now;

@@ -60,20 +60,17 @@ QWidget *centredSpinner() {
     return box;
 }
 
-ChecklistControlPort &standardChecklistControl() {
-    static ChecklistControlPort control;
-    return control;
-}
-
 } // namespace
-
-void ProjectActionsPage::setStandardChecklistControl(ChecklistControlPort control) {
-    standardChecklistControl() = std::move(control);
-}
 
 ProjectActionsPage::Services ProjectActionsPage::Services::standard() {
     Services services;
-    services.checklistControl = standardChecklistControl();
+    services.checklistControl.create = [](ChecklistControlRequest request) {
+        QWidget *context = request.context;
+        return portOf(context, standardChecklistControlPort).create(std::move(request));
+    };
+    services.checklistControl.setEntries = [](QWidget *control, QList<records::ChecklistEntry> entries) {
+        portOf(control, standardChecklistControlPort).setEntries(control, std::move(entries));
+    };
     services.commands = [](QWidget *context) { return RecordCommands::Services::standard(context); };
     services.drawings = [](QWidget *context) { return DrawingCommands::Services::standard(context); };
     services.runExport = [](QWidget *context, RegisterExportRequest request) -> QCoro::Task<> {
@@ -457,6 +454,7 @@ QWidget *ProjectActionsPage::buildContent(const Project &project, const QList<Pr
         } else {
             delete m_checklist;
             ChecklistControlRequest request;
+            request.context = this;
             request.workspaceId = project.workspaceId.value_or(QString());
             request.sheetKey = sheetKey;
             request.currentEntries = entries;

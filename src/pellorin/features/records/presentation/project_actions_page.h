@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ports/port.h"
 #include "features/projects/domain/project.h"
 #include "features/records/domain/checklist_import.h"
 #include "features/records/domain/project_action_item.h"
@@ -35,6 +36,7 @@ class ProviderContainer;
 // ("records:" and the section's label), the section's records as entries, and the command that
 // adds chosen entries to the project.
 struct ChecklistControlRequest {
+    QWidget *context = nullptr; // the page the control is made for
     QString workspaceId;
     QString sheetKey;
     QList<records::ChecklistEntry> currentEntries;
@@ -48,6 +50,11 @@ struct ChecklistControlPort {
     std::function<QWidget *(ChecklistControlRequest)> create;
     std::function<void(QWidget *, QList<records::ChecklistEntry>)> setEntries;
 };
+
+// The company checklist templates control of the app (another feature's screen, bound in the
+// composition root); the standard services read it from the page's container.
+inline const Port<ChecklistControlPort> standardChecklistControlPort =
+    declarePort<ChecklistControlPort>("standardChecklistControlPort");
 
 // A register export or review link asked for from the page: which one, for which records.
 struct RegisterExportRequest {
@@ -89,7 +96,8 @@ public:
         std::function<RecordCommands::Services(QWidget *)> commands;
         // The drawing commands' services; the app's when empty.
         std::function<DrawingCommands::Services(QWidget *)> drawings;
-        // The company checklist templates control; none shows none.
+        // The company checklist templates control (the standard services: standardChecklistControlPort
+        // of the page's container); none shows none.
         ChecklistControlPort checklistControl;
         // The register's exports and review links; completes when done. A PDF or client link sets
         // the page's busy flag through the request for as long as it runs.
@@ -100,10 +108,6 @@ public:
 
         static Services standard();
     };
-
-    // The checklist control every page built with the standard services uses; the app sets it (the
-    // control belongs to another feature's screens). None until then.
-    static void setStandardChecklistControl(ChecklistControlPort control);
 
     explicit ProjectActionsPage(Options options, QWidget *parent = nullptr);
     ProjectActionsPage(Options options, Services services, QWidget *parent = nullptr);

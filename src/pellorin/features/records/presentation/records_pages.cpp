@@ -26,7 +26,8 @@ void registerRecordsPages() {
         arguments.token = optionalArgument(request.args.value(QStringLiteral("token"))).value_or(QString());
         arguments.type = optionalArgument(request.args.value(QStringLiteral("type")));
         arguments.snagList = optionalArgument(request.args.value(QStringLiteral("snagList")));
-        return new ProjectActionsClientReviewPage(std::move(arguments), ClientReviewServices::forApp());
+        return new ProjectActionsClientReviewPage(std::move(arguments),
+                                                  ClientReviewServices::forApp(request.container));
     });
     registerAppPage(QStringLiteral("ProjectActionsPage"), [](const AppPageRequest &request) -> QWidget * {
         ProjectActionsPage::Options options;

@@ -49,7 +49,7 @@ RecordDocumentPort appRecordDocuments(QPointer<QWidget> guard) {
         if (!container) {
             throw AppError(QString::fromUtf8(noBackendMessage));
         }
-        const PhotoLogPdfBuilder build = container->read(photoLogPdfBuilderProvider);
+        const PhotoLogPdfBuilder build = container->read(photoLogPdfBuilderPort);
         co_return co_await build(std::move(allRecords), std::move(defaults), std::move(project), std::move(records));
     };
     documents.progressMeeting = buildProgressMeetingPdf;
@@ -58,7 +58,8 @@ RecordDocumentPort appRecordDocuments(QPointer<QWidget> guard) {
         DailySiteDiaryPdfOptions options;
         options.includePhotos = includePhotos;
         options.pdfDefaults = std::move(defaults);
-        return buildDailySiteDiaryPdf(std::move(entries), std::move(project), std::move(title), std::move(options));
+        // The defaults are given, so no loader is needed.
+        return buildDailySiteDiaryPdf({}, std::move(entries), std::move(project), std::move(title), std::move(options));
     };
     return documents;
 }
@@ -148,6 +149,10 @@ QCoro::Task<> outputRecordPdf(QByteArray bytes, QString fileName, pdfkit::PageFo
 
 QCoro::Task<> logRecordPdf(PdfReportExport pdf) { co_await recordPdfReportExport(std::move(pdf)); }
 
+QCoro::Task<> saveExportText(QPointer<QWidget> context, QString text, QString fileName) {
+    co_await downloadTextFile(context.data(), std::move(text), std::move(fileName));
+}
+
 bool allMediaResolved(const QList<ProjectActionItem> &records) {
     try {
         requireResolvedActionMedia(records);
@@ -176,8 +181,8 @@ RegisterExportServices RegisterExportServices::standard(QWidget *context) {
     };
     services.outputPdf = registerexports::outputRecordPdf;
     services.logExport = registerexports::logRecordPdf;
-    services.saveText = [](QString text, QString fileName) -> QCoro::Task<> {
-        co_await downloadTextFile(std::move(text), std::move(fileName));
+    services.saveText = [guard](QString text, QString fileName) {
+        return registerexports::saveExportText(guard, std::move(text), std::move(fileName));
     };
     services.pickDate = [](QWidget *over, QDate initial, QDate first, QDate last, QString help) {
         DatePickerOptions options;

@@ -11,11 +11,6 @@ namespace pellorin {
 
 namespace {
 
-LogoFileDialog &dialogOverride() {
-    static LogoFileDialog dialog;
-    return dialog;
-}
-
 // The user's pictures folder when there is one, else their home folder.
 QString startFolder() {
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
@@ -28,10 +23,6 @@ QString startFolder() {
 const QStringList logoExtensions{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg")};
 
 } // namespace
-
-namespace detail {
-
-void setLogoFileDialog(LogoFileDialog dialog) { dialogOverride() = std::move(dialog); }
 
 QCoro::Task<std::optional<PickedLogoFile>> openLogoFileDialog(QStringList extensions) {
     QStringList patterns;
@@ -53,10 +44,7 @@ QCoro::Task<std::optional<PickedLogoFile>> openLogoFileDialog(QStringList extens
     co_return picked;
 }
 
-} // namespace detail
-
-QCoro::Task<std::optional<QByteArray>> pickLogoBytes() {
-    LogoFileDialog dialog = dialogOverride() ? dialogOverride() : LogoFileDialog(detail::openLogoFileDialog);
+QCoro::Task<std::optional<QByteArray>> pickLogoBytes(LogoFileDialog dialog) {
     QStringList extensions = logoExtensions;
     const std::optional<PickedLogoFile> picked = co_await dialog(extensions);
     if (!picked) {

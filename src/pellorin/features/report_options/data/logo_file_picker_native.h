@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ports/port.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
@@ -18,11 +20,6 @@ public:
     LogoFileError() : std::runtime_error(unreadableLogoMessage) { }
 };
 
-// Lets the user choose one PNG or JPEG file and answers its bytes exactly as stored on disk (not
-// decoded or converted), or none when the user cancels. Throws LogoFileError when the chosen file
-// is empty or cannot be read. Shows nothing itself.
-QCoro::Task<std::optional<QByteArray>> pickLogoBytes();
-
 // What the file dialog hands back: the chosen file's name and its loaded content (none when it
 // could not be loaded).
 struct PickedLogoFile {
@@ -31,12 +28,14 @@ struct PickedLogoFile {
 };
 // Opens the dialog for one file of the given extensions; none when cancelled.
 using LogoFileDialog = std::function<QCoro::Task<std::optional<PickedLogoFile>>(QStringList extensions)>;
-
-namespace detail {
-// Puts another dialog in place of the platform's (tests); an empty function restores it.
-void setLogoFileDialog(LogoFileDialog dialog);
-// The platform's file dialog, as pickLogoBytes uses it by default.
+// The dialog logos are chosen with (the composition root binds the platform's, openLogoFileDialog).
+inline const Port<LogoFileDialog> logoFileDialogPort = declarePort<LogoFileDialog>("logoFileDialogPort");
+// The platform's file dialog.
 QCoro::Task<std::optional<PickedLogoFile>> openLogoFileDialog(QStringList extensions);
-} // namespace detail
+
+// Lets the user choose one PNG or JPEG file through `dialog` and answers its bytes exactly as stored
+// on disk (not decoded or converted), or none when the user cancels. Throws LogoFileError when the
+// chosen file is empty or cannot be read. Shows nothing itself.
+QCoro::Task<std::optional<QByteArray>> pickLogoBytes(LogoFileDialog dialog);
 
 } // namespace pellorin

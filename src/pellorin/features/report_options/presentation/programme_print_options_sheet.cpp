@@ -373,7 +373,7 @@ QCoro::Task<> ProgrammePrintOptionsSheet::chooseClientLogo() {
     // A file that cannot be read is said by the picker's failure; the logo stays as it was.
     std::optional<QByteArray> picked;
     try {
-        picked = co_await pickLogoBytes();
+        picked = co_await pickLogoBytes(portOf(this, logoFileDialogPort));
     } catch (...) {
         if (self) {
             showTransientMessage(self, failureMessage(std::current_exception()));
@@ -411,6 +411,7 @@ QCoro::Task<> ProgrammePrintOptionsSheet::buildPdf(Output output) {
     const QString issuedBy = m_inputs.titleDefaults.companyName;
     const ProgrammePrintRange range = m_range;
     try {
+        SaveLocationChooser choose = portOf(this, pdfSaveLocationPort);
         if (output == Output::preview) {
             QCoro::Task<QByteArray> shown =
                 pdf->previewProgramme(options, setup.orientation, setup.size, project, tasks);
@@ -420,7 +421,7 @@ QCoro::Task<> ProgrammePrintOptionsSheet::buildPdf(Output output) {
             const QByteArray bytes = co_await std::move(built);
             PdfOutput::validate(bytes);
             const QString fileName = programmeReportFileName(project.projectName);
-            QCoro::Task<bool> saving = saveFileForUser(bytes, fileName, QStringLiteral("Save PDF"));
+            QCoro::Task<bool> saving = saveFileForUser(std::move(choose), bytes, fileName, QStringLiteral("Save PDF"));
             const bool saved = co_await std::move(saving);
             // A download the user cancelled issued nothing, so it takes no revision.
             if (saved) {

@@ -1124,10 +1124,11 @@ QCoro::Task<QByteArray> ProgressReportPdfService::previewProgressReport(Progress
     co_return bytes;
 }
 
-QCoro::Task<QByteArray> ProgressReportPdfService::shareProgressReport(ProgressReportPack pack) {
+QCoro::Task<QByteArray> ProgressReportPdfService::shareProgressReport(SaveLocationChooser choose,
+                                                                      ProgressReportPack pack) {
     const QString name = shareFileName(pack.reportReference);
     const QByteArray bytes = co_await buildProgressReportPdf(std::move(pack));
-    co_await PdfOutput::sharePdf(bytes, name);
+    co_await PdfOutput::sharePdf(std::move(choose), bytes, name);
     co_return bytes;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/file_download.h"
 #include "features/reports/domain/progress_report_pack.h"
 
 #include <QByteArray>
@@ -24,8 +25,8 @@ public:
     static QCoro::Task<QByteArray> buildProgressReportPdf(ProgressReportPack pack);
     // Builds, shows the review page, and answers the bytes whatever the user did there.
     static QCoro::Task<QByteArray> previewProgressReport(ProgressReportPack pack);
-    // Builds and offers the bytes for saving as `shareFileName(reportReference)`.
-    static QCoro::Task<QByteArray> shareProgressReport(ProgressReportPack pack);
+    // Builds and offers the bytes for saving through `choose` as `shareFileName(reportReference)`.
+    static QCoro::Task<QByteArray> shareProgressReport(SaveLocationChooser choose, ProgressReportPack pack);
 
     // "pellorin-progress-report-" and the reference made safe for a file name, with ".pdf".
     static QString shareFileName(const QString &reportReference);

@@ -38,7 +38,7 @@ namespace pellorin {
 SettingsPage::Services SettingsPage::Services::standard() {
     const AccountSettings settings = AccountSettings::built();
     Services services;
-    services.pickLogo = [] { return pickLogoBytes(); };
+    services.pickLogo = [](QWidget *context) { return pickLogoBytes(portOf(context, logoFileDialogPort)); };
     services.confirmDeletion = showAccountDeletionDialog;
     services.deletionReceived = showAccountDeletionReceivedDialog;
     services.teamPrompt = showTeamPromptDialog;
@@ -204,7 +204,7 @@ QCoro::Task<> SettingsPage::pickLogo() {
     std::optional<QByteArray> picked;
     bool unreadable = false;
     try {
-        picked = co_await m_services.pickLogo();
+        picked = co_await m_services.pickLogo(this);
     } catch (const std::exception &) {
         unreadable = true;
     }

@@ -31,7 +31,7 @@ class SettingsPage : public QWidget {
 public:
     // What the page opens and asks outside itself; tests put stand-ins in their place.
     struct Services {
-        std::function<QCoro::Task<std::optional<QByteArray>>()> pickLogo;
+        std::function<QCoro::Task<std::optional<QByteArray>>(QWidget *context)> pickLogo;
         std::function<QCoro::Task<std::optional<AccountDeletionChoice>>(QWidget *, bool)> confirmDeletion;
         std::function<QCoro::Task<>(QWidget *, bool, QString)> deletionReceived;
         std::function<QCoro::Task<bool>(QWidget *)> teamPrompt;

@@ -16,6 +16,7 @@
 #include "features/report_log/data/report_export_log.h"
 #include "features/site/data/photo_log_pdf.h"
 #include "features/site/data/site_record_pdfs.h"
+#include "features/site/data/snag_list_ports.h"
 #include "features/site/domain/site_diary.h"
 #include "features/site/domain/site_drawings.h"
 #include "features/site/domain/site_pdf_names.h"
@@ -126,18 +127,52 @@ QCoro::Task<std::optional<QByteArray>> printVisitProgramme(std::shared_ptr<SiteN
     co_return co_await std::move(building);
 }
 
-QCoro::Task<QByteArray> capturePdfUnbound() {
-    throw AppError(QStringLiteral("This site record PDF is not available in this version."));
-    co_return QByteArray();
-}
-
 QCoro::Task<std::optional<ProgressReportPack>> packAsPrepared(QWidget *, ProgressReportPack pack) { co_return pack; }
 
+// Without the client report pack store there are no packs, so the link button stays hidden.
 QCoro::Task<bool> noPackStore() { co_return false; }
 
 QCoro::Task<QString> packStoreUnbound(QList<ClientReportPackFile>, QString, QString, QString, QString, QString) {
-    throw AppError(QStringLiteral("Client report links are not available in this version."));
+    throw UnboundPortError(clientReportPackStorePort.name());
     co_return QString();
+}
+
+// The record documents of the container, read when a PDF is made.
+QCoro::Task<QByteArray> diaryPdfOf(PackContainer container, QList<ProjectActionItem> records, Project project,
+                                   QString title) {
+    if (!container) {
+        throw AppError(QString::fromUtf8(noBackendMessage));
+    }
+    const auto build = container->read(siteRecordPdfBuildersPort).dailySiteDiary;
+    co_return co_await build(std::move(records), std::move(project), std::move(title));
+}
+
+QCoro::Task<QByteArray> surveyPdfOf(PackContainer container, QList<ProjectActionItem> drawings, Project project,
+                                    QList<ProjectActionItem> records, QString title) {
+    if (!container) {
+        throw AppError(QString::fromUtf8(noBackendMessage));
+    }
+    const auto build = container->read(siteRecordPdfBuildersPort).siteSurvey;
+    co_return co_await build(std::move(drawings), std::move(project), std::move(records), std::move(title));
+}
+
+QCoro::Task<QByteArray> snagPdfOf(PackContainer container, QList<ProjectActionItem> drawings, Project project,
+                                  QList<ProjectActionItem> records, QString title) {
+    if (!container) {
+        throw AppError(QString::fromUtf8(noBackendMessage));
+    }
+    const auto build = container->read(snagListPdfBuilderPort);
+    co_return co_await build(std::move(drawings), std::move(project), std::move(records), std::move(title));
+}
+
+QCoro::Task<bool> saveThroughDownloads(PackContainer container, QByteArray bytes, QString fileName,
+                                       QString contentType) {
+    if (!container) {
+        throw AppError(QString::fromUtf8(noBackendMessage));
+    }
+    SaveLocationChooser choose = container->read(downloadSaveLocationPort);
+    co_return co_await downloadBinaryFile(std::move(choose), std::move(bytes), std::move(fileName),
+                                          std::move(contentType));
 }
 
 // ---- the app's services --------------------------------------------------------------------------
@@ -207,21 +242,19 @@ std::shared_ptr<ReportPackServices> containerReportPackServices(state::ProviderC
         return printVisitProgramme(notes, std::move(project), std::move(visit), std::move(records));
     };
     services->programmeStateJson = [at](QString projectId) { return programmeStateOf(at, std::move(projectId)); };
-    // The diary and survey reports as their screens group them; like the snag lists, a report is
-    // offered only once the record documents can print it.
-    const auto noGroups = [](QList<ProjectActionItem>) { return QList<SiteCaptureGroup>(); };
+    // The diary and survey reports as their screens group them.
     services->diaryGroups = [](QList<ProjectActionItem> records) {
-        return dailySiteDiaryPdfBound() ? site::mobileDailyDiaryReportGroups(diaryEntriesOf(records))
-                                        : QList<SiteCaptureGroup>();
+        return site::mobileDailyDiaryReportGroups(diaryEntriesOf(records));
     };
     services->surveyGroups = [](QList<ProjectActionItem> records) {
-        return siteSurveyPdfBound() ? site::mobileSiteSurveyReportGroups(surveyItemsOf(records))
-                                    : QList<SiteCaptureGroup>();
+        return site::mobileSiteSurveyReportGroups(surveyItemsOf(records));
     };
-    services->snagGroups = noGroups;
+    // The snag lists are offered once their groups are bound; their titles and drawing choices are the
+    // capture screens' own.
+    services->snagGroups = boundPort(container, reportPackSnagGroupsPort).value_or([](QList<ProjectActionItem>) {
+        return QList<SiteCaptureGroup>();
+    });
     services->diaryTitle = [](SiteCaptureGroup group) { return site::mobileDailyDiaryReportTitle(group); };
-    // The snag list groups stay empty until the snag list PDF is bound: an option offered now could
-    // only fail. Their titles and drawing choices are the capture screens' own.
     services->snagTitle = [](SiteCaptureGroup group) {
         return records::mobileSnagReportTitle({group.key, group.title, {}, group.date, group.records});
     };
@@ -231,10 +264,16 @@ std::shared_ptr<ReportPackServices> containerReportPackServices(state::ProviderC
     services->surveyDrawingChoices = [](QList<ProjectActionItem> records) {
         return drawingRecordsOf(site::mobileSelectableSiteSurveyDrawings(records));
     };
-    services->diaryPdf = buildProjectDailySiteDiaryPdf;
-    services->surveyPdf = buildProjectSiteSurveyPdf;
-    services->snagPdf = [](QList<ProjectActionItem>, Project, QList<ProjectActionItem>, QString) {
-        return capturePdfUnbound();
+    services->diaryPdf = [at](QList<ProjectActionItem> records, Project project, QString title) {
+        return diaryPdfOf(at, std::move(records), std::move(project), std::move(title));
+    };
+    services->surveyPdf = [at](QList<ProjectActionItem> drawings, Project project, QList<ProjectActionItem> records,
+                               QString title) {
+        return surveyPdfOf(at, std::move(drawings), std::move(project), std::move(records), std::move(title));
+    };
+    services->snagPdf = [at](QList<ProjectActionItem> drawings, Project project, QList<ProjectActionItem> records,
+                             QString title) {
+        return snagPdfOf(at, std::move(drawings), std::move(project), std::move(records), std::move(title));
     };
     services->photoLogPdf = [notes](Project project, QList<site::PhotoLogEntry> photos, ProjectActionItem visit) {
         return buildPhotoLogPdfOfEntries(notes, std::move(project), std::move(photos), std::move(visit));
@@ -249,12 +288,16 @@ std::shared_ptr<ReportPackServices> containerReportPackServices(state::ProviderC
         return saveSnapshotOf(at, actual, planned, std::move(projectId), std::move(reportedAt));
     };
     services->exportLog = [](QString projectId) { return loadReportExportLog(std::move(projectId)); };
-    // Stand-in until the client report pack store lands: no packs, so the link button stays hidden.
-    services->packsAvailable = noPackStore;
-    services->createPack = packStoreUnbound;
+    if (const std::optional<ClientReportPackStore> store = boundPort(container, clientReportPackStorePort)) {
+        services->packsAvailable = store->packsAvailable;
+        services->createPack = store->createPack;
+    } else {
+        services->packsAvailable = noPackStore;
+        services->createPack = packStoreUnbound;
+    }
     services->backendAddress = QUrl(AppConfig::built().backendUrl);
-    services->saveFile = [](QByteArray bytes, QString fileName, QString contentType) {
-        return downloadBinaryFile(std::move(bytes), std::move(fileName), std::move(contentType));
+    services->saveFile = [at](QByteArray bytes, QString fileName, QString contentType) {
+        return saveThroughDownloads(at, std::move(bytes), std::move(fileName), std::move(contentType));
     };
     services->copyToClipboard = [](QString text) {
         QClipboard *clipboard = QGuiApplication::clipboard();

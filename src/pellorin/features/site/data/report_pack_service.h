@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ports/port.h"
 #include "features/programme/domain/programme_task.h"
 #include "features/projects/domain/project.h"
 #include "features/records/domain/project_action_item.h"
@@ -40,9 +41,25 @@ struct ClientReportPackFile {
 // Records of one kind gathered for one report: a day's diary, a survey, a snag list.
 using SiteCaptureGroup = site::CaptureReportGroup;
 
+// The snag list groups the report pack offers (owned by the snag and survey PDFs; bound in the
+// composition root). While unbound the pack offers no snag lists.
+using ReportPackSnagGroups = std::function<QList<SiteCaptureGroup>(QList<ProjectActionItem> records)>;
+inline const Port<ReportPackSnagGroups> reportPackSnagGroupsPort =
+    declarePort<ReportPackSnagGroups>("reportPackSnagGroupsPort");
+
+// The client report pack store: whether it can take packs, and a new pack's share token (owned by
+// the client report packs; bound in the composition root). While unbound no pack link is offered.
+struct ClientReportPackStore {
+    std::function<QCoro::Task<bool>()> packsAvailable;
+    std::function<QCoro::Task<QString>(QList<ClientReportPackFile> files, QString projectId, QString visitId,
+                                       QString title, QString weekLabel, QString workspaceId)>
+        createPack;
+};
+inline const Port<ClientReportPackStore> clientReportPackStorePort =
+    declarePort<ClientReportPackStore>("clientReportPackStorePort");
+
 // What the report pack reaches outside itself. The app binds it (containerReportPackServices); tests
-// put fakes in. Every member answers a task of a plain coroutine. Members owned by screens that are
-// still to come are bound to stand-ins with the same meaning, named in containerReportPackServices.
+// put fakes in. Every member answers a task of a plain coroutine.
 struct ReportPackServices {
     std::shared_ptr<SiteNotesPort> notes; // records, report defaults, meeting notes PDF, export log
 

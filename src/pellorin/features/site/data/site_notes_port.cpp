@@ -22,11 +22,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcSiteNotes, "pellorin.site.notes")
 
-SiteNotesExternalPorts &externalPorts() {
-    static SiteNotesExternalPorts ports;
-    return ports;
-}
-
 using Container = QPointer<state::ProviderContainer>;
 
 std::shared_ptr<ProjectActionItemsRepository> recordsRepositoryOf(const Container &container) {
@@ -111,17 +106,6 @@ QCoro::Task<ProgrammeTitleDefaults> defaultsOf(Container container, std::optiona
     co_return ProgrammeTitleDefaults::fromStoredText(text);
 }
 
-QCoro::Task<QString> appendUnbound(Project, ProjectActionItem, std::optional<QString>) {
-    throw AppError(QStringLiteral("Pending variations cannot be sent to the financial statement in this version."));
-    co_return QString();
-}
-
-QCoro::Task<QByteArray> notesPdfUnbound(QList<ProjectActionItem>, ProgrammeTitleDefaults, QList<ProjectActionItem>,
-                                        Project, ProjectActionItem) {
-    throw AppError(QStringLiteral("The meeting PDF is not available in this version."));
-    co_return QByteArray();
-}
-
 QCoro::Task<> logSitePdf(QByteArray bytes, QString fileName, std::optional<QString> clientName, QString projectId,
                          QString reference, QString reportType, QString title, std::optional<QString> workspaceId) {
     PdfReportExport pdf;
@@ -159,25 +143,28 @@ QCoro::Task<> withdrawVariation(std::shared_ptr<SiteNotesPort> port, QString not
 
 } // namespace
 
-void setSiteNotesExternalPorts(SiteNotesExternalPorts ports) { externalPorts() = std::move(ports); }
-
 namespace {
-decltype(SiteNotesPort::openReportPack) &reportPackOpener() {
-    static decltype(SiteNotesPort::openReportPack) opener;
-    return opener;
+
+QCoro::Task<> openReportPackOf(Container container, QWidget *context, QList<ProjectActionItem> records,
+                               QList<site::PhotoLogEntry> photos, Project project, ProjectActionItem visit,
+                               std::function<void()> onReady) {
+    if (!container) {
+        throw AppError(QString::fromUtf8(noBackendMessage));
+    }
+    const auto open = container->read(siteReportPackOpenerPort);
+    co_await open(context, std::move(records), std::move(photos), std::move(project), std::move(visit),
+                  std::move(onReady));
 }
-} // namespace
 
-void setSiteReportPackOpener(decltype(SiteNotesPort::openReportPack) opener) { reportPackOpener() = std::move(opener); }
-
-namespace {
-decltype(SiteNotesPort::shareRfiClientLink) &rfiLinkSharer() {
-    static decltype(SiteNotesPort::shareRfiClientLink) sharer;
-    return sharer;
+QCoro::Task<> shareRfiLinkOf(Container container, QWidget *context, QList<ProjectActionItem> records, Project project) {
+    if (!container) {
+        throw AppError(QString::fromUtf8(noBackendMessage));
+    }
+    const auto share = container->read(siteRfiLinkSharerPort);
+    co_await share(context, std::move(records), std::move(project));
 }
-} // namespace
 
-void setSiteRfiLinkSharer(decltype(SiteNotesPort::shareRfiClientLink) sharer) { rfiLinkSharer() = std::move(sharer); }
+} // namespace
 
 std::shared_ptr<SiteNotesPort> containerSiteNotesPort(state::ProviderContainer &container) {
     Container at(&container);
@@ -204,17 +191,18 @@ std::shared_ptr<SiteNotesPort> containerSiteNotesPort(state::ProviderContainer &
     };
     port->deleteEstimate = [at](QString projectId, QString key) { return removeEstimateOf(at, projectId, key); };
     port->reportDefaults = [at](std::optional<QString> workspaceId) { return defaultsOf(at, workspaceId); };
-    const SiteNotesExternalPorts &external = externalPorts();
-    port->appendPendingVariation = external.appendPendingVariation
-                                       ? external.appendPendingVariation
-                                       : decltype(port->appendPendingVariation)(appendUnbound);
-    port->buildSiteVisitNotesPdf = external.buildSiteVisitNotesPdf
-                                       ? external.buildSiteVisitNotesPdf
-                                       : decltype(port->buildSiteVisitNotesPdf)(notesPdfUnbound);
-    port->recordPdfReportExport = external.recordPdfReportExport ? external.recordPdfReportExport
-                                                                 : decltype(port->recordPdfReportExport)(logSitePdf);
-    port->openReportPack = external.openReportPack ? external.openReportPack : reportPackOpener();
-    port->shareRfiClientLink = rfiLinkSharer();
+    // Empty while unbound: the callers refuse before they start what these would finish.
+    port->appendPendingVariation = boundPort(container, sitePendingVariationPort).value_or(nullptr);
+    port->buildSiteVisitNotesPdf = boundPort(container, siteVisitNotesPdfPort).value_or(nullptr);
+    port->recordPdfReportExport = logSitePdf;
+    port->openReportPack = [at](QWidget *context, QList<ProjectActionItem> records, QList<site::PhotoLogEntry> photos,
+                                Project project, ProjectActionItem visit, std::function<void()> onReady) {
+        return openReportPackOf(at, context, std::move(records), std::move(photos), std::move(project),
+                                std::move(visit), std::move(onReady));
+    };
+    port->shareRfiClientLink = [at](QWidget *context, QList<ProjectActionItem> records, Project project) {
+        return shareRfiLinkOf(at, context, std::move(records), std::move(project));
+    };
     return port;
 }
 
@@ -224,6 +212,9 @@ QCoro::Task<> writeSiteNote(std::shared_ptr<SiteNotesPort> port, Project project
         auto creating = port->createWithoutResponse(note);
         co_await std::move(creating);
         co_return;
+    }
+    if (!port->appendPendingVariation) {
+        throw UnboundPortError(sitePendingVariationPort.name());
     }
     auto checking = port->hasNetworkRoute();
     const bool online = co_await std::move(checking);
@@ -284,6 +275,9 @@ QCoro::Task<> renumberSiteItems(std::shared_ptr<SiteNotesPort> port, QList<Proje
 QCoro::Task<QByteArray> buildSiteRecordsReport(std::shared_ptr<SiteNotesPort> port, Project project,
                                                QList<ProjectActionItem> meeting, QList<ProjectActionItem> carried,
                                                ProjectActionItem report) {
+    if (!port->buildSiteVisitNotesPdf) {
+        throw UnboundPortError(siteVisitNotesPdfPort.name());
+    }
     auto loading = port->reportDefaults(project.workspaceId);
     const ProgrammeTitleDefaults defaults = co_await std::move(loading);
     auto building = port->buildSiteVisitNotesPdf(carried, defaults, meeting, project, report);

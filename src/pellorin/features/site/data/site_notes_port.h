@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/app_error.h"
+#include "core/ports/port.h"
 #include "features/commercial/domain/financial_statements.h"
 #include "features/programme/domain/programme_title_defaults.h"
 #include "features/projects/domain/project.h"
@@ -48,19 +49,21 @@ struct SiteNotesPort {
         upsertEstimate;
     std::function<QCoro::Task<>(QString projectId, QString sourceActionKey)> deleteEstimate;
     // Adds the note's pending variation to the project's financial statement and answers its item
-    // text ("Variation item 4"). Owned by the site programme screens; unbound until they land.
+    // text ("Variation item 4"). Owned by change control (sitePendingVariationPort); empty while the
+    // container does not bind it, and a Variation is then refused before anything is written.
     std::function<QCoro::Task<QString>(Project, ProjectActionItem note, std::optional<QString> statementId)>
         appendPendingVariation;
 
     // The workspace's title block and report defaults (the built-in ones when none are stored).
     std::function<QCoro::Task<ProgrammeTitleDefaults>(std::optional<QString> workspaceId)> reportDefaults;
     // The meeting records report: carried-forward records, defaults, meeting records, project, report.
-    // Owned by the project reports screen; unbound until it lands.
+    // Owned by the site visit reports (siteVisitNotesPdfPort); empty while the container does not
+    // bind it.
     std::function<QCoro::Task<QByteArray>(QList<ProjectActionItem> carried, ProgrammeTitleDefaults defaults,
                                           QList<ProjectActionItem> meeting, Project project, ProjectActionItem report)>
         buildSiteVisitNotesPdf;
     // Records an issued PDF in the project's report export log: bytes, file name, client name,
-    // project id, reference, report type, title, workspace id (the app's log unless bound otherwise).
+    // project id, reference, report type, title, workspace id (the app's report export log).
     std::function<QCoro::Task<>(QByteArray bytes, QString fileName, std::optional<QString> clientName,
                                 QString projectId, QString reference, QString reportType, QString title,
                                 std::optional<QString> workspaceId)>
@@ -75,24 +78,21 @@ struct SiteNotesPort {
         shareRfiClientLink;
 };
 
-// The app's binding: records repository and providers, resource estimates, commercial storage,
-// programme defaults and the report export log of `container`; what other features own comes from
-// setSiteNotesExternalPorts.
-std::shared_ptr<SiteNotesPort> containerSiteNotesPort(state::ProviderContainer &container);
+// The members owned elsewhere, bound in the composition root: the pending variation step of change
+// control, the site visit notes PDF, and the report pack builder and live RFI link of the site
+// presentation (which owns their sheets).
+inline const Port<decltype(SiteNotesPort::appendPendingVariation)> sitePendingVariationPort =
+    declarePort<decltype(SiteNotesPort::appendPendingVariation)>("sitePendingVariationPort");
+inline const Port<decltype(SiteNotesPort::buildSiteVisitNotesPdf)> siteVisitNotesPdfPort =
+    declarePort<decltype(SiteNotesPort::buildSiteVisitNotesPdf)>("siteVisitNotesPdfPort");
+inline const Port<decltype(SiteNotesPort::openReportPack)> siteReportPackOpenerPort =
+    declarePort<decltype(SiteNotesPort::openReportPack)>("siteReportPackOpenerPort");
+inline const Port<decltype(SiteNotesPort::shareRfiClientLink)> siteRfiLinkSharerPort =
+    declarePort<decltype(SiteNotesPort::shareRfiClientLink)>("siteRfiLinkSharerPort");
 
-// The members owned by other features, bound by the app at start-up.
-struct SiteNotesExternalPorts {
-    decltype(SiteNotesPort::appendPendingVariation) appendPendingVariation;
-    decltype(SiteNotesPort::buildSiteVisitNotesPdf) buildSiteVisitNotesPdf;
-    decltype(SiteNotesPort::recordPdfReportExport) recordPdfReportExport;
-    decltype(SiteNotesPort::openReportPack) openReportPack;
-};
-void setSiteNotesExternalPorts(SiteNotesExternalPorts ports);
-// The report pack builder the app's port opens unless the external ports name another (bound by the
-// site presentation, which owns the builder's sheet).
-void setSiteReportPackOpener(decltype(SiteNotesPort::openReportPack) opener);
-// The same for the live RFI link.
-void setSiteRfiLinkSharer(decltype(SiteNotesPort::shareRfiClientLink) sharer);
+// The app's binding: records repository and providers, resource estimates, commercial storage,
+// programme defaults and the report export log of `container`, and the ports above as it binds them.
+std::shared_ptr<SiteNotesPort> containerSiteNotesPort(state::ProviderContainer &container);
 
 // The fixed messages of the site note save.
 inline constexpr auto siteNoteSaveFailedMessage =
@@ -116,8 +116,9 @@ struct SiteVariationExtras {
 // Writes a site note. Any category but a Variation is created without reading it back (queued when
 // offline). A Variation is created online, then its estimate and pending variation are written; when
 // either fails the note (and after a statement failure the estimate) is deleted again and the error
-// rethrown; a failed link-back is only logged. Without a network route a Variation is refused with
-// variationNeedsConnectionMessage before anything is written.
+// rethrown; a failed link-back is only logged. Before anything is written a Variation is refused
+// with UnboundPortError when the port has no pending variation step, and with
+// variationNeedsConnectionMessage without a network route.
 QCoro::Task<> writeSiteNote(std::shared_ptr<SiteNotesPort> port, Project project, ProjectActionItem note,
                             std::optional<SiteVariationExtras> variation);
 
@@ -126,7 +127,8 @@ QCoro::Task<> writeSiteNote(std::shared_ptr<SiteNotesPort> port, Project project
 // their new references.
 QCoro::Task<> renumberSiteItems(std::shared_ptr<SiteNotesPort> port, QList<ProjectActionItem> records);
 
-// Builds the meeting records report and answers it; its preview and logging are the caller's.
+// Builds the meeting records report and answers it; its preview and logging are the caller's. Throws
+// UnboundPortError when the port has no site visit notes PDF.
 QCoro::Task<QByteArray> buildSiteRecordsReport(std::shared_ptr<SiteNotesPort> port, Project project,
                                                QList<ProjectActionItem> meeting, QList<ProjectActionItem> carried,
                                                ProjectActionItem report);

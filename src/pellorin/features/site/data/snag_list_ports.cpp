@@ -7,29 +7,6 @@
 
 namespace pellorin {
 
-namespace {
-
-SnagListPdfBuilder &boundSnagListPdfBuilder() {
-    static SnagListPdfBuilder builder;
-    return builder;
-}
-
-QCoro::Task<QByteArray> missingSnagListPdf() {
-    throw AppError(QString::fromUtf8(snagListPdfMissingMessage));
-    co_return QByteArray();
-}
-
-} // namespace
-
-void setSnagListPdfBuilder(SnagListPdfBuilder builder) { boundSnagListPdfBuilder() = std::move(builder); }
-
-SnagListPdfBuilder snagListPdfBuilder() {
-    if (const SnagListPdfBuilder &bound = boundSnagListPdfBuilder()) {
-        return bound;
-    }
-    return [](QList<ProjectActionItem>, Project, QList<ProjectActionItem>, QString) { return missingSnagListPdf(); };
-}
-
 QCoro::Task<std::optional<QString>> containerSnagReviewToken(QPointer<state::ProviderContainer> container,
                                                              QString projectId, QString reviewType, QString listKey) {
     backend::BackendClient *client = container ? container->read(backendClientProvider) : nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ports/port.h"
 #include "features/projects/domain/project.h"
 #include "features/records/domain/project_action_item.h"
 
@@ -19,15 +20,11 @@ class ProviderContainer;
 }
 
 // The PDF of one snag list (drawing records, project, the list's snags, the report title). It comes
-// from the record documents, which bind it at start-up; until then asking for it fails with
-// snagListPdfMissingMessage.
+// from the record documents, which the composition root binds.
 using SnagListPdfBuilder = std::function<QCoro::Task<QByteArray>(QList<ProjectActionItem> drawings, Project project,
                                                                  QList<ProjectActionItem> snags, QString title)>;
-void setSnagListPdfBuilder(SnagListPdfBuilder builder);
-// The bound builder, or one that fails with snagListPdfMissingMessage.
-SnagListPdfBuilder snagListPdfBuilder();
-
-inline constexpr auto snagListPdfMissingMessage = "The snag list PDF is not available in this version.";
+inline const Port<SnagListPdfBuilder> snagListPdfBuilderPort =
+    declarePort<SnagListPdfBuilder>("snagListPdfBuilderPort");
 
 // The token of a snag list's review link ("snag" for the client's sign-off, "trade-snag" for the
 // trade's snagging), scoped to the list by its key, through the container's backend client.

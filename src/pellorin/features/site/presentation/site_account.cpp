@@ -16,6 +16,7 @@
 #include "shared/kit/dialog_result.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/outside_address.h"
+#include "shared/kit/provider_attachment.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"
@@ -31,9 +32,18 @@ namespace pellorin {
 
 namespace {
 
-MobileDashboardHeader::Ports &headerPorts() {
-    static MobileDashboardHeader::Ports ports;
-    return ports;
+// The team plan notice of a week from the header's container; says so when it is not set up yet.
+void openTeamPlanNotice(QPointer<QWidget> header, QDate weekStart) {
+    state::ProviderContainer *container = header ? state::providerContainerOf(header) : nullptr;
+    if (!container) {
+        return;
+    }
+    const std::optional<MobileDashboardHeader::TeamPlanNotice> notice = boundPort(*container, teamPlanNoticePort);
+    if (!notice) {
+        showTransientMessage(header, QString::fromUtf8(portNotSetUpMessage));
+        return;
+    }
+    (*notice)(header, weekStart);
 }
 
 QCoro::Task<> showMobileReceipt(QWidget *context, QString title, QString text) {
@@ -219,8 +229,6 @@ void MobileDashboardStat::paintEvent(QPaintEvent *) {
     painter.drawText(QRect(14, 34, width() - 28, height() - 40), Qt::AlignVCenter | Qt::AlignLeft, m_value);
 }
 
-void MobileDashboardHeader::setPorts(Ports ports) { headerPorts() = std::move(ports); }
-
 MobileDashboardHeader::MobileDashboardHeader(std::function<void()> onAddProject, int activeCount, int defectsCount,
                                              int plannedCount, std::function<void(site::SiteProjectFilter)> onFilter,
                                              QWidget *parent)
@@ -237,18 +245,17 @@ MobileDashboardHeader::MobileDashboardHeader(std::function<void()> onAddProject,
     auto *tools = new QHBoxLayout;
     tools->setSpacing(10);
     tools->addStretch();
-    const Ports &ports = headerPorts();
-    if (ports.notificationsButton) {
-        QPointer<MobileDashboardHeader> self(this);
-        const auto notice = ports.showTeamPlanNotice;
-        QWidget *bell = ports.notificationsButton([self, notice](QDate weekStart) {
-            if (self && notice) {
-                notice(self, weekStart);
-            }
-        });
+    // The bell comes from the container the header is placed in, first among the tools.
+    QPointer<MobileDashboardHeader> self(this);
+    attachToProviderScope(this, [self, tools](state::ProviderContainer &container) {
+        const NotificationsButton makeBell = container.read(siteNotificationsButtonPort);
+        if (!self || !makeBell) {
+            return;
+        }
+        QWidget *bell = makeBell([self](QDate weekStart) { openTeamPlanNotice(self.data(), weekStart); });
         bell->setFixedSize(48, 48);
-        tools->addWidget(bell);
-    }
+        tools->insertWidget(1, bell);
+    });
     auto *help = new TrainingVideoHelpButton(QList<TrainingLesson>{trainingLesson(8)},
                                              TrainingHelpButtonOptions{false, false, false, true});
     tools->addWidget(help);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ports/port.h"
 #include "features/site/domain/site_projects.h"
 
 #include <QCoroTask>
@@ -58,14 +59,11 @@ class MobileDashboardHeader : public QWidget {
     Q_OBJECT
 
 public:
-    // What the header opens from other parts of the app (the notification bell and the team plan
-    // notice of a tapped notification); set once by the app.
-    struct Ports {
-        // The bell; it calls its argument with a tapped notification's week start.
-        std::function<QWidget *(std::function<void(QDate)> openTeamPlan)> notificationsButton;
-        std::function<QCoro::Task<>(QWidget *context, QDate weekStart)> showTeamPlanNotice;
-    };
-    static void setPorts(Ports ports);
+    // The notification bell (notificationsButtonPort) and the team plan notice of a tapped
+    // notification (teamPlanNoticePort) come from other parts of the app, through the container the
+    // header is placed in.
+    using NotificationsButton = std::function<QWidget *(std::function<void(QDate)> openTeamPlan)>;
+    using TeamPlanNotice = std::function<QCoro::Task<>(QWidget *context, QDate weekStart)>;
 
     MobileDashboardHeader(std::function<void()> onAddProject, int activeCount, int defectsCount, int plannedCount,
                           std::function<void(site::SiteProjectFilter)> onFilter, QWidget *parent = nullptr);
@@ -84,5 +82,13 @@ private:
 // dialog lived (closing it answers false).
 QCoro::Task<bool> askMobileQuestion(QWidget *context, QString title, QString text, QString keep, QString confirm,
                                     bool destructive, QString objectName);
+
+// The site home's notification bell; it calls its argument with a tapped notification's week start.
+inline const Port<MobileDashboardHeader::NotificationsButton> siteNotificationsButtonPort =
+    declarePort<MobileDashboardHeader::NotificationsButton>("siteNotificationsButtonPort");
+// The team plan notice of a week (owned by the site programme data); while unbound a tapped
+// notification says that it is not set up yet.
+inline const Port<MobileDashboardHeader::TeamPlanNotice> teamPlanNoticePort =
+    declarePort<MobileDashboardHeader::TeamPlanNotice>("teamPlanNoticePort");
 
 } // namespace pellorin

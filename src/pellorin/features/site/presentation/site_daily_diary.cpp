@@ -184,12 +184,7 @@ SiteCaptureServices completedCaptureServices(SiteCaptureServices services) {
                                      site::DrawingLibraryKind::SiteSurvey);
         };
     }
-    if (!services.diaryPdf) {
-        services.diaryPdf = buildProjectDailySiteDiaryPdf;
-    }
-    if (!services.surveyPdf) {
-        services.surveyPdf = buildProjectSiteSurveyPdf;
-    }
+    // The diary and survey PDFs left empty come from the screen's container when printed.
     return services;
 }
 
@@ -752,9 +747,11 @@ QCoro::Task<> MobileDailyDiaryScreen::printReport(QList<ProjectActionItem> entri
     QPointer<MobileDailyDiaryScreen> self(this);
     const Project project = m_context.project;
     const std::shared_ptr<SiteNotesPort> notes = port();
-    auto building = m_services.diaryPdf(entries, project, title);
     QString failure;
     try {
+        const auto build =
+            m_services.diaryPdf ? m_services.diaryPdf : portOf(this, siteRecordPdfBuildersPort).dailySiteDiary;
+        auto building = build(entries, project, title);
         const QByteArray bytes = co_await std::move(building);
         if (!self) {
             co_return;

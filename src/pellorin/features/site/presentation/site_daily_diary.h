@@ -26,7 +26,8 @@ class MobileTextField;
 
 // What the diary and survey screens reach outside themselves besides the records port: the photo
 // picker, the date pickers, the record PDFs and the save limit. Each is the app's unless a test puts
-// another in. Every member answers the task of a plain coroutine.
+// another in (the record PDFs left empty are those of the screen's container, siteRecordPdfBuildersPort).
+// Every member answers the task of a plain coroutine.
 struct SiteCaptureServices {
     std::function<QCoro::Task<QStringList>(QWidget *context, bool allowMultiple)> pickPhotos;
     std::function<QCoro::Task<std::optional<QDate>>(QWidget *context, QDate initial, QDate first, QDate last)> pickDate;

@@ -31,19 +31,8 @@
 #include <QVBoxLayout>
 
 namespace pellorin {
-namespace {
 
-DrawingFilePicker &filePickerOverride() {
-    static DrawingFilePicker picker;
-    return picker;
-}
-
-DrawingPageChooser &pageChooserOverride() {
-    static DrawingPageChooser chooser;
-    return chooser;
-}
-
-QCoro::Task<std::optional<DrawingFile>> pickDrawingFileFromDisk() {
+QCoro::Task<std::optional<DrawingFile>> pickDrawingFileFromDisk(QWidget *) {
     QCoro::Task<std::optional<QString>> choosing = chooseFileToOpen(
         QStringLiteral("Add plan drawing"), QString(), QStringLiteral("Drawings (*.pdf *.png *.jpg *.jpeg *.webp)"));
     const std::optional<QString> path = co_await std::move(choosing);
@@ -57,18 +46,16 @@ QCoro::Task<std::optional<DrawingFile>> pickDrawingFileFromDisk() {
     co_return DrawingFile{QFileInfo(*path).fileName(), file.readAll()};
 }
 
+namespace {
+
 QCoro::Task<std::optional<DrawingFile>> pickDrawingFile(QWidget *context) {
-    if (filePickerOverride()) {
-        co_return co_await filePickerOverride()(context);
-    }
-    co_return co_await pickDrawingFileFromDisk();
+    const DrawingFilePicker pick = portOf(context, drawingFilePickerPort);
+    co_return co_await pick(context);
 }
 
 QCoro::Task<std::optional<QList<int>>> choosePages(QWidget *context, QByteArray pdf, int pageCount) {
-    if (pageChooserOverride()) {
-        co_return co_await pageChooserOverride()(context, pdf, pageCount);
-    }
-    co_return co_await showDrawingPageSelectionSheet(context, pdf, pageCount);
+    const DrawingPageChooser choose = portOf(context, drawingPageChooserPort);
+    co_return co_await choose(context, pdf, pageCount);
 }
 
 // The panel shown while chosen pages are rendered: it cannot be dismissed.
@@ -108,9 +95,6 @@ QList<site::MobileSnagDrawing> libraryDrawings(site::DrawingLibraryKind kind, co
 }
 
 } // namespace
-
-void setDrawingFilePicker(DrawingFilePicker picker) { filePickerOverride() = std::move(picker); }
-void setDrawingPageChooser(DrawingPageChooser chooser) { pageChooserOverride() = std::move(chooser); }
 
 QCoro::Task<QList<site::PickedDrawing>> pickDrawingImageDataUrls(QWidget *context) {
     QPointer<QWidget> guard(context);

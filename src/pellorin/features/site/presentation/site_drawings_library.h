@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ports/port.h"
 #include "features/projects/domain/project.h"
 #include "features/records/domain/project_action_item.h"
 #include "features/site/data/site_notes_port.h"
@@ -25,13 +26,15 @@ struct DrawingFile {
     QByteArray bytes;
 };
 
-// Where drawing files and PDF page choices come from: the platform's file dialog and the page
-// chooser sheet, unless tests put their own in place (null restores the app's).
+// Where drawing files and PDF page choices come from: the composition root binds the platform's file
+// dialog (pickDrawingFileFromDisk) and the page chooser sheet (showDrawingPageSelectionSheet).
 using DrawingFilePicker = std::function<QCoro::Task<std::optional<DrawingFile>>(QWidget *context)>;
 using DrawingPageChooser =
     std::function<QCoro::Task<std::optional<QList<int>>>(QWidget *context, QByteArray pdf, int pageCount)>;
-void setDrawingFilePicker(DrawingFilePicker picker);
-void setDrawingPageChooser(DrawingPageChooser chooser);
+inline const Port<DrawingFilePicker> drawingFilePickerPort = declarePort<DrawingFilePicker>("drawingFilePickerPort");
+inline const Port<DrawingPageChooser> drawingPageChooserPort =
+    declarePort<DrawingPageChooser>("drawingPageChooserPort");
+QCoro::Task<std::optional<DrawingFile>> pickDrawingFileFromDisk(QWidget *context);
 
 inline constexpr auto drawingPackUnreadableMessage =
     "This drawing pack could not be opened. Check that the PDF is valid and is not password protected.";

@@ -333,6 +333,11 @@ QCoro::Task<> MobileCaptureSheet::save() {
     const std::shared_ptr<SiteNotesPort> port = m_port;
     std::optional<SiteVariationExtras> variation;
     if (current.category == QLatin1String("Variation")) {
+        // Without the pending variation step the note could only be written and withdrawn again.
+        if (!port->appendPendingVariation) {
+            setMessage(QString::fromUtf8(portNotSetUpMessage));
+            co_return;
+        }
         auto checking = port->hasNetworkRoute();
         const bool online = co_await std::move(checking);
         if (!self) {
@@ -376,6 +381,11 @@ QCoro::Task<> MobileCaptureSheet::save() {
         co_await writeSiteNote(port, project, note, variation);
     } catch (const VariationNeedsConnection &error) {
         failure = error.message();
+    } catch (const UnboundPortError &error) {
+        if (error.port() != sitePendingVariationPort.name()) {
+            throw;
+        }
+        failure = QString::fromUtf8(portNotSetUpMessage);
     } catch (const std::exception &error) {
         qCWarning(lcSiteCapture) << "Mobile site note save failed:" << error.what();
         failure = QString::fromUtf8(siteNoteSaveFailedMessage);

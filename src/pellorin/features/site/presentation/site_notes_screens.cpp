@@ -215,7 +215,7 @@ QCoro::Task<> openVisitReportPack(QPointer<QWidget> at, std::shared_ptr<SiteNote
         co_return;
     }
     if (!port || !port->openReportPack) {
-        throw AppError(QStringLiteral("The report pack builder is not available in this version."));
+        throw AppError(QStringLiteral("The report pack could not be opened. Please try again."));
     }
     auto opening = port->openReportPack(at, records, photos, project, visit, ready);
     co_await std::move(opening);
@@ -345,8 +345,7 @@ QWidget *MobileSiteItemsScreen::buildContent(const QList<ProjectActionItem> &rec
                     return;
                 }
                 if (!linkPort || !linkPort->shareRfiClientLink) {
-                    showTransientMessage(at, QStringLiteral("Client RFI links are not available in this version."));
-                    return;
+                    return; // the screen is not placed in the app yet
                 }
                 linkPort->shareRfiClientLink(at, records, linkProject);
             },
@@ -549,6 +548,15 @@ QCoro::Task<> MobileSiteReportDetailScreen::printRecordsReport() {
         auto previewing = previewSitePdf(port, bytes, site::siteNotesPdfFileName(project), project,
                                          QStringLiteral("Site Notes Report"), report.title);
         co_await std::move(previewing);
+    } catch (const UnboundPortError &error) {
+        if (error.port() != siteVisitNotesPdfPort.name()) {
+            throw;
+        }
+        // The site visit notes PDF is still to come: nothing failed, it is not set up.
+        if (self) {
+            showTransientMessage(self, QString::fromUtf8(portNotSetUpMessage));
+        }
+        co_return;
     } catch (const AppError &error) {
         failure = error.message();
     } catch (const std::exception &error) {
@@ -588,8 +596,7 @@ QWidget *MobileReportsScreen::buildContent(const QList<ProjectActionItem> &recor
                 return;
             }
             if (!notesPort || !notesPort->openReportPack) {
-                showTransientMessage(at,
-                                     QStringLiteral("The progress report builder is not available in this version."));
+                showTransientMessage(at, QStringLiteral("The report pack could not be opened. Please try again."));
                 return;
             }
             openProgressReportPack(at, notesPort, records, project);

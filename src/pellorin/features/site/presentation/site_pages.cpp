@@ -29,13 +29,7 @@ void registerSitePages() {
     registerSitePhotoLogScreen();
     registerSiteDiaryScreen();
     registerSiteSurveyScreen();
-    registerSiteReportPack();
     registerSiteSnagListScreen();
-    MobileProjectHub::setPorts({[](QWidget *context, Project project, DefectsWorkflowState state) {
-                                    return showMobileDefectsWorkflowSheet(context, std::move(project),
-                                                                          std::move(state));
-                                },
-                                openProjectFloorPlans});
 }
 
 } // namespace pellorin

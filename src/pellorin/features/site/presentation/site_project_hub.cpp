@@ -6,7 +6,9 @@
 #include "features/records/data/project_action_items_providers.h"
 #include "features/site/data/site_defects_workflow.h"
 #include "features/site/domain/site_defects_alerts.h"
+#include "features/site/presentation/defects_workflow_sheet.h"
 #include "features/site/presentation/site_client_submissions.h"
+#include "features/site/presentation/site_drawings_library.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_layout_views.h"
 #include "shared/input/training_lessons.h"
@@ -35,13 +37,6 @@
 namespace pellorin {
 
 namespace {
-
-MobileProjectHub::Ports &hubPorts() {
-    static MobileProjectHub::Ports ports;
-    return ports;
-}
-
-const QString notAvailable = QStringLiteral("This screen is not available in this version.");
 
 // The lessons the hub's help button offers in the site app.
 QList<TrainingLesson> hubLessons() { return siteTrainingLessons(); }
@@ -354,8 +349,6 @@ void MobileProjectHero::mouseReleaseEvent(QMouseEvent *event) {
     }
 }
 
-void MobileProjectHub::setPorts(Ports ports) { hubPorts() = std::move(ports); }
-
 namespace {
 // The hub opens the matching screen at once; the marking finishes on its own and a failure only hides
 // nothing more (the device's key already hides the submission).
@@ -402,10 +395,6 @@ void MobileProjectHub::openSubmission(const site::ClientSubmission &submission) 
     if (m_context.onOpen) {
         m_context.onOpen(clientSubmissionScreen(submission));
     }
-}
-
-void MobileProjectHub::setDrawingsLibraryPort(decltype(Ports::drawingsLibrary) port) {
-    hubPorts().drawingsLibrary = std::move(port);
 }
 
 MobileProjectHub::Services MobileProjectHub::Services::standard() {
@@ -587,11 +576,7 @@ void MobileProjectHub::rebuild() {
                 if (!self) {
                     return;
                 }
-                if (hubPorts().defectsWorkflowSheet) {
-                    hubPorts().defectsWorkflowSheet(self, self->m_context.project, state);
-                } else {
-                    showTransientMessage(self, notAvailable);
-                }
+                showMobileDefectsWorkflowSheet(self, self->m_context.project, state);
             },
             [self] {
                 if (self && self->m_context.onOpen) {
@@ -618,11 +603,7 @@ void MobileProjectHub::rebuild() {
                 if (!self) {
                     return;
                 }
-                if (hubPorts().drawingsLibrary) {
-                    hubPorts().drawingsLibrary(self, self->m_context.project);
-                } else {
-                    showTransientMessage(self, notAvailable);
-                }
+                openProjectFloorPlans(self, self->m_context.project);
             },
             m_compact, QColor::fromRgba(0xFF38BDF8), true);
         card->setObjectName(QStringLiteral("mobileFloorPlansCard"));

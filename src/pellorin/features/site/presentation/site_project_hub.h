@@ -119,17 +119,6 @@ class MobileProjectHub : public QWidget {
     Q_OBJECT
 
 public:
-    // What the hub opens that other parts of the app own; the app binds them as they land. Without
-    // one, the hub says that the screen is not available in this version.
-    struct Ports {
-        std::function<QCoro::Task<>(QWidget *context, Project project, DefectsWorkflowState state)>
-            defectsWorkflowSheet;
-        std::function<QCoro::Task<>(QWidget *context, Project project)> drawingsLibrary;
-    };
-    static void setPorts(Ports ports);
-    // Binds the drawings library alone, keeping the other ports.
-    static void setDrawingsLibraryPort(decltype(Ports::drawingsLibrary) port);
-
     struct Services {
         std::function<void(QUrl)> openLink;
         // The status sheet; none: the app's.

@@ -371,7 +371,7 @@ MobileProjectCreateServices MobileProjectCreateServices::standard(QWidget *conte
         co_return workspace ? std::optional<QString>(workspace->id) : std::nullopt;
     };
     services.chooseStage = chooseMobileProjectStage;
-    services.openForm = siteProjectPorts().projectForm;
+    services.openForm = siteProjectPortsOf(container).projectForm;
     return services;
 }
 

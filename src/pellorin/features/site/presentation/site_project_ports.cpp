@@ -1,18 +1,11 @@
 #include "features/site/presentation/site_project_ports.h"
 
+#include "state/container.h"
+
 namespace pellorin {
 
-namespace {
-
-SiteProjectPorts &boundSiteProjectPorts() {
-    static SiteProjectPorts ports;
-    return ports;
+SiteProjectPorts siteProjectPortsOf(state::ProviderContainer *container) {
+    return container ? container->read(siteProjectPort) : SiteProjectPorts{};
 }
-
-} // namespace
-
-void setSiteProjectPorts(SiteProjectPorts ports) { boundSiteProjectPorts() = std::move(ports); }
-
-const SiteProjectPorts &siteProjectPorts() { return boundSiteProjectPorts(); }
 
 } // namespace pellorin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ports/port.h"
 #include "features/projects/domain/project_status.h"
 
 #include <QCoroTask>
@@ -12,9 +13,13 @@ class QWidget;
 
 namespace pellorin {
 
-// The project screens the site app opens but does not own, bound by the app at start-up: the
+namespace state {
+class ProviderContainer;
+}
+
+// The project screens the site app opens but does not own, bound in the composition root: the
 // project form (for a new project at a stage), the verbal client sign-off, its history panel and
-// the confirmation of a guarded action. Without a binding the site app offers none of them.
+// the confirmation of a guarded action.
 struct SiteProjectPorts {
     std::function<QCoro::Task<>(QWidget *context, QString workspaceId, std::optional<ProjectStatus> initialStatus,
                                 QString creationStage)>
@@ -24,7 +29,9 @@ struct SiteProjectPorts {
     std::function<QCoro::Task<bool>(QWidget *context, QString title, QString message, QString confirmLabel)> confirm;
 };
 
-void setSiteProjectPorts(SiteProjectPorts ports);
-const SiteProjectPorts &siteProjectPorts();
+inline const Port<SiteProjectPorts> siteProjectPort = declarePort<SiteProjectPorts>("siteProjectPort");
+
+// The ports of `container`; none of them for a screen that is not placed in the app (no container).
+SiteProjectPorts siteProjectPortsOf(state::ProviderContainer *container);
 
 } // namespace pellorin

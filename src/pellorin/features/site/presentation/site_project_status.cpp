@@ -243,7 +243,8 @@ MobileProjectStatusServices MobileProjectStatusServices::standard(QWidget *conte
     services.deleteProject = [repository](QString projectId) -> QCoro::Task<> {
         co_await repository()->deleteProject(projectId);
     };
-    services.verbalSignoff = siteProjectPorts().verbalSignoff;
+    const SiteProjectPorts projectPorts = siteProjectPortsOf(container);
+    services.verbalSignoff = projectPorts.verbalSignoff;
     services.pendingProjectIds = [container]() -> QCoro::Task<QSet<QString>> {
         const auto queue = container ? container->read(offlineActionQueueProvider) : nullptr;
         if (!queue) {
@@ -252,7 +253,7 @@ MobileProjectStatusServices MobileProjectStatusServices::standard(QWidget *conte
         co_await queue->initialise();
         co_return queue->pendingProjectIds();
     };
-    if (const auto confirm = siteProjectPorts().confirm) {
+    if (const auto confirm = projectPorts.confirm) {
         services.confirmDelete = [confirm](QWidget *at, QString title, QString message) {
             return confirm(at, title, message, QStringLiteral("Delete project"));
         };
@@ -287,7 +288,7 @@ QCoro::Task<> showMobileProjectStatusSheet(QWidget *hub, Project project, std::f
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    if (const auto history = siteProjectPorts().signoffHistory) {
+    if (const auto history = siteProjectPortsOf(state::providerContainerOf(hub)).signoffHistory) {
         column->addWidget(history(project.id));
     }
     auto *sheet = new MobileBottomSheetShell(hub, QStringLiteral("flag"), QColor::fromRgba(site::palette::accent),

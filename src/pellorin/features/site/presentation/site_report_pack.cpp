@@ -50,7 +50,8 @@ QCoro::Task<> openPackFromPort(std::shared_ptr<ReportPackServices> services, QPo
     co_await showMobileClientReportPackBuilder(context, services, std::move(subject), std::move(ready));
 }
 
-// The app's opener: the report pack services of the provider container above `context`.
+} // namespace
+
 QCoro::Task<> openSiteReportPack(QWidget *context, QList<ProjectActionItem> records, QList<site::PhotoLogEntry> photos,
                                  Project project, ProjectActionItem visit, std::function<void()> onReady) {
     state::ProviderContainer *container = context ? state::providerContainerOf(context) : nullptr;
@@ -72,8 +73,6 @@ QCoro::Task<> shareRfiLinkOfContainer(QWidget *context, QList<ProjectActionItem>
     const auto services = containerClientSubmissionServices(*container);
     co_await shareMobileRfiClientLink(services, context, std::move(records), std::move(project));
 }
-
-} // namespace
 
 // ---- checkbox ------------------------------------------------------------------------------------
 
@@ -466,11 +465,6 @@ MobileVisitReportPackCard::MobileVisitReportPackCard(const ProjectActionItem &vi
     column->addWidget(pillBox);
     column->addWidget(new MobileReportPackButton(
         [open, photos](std::function<void()> ready) { return open(photos, std::move(ready)); }));
-}
-
-void registerSiteReportPack() {
-    setSiteReportPackOpener(openSiteReportPack);
-    setSiteRfiLinkSharer(shareRfiLinkOfContainer);
 }
 
 } // namespace pellorin

@@ -106,8 +106,13 @@ public:
                               const QList<ProjectActionItem> &reports, OpenPack open, QWidget *parent = nullptr);
 };
 
-// Binds the app's opener of the report pack builder (the Reports screen's cards and its progress
-// report action).
-void registerSiteReportPack();
+// The app's opener of the report pack builder (siteReportPackOpenerPort): the report pack services of
+// the provider container above `context`.
+QCoro::Task<> openSiteReportPack(QWidget *context, QList<ProjectActionItem> records, QList<site::PhotoLogEntry> photos,
+                                 Project project, ProjectActionItem visit, std::function<void()> onReady);
+
+// The live RFI link through the services of the provider container above `context`
+// (siteRfiLinkSharerPort).
+QCoro::Task<> shareRfiLinkOfContainer(QWidget *context, QList<ProjectActionItem> records, Project project);
 
 } // namespace pellorin

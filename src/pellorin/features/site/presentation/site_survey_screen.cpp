@@ -5,6 +5,7 @@
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_references.h"
 #include "features/records/domain/site_survey_record.h"
+#include "features/site/data/site_record_pdfs.h"
 #include "features/site/domain/photo_thumbnails.h"
 #include "features/site/domain/site_values.h"
 #include "features/site/domain/snag_plan_snapshot.h"
@@ -1112,9 +1113,11 @@ QCoro::Task<> MobileSiteSurveyScreen::printOpenReport() {
     }
     const Project project = m_context.project;
     const std::shared_ptr<SiteNotesPort> notes = port();
-    auto building = m_services.surveyPdf(drawings, project, report->records, title);
     QString failure;
     try {
+        const auto build =
+            m_services.surveyPdf ? m_services.surveyPdf : portOf(this, siteRecordPdfBuildersPort).siteSurvey;
+        auto building = build(drawings, project, report->records, title);
         const QByteArray bytes = co_await std::move(building);
         if (!self) {
             co_return;

@@ -305,6 +305,10 @@ void MobileSnagTile::mouseReleaseEvent(QMouseEvent *event) {
 
 QCoro::Task<> printMobileSnagListReport(SiteSnagServices services, Project project, QList<ProjectActionItem> snags,
                                         QList<ProjectActionItem> drawings, QString title) {
+    if (!services.buildPdf) {
+        throw UnboundPortError(snagListPdfBuilderPort.name(),
+                               QStringLiteral("was read outside any provider container"));
+    }
     auto building = services.buildPdf(drawings, project, snags, title);
     const QByteArray bytes = co_await std::move(building);
     const QString fileName = site::snagListPdfFileName(project, title);

@@ -43,8 +43,8 @@ SiteSnagServices completedSnagServices(SiteSnagServices services, state::Provide
     if (!services.port && container) {
         services.port = containerSiteNotesPort(*container);
     }
-    if (!services.buildPdf) {
-        services.buildPdf = snagListPdfBuilder();
+    if (!services.buildPdf && container) {
+        services.buildPdf = container->read(snagListPdfBuilderPort);
     }
     if (!services.previewPdf) {
         const std::shared_ptr<SiteNotesPort> port = services.port;

@@ -20,6 +20,9 @@ using namespace pellorin::testing;
 
 namespace {
 
+// The loader of a workspace with nothing stored: the built-in defaults.
+QCoro::Task<std::optional<QString>> noStoredDefaults(QString) { co_return std::nullopt; }
+
 const QDate docToday(2026, 3, 10);
 
 QByteArray registerPdf(const QList<ProjectActionItem> &records, const QString &title, bool clientReview = false,
@@ -351,14 +354,12 @@ private Q_SLOTS:
                 async::waitForTask(buildActionRegisterPdf(ProgrammeTitleDefaults::builtIn(), none, one, recordProject(), "R"));
                 break;
             case 1:
-                async::waitForTask(buildSnagListPdf(one, recordProject(), none, "Snag list"));
+                async::waitForTask(buildSnagListPdf(noStoredDefaults, one, recordProject(), none, "Snag list"));
                 break;
             case 2:
-                async::waitForTask(buildSiteSurveyPdf(none, recordProject(), one, "Site survey"));
+                async::waitForTask(buildSiteSurveyPdf(noStoredDefaults, none, recordProject(), one, "Site survey"));
                 break;
-            default:
-                async::waitForTask(buildDailySiteDiaryPdf(one, recordProject(), "Diary"));
-                break;
+            default: async::waitForTask(buildDailySiteDiaryPdf(noStoredDefaults, one, recordProject(), "Diary")); break;
             }
             QFAIL("built a document with an unloaded photo");
         } catch (const AppError &error) {
@@ -373,8 +374,27 @@ private Q_SLOTS:
         options.includePhotos = false;
         options.pdfDefaults = ProgrammeTitleDefaults::builtIn();
         const QByteArray bytes =
-            async::waitForTask(buildDailySiteDiaryPdf({record}, recordProject(), "Daily Site Diary", options));
+            async::waitForTask(buildDailySiteDiaryPdf({}, {record}, recordProject(), "Daily Site Diary", options));
         QVERIFY(bytes.startsWith("%PDF-"));
+    }
+
+    // The workspace's stored defaults come through the loader the builder is given; a builder given
+    // none cannot load them.
+    void reportDefaultsComeThroughTheLoader() {
+        QStringList asked;
+        const RecordPdfDefaultsLoader stored = [&asked](QString workspaceId) -> QCoro::Task<std::optional<QString>> {
+            asked << workspaceId;
+            co_return QStringLiteral(R"({"companyName":"Quay Build"})");
+        };
+        Project project = recordProject();
+        project.workspaceId = QStringLiteral("w-9");
+        QCOMPARE(async::waitForTask(loadRecordPdfDefaults(stored, QStringLiteral("w-9"))).companyName,
+                 QStringLiteral("Quay Build"));
+        const QByteArray bytes = async::waitForTask(buildSnagListPdf(stored, {}, project, {}, "Snag list"));
+        QVERIFY(bytes.startsWith("%PDF-"));
+        QCOMPARE(asked, (QStringList{"w-9", "w-9"}));
+        QVERIFY_THROWS_EXCEPTION(UnboundPortError,
+                                 async::waitForTask(buildSnagListPdf({}, {}, project, {}, "Snag list")));
     }
 
     void largeRegisterIsSound() {

@@ -798,14 +798,15 @@ QString PreconstructionReportPdfService::shareFileName(const PreconstructionRepo
            formatDatePattern(options.periodEnd.toLocalTime().date(), u"yyyy-MM-dd") + QStringLiteral(".pdf");
 }
 
-QCoro::Task<> PreconstructionReportPdfService::share(QList<PreconstructionTenderSummary> tenders,
+QCoro::Task<> PreconstructionReportPdfService::share(SaveLocationChooser choose,
+                                                     QList<PreconstructionTenderSummary> tenders,
                                                      QList<PortfolioLeadReportSummary> leads,
                                                      QList<PortfolioProjectReportSummary> projects,
                                                      PreconstructionReportOptions options) {
     const QString name = shareFileName(options);
     const QByteArray bytes =
         co_await build(std::move(leads), std::move(options), std::move(projects), std::move(tenders));
-    co_await PdfOutput::sharePdf(bytes, name);
+    co_await PdfOutput::sharePdf(std::move(choose), bytes, name);
 }
 
 } // namespace pellorin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/file_download.h"
 #include "features/preconstruction/domain/preconstruction_report_figures.h"
 
 #include <QByteArray>
@@ -32,9 +33,11 @@ public:
                                      const PreconstructionReportOptions &options,
                                      const QList<PortfolioProjectReportSummary> &projects,
                                      const QList<PreconstructionTenderSummary> &tenders, const QDate &generated);
-    // Builds the report and offers it to the user to save; failures of either step reach the caller.
-    static QCoro::Task<> share(QList<PreconstructionTenderSummary> tenders, QList<PortfolioLeadReportSummary> leads,
-                               QList<PortfolioProjectReportSummary> projects, PreconstructionReportOptions options);
+    // Builds the report and offers it to the user to save through `choose`; failures of either step
+    // reach the caller.
+    static QCoro::Task<> share(SaveLocationChooser choose, QList<PreconstructionTenderSummary> tenders,
+                               QList<PortfolioLeadReportSummary> leads, QList<PortfolioProjectReportSummary> projects,
+                               PreconstructionReportOptions options);
     // "portfolio-performance-2025-04-01-to-2026-03-31.pdf"
     static QString shareFileName(const PreconstructionReportOptions &options);
 };

@@ -740,14 +740,15 @@ QCoro::Task<QByteArray> ProgrammePdfService::previewProgramme(ProgrammeReportOpt
     co_return bytes;
 }
 
-QCoro::Task<QByteArray> ProgrammePdfService::shareProgramme(ProgrammeReportOptions options,
+QCoro::Task<QByteArray> ProgrammePdfService::shareProgramme(SaveLocationChooser choose, ProgrammeReportOptions options,
                                                             ProgrammePageOrientation orientation,
                                                             ProgrammePageSize pageSize, Project project,
                                                             QList<ProgrammeTask> tasks) const {
     QCoro::Task<QByteArray> built =
         build(std::move(options), orientation, pageSize, std::move(project), std::move(tasks));
     const QByteArray bytes = co_await std::move(built);
-    QCoro::Task<> shared = PdfOutput::sharePdf(bytes, QStringLiteral("pellorin-programme-of-works.pdf"));
+    QCoro::Task<> shared =
+        PdfOutput::sharePdf(std::move(choose), bytes, QStringLiteral("pellorin-programme-of-works.pdf"));
     co_await std::move(shared);
     co_return bytes;
 }

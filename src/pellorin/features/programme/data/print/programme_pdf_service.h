@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/file_download.h"
 #include "features/programme/domain/programme_report_options.h"
 #include "features/programme/domain/programme_task.h"
 #include "features/projects/domain/project.h"
@@ -36,10 +37,11 @@ public:
     QCoro::Task<QByteArray> previewProgramme(ProgrammeReportOptions options, ProgrammePageOrientation orientation,
                                              ProgrammePageSize pageSize, Project project,
                                              QList<ProgrammeTask> tasks) const;
-    // Builds the PDF and offers it for saving as "pellorin-programme-of-works.pdf"; the bytes.
-    QCoro::Task<QByteArray> shareProgramme(ProgrammeReportOptions options, ProgrammePageOrientation orientation,
-                                           ProgrammePageSize pageSize, Project project,
-                                           QList<ProgrammeTask> tasks) const;
+    // Builds the PDF and offers it for saving through `choose` as "pellorin-programme-of-works.pdf";
+    // the bytes.
+    QCoro::Task<QByteArray> shareProgramme(SaveLocationChooser choose, ProgrammeReportOptions options,
+                                           ProgrammePageOrientation orientation, ProgrammePageSize pageSize,
+                                           Project project, QList<ProgrammeTask> tasks) const;
 
     // The document the PDF is written from, laid out on the calling thread's clock reading; for
     // callers that write it themselves (benchmarks, a worker of their own).

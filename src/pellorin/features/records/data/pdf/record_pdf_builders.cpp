@@ -13,11 +13,6 @@ namespace pellorin {
 
 namespace {
 
-RecordPdfDefaultsLoader &defaultsLoader() {
-    static RecordPdfDefaultsLoader loader;
-    return loader;
-}
-
 QList<ProjectActionItem> recordsAndDrawings(const QList<ProjectActionItem> &a, const QList<ProjectActionItem> &b) {
     QList<ProjectActionItem> all = a;
     all << b;
@@ -48,26 +43,26 @@ QCoro::Task<QByteArray> buildActionRegisterPdf(ProgrammeTitleDefaults defaults, 
                                      std::move(title), options.clientReview);
 }
 
-QCoro::Task<QByteArray> buildSnagListPdf(QList<ProjectActionItem> drawings, Project project,
-                                         QList<ProjectActionItem> snags, QString title) {
+QCoro::Task<QByteArray> buildSnagListPdf(RecordPdfDefaultsLoader loadDefaults, QList<ProjectActionItem> drawings,
+                                         Project project, QList<ProjectActionItem> snags, QString title) {
     requireResolvedActionMedia(recordsAndDrawings(snags, drawings));
     const QString workspaceId = project.workspaceId.value_or(QString());
-    ProgrammeTitleDefaults defaults = co_await loadRecordPdfDefaults(workspaceId);
+    ProgrammeTitleDefaults defaults = co_await loadRecordPdfDefaults(std::move(loadDefaults), workspaceId);
     co_return co_await registerBytes(std::move(defaults), std::move(drawings), std::move(snags), std::move(project),
                                      std::move(title), false);
 }
 
-QCoro::Task<QByteArray> buildSiteSurveyPdf(QList<ProjectActionItem> drawings, Project project,
-                                           QList<ProjectActionItem> surveys, QString title) {
+QCoro::Task<QByteArray> buildSiteSurveyPdf(RecordPdfDefaultsLoader loadDefaults, QList<ProjectActionItem> drawings,
+                                           Project project, QList<ProjectActionItem> surveys, QString title) {
     requireResolvedActionMedia(recordsAndDrawings(surveys, drawings));
     const QString workspaceId = project.workspaceId.value_or(QString());
-    ProgrammeTitleDefaults defaults = co_await loadRecordPdfDefaults(workspaceId);
+    ProgrammeTitleDefaults defaults = co_await loadRecordPdfDefaults(std::move(loadDefaults), workspaceId);
     co_return co_await registerBytes(std::move(defaults), std::move(drawings), std::move(surveys), std::move(project),
                                      std::move(title), false);
 }
 
-QCoro::Task<QByteArray> buildDailySiteDiaryPdf(QList<ProjectActionItem> records, Project project, QString title,
-                                               DailySiteDiaryPdfOptions options) {
+QCoro::Task<QByteArray> buildDailySiteDiaryPdf(RecordPdfDefaultsLoader loadDefaults, QList<ProjectActionItem> records,
+                                               Project project, QString title, DailySiteDiaryPdfOptions options) {
     if (options.includePhotos) {
         requireResolvedActionMedia(records);
     }
@@ -76,7 +71,7 @@ QCoro::Task<QByteArray> buildDailySiteDiaryPdf(QList<ProjectActionItem> records,
         defaults = *options.pdfDefaults;
     } else {
         const QString workspaceId = project.workspaceId.value_or(QString());
-        defaults = co_await loadRecordPdfDefaults(workspaceId);
+        defaults = co_await loadRecordPdfDefaults(std::move(loadDefaults), workspaceId);
     }
     co_await pellorinPdfTheme();
     const bool includePhotos = options.includePhotos;
@@ -99,12 +94,9 @@ QCoro::Task<QByteArray> buildProgressMeetingPdf(QList<ProjectActionItem> allReco
     co_return co_await pdfkit::buildPdf(std::move(document));
 }
 
-void setRecordPdfDefaultsLoader(RecordPdfDefaultsLoader loader) { defaultsLoader() = std::move(loader); }
-
-QCoro::Task<ProgrammeTitleDefaults> loadRecordPdfDefaults(QString workspaceId) {
-    const RecordPdfDefaultsLoader loader = defaultsLoader();
+QCoro::Task<ProgrammeTitleDefaults> loadRecordPdfDefaults(RecordPdfDefaultsLoader loader, QString workspaceId) {
     if (!loader) {
-        co_return ProgrammeTitleDefaults::builtIn();
+        throw UnboundPortError(recordPdfDefaultsLoaderPort.name(), QStringLiteral("was not given to the builder"));
     }
     const std::optional<QString> text = co_await loader(std::move(workspaceId));
     co_return ProgrammeTitleDefaults::fromStoredText(text);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/ports/port.h"
 #include "features/programme/domain/programme_title_defaults.h"
 #include "features/projects/domain/project.h"
 #include "features/records/domain/project_action_item.h"
-#include "state/provider.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -11,10 +11,15 @@
 #include <QString>
 
 #include <functional>
-#include <stdexcept>
 #include <optional>
 
 namespace pellorin {
+
+// Where the workspace's report defaults come from: the stored title-defaults text of a workspace
+// (none when nothing is stored). Bound in the composition root to the programme defaults storage.
+using RecordPdfDefaultsLoader = std::function<QCoro::Task<std::optional<QString>>(QString workspaceId)>;
+inline const Port<RecordPdfDefaultsLoader> recordPdfDefaultsLoaderPort =
+    declarePort<RecordPdfDefaultsLoader>("recordPdfDefaultsLoaderPort");
 
 // The PDF documents of a project's records. Each builder checks that every stored photo it needs has
 // been loaded (failing with mediaStillLoadingMessage otherwise), lays the document out and answers
@@ -36,25 +41,26 @@ QCoro::Task<QByteArray> buildActionRegisterPdf(ProgrammeTitleDefaults defaults, 
                                                QList<ProjectActionItem> records, Project project, QString title,
                                                ActionRegisterPdfOptions options = {});
 
-// The snag list of one list ("Handover snag list - 31.01.26"), with the workspace's report defaults.
-QCoro::Task<QByteArray> buildSnagListPdf(QList<ProjectActionItem> drawings, Project project,
-                                         QList<ProjectActionItem> snags, QString title);
+// The snag list of one list ("Handover snag list - 31.01.26"), with the workspace's report defaults
+// from `loadDefaults`.
+QCoro::Task<QByteArray> buildSnagListPdf(RecordPdfDefaultsLoader loadDefaults, QList<ProjectActionItem> drawings,
+                                         Project project, QList<ProjectActionItem> snags, QString title);
 
 // The site survey report of the given survey records, with the workspace's report defaults.
-QCoro::Task<QByteArray> buildSiteSurveyPdf(QList<ProjectActionItem> drawings, Project project,
-                                           QList<ProjectActionItem> surveys, QString title);
+QCoro::Task<QByteArray> buildSiteSurveyPdf(RecordPdfDefaultsLoader loadDefaults, QList<ProjectActionItem> drawings,
+                                           Project project, QList<ProjectActionItem> surveys, QString title);
 
 struct DailySiteDiaryPdfOptions {
     // Without photos, records whose photos are still loading are no obstacle.
     bool includePhotos = true;
-    // The workspace's report defaults are loaded when none are given.
+    // The workspace's report defaults are loaded (with the builder's loader) when none are given.
     std::optional<ProgrammeTitleDefaults> pdfDefaults;
 };
 
 // The daily site diary in portrait A4: one or two diary days a page, extra photos on dated evidence
-// pages at the end.
-QCoro::Task<QByteArray> buildDailySiteDiaryPdf(QList<ProjectActionItem> records, Project project, QString title,
-                                               DailySiteDiaryPdfOptions options = {});
+// pages at the end. `loadDefaults` is needed only when the options give no defaults.
+QCoro::Task<QByteArray> buildDailySiteDiaryPdf(RecordPdfDefaultsLoader loadDefaults, QList<ProjectActionItem> records,
+                                               Project project, QString title, DailySiteDiaryPdfOptions options = {});
 
 // The photo log of `records` (in the caller's order); the visit is the latest site report among
 // `allRecords`. The site visit's own document: the register reaches it through this port, bound
@@ -62,9 +68,7 @@ QCoro::Task<QByteArray> buildDailySiteDiaryPdf(QList<ProjectActionItem> records,
 using PhotoLogPdfBuilder = std::function<QCoro::Task<QByteArray>(
     QList<ProjectActionItem> allRecords, ProgrammeTitleDefaults defaults, Project project,
     QList<ProjectActionItem> records)>;
-inline const state::Provider<PhotoLogPdfBuilder> photoLogPdfBuilderProvider{
-    [](state::Ref &) -> PhotoLogPdfBuilder { throw std::logic_error("photoLogPdfBuilderProvider is not bound"); },
-    state::Lifetime::KeepAlive, QStringLiteral("photoLogPdfBuilderProvider")};
+inline const Port<PhotoLogPdfBuilder> photoLogPdfBuilderPort = declarePort<PhotoLogPdfBuilder>("photoLogPdfBuilderPort");
 
 // The progress meeting record of the latest site report among `allRecords`: the action list by owner
 // with the unresolved actions carried forward from earlier visits, then the meeting's records by
@@ -72,13 +76,8 @@ inline const state::Provider<PhotoLogPdfBuilder> photoLogPdfBuilderProvider{
 QCoro::Task<QByteArray> buildProgressMeetingPdf(QList<ProjectActionItem> allRecords, ProgrammeTitleDefaults defaults,
                                                 Project project, QList<ProjectActionItem> records);
 
-// Where the workspace's report defaults come from: the stored title-defaults text of a workspace
-// (none when nothing is stored). Bound at start-up; without it the built-in defaults are used.
-using RecordPdfDefaultsLoader = std::function<QCoro::Task<std::optional<QString>>(QString workspaceId)>;
-void setRecordPdfDefaultsLoader(RecordPdfDefaultsLoader loader);
-
-// The report defaults of a workspace: the stored ones when they read as an object, else the built-in
-// ones. A failing load reaches the caller.
-QCoro::Task<ProgrammeTitleDefaults> loadRecordPdfDefaults(QString workspaceId);
+// The report defaults of a workspace through `loader`: the stored ones when they read as an object,
+// else the built-in ones. A failing load reaches the caller.
+QCoro::Task<ProgrammeTitleDefaults> loadRecordPdfDefaults(RecordPdfDefaultsLoader loader, QString workspaceId);
 
 } // namespace pellorin

@@ -1,0 +1,359 @@
+#include "app/app_composition.h"
+
+#include "app/record_pdf_ports.h"
+#include "core/errors/app_error.h"
+#include "core/pdf/pdf_output.h"
+#include "core/platform/file_download.h"
+#include "core/sync/shared_project_state.h"
+#include "features/auth/data/account_providers.h"
+#include "features/dashboard/presentation/dashboard_pages.h"
+#include "features/dashboard/presentation/financial_period_panel.h"
+#include "features/design/presentation/design_workspace_page.h"
+#include "features/design/presentation/preconstruction_design_card.h"
+#include "features/notifications/presentation/app_notifications.h"
+#include "features/notifications/presentation/bid_approval_inbox.h"
+#include "features/preconstruction/data/preconstruction_providers.h"
+#include "features/programme/data/programme_defaults_providers.h"
+#include "features/projects/data/project_form_pipeline.h"
+#include "features/records/data/pdf/record_pdf_builders.h"
+#include "features/site/data/photo_log_pdf.h"
+#include "features/programme/presentation/programme_planner_page.h"
+#include "features/projects/data/project_data_providers.h"
+#include "features/health/presentation/company_checklist_templates.h"
+#include "features/projects/presentation/design_workspace_link.h"
+#include "features/projects/presentation/project_form_sheet.h"
+#include "features/health/presentation/project_health_check_page.h"
+#include "features/projects/presentation/project_workspace_page.h"
+#include "features/projects/presentation/verbal_completion_dialog.h"
+#include "features/records/data/project_action_items_providers.h"
+#include "features/records/presentation/project_actions_page.h"
+#include "features/report_options/data/logo_file_picker_native.h"
+#include "features/report_options/presentation/programme_print_options_sheet.h"
+#include "features/site/presentation/site_account.h"
+#include "features/site/presentation/site_drawings_library.h"
+#include "features/site/presentation/site_project_ports.h"
+#include "features/site/presentation/site_report_pack.h"
+#include "core/session/active_workspace.h"
+#include "shared/input/drawing_page_selection.h"
+#include "shared/input/site_photo_picker.h"
+#include "shared/input/training_video_help.h"
+#include "shared/input/voice_input.h"
+#include "shared/kit/dialog_result.h"
+#include "shared/kit/review_link_share.h"
+#include "shared/portal/desktop_portal_shell.h"
+#include "shared/sync/project_data_sync.h"
+#include "speech/speech_listener.h"
+#include "state/container.h"
+#include "state/provider_scope.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace pellorin {
+
+namespace {
+
+using AppContainer = QPointer<state::ProviderContainer>;
+
+// ---- platform and shared kit ---------------------------------------------------------------------
+
+void bindPlatform(state::ProviderContainer &container) {
+    bindPort(container, downloadSaveLocationPort, SaveLocationChooser(choosePlatformSaveLocation));
+    bindPort(container, pdfSaveLocationPort, SaveLocationChooser(chooseNativePdfSaveLocation));
+    bindPort(container, shareSheetPort, ShareSheet(openDesktopShareSheet));
+    bindPort(container, mailLauncherPort, MailLauncher(launchSystemMailProgram));
+    bindPortWith(container, reviewLinkBackendPort, [](state::Ref &ref) { return ref.watch(accountsBackendProvider); });
+    bindPort(container, sitePhotoSourcePort, makeFileDialogPhotoSource());
+    bindPort(container, trainingUrlOpenerPort,
+             TrainingUrlOpener([](const QUrl &address) { return QDesktopServices::openUrl(address); }));
+    bindPortWith(container, trainingVideoLinksPort, [](state::Ref &ref) -> std::shared_ptr<TrainingVideoLinks> {
+        backend::BackendClient *client = ref.watch(backendClientProvider);
+        return client ? makeStorageTrainingVideoLinks(*client) : nullptr;
+    });
+    bindPort(container, speechServiceFactoryPort, SpeechServiceFactory(makeDeviceSpeechService));
+    bindPort(container, helpButtonFactoryPort, trainingHelpButtonFactory());
+    bindPort(container, logoFileDialogPort, LogoFileDialog(openLogoFileDialog));
+    bindPort(container, drawingFilePickerPort, DrawingFilePicker(pickDrawingFileFromDisk));
+    bindPort(container, drawingPageChooserPort, DrawingPageChooser(showDrawingPageSelectionSheet));
+}
+
+// ---- offline uploads -----------------------------------------------------------------------------
+
+// The project data refresher's uploads: first the record writes queued offline, then the shared
+// project documents of the active workspace and the contract settings saved while offline.
+QCoro::Task<> flushQueuedRecordWrites(AppContainer container, QString workspaceId) {
+    const auto records = container ? container->read(projectActionItemsRepositoryProvider) : nullptr;
+    if (!records) {
+        co_return;
+    }
+    co_await records->flushPendingWrites(false, workspaceId);
+}
+
+QCoro::Task<> syncPendingStatesOf(AppContainer container, QString workspaceId) {
+    const auto backend = container ? container->read(accountsBackendProvider) : nullptr;
+    if (!backend) {
+        co_return;
+    }
+    SharedProjectStateSync sync(backend);
+    co_await sync.syncPendingProjectStates(workspaceId);
+    const auto contractSettings = container ? container->read(contractSettingsStorageProvider) : nullptr;
+    if (contractSettings) {
+        co_await contractSettings->uploadPending();
+    }
+}
+
+ProjectUploadSteps uploadStepsOf(state::ProviderContainer &app) {
+    ProjectUploadSteps steps;
+    steps.activeWorkspaceId = [](state::ProviderContainer &container) -> std::optional<QString> {
+        const auto workspace = container.read(activeWorkspaceProvider);
+        if (const auto *value = workspace.valuePtr(); value && *value) {
+            return (*value)->id;
+        }
+        return std::nullopt;
+    };
+    const AppContainer container(&app);
+    steps.flushPendingWrites = [container](QString workspaceId) {
+        return flushQueuedRecordWrites(container, std::move(workspaceId));
+    };
+    steps.syncPendingProjectStates = [container](QString workspaceId) {
+        return syncPendingStatesOf(container, std::move(workspaceId));
+    };
+    return steps;
+}
+
+// ---- project screens other features open ---------------------------------------------------------
+
+QList<QJsonObject> checklistItems(const QList<records::ChecklistEntry> &entries) {
+    QList<QJsonObject> items;
+    for (const records::ChecklistEntry &entry : entries) {
+        items.append(QJsonObject{{QStringLiteral("key"), entry.key},
+                                 {QStringLiteral("title"), entry.title},
+                                 {QStringLiteral("category"), entry.category.value_or(QString())}});
+    }
+    return items;
+}
+
+// The records register offers the company checklist templates of its section's sheet.
+QWidget *recordsChecklistControl(ChecklistControlRequest request) {
+    CompanyChecklistTemplates::Options options;
+    if (!request.workspaceId.isEmpty()) {
+        options.workspaceId = request.workspaceId;
+    }
+    options.sheetKey = request.sheetKey;
+    options.onApply = [import = request.importEntries](QList<QJsonObject> items) -> QCoro::Task<> {
+        // Copied into the coroutine before it can suspend: the closure may go with the control.
+        const auto run = import;
+        QList<records::ChecklistEntry> entries;
+        for (const QJsonObject &item : items) {
+            const QJsonValue category = item.value(QStringLiteral("category"));
+            entries.append(records::ChecklistEntry{
+                item.value(QStringLiteral("key")).toString(), item.value(QStringLiteral("title")).toString(),
+                category.isString() ? std::optional<QString>(category.toString()) : std::nullopt});
+        }
+        co_await run(std::move(entries));
+    };
+    auto *control = new CompanyChecklistTemplates(std::move(options));
+    control->setEntries(checklistItems(request.currentEntries));
+    return control;
+}
+
+// The health check of a lead's or tender's project, opened from the design card over the window
+// that asked for it; finishes when it is closed.
+QCoro::Task<> pushProjectHealthCheck(QWidget *context, QString projectId, int phase) {
+    QWidget *top = context ? context->window() : nullptr;
+    auto *frame = new QDialog(top);
+    frame->setObjectName(QStringLiteral("projectHealthCheckWindow"));
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->setWindowTitle(QStringLiteral("Project Health Check"));
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ProjectHealthCheckPage(std::move(projectId), phase));
+    if (top) {
+        frame->setGeometry(top->geometry());
+    }
+    DialogResult finished(frame);
+    frame->open();
+    co_await finished;
+}
+
+// A project form saved at a pipeline stage makes its lead and tender in preconstruction's store.
+ProjectFormPipeline preconstructionPipeline(state::Ref &ref) {
+    const std::shared_ptr<PreconstructionRepository> precon = ref.watch(preconstructionRepositoryProvider);
+    const auto requirePrecon = [precon] {
+        if (!precon) {
+            throw AppError(QString::fromUtf8(noBackendMessage));
+        }
+        return precon;
+    };
+    ProjectFormPipeline pipeline;
+    pipeline.createLead = [requirePrecon](ManualLeadInput lead) { return requirePrecon()->createManualLead(lead); };
+    pipeline.receiveTender = [requirePrecon](LeadTenderInput tender) {
+        return requirePrecon()->receiveTenderFromLead(tender, true);
+    };
+    pipeline.updateTender = [requirePrecon](QString tenderId, QJsonObject fields) {
+        return requirePrecon()->updateTender(tenderId, fields);
+    };
+    pipeline.addJournalEntry = [requirePrecon](bool contacted, std::optional<QDateTime> followUp, QString leadId,
+                                               QString summary, QString workspaceId,
+                                               std::optional<QString> contactName,
+                                               std::optional<QDateTime> recordedAt) -> QCoro::Task<> {
+        // Read before the first suspension: the closure may be gone by the time the write answers.
+        auto repository = requirePrecon();
+        co_await repository->addLeadActionJournalEntry(contacted, followUp, leadId, summary, workspaceId, contactName,
+                                                       recordedAt);
+    };
+    return pipeline;
+}
+
+void bindProjectScreens(state::ProviderContainer &container) {
+    bindPort(
+        container, standardChecklistControlPort,
+        ChecklistControlPort{recordsChecklistControl, [](QWidget *control, QList<records::ChecklistEntry> entries) {
+                                 if (auto *templates = qobject_cast<CompanyChecklistTemplates *>(control)) {
+                                     templates->setEntries(checklistItems(entries));
+                                 }
+                             }});
+    // The design register offers the company template of its "design:management" sheet.
+    bindPort(container, designTemplateControlPort,
+             DesignTemplateControlPort{[](QString workspaceId, QString sheetKey,
+                                          std::function<QCoro::Task<>(QList<QJsonObject>)> apply) -> QWidget * {
+                                           CompanyChecklistTemplates::Options options;
+                                           if (!workspaceId.isEmpty()) {
+                                               options.workspaceId = workspaceId;
+                                           }
+                                           options.sheetKey = sheetKey;
+                                           options.onApply = std::move(apply);
+                                           return new CompanyChecklistTemplates(std::move(options));
+                                       },
+                                       [](QWidget *control, QList<QJsonObject> entries) {
+                                           if (auto *templates = qobject_cast<CompanyChecklistTemplates *>(control)) {
+                                               templates->setEntries(std::move(entries));
+                                           }
+                                       }});
+    bindPort(container, designWorkspaceOpenerPort,
+             DesignWorkspaceLink::Opener([](QWidget *context, const Project &project) {
+                 pushDesignWorkspacePage(context, DesignWorkspaceOpening{project.id, false, false, std::nullopt});
+             }));
+    PreconstructionDesignPorts design = standardPreconstructionDesignPorts();
+    design.openHealthCheck = pushProjectHealthCheck;
+    bindPort(container, preconstructionDesignPort, design);
+}
+
+// ---- programme print -----------------------------------------------------------------------------
+
+// The planner's print goes to the print options sheet, with the title-block defaults loaded first.
+class ProgrammePrintSheetBinding : public ProgrammePrintService {
+public:
+    QCoro::Task<> showPrintOptions(QWidget *context, ProgrammePrintRequest request) override {
+        const QPointer<QWidget> guard(context);
+        ProgrammeTitleDefaults defaults = ProgrammeTitleDefaults::builtIn();
+        const QPointer<state::ProviderContainer> container = state::providerContainerOf(context);
+        if (container) {
+            auto &controller = state::notifierOf(*container, programmeTitleDefaultsProvider);
+            co_await controller.load();
+            if (!guard || !container) {
+                co_return;
+            }
+            defaults = container->read(programmeTitleDefaultsProvider);
+        }
+        ProgrammePrintSheetInputs inputs;
+        inputs.revision = request.revision;
+        inputs.titleDefaults = defaults;
+        inputs.extraWorkingDates = request.extraWorkingDates;
+        inputs.contentLabel = request.contentLabel;
+        inputs.nonWorkingPeriods = request.nonWorkingPeriods;
+        inputs.project = request.project;
+        inputs.tasks = request.tasks;
+        inputs.workBankHolidays = request.workBankHolidays;
+        inputs.workingWeekDays = request.workingWeekDays;
+        co_await showProgrammePrintOptionsSheet(guard, std::move(inputs));
+    }
+};
+
+// ---- the dashboard and the site home -------------------------------------------------------------
+
+// An inbox alert opened from the notifications button: the page marks it and goes to its route.
+QCoro::Task<> openDashboardInboxAlert(std::function<void(const DashboardAlertNotification &)> open,
+                                      DashboardAlertNotification alert) {
+    open(alert);
+    co_return;
+}
+
+DashboardPagePorts dashboardPagePorts() {
+    DashboardPagePorts ports = standardDashboardPagePorts();
+    // The header's notifications entry: the bid approvals inbox with the page's alerts.
+    ports.notificationsButton = [](const QString &workspaceId,
+                                   std::function<void(const DashboardAlertNotification &)> openAlert,
+                                   std::function<void()> markAllReviewed) {
+        auto *button = new BidApprovalNotificationButton(
+            workspaceId, {},
+            [openAlert](DashboardAlertNotification alert) { return openDashboardInboxAlert(openAlert, alert); },
+            markAllReviewed);
+        const QPointer<BidApprovalNotificationButton> guard(button);
+        return DashboardNotificationsEntry{button, [guard](QList<DashboardAlertNotification> alerts) {
+                                               if (guard) {
+                                                   guard->setAlerts(std::move(alerts));
+                                               }
+                                           }};
+    };
+    ports.openProjectForm = [](QWidget *context, std::optional<QString> workspaceId, ProjectStatus initialStatus) {
+        ProjectFormOptions options;
+        options.workspaceId = workspaceId;
+        options.initialStatus = initialStatus;
+        return showProjectFormSheet(context, options);
+    };
+    return ports;
+}
+
+void bindHomeScreens(state::ProviderContainer &container) {
+    bindPort(container, dashboardPagePort, dashboardPagePorts());
+    bindPortWith(container, financialPeriodExportSourcesPort,
+                 [](state::Ref &ref) { return FinancialPeriodExportSources::of(ref.container()); });
+    bindPort(container, siteNotificationsButtonPort,
+             MobileDashboardHeader::NotificationsButton([](std::function<void(QDate)> openTeamPlan) -> QWidget * {
+                 return new AppNotificationsButton([openTeamPlan](std::optional<QDate> weekStart) -> QCoro::Task<> {
+                     if (weekStart) {
+                         openTeamPlan(*weekStart);
+                     }
+                     co_return;
+                 });
+             }));
+    bindPort(container, siteProjectPort,
+             SiteProjectPorts{[](QWidget *context, QString workspaceId, std::optional<ProjectStatus> initialStatus,
+                                 QString creationStage) -> QCoro::Task<> {
+                                  ProjectFormOptions options;
+                                  options.workspaceId = std::move(workspaceId);
+                                  options.initialStatus = initialStatus;
+                                  options.creationStage = std::move(creationStage);
+                                  options.mobile = true;
+                                  co_await showProjectFormSheet(context, std::move(options));
+                              },
+                              showVerbalCompletionDialog,
+                              [](QString projectId) -> QWidget * {
+                                  return new ProjectCompletionSignoffHistory(std::move(projectId));
+                              },
+                              [](QWidget *context, QString title, QString message, QString confirmLabel) {
+                                  return confirmProjectAction(context, std::move(title), std::move(message),
+                                                              std::move(confirmLabel), true);
+                              }});
+    bindPort(container, siteReportPackOpenerPort, decltype(SiteNotesPort::openReportPack)(openSiteReportPack));
+    bindPort(container, siteRfiLinkSharerPort, decltype(SiteNotesPort::shareRfiClientLink)(shareRfiLinkOfContainer));
+}
+
+} // namespace
+
+void composeApp(state::ProviderContainer &container) {
+    bindPlatform(container);
+    bindPortWith(container, projectUploadStepsPort, [](state::Ref &ref) { return uploadStepsOf(ref.container()); });
+    bindProjectScreens(container);
+    bindPort(container, programmePrintServicePort,
+             std::shared_ptr<ProgrammePrintService>(std::make_shared<ProgrammePrintSheetBinding>()));
+    bindRecordPdfPorts(container);
+    bindHomeScreens(container);
+    bindPortWith(container, projectFormPipelinePort, preconstructionPipeline);
+    bindPort(container, photoLogPdfBuilderPort, PhotoLogPdfBuilder(buildSharedPhotoLogPdf));
+}
+
+} // namespace pellorin

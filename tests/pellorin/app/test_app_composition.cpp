@@ -1,0 +1,250 @@
+// The app as one program: the composition root that the app view uses binds every declared port
+// except those whose implementation is still to come, and every route of the route table opens for
+// a signed-in company administrator without a page or a message that says a screen, a PDF or a
+// feature is not available.
+
+#include "app/app_composition.h"
+#include "app/pellorin_app.h"
+#include "app/router/app_routes.h"
+#include "app_entry.h"
+#include "core/navigation/page_registry.h"
+#include "async/wait_for.h"
+#include "core/backend/client_accounts_backend.h"
+#include "core/platform/app_settings.h"
+#include "core/ports/port_registry.h"
+#include "features/auth/data/auth_repository.h"
+#include "features/projects/data/projects_repository.h"
+#include "core/session/active_workspace.h"
+#include "live_backend.h"
+#include "routing/router.h"
+#include "routing/router_view.h"
+#include "state/container.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include "test_registry.h"
+
+using namespace pellorin;
+using pellorin::testing::TestBackend;
+using pellorin::testing::uniqueEmail;
+
+namespace {
+
+// The ports whose implementation belongs to work still to come: reading one is an error, and the
+// screens that reach one on a user path say that it is not set up yet. Each entry goes when its
+// implementation is bound in the composition root; the list ends empty.
+const QStringList stillToCome{
+    QStringLiteral("clientReportPackStorePort"), // the client report packs
+    QStringLiteral("reportPackSnagGroupsPort"),  // the snag and survey PDFs
+    QStringLiteral("sitePendingVariationPort"),  // change control
+    QStringLiteral("siteVisitNotesPdfPort"),     // the site visit reports
+    QStringLiteral("teamPlanNoticePort"),        // the site programme data
+};
+
+// The pages of the route table that work still to come registers: their routes show the not-found
+// page until then. Each entry goes when its page is registered; the list ends empty.
+const QStringList pagesStillToCome{
+    QStringLiteral("AdminDashboardPage"),     QStringLiteral("CommercialClientReviewPage"),
+    QStringLiteral("CommercialPage"),         QStringLiteral("CvrPage"),
+    QStringLiteral("IntelligencePage"),       QStringLiteral("MasterProgrammePage"),
+    QStringLiteral("MasterResourcePlanPage"), QStringLiteral("PortfolioPerformancePage"),
+    QStringLiteral("ProjectDelayLogPage"),    QStringLiteral("ProjectLabourModelPage"),
+    QStringLiteral("ProjectReportsPage"),     QStringLiteral("ReportsPage"),
+    QStringLiteral("TeamSheetPage"),
+};
+
+// What a screen says when a part of it is missing from this build: none of it may show.
+const QStringList missingPartTexts{
+    QStringLiteral("this version"), // "not available in this version", "not part of this version"
+    QStringLiteral("not available yet"),
+    QStringLiteral("not available here"),
+    QStringLiteral("not set up yet"),
+};
+
+// Every text a visible widget of `root` shows: labels, buttons, field placeholders.
+QStringList shownTexts(const QWidget *root) {
+    QStringList texts;
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(const_cast<QWidget *>(root));
+    for (const QWidget *widget : widgets) {
+        if (!widget->isVisible()) {
+            continue;
+        }
+        if (const auto *label = qobject_cast<const QLabel *>(widget)) {
+            texts << label->text();
+        } else if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
+            texts << button->text() << button->toolTip();
+        } else if (const auto *field = qobject_cast<const QLineEdit *>(widget)) {
+            texts << field->placeholderText();
+        }
+    }
+    return texts;
+}
+
+// The first shown text of the app and of its open windows (dialogs, messages) that says a part is
+// missing; empty when none does.
+QString missingPartShown(const QWidget *app) {
+    QList<const QWidget *> roots{app};
+    for (const QWidget *top : QApplication::topLevelWidgets()) {
+        if (top != app && top->isVisible()) {
+            roots << top;
+        }
+    }
+    for (const QWidget *root : roots) {
+        for (const QString &text : shownTexts(root)) {
+            for (const QString &missing : missingPartTexts) {
+                if (text.contains(missing, Qt::CaseInsensitive)) {
+                    return text;
+                }
+            }
+        }
+    }
+    return {};
+}
+
+// The route's address with its parameters filled with the test's project.
+QString addressOf(const QString &path, const QString &projectId) {
+    QString address = path;
+    address.replace(QStringLiteral(":id"), projectId);
+    return address;
+}
+
+} // namespace
+
+class TestAppComposition : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<PellorinApp> m_app;
+    QString m_projectId;
+
+private Q_SLOTS:
+    void initTestCase() { prepareApplication(); }
+    void cleanupTestCase() {
+        m_app.reset();
+        if (backend::BackendClient::hasInstance()) {
+            backend::BackendClient::resetInstance();
+        }
+        detail::resetAppPlatform({});
+    }
+
+    // Every declared port is bound by the root, except the named ones still to come; each of those is
+    // still declared, so the list cannot outlive its port.
+    void theRootBindsEveryPortButThoseStillToCome() {
+        state::ProviderContainer container;
+        composeApp(container);
+        QCOMPARE(unboundPorts(container), stillToCome);
+
+        QStringList declared;
+        for (const DeclaredPort &port : declaredPorts()) {
+            declared << port.name;
+        }
+        for (const QString &port : stillToCome) {
+            QVERIFY2(declared.contains(port), qPrintable(port));
+        }
+        QStringList once = declared;
+        once.removeDuplicates();
+        QCOMPARE(once.size(), declared.size());
+
+        // The app view binds its container with the same root.
+        detail::resetAppPlatform(m_dir.filePath("composition"));
+        async::waitForTask(initialiseAppPlatform());
+        PellorinApp app{QString()};
+        QCOMPARE(unboundPorts(app.container()), stillToCome);
+    }
+
+    void everyRouteOpensForACompanyAdministrator_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("page");
+        for (const AppRouteEntry &entry : appRouteTable()) {
+            if (!entry.redirect) {
+                QTest::newRow(qPrintable(entry.path + QStringLiteral(" ") + entry.page)) << entry.path << entry.page;
+            }
+        }
+    }
+    void everyRouteOpensForACompanyAdministrator() {
+        QFETCH(QString, path);
+        QFETCH(QString, page);
+        if (pagesStillToCome.contains(page)) {
+            QVERIFY2(!isAppPageRegistered(page), qPrintable(page + QStringLiteral(" is registered now: take it off the "
+                                                                                  "list of pages still to come")));
+            return;
+        }
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        const QString address = addressOf(path, m_projectId);
+        m_app->router()->go(address);
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->routerView()->currentPage(), 10000);
+        // The page loads its data and settles; transient messages show meanwhile.
+        for (int turn = 0; turn < 12; ++turn) {
+            QTest::qWait(100);
+            const QString missing = missingPartShown(m_app.get());
+            QVERIFY2(missing.isEmpty(),
+                     qPrintable(address + QStringLiteral(" (at ") + m_app->router()->currentLocation() +
+                                QStringLiteral(") shows: ") + missing));
+        }
+        // Dialogs a page opened on its own go before the next route.
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top != m_app.get() && top->isVisible() && top->isWindow()) {
+                top->close();
+            }
+        }
+    }
+
+    // The check itself: an address the app does not know shows the not-found page, whose text is
+    // one the route check refuses.
+    void anUnknownAddressIsCaught() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        m_app->router()->go(QStringLiteral("/no-such-screen"));
+        QTRY_VERIFY_WITH_TIMEOUT(!missingPartShown(m_app.get()).isEmpty(), 10000);
+    }
+
+private:
+    // A new company's administrator, signed in on the process's backend client, with one project,
+    // and the app view over them.
+    void openAsCompanyAdministrator() {
+        backend::BackendClient *client = pellorin::testing::liveProcessClient();
+        auto accounts = std::make_shared<ClientAccountsBackend>(*client);
+        AuthRepository auth(accounts,
+                            {"http://localhost:3000/terms", QString(64, 'a'), "http://localhost:3000/privacy"},
+                            "http://localhost:3000");
+        async::waitForTask(auth.signUp(true, QStringLiteral("Composition Build"), uniqueEmail("composition.admin"),
+                                       QStringLiteral("Cora Composer"), pellorin::testing::testPassword,
+                                       QStringLiteral("0700 9")));
+        detail::resetAppPlatform(m_dir.filePath("routes"));
+        async::waitForTask(initialiseAppPlatform());
+        m_app = std::make_unique<PellorinApp>(QString());
+        m_app->resize(1280, 900);
+        m_app->show();
+        const std::optional<Workspace> workspace =
+            async::waitForTask(m_app->container().future(activeWorkspaceProvider));
+        QVERIFY(workspace);
+        ProjectsRepository projects(accounts);
+        ProjectDraft draft;
+        draft.requestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        draft.values.workspaceId = workspace->id;
+        draft.values.projectName = QStringLiteral("Composition Court");
+        draft.values.status = ProjectStatus::active;
+        m_projectId = async::waitForTask(projects.createProject(draft)).id;
+        QVERIFY(!m_projectId.isEmpty());
+    }
+};
+
+PELLORIN_TEST_MAIN(TestAppComposition)
+#include "test_app_composition.moc"
