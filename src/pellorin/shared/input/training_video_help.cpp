@@ -13,7 +13,6 @@
 #include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>

@@ -2,8 +2,6 @@
 #include "core/errors/app_error.h"
 #include "core/platform/file_download.h"
 #include "features/auth/data/account_providers.h"
-#include "features/programme/data/programme_defaults_remote.h"
-#include "features/programme/data/programme_defaults_storage.h"
 #include "features/records/data/pdf/record_pdf_builders.h"
 #include "features/records/presentation/client_review_page.h"
 #include "shared/input/site_photo_picker.h"
