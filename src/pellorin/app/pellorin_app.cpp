@@ -123,8 +123,8 @@ PellorinApp::~PellorinApp() {
 void PellorinApp::followSignIn() {
     // Who is signed in follows the backend client's authentication events (token refreshes keep
     // the same id, so they do not rebuild the router).
-    if (backend::BackendClient::hasInstance()) {
-        auto &auth = backend::BackendClient::instance().auth();
+    if (backend::BackendClient *client = m_container->read(backendClientProvider)) {
+        auto &auth = client->auth();
         if (const auto session = auth.currentSession()) {
             state::setState(*m_container, signedInUserIdProvider, std::optional<QString>(session->user.id));
         }
@@ -190,9 +190,10 @@ routing::Router *PellorinApp::currentRouter() {
 QCoro::Task<> PellorinApp::openLaunchAddress(QString address) {
     QPointer<PellorinApp> guard(this);
     const QUrl url(address);
-    if (backend::BackendClient::hasInstance() && backend::AuthClient::urlCarriesSession(url)) {
+    backend::BackendClient *client = m_container->read(backendClientProvider);
+    if (client && backend::AuthClient::urlCarriesSession(url)) {
         try {
-            auto exchange = backend::BackendClient::instance().auth().getSessionFromUrl(url);
+            auto exchange = client->auth().getSessionFromUrl(url);
             co_await std::move(exchange);
         } catch (const std::exception &) {
             // A used or expired link opens no session; the password page says so.
