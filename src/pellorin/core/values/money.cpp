@@ -4,7 +4,6 @@
 #include <QRegularExpression>
 
 #include <charconv>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <cmath>
@@ -17,7 +16,6 @@ namespace {
 constexpr qint64 moneyPenceMax = std::numeric_limits<qint64>::max();
 constexpr qint64 moneyPenceMin = std::numeric_limits<qint64>::min();
 
-bool moneyIsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 bool moneyIsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The signed exponent digits as a 64-bit integer; one that does not fit counts as 0.
@@ -129,7 +127,7 @@ qint64 moneyPenceOfText(const Chars &chars) {
 
 // Commas, white space and every other character are dropped before reading, so trimming and
 // deleting "," need no steps of their own.
-qint64 cvrPenceFromString(QStringView input) {
+qint64 penceOfText(QStringView input) {
     std::string clean;
     clean.reserve(size_t(input.size()));
     for (QChar c : input) {
@@ -141,30 +139,30 @@ qint64 cvrPenceFromString(QStringView input) {
     return moneyPenceOfCleanText(clean);
 }
 
-qint64 cvrPence(double pounds) {
+qint64 penceOf(double pounds) {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, pounds);
     return moneyPenceOfText(std::string_view(buffer, size_t(result.ptr - buffer)));
 }
 
-qint64 cvrPence(qint64 pounds) {
+qint64 penceOf(qint64 pounds) {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, pounds);
     return moneyPenceOfCleanText(std::string_view(buffer, size_t(result.ptr - buffer)));
 }
 
-qint64 cvrPence(const QJsonValue &pounds) {
+qint64 penceOf(const QJsonValue &pounds) {
     if (pounds.isString()) {
-        return cvrPenceFromString(pounds.toString());
+        return penceOfText(pounds.toString());
     }
     if (pounds.isDouble()) {
         const QCborValue kinded = QCborValue::fromJsonValue(pounds);
-        return kinded.isInteger() ? cvrPence(kinded.toInteger()) : cvrPence(pounds.toDouble());
+        return kinded.isInteger() ? penceOf(kinded.toInteger()) : penceOf(pounds.toDouble());
     }
     return 0;
 }
 
-double cvrMoneyFromJson(const QJsonValue &pounds, const QJsonValue &pence) {
+double storedPounds(const QJsonValue &pounds, const QJsonValue &pence) {
     if (pence.isDouble()) {
         const QCborValue kinded = QCborValue::fromJsonValue(pence);
         if (kinded.isInteger()) {
@@ -188,10 +186,10 @@ double cvrMoneyFromJson(const QJsonValue &pounds, const QJsonValue &pence) {
             }
         }
     }
-    return double(cvrPence(pounds)) / 100;
+    return double(penceOf(pounds)) / 100;
 }
 
-qint64 cvrMultiplyRatio(qint64 amount, qint64 ratio) {
+qint64 penceTimesRatio(qint64 amount, qint64 ratio) {
     const bool negative = (amount < 0) != (ratio < 0) && amount != 0 && ratio != 0;
     const unsigned __int128 a = amount < 0 ? (unsigned __int128)(-(__int128)amount) : (unsigned __int128)amount;
     const unsigned __int128 r = ratio < 0 ? (unsigned __int128)(-(__int128)ratio) : (unsigned __int128)ratio;
@@ -205,52 +203,5 @@ qint64 cvrMultiplyRatio(qint64 amount, qint64 ratio) {
     }
     return qint64(signedResult);
 }
-
-namespace cvr {
-
-std::optional<double> nullableNumber(const QJsonValue &value) {
-    if (value.isNull() || value.isUndefined()) {
-        return std::nullopt;
-    }
-    if (value.isDouble()) {
-        return value.toDouble();
-    }
-    QString text;
-    if (value.isString()) {
-        const QString raw = value.toString();
-        for (QChar c : raw) {
-            if (moneyIsDigit(c) || c == u'.' || c == u'-') {
-                text.append(c);
-            }
-        }
-    }
-    // "-" at most once in front, digits with at most one ".", at least one digit.
-    qsizetype i = text.startsWith(u'-') ? 1 : 0;
-    bool digits = false;
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        if (text[i] == u'.' && !point) {
-            point = true;
-        } else if (moneyIsDigit(text[i])) {
-            digits = true;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (!digits) {
-        return std::nullopt;
-    }
-    return text.toDouble();
-}
-
-double number(const QJsonValue &value, double fallback) { return nullableNumber(value).value_or(fallback); }
-
-QString dateText(const QDate &date) {
-    char buffer[32];
-    const int length = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", date.year(), date.month(), date.day());
-    return QString::fromLatin1(buffer, length);
-}
-
-} // namespace cvr
 
 } // namespace pellorin

@@ -26,7 +26,7 @@ CvrRecord postingRecord() {
 }
 
 qint64 postingPence(CvrRecord &record, const QString &id, double CvrCostLine::*field) {
-    return cvrPence(record.lineById(id)->*field);
+    return penceOf(record.lineById(id)->*field);
 }
 
 class TestCvrPostings : public QObject {

@@ -62,7 +62,7 @@ QHash<QString, QString> detailLineNames(const CvrRecord &record) {
     return names;
 }
 
-QString detailPoundsText(double pounds) { return cvrPenceText(cvrPence(std::abs(pounds))); }
+QString detailPoundsText(double pounds) { return cvrPenceText(penceOf(std::abs(pounds))); }
 
 // The notes of every line, gathered in one pass over the postings: income transfers, then budget
 // transfers, then contra-charges, each in the record's order.
@@ -274,7 +274,7 @@ CvrSheet buildCvrSummarySheet(const CvrXlsxData &data, const CvrDetailBuild &det
     const double margin = data.position.forecastMargin(record);
     const double proposed = record.proposedMarginPercent;
     const double net = record.riskOpportunityAdjustment();
-    const qint64 adjustedPence = cvrPence(profit) + record.riskOpportunityAdjustmentPence();
+    const qint64 adjustedPence = penceOf(profit) + record.riskOpportunityAdjustmentPence();
 
     // Block 1: the current financial position.
     sheet.section(QStringLiteral("CURRENT FINANCIAL POSITION"), 12);
@@ -346,7 +346,7 @@ CvrSheet buildCvrSummarySheet(const CvrXlsxData &data, const CvrDetailBuild &det
     for (const CvrRiskOpportunity &item : record.risksAndOpportunities) {
         const int r = sheet.nextRow;
         const bool risk = item.type == CvrRiskOpportunityType::risk;
-        const double magnitude = double(cvrPence(std::abs(item.value))) / 100;
+        const double magnitude = double(penceOf(std::abs(item.value))) / 100;
         sheet.row(cvrT(QStringLiteral("A"), r, risk ? QStringLiteral("RISK") : QStringLiteral("OPPORTUNITY"),
                        risk ? 22 : 23) +
                       cvrT(QStringLiteral("B"), r, item.description, 7) +

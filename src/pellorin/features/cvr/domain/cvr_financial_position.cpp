@@ -23,7 +23,7 @@ CvrFinancialPosition CvrFinancialPosition::fromCommercial(const std::optional<QJ
     return {financialStatementName(statements, statementId), 0, 0};
 }
 
-qint64 CvrFinancialPosition::currentAgreedValuePence() const { return cvrPence(currentAgreedValue); }
+qint64 CvrFinancialPosition::currentAgreedValuePence() const { return penceOf(currentAgreedValue); }
 
 double CvrFinancialPosition::forecastProfit(const CvrRecord &record) const {
     return double(currentAgreedValuePence() - record.forecastFinalCostPence()) / 100;

@@ -8,7 +8,7 @@ namespace pellorin {
 
 namespace {
 
-void postingMove(double &pounds, qint64 pence) { pounds = double(cvrPence(pounds) + pence) / 100; }
+void postingMove(double &pounds, qint64 pence) { pounds = double(penceOf(pounds) + pence) / 100; }
 
 using TransferLog = QList<CvrTransfer> CvrRecord::*;
 using LineField = double CvrCostLine::*;
@@ -38,7 +38,7 @@ bool postTransfer(CvrRecord &record, TransferLog log, LineField field, const QSt
     if (fromId == toId || !(amount > 0) || !from || !to) {
         return false;
     }
-    const qint64 pence = cvrPence(amount);
+    const qint64 pence = penceOf(amount);
     postingMove(from->*field, -pence);
     postingMove(to->*field, pence);
     CvrTransfer transfer;
@@ -63,10 +63,10 @@ bool updateTransfer(CvrRecord &record, TransferLog log, LineField field, const Q
     if (!oldFrom || !oldTo || !newFrom || !newTo) {
         return false;
     }
-    const qint64 old = cvrPence(transfer->amount);
+    const qint64 old = penceOf(transfer->amount);
     postingMove(oldFrom->*field, old);
     postingMove(oldTo->*field, -old);
-    const qint64 pence = cvrPence(amount);
+    const qint64 pence = penceOf(amount);
     postingMove(newFrom->*field, -pence);
     postingMove(newTo->*field, pence);
     transfer->fromLineId = fromId;
@@ -86,7 +86,7 @@ bool removeTransfer(CvrRecord &record, TransferLog log, LineField field, const Q
     if (!from || !to) {
         return false;
     }
-    const qint64 pence = cvrPence(transfer->amount);
+    const qint64 pence = penceOf(transfer->amount);
     postingMove(from->*field, pence);
     postingMove(to->*field, -pence);
     (record.*log).removeIf([&](const CvrTransfer &t) { return &t == transfer; });
@@ -101,7 +101,7 @@ void dropTransfersOf(CvrRecord &record, TransferLog log, LineField field, const 
             kept.append(transfer);
             continue;
         }
-        const qint64 pence = cvrPence(transfer.amount);
+        const qint64 pence = penceOf(transfer.amount);
         if (transfer.fromLineId == lineId) {
             if (CvrCostLine *to = record.lineById(transfer.toLineId)) {
                 postingMove(to->*field, -pence);
@@ -160,7 +160,7 @@ bool postCvrContraCharge(CvrRecord &record, const QString &responsibleLineId, co
         return false;
     }
     if (status == CvrContraChargeStatus::agreed) {
-        const qint64 pence = cvrPence(amount);
+        const qint64 pence = penceOf(amount);
         postingMove(responsible->contraChargeAdjustment, -pence);
         postingMove(affected->contraChargeAdjustment, pence);
     }
@@ -189,11 +189,11 @@ bool updateCvrContraCharge(CvrRecord &record, const QString &chargeId, const QSt
         return false;
     }
     if (charge->status == CvrContraChargeStatus::agreed) {
-        const qint64 old = cvrPence(charge->amount);
+        const qint64 old = penceOf(charge->amount);
         postingMove(oldResponsible->contraChargeAdjustment, old);
         postingMove(oldAffected->contraChargeAdjustment, -old);
     }
-    const qint64 pence = cvrPence(amount);
+    const qint64 pence = penceOf(amount);
     if (status == CvrContraChargeStatus::agreed) {
         postingMove(newResponsible->contraChargeAdjustment, -pence);
         postingMove(newAffected->contraChargeAdjustment, pence);
@@ -216,7 +216,7 @@ bool agreeCvrContraCharge(CvrRecord &record, const QString &chargeId) {
     if (!responsible || !affected) {
         return false;
     }
-    const qint64 pence = cvrPence(charge->amount);
+    const qint64 pence = penceOf(charge->amount);
     postingMove(responsible->contraChargeAdjustment, -pence);
     postingMove(affected->contraChargeAdjustment, pence);
     charge->status = CvrContraChargeStatus::agreed;
@@ -234,7 +234,7 @@ bool removeCvrContraCharge(CvrRecord &record, const QString &chargeId) {
         return false;
     }
     if (charge->status == CvrContraChargeStatus::agreed) {
-        const qint64 pence = cvrPence(charge->amount);
+        const qint64 pence = penceOf(charge->amount);
         postingMove(responsible->contraChargeAdjustment, pence);
         postingMove(affected->contraChargeAdjustment, -pence);
     }
@@ -262,7 +262,7 @@ void removeCvrLine(CvrRecord &record, const QString &lineId) {
             continue;
         }
         if (charge.status == CvrContraChargeStatus::agreed) {
-            const qint64 pence = cvrPence(charge.amount);
+            const qint64 pence = penceOf(charge.amount);
             if (charge.responsibleLineId == lineId) {
                 if (CvrCostLine *affected = record.lineById(charge.affectedLineId)) {
                     postingMove(affected->contraChargeAdjustment, -pence);
@@ -296,8 +296,8 @@ void renameCvrLine(CvrRecord &record, const QString &lineId, const QString &desc
 }
 
 double suggestedCvrAccrual(const CvrCostLine &line, double percentComplete) {
-    const qint64 ratio = cvrPence(std::clamp(percentComplete, 0.0, 100.0));
-    const qint64 earned = cvrMultiplyRatio(postingBudgetFloor(line), ratio);
+    const qint64 ratio = penceOf(std::clamp(percentComplete, 0.0, 100.0));
+    const qint64 earned = penceTimesRatio(postingBudgetFloor(line), ratio);
     return double(earned - line.actualCostPence()) / 100;
 }
 

@@ -15,6 +15,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace pellorin {
@@ -41,8 +42,8 @@ double recMoney(const QJsonObject &map, const char (&key)[N]) {
     char pence[length + 6];
     std::memcpy(pence, key, length);
     std::memcpy(pence + length, "_pence", 6);
-    return cvrMoneyFromJson(map.value(QLatin1StringView(key, qsizetype(length))),
-                            map.value(QLatin1StringView(pence, qsizetype(length + 6))));
+    return storedPounds(map.value(QLatin1StringView(key, qsizetype(length))),
+                        map.value(QLatin1StringView(pence, qsizetype(length + 6))));
 }
 
 bool recFlag(const QJsonObject &map, const QString &key) {
@@ -130,7 +131,7 @@ QString recIdOr(const QJsonObject &map) {
 template<typename Entry>
 void recAddLogged(QList<Entry> &log, double &total, const Entry &entry) {
     log.append(entry);
-    total = double(cvrPence(total) + cvrPence(entry.amount)) / 100;
+    total = double(penceOf(total) + penceOf(entry.amount)) / 100;
 }
 
 template<typename Entry>
@@ -140,17 +141,17 @@ void recRemoveLogged(QList<Entry> &log, double &total, const QString &entryId) {
         if (entry.id != entryId) {
             return false;
         }
-        removed += cvrPence(entry.amount);
+        removed += penceOf(entry.amount);
         return true;
     });
-    total = double(cvrPence(total) - removed) / 100;
+    total = double(penceOf(total) - removed) / 100;
 }
 
 template<typename Entry>
 qint64 recSumAmountsPence(const QList<Entry> &entries) {
     qint64 sum = 0;
     for (const Entry &entry : entries) {
-        sum += cvrPence(entry.amount);
+        sum += penceOf(entry.amount);
     }
     return sum;
 }
@@ -159,7 +160,7 @@ void recWriteMoneyText(JsonTextWriter &w, QLatin1StringView key, QLatin1StringVi
     w.key(key);
     w.real(pounds);
     w.key(penceKey);
-    w.integer(cvrPence(pounds));
+    w.integer(penceOf(pounds));
 }
 
 // Each writer below puts the keys in the order QJsonObject keeps them (sorted), so the text is what
@@ -548,7 +549,7 @@ CvrApprovedChangeEntry CvrApprovedChangeEntry::fromJson(const QJsonObject &map) 
     const QJsonValue value = map.value(QStringLiteral("client_approved_value"));
     const QJsonValue pence = map.value(QStringLiteral("client_approved_value_pence"));
     if (!(value.isUndefined() || value.isNull()) || !(pence.isUndefined() || pence.isNull())) {
-        out.clientApprovedValue = cvrMoneyFromJson(value, pence);
+        out.clientApprovedValue = storedPounds(value, pence);
     }
     return out;
 }
@@ -651,16 +652,16 @@ CvrCostLine CvrCostLine::copyStructure() const {
     return out;
 }
 
-qint64 CvrCostLine::clientValuePence() const { return cvrPence(clientValue); }
-qint64 CvrCostLine::originalBudgetPence() const { return cvrPence(originalBudget); }
-qint64 CvrCostLine::approvedChangesPence() const { return cvrPence(approvedChanges); }
-qint64 CvrCostLine::budgetTransferPence() const { return cvrPence(budgetTransfer); }
-qint64 CvrCostLine::incomeTransferPence() const { return cvrPence(incomeTransfer); }
-qint64 CvrCostLine::contraChargeAdjustmentPence() const { return cvrPence(contraChargeAdjustment); }
-qint64 CvrCostLine::committedCostPence() const { return cvrPence(committedCost); }
-qint64 CvrCostLine::actualCostPence() const { return cvrPence(actualCost); }
-qint64 CvrCostLine::accruedCostPence() const { return cvrPence(accruedCost); }
-qint64 CvrCostLine::forecastToCompletePence() const { return cvrPence(forecastToComplete); }
+qint64 CvrCostLine::clientValuePence() const { return penceOf(clientValue); }
+qint64 CvrCostLine::originalBudgetPence() const { return penceOf(originalBudget); }
+qint64 CvrCostLine::approvedChangesPence() const { return penceOf(approvedChanges); }
+qint64 CvrCostLine::budgetTransferPence() const { return penceOf(budgetTransfer); }
+qint64 CvrCostLine::incomeTransferPence() const { return penceOf(incomeTransfer); }
+qint64 CvrCostLine::contraChargeAdjustmentPence() const { return penceOf(contraChargeAdjustment); }
+qint64 CvrCostLine::committedCostPence() const { return penceOf(committedCost); }
+qint64 CvrCostLine::actualCostPence() const { return penceOf(actualCost); }
+qint64 CvrCostLine::accruedCostPence() const { return penceOf(accruedCost); }
+qint64 CvrCostLine::forecastToCompletePence() const { return penceOf(forecastToComplete); }
 
 qint64 CvrCostLine::revisedBudgetPence() const {
     return originalBudgetPence() + approvedChangesPence() + budgetTransferPence();
@@ -802,7 +803,7 @@ qint64 recSumRisks(const CvrRecord &record, CvrRiskOpportunityType type) {
     qint64 sum = 0;
     for (const CvrRiskOpportunity &item : record.risksAndOpportunities) {
         if (item.type == type) {
-            sum += cvrPence(std::abs(item.value));
+            sum += penceOf(std::abs(item.value));
         }
     }
     return sum;
@@ -817,5 +818,52 @@ qint64 CvrRecord::forecastToCompletePence() const { return recSumActive(*this, &
 qint64 CvrRecord::forecastFinalCostPence() const { return recSumActive(*this, &CvrCostLine::forecastFinalCostPence); }
 qint64 CvrRecord::riskValuePence() const { return recSumRisks(*this, CvrRiskOpportunityType::risk); }
 qint64 CvrRecord::opportunityValuePence() const { return recSumRisks(*this, CvrRiskOpportunityType::opportunity); }
+
+namespace cvr {
+
+std::optional<double> nullableNumber(const QJsonValue &value) {
+    if (value.isNull() || value.isUndefined()) {
+        return std::nullopt;
+    }
+    if (value.isDouble()) {
+        return value.toDouble();
+    }
+    QString text;
+    if (value.isString()) {
+        const QString raw = value.toString();
+        for (QChar c : raw) {
+            if ((c >= u'0' && c <= u'9') || c == u'.' || c == u'-') {
+                text.append(c);
+            }
+        }
+    }
+    // "-" at most once in front, digits with at most one ".", at least one digit.
+    qsizetype i = text.startsWith(u'-') ? 1 : 0;
+    bool digits = false;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        if (text[i] == u'.' && !point) {
+            point = true;
+        } else if ((text[i] >= u'0' && text[i] <= u'9')) {
+            digits = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digits) {
+        return std::nullopt;
+    }
+    return text.toDouble();
+}
+
+double number(const QJsonValue &value, double fallback) { return nullableNumber(value).value_or(fallback); }
+
+QString dateText(const QDate &date) {
+    char buffer[32];
+    const int length = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", date.year(), date.month(), date.day());
+    return QString::fromLatin1(buffer, length);
+}
+
+} // namespace cvr
 
 } // namespace pellorin

@@ -10,7 +10,7 @@ namespace pellorin {
 
 namespace {
 
-double forecastPounds(double value) { return double(cvrPence(value)) / 100; }
+double forecastPounds(double value) { return double(penceOf(value)) / 100; }
 
 // The summed cost of the role's entries of the statement in the week of `monday`.
 double roleActualInWeek(const ProjectLabourModel &model, const LabourRolePlan &role, const QString &statementId,
@@ -56,7 +56,7 @@ bool hasExtensionWeek(const LabourRolePlan &role, const QString &statementId, co
 
 } // namespace
 
-double LabourWeeklyCostPosition::variance() const { return double(cvrPence(budget) - cvrPence(actual)) / 100; }
+double LabourWeeklyCostPosition::variance() const { return double(penceOf(budget) - penceOf(actual)) / 100; }
 
 QString LabourWeeklyCostPosition::status() const {
     if (isFutureWeek) {
@@ -68,7 +68,7 @@ QString LabourWeeklyCostPosition::status() const {
     if (hasIncompleteActuals) {
         return QStringLiteral("Actuals incomplete");
     }
-    const qint64 left = cvrPence(budget) - cvrPence(actual);
+    const qint64 left = penceOf(budget) - penceOf(actual);
     if (left < 0) {
         return QStringLiteral("Over budget");
     }

@@ -425,12 +425,12 @@ double LabourRolePlan::totalHours(const QString &statementId) const {
 }
 
 double LabourRolePlan::budget(const QString &statementId) const {
-    return double(cvrPence(totalHours(statementId) * costing(statementId).hourlyRate)) / 100;
+    return double(penceOf(totalHours(statementId) * costing(statementId).hourlyRate)) / 100;
 }
 
 double LabourRolePlan::weekBudget(const QString &statementId, const QDate &date) const {
     const LabourRoleCosting rates = costing(statementId);
-    return double(cvrPence(commercialWeek(statementId, date).operativeDays() * rates.hoursPerDay * rates.hourlyRate)) /
+    return double(penceOf(commercialWeek(statementId, date).operativeDays() * rates.hoursPerDay * rates.hourlyRate)) /
            100;
 }
 
@@ -476,7 +476,7 @@ QJsonObject LabourActualEntry::toJson() const {
     return out;
 }
 
-double LabourActualEntry::cost() const { return double(cvrPence(hours * hourlyRate)) / 100; }
+double LabourActualEntry::cost() const { return double(penceOf(hours * hourlyRate)) / 100; }
 
 LabourForecastOverride LabourForecastOverride::fromJson(const QJsonObject &map) {
     const LabourActualEntry shared = LabourActualEntry::fromJson(map);

@@ -18,7 +18,7 @@ const QString pcvrPackagePrefix = QStringLiteral("procurement-package:");
 const QLatin1StringView pcvrRecordsKey("cvr_records");
 
 // Pounds held as a whole number of pence, through the value's shortest round-trip text.
-double pcvrWholePence(double pounds) { return double(cvrPence(pounds)) / 100; }
+double pcvrWholePence(double pounds) { return double(penceOf(pounds)) / 100; }
 
 QString pcvrSectionLabel(const CvrRecord &record, const CvrCostLine &line) {
     const QString id = line.sectionId();
@@ -94,7 +94,7 @@ QJsonObject pcvrChangedPeriodMap(const QJsonObject &stored, const CvrRecord &bef
             budgetOnly.originalBudget = line.originalBudget;
             if (budgetOnly == line) {
                 storedLines[match].insert(QLatin1StringView("original_budget"), line.originalBudget);
-                storedLines[match].insert(QLatin1StringView("original_budget_pence"), cvrPence(line.originalBudget));
+                storedLines[match].insert(QLatin1StringView("original_budget_pence"), penceOf(line.originalBudget));
                 kept.append(match);
                 continue;
             }

@@ -1,5 +1,5 @@
-// Money in whole pence: decimal text, floats and stored pounds/pence pairs to pence, the rounded
-// ratio product, and the tolerant number readers of CVR records.
+// Money in whole pence: decimal text, floats and stored pounds/pence pairs to pence, and the rounded
+// ratio product.
 
 #include "core/values/money.h"
 
@@ -17,7 +17,7 @@ namespace {
 constexpr qint64 moneyTestMax = std::numeric_limits<qint64>::max();
 constexpr qint64 moneyTestMin = std::numeric_limits<qint64>::min();
 
-class TestCvrMoney : public QObject {
+class TestMoney : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -64,7 +64,7 @@ private Q_SLOTS:
     void penceFromText() {
         QFETCH(QString, text);
         QFETCH(qint64, pence);
-        QCOMPARE(cvrPenceFromString(text), pence);
+        QCOMPARE(penceOfText(text), pence);
     }
 
     // A stored "1e900000000000000000" must neither expand its zeros nor take time; a generous
@@ -73,7 +73,7 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         for (int i = 0; i < 1000; ++i) {
-            QCOMPARE(cvrPenceFromString(u"1e900000000000000000"), moneyTestMax);
+            QCOMPARE(penceOfText(u"1e900000000000000000"), moneyTestMax);
         }
         QVERIFY(timer.elapsed() < 5000);
     }
@@ -94,18 +94,18 @@ private Q_SLOTS:
     void penceOfValues() {
         QFETCH(QJsonValue, value);
         QFETCH(qint64, pence);
-        QCOMPARE(cvrPence(value), pence);
+        QCOMPARE(penceOf(value), pence);
     }
 
     void penceOfFloats() {
-        QCOMPARE(cvrPence(0.1 + 0.2), qint64(30));
-        QCOMPARE(cvrPence(10.005), qint64(1001));
-        QCOMPARE(cvrPence(-10.005), qint64(-1001));
-        QCOMPARE(cvrPence(std::numeric_limits<double>::infinity()), qint64(0));
-        QCOMPARE(cvrPence(-std::numeric_limits<double>::infinity()), qint64(0));
-        QCOMPARE(cvrPence(std::nan("")), qint64(0));
-        QCOMPARE(cvrPence(qint64(5)), qint64(500));
-        QCOMPARE(cvrPence(-3), qint64(-300));
+        QCOMPARE(penceOf(0.1 + 0.2), qint64(30));
+        QCOMPARE(penceOf(10.005), qint64(1001));
+        QCOMPARE(penceOf(-10.005), qint64(-1001));
+        QCOMPARE(penceOf(std::numeric_limits<double>::infinity()), qint64(0));
+        QCOMPARE(penceOf(-std::numeric_limits<double>::infinity()), qint64(0));
+        QCOMPARE(penceOf(std::nan("")), qint64(0));
+        QCOMPARE(penceOf(qint64(5)), qint64(500));
+        QCOMPARE(penceOf(-3), qint64(-300));
     }
 
     void storedMoney_data() {
@@ -126,7 +126,7 @@ private Q_SLOTS:
         QFETCH(QJsonValue, pounds);
         QFETCH(QJsonValue, twin);
         QFETCH(double, expected);
-        QCOMPARE(cvrMoneyFromJson(pounds, twin), expected);
+        QCOMPARE(storedPounds(pounds, twin), expected);
     }
 
     void ratio_data() {
@@ -147,23 +147,11 @@ private Q_SLOTS:
         QFETCH(qint64, amount);
         QFETCH(qint64, ratio);
         QFETCH(qint64, expected);
-        QCOMPARE(cvrMultiplyRatio(amount, ratio), expected);
-    }
-
-    void tolerantNumbers() {
-        QCOMPARE(cvr::number(QJsonValue(QStringLiteral("\u00a31,234.50"))), 1234.5);
-        QCOMPARE(cvr::number(QJsonValue("1e5")), 15.0);
-        QCOMPARE(cvr::number(QJsonValue("1-2"), 10), 10.0);
-        QCOMPARE(cvr::number(QJsonValue(), 7), 7.0);
-        QCOMPARE(cvr::number(QJsonValue(2.5), 7), 2.5);
-        QCOMPARE(cvr::nullableNumber(QJsonValue("")), std::nullopt);
-        QCOMPARE(cvr::nullableNumber(QJsonValue(false)), std::nullopt);
-        QCOMPARE(cvr::nullableNumber(QJsonValue("-.5")), std::optional<double>(-0.5));
-        QCOMPARE(cvr::dateText(QDate(987, 3, 4)), QStringLiteral("0987-03-04"));
+        QCOMPARE(penceTimesRatio(amount, ratio), expected);
     }
 };
 
 } // namespace
 
-PELLORIN_TEST_GUILESS_MAIN(TestCvrMoney)
-#include "test_cvr_money.moc"
+PELLORIN_TEST_GUILESS_MAIN(TestMoney)
+#include "test_money.moc"
