@@ -1,5 +1,6 @@
 #include "shared/pdf/pdf_review_page.h"
 
+#include "core/widgets/clear_layout.h"
 #include "shared/kit/scope_child.h"
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/buttons.h"
@@ -287,10 +288,7 @@ QCoro::Task<> PdfReviewPage::renderPreview() {
 
 void PdfReviewPage::showPages(const QList<QImage> &pages) {
     m_pages = pages;
-    while (QLayoutItem *item = m_pagesLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(m_pagesLayout);
     for (const QImage &page : pages) {
         auto *label = new QLabel;
         label->setObjectName(QStringLiteral("pdfPage"));

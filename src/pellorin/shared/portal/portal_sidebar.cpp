@@ -1,6 +1,7 @@
 #include "shared/portal/portal_sidebar.h"
 
 #include "core/theme/pellorin_theme.h"
+#include "core/widgets/clear_layout.h"
 #include "shared/kit/kit_views.h"
 #include "shared/kit/text_labels.h"
 
@@ -60,10 +61,7 @@ void PortalSidebar::setActionLogAccess(std::optional<bool> access) {
 }
 
 void PortalSidebar::rebuildEntries() {
-    while (auto *item = m_entries->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(m_entries);
     m_entryWidgets.clear();
     auto *logoButton = new QToolButton;
     logoButton->setAutoRaise(true);

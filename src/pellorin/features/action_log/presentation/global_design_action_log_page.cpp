@@ -4,6 +4,7 @@
 #include "core/navigation/app_navigation.h"
 #include "core/platform/file_download.h"
 #include "core/values/en_gb_format.h"
+#include "core/widgets/clear_layout.h"
 #include "features/action_log/data/action_log_providers.h"
 #include "features/action_log/data/portfolio_review_pdf.h"
 #include "features/action_log/domain/lead_actions.h"
@@ -43,13 +44,6 @@ namespace {
 const QString pageTitle = QStringLiteral("Portfolio Review & Actions");
 const QString projectPageTitle = QStringLiteral("Project Review & Actions");
 const QString accessText = QStringLiteral("Portfolio Review & Actions is available to company admins and managers.");
-
-void clearLogLayout(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-}
 
 // Fills a drop-down with its clearing entry and choices, showing `current` (the clearing entry when
 // it is not among them) without announcing the change.
@@ -401,7 +395,7 @@ void GlobalDesignActionLogPage::rebuildCards() {
     }
     const QSet<QString> before(m_rows.keyBegin(), m_rows.keyEnd());
     m_shownRows.clear();
-    clearLogLayout(m_cards);
+    clearLayout(m_cards);
     QString phase;
     for (qsizetype i = 0; i < m_view.groups.size(); ++i) {
         const DesignActionGroup &group = m_view.groups.at(i);

@@ -4,6 +4,7 @@
 
 #include "core/navigation/app_navigation.h"
 #include "core/values/en_gb_format.h"
+#include "core/widgets/clear_layout.h"
 #include "features/dashboard/presentation/dashboard_page_views.h"
 #include "features/dashboard/presentation/dashboard_texts.h"
 #include "features/dashboard/presentation/dashboard_view_pieces.h"
@@ -672,13 +673,7 @@ void PreconstructionOverviewPanel::rebuild() {
          cardFrame(QStringLiteral("tenderControlsCard"), QStringLiteral("checklist"), QStringLiteral("Tender controls"),
                    blue, QStringLiteral("Live position"), controls, cardHeight)});
 
-    while (QLayoutItem *item = m_extrasLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_extrasLayout);
     if (!f.overdue.isEmpty()) {
         auto *strip = new QWidget;
         strip->setObjectName(QStringLiteral("overdueStrip"));

@@ -5,6 +5,7 @@
 #include "core/theme/pellorin_theme.h"
 #include "core/values/json_text_writer.h"
 #include "core/session/auth_state.h"
+#include "core/widgets/clear_layout.h"
 #include "features/dashboard/data/feature_summary_loader.h"
 #include "features/delay_logs/data/project_event_correspondence.h"
 #include "features/projects/data/project_data_providers.h"
@@ -190,13 +191,7 @@ void DefectsWorkflowDialog::refresh() {
 }
 
 void DefectsWorkflowDialog::rebuildDocuments() {
-    while (QLayoutItem *item = m_documentLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_documentLayout);
     for (qsizetype i = 0; i < m_documents.size(); ++i) {
         const ProjectCompletionEvidence &document = m_documents.at(i);
         auto *card = new QWidget;

@@ -1,6 +1,7 @@
 #include "features/dashboard/presentation/financial_period_panel.h"
 
 #include "core/errors/app_error.h"
+#include "core/widgets/clear_layout.h"
 #include "features/dashboard/presentation/dashboard_texts.h"
 #include "features/dashboard/presentation/money_section_views.h"
 #include "features/dashboard/presentation/period_breakdown_dialog.h"
@@ -60,16 +61,7 @@ void FinancialPeriodPanel::setPeriod(std::optional<DashboardReportingPeriod> per
 }
 
 void FinancialPeriodPanel::rebuild() {
-    while (QLayoutItem *item = m_layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            // A button of the old content may be the one whose click rebuilt the panel: it goes on
-            // the next turn of the event loop, and out of the panel now.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_layout);
     m_clear = nullptr;
     const FinancialPeriodFigures figures = dashboardfinance::periodFigures(m_rows);
 

@@ -1,6 +1,7 @@
 #include "features/dashboard/presentation/portfolio_insight_panel.h"
 
 #include "core/theme/pellorin_theme.h"
+#include "core/widgets/clear_layout.h"
 #include "features/dashboard/domain/project_controls.h"
 #include "features/dashboard/presentation/commercial_charts.h"
 #include "features/dashboard/presentation/dashboard_page_views.h"
@@ -74,16 +75,6 @@ public:
         layout->addStretch();
     }
 };
-
-void dropLayoutItems(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
 
 } // namespace insightview
 } // namespace
@@ -181,7 +172,7 @@ void DonutChartBlock::setData(const QString &centreValue, const QList<DonutSegme
     centreFont.setBold(true);
     centreFont.setPointSizeF(centreFont.pointSizeF() * (shown.size() >= smallCentreFrom ? 1.0 : 1.5));
     m_centre->setFont(centreFont);
-    dropLayoutItems(m_legendLayout);
+    clearLayout(m_legendLayout);
     m_legend.clear();
     for (qsizetype i = 0; i < segments.size() && i < 5; ++i) {
         auto *line = new DonutLegendLine(segments.at(i), m_formatter);
@@ -262,7 +253,7 @@ void ClientConcentrationBlock::setData(const QList<Project> &projects, qsizetype
     m_pill->setText(commercialpanels::clientCount(clients));
     m_line->setText(clients == 1 ? QStringLiteral("All filtered projects currently sit with one client.")
                                  : QStringLiteral("Shows where the portfolio is concentrated by client."));
-    dropLayoutItems(m_bars);
+    clearLayout(m_bars);
     m_barTexts.clear();
     const double total = double(std::max<qsizetype>(1, projects.size()));
     for (qsizetype i = 0; i < segments.size() && i < 5; ++i) {

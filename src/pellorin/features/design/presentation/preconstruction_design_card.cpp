@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/theme/pellorin_theme.h"
+#include "core/widgets/clear_layout.h"
 #include "features/design/data/design_providers.h"
 #include "features/design/data/tender_workflow_row.h"
 #include "features/design/domain/design_record.h"
@@ -80,24 +81,6 @@ QCoro::Task<> openTenderPlanningRegister(QPointer<QWidget> screen, QString tende
     if (scope) {
         scope->invalidate(preconstructionRouteProvider(std::make_pair(tenderId, false)));
         scope->invalidate(designRecordsProvider(projectId));
-    }
-}
-
-void clearDesignCardLayout(QVBoxLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        } else if (QLayout *inner = item->layout()) {
-            while (QLayoutItem *child = inner->takeAt(0)) {
-                if (QWidget *widget = child->widget()) {
-                    widget->hide();
-                    widget->deleteLater();
-                }
-                delete child;
-            }
-        }
-        delete item;
     }
 }
 
@@ -182,7 +165,7 @@ TenderDesignSteps::TenderDesignSteps(Options options, QWidget *parent) : QWidget
 }
 
 void TenderDesignSteps::present(const state::AsyncValue<QList<DesignRecord>> &records) {
-    clearDesignCardLayout(m_body);
+    clearLayout(m_body);
     m_rows.clear();
     if (records.isLoading()) {
         m_body->addWidget(thinProgressBar());
@@ -257,7 +240,7 @@ PreconstructionDesignCard::PreconstructionDesignCard(Options options, QWidget *p
     });
 }
 
-void PreconstructionDesignCard::clearBody() { clearDesignCardLayout(m_body); }
+void PreconstructionDesignCard::clearBody() { clearLayout(m_body); }
 
 void PreconstructionDesignCard::present(const state::AsyncValue<std::optional<QJsonObject>> &row) {
     clearBody();

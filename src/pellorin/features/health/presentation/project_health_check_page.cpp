@@ -4,6 +4,7 @@
 #include "core/navigation/app_navigation.h"
 #include "core/navigation/page_registry.h"
 #include "core/platform/file_download.h"
+#include "core/widgets/clear_layout.h"
 #include "features/action_log/data/action_log_providers.h"
 #include "core/session/auth_state.h"
 #include "features/action_log/domain/meeting_actions.h"
@@ -315,10 +316,7 @@ void ProjectHealthCheckPage::rebuild() {
     m_name->setText(p.projectName);
     m_summary->setText(healthSummaryLine(p.procurementRoute, checks));
 
-    while (QLayoutItem *item = m_chips->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(m_chips);
     const int shownStage = m_filter.shownStage(defaultStage);
     auto *all = chip(QStringLiteral("All stages"), shownStage == 0);
     connect(all, &QPushButton::clicked, this, [this] {
@@ -381,10 +379,7 @@ void ProjectHealthCheckPage::rebuild() {
 
 void ProjectHealthCheckPage::rebuildChecks(const Project &project, const QList<ProjectActionItem> &checks,
                                            int defaultStage) {
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(m_list);
     m_shown.clear();
     const QList<ProjectActionItem> visible = visibleHealthChecks(checks, m_filter, defaultStage);
     if (visible.isEmpty()) {

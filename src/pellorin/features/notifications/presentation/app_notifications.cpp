@@ -1,5 +1,6 @@
 #include "features/notifications/presentation/app_notifications.h"
 
+#include "core/widgets/clear_layout.h"
 #include "shared/kit/scope_child.h"
 #include "core/platform/host_channels.h"
 #include "core/theme/pellorin_theme.h"
@@ -94,10 +95,7 @@ public:
 
 private:
     void show(const state::AsyncValue<QList<AppNotification>> &value) {
-        while (QLayoutItem *item = m_rows->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
+        clearLayout(m_rows);
         if (value.isLoading() && !value.hasValue()) {
             auto *spinner = new QProgressBar;
             spinner->setRange(0, 0);

@@ -4,6 +4,7 @@
 #include "core/theme/pellorin_theme.h"
 #include "core/values/en_gb_format.h"
 #include "core/session/current_member.h"
+#include "core/widgets/clear_layout.h"
 #include "features/preconstruction/data/preconstruction_providers.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/flow_layout.h"
@@ -191,12 +192,7 @@ void RetainedPreconstructionRecordPage::attach(state::ProviderContainer &contain
 }
 
 void RetainedPreconstructionRecordPage::clearBody() {
-    while (QLayoutItem *item = m_bodyLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_bodyLayout);
     m_messageTitle.clear();
     m_loading = false;
 }

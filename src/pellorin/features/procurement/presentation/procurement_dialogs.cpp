@@ -1,6 +1,7 @@
 #include "features/procurement/presentation/procurement_dialogs.h"
 
 #include "core/theme/pellorin_theme.h"
+#include "core/widgets/clear_layout.h"
 #include "shared/kit/dialog_frame.h"
 #include "shared/kit/dialog_result.h"
 #include "shared/kit/material_symbols.h"
@@ -53,12 +54,7 @@ QCoro::Task<std::optional<QString>> showAddProcurementPackageDialog(QWidget *par
 namespace {
 
 void fillHiddenPackageLines(QVBoxLayout *lines, const QStringList &keys, const std::function<void(QString)> &restore) {
-    while (QLayoutItem *item = lines->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(lines);
     QStringList sorted = keys;
     sorted.sort();
     for (const QString &key : std::as_const(sorted)) {

@@ -1,5 +1,6 @@
 #include "features/programme/presentation/planner_dialogs.h"
 
+#include "core/widgets/clear_layout.h"
 #include "features/programme/domain/planner_commands.h"
 #include "features/programme/domain/planner_sources.h"
 #include "features/programme/domain/planner_updates.h"
@@ -391,12 +392,7 @@ QString TaskDependenciesDialog::lagText(qint64 candidateId) const {
 }
 
 void TaskDependenciesDialog::rebuild() {
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (item->widget()) {
-            item->widget()->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_rows);
     for (const DependencyCandidate &candidate : m_candidates) {
         const qint64 id = candidate.row.id;
         const bool ticked = m_links.contains(id);
@@ -570,13 +566,7 @@ void SplitTaskDialog::rebuild() {
     // New editors start in the shape the current ones have, or the dialog's width suggests.
     const int shownWidth = m_bars->parentWidget()->width();
     const int editorWidth = m_bars->parentWidget()->isVisible() && shownWidth > 0 ? shownWidth : width() - 2 * margin;
-    while (QLayoutItem *item = m_bars->takeAt(0)) {
-        if (item->widget()) {
-            item->widget()->hide();
-            item->widget()->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_bars);
     for (int i = 0; i < m_drafts.size(); ++i) {
         const SplitBarDraft &draft = m_drafts[i];
         const QString prefix = QStringLiteral("split-bar-") + QString::number(i);

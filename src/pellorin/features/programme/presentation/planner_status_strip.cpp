@@ -1,5 +1,6 @@
 #include "features/programme/presentation/planner_status_strip.h"
 
+#include "core/widgets/clear_layout.h"
 #include "features/programme/presentation/planner_look.h"
 #include "shared/kit/panel_header.h"
 #include "shared/kit/text_labels.h"
@@ -52,18 +53,6 @@ private:
     QString m_value;
     QColor m_colour;
 };
-
-void clearLayout(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (item->widget()) {
-            // Gone from the lookups at once, from the screen when the event loop comes round.
-            item->widget()->setObjectName(QString());
-            item->widget()->hide();
-            item->widget()->deleteLater();
-        }
-        delete item;
-    }
-}
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "core/theme/pellorin_theme.h"
+#include "core/widgets/clear_layout.h"
 #include "features/programme/presentation/planner_trade_panel.h"
 
 #include "core/theme/pellorin_theme.h"
@@ -429,13 +430,7 @@ PlannerTradePanel::PlannerTradePanel(ProgrammePlannerPage *page, QWidget *parent
 
 void PlannerTradePanel::refresh() {
     QLayout *flow = m_chips->layout();
-    while (QLayoutItem *item = flow->takeAt(0)) {
-        if (item->widget()) {
-            item->widget()->hide();
-            item->widget()->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(flow);
     const QList<TradeStyle> trades = m_page->programme().trades;
     QPointer<ProgrammePlannerPage> guard = m_page;
     for (const TradeStyle &trade : trades) {

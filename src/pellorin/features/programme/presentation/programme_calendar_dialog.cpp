@@ -1,6 +1,7 @@
 #include "features/programme/presentation/programme_calendar_dialog.h"
 
 #include "core/theme/pellorin_theme.h"
+#include "core/widgets/clear_layout.h"
 #include "features/programme/presentation/planner_dialog_run.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/flow_layout.h"
@@ -24,16 +25,6 @@ namespace {
 
 QString longDate(const QDate &date) {
     return QLocale(QLocale::English, QLocale::UnitedKingdom).toString(date, QStringLiteral("d MMM yyyy"));
-}
-
-void clearCalendarLayout(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (item->widget()) {
-            item->widget()->hide();
-            item->widget()->deleteLater();
-        }
-        delete item;
-    }
 }
 
 } // namespace
@@ -106,7 +97,7 @@ QCoro::Task<> NonWorkingDaysDialog::askForPeriod() {
 }
 
 void NonWorkingDaysDialog::rebuild() {
-    clearCalendarLayout(m_list);
+    clearLayout(m_list);
     if (m_periods.isEmpty()) {
         m_list->addWidget(roleLabel(QStringLiteral("No shutdown periods have been added."), QStringLiteral("muted")));
         return;
@@ -189,7 +180,7 @@ QCoro::Task<> ExtraWorkingDatesDialog::askForDate() {
 }
 
 void ExtraWorkingDatesDialog::rebuild() {
-    clearCalendarLayout(m_chips->layout());
+    clearLayout(m_chips->layout());
     QList<QDate> sorted = m_dates;
     std::sort(sorted.begin(), sorted.end());
     if (sorted.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/values/ids.h"
+#include "core/widgets/clear_layout.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/projects/domain/completion_signoff.h"
 #include "shared/kit/dialog_result.h"
@@ -191,10 +192,7 @@ ProjectCompletionSignoffHistory::ProjectCompletionSignoffHistory(QString project
 
 void ProjectCompletionSignoffHistory::clear() {
     m_blocks.clear();
-    while (QLayoutItem *item = layout()->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(layout());
     setVisible(false);
 }
 

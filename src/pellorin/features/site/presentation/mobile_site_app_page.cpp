@@ -2,6 +2,7 @@
 
 #include "core/navigation/app_navigation.h"
 #include "core/theme/pellorin_theme.h"
+#include "core/widgets/clear_layout.h"
 #include "features/projects/domain/project_status.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/site/data/site_offline_flush.h"
@@ -315,8 +316,8 @@ QWidget *MobileSiteAppPage::buildProjectContent(const QList<Project> &projects, 
 void MobileSiteAppPage::renderNavigation(const QList<Project> &projects) {
     auto *top = static_cast<QVBoxLayout *>(m_navTop->layout());
     auto *bottom = static_cast<QVBoxLayout *>(m_navBottom->layout());
-    clearMobileLayout(top);
-    clearMobileLayout(bottom);
+    clearLayout(top);
+    clearLayout(bottom);
     m_countLine = nullptr;
     const QList<Project> navigation = site::siteNavigationProjects(projects, m_selectedProjectId);
     const QSize display = window() ? window()->size() : size();

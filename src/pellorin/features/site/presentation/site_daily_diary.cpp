@@ -2,6 +2,7 @@
 
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
+#include "core/widgets/clear_layout.h"
 #include "features/records/domain/daily_diary.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_references.h"
@@ -294,7 +295,7 @@ void MobileDailyDiaryEditorSheet::refresh() {
 
 void MobileDailyDiaryEditorSheet::showPhotos() {
     auto *column = static_cast<QVBoxLayout *>(m_photoHolder->layout());
-    clearMobileLayout(column);
+    clearLayout(column);
     QPointer<MobileDailyDiaryEditorSheet> self(this);
     // The row's mark-up button has nothing to do here: diary evidence is kept as it was taken.
     auto *picker = new MobileSnagPhotoRow(

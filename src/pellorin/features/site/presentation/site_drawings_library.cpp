@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/theme/pellorin_theme.h"
+#include "core/widgets/clear_layout.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/site/data/drawing_pack.h"
@@ -270,12 +271,7 @@ QString MobileSnagDrawingLibrary::addText() const { return m_add->text(); }
 void MobileSnagDrawingLibrary::show(const QList<site::MobileSnagDrawing> &drawings,
                                     const QList<ProjectActionItem> &linkedRecords) {
     auto *tiles = static_cast<QVBoxLayout *>(m_tiles->layout());
-    while (QLayoutItem *item = tiles->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(tiles);
     m_titles.clear();
     m_counts.clear();
     if (drawings.isEmpty()) {

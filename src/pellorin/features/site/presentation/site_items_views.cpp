@@ -1,5 +1,6 @@
 #include "features/site/presentation/site_items_views.h"
 
+#include "core/widgets/clear_layout.h"
 #include "features/records/domain/record_text.h"
 #include "features/site/domain/site_notes.h"
 #include "features/site/domain/site_pdf_names.h"
@@ -254,7 +255,7 @@ void MobileCarriedForwardPanel::toggle() {
 
 void MobileCarriedForwardPanel::rebuild() {
     auto *column = static_cast<QVBoxLayout *>(layout());
-    clearMobileLayout(column);
+    clearLayout(column);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);
     const QColor amber(0xFFFACC15);

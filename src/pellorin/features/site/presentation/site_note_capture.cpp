@@ -1,5 +1,6 @@
 #include "features/site/presentation/site_note_capture.h"
 
+#include "core/widgets/clear_layout.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_sheet.h"
 #include "features/site/presentation/site_status_views.h"
@@ -46,7 +47,7 @@ QWidget *labelledField(const QString &label, QWidget *field) {
 
 void replaceIn(QWidget *holder, QWidget *replacement) {
     auto *column = static_cast<QVBoxLayout *>(holder->layout());
-    clearMobileLayout(column);
+    clearLayout(column);
     if (replacement) {
         column->addWidget(replacement);
     }

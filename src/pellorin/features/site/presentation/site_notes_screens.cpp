@@ -2,6 +2,7 @@
 
 #include "core/pdf/pdf_output.h"
 #include "core/session/auth_state.h"
+#include "core/widgets/clear_layout.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_text.h"
@@ -53,7 +54,7 @@ QWidget *replaceableHolder() {
 
 void showInHolder(QWidget *holder, QWidget *replacement) {
     auto *inner = static_cast<QVBoxLayout *>(holder->layout());
-    clearMobileLayout(inner);
+    clearLayout(inner);
     if (replacement) {
         inner->addWidget(replacement);
     }

@@ -1,5 +1,6 @@
 #include "features/site/presentation/site_offline_banner.h"
 
+#include "core/widgets/clear_layout.h"
 #include "features/records/domain/pending_action_write.h"
 #include "features/site/data/site_offline_flush.h"
 #include "features/site/domain/site_layout.h"
@@ -101,7 +102,7 @@ public:
     }
 
     void rebuild() {
-        clearMobileLayout(m_rows);
+        clearLayout(m_rows);
         const QList<PendingActionWrite> writes = m_queue->pendingWrites();
         if (writes.isEmpty()) {
             m_rows->addWidget(mobileText(QStringLiteral("All updates synced."), 14, QFont::Bold, Qt::white));

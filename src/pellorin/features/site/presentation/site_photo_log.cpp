@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/theme/pellorin_theme.h"
+#include "core/widgets/clear_layout.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/site/data/photo_log_batch.h"
@@ -363,7 +364,7 @@ void MobilePhotoLogList::resizeEvent(QResizeEvent *event) {
 }
 
 void MobilePhotoLogList::rebuild() {
-    clearMobileLayout(m_column);
+    clearLayout(m_column);
     const int available = availableWidth();
     const int columns = site::photoGridColumns(available);
     m_columns = columns;
@@ -545,7 +546,7 @@ void MobilePhotoLogCaptureSheet::rebuild() {
         m_noteTexts[index] = m_notes[index]->text();
     }
     m_notes.clear();
-    clearMobileLayout(m_bodyColumn);
+    clearLayout(m_bodyColumn);
     QPointer<MobilePhotoLogCaptureSheet> self(this);
     auto *picker = new MobilePhotoPicker(
         m_photos,
@@ -703,7 +704,7 @@ MobilePhotoDetailSheet::MobilePhotoDetailSheet(SitePhotoLogServices services, Ph
 
 void MobilePhotoDetailSheet::refresh() {
     auto *holder = static_cast<QVBoxLayout *>(m_messageHolder->layout());
-    clearMobileLayout(holder);
+    clearLayout(holder);
     if (!m_message.isEmpty()) {
         holder->addWidget(new MobileInlineSaveMessage(m_message));
     }

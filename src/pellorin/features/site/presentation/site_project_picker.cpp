@@ -2,6 +2,7 @@
 
 #include "core/theme/pellorin_theme.h"
 #include "core/session/current_member.h"
+#include "core/widgets/clear_layout.h"
 #include "features/projects/domain/project_status.h"
 #include "features/site/data/site_defects_workflow.h"
 #include "features/site/domain/site_defects_alerts.h"
@@ -110,7 +111,7 @@ void MobileProjectCard::setWorkflowState(std::optional<DefectsWorkflowState> sta
 }
 
 void MobileProjectCard::rebuildPills() {
-    clearMobileLayout(m_pills->layout());
+    clearLayout(m_pills->layout());
     QLayout *pills = m_pills->layout();
     if (m_project.isTenderWorkspace) {
         MobilePill *tender = pickerPill(QStringLiteral("Tendering \u00B7 site visit"),
@@ -238,7 +239,7 @@ MobileProjectPicker::MobileProjectPicker(QList<Project> projects, std::function<
 }
 
 void MobileProjectPicker::rebuildHeader() {
-    clearMobileLayout(m_headerHost->layout());
+    clearLayout(m_headerHost->layout());
     const site::SiteProjectCounts counts = site::siteProjectCounts(m_siteProjects);
     QPointer<MobileProjectPicker> self(this);
     std::function<void()> onAdd;
@@ -294,7 +295,7 @@ void MobileProjectPicker::rebuildList() {
     for (QLabel *label : m_list->parentWidget()->findChildren<QLabel *>()) {
         label->setProperty("pickerText", false);
     }
-    clearMobileLayout(m_list);
+    clearLayout(m_list);
     const auto marked = [](QLabel *label) {
         label->setProperty("pickerText", true);
         return label;

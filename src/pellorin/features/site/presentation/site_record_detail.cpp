@@ -1,5 +1,6 @@
 #include "features/site/presentation/site_record_detail.h"
 
+#include "core/widgets/clear_layout.h"
 #include "features/records/domain/record_annotations.h"
 #include "features/records/domain/record_text.h"
 #include "features/site/domain/site_notes.h"
@@ -35,7 +36,7 @@ QWidget *detailHolder() {
 
 void replaceHeld(QWidget *holder, QWidget *replacement) {
     auto *column = static_cast<QVBoxLayout *>(holder->layout());
-    clearMobileLayout(column);
+    clearLayout(column);
     if (replacement) {
         column->addWidget(replacement);
     }

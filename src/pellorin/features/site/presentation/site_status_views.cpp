@@ -1,6 +1,7 @@
 #include "features/site/presentation/site_status_views.h"
 
 #include "core/session/current_member.h"
+#include "core/widgets/clear_layout.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/site/presentation/site_layout_views.h"
@@ -36,19 +37,6 @@ void paintTile(QWidget *widget, const QColor &colour, const QString &symbol, int
 }
 
 } // namespace
-
-void clearMobileLayout(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        if (QLayout *inner = item->layout()) {
-            clearMobileLayout(inner);
-        }
-        delete item;
-    }
-}
 
 QScrollArea *mobileScrollingScreen(QWidget *screen, QWidget *inner) {
     auto *outer = new QVBoxLayout(screen);
@@ -94,7 +82,7 @@ void MobileAdaptiveView::refresh() {
         return;
     }
     m_builtWide = wide;
-    clearMobileLayout(m_layout);
+    clearLayout(m_layout);
     build(m_layout, wide);
 }
 

@@ -161,8 +161,6 @@ QLabel *mobileSectionLabel(const QString &text);
 
 // A label in one colour with a font size and weight.
 QLabel *mobileText(const QString &text, int points, QFont::Weight weight, const QColor &colour, bool wrap = true);
-// Empties a layout; its widgets go once the event loop returns (one may be running the click).
-void clearMobileLayout(QLayout *layout);
 // Fills `screen` with a frameless scroll area that scrolls `inner` vertically only.
 QScrollArea *mobileScrollingScreen(QWidget *screen, QWidget *inner);
 // A symbol drawn as a label.

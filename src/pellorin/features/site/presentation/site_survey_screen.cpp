@@ -2,6 +2,7 @@
 
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
+#include "core/widgets/clear_layout.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_references.h"
 #include "features/records/domain/site_survey_record.h"
@@ -62,7 +63,7 @@ QWidget *surveyColumn(QVBoxLayout **layout, int spacing = 12) {
 
 void replaceSurveyHolder(QWidget *holder, QWidget *replacement) {
     auto *column = static_cast<QVBoxLayout *>(holder->layout());
-    clearMobileLayout(column);
+    clearLayout(column);
     if (replacement) {
         column->addWidget(replacement);
     }

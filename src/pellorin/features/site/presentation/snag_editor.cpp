@@ -2,6 +2,7 @@
 
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
+#include "core/widgets/clear_layout.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/records/domain/record_references.h"
 #include "features/records/domain/site_snag_record.h"
@@ -47,7 +48,7 @@ void fillSnagHolder(QWidget *holder, QWidget *view) {
         return;
     }
     auto *inner = static_cast<QVBoxLayout *>(holder->layout());
-    clearMobileLayout(inner);
+    clearLayout(inner);
     if (view) {
         inner->addWidget(view);
     }
