@@ -158,6 +158,9 @@ function(pellorin_add_feature name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   set(target feature_${name})
   add_library(${target} OBJECT ${sources})
+  # Meta-object code of every feature is generated and compiled once, with App's (which lists the
+  # feature headers): one translation unit for all of it instead of one per feature.
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
   target_link_libraries(${target} PUBLIC pellorin_app_base ${ARG_LIBS})
   foreach(dependency IN LISTS ARG_DEPENDS)
     target_link_libraries(${target} PUBLIC feature_${dependency})
