@@ -55,7 +55,8 @@ QList<ProjectActionItem> largeRegister() {
         record.reference = QStringLiteral("ACT-%1").arg(i + 1);
         record.category = categories[i % categories.size()];
         record.title = QStringLiteral("Confirm the riser %1 fire-stopping detail on level %2").arg(i % 7).arg(i % 12);
-        record.details = QStringLiteral("Awaiting the engineer's sign-off before the ceilings close. ").repeated(1 + i % 4);
+        record.details =
+            QStringLiteral("Awaiting the engineer's sign-off before the ceilings close. ").repeated(1 + i % 4);
         record.ownerName = QStringLiteral("Trade %1").arg(i % 30);
         record.status = i % 3 == 0 ? QStringLiteral("Closed") : QStringLiteral("Open");
         record.raisedAt = Instant::fromDateTime(QDateTime(QDate(2026, 1, 5).addDays(i % 90), QTime(8 + i % 9, 0)));
@@ -72,9 +73,9 @@ void registerPdf(benchmark::State &state) {
     const QList<ProjectActionItem> records = largeRegister();
     qint64 pages = 0;
     for (auto _ : state) {
-        const QByteArray pdf = pdfkit::renderPdf(recordpdf::actionRegisterDocument(
-            ProgrammeTitleDefaults::builtIn(), {}, records, benchProject(), QStringLiteral("Project records register"),
-            false, QDate(2026, 3, 1)));
+        const QByteArray pdf = pdfkit::renderPdf(
+            recordpdf::actionRegisterDocument(ProgrammeTitleDefaults::builtIn(), {}, records, benchProject(),
+                                              QStringLiteral("Project records register"), false, QDate(2026, 3, 1)));
         pages = pellorin::bench::pdfPageCount(pdf);
         benchmark::DoNotOptimize(pdf.size());
     }
@@ -116,9 +117,9 @@ void snagListPdf(benchmark::State &state) {
     }
     qint64 pages = 0;
     for (auto _ : state) {
-        const QByteArray pdf = pdfkit::renderPdf(recordpdf::actionRegisterDocument(
-            ProgrammeTitleDefaults::builtIn(), drawings, snags, benchProject(), QStringLiteral("Handover snag list"),
-            false, QDate(2026, 3, 1)));
+        const QByteArray pdf = pdfkit::renderPdf(
+            recordpdf::actionRegisterDocument(ProgrammeTitleDefaults::builtIn(), drawings, snags, benchProject(),
+                                              QStringLiteral("Handover snag list"), false, QDate(2026, 3, 1)));
         pages = pellorin::bench::pdfPageCount(pdf);
         benchmark::DoNotOptimize(pdf.size());
     }

@@ -178,10 +178,10 @@ PgResult Gateway::queryAsCaller(const Caller &caller, const QByteArray &sql, con
         const bool settled = readOnly && !key.isEmpty() && c.sessionCaller() == key;
         c.setSessionCaller({});
         // An error rolls the session settings back with the rest, so they are known again only on success.
-        PgResult out = settled ? c.transaction({{sql, params}}, 0)
-                               : c.transaction({{sessionSetup, callerParams(caller, m_settings.statementTimeoutMs)},
-                                                {sql, params}},
-                                               1);
+        PgResult out =
+            settled ? c.transaction({{sql, params}}, 0)
+                    : c.transaction(
+                          {{sessionSetup, callerParams(caller, m_settings.statementTimeoutMs)}, {sql, params}}, 1);
         c.setSessionCaller(key);
         return out;
     };

@@ -145,9 +145,9 @@ private:
         QByteArray claimsJson; // as SQL sees them, written once per token
         QByteArray sessionId;  // of a user's token; keys and tokens minted without a session have none
         QByteArray userId;
-        QString role;            // as the token names it (empty when it names none)
+        QString role;                    // as the token names it (empty when it names none)
         std::optional<qint64> expiresAt; // seconds since the epoch; none when the token sets no end
-        qint64 sessionLiveUntil = 0; // monotonic ms up to which the session counts as live unasked
+        qint64 sessionLiveUntil = 0;     // monotonic ms up to which the session counts as live unasked
         bool sessionEnded = false;
     };
     VerifiedToken verifyCached(const QByteArray &token);

@@ -55,11 +55,11 @@ inline const QString testPassword = QStringLiteral("correct horse");
 // backend (TestBackend::required()) and skips otherwise, so a developer running one live test
 // program by hand without the fixture still gets a skip. A macro because QFAIL and QSKIP return from
 // the function they are written in.
-#define PELLORIN_NEED_TEST_BACKEND()                                                                  \
-    do {                                                                                              \
-        if (!::pellorin::testing::TestBackend::running()) {                                           \
-            if (::pellorin::testing::TestBackend::required())                                         \
-                QFAIL("no test backend, and PELLORIN_REQUIRE_TEST_BACKEND=1 requires one");           \
-            QSKIP("no test backend");                                                                 \
-        }                                                                                             \
+#define PELLORIN_NEED_TEST_BACKEND() \
+    do { \
+        if (!::pellorin::testing::TestBackend::running()) { \
+            if (::pellorin::testing::TestBackend::required()) \
+                QFAIL("no test backend, and PELLORIN_REQUIRE_TEST_BACKEND=1 requires one"); \
+            QSKIP("no test backend"); \
+        } \
     } while (false)

@@ -196,8 +196,7 @@ ProjectFormPipeline preconstructionPipeline(state::Ref &ref) {
         return requirePrecon()->updateTender(tenderId, fields);
     };
     pipeline.addJournalEntry = [requirePrecon](bool contacted, std::optional<QDateTime> followUp, QString leadId,
-                                               QString summary, QString workspaceId,
-                                               std::optional<QString> contactName,
+                                               QString summary, QString workspaceId, std::optional<QString> contactName,
                                                std::optional<QDateTime> recordedAt) -> QCoro::Task<> {
         // Read before the first suspension: the closure may be gone by the time the write answers.
         auto repository = requirePrecon();

@@ -405,8 +405,8 @@ ProjectActionItem reviewRecord(const QString &id, const QString &category, const
 // (one with an answer on record) and the project with a long name and address.
 QCoro::Task<ActionReviewPayload> layoutReviewPayload(QString, QString) {
     QList<ProjectActionItem> records;
-    ProjectActionItem drawing = reviewRecord("d1", "Project drawing", "DRG-101",
-                                             "Ground floor general arrangement plan", {"project-drawing"});
+    ProjectActionItem drawing =
+        reviewRecord("d1", "Project drawing", "DRG-101", "Ground floor general arrangement plan", {"project-drawing"});
     drawing.photoUrls = {layoutPictureDataUrl(1600, 1131)};
     records.append(drawing);
     const QList<QPointF> places{{0.05, 0.08}, {0.5, 0.5}, {0.96, 0.94}};
@@ -428,10 +428,9 @@ QCoro::Task<ActionReviewPayload> layoutReviewPayload(QString, QString) {
         records.append(snag);
     }
     for (int index = 0; index < 2; ++index) {
-        ProjectActionItem rfi = reviewRecord(QStringLiteral("r%1").arg(index + 1), "RFI",
-                                             QStringLiteral("RFI-01%1").arg(index + 1),
-                                             "Confirm the fire stopping detail at the service riser penetrations",
-                                             {});
+        ProjectActionItem rfi =
+            reviewRecord(QStringLiteral("r%1").arg(index + 1), "RFI", QStringLiteral("RFI-01%1").arg(index + 1),
+                         "Confirm the fire stopping detail at the service riser penetrations", {});
         rfi.photoUrls = {layoutPictureDataUrl(800, 600), QStringLiteral("storage://project-media/p1/riser-detail.pdf")};
         if (index == 1) {
             rfi.clientStatus = QStringLiteral("Answered");
@@ -446,11 +445,12 @@ QCoro::Task<ActionReviewPayload> layoutReviewPayload(QString, QString) {
         row.insert("project_id", item.projectId);
         actions.append(row);
     }
-    const QJsonObject project{{"id", "p1"},
-                              {"workspace_id", "w1"},
-                              {"project_name", "Harbourside Medical Centre Refurbishment and Extension"},
-                              {"client_name", "Northgate Developments Limited"},
-                              {"site_address", "Unit 4, Riverside Business Park, Old Hall Lane, Wolverhampton WV10 9QT"}};
+    const QJsonObject project{
+        {"id", "p1"},
+        {"workspace_id", "w1"},
+        {"project_name", "Harbourside Medical Centre Refurbishment and Extension"},
+        {"client_name", "Northgate Developments Limited"},
+        {"site_address", "Unit 4, Riverside Business Park, Old Hall Lane, Wolverhampton WV10 9QT"}};
     co_return ActionReviewPayload{QJsonObject{{"project", project}, {"actions", actions}}, {}};
 }
 
@@ -585,26 +585,25 @@ QMap<QString, PageState> extraStates() {
             snag.clientJournal = {meta};
             snags.append(snag);
         }
-        sample.container.overrideFamily(projectActionItemsProvider,
-                                        state::FutureProviderFamily<QList<ProjectActionItem>, QString>(
-                                            [snags](state::Ref &, QString) -> QCoro::Task<QList<ProjectActionItem>> {
-                                                co_return snags;
-                                            },
-                                            state::Lifetime::AutoDispose));
+        sample.container.overrideFamily(
+            projectActionItemsProvider,
+            state::FutureProviderFamily<QList<ProjectActionItem>, QString>(
+                [snags](state::Ref &, QString) -> QCoro::Task<QList<ProjectActionItem>> { co_return snags; },
+                state::Lifetime::AutoDispose));
     };
     const auto snagPage = []() -> QWidget * {
         ProjectActionsPage::Options options;
         options.projectId = "p1";
-        options.project = sampleProject("p1", "Harbourside Medical Centre Refurbishment and Extension",
-                                        ProjectStatus::active);
+        options.project =
+            sampleProject("p1", "Harbourside Medical Centre Refurbishment and Extension", ProjectStatus::active);
         options.initialSection = QStringLiteral("Snag List");
         return new ProjectActionsPage(options);
     };
     const auto showsWidget = [](const QString &name) {
         return [name](QWidget *page) { return page->findChild<QWidget *>(name) != nullptr; };
     };
-    states.insert("ProjectActionsPage: snag lists", {QString(), {}, snagSample, {}, showsWidget("snag-list-chooser"),
-                                                     snagPage});
+    states.insert("ProjectActionsPage: snag lists",
+                  {QString(), {}, snagSample, {}, showsWidget("snag-list-chooser"), snagPage});
     // The Site Survey section: its counts, the survey drawings panel and the report cards; then one
     // report open over its register list.
     const auto surveySample = [](Sample &sample) {
@@ -635,26 +634,29 @@ QMap<QString, PageState> extraStates() {
         plan.reference = "SSD-001";
         plan.title = "Existing ground floor plan with drainage and services.pdf";
         records.append(plan);
-        sample.container.overrideFamily(projectActionItemsProvider,
-                                        state::FutureProviderFamily<QList<ProjectActionItem>, QString>(
-                                            [records](state::Ref &, QString) -> QCoro::Task<QList<ProjectActionItem>> {
-                                                co_return records;
-                                            },
-                                            state::Lifetime::AutoDispose));
+        sample.container.overrideFamily(
+            projectActionItemsProvider,
+            state::FutureProviderFamily<QList<ProjectActionItem>, QString>(
+                [records](state::Ref &, QString) -> QCoro::Task<QList<ProjectActionItem>> { co_return records; },
+                state::Lifetime::AutoDispose));
     };
     const auto surveyPage = []() -> QWidget * {
         ProjectActionsPage::Options options;
         options.projectId = "p1";
-        options.project = sampleProject("p1", "Harbourside Medical Centre Refurbishment and Extension",
-                                        ProjectStatus::active);
+        options.project =
+            sampleProject("p1", "Harbourside Medical Centre Refurbishment and Extension", ProjectStatus::active);
         options.initialSection = QStringLiteral("Site Survey");
         return new ProjectActionsPage(options);
     };
     states.insert("ProjectActionsPage: survey reports",
                   {QString(), {}, surveySample, {}, showsWidget("survey-report-chooser"), surveyPage});
     states.insert("ProjectActionsPage: survey report open",
-                  {QString(), {}, surveySample, [](QWidget *page, Sample &) { press(page, "Open report"); },
-                   showsWidget("survey-report-detail"), surveyPage});
+                  {QString(),
+                   {},
+                   surveySample,
+                   [](QWidget *page, Sample &) { press(page, "Open report"); },
+                   showsWidget("survey-report-detail"),
+                   surveyPage});
     return states;
 }
 

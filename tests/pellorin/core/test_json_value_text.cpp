@@ -70,9 +70,11 @@ private Q_SLOTS:
                                                           << "123456789.5";
         QTest::newRow("2^53, the last exact whole") << QJsonValue(9007199254740992.0) << "9007199254740992"
                                                     << "9007199254740992";
-        QTest::newRow("past 2^53, shortest form needs every digit") << QJsonValue(9007199254740994.0)
-                                                                    << "9007199254740994" << "9007199254740994";
-        QTest::newRow("past 2^53, shortest form with exponent") << QJsonValue(9.5e15) << "9.5e+15" << "9.5e+15";
+        QTest::newRow("past 2^53, shortest form needs every digit")
+            << QJsonValue(9007199254740994.0) << "9007199254740994"
+            << "9007199254740994";
+        QTest::newRow("past 2^53, shortest form with exponent") << QJsonValue(9.5e15) << "9.5e+15"
+                                                                << "9.5e+15";
         QTest::newRow("1e16") << QJsonValue(1e16) << "1e+16"
                               << "1e+16";
         QTest::newRow("tiny") << QJsonValue(0.000001) << "1e-06"

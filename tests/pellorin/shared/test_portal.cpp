@@ -276,7 +276,8 @@ private Q_SLOTS:
             QCOMPARE(image.pixelColor(at), face);
         }
         for (const QPoint at : {QPoint(150, 392), QPoint(7, 200), QPoint(292, 200)}) {
-            QVERIFY2(image.pixelColor(at).alpha() > 0, qPrintable(QStringLiteral("no shadow at %1,%2").arg(at.x()).arg(at.y())));
+            QVERIFY2(image.pixelColor(at).alpha() > 0,
+                     qPrintable(QStringLiteral("no shadow at %1,%2").arg(at.x()).arg(at.y())));
         }
     }
 };

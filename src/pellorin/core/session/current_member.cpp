@@ -68,8 +68,7 @@ QCoro::Task<std::optional<WorkspaceMember>> currentMemberRows(std::shared_ptr<Ac
 } // namespace
 
 QCoro::Task<std::optional<WorkspaceMember>> readCurrentMember(std::shared_ptr<AccountsBackend> backend,
-                                                              QString workspaceId,
-                                                              std::chrono::milliseconds limit) {
+                                                              QString workspaceId, std::chrono::milliseconds limit) {
     auto read = currentMemberRows(std::move(backend), std::move(workspaceId));
     co_return co_await async::withTimeout(std::move(read), limit,
                                           QStringLiteral("Loading your team membership timed out."));

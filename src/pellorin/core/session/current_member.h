@@ -27,8 +27,7 @@ std::optional<WorkspaceMember> pickCurrentMember(const QJsonArray &rows);
 // The signed-in user's membership of `workspaceId`, or none when signed out or not a member.
 // Throws the backend's error, or AppError when it takes longer than `limit`.
 QCoro::Task<std::optional<WorkspaceMember>> readCurrentMember(std::shared_ptr<AccountsBackend> backend,
-                                                              QString workspaceId,
-                                                              std::chrono::milliseconds limit);
+                                                              QString workspaceId, std::chrono::milliseconds limit);
 
 inline constexpr std::chrono::milliseconds currentMemberReadLimit{10000};
 

@@ -32,7 +32,7 @@ public:
 
 private:
     friend class StoredValues;
-    StoredValue(const QJsonObject *row, qsizetype at) : m_row(row), m_at(at) {}
+    StoredValue(const QJsonObject *row, qsizetype at) : m_row(row), m_at(at) { }
     QJsonValueConstRef ref() const { return *(m_row->constBegin() + m_at); }
 
     const QJsonObject *m_row;

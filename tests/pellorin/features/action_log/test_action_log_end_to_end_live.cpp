@@ -111,15 +111,15 @@ private Q_SLOTS:
         QVERIFY2(action.status == 201, action.body.constData());
         // The lead's follow-up is the manager's and due with its tender, so the log's default view
         // (dated and assigned rows) shows it.
-        const Reply lead = b.send("POST", "/rest/v1/intelligence_opportunities?select=id",
-                                  QJsonObject{{"workspace_id", workspaceId},
-                                              {"canonical_name", "Harbour Lofts"},
-                                              {"origin", "manual_client"},
-                                              {"next_action", "Call the client"},
-                                              {"owner_member_id", b.memberRowOf(managerId)},
-                                              {"expected_tender_at",
-                                               QDateTime::currentDateTimeUtc().addDays(5).toString(Qt::ISODate)}},
-                                  b.serviceKey);
+        const Reply lead = b.send(
+            "POST", "/rest/v1/intelligence_opportunities?select=id",
+            QJsonObject{{"workspace_id", workspaceId},
+                        {"canonical_name", "Harbour Lofts"},
+                        {"origin", "manual_client"},
+                        {"next_action", "Call the client"},
+                        {"owner_member_id", b.memberRowOf(managerId)},
+                        {"expected_tender_at", QDateTime::currentDateTimeUtc().addDays(5).toString(Qt::ISODate)}},
+            b.serviceKey);
         QVERIFY2(lead.status == 201, lead.body.constData());
         leadId = lead.rows().first()["id"].toString();
     }
@@ -140,7 +140,8 @@ private Q_SLOTS:
 
         // Two projects and the lead, each in its own group.
         const QString leadRowId = actionlog::leadRowId(leadId);
-        QTRY_VERIFY2_WITH_TIMEOUT(shownRow(page, designId) && shownRow(page, leadRowId) && shownRow(page, millActionRowId),
+        QTRY_VERIFY2_WITH_TIMEOUT(shownRow(page, designId) && shownRow(page, leadRowId) &&
+                                      shownRow(page, millActionRowId),
                                   qPrintable(shownGroups(page)), 20000);
         QStringList projects;
         for (const DesignActionGroup &group : page->view().groups) {
@@ -160,9 +161,9 @@ private Q_SLOTS:
         QCOMPARE(journal.size(), 1);
         QCOMPARE(journal.first()["summary"].toString(), QString("Quote sent"));
         QCOMPARE(journal.first()["created_by"].toString(), managerId);
-        QCOMPARE(rowsOf("intelligence_opportunities?select=next_action&id=eq." + leadId).first()["next_action"]
-                     .toString(),
-                 QString("Quote sent"));
+        QCOMPARE(
+            rowsOf("intelligence_opportunities?select=next_action&id=eq." + leadId).first()["next_action"].toString(),
+            QString("Quote sent"));
         QTRY_COMPARE_WITH_TIMEOUT(shownRow(page, leadRowId).value_or(DesignRecord()).currentUpdate,
                                   QString("Quote sent"), 20000);
 
@@ -186,8 +187,8 @@ private Q_SLOTS:
         dialog->actionField()->setText(QStringLiteral("Price the change to the roof"));
         auto submitting = dialog->submit();
         QTRY_VERIFY_WITH_TIMEOUT(submitting.isReady() && adding.isReady(), 20000);
-        const QJsonArray added =
-            rowsOf("project_action_items?select=title,project_id,workspace_id&title=eq.Price%20the%20change%20to%20the%20roof");
+        const QJsonArray added = rowsOf("project_action_items?select=title,project_id,workspace_id&title=eq.Price%"
+                                        "20the%20change%20to%20the%20roof");
         QCOMPARE(added.size(), 1);
         QCOMPARE(added.first()["project_id"].toString(), quayId);
         QCOMPARE(added.first()["workspace_id"].toString(), workspaceId);

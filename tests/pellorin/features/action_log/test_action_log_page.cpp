@@ -203,8 +203,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("saved") << "review.pdf" << true << "";
         QTest::newRow("cancelled panel") << "" << false << "";
-        QTest::newRow("folder missing") << "missing/review.pdf" << false
-                                        << "Could not export this view. Please retry.";
+        QTest::newRow("folder missing") << "missing/review.pdf" << false << "Could not export this view. Please retry.";
     }
     void exportThisView() {
         QFETCH(QString, choice);

@@ -420,8 +420,8 @@ private Q_SLOTS:
         QList<QJsonObject> rows;
         for (int i = 0; i < 40; ++i) {
             const QString text = i % 10 == 9 ? QStringLiteral("not a document")
-                                 : i % 2    ? QStringLiteral(R"({"shared": true})")
-                                            : QStringLiteral(R"({"row": %1})").arg(i);
+                                 : i % 2     ? QStringLiteral(R"({"shared": true})")
+                                             : QStringLiteral(R"({"row": %1})").arg(i);
             rows << QJsonObject{{"project_id", QString::number(i)}, {"state_json", text}};
         }
         rows << QJsonObject{{"project_id", "no-text"}, {"state_json", 5}};

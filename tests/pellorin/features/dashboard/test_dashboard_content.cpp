@@ -260,8 +260,8 @@ private Q_SLOTS:
         const auto card = [hero](const QString &name) { return QPointer<QWidget>(shownIn(hero, name).value(0)); };
         const auto lineNames = [hero](const QString &panel) {
             QStringList names;
-            for (auto *name : shownIn<dashboardview::ElidingLabel>(shownIn(hero, panel).value(0),
-                                                                     QStringLiteral("lineName"))) {
+            for (auto *name :
+                 shownIn<dashboardview::ElidingLabel>(shownIn(hero, panel).value(0), QStringLiteral("lineName"))) {
                 names << name->fullText();
             }
             return names;

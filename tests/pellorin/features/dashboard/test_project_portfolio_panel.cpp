@@ -254,7 +254,8 @@ private Q_SLOTS:
         QCOMPARE(rowFor("Alder Court"), alderCourt);
         PortfolioRowList *list = active->rows();
         QCOMPARE(list->rowCount(), 2);
-        QCOMPARE(qobject_cast<DashboardProjectRow *>(list->row(1))->project().projectName, QStringLiteral("Alder Court"));
+        QCOMPARE(qobject_cast<DashboardProjectRow *>(list->row(1))->project().projectName,
+                 QStringLiteral("Alder Court"));
         QCOMPARE(alderCourt->y(), list->row(1)->y());
 
         f.inputs.projects[2].projectName = QStringLiteral("Alder Court North");

@@ -161,11 +161,11 @@ private Q_SLOTS:
         QFETCH(bool, steps);
         QFETCH(QString, sentence);
         CardFixture f;
-        f.repository->routeRow = isLead ? CardFixture::leadRow(route, contractorDesign)
-                                        : CardFixture::tenderRow(route, contractorDesign);
+        f.repository->routeRow =
+            isLead ? CardFixture::leadRow(route, contractorDesign) : CardFixture::tenderRow(route, contractorDesign);
         f.show({isLead ? cardLeadId : cardTenderId, isLead, showSteps, embedded});
         QCOMPARE(f.repository->routeReads, (QList<QPair<QString, bool>>{{isLead ? cardLeadId : cardTenderId, isLead}}));
-        const QString label = route == "designBuild" ? "Design & Build"
+        const QString label = route == "designBuild"   ? "Design & Build"
                               : route == "traditional" ? "Traditional"
                                                        : "Not yet confirmed";
         QCOMPARE(f.labelText("designCardRoute"), "Procurement route: " + label);
@@ -293,15 +293,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("progress");
         QTest::addColumn<QString>("status");
         using S = DesignRecordStatus;
-        QTest::newRow("not available") << -1 << QList<S>{} << "" << "Unavailable";
-        QTest::newRow("empty register") << 0 << QList<S>{} << " \u00B7 Not started" << "To complete";
+        QTest::newRow("not available") << -1 << QList<S>{} << ""
+                                       << "Unavailable";
+        QTest::newRow("empty register") << 0 << QList<S>{} << " \u00B7 Not started"
+                                        << "To complete";
         QTest::newRow("one record") << 1 << QList<S>{S::approved} << " \u00B7 1 records \u00B7 0 open / in review"
                                     << "View records";
         QTest::newRow("open, in review and revise count")
             << 5 << QList<S>{S::open, S::inReview, S::revise, S::issued, S::notApplicable}
-            << " \u00B7 5 records \u00B7 3 open / in review" << "View records";
+            << " \u00B7 5 records \u00B7 3 open / in review"
+            << "View records";
         QTest::newRow("three, one open") << 3 << QList<S>{S::complete, S::open, S::withdrawn}
-                                         << " \u00B7 3 records \u00B7 1 open / in review" << "View records";
+                                         << " \u00B7 3 records \u00B7 1 open / in review"
+                                         << "View records";
     }
     void stepDescriptionAndStatus() {
         QFETCH(int, records);
@@ -332,8 +336,8 @@ private Q_SLOTS:
         QFETCH(bool, hideHeader);
         QFETCH(int, firstNumber);
         CardFixture f;
-        auto *steps = new TenderDesignSteps({cardTenderId, std::nullopt, ProcurementRoute::designBuild, hideHeader,
-                                             firstNumber});
+        auto *steps =
+            new TenderDesignSteps({cardTenderId, std::nullopt, ProcurementRoute::designBuild, hideHeader, firstNumber});
         f.window.layout()->addWidget(steps);
         f.window.show();
         runQueuedWork();

@@ -23,11 +23,10 @@ class TestPreconstructionRouteLive : public QObject {
     QString workspaceId, adminEmail, plainEmail, strangerEmail;
 
     QString newRow(bool isLead, const QString &name) {
-        const Reply made =
-            isLead ? b.send("POST", "/rest/v1/intelligence_opportunities?select=id",
-                            QJsonObject{{"workspace_id", workspaceId}, {"canonical_name", name}}, admin)
-                   : b.send("POST", "/rest/v1/intelligence_tenders?select=id",
-                            QJsonObject{{"workspace_id", workspaceId}, {"tender_name", name}}, admin);
+        const Reply made = isLead ? b.send("POST", "/rest/v1/intelligence_opportunities?select=id",
+                                           QJsonObject{{"workspace_id", workspaceId}, {"canonical_name", name}}, admin)
+                                  : b.send("POST", "/rest/v1/intelligence_tenders?select=id",
+                                           QJsonObject{{"workspace_id", workspaceId}, {"tender_name", name}}, admin);
         if (made.status != 201) {
             qWarning() << made.body;
             return {};
@@ -102,9 +101,8 @@ private Q_SLOTS:
         const QJsonObject before = storedRow(isLead, id);
         const auto client = liveClient(who == "plain" ? plainEmail : strangerEmail);
         DesignRepository repository(client.get());
-        QVERIFY_THROWS_EXCEPTION(
-            std::exception,
-            async::waitForTask(repository.savePreconstructionRoute(id, isLead, ProcurementRoute::designBuild, true)));
+        QVERIFY_THROWS_EXCEPTION(std::exception, async::waitForTask(repository.savePreconstructionRoute(
+                                                     id, isLead, ProcurementRoute::designBuild, true)));
         QCOMPARE(storedRow(isLead, id), before);
     }
 

@@ -58,17 +58,18 @@ QByteArray threePagePdf() {
 }
 
 ProjectActionItem drawing(const QString &id = QStringLiteral("drw-1")) {
-    ProjectActionItem made = withTags(record(id, QStringLiteral("Project drawing"), QStringLiteral("DRG-003")),
-                                      {QStringLiteral("project-drawing"), QStringLiteral("offline-write:create:local-7")});
+    ProjectActionItem made =
+        withTags(record(id, QStringLiteral("Project drawing"), QStringLiteral("DRG-003")),
+                 {QStringLiteral("project-drawing"), QStringLiteral("offline-write:create:local-7")});
     made.title = QStringLiteral("Ground floor");
     made.photoUrls = {QStringLiteral("data:image/png;base64,AA==")};
     return made;
 }
 
 ProjectActionItem shelfSnag(const QString &id, QList<QCborMap> journal = {}) {
-    return withJournal(withTags(record(id, QStringLiteral("Snag"), QStringLiteral("SN-") + id),
-                                {QStringLiteral("snag-list")}),
-                       std::move(journal));
+    return withJournal(
+        withTags(record(id, QStringLiteral("Snag"), QStringLiteral("SN-") + id), {QStringLiteral("snag-list")}),
+        std::move(journal));
 }
 
 ProjectActionItem survey(const QString &id, QList<QCborMap> journal = {}) {
@@ -180,7 +181,8 @@ private Q_SLOTS:
         other.linkedCommercialReference = QStringLiteral("drw-2");
         QTest::newRow("linked by id") << linked << true;
         QTest::newRow("linked by its offline creation id") << offline << true;
-        QTest::newRow("meta drawing id") << shelfSnag(QStringLiteral("f"), {entry({{"type", "snag-meta"}, {"drawing_id", "drw-1"}})})
+        QTest::newRow("meta drawing id") << shelfSnag(QStringLiteral("f"),
+                                                      {entry({{"type", "snag-meta"}, {"drawing_id", "drw-1"}})})
                                          << true;
         QTest::newRow("own display reference is the drawing id") << byReference << true;
         QTest::newRow("not a snag") << notSnag << false;
@@ -197,14 +199,20 @@ private Q_SLOTS:
     void unlinkingASnagKeepsItsListAndEvidence() {
         QCborArray photos{QStringLiteral("data:image/png;base64,AA==")};
         const ProjectActionItem full =
-            shelfSnag(QStringLiteral("a"),
-                 {entry({{"type", "note"}, {"text", "kept"}}),
-                  entry({{"type", "snag-meta"}, {"list_title", "Level 2"}, {"list_date", "2026-03-03"},
-                         {"drawing_id", "drw-1"}, {"drawing_title", "Ground floor"}, {"location_x", 0.2},
-                         {"location_y", 0.4}, {"plan_image", "data:image/png;base64,AA=="},
-                         {"sketch_image", "data:image/png;base64,AQ=="}, {"completion_photos", photos},
-                         {"completion_comment", "Done"}})});
-        const ProjectActionItem unlinked = records::snagWithoutDrawing(full, at(QStringLiteral("2026-03-04T10:00:00Z")));
+            shelfSnag(QStringLiteral("a"), {entry({{"type", "note"}, {"text", "kept"}}),
+                                            entry({{"type", "snag-meta"},
+                                                   {"list_title", "Level 2"},
+                                                   {"list_date", "2026-03-03"},
+                                                   {"drawing_id", "drw-1"},
+                                                   {"drawing_title", "Ground floor"},
+                                                   {"location_x", 0.2},
+                                                   {"location_y", 0.4},
+                                                   {"plan_image", "data:image/png;base64,AA=="},
+                                                   {"sketch_image", "data:image/png;base64,AQ=="},
+                                                   {"completion_photos", photos},
+                                                   {"completion_comment", "Done"}})});
+        const ProjectActionItem unlinked =
+            records::snagWithoutDrawing(full, at(QStringLiteral("2026-03-04T10:00:00Z")));
         const records::SnagMeta meta = records::snagMetaForAction(unlinked);
         QCOMPARE(meta.listTitle, std::optional<QString>(QStringLiteral("Level 2")));
         QCOMPARE(meta.listDate, std::optional<QDate>(QDate(2026, 3, 3)));
@@ -215,16 +223,21 @@ private Q_SLOTS:
         QVERIFY(!unlinked.linkedCommercialReference);
 
         // Nothing but drawing keys and a place: the meta entry goes.
-        const ProjectActionItem placed = shelfSnag(QStringLiteral("b"), {entry({{"type", "snag-meta"}, {"drawing_id", "drw-1"},
-                                                                           {"drawing_title", "G"}, {"location_x", 0.5},
-                                                                           {"location_y", 0.5}})});
+        const ProjectActionItem placed = shelfSnag(QStringLiteral("b"), {entry({{"type", "snag-meta"},
+                                                                                {"drawing_id", "drw-1"},
+                                                                                {"drawing_title", "G"},
+                                                                                {"location_x", 0.5},
+                                                                                {"location_y", 0.5}})});
         QVERIFY(records::snagWithoutDrawing(placed, at(QStringLiteral("2026-03-04"))).clientJournal.isEmpty());
     }
 
     void unlinkingASurveyKeepsItsPlace() {
         const ProjectActionItem placed =
-            survey(QStringLiteral("a"), {entry({{"type", "site-survey-meta"}, {"drawing_id", "drw-1"},
-                                                {"drawing_title", "Base plan"}, {"location_x", 0.2}, {"location_y", 0.4},
+            survey(QStringLiteral("a"), {entry({{"type", "site-survey-meta"},
+                                                {"drawing_id", "drw-1"},
+                                                {"drawing_title", "Base plan"},
+                                                {"location_x", 0.2},
+                                                {"location_y", 0.4},
                                                 {"plan_image", "data:image/png;base64,AA=="}})});
         const ProjectActionItem unlinked = records::siteSurveyWithoutDrawing(placed, at(QStringLiteral("2026-03-04")));
         const records::SiteSurveyMeta meta = records::siteSurveyMetaForAction(unlinked);
@@ -281,7 +294,8 @@ private Q_SLOTS:
         const QByteArray notAnImage("RIFF....WEBPVP8 odd bytes that are kept as they are");
         QTest::newRow("webp kept byte for byte") << QStringLiteral("plan.WEBP") << notAnImage
                                                  << QStringLiteral("data:image/webp;base64,") + notAnImage.toBase64();
-        QTest::newRow("jpeg") << QStringLiteral("site.jpeg") << QByteArray("jpg") << QStringLiteral("data:image/jpeg;base64,anBn");
+        QTest::newRow("jpeg") << QStringLiteral("site.jpeg") << QByteArray("jpg")
+                              << QStringLiteral("data:image/jpeg;base64,anBn");
         QTest::newRow("pdf becomes png") << QStringLiteral("Level 1.pdf") << threePagePdf()
                                          << QStringLiteral("data:image/png;base64,iVBORw0KGgo");
     }
@@ -298,7 +312,8 @@ private Q_SLOTS:
         QVERIFY2(created->photoUrls.value(0).startsWith(prefix), qPrintable(created->photoUrls.value(0).left(60)));
         QVERIFY(records::isSnagDrawingItem(*created));
         QCOMPARE(created->displayReference(), QStringLiteral("DRG-004"));
-        QCOMPARE(bench.events.last(), QStringLiteral("message ") + name + QStringLiteral(" added to Project drawings."));
+        QCOMPARE(bench.events.last(),
+                 QStringLiteral("message ") + name + QStringLiteral(" added to Project drawings."));
     }
 
     void addingNothingOrABadPdf() {
@@ -308,7 +323,8 @@ private Q_SLOTS:
         QVERIFY(!created && bench.events.isEmpty());
         bench.file = ChosenDrawingFile{QStringLiteral("broken.pdf"), QByteArray("%PDF-garbage")};
         addInto(bench, DrawingShelf::siteSurvey, {}, created);
-        QTRY_COMPARE(bench.events, QStringList{QStringLiteral("message Survey drawing upload failed: The PDF could not be read.")});
+        QTRY_COMPARE(bench.events,
+                     QStringList{QStringLiteral("message Survey drawing upload failed: The PDF could not be read.")});
         QVERIFY(!created);
     }
 
@@ -316,8 +332,9 @@ private Q_SLOTS:
         DrawingBench bench;
         ProjectActionItem first = shelfSnag(QStringLiteral("a"));
         first.linkedCommercialReference = QStringLiteral("drw-1");
-        const ProjectActionItem second = shelfSnag(QStringLiteral("b"), {entry({{"type", "snag-meta"}, {"drawing_id", "local-7"},
-                                                                           {"list_title", "Level 2"}})});
+        const ProjectActionItem second =
+            shelfSnag(QStringLiteral("b"),
+                      {entry({{"type", "snag-meta"}, {"drawing_id", "local-7"}, {"list_title", "Level 2"}})});
         const QList<ProjectActionItem> all{first, drawing(), shelfSnag(QStringLiteral("c")), second};
         bool deleted = false;
         bool threw = false;
@@ -328,7 +345,8 @@ private Q_SLOTS:
                                             QStringLiteral("delete drw-1"), QStringLiteral("reload p-1"),
                                             QStringLiteral("message Ground floor deleted from Project drawings.")}));
         QVERIFY(!records::snagMetaForAction(bench.written[1]).drawingId);
-        QCOMPARE(records::snagMetaForAction(bench.written[1]).listTitle, std::optional<QString>(QStringLiteral("Level 2")));
+        QCOMPARE(records::snagMetaForAction(bench.written[1]).listTitle,
+                 std::optional<QString>(QStringLiteral("Level 2")));
 
         // Refused, or a user's save fails: the drawing stays.
         DrawingBench refused;
@@ -367,18 +385,23 @@ private Q_SLOTS:
             item.raisedAt = at(when);
             return item;
         };
-        const auto titled = [&raised](const QString &id, const QString &title, const QString &date, const QString &when) {
-            return raised(survey(id, {entry({{"type", "site-survey-meta"}, {"report_title", title}, {"report_date", date}})}),
-                          when);
+        const auto titled = [&raised](const QString &id, const QString &title, const QString &date,
+                                      const QString &when) {
+            return raised(
+                survey(id, {entry({{"type", "site-survey-meta"}, {"report_title", title}, {"report_date", date}})}),
+                when);
         };
         const QList<ProjectActionItem> records{
-            titled(QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("2026-03-03"), QStringLiteral("2026-03-03T09:00:00")),
+            titled(QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("2026-03-03"),
+                   QStringLiteral("2026-03-03T09:00:00")),
             titled(QStringLiteral("lvl-late"), QStringLiteral("Level 1 Survey"), QStringLiteral("03/03/2026"),
                    QStringLiteral("2026-03-05T09:00:00")),
             titled(QStringLiteral("lvl-early"), QStringLiteral("level-1 survey!"), QStringLiteral("2026-03-03"),
                    QStringLiteral("2026-03-02T09:00:00")),
-            titled(QStringLiteral("c"), QStringLiteral("C"), QStringLiteral("2026-03-04"), QStringLiteral("2026-03-04T09:00:00")),
-            titled(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("03/03/2026"), QStringLiteral("2026-03-03T09:00:00")),
+            titled(QStringLiteral("c"), QStringLiteral("C"), QStringLiteral("2026-03-04"),
+                   QStringLiteral("2026-03-04T09:00:00")),
+            titled(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("03/03/2026"),
+                   QStringLiteral("2026-03-03T09:00:00")),
             raised(survey(QStringLiteral("plain-1")), QStringLiteral("2026-03-01T15:00:00")),
             raised(survey(QStringLiteral("plain-2")), QStringLiteral("2026-03-01T08:00:00")),
         };
@@ -391,7 +414,7 @@ private Q_SLOTS:
                                     QStringLiteral("2026-03-03-b"), QStringLiteral("2026-03-03-level-1-survey"),
                                     QStringLiteral("2026-03-01-site-survey")}));
         const records::SiteSurveyReportGroup &level = groups[3];
-        QCOMPARE(level.title, QStringLiteral("level-1 survey!")); // the later record in input order
+        QCOMPARE(level.title, QStringLiteral("level-1 survey!"));        // the later record in input order
         QCOMPARE(level.records.first().id, QStringLiteral("lvl-early")); // oldest raised first
         QCOMPARE(groups[4].title, QStringLiteral("Site Survey"));
         QCOMPARE(groups[4].records.first().id, QStringLiteral("plain-2"));
@@ -437,14 +460,15 @@ private Q_SLOTS:
     }
 
     void surveyCounts() {
-        ProjectActionItem pictured = survey(QStringLiteral("a"), {entry({{"type", "site-survey-meta"},
-                                                                         {"dimensions", "3 x 4 m"},
-                                                                         {"location_x", 0.5}, {"location_y", 0.5},
-                                                                         {"sketch_image", "data:image/png;base64,AA=="}})});
+        ProjectActionItem pictured =
+            survey(QStringLiteral("a"), {entry({{"type", "site-survey-meta"},
+                                                {"dimensions", "3 x 4 m"},
+                                                {"location_x", 0.5},
+                                                {"location_y", 0.5},
+                                                {"sketch_image", "data:image/png;base64,AA=="}})});
         pictured.photoUrls = {QStringLiteral("data:image/png;base64,AA=="), QStringLiteral("https://bucket/photo.jpg")};
-        const records::SiteSurveyCounts counts =
-            records::siteSurveyCounts({pictured, survey(QStringLiteral("b"), {entry({{"type", "site-survey-meta"},
-                                                                                      {"sketch_image", "  "}})})});
+        const records::SiteSurveyCounts counts = records::siteSurveyCounts(
+            {pictured, survey(QStringLiteral("b"), {entry({{"type", "site-survey-meta"}, {"sketch_image", "  "}})})});
         QCOMPARE(counts.records, 2);
         QCOMPARE(counts.dimensions, 1);
         QCOMPARE(counts.locations, 1);

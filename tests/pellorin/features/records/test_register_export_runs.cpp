@@ -117,8 +117,7 @@ struct ExportFakes {
                                first.toString(Qt::ISODate) + QLatin1Char('|') + last.toString(Qt::ISODate);
             co_return dates.isEmpty() ? std::nullopt : dates.takeFirst();
         };
-        s.reviewToken = [this](QString projectId, QString type,
-                               QString list) -> QCoro::Task<std::optional<QString>> {
+        s.reviewToken = [this](QString projectId, QString type, QString list) -> QCoro::Task<std::optional<QString>> {
             tokenRequests.append({projectId, type, list});
             co_return token;
         };
@@ -155,7 +154,8 @@ Project runProject() {
 }
 
 ProjectActionItem diaryOn(const QString &id, const QString &raised) {
-    ProjectActionItem entry = withTags(record(id, QStringLiteral("Daily site diary")), {QStringLiteral("daily-site-diary")});
+    ProjectActionItem entry =
+        withTags(record(id, QStringLiteral("Daily site diary")), {QStringLiteral("daily-site-diary")});
     entry.raisedAt = at(raised);
     return entry;
 }
@@ -188,12 +188,17 @@ private Q_SLOTS:
         QTest::addColumn<bool>("landscape");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("title");
-        QTest::newRow("rfis") << "RFIs" << "register" << true << "kings-road-rfis.pdf" << "RFI Register";
-        QTest::newRow("all") << "All" << "meeting" << false << "kings-road-project-records.pdf"
+        QTest::newRow("rfis") << "RFIs"
+                              << "register" << true << "kings-road-rfis.pdf"
+                              << "RFI Register";
+        QTest::newRow("all") << "All"
+                             << "meeting" << false << "kings-road-project-records.pdf"
                              << "Progress Meeting Report";
-        QTest::newRow("photos") << "Photo Evidence" << "photo log" << false << "kings-road-photo-evidence.pdf"
+        QTest::newRow("photos") << "Photo Evidence"
+                                << "photo log" << false << "kings-road-photo-evidence.pdf"
                                 << "Photo Log Report";
-        QTest::newRow("diary") << "Daily Site Diary" << "diary" << false << "kings-road-daily-site-diary.pdf"
+        QTest::newRow("diary") << "Daily Site Diary"
+                               << "diary" << false << "kings-road-daily-site-diary.pdf"
                                << "Daily Site Diary Report";
     }
     void sectionPdfIsBuiltOutputAndLogged() {
@@ -206,7 +211,8 @@ private Q_SLOTS:
         bool busy = false;
         QList<bool> busyChanges;
         RegisterExports exports(&fakes.screen, fakes.services(),
-                                {[&busy] { return busy; }, [&busy, &busyChanges](bool on) {
+                                {[&busy] { return busy; },
+                                 [&busy, &busyChanges](bool on) {
                                      busy = on;
                                      busyChanges << on;
                                  }});
@@ -245,7 +251,8 @@ private Q_SLOTS:
         }
         {
             ExportFakes fakes;
-            fakes.resolveFailure = QStringLiteral("Some photos are still loading. Retry photos before exporting this report.");
+            fakes.resolveFailure =
+                QStringLiteral("Some photos are still loading. Retry photos before exporting this report.");
             RegisterExports exports(&fakes.screen, fakes.services());
             waitForTask(exports.exportPdf(runProject(), {stored}, QStringLiteral("RFIs"), {stored}));
             QCOMPARE(fakes.messages, QStringList{QStringLiteral("The action PDF could not be created: Some photos are "
@@ -356,7 +363,8 @@ private Q_SLOTS:
         fakes.dates = {QDate(2024, 3, 4), QDate(2024, 3, 5)};
         RegisterExports exports(&fakes.screen, fakes.services());
         waitForTask(exports.exportPhotoLogDateRange(runProject(), {early, late}));
-        QCOMPARE(fakes.pickerCalls.first(), QStringLiteral("Choose the first Photo Log date|2024-03-04|2024-03-04|2024-03-06"));
+        QCOMPARE(fakes.pickerCalls.first(),
+                 QStringLiteral("Choose the first Photo Log date|2024-03-04|2024-03-04|2024-03-06"));
         QCOMPARE(fakes.built, QStringList{"photo log"});
         QCOMPARE(exportRunIds(fakes.builtRecords), QStringList{"p1"});
         QCOMPARE(fakes.outputs, QStringList{"kings-road-photo-evidence-2024-03-04-to-2024-03-05.pdf"});
@@ -403,8 +411,8 @@ private Q_SLOTS:
             ExportFakes fakes; // no token: the missing update is named and nothing is written
             fakes.token = QStringLiteral("  ");
             RegisterExports exports(&fakes.screen, fakes.services());
-            waitForTask(exports.copyClientReviewLink(runProject(), {record(QStringLiteral("r1"), QStringLiteral("RFI"))},
-                                                     QStringLiteral("RFIs")));
+            waitForTask(exports.copyClientReviewLink(
+                runProject(), {record(QStringLiteral("r1"), QStringLiteral("RFI"))}, QStringLiteral("RFIs")));
             QCOMPARE(fakes.messages,
                      QStringList{"Client link failed: The client action review link could not be created. Please "
                                  "apply the action review server update and try again."});
@@ -417,9 +425,10 @@ private Q_SLOTS:
             bool busy = false;
             RegisterExports exports(&fakes.screen, fakes.services(),
                                     {[&busy] { return busy; }, [&busy](bool on) { busy = on; }});
-            waitForTask(exports.copyClientReviewLink(
-                runProject(), {record(QStringLiteral("r1"), QStringLiteral("RFI")), record(QStringLiteral("r2"), QStringLiteral("RFI"))},
-                QStringLiteral("RFIs")));
+            waitForTask(exports.copyClientReviewLink(runProject(),
+                                                     {record(QStringLiteral("r1"), QStringLiteral("RFI")),
+                                                      record(QStringLiteral("r2"), QStringLiteral("RFI"))},
+                                                     QStringLiteral("RFIs")));
             QCOMPARE(fakes.shares.size(), 1);
             QCOMPARE(exportRunIds(fakes.saved), QStringList{"r1"});
             QCOMPARE(fakes.messages, QStringList{"Client link failed: The record could not be saved."});
@@ -430,8 +439,10 @@ private Q_SLOTS:
     void snagListLinkReopensClosedSnagsAndSparesSignedOff() {
         ExportFakes fakes;
         fakes.copied = false;
-        const ProjectActionItem open = listSnag(QStringLiteral("s1"), QStringLiteral("Open"), QStringLiteral("Pending"));
-        const ProjectActionItem closed = listSnag(QStringLiteral("s2"), QStringLiteral("Closed"), QStringLiteral("Pending"));
+        const ProjectActionItem open =
+            listSnag(QStringLiteral("s1"), QStringLiteral("Open"), QStringLiteral("Pending"));
+        const ProjectActionItem closed =
+            listSnag(QStringLiteral("s2"), QStringLiteral("Closed"), QStringLiteral("Pending"));
         const ProjectActionItem signedOff =
             listSnag(QStringLiteral("s3"), QStringLiteral("Closed"), QStringLiteral("Signed off"));
         const QList<records::DesktopSnagListGroup> groups = records::desktopSnagListGroups({open, closed, signedOff});
@@ -452,13 +463,15 @@ private Q_SLOTS:
         QCOMPARE(fakes.saved.at(1).status, QStringLiteral("Open"));
         QCOMPARE(fakes.saved.at(1).clientJournal.last().value(QStringLiteral("comment")).toString(),
                  QStringLiteral("Sign-off link issued to the client for Level 2 - 05.03.2024."));
-        QCOMPARE(fakes.messages, QStringList{"Level 2 - 05.03.2024 Sign-off - 05.03.2024 is ready to send for Level 2 - "
-                                             "05.03.2024 review."});
+        QCOMPARE(fakes.messages,
+                 QStringList{"Level 2 - 05.03.2024 Sign-off - 05.03.2024 is ready to send for Level 2 - "
+                             "05.03.2024 review."});
     }
 
     void tradeLinkStampsEverySnagOfTheList() {
         ExportFakes fakes;
-        const ProjectActionItem open = listSnag(QStringLiteral("s1"), QStringLiteral("Open"), QStringLiteral("Pending"));
+        const ProjectActionItem open =
+            listSnag(QStringLiteral("s1"), QStringLiteral("Open"), QStringLiteral("Pending"));
         const ProjectActionItem signedOff =
             listSnag(QStringLiteral("s3"), QStringLiteral("Closed"), QStringLiteral("Signed off"));
         const records::DesktopSnagListGroup group = records::desktopSnagListGroups({open, signedOff}).first();

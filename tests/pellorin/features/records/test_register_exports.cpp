@@ -60,19 +60,25 @@ private Q_SLOTS:
         QTest::addColumn<bool>("landscape");
         QTest::addColumn<QString>("file");
         using D = registerexport::RecordDocument;
-        QTest::newRow("rfis") << "RFIs" << "" << int(D::actionRegister) << "RFI Register" << true
-                              << "kings-road-rfis.pdf";
-        QTest::newRow("all day") << "All" << "2024-03-05" << int(D::progressMeeting) << "Progress Meeting Report"
-                                 << false << "kings-road-project-records-2024-03-05.pdf";
-        QTest::newRow("photos") << "Photo Evidence" << "" << int(D::photoLog) << "Photo Log Report" << false
+        QTest::newRow("rfis") << "RFIs"
+                              << "" << int(D::actionRegister) << "RFI Register" << true << "kings-road-rfis.pdf";
+        QTest::newRow("all day") << "All"
+                                 << "2024-03-05" << int(D::progressMeeting) << "Progress Meeting Report" << false
+                                 << "kings-road-project-records-2024-03-05.pdf";
+        QTest::newRow("photos") << "Photo Evidence"
+                                << "" << int(D::photoLog) << "Photo Log Report" << false
                                 << "kings-road-photo-evidence.pdf";
-        QTest::newRow("diary") << "Daily Site Diary" << "" << int(D::dailyDiary) << "Daily Site Diary Report" << false
+        QTest::newRow("diary") << "Daily Site Diary"
+                               << "" << int(D::dailyDiary) << "Daily Site Diary Report" << false
                                << "kings-road-daily-site-diary.pdf";
-        QTest::newRow("snags") << "Snag List" << "" << int(D::actionRegister) << "Snag List Report" << true
+        QTest::newRow("snags") << "Snag List"
+                               << "" << int(D::actionRegister) << "Snag List Report" << true
                                << "kings-road-snag-list.pdf";
-        QTest::newRow("h&s blank suffix") << "H&S" << "  " << int(D::actionRegister) << "H&S / Incident Report"
-                                          << true << "kings-road-health-safety.pdf";
-        QTest::newRow("unknown") << "Other" << "" << int(D::actionRegister) << "Project Records Report" << true
+        QTest::newRow("h&s blank suffix")
+            << "H&S"
+            << "  " << int(D::actionRegister) << "H&S / Incident Report" << true << "kings-road-health-safety.pdf";
+        QTest::newRow("unknown") << "Other"
+                                 << "" << int(D::actionRegister) << "Project Records Report" << true
                                  << "kings-road-project-records.pdf";
     }
     void plansEachSectionsDocument() {
@@ -86,8 +92,8 @@ private Q_SLOTS:
         if (!suffix.isEmpty()) {
             options.fileNameSuffix = suffix;
         }
-        const registerexport::PdfExportPlan plan = registerexport::pdfExportPlan(QStringLiteral("Kings Road"), section,
-                                                                                 options);
+        const registerexport::PdfExportPlan plan =
+            registerexport::pdfExportPlan(QStringLiteral("Kings Road"), section, options);
         QCOMPARE(int(plan.document), document);
         QCOMPARE(plan.title, title);
         QCOMPARE(plan.landscape, landscape);
@@ -97,7 +103,8 @@ private Q_SLOTS:
     void aDayOfDiaryEntriesIsADiaryWhateverTheSection() {
         const ProjectActionItem diary = withTags(record(QStringLiteral("d")), {QStringLiteral("daily-site-diary")});
         const ProjectActionItem note = record(QStringLiteral("n"), QStringLiteral("Site note"));
-        QCOMPARE(registerexport::dayExportSection(QStringLiteral("All"), {diary, diary}), QStringLiteral("Daily Site Diary"));
+        QCOMPARE(registerexport::dayExportSection(QStringLiteral("All"), {diary, diary}),
+                 QStringLiteral("Daily Site Diary"));
         QCOMPARE(registerexport::dayExportSection(QStringLiteral("Meeting Notes"), {diary}),
                  QStringLiteral("Daily Site Diary"));
         QCOMPARE(registerexport::dayExportSection(QStringLiteral("All"), {diary, note}), QStringLiteral("All"));
@@ -111,7 +118,8 @@ private Q_SLOTS:
         options.includeDailyDiaryPhotos = false;
         options.titleOverride = QStringLiteral("Collated Daily Site Diary");
         options.fileNameSuffix = QStringLiteral("2024-03-03-to-2024-03-05");
-        const auto plan = registerexport::pdfExportPlan(QStringLiteral("!!!"), QStringLiteral("Daily Site Diary"), options);
+        const auto plan =
+            registerexport::pdfExportPlan(QStringLiteral("!!!"), QStringLiteral("Daily Site Diary"), options);
         QVERIFY(!plan.loadsMedia);
         QCOMPARE(plan.title, QStringLiteral("Collated Daily Site Diary"));
         QCOMPARE(plan.fileName, QStringLiteral("pellorin-daily-site-diary-2024-03-03-to-2024-03-05.pdf"));
@@ -156,8 +164,9 @@ private Q_SLOTS:
         const QDate day(2024, 3, 5);
         ProjectActionItem otherDayReport = withTags(record(QStringLiteral("rep0")), {QStringLiteral("site-report")});
         otherDayReport.raisedAt = at(QStringLiteral("2024-03-04T12:00:00"));
-        ProjectActionItem report = withTags(record(QStringLiteral("rep1")),
-                                            {QStringLiteral("site-report"), QStringLiteral("offline-write:create:tmp-9")});
+        ProjectActionItem report =
+            withTags(record(QStringLiteral("rep1")),
+                     {QStringLiteral("site-report"), QStringLiteral("offline-write:create:tmp-9")});
         report.raisedAt = at(QStringLiteral("2024-03-05T08:00:00"));
         ProjectActionItem laterReport = report;
         laterReport.id = QStringLiteral("rep2");
@@ -165,7 +174,8 @@ private Q_SLOTS:
         ProjectActionItem byCreationId = withTags(record(QStringLiteral("a2")), {QStringLiteral("site-report:tmp-9")});
         ProjectActionItem elsewhere = withTags(record(QStringLiteral("a3")), {QStringLiteral("site-report:rep0")});
         ProjectActionItem groupRecord = record(QStringLiteral("g1"));
-        const QList<ProjectActionItem> all{otherDayReport, report, laterReport, byId, byCreationId, elsewhere, groupRecord};
+        const QList<ProjectActionItem> all{otherDayReport, report,    laterReport, byId,
+                                           byCreationId,   elsewhere, groupRecord};
 
         QCOMPARE(ids(registerexport::reportItemsForDate(all, day, {groupRecord, byId})),
                  QStringList({"g1", "a1", "rep1", "a2"}));
@@ -174,9 +184,10 @@ private Q_SLOTS:
 
     void collatedRangesCountCalendarDaysWithTheEndDay() {
         QList<ProjectActionItem> diary;
-        for (const char *raised : {"2024-03-02T23:30:00", "2024-03-03T00:00:00", "2024-03-05T23:59:00",
-                                   "2024-03-06T00:00:00"}) {
-            ProjectActionItem entry = withTags(record(QString::fromLatin1(raised)), {QStringLiteral("daily-site-diary")});
+        for (const char *raised :
+             {"2024-03-02T23:30:00", "2024-03-03T00:00:00", "2024-03-05T23:59:00", "2024-03-06T00:00:00"}) {
+            ProjectActionItem entry =
+                withTags(record(QString::fromLatin1(raised)), {QStringLiteral("daily-site-diary")});
             entry.raisedAt = at(QString::fromLatin1(raised));
             diary.append(entry);
         }
@@ -235,17 +246,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("scope");
         QTest::addColumn<QStringList>("covered");
         QTest::addColumn<QString>("comment");
-        QTest::newRow("rfis") << "RFIs" << "rfi" << "RFI Schedule - 05.03.2024" << "RFI"
-                              << QStringList{"rfi-open", "rfi-open-2"}
+        QTest::newRow("rfis") << "RFIs"
+                              << "rfi"
+                              << "RFI Schedule - 05.03.2024"
+                              << "RFI" << QStringList{"rfi-open", "rfi-open-2"}
                               << "RFI Schedule - 05.03.2024 issued to the client for RFI review.";
-        QTest::newRow("actions") << "Actions" << "action" << "Action Tracker - 05.03.2024" << "Actions"
-                                 << QStringList{"act-open"}
+        QTest::newRow("actions") << "Actions"
+                                 << "action"
+                                 << "Action Tracker - 05.03.2024"
+                                 << "Actions" << QStringList{"act-open"}
                                  << "Action Tracker - 05.03.2024 issued to the client for Actions review.";
-        QTest::newRow("snag list") << "Snag List" << "snag" << "Level 2 - 05.03.2024 Sign-off - 05.03.2024"
+        QTest::newRow("snag list") << "Snag List"
+                                   << "snag"
+                                   << "Level 2 - 05.03.2024 Sign-off - 05.03.2024"
                                    << "Level 2 - 05.03.2024" << QStringList{"s-open", "s-closed", "s-signed"}
                                    << "Sign-off link issued to the client for Level 2 - 05.03.2024.";
-        QTest::newRow("other") << "Meeting Notes" << "action" << "Client Review - 05.03.2024" << "action/RFI"
-                               << QStringList{"rfi-open", "act-open", "rfi-open-2"}
+        QTest::newRow("other") << "Meeting Notes"
+                               << "action"
+                               << "Client Review - 05.03.2024"
+                               << "action/RFI" << QStringList{"rfi-open", "act-open", "rfi-open-2"}
                                << "Client Review - 05.03.2024 issued to the client for action/RFI review.";
     }
     void clientLinkScopeBySection() {
@@ -272,7 +291,8 @@ private Q_SLOTS:
                    QStringLiteral("Signed off")),
             snagOf(QStringLiteral("s-other-list"), QStringLiteral("Roof")),
         };
-        const std::optional<QString> key = records::snagListKeyForTitleAndDate(QStringLiteral("Level 2"), QDate(2024, 3, 5));
+        const std::optional<QString> key =
+            records::snagListKeyForTitleAndDate(QStringLiteral("Level 2"), QDate(2024, 3, 5));
         const auto clientScope =
             registerexport::clientReviewScope(section, QStringLiteral("Level 2 - 05.03.2024"), QDate(2024, 3, 5));
         QCOMPARE(clientScope.type, type);
@@ -308,10 +328,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("surveyor");
         QTest::addColumn<QString>("creator");
         QTest::addColumn<QString>("issuer");
-        QTest::newRow("manager") << "Ann Lee" << "Bob" << "u1" << "Ann Lee";
-        QTest::newRow("manager tbc") << "tbc" << "Bob Gray" << "u1" << "Bob Gray";
-        QTest::newRow("to be confirmed") << " To Be Confirmed " << "" << "Cara" << "Cara";
-        QTest::newRow("nobody") << "TBC" << "  " << "" << "Contractor";
+        QTest::newRow("manager") << "Ann Lee"
+                                 << "Bob"
+                                 << "u1"
+                                 << "Ann Lee";
+        QTest::newRow("manager tbc") << "tbc"
+                                     << "Bob Gray"
+                                     << "u1"
+                                     << "Bob Gray";
+        QTest::newRow("to be confirmed") << " To Be Confirmed "
+                                         << ""
+                                         << "Cara"
+                                         << "Cara";
+        QTest::newRow("nobody") << "TBC"
+                                << "  "
+                                << ""
+                                << "Contractor";
     }
     void issuerFallsBackPastPlaceholders() {
         QFETCH(QString, manager);
@@ -329,11 +361,14 @@ private Q_SLOTS:
         const ProjectActionItem closed = snagOf(QStringLiteral("c"), QStringLiteral("L"), QStringLiteral("Completed"));
         const ProjectActionItem signedOff =
             snagOf(QStringLiteral("s"), QStringLiteral("L"), QStringLiteral("Closed"), QStringLiteral(" signed OFF "));
-        const ProjectActionItem inProgress = snagOf(QStringLiteral("i"), QStringLiteral("L"), QStringLiteral("In progress"));
-        QCOMPARE(ids(registerexport::clientLinkStampedRecords({closed, signedOff, inProgress}, QStringLiteral("Snag List"))),
-                 QStringList({"c", "i"}));
+        const ProjectActionItem inProgress =
+            snagOf(QStringLiteral("i"), QStringLiteral("L"), QStringLiteral("In progress"));
+        QCOMPARE(
+            ids(registerexport::clientLinkStampedRecords({closed, signedOff, inProgress}, QStringLiteral("Snag List"))),
+            QStringList({"c", "i"}));
         const QCborMap issued = entry({{QStringLiteral("status"), QStringLiteral("Client link issued")}});
-        const ProjectActionItem reopened = registerexport::withClientLinkIssued(closed, QStringLiteral("Snag List"), issued);
+        const ProjectActionItem reopened =
+            registerexport::withClientLinkIssued(closed, QStringLiteral("Snag List"), issued);
         QCOMPARE(reopened.status, QStringLiteral("Open"));
         QCOMPARE(reopened.clientJournal.size(), closed.clientJournal.size() + 1);
         QCOMPARE(reopened.clientJournal.last(), issued);
@@ -342,11 +377,12 @@ private Q_SLOTS:
         // Other sections never change a status.
         ProjectActionItem rfi = record(QStringLiteral("r"), QStringLiteral("RFI"));
         rfi.status = QStringLiteral("Closed");
-        QCOMPARE(registerexport::withClientLinkIssued(rfi, QStringLiteral("RFIs"), issued).status, QStringLiteral("Closed"));
+        QCOMPARE(registerexport::withClientLinkIssued(rfi, QStringLiteral("RFIs"), issued).status,
+                 QStringLiteral("Closed"));
 
         const Instant when = at(QStringLiteral("2024-03-05T10:00:00Z"));
-        const QCborMap trade = registerexport::tradeLinkIssuedEntry(QStringLiteral("Level 2 - 05.03.2024"),
-                                                                    QStringLiteral("Ann"), when);
+        const QCborMap trade =
+            registerexport::tradeLinkIssuedEntry(QStringLiteral("Level 2 - 05.03.2024"), QStringLiteral("Ann"), when);
         QCOMPARE(trade.value(QStringLiteral("comment")).toString(),
                  QStringLiteral("Trade snag completion link issued for Level 2 - 05.03.2024."));
         const ProjectActionItem traded = registerexport::withTradeLinkIssued(signedOff, trade, when);
@@ -357,16 +393,17 @@ private Q_SLOTS:
     }
 
     void embedsAPlanSnapshotOnlyWhereOneCanBeMade() {
-        ProjectActionItem drawing = withTags(record(QStringLiteral("drawing-1")), {QStringLiteral("snag-drawing"),
-                                                                                   QStringLiteral("offline-write:create:tmp-d")});
+        ProjectActionItem drawing =
+            withTags(record(QStringLiteral("drawing-1")),
+                     {QStringLiteral("snag-drawing"), QStringLiteral("offline-write:create:tmp-d")});
         drawing.title = QStringLiteral("Level 2 plan");
         drawing.photoUrls = {QStringLiteral("storage://project-media/p-1/plan.png"), exportPngDataUrl(600, 400)};
         ProjectActionItem storedOnly = withTags(record(QStringLiteral("drawing-2")), {QStringLiteral("snag-drawing")});
         storedOnly.photoUrls = {QStringLiteral("storage://project-media/p-1/other.png")};
 
         ProjectActionItem snag = snagOf(QStringLiteral("s1"), QStringLiteral("Level 2"));
-        snag.clientJournal.prepend(entry({{QStringLiteral("type"), QStringLiteral("client")},
-                                          {QStringLiteral("comment"), QStringLiteral("kept")}}));
+        snag.clientJournal.prepend(entry(
+            {{QStringLiteral("type"), QStringLiteral("client")}, {QStringLiteral("comment"), QStringLiteral("kept")}}));
         snag.clientJournal.last().insert(QStringLiteral("drawing_id"), QStringLiteral("tmp-d"));
         snag.clientJournal.last().insert(QStringLiteral("location_x"), 0.1);
         snag.clientJournal.last().insert(QStringLiteral("location_y"), 0.5);
@@ -390,17 +427,17 @@ private Q_SLOTS:
         QVERIFY(qAbs(meta.planMarker->y() - 0.5) < 0.01);
 
         // Already embedded: unchanged, so nothing is saved again.
-        QVERIFY(!registerexport::clientJournalChanged(embedded,
-                                                      registerexport::snagWithEmbeddedPlanSnapshot(embedded, all, now)));
+        QVERIFY(!registerexport::clientJournalChanged(
+            embedded, registerexport::snagWithEmbeddedPlanSnapshot(embedded, all, now)));
         // A drawing with stored links only, or no place on the plan: unchanged.
         ProjectActionItem onStored = snag;
         onStored.linkedCommercialReference = QStringLiteral("drawing-2");
-        QVERIFY(!registerexport::clientJournalChanged(onStored,
-                                                      registerexport::snagWithEmbeddedPlanSnapshot(onStored, all, now)));
+        QVERIFY(!registerexport::clientJournalChanged(
+            onStored, registerexport::snagWithEmbeddedPlanSnapshot(onStored, all, now)));
         ProjectActionItem unplaced = snagOf(QStringLiteral("s2"), QStringLiteral("Level 2"));
         unplaced.linkedCommercialReference = QStringLiteral("drawing-1");
-        QVERIFY(!registerexport::clientJournalChanged(unplaced,
-                                                      registerexport::snagWithEmbeddedPlanSnapshot(unplaced, all, now)));
+        QVERIFY(!registerexport::clientJournalChanged(
+            unplaced, registerexport::snagWithEmbeddedPlanSnapshot(unplaced, all, now)));
     }
 
     void largeDrawingsAreReducedForTheFullPlan() {

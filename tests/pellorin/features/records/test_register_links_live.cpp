@@ -95,10 +95,12 @@ private Q_SLOTS:
     }
 
     void tradeLinkCarriesItsListsTokenAndStampsEverySnag() {
-        const ProjectActionItem open = storedSnag(QStringLiteral("Level 2"), QStringLiteral("Door"), QStringLiteral("Open"));
+        const ProjectActionItem open =
+            storedSnag(QStringLiteral("Level 2"), QStringLiteral("Door"), QStringLiteral("Open"));
         const ProjectActionItem closed =
             storedSnag(QStringLiteral("Level 2"), QStringLiteral("Skirting"), QStringLiteral("Closed"));
-        const ProjectActionItem other = storedSnag(QStringLiteral("Roof"), QStringLiteral("Flashing"), QStringLiteral("Open"));
+        const ProjectActionItem other =
+            storedSnag(QStringLiteral("Roof"), QStringLiteral("Flashing"), QStringLiteral("Open"));
         const QList<ProjectActionItem> all{open, closed, other};
         records::DesktopSnagListGroup group;
         for (const records::DesktopSnagListGroup &candidate : records::desktopSnagListGroups(all)) {

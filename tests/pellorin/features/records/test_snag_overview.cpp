@@ -55,8 +55,10 @@ private Q_SLOTS:
     void countsKeepReadySignedOffAndOpenApart() {
         const QList<ProjectActionItem> snags{
             overviewSnag(QStringLiteral("a"), QStringLiteral("L"), QStringLiteral("Closed"), QStringLiteral("Pending")),
-            overviewSnag(QStringLiteral("b"), QStringLiteral("L"), QStringLiteral("Closed"), QStringLiteral("Pending"), 2),
-            overviewSnag(QStringLiteral("c"), QStringLiteral("L"), QStringLiteral("Closed"), QStringLiteral("Signed off"), 1),
+            overviewSnag(QStringLiteral("b"), QStringLiteral("L"), QStringLiteral("Closed"), QStringLiteral("Pending"),
+                         2),
+            overviewSnag(QStringLiteral("c"), QStringLiteral("L"), QStringLiteral("Closed"),
+                         QStringLiteral("Signed off"), 1),
             overviewSnag(QStringLiteral("d"), QStringLiteral("L"), QStringLiteral("Open"), QStringLiteral("Pending"))};
         const records::DesktopSnagCounts counts = records::desktopSnagCounts(snags);
         QCOMPARE(counts.total, 4);
@@ -73,17 +75,20 @@ private Q_SLOTS:
     }
 
     void cardsCarryTheirListsCommands() {
-        const ProjectActionItem withPhotos =
-            overviewSnag(QStringLiteral("a"), QStringLiteral("Level 2"), QStringLiteral("Open"), QStringLiteral("Pending"), 2);
-        const QList<ProjectActionItem> snags{
-            withPhotos,
-            overviewSnag(QStringLiteral("b"), QStringLiteral("Level 2"), QStringLiteral("Open"), QStringLiteral("Pending")),
-            overviewSnag(QStringLiteral("c"), QStringLiteral("Roof"), QStringLiteral("Open"), QStringLiteral("Pending"))};
+        const ProjectActionItem withPhotos = overviewSnag(QStringLiteral("a"), QStringLiteral("Level 2"),
+                                                          QStringLiteral("Open"), QStringLiteral("Pending"), 2);
+        const QList<ProjectActionItem> snags{withPhotos,
+                                             overviewSnag(QStringLiteral("b"), QStringLiteral("Level 2"),
+                                                          QStringLiteral("Open"), QStringLiteral("Pending")),
+                                             overviewSnag(QStringLiteral("c"), QStringLiteral("Roof"),
+                                                          QStringLiteral("Open"), QStringLiteral("Pending"))};
         QStringList called;
         DesktopSnagOverview::Inputs inputs;
         inputs.snags = snags;
         inputs.selectedKey = QStringLiteral("a-list-that-is-gone");
-        inputs.clientLink = [&called](const records::DesktopSnagListGroup &group) { called << "client " + group.title; };
+        inputs.clientLink = [&called](const records::DesktopSnagListGroup &group) {
+            called << "client " + group.title;
+        };
         inputs.tradeLink = [&called](const records::DesktopSnagListGroup &group) { called << "trade " + group.title; };
         inputs.pdf = [&called](const records::DesktopSnagListGroup &group) { called << "pdf " + group.title; };
         inputs.openList = [&called](const QString &key) { called << "open " + key; };
@@ -104,7 +109,8 @@ private Q_SLOTS:
     void anOpenListShowsItsGroups() {
         const QList<ProjectActionItem> snags{
             overviewSnag(QStringLiteral("a"), QStringLiteral("L"), QStringLiteral("Closed"), QStringLiteral("Pending")),
-            overviewSnag(QStringLiteral("c"), QStringLiteral("L"), QStringLiteral("Closed"), QStringLiteral("Signed off"), 1)};
+            overviewSnag(QStringLiteral("c"), QStringLiteral("L"), QStringLiteral("Closed"),
+                         QStringLiteral("Signed off"), 1)};
         DesktopSnagOverview::Inputs inputs;
         inputs.snags = snags;
         inputs.selectedKey = records::snagListKeyForTitleAndDate(QStringLiteral("L"), QDate(2024, 3, 5));
@@ -123,8 +129,8 @@ private Q_SLOTS:
 
     void thePageSendsAListsLinkToTheExports() {
         auto remote = std::make_shared<FakeActionRecordsRemote>();
-        ProjectActionItem snag =
-            overviewSnag(QStringLiteral("s1"), QStringLiteral("Level 2"), QStringLiteral("Open"), QStringLiteral("Pending"));
+        ProjectActionItem snag = overviewSnag(QStringLiteral("s1"), QStringLiteral("Level 2"), QStringLiteral("Open"),
+                                              QStringLiteral("Pending"));
         remote->rows.append(snag.toRowWithIdentity().toJsonObject());
         RegisterPageHarness harness(remote);
         auto requests = std::make_shared<QList<RegisterExportRequest>>();

@@ -118,9 +118,9 @@ private Q_SLOTS:
         const ProjectWeatherDay plainOdd = reportDay(QDate(2026, 3, 11));
         ProjectWeatherDay shutdown = reportDay(QDate(2026, 3, 12), 9);
         shutdown.conditions.reset();
-        const QList<WeatherReportTableRow> rows =
-            weatherReportTableRows({saturday, gusty, frosty, plainOdd, shutdown, reportDay(QDate(2026, 3, 13)), reportDay(QDate(2026, 3, 16))},
-                                   WeatherThresholds{3, 3, 23}, calendar);
+        const QList<WeatherReportTableRow> rows = weatherReportTableRows(
+            {saturday, gusty, frosty, plainOdd, shutdown, reportDay(QDate(2026, 3, 13)), reportDay(QDate(2026, 3, 16))},
+            WeatherThresholds{3, 3, 23}, calendar);
         QCOMPARE(rows[0].fill, QColor(0xFFB0BEC5));
         QVERIFY(rows[0].nonWorking && !rows[0].rainfallRed);
         QCOMPARE(rows[0].conditions, "Programme non-working day\nOvercast");

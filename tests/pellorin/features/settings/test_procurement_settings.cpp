@@ -59,10 +59,10 @@ struct PanelFixture {
     ProcurementSettings *panel = nullptr;
 
     explicit PanelFixture(PanelViewer viewer, bool hasWorkspace = true) {
-        container.overrideProvider(companyProcurementRepositoryProvider, state::Provider<std::shared_ptr<CompanyProcurementRepository>>(
-                                                                 [repo = repository](state::Ref &) {
-                                                                     return std::shared_ptr<CompanyProcurementRepository>(repo);
-                                                                 }));
+        container.overrideProvider(
+            companyProcurementRepositoryProvider,
+            state::Provider<std::shared_ptr<CompanyProcurementRepository>>(
+                [repo = repository](state::Ref &) { return std::shared_ptr<CompanyProcurementRepository>(repo); }));
         container.overrideProvider(activeWorkspaceProvider,
                                    state::FutureProvider<std::optional<Workspace>>(
                                        [hasWorkspace](state::Ref &) -> QCoro::Task<std::optional<Workspace>> {

@@ -397,7 +397,8 @@ QCoro::Task<PortfolioRecordsByProject> recordsByProject(state::Ref &ref) {
         for (qsizetype group = from; group < to; ++group) {
             read[group].reserve(qsizetype(members[group].size()));
             for (const qsizetype row : members[group]) {
-                read[group].append(ProjectActionItem::fromJson(rows.at(row), ProjectActionItem::EditBaseline::notWanted));
+                read[group].append(
+                    ProjectActionItem::fromJson(rows.at(row), ProjectActionItem::EditBaseline::notWanted));
             }
         }
     });

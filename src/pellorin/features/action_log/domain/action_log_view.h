@@ -103,8 +103,7 @@ struct PreparedActionLog {
 
 PreparedActionLog prepareActionLog(const QList<DesignActionGroup> &loaded);
 
-ActionLogView layoutActionLog(const PreparedActionLog &prepared, const ActionLogFilters &filters,
-                              const QDateTime &now);
+ActionLogView layoutActionLog(const PreparedActionLog &prepared, const ActionLogFilters &filters, const QDateTime &now);
 // Prepares the groups and lays them out once.
 ActionLogView layoutActionLog(const QList<DesignActionGroup> &loaded, const ActionLogFilters &filters,
                               const QDateTime &now);

@@ -160,7 +160,7 @@ double moneyOfText(const QString &text) {
     return decimalOf(digits).value_or(0);
 }
 
-template <typename Value>
+template<typename Value>
 double moneyOf(const Value &value) {
     const QJsonValue::Type type = value.type();
     if (type == QJsonValue::Double) {
@@ -173,7 +173,7 @@ double moneyOf(const Value &value) {
     return moneyOfText(type == QJsonValue::String ? value.toString() : QString());
 }
 
-template <typename Value>
+template<typename Value>
 std::optional<double> numberOfValue(const Value &value) {
     const QJsonValue::Type type = value.type();
     if (type == QJsonValue::Null || type == QJsonValue::Undefined) {
@@ -194,7 +194,7 @@ std::optional<double> numberOfValue(const Value &value) {
     return decimalOf(digits);
 }
 
-template <typename Value>
+template<typename Value>
 QString statusOf(const Value &clientStatus, const Value &status) {
     const QString client = jsonScalarText(clientStatus).trimmed();
     if (!client.isEmpty()) {

@@ -18,7 +18,7 @@ namespace {
 
 const QString combinedStatementId = QStringLiteral("combined-project");
 
-template <typename Value>
+template<typename Value>
 std::optional<QDateTime> summaryDateTime(const Value &value) {
     const QString text = jsonScalarText(value).trimmed();
     if (text.isEmpty()) {

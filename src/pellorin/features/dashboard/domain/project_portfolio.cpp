@@ -73,8 +73,8 @@ bool leadMatches(const PotentialLeadSummary &lead, const QString &query) {
 double contractTotal(const QList<Project> &projects) {
     double total = 0;
     for (const Project &project : projects) {
-        total +=
-            firstPresentValue({project.contractValue, project.purchaseOrderValue, project.originalTenderSum}).value_or(0);
+        total += firstPresentValue({project.contractValue, project.purchaseOrderValue, project.originalTenderSum})
+                     .value_or(0);
     }
     return total;
 }
@@ -84,8 +84,7 @@ QString teamMemberName(const std::optional<QString> &name) {
     return trimmed.isEmpty() ? QStringLiteral("Unallocated") : trimmed;
 }
 
-QList<ProjectStatusBucket> projectsByStatus(const QList<Project> &projects, const QString &query,
-                                            bool inNameOrder) {
+QList<ProjectStatusBucket> projectsByStatus(const QList<Project> &projects, const QString &query, bool inNameOrder) {
     QList<ProjectStatusBucket> buckets;
     for (const ProjectStatus status : allProjectStatuses) {
         ProjectStatusBucket bucket{status, {}};
@@ -203,9 +202,9 @@ ProjectRowFigures projectRowFigures(const Project &project, const CommercialStat
     f.approved = summary ? summary->approvedMovement : 0;
     f.pending = summary ? summary->pendingMovement : 0;
     f.contractSum =
-        summary
-            ? summary->contractSum
-            : firstPresentValue({project.contractValue, project.purchaseOrderValue, project.originalTenderSum}).value_or(0);
+        summary ? summary->contractSum
+                : firstPresentValue({project.contractValue, project.purchaseOrderValue, project.originalTenderSum})
+                      .value_or(0);
     f.variationRatio = variationRatioText(f.approved, f.contractSum);
     const double commercialAgreed = summary ? summary->contractSum + summary->approvedMovement : 0;
     if (project.status == ProjectStatus::defectsPeriod && featureRow) {

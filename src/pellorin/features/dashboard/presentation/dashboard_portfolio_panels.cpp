@@ -406,15 +406,14 @@ void PortfolioHero::rebuild() {
     QList<int> shares;
     if (m_inputs.showFinancialOverview) {
         const PortfolioFinancialFigures f = dashboardpage::portfolioFinancialFigures(m_inputs.periodRows);
-        const QStringList shown{
-            m_inputs.period ? QStringLiteral("period") : QString(),
-            dashboardpage::portfolioPeriodLine(m_inputs.period, int(m_inputs.periodRows.size())),
-            dashboardtext::money(f.currentAgreed),
-            dashboardtext::money(f.valued),
-            dashboardtext::money(f.agreedOutstanding),
-            dashboardtext::moneySigned(f.agreedVariations),
-            dashboardtext::moneySigned(f.pendingVariations),
-            dashboardtext::money(f.retentionOwed)};
+        const QStringList shown{m_inputs.period ? QStringLiteral("period") : QString(),
+                                dashboardpage::portfolioPeriodLine(m_inputs.period, int(m_inputs.periodRows.size())),
+                                dashboardtext::money(f.currentAgreed),
+                                dashboardtext::money(f.valued),
+                                dashboardtext::money(f.agreedOutstanding),
+                                dashboardtext::moneySigned(f.agreedVariations),
+                                dashboardtext::moneySigned(f.pendingVariations),
+                                dashboardtext::money(f.retentionOwed)};
         cards << keep(m_financial, shown, [this, &shown] { return financialCard(shown); });
         shares << 3;
     }
@@ -432,7 +431,9 @@ void PortfolioHero::rebuild() {
         shares << 4;
     }
     const std::pair<List, const QList<PortfolioDueProject> *> dateLists[] = {
-        {List::starts, &due.starts}, {List::handovers, &due.handovers}, {List::retentionReleases, &due.retentionReleases}};
+        {List::starts, &due.starts},
+        {List::handovers, &due.handovers},
+        {List::retentionReleases, &due.retentionReleases}};
     for (const auto &entry : dateLists) {
         const List list = entry.first;
         const QList<PortfolioDueProject> *rows = entry.second;

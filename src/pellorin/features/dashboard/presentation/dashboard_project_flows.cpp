@@ -187,8 +187,7 @@ namespace newproject {
 QList<DestinationRow> destinationRows(bool preconstructionOnly) {
     QList<DestinationRow> rows{
         {NewProjectDestination::lead, QStringLiteral("Lead"),
-         QStringLiteral("Record the lead essentials; value and tender date are optional"),
-         QStringLiteral("insights")},
+         QStringLiteral("Record the lead essentials; value and tender date are optional"), QStringLiteral("insights")},
         {NewProjectDestination::tendering, QStringLiteral("Tendering"),
          QStringLiteral("A live tender being priced and prepared"), QStringLiteral("calculate")},
         {NewProjectDestination::tenderSubmitted, QStringLiteral("Tender submitted"),

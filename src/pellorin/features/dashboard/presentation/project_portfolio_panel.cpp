@@ -320,8 +320,8 @@ bool PortfolioCellStrip::event(QEvent *event) {
 // ---------------------------------------------------------------------------------------------
 
 PortfolioGroup::PortfolioGroup(const QString &symbol, const QColor &accent, const QString &title, const QString &line,
-                               bool expanded, std::function<PortfolioRows()> rows,
-                               std::function<void(bool)> toggled, std::optional<QColor> headerSurface, QWidget *parent)
+                               bool expanded, std::function<PortfolioRows()> rows, std::function<void(bool)> toggled,
+                               std::optional<QColor> headerSurface, QWidget *parent)
     : QFrame(parent), m_layout(new QVBoxLayout(this)), m_header(new DashboardLinkRow([this] { toggle(); })),
       m_title(new QLabel(title)), m_line(new QLabel(line)), m_accent(accent), m_surface(headerSurface),
       m_rows(std::move(rows)), m_toggled(std::move(toggled)) {
@@ -378,7 +378,7 @@ void PortfolioGroup::setExpanded(bool expanded) {
 }
 
 void PortfolioGroup::setRows(const QString &line, bool expanded, std::function<PortfolioRows()> rows,
-                            std::function<void(bool)> toggled) {
+                             std::function<void(bool)> toggled) {
     m_line->setText(line);
     m_rows = std::move(rows);
     m_toggled = std::move(toggled);
@@ -822,8 +822,7 @@ void ProjectPortfolioPanel::rebuildGroups() {
             auto rows = pipelinerows::leadRows(m_model.leads, m_page.leadActionUpdate, rowKeys);
             const bool open = remembered(key, false);
             place(
-                key,
-                [&] { return pipelinerows::leadGroup(m_model.leads, rows, open, rememberAs(key)); },
+                key, [&] { return pipelinerows::leadGroup(m_model.leads, rows, open, rememberAs(key)); },
                 dashboardpipeline::leadGroupLine(m_model.leads), open, rows, rememberAs(key));
         }
         const auto tenders = [&](const QString &key, const QString &title,
@@ -849,10 +848,9 @@ void ProjectPortfolioPanel::rebuildGroups() {
             place(
                 QStringLiteral("status:") + name,
                 [&] {
-                    return new PortfolioGroup(projectrowcells::bucketSymbol(bucket.status),
-                                              projectstatus::color(bucket.status),
-                                              projectrowcells::bucketTitle(bucket.status), line, open, rows,
-                                              rememberAs(remember));
+                    return new PortfolioGroup(
+                        projectrowcells::bucketSymbol(bucket.status), projectstatus::color(bucket.status),
+                        projectrowcells::bucketTitle(bucket.status), line, open, rows, rememberAs(remember));
                 },
                 line, open, rows, rememberAs(remember));
         }

@@ -98,7 +98,7 @@ public:
     // The same group over other rows (a search or stage change): an open group keeps the rows whose
     // key stays, and opens or closes as `expanded` says.
     void setRows(const QString &line, bool expanded, std::function<PortfolioRows()> rows,
-                std::function<void(bool)> toggled);
+                 std::function<void(bool)> toggled);
     QString title() const;
     QString line() const;
     bool isExpanded() const { return m_body != nullptr; }

@@ -36,15 +36,16 @@ QString tenderDesignStepBaseText(DesignRecordKind kind) {
     case DesignRecordKind::coordinated:
         return QStringLiteral("Coordinate disciplines and develop technical information to the agreed tender scope");
     case DesignRecordKind::tenderReview:
-        return QStringLiteral(
-            "Review design scope, pricing assumptions, exclusions, risks and submission approval");
+        return QStringLiteral("Review design scope, pricing assumptions, exclusions, risks and submission approval");
     case DesignRecordKind::clarification:
         return QStringLiteral("Record client queries, revised proposals and post-submission design decisions");
     case DesignRecordKind::awardHandover:
         return QStringLiteral(
             "Transfer agreed scope, design obligations, outstanding decisions and responsibilities to delivery");
-    case DesignRecordKind::meeting: return QStringLiteral("Design team meetings, coordination decisions and action references");
-    case DesignRecordKind::change: return QStringLiteral("Design changes, value engineering and cost/programme implications");
+    case DesignRecordKind::meeting:
+        return QStringLiteral("Design team meetings, coordination decisions and action references");
+    case DesignRecordKind::change:
+        return QStringLiteral("Design changes, value engineering and cost/programme implications");
     case DesignRecordKind::readiness:
         return QStringLiteral("Review package approvals and information needed for procurement and construction");
     case DesignRecordKind::handover:

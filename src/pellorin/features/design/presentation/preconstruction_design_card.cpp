@@ -93,9 +93,8 @@ PreconstructionDesignPorts standardPreconstructionDesignPorts() {
     return ports;
 }
 
-QCoro::Task<std::optional<PreconstructionRouteChoice>> showPreconstructionRouteDialog(QWidget *parent,
-                                                                                      ProcurementRoute route,
-                                                                                      bool contractorDesign) {
+QCoro::Task<std::optional<PreconstructionRouteChoice>>
+showPreconstructionRouteDialog(QWidget *parent, ProcurementRoute route, bool contractorDesign) {
     const QPointer<DialogFrame> dialog = new DialogFrame(parent, QStringLiteral("Project procurement route"), 520);
     dialog->setObjectName(QStringLiteral("preconstructionRouteDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -131,7 +130,8 @@ QCoro::Task<> openTenderDesignRegister(QWidget *screen, QString tenderId) {
     }
 }
 
-TenderDesignSteps::TenderDesignSteps(Options options, QWidget *parent) : QWidget(parent), m_options(std::move(options)) {
+TenderDesignSteps::TenderDesignSteps(Options options, QWidget *parent)
+    : QWidget(parent), m_options(std::move(options)) {
     setObjectName(QStringLiteral("tenderDesignSteps"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -49,9 +49,8 @@ struct PreconstructionRouteChoice {
 
 // The "Project procurement route" dialog, starting from `route` and `contractorDesign`: the choice
 // on "Save", none on "Cancel" or when dismissed.
-QCoro::Task<std::optional<PreconstructionRouteChoice>> showPreconstructionRouteDialog(QWidget *parent,
-                                                                                      ProcurementRoute route,
-                                                                                      bool contractorDesign);
+QCoro::Task<std::optional<PreconstructionRouteChoice>>
+showPreconstructionRouteDialog(QWidget *parent, ProcurementRoute route, bool contractorDesign);
 
 // Opens a tender's design register (its planning project's design workspace, in tender planning)
 // while `screen` is still shown; refreshes the tender's route and the register's records when the

@@ -22,6 +22,7 @@ struct ProjectFormPipeline {
 };
 
 // Where a pipeline save goes: preconstruction's store, bound in the composition root.
-inline const Port<ProjectFormPipeline> projectFormPipelinePort = declarePort<ProjectFormPipeline>("projectFormPipelinePort");
+inline const Port<ProjectFormPipeline> projectFormPipelinePort =
+    declarePort<ProjectFormPipeline>("projectFormPipelinePort");
 
 } // namespace pellorin

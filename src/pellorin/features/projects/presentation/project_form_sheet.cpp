@@ -119,13 +119,12 @@ ProjectFormSheet::Services ProjectFormSheet::Services::fromContainer(state::Prov
     services.pipeline.updateTender = [pipeline](QString tenderId, QJsonObject fields) {
         return pipeline().updateTender(std::move(tenderId), std::move(fields));
     };
-    services.pipeline.addJournalEntry = [pipeline](bool contacted, std::optional<QDateTime> followUp, QString leadId,
-                                                   QString summary, QString workspaceId,
-                                                   std::optional<QString> contactName,
-                                                   std::optional<QDateTime> recordedAt) {
-        return pipeline().addJournalEntry(contacted, followUp, std::move(leadId), std::move(summary),
-                                          std::move(workspaceId), std::move(contactName), recordedAt);
-    };
+    services.pipeline.addJournalEntry =
+        [pipeline](bool contacted, std::optional<QDateTime> followUp, QString leadId, QString summary,
+                   QString workspaceId, std::optional<QString> contactName, std::optional<QDateTime> recordedAt) {
+            return pipeline().addJournalEntry(contacted, followUp, std::move(leadId), std::move(summary),
+                                              std::move(workspaceId), std::move(contactName), recordedAt);
+        };
     services.markStale = [guard](std::optional<QString> projectId) {
         if (!guard) {
             return;

@@ -49,7 +49,8 @@ QCoro::Task<PickedActionDrawing> drawingFromFile(QString name, QByteArray bytes)
     if (!png) {
         throw AppError(QStringLiteral("The PDF could not be read."));
     }
-    co_return PickedActionDrawing{name, QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png->toBase64())};
+    co_return PickedActionDrawing{name,
+                                  QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png->toBase64())};
 }
 
 } // namespace pellorin

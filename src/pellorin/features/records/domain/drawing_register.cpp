@@ -90,8 +90,9 @@ bool recordUsesDrawing(DrawingShelf shelf, const ProjectActionItem &record, cons
 QList<ProjectActionItem> drawingUsers(DrawingShelf shelf, const QList<ProjectActionItem> &records,
                                       const ProjectActionItem &drawing) {
     QList<ProjectActionItem> users;
-    std::copy_if(records.cbegin(), records.cend(), std::back_inserter(users),
-                 [shelf, &drawing](const ProjectActionItem &record) { return recordUsesDrawing(shelf, record, drawing); });
+    std::copy_if(
+        records.cbegin(), records.cend(), std::back_inserter(users),
+        [shelf, &drawing](const ProjectActionItem &record) { return recordUsesDrawing(shelf, record, drawing); });
     return users;
 }
 
@@ -204,9 +205,9 @@ ProjectActionItem newShelfDrawing(DrawingShelf shelf, const Project &project, co
     record.photoUrls = {dataUrl};
     record.clientStatus = QStringLiteral("Pending");
     record.clientJournal = {};
-    record.tags = snag ? QStringList{QStringLiteral("desktop"), QStringLiteral("project-drawing"),
-                                     QStringLiteral("snag-drawing")}
-                       : QStringList{QStringLiteral("desktop"), QStringLiteral("site-survey-drawing")};
+    record.tags =
+        snag ? QStringList{QStringLiteral("desktop"), QStringLiteral("project-drawing"), QStringLiteral("snag-drawing")}
+             : QStringList{QStringLiteral("desktop"), QStringLiteral("site-survey-drawing")};
     return record;
 }
 
@@ -228,8 +229,9 @@ QList<SiteSurveyReportGroup> siteSurveyReportGroups(const QList<ProjectActionIte
     QList<SiteSurveyReportGroup> groups;
     for (const QString &key : order) {
         SiteSurveyReportGroup group{key, labels[key].first, labels[key].second, members[key]};
-        std::stable_sort(group.records.begin(), group.records.end(),
-                         [](const ProjectActionItem &a, const ProjectActionItem &b) { return a.raisedAt < b.raisedAt; });
+        std::stable_sort(
+            group.records.begin(), group.records.end(),
+            [](const ProjectActionItem &a, const ProjectActionItem &b) { return a.raisedAt < b.raisedAt; });
         groups.append(std::move(group));
     }
     std::stable_sort(groups.begin(), groups.end(), [](const SiteSurveyReportGroup &a, const SiteSurveyReportGroup &b) {

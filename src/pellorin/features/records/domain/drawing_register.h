@@ -19,16 +19,16 @@ enum class DrawingShelf { snag, siteSurvey };
 
 // The shelf's fixed texts, as the register shows them.
 struct DrawingShelfTexts {
-    QString title;            // "Plan drawings"
-    QString panelSuffix;      // after the count on the panel
-    QString dialogText;       // under the dialog's title
-    QString empty;            // the dialog without drawings
-    QString renameTitle;      // the rename dialog
-    QString deleteTitle;      // the delete question
-    QString userNoun;         // "snag" / "survey record"
-    QString shelfName;        // "Project drawings" / "Site Survey drawings"
-    QString addedSuffix;      // after the file name when added
-    QString deletedSuffix;    // after the title when deleted
+    QString title;         // "Plan drawings"
+    QString panelSuffix;   // after the count on the panel
+    QString dialogText;    // under the dialog's title
+    QString empty;         // the dialog without drawings
+    QString renameTitle;   // the rename dialog
+    QString deleteTitle;   // the delete question
+    QString userNoun;      // "snag" / "survey record"
+    QString shelfName;     // "Project drawings" / "Site Survey drawings"
+    QString addedSuffix;   // after the file name when added
+    QString deletedSuffix; // after the title when deleted
     QString uploadFailedPrefix;
 };
 DrawingShelfTexts drawingShelfTexts(DrawingShelf shelf);

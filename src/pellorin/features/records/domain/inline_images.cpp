@@ -62,8 +62,8 @@ struct HeldText {
 // once as a whole and the cut-outs are copied from it at their final size, instead of each window
 // being reduced on its own.
 struct CropSource {
-    QImage image;       // the drawing upright, reduced by `scaleX` x `scaleY`
-    QSize drawingSize;  // the drawing's own upright size
+    QImage image;      // the drawing upright, reduced by `scaleX` x `scaleY`
+    QSize drawingSize; // the drawing's own upright size
     double scaleX = 1.0;
     double scaleY = 1.0;
     bool reduced() const { return image.size() != drawingSize; }
@@ -91,9 +91,9 @@ CropWindow cropWindow(QSize image, const QPointF &location, const PlanCropSettin
     window.top = std::clamp(roundAway(location.y() * height - window.height / 2.0), 0, height - window.height);
     const double scale =
         std::min({1.0, double(settings.maximumSide) / window.width, double(settings.maximumSide) / window.height});
-    window.target = scale < 1.0 ? QSize(std::max(1, roundAway(window.width * scale)),
-                                        std::max(1, roundAway(window.height * scale)))
-                                : QSize(window.width, window.height);
+    window.target =
+        scale < 1.0 ? QSize(std::max(1, roundAway(window.width * scale)), std::max(1, roundAway(window.height * scale)))
+                    : QSize(window.width, window.height);
     window.marker = QPointF(std::clamp((location.x() * width - window.left) / window.width, 0.0, 1.0),
                             std::clamp((location.y() * height - window.top) / window.height, 0.0, 1.0));
     return window;
@@ -342,10 +342,10 @@ QImage pictureFromSource(const CropSource &source, const CropWindow &window, con
     if (!source.reduced()) {
         return cutWindow(source.image, window, settings);
     }
-    const int left = std::clamp(roundAway(window.left * source.scaleX), 0,
-                                source.image.width() - window.target.width());
-    const int top = std::clamp(roundAway(window.top * source.scaleY), 0,
-                               source.image.height() - window.target.height());
+    const int left =
+        std::clamp(roundAway(window.left * source.scaleX), 0, source.image.width() - window.target.width());
+    const int top =
+        std::clamp(roundAway(window.top * source.scaleY), 0, source.image.height() - window.target.height());
     return source.image.copy(QRect(QPoint(left, top), window.target));
 }
 

@@ -151,46 +151,45 @@ std::optional<ActionBaseline> baselineMap(const QCborValue &value) {
 // The columns a record is read from. A QCborMap finds a key by walking its keys and a record is
 // read by some forty columns, most of them often absent, so the row is walked once and each
 // column the reader knows is then found by its place in this list.
-constexpr std::array<const char *, 39> readableRecordColumns{
-    "id",
-    "project_id",
-    "workspace_id",
-    "reference",
-    "source",
-    "category",
-    "title",
-    "details",
-    "owner_type",
-    "owner_name",
-    "owner_company",
-    "raised_by",
-    "raised_at",
-    "due_at",
-    "closed_at",
-    "status",
-    "priority",
-    "risk_allocation",
-    "linked_programme_task_id",
-    "linked_programme_activity",
-    "linked_commercial_reference",
-    "delay_days_claimed",
-    "delay_days_agreed",
-    "cost_impact",
-    "requires_client_response",
-    "evidence_note",
-    "photo_urls",
-    "client_status",
-    "client_comment",
-    "client_responder",
-    "client_signature",
-    "client_responded_at",
-    "client_submission_reviewed_at",
-    "client_journal",
-    "tags",
-    "created_at",
-    "updated_at",
-    "_base_updated_at",
-    "_base_field_hashes"};
+constexpr std::array<const char *, 39> readableRecordColumns{"id",
+                                                             "project_id",
+                                                             "workspace_id",
+                                                             "reference",
+                                                             "source",
+                                                             "category",
+                                                             "title",
+                                                             "details",
+                                                             "owner_type",
+                                                             "owner_name",
+                                                             "owner_company",
+                                                             "raised_by",
+                                                             "raised_at",
+                                                             "due_at",
+                                                             "closed_at",
+                                                             "status",
+                                                             "priority",
+                                                             "risk_allocation",
+                                                             "linked_programme_task_id",
+                                                             "linked_programme_activity",
+                                                             "linked_commercial_reference",
+                                                             "delay_days_claimed",
+                                                             "delay_days_agreed",
+                                                             "cost_impact",
+                                                             "requires_client_response",
+                                                             "evidence_note",
+                                                             "photo_urls",
+                                                             "client_status",
+                                                             "client_comment",
+                                                             "client_responder",
+                                                             "client_signature",
+                                                             "client_responded_at",
+                                                             "client_submission_reviewed_at",
+                                                             "client_journal",
+                                                             "tags",
+                                                             "created_at",
+                                                             "updated_at",
+                                                             "_base_updated_at",
+                                                             "_base_field_hashes"};
 
 struct Column {
     std::size_t slot = 0;
@@ -198,8 +197,7 @@ struct Column {
 };
 
 consteval bool sameName(const char *a, const char *b) {
-    for (; *a != 0 && *a == *b; ++a, ++b) {
-    }
+    for (; *a != 0 && *a == *b; ++a, ++b) { }
     return *a == *b;
 }
 

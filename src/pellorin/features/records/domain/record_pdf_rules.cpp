@@ -145,14 +145,10 @@ SnagState snagState(const ProjectActionItem &snag, const QDate &today) {
 
 QRgb snagStateColour(SnagState state) {
     switch (state) {
-    case SnagState::SignedOff:
-        return colour::green;
-    case SnagState::Overdue:
-        return colour::red;
-    case SnagState::ReadyForSignOff:
-        return colour::blue;
-    case SnagState::Open:
-        break;
+    case SnagState::SignedOff: return colour::green;
+    case SnagState::Overdue: return colour::red;
+    case SnagState::ReadyForSignOff: return colour::blue;
+    case SnagState::Open: break;
     }
     return colour::amber;
 }
@@ -169,12 +165,9 @@ QString snagDecisionLabel(const ProjectActionItem &snag, const QDate &today) {
         return QStringLiteral("Further action required");
     }
     switch (snagState(snag, today)) {
-    case SnagState::ReadyForSignOff:
-        return QStringLiteral("Ready for client sign-off");
-    case SnagState::Overdue:
-        return QStringLiteral("Overdue");
-    default:
-        return QStringLiteral("Open");
+    case SnagState::ReadyForSignOff: return QStringLiteral("Ready for client sign-off");
+    case SnagState::Overdue: return QStringLiteral("Overdue");
+    default: return QStringLiteral("Open");
     }
 }
 
@@ -403,9 +396,8 @@ std::optional<QString> drawingPlanImage(const ProjectActionItem &drawing) {
 
 QList<SurveyReportGroup> surveyReportGroups(const QList<ProjectActionItem> &surveys) {
     QList<ProjectActionItem> sorted = surveys;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const ProjectActionItem &a, const ProjectActionItem &b) {
-        return a.raisedAt < b.raisedAt;
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const ProjectActionItem &a, const ProjectActionItem &b) { return a.raisedAt < b.raisedAt; });
     QList<SurveyReportGroup> groups;
     QHash<QString, qsizetype> index;
     for (const ProjectActionItem &record : sorted) {
@@ -466,8 +458,9 @@ QList<DiaryDay> diaryDays(const QList<ProjectActionItem> &records, bool includeP
         days[*found].records.append(record);
     }
     for (DiaryDay &day : days) {
-        std::stable_sort(day.records.begin(), day.records.end(),
-                         [](const ProjectActionItem &a, const ProjectActionItem &b) { return a.raisedAt < b.raisedAt; });
+        std::stable_sort(
+            day.records.begin(), day.records.end(),
+            [](const ProjectActionItem &a, const ProjectActionItem &b) { return a.raisedAt < b.raisedAt; });
         QList<QMap<QString, QString>> answers;
         for (const ProjectActionItem &record : day.records) {
             answers.append(records::dailyDiaryAnswers(record));
@@ -573,18 +566,21 @@ namespace pellorin::recordpdf {
 
 namespace {
 const QStringList &meetingActionKinds() {
-    static const QStringList kinds{QStringLiteral("action"),          QStringLiteral("rfi"),
-                                   QStringLiteral("variation"),       QStringLiteral("potential event"),
-                                   QStringLiteral("early warning"),   QStringLiteral("h&s")};
+    static const QStringList kinds{QStringLiteral("action"),        QStringLiteral("rfi"),
+                                   QStringLiteral("variation"),     QStringLiteral("potential event"),
+                                   QStringLiteral("early warning"), QStringLiteral("h&s")};
     return kinds;
 }
-bool isMeetingAction(const ProjectActionItem &record) { return meetingActionKinds().contains(record.category.toLower()); }
+bool isMeetingAction(const ProjectActionItem &record) {
+    return meetingActionKinds().contains(record.category.toLower());
+}
 } // namespace
 
 std::optional<int> meetingWeekNumber(const ProjectActionItem &record) {
     static const QRegularExpression week(QStringLiteral("\\bweek\\s*0*(\\d+)\\b"),
                                          QRegularExpression::CaseInsensitiveOption);
-    for (const QString &text : {record.title, record.details.value_or(QString()), record.reference.value_or(QString())}) {
+    for (const QString &text :
+         {record.title, record.details.value_or(QString()), record.reference.value_or(QString())}) {
         const QRegularExpressionMatch match = week.match(text);
         if (match.hasMatch()) {
             bool ok = false;
@@ -754,7 +750,9 @@ QStringList meetingRecordMetadata(const ProjectActionItem &record) {
     add(QStringLiteral("Programme: "), record.linkedProgrammeActivity);
     add(QStringLiteral("Commercial: "), record.linkedCommercialReference);
     if (record.delayDaysClaimed != 0 || record.delayDaysAgreed != 0) {
-        parts << QStringLiteral("Delay: %1d claimed / %2d agreed").arg(record.delayDaysClaimed).arg(record.delayDaysAgreed);
+        parts << QStringLiteral("Delay: %1d claimed / %2d agreed")
+                     .arg(record.delayDaysClaimed)
+                     .arg(record.delayDaysAgreed);
     }
     if (const double cost = costImpactOf(record); cost != 0) {
         parts << QStringLiteral("Cost impact: ") + moneyText(cost);

@@ -135,9 +135,9 @@ struct DiaryQuestion {
 const QList<DiaryQuestion> &diaryQuestions();
 struct DiaryDay {
     QDate date;
-    QList<ProjectActionItem> records;  // oldest raised first
-    QMap<QString, QString> answers;    // merged, only keys with an answer
-    QList<QByteArray> photos;          // prepared images
+    QList<ProjectActionItem> records; // oldest raised first
+    QMap<QString, QString> answers;   // merged, only keys with an answer
+    QList<QByteArray> photos;         // prepared images
 };
 QList<DiaryDay> diaryDays(const QList<ProjectActionItem> &records, bool includePhotos);
 bool diaryDayNeedsFullPage(const DiaryDay &day);
@@ -151,10 +151,7 @@ QString diaryDateRangeText(const QList<DiaryDay> &days);
 
 #include "features/programme/domain/programme_title_defaults.h"
 
-namespace pellorin::recordpdf {
-
-
-} // namespace pellorin::recordpdf
+namespace pellorin::recordpdf { } // namespace pellorin::recordpdf
 
 namespace pellorin::recordpdf {
 

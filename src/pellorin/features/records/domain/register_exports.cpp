@@ -58,8 +58,8 @@ PdfExportPlan pdfExportPlan(const QString &projectName, const QString &sectionLa
     const bool photo = isSection(sectionLabel, "Photo Evidence");
     const bool all = isSection(sectionLabel, "All");
     const bool diary = isSection(sectionLabel, "Daily Site Diary");
-    plan.document = photo ? RecordDocument::photoLog
-                    : all ? RecordDocument::progressMeeting
+    plan.document = photo   ? RecordDocument::photoLog
+                    : all   ? RecordDocument::progressMeeting
                     : diary ? RecordDocument::dailyDiary
                             : RecordDocument::actionRegister;
     if (options.titleOverride) {
@@ -79,8 +79,8 @@ PdfExportPlan pdfExportPlan(const QString &projectName, const QString &sectionLa
     plan.landscape = !(photo || all || diary);
     plan.loadsMedia = !(diary && !options.includeDailyDiaryPhotos);
     plan.drawings = isSection(sectionLabel, "Site Survey") ? ExportDrawings::siteSurvey
-                    : (photo || all || diary)               ? ExportDrawings::none
-                                                            : ExportDrawings::snag;
+                    : (photo || all || diary)              ? ExportDrawings::none
+                                                           : ExportDrawings::snag;
     return plan;
 }
 
@@ -159,8 +159,8 @@ QList<ProjectActionItem> reportItemsForDate(const QList<ProjectActionItem> &allR
 }
 
 QString dayExportSection(const QString &sectionLabel, const QList<ProjectActionItem> &dayRecords) {
-    const bool allDiary = !dayRecords.isEmpty() &&
-                          std::all_of(dayRecords.cbegin(), dayRecords.cend(), records::isDailyDiaryItem);
+    const bool allDiary =
+        !dayRecords.isEmpty() && std::all_of(dayRecords.cbegin(), dayRecords.cend(), records::isDailyDiaryItem);
     return allDiary ? QStringLiteral("Daily Site Diary") : sectionLabel;
 }
 
@@ -243,8 +243,8 @@ ClientReviewScope clientReviewScope(const QString &sectionLabel, const std::opti
                 QStringLiteral("There are no open actions to send to the client.")};
     }
     if (exportrules::isSection(sectionLabel, "Snag List")) {
-        const QString title = snagListTitle && !snagListTitle->trimmed().isEmpty() ? *snagListTitle
-                                                                                    : QStringLiteral("Snag List");
+        const QString title =
+            snagListTitle && !snagListTitle->trimmed().isEmpty() ? *snagListTitle : QStringLiteral("Snag List");
         return {QStringLiteral("snag"), title + QStringLiteral(" Sign-off") + day, title,
                 QStringLiteral("There are no open snags to send to the client.")};
     }
@@ -277,8 +277,7 @@ QList<ProjectActionItem> clientReviewRecords(const QList<ProjectActionItem> &rec
     const bool snags = exportrules::isSection(sectionLabel, "Snag List");
     QList<ProjectActionItem> covered;
     for (const ProjectActionItem &record : clientReviewItems(records, sectionLabel)) {
-        const bool keep =
-            snags ? snagListKey && records::snagMatchesListKey(record, *snagListKey) : !record.isClosed();
+        const bool keep = snags ? snagListKey && records::snagMatchesListKey(record, *snagListKey) : !record.isClosed();
         if (keep) {
             covered.append(record);
         }
@@ -324,8 +323,8 @@ QString tradeSnagReviewLink(const QUrl &webAppAddress, const QString &projectId,
 }
 
 QString reviewLinkIssuer(const Project &project) {
-    for (const std::optional<QString> &name : {project.projectManagerName, project.quantitySurveyorName,
-                                               project.createdBy}) {
+    for (const std::optional<QString> &name :
+         {project.projectManagerName, project.quantitySurveyorName, project.createdBy}) {
         const QString confirmed = externalProjectTeamValue(name);
         if (!confirmed.isEmpty()) {
             return confirmed;

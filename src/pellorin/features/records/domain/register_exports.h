@@ -153,8 +153,7 @@ QCborMap clientLinkIssuedEntry(const QString &sectionLabel, const ClientReviewSc
 QCborMap tradeLinkIssuedEntry(const QString &displayLabel, const QString &issuer, const Instant &at);
 
 // The records a client link stamps: for "Snag List" those the client has not signed off.
-QList<ProjectActionItem> clientLinkStampedRecords(const QList<ProjectActionItem> &records,
-                                                  const QString &sectionLabel);
+QList<ProjectActionItem> clientLinkStampedRecords(const QList<ProjectActionItem> &records, const QString &sectionLabel);
 // The record with the entry appended; a snag of "Snag List" the client has not signed off is
 // shown to the client as open again when it was closed.
 ProjectActionItem withClientLinkIssued(const ProjectActionItem &record, const QString &sectionLabel,

@@ -331,7 +331,7 @@ std::optional<SnagPlanInset> snagPlanInsetFor(const ProjectActionItem &record, c
             return std::nullopt;
         }
         std::optional<SnagPlanInset> crop = use == PlanInsetUse::Shown ? snagPlanCropForShowing(*bytes, *meta.location)
-                                                                        : snagPlanCrop(*bytes, *meta.location);
+                                                                       : snagPlanCrop(*bytes, *meta.location);
         if (!crop) {
             return std::nullopt;
         }

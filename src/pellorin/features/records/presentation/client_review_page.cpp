@@ -856,10 +856,9 @@ QWidget *ProjectActionsClientReviewPage::buildCard(const ProjectActionItem &reco
         const bool trade = records::isTradeSnagReview(m_kind);
         const QStringList completion = trade ? m_tradePhotos.value(record.id, records::snagCompletionPhotos(record))
                                              : records::snagCompletionPhotos(record);
-        column->addWidget(new ClientSnagReviewEvidenceGrid(record,
-                                                           records::snagPlanInsetFor(record, m_allRecords, number,
-                                                                                     records::PlanInsetUse::Shown),
-                                                           records::clientRecordPhotos(record), completion, trade));
+        column->addWidget(new ClientSnagReviewEvidenceGrid(
+            record, records::snagPlanInsetFor(record, m_allRecords, number, records::PlanInsetUse::Shown),
+            records::clientRecordPhotos(record), completion, trade));
         column->addWidget(buildResponseControls(record));
         return card;
     }

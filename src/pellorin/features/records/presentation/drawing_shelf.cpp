@@ -457,8 +457,17 @@ void DrawingShelfDialog::redraw() {
                 };
             }
             flow->addWidget(new DrawingTile(
-                drawing, open, [self, drawing] { if (self) { self->renameDrawing(drawing); } },
-                [self, drawing] { if (self) { self->deleteDrawing(drawing); } }));
+                drawing, open,
+                [self, drawing] {
+                    if (self) {
+                        self->renameDrawing(drawing);
+                    }
+                },
+                [self, drawing] {
+                    if (self) {
+                        self->deleteDrawing(drawing);
+                    }
+                }));
         }
         auto *scroll = new QScrollArea;
         scroll->setObjectName(QStringLiteral("drawing-shelf-tiles"));

@@ -226,7 +226,13 @@ void ProjectActionsPage::runExport(RegisterExportRequest request) {
             self->m_busy = busy;
             // Redrawn once the click that started the export has been handled.
             QMetaObject::invokeMethod(
-                self, [self] { if (self) { self->rebuild(); } }, Qt::QueuedConnection);
+                self,
+                [self] {
+                    if (self) {
+                        self->rebuild();
+                    }
+                },
+                Qt::QueuedConnection);
         }
     };
     [](QPointer<ProjectActionsPage> page, Services services, RegisterExportRequest request) -> QCoro::Task<> {
@@ -587,9 +593,7 @@ QWidget *ProjectActionsPage::snagOverview(const Project &project, const QList<Pr
     inputs.tradeLink = [this, request](const records::DesktopSnagListGroup &group) {
         runExport(request(RegisterExportRequest::Kind::tradeLink, group));
     };
-    inputs.deleteList = [this, project](const records::DesktopSnagListGroup &group) {
-        deleteSnagList(project, group);
-    };
+    inputs.deleteList = [this, project](const records::DesktopSnagListGroup &group) { deleteSnagList(project, group); };
     inputs.drawingPanel = [this, project, all] { return drawingPanel(project, records::DrawingShelf::snag, all); };
     return new DesktopSnagOverview(std::move(inputs));
 }
@@ -617,8 +621,8 @@ void ProjectActionsPage::deleteRecordGroup(const QString &projectId, const QList
             scope->invalidate(projectActionItemsProvider(id));
         }
     };
-    [](QPointer<ProjectActionsPage> page, int count, QString name, QString what,
-       std::function<QCoro::Task<>()> remove, std::function<void(ProjectActionsPage *)> after) -> QCoro::Task<> {
+    [](QPointer<ProjectActionsPage> page, int count, QString name, QString what, std::function<QCoro::Task<>()> remove,
+       std::function<void(ProjectActionsPage *)> after) -> QCoro::Task<> {
         const bool deleted = co_await confirmDeleteProjectRecords(page, count, name, std::move(remove), what);
         if (deleted && page && page->isVisible()) {
             after(page);

@@ -58,8 +58,17 @@ inline const Port<ChecklistControlPort> standardChecklistControlPort =
 
 // A register export or review link asked for from the page: which one, for which records.
 struct RegisterExportRequest {
-    enum class Kind { sectionPdf, collatedDiary, photoLogRange, dayPdf, rfiLink, actionLink, csv, snagClientLink,
-                      tradeLink };
+    enum class Kind {
+        sectionPdf,
+        collatedDiary,
+        photoLogRange,
+        dayPdf,
+        rfiLink,
+        actionLink,
+        csv,
+        snagClientLink,
+        tradeLink
+    };
     Kind kind = Kind::sectionPdf;
     Project project;
     QList<ProjectActionItem> records;    // the records of the export
@@ -175,10 +184,10 @@ private:
     QString m_workflowFilter = QStringLiteral("All");
     int m_photoPageSize = 200;
     bool m_busy = false;
-    QSet<QDate> m_expandedDays;    // of the section shown
-    std::optional<QString> m_selectedSnagList; // the snag list open in the Snag List section
+    QSet<QDate> m_expandedDays;                    // of the section shown
+    std::optional<QString> m_selectedSnagList;     // the snag list open in the Snag List section
     std::optional<QString> m_selectedSurveyReport; // the report open in the Site Survey section
-    QPointer<QWidget> m_checklist; // the checklist control, kept across redraws
+    QPointer<QWidget> m_checklist;                 // the checklist control, kept across redraws
     QString m_checklistKey;
     QVBoxLayout *m_host = nullptr;
     DesktopPortalShell *m_shell = nullptr;

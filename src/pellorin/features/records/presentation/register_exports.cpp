@@ -40,8 +40,8 @@ RecordDocumentPort appRecordDocuments(QPointer<QWidget> guard) {
     RecordDocumentPort documents;
     documents.actionRegister = [](ProgrammeTitleDefaults defaults, QList<ProjectActionItem> drawings,
                                   QList<ProjectActionItem> records, Project project, QString title) {
-        return buildActionRegisterPdf(std::move(defaults), std::move(drawings), std::move(records),
-                                      std::move(project), std::move(title));
+        return buildActionRegisterPdf(std::move(defaults), std::move(drawings), std::move(records), std::move(project),
+                                      std::move(title));
     };
     documents.photoLog = [guard](QList<ProjectActionItem> allRecords, ProgrammeTitleDefaults defaults, Project project,
                                  QList<ProjectActionItem> records) -> QCoro::Task<QByteArray> {
@@ -65,7 +65,8 @@ RecordDocumentPort appRecordDocuments(QPointer<QWidget> guard) {
 }
 
 [[noreturn]] void refuseDocument(const char *name) {
-    throw AppError(QStringLiteral("The ") + QLatin1String(name) + QStringLiteral(" PDF is not available in this version."));
+    throw AppError(QStringLiteral("The ") + QLatin1String(name) +
+                   QStringLiteral(" PDF is not available in this version."));
 }
 
 // Unbound documents refuse, so an export says what is missing instead of producing nothing.
@@ -296,7 +297,8 @@ QCoro::Task<> RegisterExports::exportPdf(Project project, QList<ProjectActionIte
     const RegisterBusyFlag busy = m_busy;
     const QPointer<QWidget> context = m_context;
     try {
-        const registerexport::PdfExportPlan plan = registerexport::pdfExportPlan(project.projectName, sectionLabel, options);
+        const registerexport::PdfExportPlan plan =
+            registerexport::pdfExportPlan(project.projectName, sectionLabel, options);
         if (plan.loadsMedia) {
             const QList<ProjectActionItem> collected =
                 registerexport::recordsForMediaResolution(reportRecords, contextRecords, sectionLabel, plan);

@@ -111,12 +111,13 @@ public:
     // Each snag with its plan snapshot embedded where one can be made; a changed snag is saved first
     // (the stored copy is returned in its place).
     QCoro::Task<QList<ProjectActionItem>> embedSnagPlanSnapshotsForClientLink(QList<ProjectActionItem> allRecords,
-                                                                               QList<ProjectActionItem> snags,
-                                                                               Project project);
+                                                                              QList<ProjectActionItem> snags,
+                                                                              Project project);
 
 private:
-    QCoro::Task<> recordClientReviewLinkIssued(QList<ProjectActionItem> records, registerexport::ClientReviewScope scope,
-                                               Project project, QString sectionLabel);
+    QCoro::Task<> recordClientReviewLinkIssued(QList<ProjectActionItem> records,
+                                               registerexport::ClientReviewScope scope, Project project,
+                                               QString sectionLabel);
     QCoro::Task<> collatedExport(Project project, QList<ProjectActionItem> allRecords, QList<ProjectActionItem> records,
                                  std::function<QDate(const ProjectActionItem &)> dayOf, QString sectionLabel,
                                  QString label, QString emptyMessage, bool diary);

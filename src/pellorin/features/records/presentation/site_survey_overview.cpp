@@ -40,8 +40,9 @@ QWidget *surveyHeader(const records::SiteSurveyCounts &counts) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     column->addWidget(overviewlabels::boldLabel(QStringLiteral("Site Survey"), 4));
-    column->addWidget(overviewlabels::plainLabel(QStringLiteral("Review pre-start survey photos, quantities, drawings and "
-                                                      "measured notes captured through the mobile site workflow.")));
+    column->addWidget(
+        overviewlabels::plainLabel(QStringLiteral("Review pre-start survey photos, quantities, drawings and "
+                                                  "measured notes captured through the mobile site workflow.")));
     auto *tiles = new QWidget;
     auto *flow = new FlowLayout(tiles, 10);
     const QList<std::tuple<QString, int, quint32>> metrics{
@@ -60,7 +61,8 @@ QWidget *surveyHeader(const records::SiteSurveyCounts &counts) {
     return panel;
 }
 
-QWidget *desktopSurveyReportCard(const records::SiteSurveyReportGroup &group, const DesktopSiteSurveyOverview::Inputs &inputs) {
+QWidget *desktopSurveyReportCard(const records::SiteSurveyReportGroup &group,
+                                 const DesktopSiteSurveyOverview::Inputs &inputs) {
     const records::SiteSurveyCounts counts = records::siteSurveyCounts(group.records);
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("survey-report-card-") + group.key);
@@ -72,11 +74,12 @@ QWidget *desktopSurveyReportCard(const records::SiteSurveyReportGroup &group, co
     title->setObjectName(QStringLiteral("survey-report-title"));
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
     column->addWidget(title);
-    column->addWidget(overviewlabels::plainLabel(QStringLiteral("Created ") + group.date.toString(QStringLiteral("dd MMM yyyy"))));
+    column->addWidget(
+        overviewlabels::plainLabel(QStringLiteral("Created ") + group.date.toString(QStringLiteral("dd MMM yyyy"))));
     auto *pills = new QWidget;
     auto *flow = new FlowLayout(pills, 6);
-    flow->addWidget(new RecordPill(records::countedNoun(counts.records, QStringLiteral("record")),
-                                   QColor::fromRgba(surveyTeal)));
+    flow->addWidget(
+        new RecordPill(records::countedNoun(counts.records, QStringLiteral("record")), QColor::fromRgba(surveyTeal)));
     flow->addWidget(new RecordPill(records::countedNoun(counts.dimensions, QStringLiteral("measurement")),
                                    QColor::fromRgba(dimensionIndigo)));
     flow->addWidget(new RecordPill(records::countedNoun(counts.locations, QStringLiteral("location")),
@@ -88,7 +91,8 @@ QWidget *desktopSurveyReportCard(const records::SiteSurveyReportGroup &group, co
     buttons->setSpacing(6);
     PellorinButton *pdf = overviewlabels::commandButton(QStringLiteral("survey-report-pdf"), QStringLiteral("PDF"));
     bindReport(pdf, inputs.pdf, group);
-    PellorinButton *open = overviewlabels::commandButton(QStringLiteral("survey-report-open"), QStringLiteral("Open report"), true);
+    PellorinButton *open =
+        overviewlabels::commandButton(QStringLiteral("survey-report-open"), QStringLiteral("Open report"), true);
     const std::function<void(const QString &)> openReport = inputs.openReport;
     const QString key = group.key;
     QObject::connect(open, &QPushButton::clicked, open, [openReport, key] {
@@ -144,11 +148,14 @@ QWidget *reportDetailHeader(const records::SiteSurveyReportGroup &group,
     QLabel *title = overviewlabels::boldLabel(records::siteSurveyReportDisplayLabel(group), 3);
     title->setObjectName(QStringLiteral("survey-report-label"));
     column->addWidget(title);
-    column->addWidget(overviewlabels::plainLabel(records::countedNoun(int(group.records.size()), QStringLiteral("survey record"))));
+    column->addWidget(
+        overviewlabels::plainLabel(records::countedNoun(int(group.records.size()), QStringLiteral("survey record"))));
     auto *buttons = new QWidget;
     auto *flow = new FlowLayout(buttons, 8);
-    PellorinButton *remove = overviewlabels::commandButton(QStringLiteral("survey-report-delete"), QStringLiteral("Delete report"));
-    PellorinButton *pdf = overviewlabels::commandButton(QStringLiteral("survey-report-pdf"), QStringLiteral("PDF"), true);
+    PellorinButton *remove =
+        overviewlabels::commandButton(QStringLiteral("survey-report-delete"), QStringLiteral("Delete report"));
+    PellorinButton *pdf =
+        overviewlabels::commandButton(QStringLiteral("survey-report-pdf"), QStringLiteral("PDF"), true);
     bindReport(remove, inputs.deleteReport, group);
     bindReport(pdf, inputs.pdf, group);
     flow->addWidget(remove);

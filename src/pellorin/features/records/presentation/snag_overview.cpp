@@ -78,22 +78,27 @@ QWidget *listCard(const records::DesktopSnagListGroup &group, const DesktopSnagO
     name->setObjectName(QStringLiteral("snag-list-title"));
     title->addWidget(name, 1);
     column->addLayout(title);
-    column->addWidget(overviewlabels::plainLabel(QStringLiteral("Created ") + group.date.toString(QStringLiteral("dd MMM yyyy"))));
+    column->addWidget(
+        overviewlabels::plainLabel(QStringLiteral("Created ") + group.date.toString(QStringLiteral("dd MMM yyyy"))));
     auto *pills = new QWidget;
     auto *flow = new FlowLayout(pills, 6);
-    flow->addWidget(new RecordPill(QString::number(counts.total) + QStringLiteral(" total"), QColor::fromRgba(snagRed)));
+    flow->addWidget(
+        new RecordPill(QString::number(counts.total) + QStringLiteral(" total"), QColor::fromRgba(snagRed)));
     flow->addWidget(
         new RecordPill(QString::number(counts.ready) + QStringLiteral(" ready"), QColor::fromRgba(readyGreen)));
     flow->addWidget(new RecordPill(QString::number(counts.signedOff) + QStringLiteral(" client signed off"),
                                    QColor::fromRgba(signedViolet)));
-    flow->addWidget(new RecordPill(records::countedNoun(counts.withCompletionPhotos, QStringLiteral("completion photo")),
-                                   QColor::fromRgba(evidenceAmber)));
+    flow->addWidget(
+        new RecordPill(records::countedNoun(counts.withCompletionPhotos, QStringLiteral("completion photo")),
+                       QColor::fromRgba(evidenceAmber)));
     column->addWidget(pills);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(6);
     PellorinButton *pdf = overviewlabels::commandButton(QStringLiteral("snag-list-pdf"), QStringLiteral("PDF"));
-    PellorinButton *client = overviewlabels::commandButton(QStringLiteral("snag-list-client-link"), QStringLiteral("Client link"));
-    PellorinButton *trade = overviewlabels::commandButton(QStringLiteral("snag-list-trade-link"), QStringLiteral("Trade link"));
+    PellorinButton *client =
+        overviewlabels::commandButton(QStringLiteral("snag-list-client-link"), QStringLiteral("Client link"));
+    PellorinButton *trade =
+        overviewlabels::commandButton(QStringLiteral("snag-list-trade-link"), QStringLiteral("Trade link"));
     bind(pdf, inputs.pdf, group);
     bind(client, inputs.clientLink, group);
     bind(trade, inputs.tradeLink, group);
@@ -101,7 +106,8 @@ QWidget *listCard(const records::DesktopSnagListGroup &group, const DesktopSnagO
     buttons->addWidget(client);
     buttons->addWidget(trade);
     column->addLayout(buttons);
-    PellorinButton *open = overviewlabels::commandButton(QStringLiteral("snag-list-open"), QStringLiteral("Open list"), true);
+    PellorinButton *open =
+        overviewlabels::commandButton(QStringLiteral("snag-list-open"), QStringLiteral("Open list"), true);
     const std::function<void(const QString &)> openList = inputs.openList;
     const QString key = group.key;
     QObject::connect(open, &QPushButton::clicked, open, [openList, key] {
@@ -113,7 +119,8 @@ QWidget *listCard(const records::DesktopSnagListGroup &group, const DesktopSnagO
     return new PortalPanel(card, QMargins(14, 14, 14, 14), true);
 }
 
-QWidget *snagListChooser(const QList<records::DesktopSnagListGroup> &groups, const DesktopSnagOverview::Inputs &inputs) {
+QWidget *snagListChooser(const QList<records::DesktopSnagListGroup> &groups,
+                         const DesktopSnagOverview::Inputs &inputs) {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("snag-list-chooser"));
     auto *column = new QVBoxLayout(box);
@@ -121,10 +128,11 @@ QWidget *snagListChooser(const QList<records::DesktopSnagListGroup> &groups, con
     column->setSpacing(10);
     auto *title = new QHBoxLayout;
     title->addWidget(overviewlabels::boldLabel(QStringLiteral("Snag lists"), 2), 1);
-    title->addWidget(new RecordPill(records::countedNoun(int(groups.size()), QStringLiteral("list")),
-                                    QColor::fromRgba(snagRed)));
+    title->addWidget(
+        new RecordPill(records::countedNoun(int(groups.size()), QStringLiteral("list")), QColor::fromRgba(snagRed)));
     column->addLayout(title);
-    column->addWidget(overviewlabels::plainLabel(QStringLiteral("Open a list to manage its snags, completion photos and client sign-off.")));
+    column->addWidget(overviewlabels::plainLabel(
+        QStringLiteral("Open a list to manage its snags, completion photos and client sign-off.")));
     if (groups.isEmpty()) {
         column->addWidget(overviewlabels::plainLabel(QStringLiteral("No snag lists have been captured yet.")));
     } else {
@@ -159,10 +167,13 @@ QWidget *detailHeader(const records::DesktopSnagListGroup &group, const DesktopS
     column->addWidget(line);
     auto *buttons = new QWidget;
     auto *flow = new FlowLayout(buttons, 8);
-    PellorinButton *remove = overviewlabels::commandButton(QStringLiteral("snag-list-delete"), QStringLiteral("Delete list"));
+    PellorinButton *remove =
+        overviewlabels::commandButton(QStringLiteral("snag-list-delete"), QStringLiteral("Delete list"));
     PellorinButton *pdf = overviewlabels::commandButton(QStringLiteral("snag-list-pdf"), QStringLiteral("PDF"));
-    PellorinButton *client = overviewlabels::commandButton(QStringLiteral("snag-list-client-link"), QStringLiteral("Client link"), true);
-    PellorinButton *trade = overviewlabels::commandButton(QStringLiteral("snag-list-trade-link"), QStringLiteral("Trade link"));
+    PellorinButton *client =
+        overviewlabels::commandButton(QStringLiteral("snag-list-client-link"), QStringLiteral("Client link"), true);
+    PellorinButton *trade =
+        overviewlabels::commandButton(QStringLiteral("snag-list-trade-link"), QStringLiteral("Trade link"));
     bind(remove, inputs.deleteList, group);
     bind(pdf, inputs.pdf, group);
     bind(client, inputs.clientLink, group);
@@ -188,9 +199,9 @@ QWidget *groupPanel(const QString &name, const QString &title, const QString &su
     texts->addWidget(overviewlabels::boldLabel(title, 1));
     texts->addWidget(overviewlabels::plainLabel(subtitle));
     head->addLayout(texts, 1);
-    head->addWidget(new RecordPill(records::countedNoun(int(snags.size()), QStringLiteral("snag")),
-                                   QColor::fromRgba(colour)),
-                    0, Qt::AlignTop);
+    head->addWidget(
+        new RecordPill(records::countedNoun(int(snags.size()), QStringLiteral("snag")), QColor::fromRgba(colour)), 0,
+        Qt::AlignTop);
     column->addLayout(head);
     for (const ProjectActionItem &snag : snags) {
         column->addWidget(new ActionRowCard(snag, inputs.dateFormat, inputs.rowCommands));
@@ -216,8 +227,9 @@ DesktopSnagOverview::DesktopSnagOverview(Inputs inputs, QWidget *parent) : QWidg
         }
     }
     if (inputs.snags.isEmpty()) {
-        QLabel *empty = overviewlabels::plainLabel(QStringLiteral("No snags have been captured yet. Add them from the mobile site app, "
-                                                  "then manage drawings, completion photos and sign-off here."));
+        QLabel *empty = overviewlabels::plainLabel(
+            QStringLiteral("No snags have been captured yet. Add them from the mobile site app, "
+                           "then manage drawings, completion photos and sign-off here."));
         empty->setObjectName(QStringLiteral("snag-overview-empty"));
         column->addWidget(new PortalPanel(empty, QMargins(18, 18, 18, 18), true));
         return;

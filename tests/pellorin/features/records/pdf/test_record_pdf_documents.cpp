@@ -43,8 +43,8 @@ ProjectActionItem openAction(int n, std::optional<QDate> due) {
 }
 
 ProjectActionItem locatedSnag(int n, const QString &drawingId) {
-    ProjectActionItem snag = snagNamed(QStringLiteral("s%1").arg(n), QStringLiteral("SG-%1").arg(n),
-                                       QStringLiteral("Snag item %1").arg(n));
+    ProjectActionItem snag =
+        snagNamed(QStringLiteral("s%1").arg(n), QStringLiteral("SG-%1").arg(n), QStringLiteral("Snag item %1").arg(n));
     snag.linkedCommercialReference = drawingId;
     snag.ownerName = QStringLiteral("Decorator");
     QCborMap meta;
@@ -124,7 +124,8 @@ private Q_SLOTS:
         QFETCH(bool, snags);
         QFETCH(bool, closedShown);
         QFETCH(QString, expected);
-        ProjectActionItem closed = snags ? snagNamed("c", "SG-1", "Finished item") : recordNamed("c", "ACT-1", "Finished item");
+        ProjectActionItem closed =
+            snags ? snagNamed("c", "SG-1", "Finished item") : recordNamed("c", "ACT-1", "Finished item");
         closed.status = QStringLiteral("Closed");
         closed.clientStatus = QStringLiteral("Signed off");
         const QString text = allText(pdfPageTexts(registerPdf({closed}, QStringLiteral("Register"), clientReview)));
@@ -192,7 +193,8 @@ private Q_SLOTS:
         snags << loose;
         const QByteArray bytes = registerPdf(snags, QStringLiteral("Handover snag list - 31.01.26"), false, {drawing});
         const QString text = allText(pdfPageTexts(bytes));
-        QVERIFY2(text.contains("Open Overdue Ready for client sign-off Client signed off 10 0 0 0"), qPrintable(text.left(600)));
+        QVERIFY2(text.contains("Open Overdue Ready for client sign-off Client signed off 10 0 0 0"),
+                 qPrintable(text.left(600)));
         QVERIFY(text.contains("Ground floor plan 9 snags"));
         QVERIFY(text.contains("+ 1 more shown in the trade log below"));
         QVERIFY(text.contains("Snag action log by trade"));
@@ -205,8 +207,10 @@ private Q_SLOTS:
     void emptyListsByLayout_data() {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("snag") << "Level 1 Snag list" << "No snag records are available for this list.";
-        QTest::newRow("survey") << "Site survey - 03.05.26" << "No site survey records have been captured.";
+        QTest::newRow("snag") << "Level 1 Snag list"
+                              << "No snag records are available for this list.";
+        QTest::newRow("survey") << "Site survey - 03.05.26"
+                                << "No site survey records have been captured.";
     }
     void emptyListsByLayout() {
         QFETCH(QString, title);
@@ -234,7 +238,8 @@ private Q_SLOTS:
             surveys << survey;
         }
         surveys[0].photoUrls = {pictureUrl(), pictureUrl(80, 40), pictureUrl(40, 80)};
-        const QString text = allText(pdfPageTexts(registerPdf(surveys, QStringLiteral("Roof survey"), false, {drawing})));
+        const QString text =
+            allText(pdfPageTexts(registerPdf(surveys, QStringLiteral("Roof survey"), false, {drawing})));
         QVERIFY2(text.contains("Survey records Dimensions / quantities Plan locations Photos & sketches 12 1 0 3"),
                  qPrintable(text.left(600)));
         QVERIFY(text.contains("Roof survey - 03.05.2026"));
@@ -305,9 +310,9 @@ private Q_SLOTS:
         ProjectActionItem diary = recordNamed("dy", "DSD-1", "Diary of the day");
         diary.category = QStringLiteral("Daily site diary");
         diary.tags = {QStringLiteral("site-report:rep")};
-        const QByteArray bytes = pdfkit::renderPdf(recordpdf::progressMeetingDocument(
-            {report, earlier, snag, diary}, ProgrammeTitleDefaults::builtIn(), recordProject(), {},
-            QDateTime(QDate(2026, 2, 4), QTime(9, 0))));
+        const QByteArray bytes = pdfkit::renderPdf(
+            recordpdf::progressMeetingDocument({report, earlier, snag, diary}, ProgrammeTitleDefaults::builtIn(),
+                                               recordProject(), {}, QDateTime(QDate(2026, 2, 4), QTime(9, 0))));
         const QStringList pages = pdfPageTexts(bytes);
         const QString text = allText(pages);
         QVERIFY(text.contains("Progress meeting"));
@@ -351,7 +356,8 @@ private Q_SLOTS:
         try {
             switch (builder) {
             case 0:
-                async::waitForTask(buildActionRegisterPdf(ProgrammeTitleDefaults::builtIn(), none, one, recordProject(), "R"));
+                async::waitForTask(
+                    buildActionRegisterPdf(ProgrammeTitleDefaults::builtIn(), none, one, recordProject(), "R"));
                 break;
             case 1:
                 async::waitForTask(buildSnagListPdf(noStoredDefaults, one, recordProject(), none, "Snag list"));

@@ -17,8 +17,8 @@ namespace {
 const QDate rulesToday(2026, 3, 10);
 
 ProjectActionItem diaryEntry(const QDate &day, int hour, const QCborMap &answers) {
-    ProjectActionItem entry = recordNamed(QStringLiteral("d-%1-%2").arg(day.day()).arg(hour), QStringLiteral("DSD"),
-                                          QStringLiteral("Diary"));
+    ProjectActionItem entry =
+        recordNamed(QStringLiteral("d-%1-%2").arg(day.day()).arg(hour), QStringLiteral("DSD"), QStringLiteral("Diary"));
     entry.category = QStringLiteral("Daily site diary");
     entry.tags = {QStringLiteral("daily-site-diary")};
     entry.raisedAt = recordDay(day, hour);
@@ -46,12 +46,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("name and comma dropped") << "Mill Lane" << "Mill Lane, 4 High Street" << "4 High Street";
-        QTest::newRow("name in other case only") << "Mill Lane" << "mill lane" << "Site address not recorded";
-        QTest::newRow("name and dash only") << "Mill Lane" << "Mill Lane - " << "Site address not recorded";
-        QTest::newRow("name later on") << "Mill Lane" << "4 Mill Lane" << "4 Mill Lane";
-        QTest::newRow("blank") << "Mill Lane" << "   " << "Site address not recorded";
-        QTest::newRow("no name") << "" << " 4 High Street " << "4 High Street";
+        QTest::newRow("name and comma dropped") << "Mill Lane"
+                                                << "Mill Lane, 4 High Street"
+                                                << "4 High Street";
+        QTest::newRow("name in other case only") << "Mill Lane"
+                                                 << "mill lane"
+                                                 << "Site address not recorded";
+        QTest::newRow("name and dash only") << "Mill Lane"
+                                            << "Mill Lane - "
+                                            << "Site address not recorded";
+        QTest::newRow("name later on") << "Mill Lane"
+                                       << "4 Mill Lane"
+                                       << "4 Mill Lane";
+        QTest::newRow("blank") << "Mill Lane"
+                               << "   "
+                               << "Site address not recorded";
+        QTest::newRow("no name") << ""
+                                 << " 4 High Street "
+                                 << "4 High Street";
     }
     void siteAddress() {
         QFETCH(QString, name);
@@ -67,17 +79,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("text");
         QTest::addColumn<uint>("expected");
-        QTest::newRow("reopened is open") << "status" << "Reopened" << uint(colour::red);
-        QTest::newRow("closed test first") << "status" << "Closed - open item noted" << uint(colour::green);
-        QTest::newRow("in progress") << "status" << "In progress" << uint(colour::amber);
-        QTest::newRow("approved with comments") << "client" << "Approved with comments" << uint(colour::green);
-        QTest::newRow("not agreed contains agreed") << "client" << "Not agreed" << uint(colour::green);
-        QTest::newRow("rejected") << "client" << "Rejected" << uint(colour::red);
-        QTest::newRow("pending") << "client" << "Pending" << uint(colour::amber);
-        QTest::newRow("critical is red") << "rag" << " Critical " << uint(colour::red);
-        QTest::newRow("normal is amber") << "rag" << "normal" << uint(colour::amber);
-        QTest::newRow("category exact") << "category" << "RFI" << uint(colour::cyan);
-        QTest::newRow("category case differs") << "category" << "rfi" << uint(colour::indigo);
+        QTest::newRow("reopened is open") << "status"
+                                          << "Reopened" << uint(colour::red);
+        QTest::newRow("closed test first") << "status"
+                                           << "Closed - open item noted" << uint(colour::green);
+        QTest::newRow("in progress") << "status"
+                                     << "In progress" << uint(colour::amber);
+        QTest::newRow("approved with comments") << "client"
+                                                << "Approved with comments" << uint(colour::green);
+        QTest::newRow("not agreed contains agreed") << "client"
+                                                    << "Not agreed" << uint(colour::green);
+        QTest::newRow("rejected") << "client"
+                                  << "Rejected" << uint(colour::red);
+        QTest::newRow("pending") << "client"
+                                 << "Pending" << uint(colour::amber);
+        QTest::newRow("critical is red") << "rag"
+                                         << " Critical " << uint(colour::red);
+        QTest::newRow("normal is amber") << "rag"
+                                         << "normal" << uint(colour::amber);
+        QTest::newRow("category exact") << "category"
+                                        << "RFI" << uint(colour::cyan);
+        QTest::newRow("category case differs") << "category"
+                                               << "rfi" << uint(colour::indigo);
     }
     void colours() {
         QFETCH(QString, kind);
@@ -121,12 +144,18 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("due");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("no due date") << "Action" << QDate() << "Open" << "No due date";
-        QTest::newRow("no weather date") << "Weather" << QDate() << "Open" << "No weather date";
-        QTest::newRow("overdue shows lateness") << "Action" << QDate(2026, 3, 5) << "Open" << "05.03.26 (5d late)";
-        QTest::newRow("weather never late") << "Weather" << QDate(2026, 3, 5) << "Open" << "05.03.26";
-        QTest::newRow("closed not late") << "Action" << QDate(2026, 3, 5) << "Closed" << "05.03.26";
-        QTest::newRow("due today not late") << "Action" << rulesToday << "Open" << "10.03.26";
+        QTest::newRow("no due date") << "Action" << QDate() << "Open"
+                                     << "No due date";
+        QTest::newRow("no weather date") << "Weather" << QDate() << "Open"
+                                         << "No weather date";
+        QTest::newRow("overdue shows lateness") << "Action" << QDate(2026, 3, 5) << "Open"
+                                                << "05.03.26 (5d late)";
+        QTest::newRow("weather never late") << "Weather" << QDate(2026, 3, 5) << "Open"
+                                            << "05.03.26";
+        QTest::newRow("closed not late") << "Action" << QDate(2026, 3, 5) << "Closed"
+                                         << "05.03.26";
+        QTest::newRow("due today not late") << "Action" << rulesToday << "Open"
+                                            << "10.03.26";
     }
     void dueTexts() {
         QFETCH(QString, category);
@@ -147,10 +176,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("kinds");
         QTest::addColumn<int>("expected");
         QTest::newRow("snag title, no records") << "Level 2 SNAG list" << QStringList() << int(RegisterMode::SnagList);
-        QTest::newRow("only snags, plain title") << "Register" << QStringList{"snag", "snag"} << int(RegisterMode::SnagList);
-        QTest::newRow("mixed, plain title") << "Register" << QStringList{"snag", "action"} << int(RegisterMode::Register);
+        QTest::newRow("only snags, plain title")
+            << "Register" << QStringList{"snag", "snag"} << int(RegisterMode::SnagList);
+        QTest::newRow("mixed, plain title")
+            << "Register" << QStringList{"snag", "action"} << int(RegisterMode::Register);
         QTest::newRow("snag wins over survey") << "Site survey snags" << QStringList() << int(RegisterMode::SnagList);
-        QTest::newRow("survey title") << "Site Survey - 03.05.26" << QStringList{"action"} << int(RegisterMode::SiteSurvey);
+        QTest::newRow("survey title") << "Site Survey - 03.05.26" << QStringList{"action"}
+                                      << int(RegisterMode::SiteSurvey);
         QTest::newRow("only surveys") << "Report" << QStringList{"survey"} << int(RegisterMode::SiteSurvey);
         QTest::newRow("empty plain title") << "Register" << QStringList() << int(RegisterMode::Register);
     }
@@ -175,14 +207,18 @@ private Q_SLOTS:
         QTest::addColumn<int>("state");
         QTest::addColumn<QString>("label");
         QTest::newRow("closed without photos is open")
-            << "Closed" << "Pending" << false << QDate() << int(SnagState::Open) << "Open";
+            << "Closed"
+            << "Pending" << false << QDate() << int(SnagState::Open) << "Open";
         QTest::newRow("rejected but ready stays blue")
-            << "Closed" << "Rejected" << true << QDate() << int(SnagState::ReadyForSignOff) << "Further action required";
-        QTest::newRow("signed off") << "Closed" << " Signed Off " << true << QDate() << int(SnagState::SignedOff)
+            << "Closed"
+            << "Rejected" << true << QDate() << int(SnagState::ReadyForSignOff) << "Further action required";
+        QTest::newRow("signed off") << "Closed"
+                                    << " Signed Off " << true << QDate() << int(SnagState::SignedOff)
                                     << "Client signed off";
-        QTest::newRow("overdue") << "Open" << "Pending" << false << QDate(2026, 3, 1) << int(SnagState::Overdue)
-                                 << "Overdue";
-        QTest::newRow("ready") << "Complete" << "Pending" << true << QDate() << int(SnagState::ReadyForSignOff)
+        QTest::newRow("overdue") << "Open"
+                                 << "Pending" << false << QDate(2026, 3, 1) << int(SnagState::Overdue) << "Overdue";
+        QTest::newRow("ready") << "Complete"
+                               << "Pending" << true << QDate() << int(SnagState::ReadyForSignOff)
                                << "Ready for client sign-off";
     }
     void snagDecisions() {
@@ -259,9 +295,9 @@ private Q_SLOTS:
             record.clientJournal = {metaEntry(QStringLiteral("site-survey-meta"), meta)};
             return record;
         };
-        const QList<SurveyReportGroup> groups =
-            surveyReportGroups({survey("late", "Roof: Survey!", 15, "2026-05-03"), survey("early", "roof survey", 8, "2026-05-03"),
-                                survey("older", "Basement", 9, "2026-04-01"), survey("same-day", "Attic", 10, "2026-05-03")});
+        const QList<SurveyReportGroup> groups = surveyReportGroups(
+            {survey("late", "Roof: Survey!", 15, "2026-05-03"), survey("early", "roof survey", 8, "2026-05-03"),
+             survey("older", "Basement", 9, "2026-04-01"), survey("same-day", "Attic", 10, "2026-05-03")});
         QCOMPARE(groups.size(), 3);
         QCOMPARE(groups[0].title, QStringLiteral("Attic"));
         QCOMPARE(groups[1].title, QStringLiteral("Roof: Survey!")); // the later-raised record's title
@@ -322,7 +358,8 @@ private Q_SLOTS:
             for (int r = 0; r < recordsPerDay[day]; ++r) {
                 QCborMap answers;
                 // Only the first entry of a day answers, so the day's total is the length given.
-                answers.insert(QStringLiteral("work_carried_out"), r == 0 ? QString(answerLengths[day], 'w') : QString());
+                answers.insert(QStringLiteral("work_carried_out"),
+                               r == 0 ? QString(answerLengths[day], 'w') : QString());
                 entries << diaryEntry(QDate(2026, 3, 2 + day), 8 + r, answers);
             }
         }
@@ -365,10 +402,10 @@ private Q_SLOTS:
         };
         ProjectActionItem tagged = action("tagged", QDate(2026, 2, 3), "Open");
         tagged.tags = {QStringLiteral("site-report:r12")};
-        const QList<ProjectActionItem> carried =
-            carriedForwardItems({week12, tagged, action("before", QDate(2026, 2, 2), "Open"),
-                                 action("after", QDate(2026, 2, 4), "Open"), action("closed", QDate(2026, 2, 1), "Closed")},
-                                week12);
+        const QList<ProjectActionItem> carried = carriedForwardItems(
+            {week12, tagged, action("before", QDate(2026, 2, 2), "Open"), action("after", QDate(2026, 2, 4), "Open"),
+             action("closed", QDate(2026, 2, 1), "Closed")},
+            week12);
         QCOMPARE(carried.size(), 1);
         QCOMPARE(carried.first().id, QStringLiteral("before"));
 
@@ -408,11 +445,16 @@ private Q_SLOTS:
     void storedDefaults_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("company");
-        QTest::newRow("blank") << "  " << "Pellorin";
-        QTest::newRow("not json") << "{oops" << "Pellorin";
-        QTest::newRow("not an object") << "[1]" << "Pellorin";
-        QTest::newRow("wrong type") << R"({"companyName":"Acme","showTradeKey":"yes"})" << "Pellorin";
-        QTest::newRow("object") << R"({"companyName":"Acme"})" << "Acme";
+        QTest::newRow("blank") << "  "
+                               << "Pellorin";
+        QTest::newRow("not json") << "{oops"
+                                  << "Pellorin";
+        QTest::newRow("not an object") << "[1]"
+                                       << "Pellorin";
+        QTest::newRow("wrong type") << R"({"companyName":"Acme","showTradeKey":"yes"})"
+                                    << "Pellorin";
+        QTest::newRow("object") << R"({"companyName":"Acme"})"
+                                << "Acme";
     }
     void storedDefaults() {
         QFETCH(QString, text);

@@ -20,9 +20,9 @@ namespace {
 
 using namespace recordpdfkit;
 using pdfkit::Block;
+using pdfkit::CrossAlign;
 using pdfkit::FlexOptions;
 using pdfkit::MainAlign;
-using pdfkit::CrossAlign;
 
 // Landscape A4 with 22 pt margins.
 constexpr qreal registerContentWidth = 841.8898 - 44;
@@ -31,7 +31,9 @@ constexpr qreal cardInnerWidth = registerContentWidth - 2 * cardPadding - 2;
 
 QString trimmed(const std::optional<QString> &text) { return text ? text->trimmed() : QString(); }
 
-Block fixedWidth(Block child, qreal width) { return pdfkit::box(std::move(child), pdfkit::BoxStyle{}.withWidth(width)); }
+Block fixedWidth(Block child, qreal width) {
+    return pdfkit::box(std::move(child), pdfkit::BoxStyle{}.withWidth(width));
+}
 
 Block colourBar(QColor colour, qreal width, qreal height) {
     return pdfkit::box(Block(), pdfkit::BoxStyle{}.withBackground(colour).withWidth(width).withHeight(height));
@@ -75,11 +77,12 @@ Block reportHeader(const Project &project, const std::optional<QByteArray> &logo
     pdfkit::BoxStyle issue = panelStyle();
     issue.width = 160;
     issue.top = issue.right = issue.bottom = issue.left = pdfkit::Border{};
-    cells << pdfkit::box(pdfkit::column({pdfkit::text(QStringLiteral("Issue date"), label()),
-                                         pdfkit::text(today.toString(QStringLiteral("dd.MM.yyyy")), pdfkit::TextStyle{}),
-                                         pdfkit::vspace(6), pdfkit::text(QStringLiteral("Project status"), label()),
-                                         pdfkit::text(projectstatus::label(project.status), bold(10))}),
-                         issue);
+    cells << pdfkit::box(
+        pdfkit::column({pdfkit::text(QStringLiteral("Issue date"), label()),
+                        pdfkit::text(today.toString(QStringLiteral("dd.MM.yyyy")), pdfkit::TextStyle{}),
+                        pdfkit::vspace(6), pdfkit::text(QStringLiteral("Project status"), label()),
+                        pdfkit::text(projectstatus::label(project.status), bold(10))}),
+        issue);
     pdfkit::BoxStyle outer = pdfkit::BoxStyle{}.withBorder(pdfkit::Border{0.8, QColor(colour::strongOutline)});
     outer.radius = 6;
     outer.padding = QMarginsF(12, 10, 12, 10);
@@ -87,19 +90,21 @@ Block reportHeader(const Project &project, const std::optional<QByteArray> &logo
 }
 
 Block registerFooter(const pdfkit::PageInfo &page) {
-    return pdfkit::row({pdfkit::expanded(pdfkit::text(QStringLiteral("Produced with Pellorin"), plain(7, QColor(colour::muted)))),
-                        pdfkit::text(QStringLiteral("Page %1 of %2").arg(page.pageNumber).arg(page.pageCount),
-                                     plain(8, QColor(colour::labelGrey)))},
-                       FlexOptions{MainAlign::Start, CrossAlign::End, 0});
+    return pdfkit::row(
+        {pdfkit::expanded(pdfkit::text(QStringLiteral("Produced with Pellorin"), plain(7, QColor(colour::muted)))),
+         pdfkit::text(QStringLiteral("Page %1 of %2").arg(page.pageNumber).arg(page.pageCount),
+                      plain(8, QColor(colour::labelGrey)))},
+        FlexOptions{MainAlign::Start, CrossAlign::End, 0});
 }
 
 // ---- register mode ------------------------------------------------------------------------------
 
 Block metricBand(const records::ActionMetrics &metrics) {
-    return metricRow({metric(QStringLiteral("Open"), QString::number(metrics.open), QColor(colour::cyan)),
-                      metric(QStringLiteral("Overdue"), QString::number(metrics.overdue), QColor(colour::red)),
-                      metric(QStringLiteral("Due next 7 days"), QString::number(metrics.dueSoon), QColor(colour::amber)),
-                      metric(QStringLiteral("RFIs"), QString::number(metrics.rfis), QColor(colour::green))});
+    return metricRow(
+        {metric(QStringLiteral("Open"), QString::number(metrics.open), QColor(colour::cyan)),
+         metric(QStringLiteral("Overdue"), QString::number(metrics.overdue), QColor(colour::red)),
+         metric(QStringLiteral("Due next 7 days"), QString::number(metrics.dueSoon), QColor(colour::amber)),
+         metric(QStringLiteral("RFIs"), QString::number(metrics.rfis), QColor(colour::green))});
 }
 
 Block quickActionList(const QList<ProjectActionItem> &records, const QDate &today) {
@@ -141,13 +146,16 @@ Block quickActionList(const QList<ProjectActionItem> &records, const QDate &toda
 }
 
 Block detailCell(const QString &labelText, const QString &value, std::optional<QColor> tint = std::nullopt) {
-    pdfkit::BoxStyle style = pdfkit::BoxStyle{}.withBackground(QColor(colour::panelFill)).withWidth(126).withBorder(
-        pdfkit::Border{0.6, tint.value_or(QColor(colour::outline))});
+    pdfkit::BoxStyle style = pdfkit::BoxStyle{}
+                                 .withBackground(QColor(colour::panelFill))
+                                 .withWidth(126)
+                                 .withBorder(pdfkit::Border{0.6, tint.value_or(QColor(colour::outline))});
     style.radius = 4;
     style.padding = QMarginsF(6, 4, 6, 4);
-    return pdfkit::box(pdfkit::column({pdfkit::text(labelText, label().withMaxLines(1)),
-                                       pdfkit::text(value, bold(8, tint.value_or(QColor(colour::navy))).withMaxLines(3))}),
-                       style);
+    return pdfkit::box(
+        pdfkit::column({pdfkit::text(labelText, label().withMaxLines(1)),
+                        pdfkit::text(value, bold(8, tint.value_or(QColor(colour::navy))).withMaxLines(3))}),
+        style);
 }
 
 Block photoPanel(const QStringList &photos) {
@@ -228,7 +236,8 @@ QList<Block> extraSnagTiles(const SnagPhotoParts &parts) {
         tiles << coverTile(parts.originals[i], QSizeF(112, 72), QStringLiteral("Original ") + QString::number(i + 1));
     }
     for (qsizetype i = 1; i < parts.completions.size(); ++i) {
-        tiles << coverTile(parts.completions[i], QSizeF(112, 72), QStringLiteral("Completion ") + QString::number(i + 1));
+        tiles << coverTile(parts.completions[i], QSizeF(112, 72),
+                           QStringLiteral("Completion ") + QString::number(i + 1));
     }
     return tiles;
 }
@@ -284,8 +293,8 @@ Block snagStackedPanel(const QStringList &completionPhotos, const QStringList &p
         blocks << pdfkit::vspace(7);
     }
     if (parts.showCompletion) {
-        blocks << evidenceImageBox(QColor(colour::green), firstOf(parts.completions), QStringLiteral("Completion photo"),
-                                   124);
+        blocks << evidenceImageBox(QColor(colour::green), firstOf(parts.completions),
+                                   QStringLiteral("Completion photo"), 124);
     }
     const QList<Block> tiles = extraSnagTiles(parts);
     if (!tiles.isEmpty()) {
@@ -303,16 +312,17 @@ Block snagStackedPanel(const QStringList &completionPhotos, const QStringList &p
 Block planInsetPanel(const records::SnagPlanInset &inset, QColor tint) {
     const QSizeF size = fittedImageSize(inset.imageBytes, 106, 250);
     return pdfkit::box(
-        pdfkit::row({markedImage(inset.imageBytes, size, {PlanPoint{inset.marker, inset.number, tint}}, 20, 8, 4),
-                     pdfkit::hspace(8),
-                     pdfkit::expanded(pdfkit::column(
-                         {pdfkit::row({colourBar(tint, 5, 18), pdfkit::hspace(6),
-                                       pdfkit::text(QStringLiteral("Zoomed plan location"), bold(9.5))},
-                                      FlexOptions{MainAlign::Start, CrossAlign::Center, 0}),
-                          pdfkit::vspace(5), pdfkit::text(inset.title, plain(7.4).withMaxLines(3)), pdfkit::vspace(8),
-                          pdfkit::row({planMarker(inset.number, tint), pdfkit::hspace(6),
-                                       pdfkit::text(QStringLiteral("Marker ") + QString::number(inset.number), plain(7.2))},
-                                      FlexOptions{MainAlign::Start, CrossAlign::Center, 0})}))}),
+        pdfkit::row(
+            {markedImage(inset.imageBytes, size, {PlanPoint{inset.marker, inset.number, tint}}, 20, 8, 4),
+             pdfkit::hspace(8),
+             pdfkit::expanded(pdfkit::column(
+                 {pdfkit::row({colourBar(tint, 5, 18), pdfkit::hspace(6),
+                               pdfkit::text(QStringLiteral("Zoomed plan location"), bold(9.5))},
+                              FlexOptions{MainAlign::Start, CrossAlign::Center, 0}),
+                  pdfkit::vspace(5), pdfkit::text(inset.title, plain(7.4).withMaxLines(3)), pdfkit::vspace(8),
+                  pdfkit::row({planMarker(inset.number, tint), pdfkit::hspace(6),
+                               pdfkit::text(QStringLiteral("Marker ") + QString::number(inset.number), plain(7.2))},
+                              FlexOptions{MainAlign::Start, CrossAlign::Center, 0})}))}),
         panelStyle());
 }
 
@@ -330,7 +340,8 @@ Block reportCard(const ProjectActionItem &record, const QList<ProjectActionItem>
         inset = records::snagPlanInsetFor(record, withSelf);
     }
 
-    QString meta = registerLocalTime(record.raisedAt).toString(QStringLiteral("HH:mm")) + QStringLiteral(" / ") + record.category;
+    QString meta =
+        registerLocalTime(record.raisedAt).toString(QStringLiteral("HH:mm")) + QStringLiteral(" / ") + record.category;
     if (!trimmed(record.raisedBy).isEmpty()) {
         meta += QStringLiteral(" by ") + *record.raisedBy;
     }
@@ -342,8 +353,8 @@ Block reportCard(const ProjectActionItem &record, const QList<ProjectActionItem>
                                   bold(9, Qt::white).withAlign(pdfkit::TextAlign::Center).withMaxLines(2)),
                      chip),
          pdfkit::hspace(9),
-         pdfkit::expanded(pdfkit::column({pdfkit::text(record.title, bold(12)), pdfkit::vspace(3),
-                                          pdfkit::text(meta, plain(8))})),
+         pdfkit::expanded(
+             pdfkit::column({pdfkit::text(record.title, bold(12)), pdfkit::vspace(3), pdfkit::text(meta, plain(8))})),
          pdfkit::hspace(6),
          pdfkit::row({tag(record.category, QColor(categoryColour(record.category))),
                       tag(record.status, QColor(statusColour(record.status))), tag(rag, QColor(ragColour(rag)))},
@@ -375,9 +386,9 @@ Block reportCard(const ProjectActionItem &record, const QList<ProjectActionItem>
         cells << detailCell(QStringLiteral("Source"), record.source);
     }
     if (record.delayDaysClaimed > 0 || record.delayDaysAgreed > 0) {
-        cells << detailCell(QStringLiteral("Delay days"), QStringLiteral("Claimed %1 / agreed %2")
-                                                              .arg(record.delayDaysClaimed)
-                                                              .arg(record.delayDaysAgreed));
+        cells << detailCell(
+            QStringLiteral("Delay days"),
+            QStringLiteral("Claimed %1 / agreed %2").arg(record.delayDaysClaimed).arg(record.delayDaysAgreed));
     }
     if (const double cost = costImpactOf(record); cost != 0) {
         cells << detailCell(QStringLiteral("Cost impact"), moneyText(cost));
@@ -428,10 +439,11 @@ Block reportCard(const ProjectActionItem &record, const QList<ProjectActionItem>
         }
     }
 
-    pdfkit::BoxStyle card = pdfkit::BoxStyle{}
-                                .withBackground(record.isClosed() ? QColor(colour::noteFill) : QColor(Qt::white))
-                                .withBorder(record.isOverdue(today) ? pdfkit::Border{0.9, QColor(colour::overdueOutline)}
-                                                                    : pdfkit::Border{0.55, QColor(colour::outline)});
+    pdfkit::BoxStyle card =
+        pdfkit::BoxStyle{}
+            .withBackground(record.isClosed() ? QColor(colour::noteFill) : QColor(Qt::white))
+            .withBorder(record.isOverdue(today) ? pdfkit::Border{0.9, QColor(colour::overdueOutline)}
+                                                : pdfkit::Border{0.55, QColor(colour::outline)});
     card.radius = 6;
     card.padding = QMarginsF(cardPadding, cardPadding, cardPadding, cardPadding);
     return pdfkit::column({pdfkit::keepTogether(pdfkit::box(pdfkit::column(blocks), card)), pdfkit::vspace(7)});
@@ -443,9 +455,9 @@ QList<Block> groupedReport(const QList<ProjectActionItem> &records, const QList<
         pdfkit::BoxStyle style = pdfkit::BoxStyle{}.withBorder(pdfkit::Border{0.6, QColor(colour::outline)});
         style.radius = 6;
         style.padding = QMarginsF(10, 8, 10, 8);
-        return {pdfkit::box(pdfkit::text(QStringLiteral("No actions, RFIs or site notes have been recorded."),
-                                         pdfkit::TextStyle{}),
-                            style)};
+        return {pdfkit::box(
+            pdfkit::text(QStringLiteral("No actions, RFIs or site notes have been recorded."), pdfkit::TextStyle{}),
+            style)};
     }
     QList<ProjectActionItem> live;
     QList<ProjectActionItem> closed;
@@ -468,8 +480,9 @@ QList<Block> groupedReport(const QList<ProjectActionItem> &records, const QList<
     }
     if (showCompleted && !closed.isEmpty()) {
         blocks << pdfkit::vspace(4) << pdfkit::pageBreakUnlessRoom(120)
-               << band(QStringLiteral("Completed / closed records"), 13, countText(closed.size(), QStringLiteral("item")),
-                       QColor(colour::muted), QColor(colour::closedFill))
+               << band(QStringLiteral("Completed / closed records"), 13,
+                       countText(closed.size(), QStringLiteral("item")), QColor(colour::muted),
+                       QColor(colour::closedFill))
                << pdfkit::vspace(6);
         for (const records::ProjectRecordDateGroup &day : records::recordDateGroups(closed)) {
             blocks << pdfkit::text(records::recordDateHeading(day.date), bold(10)) << pdfkit::vspace(5);
@@ -488,30 +501,23 @@ Block snagListSummary(const QList<ProjectActionItem> &snags, const QDate &today)
     int counts[4] = {0, 0, 0, 0};
     for (const ProjectActionItem &snag : snags) {
         switch (snagState(snag, today)) {
-        case SnagState::Open:
-            ++counts[0];
-            break;
-        case SnagState::Overdue:
-            ++counts[1];
-            break;
-        case SnagState::ReadyForSignOff:
-            ++counts[2];
-            break;
-        case SnagState::SignedOff:
-            ++counts[3];
-            break;
+        case SnagState::Open: ++counts[0]; break;
+        case SnagState::Overdue: ++counts[1]; break;
+        case SnagState::ReadyForSignOff: ++counts[2]; break;
+        case SnagState::SignedOff: ++counts[3]; break;
         }
     }
-    return metricRow({metric(QStringLiteral("Open"), QString::number(counts[0]), QColor(colour::amber)),
-                      metric(QStringLiteral("Overdue"), QString::number(counts[1]), QColor(colour::red)),
-                      metric(QStringLiteral("Ready for client sign-off"), QString::number(counts[2]), QColor(colour::blue)),
-                      metric(QStringLiteral("Client signed off"), QString::number(counts[3]), QColor(colour::green))});
+    return metricRow(
+        {metric(QStringLiteral("Open"), QString::number(counts[0]), QColor(colour::amber)),
+         metric(QStringLiteral("Overdue"), QString::number(counts[1]), QColor(colour::red)),
+         metric(QStringLiteral("Ready for client sign-off"), QString::number(counts[2]), QColor(colour::blue)),
+         metric(QStringLiteral("Client signed off"), QString::number(counts[3]), QColor(colour::green))});
 }
 
 Block sideCount(const QString &title, qreal size, const QString &count, QColor fill) {
     pdfkit::BoxStyle style = panelStyle(fill);
-    return pdfkit::box(pdfkit::row({pdfkit::expanded(pdfkit::text(title, bold(size).withMaxLines(2))), pdfkit::hspace(8),
-                                    pdfkit::text(count, plain(8))},
+    return pdfkit::box(pdfkit::row({pdfkit::expanded(pdfkit::text(title, bold(size).withMaxLines(2))),
+                                    pdfkit::hspace(8), pdfkit::text(count, plain(8))},
                                    FlexOptions{MainAlign::Start, CrossAlign::Center, 0}),
                        style);
 }
@@ -528,10 +534,10 @@ Block tradeLogCell(const QString &text, bool boldFirstLine) {
 Block tradeLogMarker(int number, QColor tint) {
     pdfkit::BoxStyle badge = pdfkit::BoxStyle{}.withBackground(tint).withWidth(18).withHeight(18);
     badge.radius = 4;
-    return pdfkit::box(pdfkit::column({pdfkit::text(QString::number(number),
-                                                    bold(7, Qt::white).withAlign(pdfkit::TextAlign::Center))},
-                                      FlexOptions{MainAlign::Center, {}, 0}),
-                       badge);
+    return pdfkit::box(
+        pdfkit::column({pdfkit::text(QString::number(number), bold(7, Qt::white).withAlign(pdfkit::TextAlign::Center))},
+                       FlexOptions{MainAlign::Center, {}, 0}),
+        badge);
 }
 
 Block snagTradeLog(const QList<ProjectActionItem> &snags, const QHash<QString, int> &numbers, const QDate &today) {
@@ -546,17 +552,18 @@ Block snagTradeLog(const QList<ProjectActionItem> &snags, const QHash<QString, i
         table.style.text = plain(6.6);
         table.style.headerText = bold(7, Qt::white);
         table.style.headerBackground = QColor(colour::navy);
-        table.headerRows = {pdfkit::TableRow({QStringLiteral("No."), QStringLiteral("Action required"),
-                                              QStringLiteral("Location"), QStringLiteral("Due"),
-                                              QStringLiteral("Status")})};
+        table.headerRows = {
+            pdfkit::TableRow({QStringLiteral("No."), QStringLiteral("Action required"), QStringLiteral("Location"),
+                              QStringLiteral("Due"), QStringLiteral("Status")})};
         for (const ProjectActionItem &snag : trade.records) {
             const QString instruction = trimmed(snag.details);
             table.rows << pdfkit::TableRow(
-                {pdfkit::TableCell(tradeLogMarker(reportNumber(snag, numbers), QColor(snagStateColour(snagState(snag, today))))),
-                 pdfkit::TableCell(tradeLogCell(snag.title + QLatin1Char('\n') +
-                                                    (instruction.isEmpty() ? QStringLiteral("No snag instruction recorded.")
-                                                                           : instruction),
-                                                true)),
+                {pdfkit::TableCell(
+                     tradeLogMarker(reportNumber(snag, numbers), QColor(snagStateColour(snagState(snag, today))))),
+                 pdfkit::TableCell(tradeLogCell(
+                     snag.title + QLatin1Char('\n') +
+                         (instruction.isEmpty() ? QStringLiteral("No snag instruction recorded.") : instruction),
+                     true)),
                  pdfkit::TableCell(tradeLogCell(records::snagArea(snag), false)),
                  pdfkit::TableCell(tradeLogCell(dueText(snag, today), false)),
                  pdfkit::TableCell(tradeLogCell(snagDecisionLabel(snag, today), false))});
@@ -600,8 +607,8 @@ std::optional<QByteArray> fullPlanBytes(const ProjectActionItem &drawing) {
 
 // The white frame a full plan and its key sit in.
 pdfkit::BoxStyle fullPlanFrame() {
-    pdfkit::BoxStyle frame = pdfkit::BoxStyle{}.withBackground(Qt::white).withBorder(
-        pdfkit::Border{0.7, QColor(colour::strongOutline)});
+    pdfkit::BoxStyle frame =
+        pdfkit::BoxStyle{}.withBackground(Qt::white).withBorder(pdfkit::Border{0.7, QColor(colour::strongOutline)});
     frame.radius = 6;
     frame.padding = QMarginsF(10, 10, 10, 10);
     return frame;
@@ -617,7 +624,8 @@ Block fullSnagPlan(const ProjectActionItem &drawing, const QHash<QString, int> &
     QList<PlanPoint> points;
     for (const ProjectActionItem &snag : snags) {
         if (const auto location = records::snagMetaForAction(snag).location) {
-            points << PlanPoint{*location, reportNumber(snag, numbers), QColor(snagStateColour(snagState(snag, today)))};
+            points << PlanPoint{*location, reportNumber(snag, numbers),
+                                QColor(snagStateColour(snagState(snag, today)))};
         }
     }
     return pdfkit::box(
@@ -639,7 +647,8 @@ Block planPortraitInset(const records::SnagPlanInset &inset, QColor tint) {
                                           pdfkit::text(inset.title, plain(7).withMaxLines(2))})),
                                      planMarker(inset.number, tint)},
                                     FlexOptions{MainAlign::Start, CrossAlign::Center, 0}),
-                        pdfkit::vspace(6), markedImage(inset.imageBytes, size, {PlanPoint{inset.marker, inset.number, tint}}, 22, 8, 3)}),
+                        pdfkit::vspace(6),
+                        markedImage(inset.imageBytes, size, {PlanPoint{inset.marker, inset.number, tint}}, 22, 8, 3)}),
         panelStyle());
 }
 
@@ -660,8 +669,7 @@ Block clientSnagCard(const ProjectActionItem &snag, const QList<ProjectActionIte
     pill.padding = QMarginsF(7, 3, 7, 3);
     const QString line = QStringList{QStringLiteral("Item ") + QString::number(number),
                                      QStringLiteral("Area: ") + records::snagArea(snag),
-                                     QStringLiteral("Owner: ") + trade,
-                                     QStringLiteral("Due: ") + dueText(snag, today)}
+                                     QStringLiteral("Owner: ") + trade, QStringLiteral("Due: ") + dueText(snag, today)}
                              .join(QStringLiteral(" | "));
     QList<Block> body{pdfkit::row(
         {planMarker(number, tint), pdfkit::hspace(7),
@@ -687,10 +695,12 @@ Block clientSnagCard(const ProjectActionItem &snag, const QList<ProjectActionIte
             parts << QStringLiteral("Comment: ") + comment;
         }
         body << pdfkit::vspace(6)
-             << pdfkit::box(pdfkit::text(parts.join(QStringLiteral(" - ")), plain(8)), panelStyle(QColor(colour::noteFill)));
+             << pdfkit::box(pdfkit::text(parts.join(QStringLiteral(" - ")), plain(8)),
+                            panelStyle(QColor(colour::noteFill)));
     }
     if (!history.trimmed().isEmpty() && history != QLatin1String("No response history recorded.")) {
-        body << pdfkit::vspace(6) << pdfkit::box(pdfkit::text(history, plain(7.6)), panelStyle(QColor(colour::noteFill)));
+        body << pdfkit::vspace(6)
+             << pdfkit::box(pdfkit::text(history, plain(7.6)), panelStyle(QColor(colour::noteFill)));
     }
     const bool hasPhotos = !originals.isEmpty() || !completions.isEmpty();
     QList<Block> content;
@@ -712,8 +722,8 @@ Block clientSnagCard(const ProjectActionItem &snag, const QList<ProjectActionIte
                 << evidenceImageBox(QColor(colour::sketchBlue), records::pdfReadyInlineImageBytes(*sketch),
                                     QStringLiteral("Snagging sketch"), 170);
     }
-    pdfkit::BoxStyle card = pdfkit::BoxStyle{}.withBackground(Qt::white).withBorder(
-        pdfkit::Border{0.6, QColor(colour::outline)});
+    pdfkit::BoxStyle card =
+        pdfkit::BoxStyle{}.withBackground(Qt::white).withBorder(pdfkit::Border{0.6, QColor(colour::outline)});
     card.radius = 6;
     card.padding = QMarginsF(8, 8, 8, 8);
     return pdfkit::column({pdfkit::keepTogether(pdfkit::box(pdfkit::column(content), card)), pdfkit::vspace(8)});
@@ -768,17 +778,18 @@ Block surveySummary(const QList<ProjectActionItem> &surveys) {
         }
         pictures += meta.sketchImage && !meta.sketchImage->trimmed().isEmpty() ? 1 : 0;
     }
-    return metricRow({metric(QStringLiteral("Survey records"), QString::number(surveys.size()), surveyColour),
-                      metric(QStringLiteral("Dimensions / quantities"), QString::number(dimensions), QColor(colour::indigo)),
-                      metric(QStringLiteral("Plan locations"), QString::number(located), QColor(colour::amber)),
-                      metric(QStringLiteral("Photos & sketches"), QString::number(pictures), QColor(colour::green))});
+    return metricRow(
+        {metric(QStringLiteral("Survey records"), QString::number(surveys.size()), surveyColour),
+         metric(QStringLiteral("Dimensions / quantities"), QString::number(dimensions), QColor(colour::indigo)),
+         metric(QStringLiteral("Plan locations"), QString::number(located), QColor(colour::amber)),
+         metric(QStringLiteral("Photos & sketches"), QString::number(pictures), QColor(colour::green))});
 }
 
 Block surveyKeyRow(const ProjectActionItem &record, int number) {
     const records::SiteSurveyMeta meta = records::siteSurveyMetaForAction(record);
-    const Block marker = meta.location ? planMarker(number, surveyColour)
-                                       : planMarker(number, QColor(0xFFE0E0E0), 18, 7, QColor(0xFFE0E0E0),
-                                                    QColor(colour::navy));
+    const Block marker = meta.location
+                             ? planMarker(number, surveyColour)
+                             : planMarker(number, QColor(0xFFE0E0E0), 18, 7, QColor(0xFFE0E0E0), QColor(colour::navy));
     QString where = QStringLiteral("Location not marked");
     if (meta.location) {
         where = trimmed(record.linkedProgrammeActivity);
@@ -812,15 +823,16 @@ Block fullSurveyPlan(const ProjectActionItem &drawing, const QHash<QString, int>
         key << surveyKeyRow(records[i], reportNumber(records[i], numbers)) << pdfkit::vspace(4);
     }
     if (records.size() > 10) {
-        key << pdfkit::text(QStringLiteral("+ ") + QString::number(records.size() - 10) + QStringLiteral(" further ") +
-                                countText(records.size() - 10, QStringLiteral("survey record")).section(QLatin1Char(' '), 1) +
-                                QStringLiteral(" shown in full below"),
-                            plain(7.5));
+        key << pdfkit::text(
+            QStringLiteral("+ ") + QString::number(records.size() - 10) + QStringLiteral(" further ") +
+                countText(records.size() - 10, QStringLiteral("survey record")).section(QLatin1Char(' '), 1) +
+                QStringLiteral(" shown in full below"),
+            plain(7.5));
     }
-    return pdfkit::keepTogether(pdfkit::box(
-        pdfkit::row({markedImage(*bytes, size, points, 18, 7), pdfkit::hspace(10),
-                     pdfkit::expanded(pdfkit::box(pdfkit::column(key), panelStyle()))}),
-        fullPlanFrame()));
+    return pdfkit::keepTogether(
+        pdfkit::box(pdfkit::row({markedImage(*bytes, size, points, 18, 7), pdfkit::hspace(10),
+                                 pdfkit::expanded(pdfkit::box(pdfkit::column(key), panelStyle()))}),
+                    fullPlanFrame()));
 }
 
 Block surveyEvidenceImage(const QByteArray &bytes, const QString &caption) {
@@ -844,17 +856,19 @@ Block surveyEvidencePanel(const QList<std::pair<QByteArray, QString>> &items, qr
     } else if (items.size() == 1) {
         content = surveyEvidenceImage(items[0].first, items[0].second);
     } else {
-        QList<Block> column{pdfkit::row({pdfkit::expanded(surveyEvidenceImage(items[0].first, items[0].second)),
-                                         pdfkit::hspace(4),
-                                         pdfkit::expanded(surveyEvidenceImage(items[1].first, items[1].second))})};
+        QList<Block> column{
+            pdfkit::row({pdfkit::expanded(surveyEvidenceImage(items[0].first, items[0].second)), pdfkit::hspace(4),
+                         pdfkit::expanded(surveyEvidenceImage(items[1].first, items[1].second))})};
         if (items.size() > 2) {
             column << pdfkit::vspace(3)
-                   << pdfkit::text(QStringLiteral("+ ") + QString::number(items.size() - 2) + QStringLiteral(" more attached"),
+                   << pdfkit::text(QStringLiteral("+ ") + QString::number(items.size() - 2) +
+                                       QStringLiteral(" more attached"),
                                    plain(7));
         }
         content = pdfkit::column(column);
     }
-    pdfkit::BoxStyle style = pdfkit::BoxStyle{}.withBorder(pdfkit::Border{0.6, QColor(colour::outline)}).withWidth(width);
+    pdfkit::BoxStyle style =
+        pdfkit::BoxStyle{}.withBorder(pdfkit::Border{0.6, QColor(colour::outline)}).withWidth(width);
     style.height = 178;
     style.radius = 4;
     style.padding = QMarginsF(3, 3, 3, 3);
@@ -862,11 +876,11 @@ Block surveyEvidencePanel(const QList<std::pair<QByteArray, QString>> &items, qr
 }
 
 Block surveyPlanPanel(const QByteArray &image, const records::SiteSurveyMeta &meta, int number) {
-    QList<Block> header{colourBar(surveyColour, 4, 20), pdfkit::hspace(5),
-                        pdfkit::expanded(pdfkit::column(
-                            {pdfkit::text(QStringLiteral("Plan location"), bold(8)),
-                             pdfkit::text(meta.drawingTitle.value_or(QStringLiteral("No drawing selected")),
-                                          plain(7).withMaxLines(2))}))};
+    QList<Block> header{
+        colourBar(surveyColour, 4, 20), pdfkit::hspace(5),
+        pdfkit::expanded(pdfkit::column({pdfkit::text(QStringLiteral("Plan location"), bold(8)),
+                                         pdfkit::text(meta.drawingTitle.value_or(QStringLiteral("No drawing selected")),
+                                                      plain(7).withMaxLines(2))}))};
     if (meta.planMarker) {
         header << planMarker(number, surveyColour);
     }
@@ -875,16 +889,16 @@ Block surveyPlanPanel(const QByteArray &image, const records::SiteSurveyMeta &me
     if (meta.planMarker) {
         points << PlanPoint{*meta.planMarker, number, surveyColour};
     }
-    pdfkit::BoxStyle area = pdfkit::BoxStyle{}.withBackground(Qt::white).withBorder(
-        pdfkit::Border{0.5, QColor(colour::outline)});
+    pdfkit::BoxStyle area =
+        pdfkit::BoxStyle{}.withBackground(Qt::white).withBorder(pdfkit::Border{0.5, QColor(colour::outline)});
     area.padding = QMarginsF(2, 2, 2, 2);
     pdfkit::BoxStyle style = panelStyle();
     style.width = 176;
     style.height = 178;
-    return pdfkit::box(pdfkit::column({pdfkit::row(header, FlexOptions{MainAlign::Start, CrossAlign::Center, 0}),
-                                       pdfkit::vspace(5),
-                                       pdfkit::row({pdfkit::box(markedImage(image, size, points, 20, 7.8), area)})}),
-                       style);
+    return pdfkit::box(
+        pdfkit::column({pdfkit::row(header, FlexOptions{MainAlign::Start, CrossAlign::Center, 0}), pdfkit::vspace(5),
+                        pdfkit::row({pdfkit::box(markedImage(image, size, points, 20, 7.8), area)})}),
+        style);
 }
 
 Block surveyCard(const ProjectActionItem &record, const QHash<QString, int> &numbers) {
@@ -904,13 +918,15 @@ Block surveyCard(const ProjectActionItem &record, const QHash<QString, int> &num
     const std::optional<QByteArray> planImage =
         meta.planImage ? records::pdfReadyInlineImageBytes(*meta.planImage, 950, 950, 80) : std::nullopt;
 
-    QStringList line{reportReference(record, numbers), registerLocalTime(record.raisedAt).toString(QStringLiteral("dd.MM.yyyy HH:mm"))};
+    QStringList line{reportReference(record, numbers),
+                     registerLocalTime(record.raisedAt).toString(QStringLiteral("dd.MM.yyyy HH:mm"))};
     if (!trimmed(record.linkedProgrammeActivity).isEmpty()) {
         line << record.linkedProgrammeActivity->trimmed();
     }
-    QList<Block> body{pdfkit::row({planMarker(number, surveyColour), pdfkit::hspace(8),
-                                   pdfkit::expanded(pdfkit::column({pdfkit::text(record.title, bold(11)),
-                                                                    pdfkit::text(line.join(QStringLiteral(" | ")), plain(7.6))}))})};
+    QList<Block> body{
+        pdfkit::row({planMarker(number, surveyColour), pdfkit::hspace(8),
+                     pdfkit::expanded(pdfkit::column({pdfkit::text(record.title, bold(11)),
+                                                      pdfkit::text(line.join(QStringLiteral(" | ")), plain(7.6))}))})};
     if (meta.dimensions) {
         body << pdfkit::vspace(6) << longText(QStringLiteral("Dimensions / quantities"), *meta.dimensions);
     }
@@ -925,8 +941,8 @@ Block surveyCard(const ProjectActionItem &record, const QHash<QString, int> &num
         cells << surveyPlanPanel(*planImage, meta, number) << pdfkit::hspace(10);
     }
     cells << pdfkit::expanded(pdfkit::column(body));
-    pdfkit::BoxStyle card = pdfkit::BoxStyle{}.withBackground(Qt::white).withBorder(
-        pdfkit::Border{0.6, QColor(colour::outline)});
+    pdfkit::BoxStyle card =
+        pdfkit::BoxStyle{}.withBackground(Qt::white).withBorder(pdfkit::Border{0.6, QColor(colour::outline)});
     card.radius = 6;
     card.padding = QMarginsF(8, 8, 8, 8);
     return pdfkit::column({pdfkit::keepTogether(pdfkit::box(pdfkit::row(cells), card)), pdfkit::vspace(8)});
@@ -958,7 +974,8 @@ QList<Block> surveySections(const QList<ProjectActionItem> &surveys, const QList
 
 } // namespace
 
-pdfkit::Document actionRegisterDocument(const ProgrammeTitleDefaults &defaults, const QList<ProjectActionItem> &drawings,
+pdfkit::Document actionRegisterDocument(const ProgrammeTitleDefaults &defaults,
+                                        const QList<ProjectActionItem> &drawings,
                                         const QList<ProjectActionItem> &records, const Project &project,
                                         const QString &title, bool clientReview, const QDate &today) {
     const RegisterMode mode = registerMode(title, records);

@@ -14,7 +14,8 @@ namespace pellorin::recordpdf {
 
 // The register document laid out (photos decoded and reduced here, so call it on a worker). Checks
 // nothing about stored media: the builder does that first.
-pdfkit::Document actionRegisterDocument(const ProgrammeTitleDefaults &defaults, const QList<ProjectActionItem> &drawings,
+pdfkit::Document actionRegisterDocument(const ProgrammeTitleDefaults &defaults,
+                                        const QList<ProjectActionItem> &drawings,
                                         const QList<ProjectActionItem> &records, const Project &project,
                                         const QString &title, bool clientReview,
                                         const QDate &today = QDate::currentDate());
@@ -24,8 +25,8 @@ pdfkit::Document dailySiteDiaryDocument(const ProgrammeTitleDefaults &defaults, 
                                         const Project &project, const QString &title, bool includePhotos);
 
 // The progress meeting record laid out (photos prepared here).
-pdfkit::Document progressMeetingDocument(const QList<ProjectActionItem> &allRecords, const ProgrammeTitleDefaults &defaults,
-                                         const Project &project, const QList<ProjectActionItem> &records,
-                                         const QDateTime &issuedAt);
+pdfkit::Document progressMeetingDocument(const QList<ProjectActionItem> &allRecords,
+                                         const ProgrammeTitleDefaults &defaults, const Project &project,
+                                         const QList<ProjectActionItem> &records, const QDateTime &issuedAt);
 
 } // namespace pellorin::recordpdf

@@ -14,9 +14,9 @@ namespace {
 
 using namespace recordpdfkit;
 using pdfkit::Block;
+using pdfkit::CrossAlign;
 using pdfkit::FlexOptions;
 using pdfkit::MainAlign;
-using pdfkit::CrossAlign;
 
 const QColor diaryRule(colour::outline);
 const QColor diaryTint(0xFFF1F5F9);
@@ -89,10 +89,11 @@ Block answerRow(const QString &labelText, const QString &answer, bool compact, b
     const qreal vertical = compact ? 2.3 : 3.2;
     style.padding = QMarginsF(6, vertical, 6, vertical);
     const QString text = answer.trimmed().isEmpty() ? QStringLiteral("Nothing recorded.") : answer.trimmed();
-    return pdfkit::box(pdfkit::row({pdfkit::box(pdfkit::text(labelText, bold(compact ? 6.4 : 7.2, QColor(colour::slate))),
-                                                pdfkit::BoxStyle{}.withWidth(compact ? 118 : 135)),
-                                    pdfkit::hspace(7), pdfkit::expanded(pdfkit::text(text, plain(compact ? 6.8 : 7.8)))}),
-                       style);
+    return pdfkit::box(
+        pdfkit::row({pdfkit::box(pdfkit::text(labelText, bold(compact ? 6.4 : 7.2, QColor(colour::slate))),
+                                 pdfkit::BoxStyle{}.withWidth(compact ? 118 : 135)),
+                     pdfkit::hspace(7), pdfkit::expanded(pdfkit::text(text, plain(compact ? 6.8 : 7.8)))}),
+        style);
 }
 
 Block dayPanel(const DiaryDay &day, bool compact, bool includePhotos) {
@@ -134,9 +135,9 @@ Block evidenceHeader(const Project &project, const std::optional<QByteArray> &lo
     if (logo && !QImage::fromData(*logo).isNull()) {
         cells << fittedLogo(logo, 78, 31) << pdfkit::hspace(10);
     }
-    cells << pdfkit::expanded(pdfkit::column(
-        {pdfkit::text(QStringLiteral("Daily Site Diary - Photo Evidence"), bold(14)),
-         pdfkit::text(project.projectName + QStringLiteral(" - ") + diaryLongDate(day.date), bold(8))}));
+    cells << pdfkit::expanded(
+        pdfkit::column({pdfkit::text(QStringLiteral("Daily Site Diary - Photo Evidence"), bold(14)),
+                        pdfkit::text(project.projectName + QStringLiteral(" - ") + diaryLongDate(day.date), bold(8))}));
     pdfkit::BoxStyle count = pdfkit::BoxStyle{}.withBackground(diaryTint);
     count.radius = 4;
     count.padding = QMarginsF(8, 5, 8, 5);
@@ -175,10 +176,11 @@ pdfkit::Document dailySiteDiaryDocument(const ProgrammeTitleDefaults &defaults, 
     document.title = title;
     const QString footerText = QStringLiteral("Daily Site Diary - ") + project.projectName;
     document.footer = [footerText](const pdfkit::PageInfo &page) {
-        return pdfkit::column({pdfkit::divider(0.5, diaryRule), pdfkit::vspace(5),
-                               pdfkit::row({pdfkit::expanded(pdfkit::text(footerText, plain(6.5).withMaxLines(1))),
-                                            pdfkit::text(QStringLiteral("Page %1 of %2").arg(page.pageNumber).arg(page.pageCount),
-                                                         bold(6.5, QColor(colour::slate)))})});
+        return pdfkit::column(
+            {pdfkit::divider(0.5, diaryRule), pdfkit::vspace(5),
+             pdfkit::row({pdfkit::expanded(pdfkit::text(footerText, plain(6.5).withMaxLines(1))),
+                          pdfkit::text(QStringLiteral("Page %1 of %2").arg(page.pageNumber).arg(page.pageCount),
+                                       bold(6.5, QColor(colour::slate)))})});
     };
     document.footerSpacing = 8;
     const Block header = compactHeader(title, project, logo, days);
@@ -193,9 +195,10 @@ pdfkit::Document dailySiteDiaryDocument(const ProgrammeTitleDefaults &defaults, 
             pdfkit::BoxStyle empty = diaryWhiteBox(12);
             empty.height = 600;
             document.body << pdfkit::box(
-                pdfkit::column({pdfkit::text(QStringLiteral("No Daily Site Diary information has been recorded for this date."),
-                                             plain(9).withAlign(pdfkit::TextAlign::Center))},
-                               FlexOptions{MainAlign::Center, {}, 0}),
+                pdfkit::column(
+                    {pdfkit::text(QStringLiteral("No Daily Site Diary information has been recorded for this date."),
+                                  plain(9).withAlign(pdfkit::TextAlign::Center))},
+                    FlexOptions{MainAlign::Center, {}, 0}),
                 empty);
             continue;
         }

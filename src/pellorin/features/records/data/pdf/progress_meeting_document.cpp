@@ -52,7 +52,8 @@ Block meetingHeader(const ProgrammeTitleDefaults &defaults, const QDateTime &iss
         fit.height = 48;
         logoContent = pdfkit::image(*logo, fit);
     } else {
-        logoContent = pdfkit::text(defaults.companyName, meetingStyle(10, Qt::black, true).withAlign(pdfkit::TextAlign::Center));
+        logoContent =
+            pdfkit::text(defaults.companyName, meetingStyle(10, Qt::black, true).withAlign(pdfkit::TextAlign::Center));
     }
     pdfkit::BoxStyle logoPanel = meetingOutlined(0.7, Qt::white, 5, 5);
     logoPanel.width = 128;
@@ -119,12 +120,13 @@ Block actionRow(const ProjectActionItem &record, bool carried) {
     box.padding = QMarginsF(10, 7, 8, 7);
     return pdfkit::column(
         {pdfkit::keepTogether(pdfkit::box(
-             pdfkit::row({pdfkit::box(pdfkit::column({pdfkit::text(dateOr(record.dueAt, QStringLiteral("No due date")),
-                                                                   meetingStyle(8.5, Qt::black, true)),
-                                                      pdfkit::text(record.displayReference(), meetingStyle(8, meetingMuted))}),
-                                      pdfkit::BoxStyle{}.withWidth(84)),
-                          pdfkit::hspace(10), pdfkit::expanded(pdfkit::column(main)), pdfkit::hspace(8),
-                          statusChip(record.status, status)}),
+             pdfkit::row(
+                 {pdfkit::box(pdfkit::column({pdfkit::text(dateOr(record.dueAt, QStringLiteral("No due date")),
+                                                           meetingStyle(8.5, Qt::black, true)),
+                                              pdfkit::text(record.displayReference(), meetingStyle(8, meetingMuted))}),
+                              pdfkit::BoxStyle{}.withWidth(84)),
+                  pdfkit::hspace(10), pdfkit::expanded(pdfkit::column(main)), pdfkit::hspace(8),
+                  statusChip(record.status, status)}),
              box)),
          pdfkit::vspace(6)});
 }
@@ -136,10 +138,10 @@ Block recordCard(const ProjectActionItem &record) {
     if (!owner.isEmpty()) {
         line += QStringLiteral(" | Owner: ") + owner;
     }
-    QList<Block> blocks{pdfkit::row({pdfkit::expanded(pdfkit::text(record.title, meetingStyle(11, Qt::black, true))),
-                                     pdfkit::hspace(8),
-                                     statusChip(record.status, record.isClosed() ? meetingSuccess : meetingWarning)}),
-                        pdfkit::vspace(4), pdfkit::text(line, meetingStyle(8.5, meetingMuted))};
+    QList<Block> blocks{
+        pdfkit::row({pdfkit::expanded(pdfkit::text(record.title, meetingStyle(11, Qt::black, true))), pdfkit::hspace(8),
+                     statusChip(record.status, record.isClosed() ? meetingSuccess : meetingWarning)}),
+        pdfkit::vspace(4), pdfkit::text(line, meetingStyle(8.5, meetingMuted))};
     const QString details = record.details.value_or(QString()).trimmed();
     if (!details.isEmpty()) {
         blocks << pdfkit::vspace(6) << pdfkit::text(details, meetingStyle(9.5));
@@ -152,8 +154,9 @@ Block recordCard(const ProjectActionItem &record) {
     if (!response.isEmpty()) {
         blocks << pdfkit::vspace(6) << pdfkit::text(response, meetingStyle(8.2, meetingMuted));
     }
-    return pdfkit::column({pdfkit::keepTogether(pdfkit::box(pdfkit::column(blocks), meetingOutlined(0.7, Qt::white, 4, 9))),
-                           pdfkit::vspace(8)});
+    return pdfkit::column(
+        {pdfkit::keepTogether(pdfkit::box(pdfkit::column(blocks), meetingOutlined(0.7, Qt::white, 4, 9))),
+         pdfkit::vspace(8)});
 }
 
 Block meetingPhotoTile(const ProjectActionItem &record, int number, const QString &source) {
@@ -192,7 +195,8 @@ QList<Block> recordElements(const ProjectActionItem &record) {
     if (photos.isEmpty()) {
         return blocks;
     }
-    blocks << pdfkit::text(QStringLiteral("Attached photos (%1)").arg(photos.size()), meetingStyle(8.5, meetingMuted, true))
+    blocks << pdfkit::text(QStringLiteral("Attached photos (%1)").arg(photos.size()),
+                           meetingStyle(8.5, meetingMuted, true))
            << pdfkit::vspace(6);
     for (qsizetype i = 0; i < photos.size(); i += 2) {
         blocks << pdfkit::keepTogether(pdfkit::row(
@@ -219,16 +223,17 @@ QList<Block> recordElements(const ProjectActionItem &record) {
 
 } // namespace
 
-pdfkit::Document progressMeetingDocument(const QList<ProjectActionItem> &allRecords, const ProgrammeTitleDefaults &defaults,
-                                         const Project &project, const QList<ProjectActionItem> &records,
-                                         const QDateTime &issuedAt) {
+pdfkit::Document progressMeetingDocument(const QList<ProjectActionItem> &allRecords,
+                                         const ProgrammeTitleDefaults &defaults, const Project &project,
+                                         const QList<ProjectActionItem> &records, const QDateTime &issuedAt) {
     const std::optional<ProjectActionItem> report = latestSiteReport(allRecords);
     QList<ProjectActionItem> visit = report ? siteReportItems(allRecords, *report) : records;
     if (visit.isEmpty()) {
         visit = records;
     }
     const QList<ProjectActionItem> meeting = recordsForProgressMeetingPdf(visit);
-    const QList<ProjectActionItem> carried = report ? carriedForwardItems(allRecords, *report) : QList<ProjectActionItem>();
+    const QList<ProjectActionItem> carried =
+        report ? carriedForwardItems(allRecords, *report) : QList<ProjectActionItem>();
     QSet<QString> carriedIds;
     for (const ProjectActionItem &record : carried) {
         carriedIds.insert(record.id);
@@ -273,18 +278,21 @@ pdfkit::Document progressMeetingDocument(const QList<ProjectActionItem> &allReco
         document.body << meetingSectionHeading(QStringLiteral("Action list by owner"));
         if (!carried.isEmpty()) {
             document.body << pdfkit::vspace(7)
-                          << pdfkit::text(QStringLiteral("Includes current meeting actions and unresolved items carried "
-                                                         "forward from earlier visits."),
-                                          meetingStyle(8.5, meetingMuted));
+                          << pdfkit::text(
+                                 QStringLiteral("Includes current meeting actions and unresolved items carried "
+                                                "forward from earlier visits."),
+                                 meetingStyle(8.5, meetingMuted));
         }
         document.body << pdfkit::vspace(10);
         for (const RecordGroup &owner : owners) {
             document.body << pdfkit::pageBreakUnlessRoom(90)
-                          << pdfkit::box(pdfkit::row({pdfkit::expanded(pdfkit::text(owner.key, meetingStyle(11, Qt::black, true))),
-                                                      pdfkit::text(countText(owner.records.size(), QStringLiteral("item")),
-                                                                   meetingStyle(8, meetingMuted))},
-                                                     FlexOptions{MainAlign::Start, CrossAlign::Center, 0}),
-                                         meetingOutlined(0.7, meetingSoftFill, 4, 7))
+                          << pdfkit::box(
+                                 pdfkit::row(
+                                     {pdfkit::expanded(pdfkit::text(owner.key, meetingStyle(11, Qt::black, true))),
+                                      pdfkit::text(countText(owner.records.size(), QStringLiteral("item")),
+                                                   meetingStyle(8, meetingMuted))},
+                                     FlexOptions{MainAlign::Start, CrossAlign::Center, 0}),
+                                 meetingOutlined(0.7, meetingSoftFill, 4, 7))
                           << pdfkit::vspace(5);
             for (const ProjectActionItem &record : owner.records) {
                 document.body << actionRow(record, carriedIds.contains(record.id));

@@ -26,9 +26,10 @@ QCoro::Task<QByteArray> registerBytes(ProgrammeTitleDefaults defaults, QList<Pro
                                       bool clientReview) {
     co_await pellorinPdfTheme();
     const QDate today = QDate::currentDate();
-    QFuture<pdfkit::Document> making = QtConcurrent::run([defaults, drawings, records, project, title, clientReview, today] {
-        return recordpdf::actionRegisterDocument(defaults, drawings, records, project, title, clientReview, today);
-    });
+    QFuture<pdfkit::Document> making =
+        QtConcurrent::run([defaults, drawings, records, project, title, clientReview, today] {
+            return recordpdf::actionRegisterDocument(defaults, drawings, records, project, title, clientReview, today);
+        });
     pdfkit::Document document = co_await making;
     co_return co_await pdfkit::buildPdf(std::move(document));
 }

@@ -65,10 +65,11 @@ QCoro::Task<QByteArray> buildDailySiteDiaryPdf(RecordPdfDefaultsLoader loadDefau
 // The photo log of `records` (in the caller's order); the visit is the latest site report among
 // `allRecords`. The site visit's own document: the register reaches it through this port, bound
 // where the app is put together.
-using PhotoLogPdfBuilder = std::function<QCoro::Task<QByteArray>(
-    QList<ProjectActionItem> allRecords, ProgrammeTitleDefaults defaults, Project project,
-    QList<ProjectActionItem> records)>;
-inline const Port<PhotoLogPdfBuilder> photoLogPdfBuilderPort = declarePort<PhotoLogPdfBuilder>("photoLogPdfBuilderPort");
+using PhotoLogPdfBuilder =
+    std::function<QCoro::Task<QByteArray>(QList<ProjectActionItem> allRecords, ProgrammeTitleDefaults defaults,
+                                          Project project, QList<ProjectActionItem> records)>;
+inline const Port<PhotoLogPdfBuilder> photoLogPdfBuilderPort =
+    declarePort<PhotoLogPdfBuilder>("photoLogPdfBuilderPort");
 
 // The progress meeting record of the latest site report among `allRecords`: the action list by owner
 // with the unresolved actions carried forward from earlier visits, then the meeting's records by

@@ -30,7 +30,8 @@ pdfkit::TextStyle plain(qreal size, QColor ink) {
 pdfkit::TextStyle bold(qreal size, QColor ink) { return plain(size, ink).withBold(); }
 
 pdfkit::BoxStyle panelStyle(QColor fill, qreal radius) {
-    pdfkit::BoxStyle style = pdfkit::BoxStyle{}.withBackground(fill).withBorder(pdfkit::Border{0.6, QColor(colour::outline)});
+    pdfkit::BoxStyle style =
+        pdfkit::BoxStyle{}.withBackground(fill).withBorder(pdfkit::Border{0.6, QColor(colour::outline)});
     style.radius = radius;
     style.padding = QMarginsF(8, 6, 8, 6);
     return style;
@@ -49,8 +50,8 @@ pdfkit::Block metric(const QString &labelText, const QString &value, QColor ink)
     return pdfkit::expanded(pdfkit::box(
         pdfkit::row({pdfkit::box(pdfkit::Block(), pdfkit::BoxStyle{}.withBackground(ink).withWidth(4).withHeight(24)),
                      pdfkit::hspace(7),
-                     pdfkit::expanded(pdfkit::column({pdfkit::text(labelText, label().withMaxLines(1)),
-                                                      pdfkit::text(value, bold(14))}))},
+                     pdfkit::expanded(pdfkit::column(
+                         {pdfkit::text(labelText, label().withMaxLines(1)), pdfkit::text(value, bold(14))}))},
                     pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::Center, 0}),
         style));
 }
@@ -82,8 +83,8 @@ pdfkit::Block evidenceImageBox(QColor captionColour, const std::optional<QByteAr
                                           pdfkit::FlexOptions{pdfkit::MainAlign::Center, {}, 0}),
                            pdfkit::BoxStyle{}.withHeight(imageHeight));
     }
-    pdfkit::BoxStyle outer = pdfkit::BoxStyle{}.withBackground(Qt::white).withBorder(
-        pdfkit::Border{0.8, QColor(colour::strongOutline)});
+    pdfkit::BoxStyle outer =
+        pdfkit::BoxStyle{}.withBackground(Qt::white).withBorder(pdfkit::Border{0.8, QColor(colour::strongOutline)});
     outer.radius = 4;
     return pdfkit::box(
         pdfkit::column({pdfkit::box(pdfkit::text(caption, bold(7.5, Qt::white).withMaxLines(1)), captionStyle),
@@ -119,9 +120,7 @@ pdfkit::Block band(const QString &text, qreal size, const QString &right, QColor
                        panelStyle(fill));
 }
 
-pdfkit::Block emptyState(const QString &message) {
-    return pdfkit::box(pdfkit::text(message, plain(9)), panelStyle());
-}
+pdfkit::Block emptyState(const QString &message) { return pdfkit::box(pdfkit::text(message, plain(9)), panelStyle()); }
 
 pdfkit::Block markedImage(const QByteArray &bytes, QSizeF size, const QList<PlanPoint> &points, qreal diameter,
                           qreal fontSize, qreal cornerRadius) {
@@ -196,8 +195,8 @@ pdfkit::Block coverTile(const QByteArray &bytes, QSizeF size, const QString &chi
                 const QFont font = pdfkit::pdfFont(7, true);
                 painter.setFont(font);
                 const QFontMetricsF metrics(font);
-                const QRectF chipRect(5, size.height() - 5 - metrics.height() - 3,
-                                      metrics.horizontalAdvance(chip) + 8, metrics.height() + 3);
+                const QRectF chipRect(5, size.height() - 5 - metrics.height() - 3, metrics.horizontalAdvance(chip) + 8,
+                                      metrics.height() + 3);
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(Qt::white);
                 painter.drawRoundedRect(chipRect, 3, 3);

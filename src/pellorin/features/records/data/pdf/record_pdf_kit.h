@@ -15,7 +15,7 @@ namespace pellorin::recordpdfkit {
 
 // The drawn pieces the record documents share. Sizes are in points.
 
-pdfkit::TextStyle label();                                          // 7 pt bold label grey
+pdfkit::TextStyle label(); // 7 pt bold label grey
 pdfkit::TextStyle plain(qreal size, QColor colour = QColor(recordpdf::colour::slate));
 pdfkit::TextStyle bold(qreal size, QColor colour = QColor(recordpdf::colour::navy));
 
@@ -32,8 +32,8 @@ pdfkit::Block longText(const QString &labelText, const QString &text);
 pdfkit::Block evidenceImageBox(QColor captionColour, const std::optional<QByteArray> &bytes, const QString &caption,
                                qreal imageHeight);
 // A numbered circle `diameter` across.
-pdfkit::Block planMarker(int number, QColor colour, qreal diameter = 18, qreal fontSize = 7,
-                         QColor ring = Qt::white, QColor ink = Qt::white);
+pdfkit::Block planMarker(int number, QColor colour, qreal diameter = 18, qreal fontSize = 7, QColor ring = Qt::white,
+                         QColor ink = Qt::white);
 // A coloured band heading: a bar, the text, and a count at the right.
 pdfkit::Block band(const QString &text, qreal size, const QString &right, QColor bar,
                    QColor fill = QColor(recordpdf::colour::panelFill));
