@@ -8,7 +8,7 @@ namespace pellorin {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcWorkspaces, "pellorin.workspaces")
+Q_LOGGING_CATEGORY(lcSession, "pellorin.session")
 
 const QString workspaceColumns = QStringLiteral("id, name, created_by, created_at");
 
@@ -83,7 +83,7 @@ QCoro::Task<> WorkspaceRepository::ensureSelfServeCompanyAdminAccess(QString wor
         QJsonObject params{{QStringLiteral("p_workspace_id"), workspaceId}};
         co_await m_backend->rpc(name, params);
     } catch (const std::exception &error) {
-        qCDebug(lcWorkspaces) << "administrator repair failed:" << error.what();
+        qCDebug(lcSession) << "administrator repair failed:" << error.what();
     }
 }
 
@@ -99,7 +99,7 @@ QCoro::Task<bool> WorkspaceRepository::isPlatformAdmin() {
         const QJsonValue reply = co_await async::withTimeout(std::move(call), m_limit, message);
         co_return reply == QJsonValue(true);
     } catch (const std::exception &error) {
-        qCDebug(lcWorkspaces) << "platform administrator check failed:" << error.what();
+        qCDebug(lcSession) << "platform administrator check failed:" << error.what();
         co_return false;
     }
 }

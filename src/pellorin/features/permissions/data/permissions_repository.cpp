@@ -1,4 +1,5 @@
 #include "features/permissions/data/permissions_repository.h"
+#include "features/permissions/data/permissions_logging.h"
 
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
@@ -11,8 +12,6 @@
 namespace pellorin {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcPermissions, "pellorin.permissions")
 
 QString nowUtcText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 

@@ -1,4 +1,5 @@
 #include "features/projects/data/projects_repository.h"
+#include "features/projects/data/projects_logging.h"
 
 #include "features/projects/domain/project_detail_overrides.h"
 
@@ -16,8 +17,6 @@
 namespace pellorin {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcProjects, "pellorin.projects")
 
 const QString projectsTable = QStringLiteral("projects");
 

@@ -1,4 +1,5 @@
 #include "features/records/data/project_action_items_repository.h"
+#include "features/records/data/records_logging.h"
 
 #include "core/values/json_value_text.h"
 #include "features/records/domain/action_merge.h"
@@ -20,8 +21,6 @@
 namespace pellorin {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcRecords, "pellorin.records")
 
 const QString mediaPrefix = QString::fromLatin1(storedMediaPrefix);
 

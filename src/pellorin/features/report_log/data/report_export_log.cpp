@@ -1,4 +1,5 @@
 #include "features/report_log/data/report_export_log.h"
+#include "features/report_log/data/report_log_logging.h"
 
 #include "core/platform/app_settings.h"
 #include "core/values/tolerant_json.h"
@@ -13,8 +14,6 @@
 namespace pellorin {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcReportExportLog, "pellorin.reports.exportLog")
 
 QString logKey(const QString &projectId) { return QString::fromLatin1(reportExportLogSettingsPrefix) + projectId; }
 
@@ -54,7 +53,7 @@ QList<ReportExportLogEntry> loadLocal(const QString &projectId) {
             }
         }
     } catch (const std::exception &error) {
-        qCWarning(lcReportExportLog) << "report export log unreadable:" << projectId << error.what();
+        qCWarning(lcReportLog) << "report export log unreadable:" << projectId << error.what();
         return {};
     }
     return entries;
@@ -70,7 +69,7 @@ QCoro::Task<> writeLocal(QString projectId, QList<ReportExportLogEntry> entries)
     try {
         co_await writeAppSetting(logKey(projectId), text);
     } catch (const std::exception &error) {
-        qCWarning(lcReportExportLog) << "report export log not written:" << projectId << error.what();
+        qCWarning(lcReportLog) << "report export log not written:" << projectId << error.what();
     }
 }
 
@@ -79,7 +78,7 @@ QCoro::Task<std::shared_ptr<store::DocumentDatabase>> openPdfDatabase() {
         store::DatabaseFactory factory = co_await localDatabaseFactory();
         co_return factory.open(QString::fromLatin1(reportExportPdfDatabaseName), 1);
     } catch (const std::exception &error) {
-        qCWarning(lcReportExportLog) << "report PDF store unavailable:" << error.what();
+        qCWarning(lcReportLog) << "report PDF store unavailable:" << error.what();
     }
     co_return std::shared_ptr<store::DocumentDatabase>();
 }
@@ -91,7 +90,7 @@ QCoro::Task<> saveLocal(ReportExportLogEntry entry) {
             try {
                 database->store(QString::fromLatin1(reportExportPdfStoreName)).putBytes(entry.id, *entry.pdfBytes);
             } catch (const std::exception &error) {
-                qCWarning(lcReportExportLog) << "report PDF not kept:" << entry.id << error.what();
+                qCWarning(lcReportLog) << "report PDF not kept:" << entry.id << error.what();
             }
         }
     }
@@ -119,7 +118,7 @@ QCoro::Task<ReportExportLogEntry> withIndexedPdf(ReportExportLogEntry entry) {
             co_return entry.withPdfBytes(*bytes);
         }
     } catch (const std::exception &error) {
-        qCWarning(lcReportExportLog) << "report PDF unreadable:" << entry.id << error.what();
+        qCWarning(lcReportLog) << "report PDF unreadable:" << entry.id << error.what();
     }
     co_return entry;
 }
@@ -145,7 +144,7 @@ QCoro::Task<> writePendingProjects(QStringList projects) {
             QString::fromLatin1(pendingReportExportProjectsKey),
             QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(projects)).toJson(QJsonDocument::Compact)));
     } catch (const std::exception &error) {
-        qCWarning(lcReportExportLog) << "pending report projects not written:" << error.what();
+        qCWarning(lcReportLog) << "pending report projects not written:" << error.what();
     }
 }
 

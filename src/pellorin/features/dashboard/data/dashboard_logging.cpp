@@ -1,0 +1,3 @@
+#include "features/dashboard/data/dashboard_logging.h"
+
+Q_LOGGING_CATEGORY(lcDashboard, "pellorin.dashboard")

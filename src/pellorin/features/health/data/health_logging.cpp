@@ -1,0 +1,3 @@
+#include "features/health/data/health_logging.h"
+
+Q_LOGGING_CATEGORY(lcHealth, "pellorin.health")

@@ -1,0 +1,3 @@
+#include "features/permissions/data/permissions_logging.h"
+
+Q_LOGGING_CATEGORY(lcPermissions, "pellorin.permissions")

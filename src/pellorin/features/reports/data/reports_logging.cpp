@@ -1,0 +1,3 @@
+#include "features/reports/data/reports_logging.h"
+
+Q_LOGGING_CATEGORY(lcReports, "pellorin.reports")

@@ -1,0 +1,3 @@
+#include "features/settings/data/settings_logging.h"
+
+Q_LOGGING_CATEGORY(lcSettings, "pellorin.settings")

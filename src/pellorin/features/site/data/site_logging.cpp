@@ -1,0 +1,3 @@
+#include "features/site/data/site_logging.h"
+
+Q_LOGGING_CATEGORY(lcSite, "pellorin.site")
