@@ -33,6 +33,54 @@ const QStringList &operators() {
 }
 } // namespace
 
+void requireShallowQuery(const QString &text) {
+    int depth = 0;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '(') {
+            if (++depth > maxQueryNesting) {
+                parseError(QStringLiteral("\"failed to parse query parameter\""),
+                           QStringLiteral("parentheses nest deeper than %1 levels").arg(maxQueryNesting));
+            }
+        } else if (c == ')') {
+            --depth;
+        }
+    }
+}
+
+bool jsonNestingWithinBound(QByteArrayView json) {
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxJsonNesting) {
+                return false;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
 QStringList splitTopLevel(const QString &text) {
     QStringList out;
     QString cur;
@@ -96,7 +144,9 @@ Field parseField(const QString &text) {
     return f;
 }
 
-QList<SelectItem> parseSelect(const QString &text) {
+namespace {
+// The items of a select list whose nesting was checked.
+QList<SelectItem> selectItems(const QString &text) {
     QList<SelectItem> items;
     for (QString part : splitTopLevel(text)) {
         part = part.trimmed();
@@ -147,7 +197,7 @@ QList<SelectItem> parseSelect(const QString &text) {
                 parseError(QStringLiteral("\"failed to parse select parameter (%1)\"").arg(text));
             }
             const QString inner = part.mid(paren + 1, part.size() - paren - 2);
-            it.children = inner.trimmed().isEmpty() ? QList<SelectItem>{SelectItem{}} : parseSelect(inner);
+            it.children = inner.trimmed().isEmpty() ? QList<SelectItem>{SelectItem{}} : selectItems(inner);
         } else {
             it.kind = SelectItem::Column;
             const int cast = part.indexOf("::");
@@ -168,6 +218,12 @@ QList<SelectItem> parseSelect(const QString &text) {
     }
     return items;
 }
+} // namespace
+
+QList<SelectItem> parseSelect(const QString &text) {
+    requireShallowQuery(text);
+    return selectItems(text);
+}
 
 Filter parseFilter(const QString &key, const QString &value) {
     Filter f;
@@ -186,7 +242,9 @@ Filter parseFilter(const QString &key, const QString &value) {
     return f;
 }
 
-LogicNode parseLogic(const QString &name, const QString &value) {
+namespace {
+// A logic tree whose nesting was checked.
+LogicNode logicTree(const QString &name, const QString &value) {
     LogicNode n;
     n.negate = name.startsWith("not.");
     n.isOr = name.endsWith("or");
@@ -200,7 +258,7 @@ LogicNode parseLogic(const QString &name, const QString &value) {
         for (const QString &logic :
              {QStringLiteral("not.and"), QStringLiteral("not.or"), QStringLiteral("and"), QStringLiteral("or")}) {
             if (item.startsWith(logic + "(")) {
-                n.children.append(parseLogic(logic, item.mid(logic.size())));
+                n.children.append(logicTree(logic, item.mid(logic.size())));
                 handled = true;
                 break;
             }
@@ -222,6 +280,12 @@ LogicNode parseLogic(const QString &name, const QString &value) {
         n.children.append(leaf);
     }
     return n;
+}
+} // namespace
+
+LogicNode parseLogic(const QString &name, const QString &value) {
+    requireShallowQuery(value);
+    return logicTree(name, value);
 }
 
 QList<OrderTerm> parseOrder(const QString &text) {
@@ -250,6 +314,7 @@ QList<OrderTerm> parseOrder(const QString &text) {
 }
 
 QStringList parseList(const QString &text) {
+    requireShallowQuery(text);
     const QString t = text.trimmed();
     if (!t.startsWith('(') || !t.endsWith(')')) {
         parseError(QStringLiteral("\"failed to parse filter (in.%1)\" (line 1, column 1)").arg(text));

@@ -3,6 +3,7 @@
 
 #include "http.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -63,6 +64,20 @@ struct OrderTerm {
     bool desc = false;
     int nulls = 0; // 0 default, 1 first, 2 last
 };
+
+// How deep parentheses may nest in one select list, logic tree or list of values. The app's own
+// queries nest three levels at most; a deeper one is refused (PGRST100) before anything recurses
+// into it, so a long URL can neither exhaust a connection thread's stack nor its time.
+inline constexpr int maxQueryNesting = 16;
+// How deep arrays and objects may nest in a JSON body the REST layer reads.
+inline constexpr int maxJsonNesting = 64;
+
+// Refuses `text` (a query value) with PGRST100 when its parentheses outside double quotes nest
+// deeper than maxQueryNesting. One pass.
+void requireShallowQuery(const QString &text);
+// Whether the arrays and objects of JSON text nest at most maxJsonNesting deep. One pass over the
+// bytes, before any parser recurses into them; text that is not JSON is left to the parser.
+bool jsonNestingWithinBound(QByteArrayView json);
 
 QList<SelectItem> parseSelect(const QString &text);
 Field parseField(const QString &text);

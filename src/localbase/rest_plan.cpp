@@ -23,6 +23,15 @@ namespace {
     fail(400, "PGRST102", why);
 }
 
+// A JSON body, refused before it is parsed when it nests deeper than the REST layer reads.
+QJsonDocument jsonBody(const QByteArray &body, QJsonParseError *err = nullptr) {
+    if (!jsonNestingWithinBound(body)) {
+        fail(400, "PGRST100", "\"failed to parse the request body\"",
+             QStringLiteral("arrays and objects nest deeper than %1 levels").arg(maxJsonNesting));
+    }
+    return QJsonDocument::fromJson(body, err);
+}
+
 // Names that become quoted identifiers may hold anything but NUL, which would cut them short.
 QString identifier(const QString &name, const QString &what) {
     if (name.isEmpty() || name.contains(QChar(0))) {
@@ -328,7 +337,7 @@ MutatePlan Planner::mutate(const QString &tableName, const QByteArray &method, c
             fail(405, "PGRST105", "Cannot insert into this relation");
         }
         QJsonParseError err{};
-        const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
+        const QJsonDocument doc = jsonBody(body, &err);
         if (err.error != QJsonParseError::NoError || (!doc.isObject() && !doc.isArray())) {
             invalidBody();
         }
@@ -368,7 +377,7 @@ MutatePlan Planner::mutate(const QString &tableName, const QByteArray &method, c
     } else if (method == "PATCH" || method == "DELETE") {
         plan.kind = method == "PATCH" ? MutatePlan::Update : MutatePlan::Delete;
         if (plan.kind == MutatePlan::Update) {
-            const QJsonDocument doc = QJsonDocument::fromJson(body);
+            const QJsonDocument doc = jsonBody(body);
             if (!doc.isObject()) {
                 invalidBody();
             }
@@ -449,7 +458,7 @@ CallPlan Planner::call(const QString &name, const QByteArray &method, const QByt
         }
     } else if (!body.trimmed().isEmpty()) {
         QJsonParseError err{};
-        const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
+        const QJsonDocument doc = jsonBody(body, &err);
         if (err.error != QJsonParseError::NoError || !doc.isObject()) {
             invalidBody();
         }

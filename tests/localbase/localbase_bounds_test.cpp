@@ -1,0 +1,119 @@
+// Requests shaped to exhaust the gateway (deep nesting, numbers out of range, bodies the statement
+// does not take): each is answered with an error object, and the gateway answers the next request.
+
+#include "localbase_common.h"
+
+#include <QJsonDocument>
+
+#include "test_registry.h"
+
+using namespace lbtest;
+
+namespace {
+
+using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+QString repeated(const QString &piece, int times) { return piece.repeated(times); }
+
+// `levels` of `open` around `leaf`, each closed by `close`.
+QString nested(const QString &open, const QString &leaf, const QString &close, int levels) {
+    return repeated(open, levels) + leaf + repeated(close, levels);
+}
+
+// A select list that embeds projects and their tasks in turn, `levels` parentheses deep: a query
+// the schema answers, so only its depth decides.
+QString embedChain(int levels) {
+    QString inner = QStringLiteral("id");
+    for (int i = levels; i > 0; --i) {
+        const QString rel = i % 2 == 1 ? QStringLiteral("lb_tasks!lb_tasks_project_id_fkey")
+                                       : QStringLiteral("lb_projects!lb_tasks_project_id_fkey");
+        inner = QStringLiteral("id,%1(%2)").arg(rel, inner);
+    }
+    return inner;
+}
+
+QByteArray jsonArrays(int levels) {
+    return nested(QStringLiteral("["), QString(), QStringLiteral("]"), levels).toUtf8();
+}
+
+} // namespace
+
+class LocalbaseBoundsTest : public QObject {
+    Q_OBJECT
+    TestClient c;
+
+    void addColumns() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<Headers>("headers");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code"); // the error object's code; empty for a success
+    }
+
+    // Sends the row's request, checks its answer, then that the gateway still serves a plain read.
+    void sendRow(const QByteArray &token) {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(Headers, headers);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        const Reply r = c.send(method, path, body, token, headers);
+        QVERIFY2(r.status == status,
+                 qPrintable(QStringLiteral("%1: %2").arg(r.status).arg(QString::fromUtf8(r.body.left(300)))));
+        if (!code.isEmpty()) {
+            QCOMPARE(r.object().value("code").toString(), code);
+            QVERIFY(!r.object().value("message").toString().isEmpty());
+        }
+        const Reply next = c.get("/rest/v1/lb_projects?select=id&limit=1");
+        QCOMPARE(next.status, 200);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(!c.url.isEmpty(), "the test backend is not running"); }
+
+    void nesting_data() {
+        addColumns();
+        const QString projects = QStringLiteral("/rest/v1/lb_projects?");
+        auto get = [&](const char *name, const QString &query, int status, const QString &code) {
+            QTest::newRow(name) << QByteArray("GET") << projects + query << QByteArray() << Headers{} << status << code;
+        };
+        get("select embedded 6000 deep", "select=" + nested("lb_tasks(", "id", ")", 6000), 400, "PGRST100");
+        get("select 17 deep", "select=" + embedChain(17), 400, "PGRST100");
+        get("select 16 deep", "select=" + embedChain(16), 200, {});
+        get("cast under 6000 embeds", "select=" + nested("lb_tasks(", "id::text", ")", 6000), 400, "PGRST100");
+        get("or 7000 deep", "or=(" + nested("or(", "id.eq.1", ")", 6999) + ")", 400, "PGRST100");
+        get("not.and and or alternating 7000 deep", "not.and=(" + nested("or(and(", "id.eq.1", "))", 3500) + ")", 400,
+            "PGRST100");
+        get("or 17 deep", "or=(" + nested("or(", "id.eq.1", ")", 16) + ")", 400, "PGRST100");
+        get("or 16 deep", "or=(" + nested("or(", "id.eq.1", ")", 15) + ")", 200, {});
+        get("or on an embedded level 7000 deep",
+            "select=id,lb_tasks!lb_tasks_project_id_fkey(id)&lb_tasks.or=(" + nested("and(", "id.eq.1", ")", 6999) +
+                ")",
+            400, "PGRST100");
+        get("in list 5000 deep", "id=in." + nested("(", "1", ")", 5000), 400, "PGRST100");
+        get("quoted parentheses do not count", "name=in.(\"" + repeated("(", 100) + "\",Alpha)", 200, {});
+
+        auto write = [&](const char *name, const QByteArray &method, const QString &path, const QByteArray &body,
+                         int status, const QString &code) {
+            QTest::newRow(name) << method << path << body << Headers{} << status << code;
+        };
+        write("insert with a document 1000 deep", "POST", "/rest/v1/lbb_rows", "{\"doc\":" + jsonArrays(1000) + "}",
+              400, "PGRST100");
+        write("insert of rows 5000 deep", "POST", "/rest/v1/lbb_rows", "[{\"doc\":" + jsonArrays(5000) + "}]", 400,
+              "PGRST100");
+        write("insert with a document 60 deep", "POST", "/rest/v1/lbb_rows", "{\"doc\":" + jsonArrays(60) + "}", 201,
+              {});
+        write("brackets inside strings do not count", "POST", "/rest/v1/lbb_rows",
+              "{\"note\":\"" + QByteArray(2000, '[') + "\"}", 201, {});
+        write("update with a document 1000 deep", "PATCH", "/rest/v1/lbb_rows?id=eq.0",
+              "{\"doc\":" + jsonArrays(1000) + "}", 400, "PGRST100");
+        write("call with an argument 1000 deep", "POST", "/rest/v1/rpc/lb_fail",
+              "{\"message\":" + jsonArrays(1000) + "}", 400, "PGRST100");
+    }
+    void nesting() { sendRow(c.serviceKey); }
+};
+
+PELLORIN_TEST_GUILESS_MAIN(LocalbaseBoundsTest)
+#include "localbase_bounds_test.moc"
