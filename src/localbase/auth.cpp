@@ -6,6 +6,7 @@
 #include "auth.h"
 
 #include "cluster.h"
+#include "counts.h"
 #include "jwt.h"
 
 #include <QCryptographicHash>
@@ -901,14 +902,17 @@ HttpResponse adminUsers(Gateway &gw, const HttpRequest &req, const QString &rest
     PgConnection &c = gw.adminConnection();
     if (rest.isEmpty()) {
         if (req.method == "GET") {
-            const int page = std::max(1, queryValue(req, "page").toInt());
-            int perPage = queryValue(req, "per_page").toInt();
-            if (perPage <= 0 || perPage > 1000) {
-                perPage = 50;
+            // Pages count from 1; both are absent or whole numbers within their bound.
+            const QString pageText = queryValue(req, "page");
+            const QString perPageText = queryValue(req, "per_page");
+            const auto page = pageText.isEmpty() ? 1 : countFromText(pageText, maxRowCount / 1000);
+            const auto perPage = perPageText.isEmpty() ? 50 : countFromText(perPageText, 1000);
+            if (!page || *page < 1 || !perPage || *perPage < 1) {
+                throw AuthError(400, "validation_failed", "page and per_page must be whole numbers from 1 up");
             }
             auto r = c.exec(QByteArray(userSql) +
                                 " where u.deleted_at is null order by u.created_at, u.id limit $1 offset $2",
-                            {QByteArray::number(perPage), QByteArray::number(qint64(page - 1) * perPage)});
+                            {QByteArray::number(*perPage), QByteArray::number((*page - 1) * *perPage)});
             QJsonArray users;
             for (int i = 0; i < r.rows(); ++i) {
                 users.append(QJsonDocument::fromJson(r.value(i, 0)).object());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "counts.h"
 #include "gateway.h"
 
 #include <QRegularExpression>
@@ -30,19 +31,31 @@ std::optional<RowWindow> parseRangeHeader(const QByteArray &header) {
     if (header.isEmpty()) {
         return std::nullopt;
     }
+    auto refuse = [&]() -> std::optional<RowWindow> {
+        throw RestError(
+            errorResponse(400, "PGRST100", "\"failed to parse Range header\"",
+                          QStringLiteral("a row range is FIRST-[LAST], each a number of at most %1").arg(maxRowCount)));
+    };
     static const QRegularExpression re(QStringLiteral("^(?:items=)?\\s*(\\d+)-(\\d*)$"));
     const auto m = re.match(QString::fromUtf8(header).trimmed());
     if (!m.hasMatch()) {
-        return std::nullopt;
+        return refuse();
+    }
+    const auto from = countFromText(m.capturedView(1), maxRowCount);
+    if (!from) {
+        return refuse();
     }
     RowWindow w;
-    w.offset = m.captured(1).toLongLong();
-    if (!m.captured(2).isEmpty()) {
-        const qint64 to = m.captured(2).toLongLong();
-        if (to < w.offset) {
+    w.offset = *from;
+    if (m.capturedLength(2) > 0) {
+        const auto to = countFromText(m.capturedView(2), maxRowCount);
+        if (!to) {
+            return refuse();
+        }
+        if (*to < w.offset) {
             throw RestError(errorResponse(416, "PGRST103", "Requested range not satisfiable"));
         }
-        w.limit = to - w.offset + 1;
+        w.limit = *to - w.offset + 1;
     }
     return w;
 }
@@ -196,13 +209,13 @@ ApiRequest parseApiRequest(const HttpRequest &req, const QSet<QString> &argument
         if (name == "order") {
             lvl.order = parseOrder(value);
         } else if (name == "limit" || name == "offset") {
-            bool ok = false;
-            const qint64 n = value.toLongLong(&ok);
-            if (!ok || n < 0) {
+            const auto n = countFromText(value, maxRowCount);
+            if (!n) {
                 throw RestError(errorResponse(
-                    400, "PGRST100", QStringLiteral("\"failed to parse %1 parameter (%2)\"").arg(name, value)));
+                    400, "PGRST100", QStringLiteral("\"failed to parse %1 parameter (%2)\"").arg(name, value.left(64)),
+                    QStringLiteral("a number of rows from 0 to %1").arg(maxRowCount)));
             }
-            (name == "limit" ? lvl.limit : lvl.offset) = n;
+            (name == "limit" ? lvl.limit : lvl.offset) = *n;
         } else if (name == "or" || name == "and" || name == "not.or" || name == "not.and") {
             lvl.logic.append(parseLogic(name, value));
         } else {
@@ -216,7 +229,12 @@ ApiRequest parseApiRequest(const HttpRequest &req, const QSet<QString> &argument
     const bool reads = req.method == "GET" || req.method == "HEAD" || req.path.contains("/rpc/");
     if (const auto window = reads ? parseRangeHeader(req.header("range")) : std::nullopt) {
         Level &root = r.levels[QString()];
+        // Both parts are bounded, so their sum cannot wrap; it must stay within the bound itself.
         root.offset = root.offset.value_or(0) + window->offset;
+        if (*root.offset > maxRowCount) {
+            throw RestError(errorResponse(400, "PGRST100", "\"failed to parse Range header\"",
+                                          QStringLiteral("offset and range skip more than %1 rows").arg(maxRowCount)));
+        }
         if (window->limit) {
             root.limit = root.limit ? std::min(*root.limit, *window->limit) : *window->limit;
         }

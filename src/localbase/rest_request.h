@@ -43,7 +43,8 @@ struct RowWindow {
     std::optional<qint64> limit;
 };
 
-// Reads a Range header; none when it is absent or not a row range, 416 when it ends before it starts.
+// Reads a Range header: none when it is absent, 416 when it ends before it starts and 400 when it
+// is not a row range of counts within their bound.
 std::optional<RowWindow> parseRangeHeader(const QByteArray &header);
 
 struct ApiRequest {

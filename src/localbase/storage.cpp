@@ -2,6 +2,7 @@
 // bytes live under DATA/storage/<bucket>/<name>. Object names are confined to their bucket.
 
 #include "cluster.h"
+#include "counts.h"
 #include "gateway.h"
 #include "jwt.h"
 
@@ -416,8 +417,11 @@ HttpResponse list(Gateway &gw, const Caller &caller, const QString &bucketId, co
         prefix.chop(1);
     }
     const QString search = body.value("search").toString();
-    const qint64 limit = body.value("limit").toInteger(100);
-    const qint64 offset = body.value("offset").toInteger(0);
+    const auto limit = countMember(body, QLatin1StringView("limit"), 100, maxRowCount);
+    const auto offset = countMember(body, QLatin1StringView("offset"), 0, maxRowCount);
+    if (!limit || !offset) {
+        throw StorageError(400, "InvalidRequest", "limit and offset must be whole numbers of entries from 0 up");
+    }
     const QJsonObject sortBy = body.value("sortBy").toObject();
     const QString sortColumn = sortBy.value("column").toString("name");
     const bool desc = sortBy.value("order").toString() == "desc";
@@ -461,7 +465,7 @@ HttpResponse list(Gateway &gw, const Caller &caller, const QString &bucketId, co
         return desc ? y < x : x < y;
     });
     QJsonArray out;
-    for (qint64 i = offset; i < rows.size() && i < offset + limit; ++i) {
+    for (qint64 i = *offset; i < rows.size() && i < *offset + *limit; ++i) {
         out.append(rows[int(i)]);
     }
     return okJson(out);

@@ -113,6 +113,58 @@ private Q_SLOTS:
               "{\"message\":" + jsonArrays(1000) + "}", 400, "PGRST100");
     }
     void nesting() { sendRow(c.serviceKey); }
+
+    void counts_data() {
+        addColumns();
+        const QString projects = QStringLiteral("/rest/v1/lb_projects?select=id&order=id");
+        auto get = [&](const char *name, const QString &query, const Headers &headers, int status,
+                       const QString &code) {
+            QTest::newRow(name) << QByteArray("GET") << projects + query << QByteArray() << headers << status << code;
+        };
+        get("negative limit", "&limit=-1", {}, 400, "PGRST100");
+        get("negative offset", "&offset=-1", {}, 400, "PGRST100");
+        get("limit with a sign", "&limit=+2", {}, 400, "PGRST100");
+        get("fractional limit", "&limit=1.5", {}, 400, "PGRST100");
+        get("limit beyond any row count", "&limit=3000000000", {}, 400, "PGRST100");
+        get("offset of twenty digits", "&offset=99999999999999999999", {}, 400, "PGRST100");
+        get("limit at its bound", "&limit=2147483647", {}, 200, {});
+        get("offset at its bound", "&offset=2147483647", {}, 200, {});
+        get("embedded negative limit", "&select=id,lb_tasks!lb_tasks_project_id_fkey(id)&lb_tasks.limit=-5", {}, 400,
+            "PGRST100");
+        get("offset and range adding up past the bound", "&offset=2147483647", {{"Range", "5-9"}}, 400, "PGRST100");
+        get("offset and range adding up past 64 bits", "&offset=9223372036854775807", {{"Range", "5-9"}}, 400,
+            "PGRST100");
+        get("non-numeric range", "", {{"Range", "items=abc"}}, 400, "PGRST100");
+        get("negative range", "", {{"Range", "items=-1-5"}}, 400, "PGRST100");
+        get("range end of twenty digits", "", {{"Range", "items=0-99999999999999999999"}}, 400, "PGRST100");
+        get("range start beyond the bound", "", {{"Range", "3000000000-"}}, 400, "PGRST100");
+        get("range ending before it starts", "", {{"Range", "5-2"}}, 416, "PGRST103");
+        get("open range", "", {{"Range", "items=1-"}}, 200, {});
+
+        auto list = [&](const char *name, const QByteArray &body, int status) {
+            QTest::newRow(name) << QByteArray("POST") << QStringLiteral("/storage/v1/object/list/lb-public") << body
+                                << Headers{} << status << QString();
+        };
+        list("listing from offset -1", R"({"prefix":"","offset":-1})", 400);
+        list("listing a limit of -1", R"({"prefix":"","limit":-1})", 400);
+        list("listing from a fractional offset", R"({"prefix":"","offset":1.5})", 400);
+        list("listing from an offset in text", R"({"prefix":"","offset":"5"})", 400);
+        list("listing from offset 1e30", R"({"prefix":"","offset":1e30})", 400);
+        list("listing whose window passes 64 bits",
+             R"({"prefix":"","offset":9000000000000000000,"limit":9000000000000000000})", 400);
+        list("listing far past the end", R"({"prefix":"","offset":2147483647,"limit":2147483647})", 200);
+
+        auto users = [&](const char *name, const QString &query, int status) {
+            QTest::newRow(name) << QByteArray("GET") << "/auth/v1/admin/users" + query << QByteArray() << Headers{}
+                                << status << QString();
+        };
+        users("users page -1", "?page=-1", 400);
+        users("users page of twenty digits", "?page=99999999999999999999", 400);
+        users("users per page 0", "?per_page=0", 400);
+        users("users per page in words", "?per_page=ten", 400);
+        users("users second page of ten", "?page=2&per_page=10", 200);
+    }
+    void counts() { sendRow(c.serviceKey); }
 };
 
 PELLORIN_TEST_GUILESS_MAIN(LocalbaseBoundsTest)
