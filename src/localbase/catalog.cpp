@@ -9,8 +9,10 @@ Catalog Catalog::load(PgConnection &c, const QString &schema) {
     cat.schema = schema;
     const QByteArray s = schema.toUtf8();
     auto cols = c.exec(R"(
-        select c.relname, a.attname, format_type(a.atttypid, a.atttypmod), t.typcategory = 'A', c.relkind
+        select c.relname, a.attname, format_type(a.atttypid, a.atttypmod), t.typcategory = 'A',
+               w.events & 8 <> 0, w.events & 4 <> 0, w.events & 16 <> 0
           from pg_class c
+          cross join lateral (select pg_relation_is_updatable(c.oid::regclass, true) as events) w
           join pg_namespace n on n.oid = c.relnamespace
           join pg_attribute a on a.attrelid = c.oid and a.attnum > 0 and not a.attisdropped
           join pg_type t on t.oid = a.atttypid
@@ -22,7 +24,9 @@ Catalog Catalog::load(PgConnection &c, const QString &schema) {
         Table &t = cat.tables[tn];
         t.schema = schema;
         t.name = tn;
-        t.insertable = cols.value(i, 4) != "m";
+        t.insertable = cols.value(i, 4) == "t";
+        t.updatable = cols.value(i, 5) == "t";
+        t.deletable = cols.value(i, 6) == "t";
         t.columns.append({cols.text(i, 1), cols.text(i, 2), cols.value(i, 3) == "t"});
     }
     auto pks = c.exec(R"(

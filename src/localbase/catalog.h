@@ -30,7 +30,11 @@ struct Table {
     QString name;
     QList<Column> columns;
     QStringList primaryKey;
+    // Which writes the relation takes at all (a view may take none, or only some through its
+    // triggers); whether the caller may make them is the database's to say.
     bool insertable = true;
+    bool updatable = true;
+    bool deletable = true;
     const Column *column(const QString &n) const {
         for (const auto &c : columns)
             if (c.name == n) {

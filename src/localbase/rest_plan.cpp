@@ -336,6 +336,9 @@ MutatePlan Planner::mutate(const QString &tableName, const QByteArray &method, c
         if (!table.insertable) {
             fail(405, "PGRST105", "Cannot insert into this relation");
         }
+        if ((method == "PUT" || req.prefer.resolution == "merge-duplicates") && !table.updatable) {
+            fail(405, "PGRST105", "Cannot update this relation");
+        }
         QJsonParseError err{};
         const QJsonDocument doc = jsonBody(body, &err);
         if (err.error != QJsonParseError::NoError || (!doc.isObject() && !doc.isArray())) {
@@ -347,9 +350,6 @@ MutatePlan Planner::mutate(const QString &tableName, const QByteArray &method, c
         plan.insert.rowsJson = doc.isObject() ? "[" + body + "]" : body;
         const QJsonArray rows = doc.isObject() ? QJsonArray{doc.object()} : doc.array();
         plan.insert.rowCount = rows.size();
-        if (plan.insert.columns.isEmpty() && plan.insert.rowCount > 1) {
-            invalidBody("All object keys must match");
-        }
         if (req.prefer.missingDefault) {
             QList<QList<bool>> present;
             for (const auto &row : rows) {
@@ -376,6 +376,10 @@ MutatePlan Planner::mutate(const QString &tableName, const QByteArray &method, c
         }
     } else if (method == "PATCH" || method == "DELETE") {
         plan.kind = method == "PATCH" ? MutatePlan::Update : MutatePlan::Delete;
+        if (plan.kind == MutatePlan::Update ? !table.updatable : !table.deletable) {
+            fail(405, "PGRST105",
+                 plan.kind == MutatePlan::Update ? "Cannot update this relation" : "Cannot delete from this relation");
+        }
         if (plan.kind == MutatePlan::Update) {
             const QJsonDocument doc = jsonBody(body);
             if (!doc.isObject()) {

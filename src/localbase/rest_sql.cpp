@@ -300,12 +300,16 @@ Statement renderMutation(const MutatePlan &plan) {
         for (const QString &c : ins.columns) {
             cols.append(q(c));
         }
-        const QString body = r.bindBytes(ins.rowsJson);
+        // The body is bound only where the statement reads it: a parameter the statement never
+        // names has no type, and the database refuses the whole statement for it.
         if (ins.rowCount == 0) {
             mutation = "insert into " + target + " select * from " + target + " where false";
         } else if (cols.isEmpty()) {
-            mutation = "insert into " + target + " default values";
+            // Rows that name no column: each takes every column's default.
+            mutation = "insert into " + target + " select from generate_series(1, " +
+                       r.bindBytes(QByteArray::number(ins.rowCount)) + "::int)";
         } else if (ins.present) {
+            const QString body = r.bindBytes(ins.rowsJson);
             // A key a row leaves out takes its column's default, not NULL: one VALUES row per body row,
             // each cell read from the bound body by position so numbers keep their exact text.
             QStringList values;
@@ -321,6 +325,7 @@ Statement renderMutation(const MutatePlan &plan) {
             }
             mutation = "insert into " + target + " (" + cols.join(", ") + ") values " + values.join(", ");
         } else {
+            const QString body = r.bindBytes(ins.rowsJson);
             mutation = "insert into " + target + " (" + cols.join(", ") + ") select " + cols.join(", ") +
                        " from json_populate_recordset(null::" + target + ", " + body + "::json)";
         }

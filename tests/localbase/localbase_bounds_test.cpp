@@ -165,6 +165,61 @@ private Q_SLOTS:
         users("users second page of ten", "?page=2&per_page=10", 200);
     }
     void counts() { sendRow(c.serviceKey); }
+
+    // A body that names no column is a row of every column's default, as many as it holds.
+    void defaultsOnlyRows_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("prefer");
+        QTest::addColumn<int>("added");
+        const QByteArray shown = "return=representation";
+        QTest::newRow("object") << QByteArray("{}") << shown << 1;
+        QTest::newRow("array of one") << QByteArray("[{}]") << shown << 1;
+        QTest::newRow("array of three") << QByteArray("[{},{},{}]") << shown << 3;
+        QTest::newRow("empty array") << QByteArray("[]") << shown << 0;
+        QTest::newRow("missing keys take defaults") << QByteArray("[{},{}]") << shown + ",missing=default" << 2;
+        QTest::newRow("upsert") << QByteArray("{}") << shown + ",resolution=merge-duplicates" << 1;
+        QTest::newRow("minimal answer") << QByteArray("[{}]") << QByteArray("return=minimal") << 1;
+    }
+    void defaultsOnlyRows() {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, prefer);
+        QFETCH(int, added);
+        const auto count = [&] {
+            const Reply r = c.get("/rest/v1/lbb_rows?select=id&limit=0", c.serviceKey, {{"Prefer", "count=exact"}});
+            return r.header("Content-Range").split('/').value(1).toInt();
+        };
+        const int before = count();
+        const Reply r = c.send("POST", "/rest/v1/lbb_rows", body, c.serviceKey, {{"Prefer", prefer}});
+        QVERIFY2(r.status == 201, r.body.constData());
+        if (prefer.startsWith("return=representation")) {
+            const QJsonArray written = r.array();
+            QCOMPARE(written.size(), added);
+            for (const auto &row : written) {
+                QCOMPARE(row.toObject().value("note").toString(), QStringLiteral("blank"));
+                QVERIFY(row.toObject().value("id").toInteger() > 0);
+            }
+        }
+        QCOMPARE(count(), before + added);
+    }
+
+    // A view whose rows come from an aggregate takes no write: the caller is told so, not that
+    // the backend failed.
+    void writesToAReadOnlyView_data() {
+        addColumns();
+        const QString view = QStringLiteral("/rest/v1/project_variation_financial_summary");
+        const QString one = view + "?project_id=eq.00000000-0000-4000-8000-000000000000";
+        auto row = [&](const char *name, const QByteArray &method, const QString &path, const QByteArray &body) {
+            QTest::newRow(name) << method << path << body << Headers{} << 405 << QStringLiteral("PGRST105");
+        };
+        row("insert", "POST", view, R"({"project_name":"x"})");
+        row("insert of defaults", "POST", view, "{}");
+        row("upsert", "PUT", one, R"({"project_id":"00000000-0000-4000-8000-000000000000"})");
+        row("update", "PATCH", one, R"({"project_name":"x"})");
+        row("delete", "DELETE", one, {});
+    }
+    void writesToAReadOnlyView() { sendRow(c.serviceKey); }
+    void writesToAReadOnlyViewAsMember_data() { writesToAReadOnlyView_data(); }
+    void writesToAReadOnlyViewAsMember() { sendRow(c.userToken(userA)); }
 };
 
 PELLORIN_TEST_GUILESS_MAIN(LocalbaseBoundsTest)
