@@ -180,8 +180,9 @@ PgResult Gateway::queryAsCaller(const Caller &caller, const QByteArray &sql, con
         // An error rolls the session settings back with the rest, so they are known again only on success.
         PgResult out =
             settled ? c.transaction({{sql, params}}, 0)
-                    : c.transaction(
-                          {{sessionSetup, callerParams(caller, m_settings.statementTimeoutMs)}, {sql, params}}, 1);
+                    : c.transaction({{sessionSetup, callerParams(caller, statementTimeoutFor(m_settings, caller))},
+                                     {sql, params}},
+                                    1);
         c.setSessionCaller(key);
         return out;
     };
@@ -218,7 +219,7 @@ void Gateway::runQueries(const std::vector<DeferredWork *> &work) {
         for (size_t i = 0; i < n; ++i) {
             const Caller &caller = queries[i]->caller;
             if (caller.claimsJson.isEmpty() || caller.claimsJson != session) {
-                setups[i] = callerParams(caller, m_settings.statementTimeoutMs);
+                setups[i] = callerParams(caller, statementTimeoutFor(m_settings, caller));
                 part.statements.append({&sessionSetup, &setups[i]});
                 session = caller.claimsJson;
             }

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <memory>
@@ -46,6 +47,8 @@ struct Settings {
     qint64 maxUploadBytes = 50LL * 1024 * 1024;
     qint64 maxRequestBytes = 10LL * 1024 * 1024; // any other request body
     int statementTimeoutMs = 8000;
+    // Anyone holding the publishable key can start a statement: theirs stop sooner.
+    int anonStatementTimeoutMs = 3000;
     int headerTimeoutMs = 10000;
     int idleTimeoutMs = 60000;
     int maxConnections = 1000;
@@ -69,6 +72,12 @@ struct Caller {
     QByteArray subject;
     QString userId() const { return claims.value("sub").toString(); }
 };
+
+// The time limit of the statements run as `caller`.
+inline int statementTimeoutFor(const Settings &s, const Caller &caller) {
+    return caller.role == QLatin1StringView("anon") ? std::min(s.statementTimeoutMs, s.anonStatementTimeoutMs)
+                                                    : s.statementTimeoutMs;
+}
 
 // One statement a request runs as its caller, left to its connection thread so that it goes to the
 // database in the same round trip as those of the other requests ready at the same moment.
@@ -196,7 +205,7 @@ template<typename Fn>
 auto Gateway::asCaller(const Caller &caller, Fn &&fn) -> decltype(fn(std::declval<PgConnection &>())) {
     PgConnection *c = &restConnection();
     try {
-        beginAs(*c, caller, m_settings.statementTimeoutMs);
+        beginAs(*c, caller, statementTimeoutFor(m_settings, caller));
     } catch (const PgError &) {
         if (c->ok()) {
             c->rollback();
@@ -205,7 +214,7 @@ auto Gateway::asCaller(const Caller &caller, Fn &&fn) -> decltype(fn(std::declva
         // The server had closed the connection (a restart): nothing ran, so once more on a new one.
         c = &restConnection();
         try {
-            beginAs(*c, caller, m_settings.statementTimeoutMs);
+            beginAs(*c, caller, statementTimeoutFor(m_settings, caller));
         } catch (...) {
             c->rollback();
             throw;

@@ -136,6 +136,7 @@ int serve(const QCommandLineParser &args) {
         int(positiveOption(args, "session-check-interval", "a positive number of milliseconds", 3600 * 1000));
     s.confirmEmail = args.isSet("confirm-email");
     s.statementTimeoutMs = int(positiveOption(args, "statement-timeout", "a positive number of milliseconds"));
+    s.anonStatementTimeoutMs = int(positiveOption(args, "anon-statement-timeout", "a positive number of milliseconds"));
     constexpr qint64 anyBytes = std::numeric_limits<qint64>::max() / 2;
     s.maxUploadBytes = positiveOption(args, "max-upload-size", "a positive number of bytes", anyBytes);
     s.maxRequestBytes = positiveOption(args, "max-request-size", "a positive number of bytes", anyBytes);
@@ -338,6 +339,8 @@ int main(int argc, char **argv) {
                  "5000"});
     p.addOption({"confirm-email", "Sign-ups must confirm their e-mail before signing in."});
     p.addOption({"statement-timeout", "Time limit of each request's statement in milliseconds.", "MS", "8000"});
+    p.addOption({"anon-statement-timeout",
+                 "Time limit of a statement run with only the publishable key, in milliseconds.", "MS", "3000"});
     p.addOption({"max-upload-size", "Largest accepted upload in bytes.", "BYTES", QString::number(50LL * 1024 * 1024)});
     p.addOption({"max-request-size", "Largest accepted body of any other request in bytes.", "BYTES",
                  QString::number(10LL * 1024 * 1024)});

@@ -220,6 +220,47 @@ private Q_SLOTS:
     void writesToAReadOnlyView() { sendRow(c.serviceKey); }
     void writesToAReadOnlyViewAsMember_data() { writesToAReadOnlyView_data(); }
     void writesToAReadOnlyViewAsMember() { sendRow(c.userToken(userA)); }
+
+    // An extension's functions are no procedures of the API, whoever calls.
+    void extensionFunctions_data() {
+        addColumns();
+        auto call = [&](const char *name, const QString &function, const QByteArray &body) {
+            QTest::newRow(name) << QByteArray("POST") << "/rest/v1/rpc/" + function << body << Headers{} << 404
+                                << QStringLiteral("PGRST202");
+        };
+        call("crypt", "crypt", R"({"":"$2a$31$abcdefghijklmnopqrstuv"})");
+        call("crypt with names", "crypt", R"({"password":"x","salt":"$2a$31$abcdefghijklmnopqrstuv"})");
+        call("gen_salt", "gen_salt", R"({"":"bf"})");
+        call("digest", "digest", R"({"":"x"})");
+        call("gen_random_bytes", "gen_random_bytes", R"({"":1000})");
+        QTest::newRow("gen_salt by GET") << QByteArray("GET") << QStringLiteral("/rest/v1/rpc/gen_salt") << QByteArray()
+                                         << Headers{} << 404 << QStringLiteral("PGRST202");
+    }
+    void extensionFunctions() { sendRow({}); }
+    void extensionFunctionsAsMember_data() { extensionFunctions_data(); }
+    void extensionFunctionsAsMember() { sendRow(c.userToken(userA)); }
+
+    // Statements started with only the publishable key stop sooner than a member's.
+    void statementTimeLimits_data() {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("limit");
+        QTest::newRow("anonymous") << "anon"
+                                   << "3s";
+        QTest::newRow("member") << "A"
+                                << "8s";
+        QTest::newRow("service") << "service"
+                                 << "8s";
+    }
+    void statementTimeLimits() {
+        QFETCH(QString, who);
+        QFETCH(QString, limit);
+        for (const QByteArray &method : {QByteArray("POST"), QByteArray("GET")}) {
+            const Reply r =
+                c.send(method, "/rest/v1/rpc/lb_statement_timeout", method == "POST" ? "{}" : "", tokenFor(c, who));
+            QVERIFY2(r.status == 200, r.body.constData());
+            QCOMPARE(r.json().toString(), limit);
+        }
+    }
 };
 
 PELLORIN_TEST_GUILESS_MAIN(LocalbaseBoundsTest)

@@ -467,95 +467,154 @@ private Q_SLOTS:
         QCOMPARE(call("lb-echo", c.userToken(userA), "{not json").status, 400);
     }
 
-    // Every function of the exposed schema that a signed-in user may call, apart from the test
-    // schema's own (lb_, bc_) and the pgcrypto extension's: the access helpers that policies run
-    // as the user, and the procedures the app calls. Anything else is a slip in a migration's grants.
-    void functionsSignedInUsersMayCall() {
+    // Every function of the schema the API exposes that a request role may call, apart from the test
+    // schema's own (lb_, bc_): the access helpers that policies run as the caller, and the procedures
+    // the app calls. Anything else (an extension's function, a slip in a migration's grants) is a
+    // procedure anyone with that role could run.
+    void functionsRequestRolesMayCall_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QStringList>("allowed");
+        QTest::newRow("anon")
+            << QStringLiteral("anon")
+            << QStringList{
+                   "app_is_active_status(p_status text)",
+                   "app_is_admin_role(p_company_role text, p_role text)",
+                   "app_is_client_write()",
+                   "app_is_manager_role(p_company_role text, p_role text)",
+                   "app_is_removed_status(p_status text)",
+                   "app_normalise_role(p_text text)",
+                   "app_settings_allowed(p_id text, p_access text)",
+                   "app_settings_scope_id(p_id text, p_scope text)",
+                   "can_access_project(p_project_id uuid, p_flag text)",
+                   "can_allocate_workspace_projects(p_workspace_id uuid)",
+                   "can_manage_workspace_users(p_workspace_id uuid)",
+                   "can_see_workspace_portfolio(p_workspace_id uuid)",
+                   "commercial_statement_for_review(p_project_id uuid, p_token text)",
+                   "has_project_access(p_project_id uuid, p_workspace_id uuid, p_flag text)",
+                   "has_workspace_membership(p_workspace_id uuid)",
+                   "is_active_workspace_member(p_workspace_id uuid)",
+                   "is_company_admin(p_workspace_id uuid)",
+                   "is_own_assignee(p_member_id uuid, p_user_id uuid)",
+                   "is_platform_admin()",
+                   "is_project_creator_with_access(p_project_id uuid, p_created_by uuid)",
+                   "submit_commercial_review(p_project_id uuid, p_token text, p_statement_json jsonb)",
+                   "submit_project_action_review(p_project_id uuid, p_token text, p_responder text, "
+                   "p_signature text, p_updates jsonb)",
+                   "submit_project_trade_snag_review(p_project_id uuid, p_token text, p_responder "
+                   "text, p_signature text, p_updates jsonb)",
+                   "workspace_company_role(p_workspace_id uuid)",
+               };
+        QTest::newRow("authenticated")
+            << QStringLiteral("authenticated")
+            << QStringList{
+                   "app_is_active_status(p_status text)",
+                   "app_is_admin_role(p_company_role text, p_role text)",
+                   "app_is_client_write()",
+                   "app_is_manager_role(p_company_role text, p_role text)",
+                   "app_is_removed_status(p_status text)",
+                   "app_normalise_role(p_text text)",
+                   "app_other_active_admins(p_workspace_id uuid, p_member_id uuid)",
+                   "app_remove_team_member(p_workspace_id uuid, p_member_id uuid)",
+                   "app_settings_allowed(p_id text, p_access text)",
+                   "app_settings_scope_id(p_id text, p_scope text)",
+                   "app_update_team_member(p_workspace_id uuid, p_member_id uuid, p_company_role text, p_access_role "
+                   "text, "
+                   "p_role text, p_display_name text, p_job_title text, p_member_phone text, p_invited_email text, "
+                   "p_can_assign_projects boolean, p_can_manage_users boolean, p_contact_names text[], p_contact_name "
+                   "text, "
+                   "p_contact_phone text, p_contact_email text)",
+                   "can_access_project(p_project_id uuid, p_flag text)",
+                   "can_allocate_workspace_projects(p_workspace_id uuid)",
+                   "can_approve_design(p_project_id uuid)",
+                   "can_edit_project_feature(target_project_id uuid, target_feature text)",
+                   "can_manage_preconstruction(p_workspace_id uuid)",
+                   "can_manage_procurement(p_workspace_id uuid)",
+                   "can_manage_workspace_users(p_workspace_id uuid)",
+                   "can_see_workspace_portfolio(p_workspace_id uuid)",
+                   "can_view_retained_tender_record(p_workspace_id uuid)",
+                   "can_write_programme(p_project_id uuid)",
+                   "capture_tender_award_baseline(p_tender_id uuid)",
+                   "commercial_statement_for_review(p_project_id uuid, p_token text)",
+                   "commercial_statement_variations(p_project_id uuid)",
+                   "complete_project_defects_workflow(p_project_id uuid, p_workflow jsonb)",
+                   "complete_project_with_verbal_signoff(p_project_id uuid, p_client_name text, p_client_comment text, "
+                   "p_request_id uuid)",
+                   "delete_project(p_project_id uuid)",
+                   "ensure_lead_health_workspace(p_opportunity_id uuid)",
+                   "ensure_project_action_review_token(p_project_id uuid, p_review_type text, p_snag_list text)",
+                   "ensure_self_serve_company_admin_access(p_workspace_id uuid)",
+                   "ensure_tender_planning_workspace(p_tender_id uuid)",
+                   "has_project_access(p_project_id uuid, p_workspace_id uuid, p_flag text)",
+                   "has_workspace_membership(p_workspace_id uuid)",
+                   "is_active_workspace_member(p_workspace_id uuid)",
+                   "is_company_admin(p_workspace_id uuid)",
+                   "is_intelligence_workspace_member(p_workspace_id uuid)",
+                   "is_own_assignee(p_member_id uuid, p_user_id uuid)",
+                   "is_platform_admin()",
+                   "is_project_creator_with_access(p_project_id uuid, p_created_by uuid)",
+                   "merge_commercial_statement_variations(p_project_id uuid, p_read_revision text, p_variations jsonb)",
+                   "merge_tender_workflow_exceptions(p_tender_id uuid, p_set jsonb, p_remove text[])",
+                   "promote_tender_planning_workspace(p_tender_id uuid)",
+                   "read_user_notification(p_id uuid)",
+                   "record_subscriber_usage_day(p_workspace_id uuid, p_device_group text)",
+                   "replace_company_checklist_template(p_workspace_id uuid, p_sheet_key text, p_entries jsonb, "
+                   "p_expected_version integer)",
+                   "respond_bid_approval(p_notification_id uuid, p_decision text, p_notes text)",
+                   "revoke_project_action_review_token(p_project_id uuid, p_review_type text, p_snag_list text)",
+                   "save_lead_follow_up(p_opportunity_id uuid, p_workspace_id uuid, p_expected_entry_id uuid, "
+                   "p_activity_type text, p_summary text, p_due_at timestamp with time zone, "
+                   "p_completed_at timestamp with time zone, p_set_owner boolean, p_owner_member_id uuid)",
+                   "set_tender_workflow_step(p_tender_id uuid, p_step text, p_status text, p_note text)",
+                   "shift_programme_task_dates(p_project_id uuid, p_days integer)",
+                   "submit_commercial_review(p_project_id uuid, p_token text, p_statement_json jsonb)",
+                   "submit_project_action_review(p_project_id uuid, p_token text, p_responder text, p_signature text, "
+                   "p_updates jsonb)",
+                   "submit_project_trade_snag_review(p_project_id uuid, p_token text, p_responder text, p_signature "
+                   "text, "
+                   "p_updates jsonb)",
+                   "sync_tender_planning_workspace(p_tender_id uuid)",
+                   "tender_margins(p_tender_ids uuid[])",
+                   "update_project_status(p_project_id uuid, p_status text)",
+                   "validate_project_completion(p_project_id uuid, p_workflow jsonb)",
+                   "workspace_company_role(p_workspace_id uuid)",
+               };
+    }
+    void functionsRequestRolesMayCall() {
+        QFETCH(QString, role);
+        QFETCH(QStringList, allowed);
         localbase::PgConnection db(localbase::Cluster(c.dataDir).conninfo("postgres"));
         QVERIFY(db.ok());
+        // The schemas the API exposes: the one REST serves (the others offer no procedure calls).
         const localbase::PgResult r = db.exec(R"(
             select p.proname || '(' || pg_get_function_identity_arguments(p.oid) || ')'
             from pg_proc p join pg_namespace n on n.oid = p.pronamespace
-            where n.nspname = 'public' and has_function_privilege('authenticated', p.oid, 'execute')
+            where n.nspname = 'public' and has_function_privilege($1, p.oid, 'execute')
               and p.prorettype not in ('trigger'::regtype, 'event_trigger'::regtype)
               and p.proname !~ '^(lb|bc)_'
-              and not exists (select 1 from pg_depend d where d.classid = 'pg_proc'::regclass and d.objid = p.oid
-                                and d.deptype = 'e')
-            order by 1)");
+            order by 1)",
+                                              {role.toUtf8()});
         QStringList callable;
         for (int i = 0; i < r.rows(); ++i) {
             callable.append(r.text(i, 0));
         }
-        const QStringList allowed{
-            "app_is_active_status(p_status text)",
-            "app_is_admin_role(p_company_role text, p_role text)",
-            "app_is_client_write()",
-            "app_is_manager_role(p_company_role text, p_role text)",
-            "app_is_removed_status(p_status text)",
-            "app_normalise_role(p_text text)",
-            "app_other_active_admins(p_workspace_id uuid, p_member_id uuid)",
-            "app_remove_team_member(p_workspace_id uuid, p_member_id uuid)",
-            "app_settings_allowed(p_id text, p_access text)",
-            "app_settings_scope_id(p_id text, p_scope text)",
-            "app_update_team_member(p_workspace_id uuid, p_member_id uuid, p_company_role text, p_access_role text, "
-            "p_role text, p_display_name text, p_job_title text, p_member_phone text, p_invited_email text, "
-            "p_can_assign_projects boolean, p_can_manage_users boolean, p_contact_names text[], p_contact_name text, "
-            "p_contact_phone text, p_contact_email text)",
-            "can_access_project(p_project_id uuid, p_flag text)",
-            "can_allocate_workspace_projects(p_workspace_id uuid)",
-            "can_approve_design(p_project_id uuid)",
-            "can_edit_project_feature(target_project_id uuid, target_feature text)",
-            "can_manage_preconstruction(p_workspace_id uuid)",
-            "can_manage_procurement(p_workspace_id uuid)",
-            "can_manage_workspace_users(p_workspace_id uuid)",
-            "can_see_workspace_portfolio(p_workspace_id uuid)",
-            "can_view_retained_tender_record(p_workspace_id uuid)",
-            "can_write_programme(p_project_id uuid)",
-            "capture_tender_award_baseline(p_tender_id uuid)",
-            "commercial_statement_for_review(p_project_id uuid, p_token text)",
-            "commercial_statement_variations(p_project_id uuid)",
-            "complete_project_defects_workflow(p_project_id uuid, p_workflow jsonb)",
-            "complete_project_with_verbal_signoff(p_project_id uuid, p_client_name text, p_client_comment text, "
-            "p_request_id uuid)",
-            "delete_project(p_project_id uuid)",
-            "ensure_lead_health_workspace(p_opportunity_id uuid)",
-            "ensure_project_action_review_token(p_project_id uuid, p_review_type text, p_snag_list text)",
-            "ensure_self_serve_company_admin_access(p_workspace_id uuid)",
-            "ensure_tender_planning_workspace(p_tender_id uuid)",
-            "has_project_access(p_project_id uuid, p_workspace_id uuid, p_flag text)",
-            "has_workspace_membership(p_workspace_id uuid)",
-            "is_active_workspace_member(p_workspace_id uuid)",
-            "is_company_admin(p_workspace_id uuid)",
-            "is_intelligence_workspace_member(p_workspace_id uuid)",
-            "is_own_assignee(p_member_id uuid, p_user_id uuid)",
-            "is_platform_admin()",
-            "is_project_creator_with_access(p_project_id uuid, p_created_by uuid)",
-            "merge_commercial_statement_variations(p_project_id uuid, p_read_revision text, p_variations jsonb)",
-            "merge_tender_workflow_exceptions(p_tender_id uuid, p_set jsonb, p_remove text[])",
-            "promote_tender_planning_workspace(p_tender_id uuid)",
-            "read_user_notification(p_id uuid)",
-            "record_subscriber_usage_day(p_workspace_id uuid, p_device_group text)",
-            "replace_company_checklist_template(p_workspace_id uuid, p_sheet_key text, p_entries jsonb, "
-            "p_expected_version integer)",
-            "respond_bid_approval(p_notification_id uuid, p_decision text, p_notes text)",
-            "revoke_project_action_review_token(p_project_id uuid, p_review_type text, p_snag_list text)",
-            "save_lead_follow_up(p_opportunity_id uuid, p_workspace_id uuid, p_expected_entry_id uuid, "
-            "p_activity_type text, p_summary text, p_due_at timestamp with time zone, "
-            "p_completed_at timestamp with time zone, p_set_owner boolean, p_owner_member_id uuid)",
-            "set_tender_workflow_step(p_tender_id uuid, p_step text, p_status text, p_note text)",
-            "shift_programme_task_dates(p_project_id uuid, p_days integer)",
-            "submit_commercial_review(p_project_id uuid, p_token text, p_statement_json jsonb)",
-            "submit_project_action_review(p_project_id uuid, p_token text, p_responder text, p_signature text, "
-            "p_updates jsonb)",
-            "submit_project_trade_snag_review(p_project_id uuid, p_token text, p_responder text, p_signature text, "
-            "p_updates jsonb)",
-            "sync_tender_planning_workspace(p_tender_id uuid)",
-            "tender_margins(p_tender_ids uuid[])",
-            "update_project_status(p_project_id uuid, p_status text)",
-            "validate_project_completion(p_project_id uuid, p_workflow jsonb)",
-            "workspace_company_role(p_workspace_id uuid)",
-        };
         QCOMPARE(callable, allowed);
+    }
+
+    // No extension's function is within reach of a request role in any schema it may use (the
+    // procedural language's own handlers live with the system's and are no procedures).
+    void extensionsOutOfReach() {
+        localbase::PgConnection db(localbase::Cluster(c.dataDir).conninfo("postgres"));
+        QVERIFY(db.ok());
+        for (const QByteArray &role : {QByteArray("anon"), QByteArray("authenticated")}) {
+            const localbase::PgResult r = db.exec(R"(
+                select count(*) from pg_proc p
+                  join pg_namespace n on n.oid = p.pronamespace
+                  join pg_depend d on d.classid = 'pg_proc'::regclass and d.objid = p.oid and d.deptype = 'e'
+                 where n.nspname <> 'pg_catalog' and has_schema_privilege($1, n.oid, 'usage')
+                   and has_function_privilege($1, p.oid, 'execute'))",
+                                                  {role});
+            QCOMPARE(r.value(0, 0), QByteArray("0"));
+        }
     }
 
     void rpc_data() {

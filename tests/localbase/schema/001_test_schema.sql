@@ -65,6 +65,10 @@ language sql as $$
   select 1 from pg_sleep(seconds)
 $$;
 
+-- Functions run for the request roles only where they are granted.
+grant execute on function public.lb_task_count(int), public.lb_projects_tagged(text), public.lb_whoami(),
+  public.lb_fail(text), public.lb_slow(float8) to anon, authenticated;
+
 alter publication supabase_realtime add table public.lb_projects;
 
 insert into storage.buckets (id, name, public) values ('lb-private', 'lb-private', false), ('lb-public', 'lb-public', true);

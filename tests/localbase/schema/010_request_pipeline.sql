@@ -38,3 +38,6 @@ end
 $$;
 
 create procedure public.lb_procedure(a int) language sql as $$ select a $$;
+
+grant execute on function public.lb_count_all(int[]), public.lb_refuse(text) to anon, authenticated;
+grant execute on procedure public.lb_procedure(int) to anon, authenticated;

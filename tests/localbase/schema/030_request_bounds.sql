@@ -7,3 +7,8 @@ create table public.lbb_rows (
 );
 alter table public.lbb_rows enable row level security;
 create policy lbb_rows_read on public.lbb_rows for select using (true);
+
+-- The time limit the caller's statements run under.
+create function public.lb_statement_timeout() returns text
+language sql stable as $$ select current_setting('statement_timeout') $$;
+grant execute on function public.lb_statement_timeout() to anon, authenticated;
