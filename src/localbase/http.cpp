@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QTcpSocket>
 #include <QTemporaryFile>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <algorithm>
@@ -173,10 +174,14 @@ struct ServerContext {
     const BodyPolicy *bodyPolicy;
     const HttpLimits *limits;
     std::atomic<int> *connections;
+    QThreadPool *sharedLane;
+    QThreadPool *anonymousLane;
 };
 
 class Connection;
 void deferWork(Worker &worker, Connection *c, std::unique_ptr<DeferredWork> work, bool head);
+// The handler answers the request on `lane`; the connection is answered on its own thread after.
+void answerElsewhere(Worker &worker, Connection *c, HttpRequest req, bool head, QThreadPool &lane);
 
 // One client connection: parses requests in order and answers them in order, on its worker's thread.
 class Connection {
@@ -590,6 +595,14 @@ private:
                     return;
                 }
             }
+            const AnswerLane lane = m_ctx.deferral->lane ? m_ctx.deferral->lane(req) : AnswerLane::ConnectionThread;
+            if (lane != AnswerLane::ConnectionThread) {
+                m_deferred = true;
+                const bool head = req.method == "HEAD";
+                answerElsewhere(m_worker, this, std::move(req), head,
+                                lane == AnswerLane::Anonymous ? *m_ctx.anonymousLane : *m_ctx.sharedLane);
+                return;
+            }
             resp = (*m_ctx.handler)(req);
         } catch (const std::exception &) {
             resp = HttpResponse::json(500, R"({"message":"Internal error"})");
@@ -691,6 +704,29 @@ public:
         m_deferred.push_back({c, std::move(work), head});
     }
 
+    // The connection stays (it is deferred) until the answer comes back to this thread.
+    void answerElsewhere(Connection *c, HttpRequest req, bool head, QThreadPool &lane) {
+        // Not watched meanwhile: a peer that hangs up would otherwise wake this thread again and
+        // again until the answer is back.
+        ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, c->fd(), nullptr);
+        m_registered.erase(c);
+        auto request = std::make_shared<HttpRequest>(std::move(req));
+        lane.start([this, c, request, head]() mutable {
+            auto work = std::make_unique<DeferredWork>();
+            try {
+                work->response = (*m_ctx.handler)(*request);
+            } catch (const std::exception &) {
+                work->response = HttpResponse::json(500, R"({"message":"Internal error"})");
+            }
+            request.reset(); // a streamed body's file goes now, not when the answer is sent
+            {
+                QMutexLocker lock(&m_answeredMutex);
+                m_answered.push_back({c, std::move(work), head});
+            }
+            wake();
+        });
+    }
+
     void run() {
         std::vector<epoll_event> events(256);
         qint64 lastSweep = monotonicMs();
@@ -744,6 +780,21 @@ private:
         }
         for (int fd : fds) {
             accept(fd);
+        }
+        std::vector<Deferred> answered;
+        {
+            QMutexLocker lock(&m_answeredMutex);
+            answered.swap(m_answered);
+        }
+        for (const Deferred &d : answered) {
+            epoll_event ev{};
+            ev.events = EPOLLIN;
+            ev.data.ptr = d.connection;
+            if (::epoll_ctl(m_epoll, EPOLL_CTL_ADD, d.connection->fd(), &ev) == 0) {
+                m_registered.emplace(d.connection, EPOLLIN);
+            }
+            d.connection->deferredDone(*d.work, d.head);
+            settle(d.connection);
         }
     }
 
@@ -875,11 +926,16 @@ private:
         bool head;
     };
     std::vector<Deferred> m_deferred; // left by this round's requests
+    QMutex m_answeredMutex;
+    std::vector<Deferred> m_answered; // answered on a lane, to be sent from this thread
 };
 
 void forgetSocket(Worker &worker, int fd) { worker.forget(fd); }
 void deferWork(Worker &worker, Connection *c, std::unique_ptr<DeferredWork> work, bool head) {
     worker.defer(c, std::move(work), head);
+}
+void answerElsewhere(Worker &worker, Connection *c, HttpRequest req, bool head, QThreadPool &lane) {
+    worker.answerElsewhere(c, std::move(req), head, lane);
 }
 
 } // namespace
@@ -898,15 +954,29 @@ private:
 struct HttpServer::Workers {
     std::vector<std::unique_ptr<Worker>> workers;
     std::vector<QThread *> threads;
+    // The threads that answer requests off their connection threads: every connection thread's
+    // share of slow answers, and a smaller set for anonymous callers, who can fill only theirs.
+    QThreadPool sharedLane;
+    QThreadPool anonymousLane;
 };
 
 HttpServer::HttpServer(HttpHandler handler, BodyPolicy bodyPolicy, HttpLimits limits, int ioThreads, QObject *parent)
     : QObject(parent), m_handler(std::move(handler)), m_bodyPolicy(std::move(bodyPolicy)), m_limits(std::move(limits)),
       m_server(std::make_unique<Listener>(this)), m_workers(std::make_unique<Workers>()) {
-    const ServerContext shared{&m_handler, &m_upgrade, &m_deferral, &m_bodyPolicy, &m_limits, &m_connections};
+    const int threads = std::max(1, ioThreads);
+    m_workers->sharedLane.setMaxThreadCount(std::max(4, 2 * threads));
+    m_workers->anonymousLane.setMaxThreadCount(std::max(2, threads / 2));
+    const ServerContext shared{&m_handler,
+                               &m_upgrade,
+                               &m_deferral,
+                               &m_bodyPolicy,
+                               &m_limits,
+                               &m_connections,
+                               &m_workers->sharedLane,
+                               &m_workers->anonymousLane};
     // Deadlines are looked at several times within the shortest timeout.
     const int sweepMs = std::clamp(std::min(m_limits.headerTimeoutMs, m_limits.idleTimeoutMs) / 8, 10, 500);
-    for (int i = 0; i < std::max(1, ioThreads); ++i) {
+    for (int i = 0; i < threads; ++i) {
         auto worker = std::make_unique<Worker>(shared, sweepMs);
         Worker *w = worker.get();
         // A QThread, so that a handler may still run a local event loop of its own.
@@ -920,6 +990,9 @@ HttpServer::HttpServer(HttpHandler handler, BodyPolicy bodyPolicy, HttpLimits li
 
 HttpServer::~HttpServer() {
     m_server->close();
+    // Answers still being worked out are handed to their connection threads, which are still running.
+    m_workers->sharedLane.waitForDone();
+    m_workers->anonymousLane.waitForDone();
     for (auto &w : m_workers->workers) {
         w->stop();
     }

@@ -57,11 +57,20 @@ public:
     virtual ~DeferredWork() = default;
     HttpResponse response;
 };
+// Where the handler answers a request that is not left to its connection thread's round.
+enum class AnswerLane {
+    ConnectionThread, // at once, on the connection thread
+    Shared,           // on a thread of the server's own, so a slow answer holds up no other client
+    Anonymous,        // the same, on threads kept for callers with only the publishable key
+};
 struct HttpDeferral {
     // The request's work, or null when the handler answers it at once.
     std::function<std::unique_ptr<DeferredWork>(const HttpRequest &)> take;
     // Runs the work of one round and fills every response.
     std::function<void(const std::vector<DeferredWork *> &)> run;
+    // The lane of a request `take` left to the handler; unset, every one is answered on its
+    // connection thread.
+    std::function<AnswerLane(const HttpRequest &)> lane;
 };
 
 // How the body of a request is taken, decided from its head alone.

@@ -2,6 +2,7 @@
 // gateway speaking the backend's HTTP protocol on loopback; `stop` ends a running instance;
 // `mail` prints the outbox of auth mails.
 
+#include "answer_lane.h"
 #include "auth.h"
 #include "cluster.h"
 #include "gateway.h"
@@ -236,7 +237,7 @@ int serve(const QCommandLineParser &args) {
                       [&gateway](const HttpRequest &head) { return gateway.bodyPlan(head); }, httpLimits,
                       s.connectionThreads);
     server.setDeferral({[&gateway](const HttpRequest &r) { return deferRest(gateway, r); },
-                        [&gateway](const std::vector<DeferredWork *> &work) { gateway.runQueries(work); }});
+                        [&gateway](const std::vector<DeferredWork *> &work) { gateway.runQueries(work); }, answerLane});
     Realtime realtime(gateway, adminInfo, restInfo);
     server.setUpgradeHandler(
         [&realtime](QTcpSocket *socket, const QByteArray &path) { realtime.accept(socket, path); });

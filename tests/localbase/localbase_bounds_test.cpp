@@ -2,8 +2,12 @@
 // does not take): each is answered with an error object, and the gateway answers the next request.
 
 #include "localbase_common.h"
+#include "private_backend.h"
 
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 
 #include "test_registry.h"
 
@@ -41,6 +45,8 @@ QByteArray jsonArrays(int levels) {
 class LocalbaseBoundsTest : public QObject {
     Q_OBJECT
     TestClient c;
+    // One connection thread, so that every client shares it.
+    PrivateBackend m_oneThread;
 
     void addColumns() {
         QTest::addColumn<QByteArray>("method");
@@ -71,7 +77,10 @@ class LocalbaseBoundsTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY2(!c.url.isEmpty(), "the test backend is not running"); }
+    void initTestCase() {
+        QVERIFY2(!c.url.isEmpty(), "the test backend is not running");
+        QVERIFY2(m_oneThread.start({"--connection-threads", "1"}), qPrintable(m_oneThread.log()));
+    }
 
     void nesting_data() {
         addColumns();
@@ -239,6 +248,58 @@ private Q_SLOTS:
     void extensionFunctions() { sendRow({}); }
     void extensionFunctionsAsMember_data() { extensionFunctions_data(); }
     void extensionFunctionsAsMember() { sendRow(c.userToken(userA)); }
+
+    // A call that takes long holds up no other client of its connection thread: the other's answer
+    // comes while the slow one is still running, whoever makes either.
+    void slowCallsHoldUpNoOtherClient_data() {
+        QTest::addColumn<QString>("slowCaller");
+        QTest::addColumn<QString>("otherCaller");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        const QString read = QStringLiteral("/rest/v1/lb_projects?select=id&limit=1");
+        QTest::newRow("anonymous call, member's read") << "anon"
+                                                       << "A" << QByteArray("GET") << read << QByteArray() << 200;
+        QTest::newRow("anonymous call, anonymous read") << "anon"
+                                                        << "anon" << QByteArray("GET") << read << QByteArray() << 200;
+        QTest::newRow("anonymous call, service write")
+            << "anon"
+            << "service" << QByteArray("POST") << QStringLiteral("/rest/v1/lbb_rows") << QByteArray("{}") << 201;
+        QTest::newRow("member's call, anonymous call")
+            << "A"
+            << "anon" << QByteArray("POST") << QStringLiteral("/rest/v1/rpc/lb_task_count") << QByteArray("{}") << 200;
+        QTest::newRow("member's call, sign-in attempt")
+            << "A"
+            << "anon" << QByteArray("POST") << QStringLiteral("/auth/v1/token?grant_type=password")
+            << QByteArray(R"({"email":"nobody@example.com","password":"wrong-password"})") << 400;
+    }
+    void slowCallsHoldUpNoOtherClient() {
+        QFETCH(QString, slowCaller);
+        QFETCH(QString, otherCaller);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        TestClient &one = m_oneThread.client();
+        QNetworkAccessManager nam;
+        QNetworkRequest req(QUrl(one.url + "/rest/v1/rpc/lb_slow"));
+        req.setRawHeader("apikey", one.anonKey);
+        const QByteArray token = tokenFor(one, slowCaller);
+        if (!token.isEmpty()) {
+            req.setRawHeader("Authorization", "Bearer " + token);
+        }
+        req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        std::unique_ptr<QNetworkReply> slow(nam.post(req, QByteArray(R"({"seconds":1.5})")));
+        // Long enough for the call to reach the database; far shorter than the call itself.
+        QTest::qWait(300);
+        QVERIFY(!slow->isFinished());
+        const Reply other = one.send(method, path, body, tokenFor(one, otherCaller));
+        QVERIFY2(other.status == status, other.body.constData());
+        QVERIFY2(!slow->isFinished(), "the other request waited for the slow call");
+        QTRY_VERIFY_WITH_TIMEOUT(slow->isFinished(), 10000);
+        QCOMPARE(slow->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    }
 
     // Statements started with only the publishable key stop sooner than a member's.
     void statementTimeLimits_data() {
