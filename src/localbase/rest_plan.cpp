@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <limits>
+
 namespace localbase::rest {
 
 namespace {
@@ -114,6 +116,13 @@ FieldRef Planner::field(const Table *table, const QString &name, const Field &f)
         bool isIndex = false;
         const qint64 index = s.key.toLongLong(&isIndex);
         if (isIndex) {
+            // The database indexes arrays with an int: a wider number names no element.
+            if (index < std::numeric_limits<qint32>::min() || index > std::numeric_limits<qint32>::max()) {
+                fail(400, "PGRST100", QStringLiteral("\"failed to parse field (%1)\"").arg(f.column),
+                     QStringLiteral("an array index from %1 to %2")
+                         .arg(std::numeric_limits<qint32>::min())
+                         .arg(std::numeric_limits<qint32>::max()));
+            }
             step.index = index;
         } else {
             step.key = identifier(s.key, "field");

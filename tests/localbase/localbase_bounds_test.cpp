@@ -147,6 +147,9 @@ private Q_SLOTS:
         get("negative range", "", {{"Range", "items=-1-5"}}, 400, "PGRST100");
         get("range end of twenty digits", "", {{"Range", "items=0-99999999999999999999"}}, 400, "PGRST100");
         get("range start beyond the bound", "", {{"Range", "3000000000-"}}, 400, "PGRST100");
+        get("array index wider than an int", "&meta->tags->9223372036854775807=eq.x", {}, 400, "PGRST100");
+        get("array index of twenty digits", "&select=id,meta->99999999999999999999", {}, 200, {});
+        get("array index from the end", "&meta->tags->>-1=eq.x", {}, 200, {});
         get("range ending before it starts", "", {{"Range", "5-2"}}, 416, "PGRST103");
         get("open range", "", {{"Range", "items=1-"}}, 200, {});
 
