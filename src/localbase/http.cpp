@@ -964,8 +964,10 @@ HttpServer::HttpServer(HttpHandler handler, BodyPolicy bodyPolicy, HttpLimits li
     : QObject(parent), m_handler(std::move(handler)), m_bodyPolicy(std::move(bodyPolicy)), m_limits(std::move(limits)),
       m_server(std::make_unique<Listener>(this)), m_workers(std::make_unique<Workers>()) {
     const int threads = std::max(1, ioThreads);
-    m_workers->sharedLane.setMaxThreadCount(std::max(4, 2 * threads));
-    m_workers->anonymousLane.setMaxThreadCount(std::max(2, threads / 2));
+    // Each of their threads may hold database connections of its own, next to the connection
+    // threads': few enough that all of them stay well within the database's limit.
+    m_workers->sharedLane.setMaxThreadCount(std::clamp(threads, 4, 16));
+    m_workers->anonymousLane.setMaxThreadCount(std::clamp(threads / 4, 2, 4));
     const ServerContext shared{&m_handler,
                                &m_upgrade,
                                &m_deferral,
