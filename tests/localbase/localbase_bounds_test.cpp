@@ -304,6 +304,31 @@ private Q_SLOTS:
         QCOMPARE(slow->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     }
 
+    // However many slow calls callers with only the publishable key start, a member's call still
+    // finds a thread: it is answered while all of theirs are running.
+    void anonymousCallsLeaveMembersThreads() {
+        TestClient &one = m_oneThread.client();
+        QNetworkAccessManager nam;
+        std::vector<std::unique_ptr<QNetworkReply>> slow;
+        for (int i = 0; i < 6; ++i) {
+            // One connection each: the client opens up to six to a host.
+            QNetworkRequest req(QUrl(one.url + "/rest/v1/rpc/lb_slow"));
+            req.setRawHeader("apikey", one.anonKey);
+            req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+            slow.emplace_back(nam.post(req, QByteArray(R"({"seconds":1.5})")));
+        }
+        QTest::qWait(300);
+        const Reply member = one.send("POST", "/rest/v1/rpc/lb_task_count", "{}", tokenFor(one, "A"));
+        QVERIFY2(member.status == 200, member.body.constData());
+        for (const auto &r : slow) {
+            QVERIFY2(!r->isFinished(), "the member's call waited for the anonymous ones");
+        }
+        for (const auto &r : slow) {
+            QTRY_VERIFY_WITH_TIMEOUT(r->isFinished(), 15000);
+            QCOMPARE(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        }
+    }
+
     // Statements started with only the publishable key stop sooner than a member's.
     void statementTimeLimits_data() {
         QTest::addColumn<QString>("who");
