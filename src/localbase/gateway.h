@@ -44,11 +44,14 @@ struct Settings {
     int sessionCheckMs = 5000;
     bool confirmEmail = false;
     qint64 maxUploadBytes = 50LL * 1024 * 1024;
-    qint64 maxRequestBytes = 10LL * 1024 * 1024; // any other request body
+    qint64 maxRequestBytes = 10LL * 1024 * 1024;   // any other request body
+    qint64 maxAnonymousRequestBytes = 1024 * 1024; // any body of a caller without a user's token
+    qint64 maxBodyMemory = 64LL * 1024 * 1024;     // request bodies held in memory, all together
     int statementTimeoutMs = 8000;
     int headerTimeoutMs = 10000;
     int idleTimeoutMs = 60000;
     int maxConnections = 1000;
+    int maxConnectionsPerClient = 500;
     int connectionThreads = 8;
     QString siteUrl = QStringLiteral("http://localhost:3000");
     QStringList redirectAllowList; // further addresses (and what lies below them) links may lead to
@@ -92,7 +95,9 @@ public:
     const QByteArray &secret() const { return m_secret; }
     HttpResponse handle(const HttpRequest &req);
     // How a request's body is taken: uploads go to a file, everything else is small and kept in memory.
-    BodyPlan bodyPlan(const HttpRequest &head) const;
+    // The caller is checked from the head when a body follows: one the route would refuse is refused
+    // before the body is read, and anonymous callers have a smaller limit.
+    BodyPlan bodyPlan(const HttpRequest &head);
     QString spoolDir() const { return m_settings.dataDir + "/spool"; }
     bool databaseReachable();
 
