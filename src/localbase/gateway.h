@@ -37,7 +37,7 @@ struct RateLimits {
 
 struct Settings {
     QString dataDir;
-    quint16 port = 54321;
+    quint16 port = 24321; // below the ephemeral range (32768-60999), where outgoing connections never take it
     int accessTokenLifetime = 3600;
     // How long a user token's session is taken as live once the database has shown it; sign-out and
     // the end of a session made here reach this gateway's tokens at once, others within this time.
