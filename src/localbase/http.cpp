@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include <boost/beast/core/string.hpp>
 #include <boost/beast/http/buffer_body.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
@@ -200,18 +201,21 @@ bool otherVersion(QByteArrayView head) {
            std::isdigit(static_cast<unsigned char>(version[7])) && version[5] != '1' && line[line.size() - 9] == ' ';
 }
 
-// Whether a request head carries "Upgrade: websocket" (the name and the value in any case).
-bool asksForWebSocket(QByteArrayView head) {
-    for (qsizetype at = head.indexOf("\r\n"); at >= 0;) {
-        const qsizetype start = at + 2;
-        const qsizetype next = head.indexOf("\r\n", start);
-        const QByteArrayView line = head.sliced(start, (next < 0 ? head.size() : next) - start);
-        if (line.size() > 8 && line.first(8).compare("upgrade:", Qt::CaseInsensitive) == 0) {
-            return line.sliced(8).trimmed().compare("websocket", Qt::CaseInsensitive) == 0;
-        }
-        at = next;
+// The target of a whole, well-formed request head that asks for a websocket; empty for any other.
+QByteArray webSocketTarget(QByteArrayView head) {
+    if (!strictHead(head)) {
+        return {};
     }
-    return false;
+    RequestParser probe;
+    probe.header_limit(std::uint32_t(kHeadLimit));
+    probe.body_limit(std::numeric_limits<std::uint64_t>::max());
+    probe.eager(false);
+    beast::error_code ec;
+    probe.put(asio::const_buffer(head.data(), size_t(head.size())), ec);
+    if (ec || !probe.is_header_done() || !beast::iequals(probe.get()[bhttp::field::upgrade], "websocket")) {
+        return {};
+    }
+    return asView(probe.get().target()).toByteArray();
 }
 
 // The method in upper case; the usual ones are shared, not written anew for every request.
@@ -225,6 +229,18 @@ QByteArray methodName(QByteArrayView written) {
         }
     }
     return written.toByteArray().toUpper();
+}
+
+// Whether a field can be written into a response head as it is: no CR, LF or other control
+// character that would end it early or start another field.
+bool writableField(const QByteArray &name, const QByteArray &value) {
+    const auto clean = [](const QByteArray &text) {
+        return std::none_of(text.begin(), text.end(), [](char c) {
+            const auto ch = static_cast<unsigned char>(c);
+            return (ch < 0x20 && ch != '\t') || ch == 0x7f;
+        });
+    };
+    return !name.isEmpty() && clean(name) && !name.contains(':') && !name.contains(' ') && clean(value);
 }
 
 QByteArray serialise(const HttpResponse &r, bool keepAlive) {
@@ -244,6 +260,12 @@ QByteArray serialise(const HttpResponse &r, bool keepAlive) {
                             ' '};
     out.append("HTTP/1.1 ", 9).append(status, 4).append(reason).append("\r\n", 2);
     for (const auto &h : r.headers) {
+        if (!writableField(h.first, h.second)) {
+            // Whatever a handler put there, the head keeps its shape: the field is left out.
+            qCWarning(lcHttp).noquote() << "a response field that would break the head was left out:"
+                                        << QString::fromLatin1(h.first.left(64));
+            continue;
+        }
         out.append(h.first).append(": ", 2).append(h.second).append("\r\n", 2);
     }
     if (!hasLength) {
@@ -346,9 +368,12 @@ public:
                 beginRequest();
                 const QByteArrayView head(peeked, n);
                 const auto end = head.indexOf("\r\n\r\n");
-                if (end > 0 && asksForWebSocket(head.first(end))) {
-                    handOver(head.toByteArray());
-                    return;
+                if (end > 0) {
+                    const QByteArray target = webSocketTarget(head.first(end + 4));
+                    if (!target.isEmpty()) {
+                        handOver(target);
+                        return;
+                    }
                 }
                 if (end < 0 && n < ssize_t(sizeof peeked) && strictHead(head, true)) {
                     // A head not yet whole stays in the socket until the rest arrives; a peer that sends
@@ -487,10 +512,7 @@ private:
         }
     }
 
-    void handOver(const QByteArray &head) {
-        const auto lineEnd = head.indexOf("\r\n");
-        const auto parts = head.left(lineEnd).split(' ');
-        const QByteArray path = parts.value(1);
+    void handOver(const QByteArray &path) {
         m_deadline = 0;
         m_over = true;
         const int fd = m_fd;
