@@ -48,6 +48,7 @@ struct FakeCommercialRemote : pellorin::CommercialStatementsRemote {
     QList<QList<pellorin::RowFilter>> selects;
     int writes = 0;
     QStringList rpcs;
+    QJsonValue rpcAnswer; // what every procedure answers
 
     void failIfOffline() const {
         if (offline) {
@@ -82,7 +83,7 @@ struct FakeCommercialRemote : pellorin::CommercialStatementsRemote {
     QCoro::Task<QJsonValue> rpc(QString name, QJsonObject) override {
         rpcs.append(name);
         failIfOffline();
-        co_return QJsonValue();
+        co_return rpcAnswer;
     }
     // The open feed's callbacks, and whether it is still open.
     struct Feed : pellorin::CommercialRowsFeed {

@@ -83,6 +83,7 @@ std::optional<QString> CommercialStatementStorage::readCachedCommercialStatement
 }
 
 QCoro::Task<std::optional<QString>> CommercialStatementStorage::loadCommercialStatementJson(QString projectId) {
+    auto self = shared_from_this();
     std::optional<QString> stamped;
     try {
         const QJsonArray rows = co_await async::withTimeout(
@@ -102,6 +103,7 @@ QCoro::Task<std::optional<QString>> CommercialStatementStorage::loadCommercialSt
 }
 
 QCoro::Task<std::optional<QString>> CommercialStatementStorage::loadLatestCommercialStatementJson(QString projectId) {
+    auto self = shared_from_this();
     const QJsonArray rows = co_await async::withTimeout(
         m_remote->select(QString::fromUtf8("statement_json,updated_at,last_client_review_at"), onlyProject(projectId),
                          1),
@@ -117,6 +119,7 @@ QCoro::Task<std::optional<QString>> CommercialStatementStorage::loadLatestCommer
 }
 
 QCoro::Task<QHash<QString, QString>> CommercialStatementStorage::loadCommercialStatementsJson(QStringList projectIds) {
+    auto self = shared_from_this();
     QStringList wanted;
     QSet<QString> seen;
     for (const QString &id : projectIds) {
@@ -178,6 +181,7 @@ CommercialStatementStorage::watchCommercialStatementJson(QString projectId, std:
 }
 
 QCoro::Task<QString> CommercialStatementStorage::saveCommercialStatementJson(QString projectId, QString text) {
+    auto self = shared_from_this();
     std::optional<QJsonObject> document = parseJsonObject(text);
     if (!document) {
         throw AppError(
@@ -225,6 +229,7 @@ QCoro::Task<QString> CommercialStatementStorage::saveCommercialStatementJson(QSt
 }
 
 QCoro::Task<> CommercialStatementStorage::saveCommercialStatementDraft(QString projectId, QString text) {
+    auto self = shared_from_this();
     co_await m_store.write(draftKey(projectId), text);
 }
 
@@ -233,10 +238,12 @@ std::optional<QString> CommercialStatementStorage::readCommercialStatementDraft(
 }
 
 QCoro::Task<> CommercialStatementStorage::clearCommercialStatementDraft(QString projectId) {
+    auto self = shared_from_this();
     co_await m_store.remove(draftKey(projectId));
 }
 
 QCoro::Task<std::optional<QJsonObject>> CommercialStatementStorage::loadCommercialVariations(QString projectId) {
+    auto self = shared_from_this();
     QJsonObject params;
     params.insert(QString::fromUtf8("p_project_id"), projectId);
     const QJsonValue answer =
@@ -250,6 +257,7 @@ QCoro::Task<std::optional<QJsonObject>> CommercialStatementStorage::loadCommerci
 
 QCoro::Task<QString> CommercialStatementStorage::mergeCommercialVariations(QString projectId, QJsonValue readRevision,
                                                                            QJsonArray lines) {
+    auto self = shared_from_this();
     QJsonObject params;
     params.insert(QString::fromUtf8("p_project_id"), projectId);
     params.insert(QString::fromUtf8("p_read_revision"),
@@ -273,7 +281,18 @@ QCoro::Task<QString> CommercialStatementStorage::mergeCommercialVariations(QStri
     co_return answer.toString();
 }
 
-QCoro::Task<QJsonObject> CommercialStatementStorage::loadCommercialReviewPayload(QString projectId, QString token) {
+CommercialReviewPayload CommercialReviewPayload::fromJson(const QJsonObject &answer) {
+    const QJsonValue project = answer.value(QLatin1String("project"));
+    if (!project.isObject()) {
+        throw AppError(commercial_messages::invalidReviewLink);
+    }
+    return CommercialReviewPayload{Project::fromJson(project.toObject()),
+                                   answer.value(QLatin1String("statement_json")).toObject()};
+}
+
+QCoro::Task<CommercialReviewPayload> CommercialStatementStorage::loadCommercialReviewPayload(QString projectId,
+                                                                                             QString token) {
+    auto self = shared_from_this();
     const QString trimmed = trimmedToken(token);
     QJsonObject params;
     params.insert(QString::fromUtf8("p_project_id"), projectId);
@@ -284,10 +303,11 @@ QCoro::Task<QJsonObject> CommercialStatementStorage::loadCommercialReviewPayload
     if (!answer.isObject() || answer.toObject().isEmpty()) {
         throw AppError(commercial_messages::invalidReviewLink);
     }
-    co_return answer.toObject();
+    co_return CommercialReviewPayload::fromJson(answer.toObject());
 }
 
 QCoro::Task<> CommercialStatementStorage::saveCommercialReviewResponse(QString projectId, QString token, QString text) {
+    auto self = shared_from_this();
     const QString trimmed = trimmedToken(token);
     const std::optional<QJsonObject> document = parseJsonObject(text);
     if (!document) {
@@ -310,6 +330,7 @@ QCoro::Task<> CommercialStatementStorage::saveCommercialReviewResponse(QString p
 }
 
 QCoro::Task<std::optional<QString>> CommercialStatementStorage::getCommercialReviewToken(QString projectId) {
+    auto self = shared_from_this();
     try {
         const QJsonArray rows = co_await async::withTimeout(
             m_remote->select(QString::fromUtf8("client_review_token"), onlyProject(projectId), 1), m_limits.display,
