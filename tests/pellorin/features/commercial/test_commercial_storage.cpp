@@ -165,6 +165,54 @@ private Q_SLOTS:
         QCOMPARE(remote->rpcs, QStringList{"commercial_statement_for_review"});
     }
 
+    // A stored row is read once; the text a read hands out carries the row's revision.
+    void storedRowsAreReadOnce_data() {
+        QTest::addColumn<QJsonValue>("row");
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QString>("stamped"); // "-" for no document
+        QTest::addColumn<QString>("token");   // "-" for none
+        const QString at = QStringLiteral("2026-12-16T09:00:00.123456+00:00");
+        QTest::newRow("document as an object")
+            << QJsonValue(QJsonObject{
+                   {"project_id", "a"}, {"statement_json", QJsonObject{{"vat_rate", "20"}}}, {"updated_at", at}})
+            << "a"
+            << R"({"__pellorin_read_revision":"2026-12-16T09:00:00.123456+00:00","vat_rate":"20"})"
+            << "-";
+        QTest::newRow("document held as text")
+            << QJsonValue(
+                   QJsonObject{{"project_id", "a"}, {"statement_json", R"({"vat_rate":"5"})"}, {"updated_at", at}})
+            << "a"
+            << R"({"__pellorin_read_revision":"2026-12-16T09:00:00.123456+00:00","vat_rate":"5"})"
+            << "-";
+        QTest::newRow("text that holds no document") << QJsonValue(QJsonObject{{"statement_json", "[1,2]"}}) << ""
+                                                     << "-"
+                                                     << "-";
+        QTest::newRow("null document") << QJsonValue(QJsonObject{{"statement_json", QJsonValue::Null}}) << ""
+                                       << "-"
+                                       << "-";
+        QTest::newRow("revision that is not text stamps null")
+            << QJsonValue(QJsonObject{{"statement_json", QJsonObject{}}, {"updated_at", 5}}) << ""
+            << R"({"__pellorin_read_revision":null})"
+            << "-";
+        QTest::newRow("project id that is not text")
+            << QJsonValue(QJsonObject{{"project_id", 7}, {"client_review_token", "t-1"}}) << ""
+            << "-"
+            << "t-1";
+        QTest::newRow("empty token") << QJsonValue(QJsonObject{{"client_review_token", ""}}) << ""
+                                     << "-"
+                                     << "-";
+        QTest::newRow("not a row") << QJsonValue("a") << ""
+                                   << "-"
+                                   << "-";
+    }
+    void storedRowsAreReadOnce() {
+        QFETCH(QJsonValue, row);
+        const CommercialStatementRow read = CommercialStatementRow::fromJson(row);
+        QTEST(read.projectId, "project");
+        QTEST(CommercialStatementStorage::stampedText(read).value_or(QStringLiteral("-")), "stamped");
+        QTEST(read.clientReviewToken.value_or(QStringLiteral("-")), "token");
+    }
+
     void theLiveStreamShowsChannelErrorsAndRecovers() {
         auto remote = std::make_shared<FakeCommercialRemote>();
         state::ProviderContainer container;

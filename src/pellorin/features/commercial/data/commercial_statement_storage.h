@@ -115,7 +115,7 @@ public:
 
     // A row's document with the marker set to its revision, as text; none when the row has no
     // document.
-    static std::optional<QString> stampedText(const QJsonObject &row);
+    static std::optional<QString> stampedText(const CommercialStatementRow &row);
 
 private:
     QCoro::Task<> cache(QString projectId, QString text);
