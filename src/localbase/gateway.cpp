@@ -1,6 +1,7 @@
 #include "gateway.h"
 
 #include "catalog.h"
+#include "functions.h"
 #include "jwt.h"
 
 #include <QByteArrayView>
@@ -463,7 +464,7 @@ bool Gateway::callerFromToken(const QByteArray &token, Caller &caller, HttpRespo
     return true;
 }
 
-BodyPlan Gateway::bodyPlan(const HttpRequest &head) const {
+BodyPlan Gateway::bodyPlan(const HttpRequest &head) {
     // The refusals are written once: this runs for every request.
     static const HttpResponse uploadTooLarge = HttpResponse::json(
         413,
@@ -475,11 +476,50 @@ BodyPlan Gateway::bodyPlan(const HttpRequest &head) const {
         head.path.startsWith("/storage/v1/object/") ? head.path.mid(19).split('/').value(0) : QByteArray();
     const bool upload =
         !action.isEmpty() && !jsonActions.contains(action) && (head.method == "POST" || head.method == "PUT");
-    if (upload) {
-        // Room for a multipart envelope around the largest file.
-        return {m_settings.maxUploadBytes + 64 * 1024, true, uploadTooLarge};
+    BodyPlan plan = upload ? BodyPlan{m_settings.maxUploadBytes + 64 * 1024, true, uploadTooLarge}
+                           // room for a multipart envelope
+                           : BodyPlan{m_settings.maxRequestBytes, false, requestTooLarge};
+    const bool hasBody = head.headers.contains("transfer-encoding") ||
+                         (head.headers.contains("content-length") && head.header("content-length") != "0");
+    if (!hasBody) {
+        return plan;
     }
-    return {m_settings.maxRequestBytes, false, requestTooLarge};
+    // The caller is known from the head: one the route would refuse is refused before its body is
+    // read, and an anonymous one may send less.
+    Caller caller;
+    HttpResponse refused;
+    bool known = true;
+    if (head.path.startsWith("/rest/v1") || head.path.startsWith("/storage/v1")) {
+        known = authenticate(head, caller, refused);
+    } else if (head.path.startsWith("/functions/v1")) {
+        QString name = QString::fromUtf8(head.path.mid(int(qstrlen("/functions/v1"))));
+        while (name.startsWith('/')) {
+            name.remove(0, 1);
+        }
+        while (name.endsWith('/')) {
+            name.chop(1);
+        }
+        const FunctionRegistry::Entry *entry = FunctionRegistry::instance().find(name);
+        known = authenticate(head, caller, refused, !entry || entry->needsApiKey);
+    } else if (head.path.startsWith("/auth/v1")) {
+        // The auth routes that take a body need the api key; the caller is a user only with a
+        // bearer token that stands.
+        known = checkApiKey(head, refused);
+        HttpResponse ignored;
+        if (known && !authenticate(head, caller, ignored)) {
+            caller.role = QStringLiteral("anon");
+        }
+    } else {
+        caller.role = QStringLiteral("anon");
+    }
+    if (!known) {
+        plan.refusal = refused;
+        return plan;
+    }
+    if (caller.role == u"anon" && plan.maxBytes > m_settings.maxAnonymousRequestBytes) {
+        plan.maxBytes = m_settings.maxAnonymousRequestBytes;
+    }
+    return plan;
 }
 
 // Whether the database answers now: the health check says so instead of claiming to be ready.

@@ -38,20 +38,23 @@ struct RateLimits {
 
 struct Settings {
     QString dataDir;
-    quint16 port = 54321;
+    quint16 port = 24321; // below the ephemeral range (32768-60999), where outgoing connections never take it
     int accessTokenLifetime = 3600;
     // How long a user token's session is taken as live once the database has shown it; sign-out and
     // the end of a session made here reach this gateway's tokens at once, others within this time.
     int sessionCheckMs = 5000;
     bool confirmEmail = false;
     qint64 maxUploadBytes = 50LL * 1024 * 1024;
-    qint64 maxRequestBytes = 10LL * 1024 * 1024; // any other request body
+    qint64 maxRequestBytes = 10LL * 1024 * 1024;   // any other request body
+    qint64 maxAnonymousRequestBytes = 1024 * 1024; // any body of a caller without a user's token
+    qint64 maxBodyMemory = 64LL * 1024 * 1024;     // request bodies held in memory, all together
     int statementTimeoutMs = 8000;
     // Anyone holding the publishable key can start a statement: theirs stop sooner.
     int anonStatementTimeoutMs = 3000;
     int headerTimeoutMs = 10000;
     int idleTimeoutMs = 60000;
     int maxConnections = 1000;
+    int maxConnectionsPerClient = 500;
     int connectionThreads = 8;
     QString siteUrl = QStringLiteral("http://localhost:3000");
     QStringList redirectAllowList; // further addresses (and what lies below them) links may lead to
@@ -101,7 +104,9 @@ public:
     const QByteArray &secret() const { return m_secret; }
     HttpResponse handle(const HttpRequest &req);
     // How a request's body is taken: uploads go to a file, everything else is small and kept in memory.
-    BodyPlan bodyPlan(const HttpRequest &head) const;
+    // The caller is checked from the head when a body follows: one the route would refuse is refused
+    // before the body is read, and anonymous callers have a smaller limit.
+    BodyPlan bodyPlan(const HttpRequest &head);
     QString spoolDir() const { return m_settings.dataDir + "/spool"; }
     bool databaseReachable();
 

@@ -11,13 +11,21 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <limits>
+#include <optional>
 #include <unordered_map>
 #include <vector>
+
+#include <boost/beast/core/string.hpp>
+#include <boost/beast/http/buffer_body.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/parser.hpp>
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -75,7 +83,9 @@ QByteArray statusText(int s) {
     case 429: return "Too Many Requests";
     case 431: return "Request Header Fields Too Large";
     case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
     case 503: return "Service Unavailable";
+    case 505: return "HTTP Version Not Supported";
     case 504: return "Gateway Timeout";
     case 507: return "Insufficient Storage";
     default: return "Status";
@@ -105,20 +115,108 @@ QList<QPair<QString, QString>> parseQuery(const QByteArray &query) {
     return out;
 }
 
+// Connections per client address, over every connection thread.
+struct PeerCounts {
+    QMutex mutex;
+    QHash<QByteArray, int> open;
+    int count(const QByteArray &peer) {
+        QMutexLocker lock(&mutex);
+        return open.value(peer);
+    }
+    void add(const QByteArray &peer, int n) {
+        QMutexLocker lock(&mutex);
+        const int now = open.value(peer) + n;
+        if (now > 0) {
+            open.insert(peer, now);
+        } else {
+            open.remove(peer);
+        }
+    }
+};
+
 namespace {
 
-// Whether a request head carries "Upgrade: websocket" (the name and the value in any case).
-bool asksForWebSocket(QByteArrayView head) {
-    for (qsizetype at = head.indexOf("\r\n"); at >= 0;) {
-        const qsizetype start = at + 2;
-        const qsizetype next = head.indexOf("\r\n", start);
-        const QByteArrayView line = head.sliced(start, (next < 0 ? head.size() : next) - start);
-        if (line.size() > 8 && line.first(8).compare("upgrade:", Qt::CaseInsensitive) == 0) {
-            return line.sliced(8).trimmed().compare("websocket", Qt::CaseInsensitive) == 0;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+namespace asio = boost::asio;
+using RequestParser = bhttp::request_parser<bhttp::buffer_body>;
+
+// A request head larger than this is refused with 431.
+constexpr qsizetype kHeadLimit = 64 * 1024;
+
+QByteArrayView asView(beast::string_view v) { return QByteArrayView(v.data(), qsizetype(v.size())); }
+
+// The head as the protocol writes it, whatever a parser would let pass: lines end in CRLF and
+// nowhere else, no control characters but tabs, no folded lines and no space before a field's
+// colon. A head two servers could read in two ways is refused, never guessed at. A `partial` head is
+// the start of one still arriving: it may end between a CR and its LF.
+bool strictHead(QByteArrayView head, bool partial = false) {
+    bool firstLine = true;
+    bool lineStart = true;
+    bool inName = false;
+    for (qsizetype i = 0; i < head.size(); ++i) {
+        const auto ch = static_cast<unsigned char>(head[i]);
+        if (ch == '\r') {
+            if (i + 1 >= head.size()) {
+                return partial;
+            }
+            if (head[i + 1] != '\n') {
+                return false;
+            }
+            ++i;
+            firstLine = false;
+            lineStart = true;
+            inName = false;
+            continue;
         }
-        at = next;
+        if (ch == '\n' || (ch < 0x20 && ch != '\t') || ch == 0x7f) {
+            return false;
+        }
+        if (!firstLine) {
+            if (lineStart) {
+                if (ch == ' ' || ch == '\t') {
+                    return false; // a folded line
+                }
+                inName = true;
+            }
+            if (inName && ch == ':') {
+                inName = false;
+            } else if (inName && (ch == ' ' || ch == '\t')) {
+                return false;
+            }
+        }
+        lineStart = false;
     }
-    return false;
+    return true;
+}
+
+// Whether the request line names a well-formed HTTP version other than 1.x.
+bool otherVersion(QByteArrayView head) {
+    const qsizetype end = head.indexOf("\r\n");
+    const QByteArrayView line = end < 0 ? head : head.first(end);
+    if (line.size() < 9) {
+        return false;
+    }
+    const QByteArrayView version = line.last(8);
+    return version.startsWith("HTTP/") && std::isdigit(static_cast<unsigned char>(version[5])) && version[6] == '.' &&
+           std::isdigit(static_cast<unsigned char>(version[7])) && version[5] != '1' && line[line.size() - 9] == ' ';
+}
+
+// The target of a whole, well-formed request head that asks for a websocket; empty for any other.
+QByteArray webSocketTarget(QByteArrayView head) {
+    if (!strictHead(head)) {
+        return {};
+    }
+    RequestParser probe;
+    probe.header_limit(std::uint32_t(kHeadLimit));
+    probe.body_limit(std::numeric_limits<std::uint64_t>::max());
+    probe.eager(false);
+    beast::error_code ec;
+    probe.put(asio::const_buffer(head.data(), size_t(head.size())), ec);
+    if (ec || !probe.is_header_done() || !beast::iequals(probe.get()[bhttp::field::upgrade], "websocket")) {
+        return {};
+    }
+    return asView(probe.get().target()).toByteArray();
 }
 
 // The method in upper case; the usual ones are shared, not written anew for every request.
@@ -134,14 +232,28 @@ QByteArray methodName(QByteArrayView written) {
     return written.toByteArray().toUpper();
 }
 
+// Whether a field can be written into a response head as it is: no CR, LF or other control
+// character that would end it early or start another field.
+bool writableField(const QByteArray &name, const QByteArray &value) {
+    const auto clean = [](const QByteArray &text) {
+        return std::none_of(text.begin(), text.end(), [](char c) {
+            const auto ch = static_cast<unsigned char>(c);
+            return (ch < 0x20 && ch != '\t') || ch == 0x7f;
+        });
+    };
+    return !name.isEmpty() && clean(name) && !name.contains(':') && !name.contains(' ') && clean(value);
+}
+
 QByteArray serialise(const HttpResponse &r, bool keepAlive) {
     const QByteArray reason = statusText(r.status);
     const QByteArray length = QByteArray::number(r.body.size());
     qsizetype size = 64 + reason.size() + length.size() + (r.omitBody ? 0 : r.body.size());
     bool hasLength = false;
+    bool hasConnection = false;
     for (const auto &h : r.headers) {
         size += h.first.size() + h.second.size() + 4;
         hasLength = hasLength || h.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
+        hasConnection = hasConnection || h.first.compare("Connection", Qt::CaseInsensitive) == 0;
     }
     QByteArray out;
     out.reserve(size);
@@ -149,13 +261,21 @@ QByteArray serialise(const HttpResponse &r, bool keepAlive) {
                             ' '};
     out.append("HTTP/1.1 ", 9).append(status, 4).append(reason).append("\r\n", 2);
     for (const auto &h : r.headers) {
+        if (!writableField(h.first, h.second)) {
+            // Whatever a handler put there, the head keeps its shape: the field is left out.
+            qCWarning(lcHttp).noquote() << "a response field that would break the head was left out:"
+                                        << QString::fromLatin1(h.first.left(64));
+            continue;
+        }
         out.append(h.first).append(": ", 2).append(h.second).append("\r\n", 2);
     }
     if (!hasLength) {
         out.append("Content-Length: ", 16).append(length).append("\r\n", 2);
     }
-    out.append(keepAlive ? QByteArrayView("Connection: keep-alive\r\n\r\n")
-                         : QByteArrayView("Connection: close\r\n\r\n"));
+    if (!hasConnection) {
+        out.append(keepAlive ? QByteArrayView("Connection: keep-alive\r\n") : QByteArrayView("Connection: close\r\n"));
+    }
+    out.append("\r\n", 2);
     if (!r.omitBody) {
         out.append(r.body);
     }
@@ -174,6 +294,8 @@ struct ServerContext {
     const BodyPolicy *bodyPolicy;
     const HttpLimits *limits;
     std::atomic<int> *connections;
+    std::atomic<qint64> *bodyMemory; // bytes of request bodies held in memory, on every connection
+    PeerCounts *peers;
     QThreadPool *sharedLane;
     QThreadPool *anonymousLane;
 };
@@ -189,12 +311,17 @@ public:
     Connection(int fd, QByteArray peer, Worker &worker, const ServerContext &ctx)
         : m_fd(fd), m_worker(worker), m_ctx(ctx), m_peer(std::move(peer)) {
         m_ctx.connections->fetch_add(1);
-        armDeadline(m_ctx.limits->idleTimeoutMs);
+        m_ctx.peers->add(m_peer, 1);
+        // A new connection must send its first byte within the head's time, as a head must arrive.
+        armDeadline(m_ctx.limits->headerTimeoutMs);
+        m_idleSince = monotonicMs();
     }
     ~Connection() {
         if (m_fd >= 0) {
             ::close(m_fd);
         }
+        releaseHeld();
+        m_ctx.peers->add(m_peer, -1);
         m_ctx.connections->fetch_sub(1);
     }
     Connection(const Connection &) = delete;
@@ -206,6 +333,15 @@ public:
     // Its request's work waits for the thread's round to end: the connection stays until it is answered.
     bool deferred() const { return m_deferred; }
     bool wantsToWrite() const { return !m_out.isEmpty(); }
+    const QByteArray &peer() const { return m_peer; }
+    // Waiting for a request with none of it read and nothing to send: closing it loses no work.
+    bool idle() const { return !m_started && !m_busy && !m_deferred && !m_closing && !m_over && m_out.isEmpty(); }
+    qint64 idleSince() const { return m_idleSince; }
+    // Closed to make room for a new connection.
+    void dropIdle() {
+        m_deadline = 0;
+        closeWhenSent();
+    }
 
     // The work left with the thread has been run.
     void deferredDone(DeferredWork &work, bool head) {
@@ -237,11 +373,14 @@ public:
                 beginRequest();
                 const QByteArrayView head(peeked, n);
                 const auto end = head.indexOf("\r\n\r\n");
-                if (end > 0 && asksForWebSocket(head.first(end))) {
-                    handOver(head.toByteArray());
-                    return;
+                if (end > 0) {
+                    const QByteArray target = webSocketTarget(head.first(end + 4));
+                    if (!target.isEmpty()) {
+                        handOver(target);
+                        return;
+                    }
                 }
-                if (end < 0 && n < ssize_t(sizeof peeked)) {
+                if (end < 0 && n < ssize_t(sizeof peeked) && strictHead(head, true)) {
                     // A head not yet whole stays in the socket until the rest arrives; a peer that sends
                     // no more is caught by the head's deadline.
                     m_waitingForHead = true;
@@ -294,8 +433,10 @@ private:
             m_buffer.resize(before + std::max<ssize_t>(n, 0));
             if (n > 0) {
                 beginRequest();
-                if (n < chunk) {
-                    return true; // the socket is drained; a level-triggered wait reports the rest
+                if (n < chunk || m_buffer.size() >= kHeadLimit) {
+                    // The socket is drained, or enough is read for now (a connection holds little of
+                    // a body in memory): a level-triggered wait reports the rest.
+                    return true;
                 }
                 continue;
             }
@@ -376,10 +517,7 @@ private:
         }
     }
 
-    void handOver(const QByteArray &head) {
-        const auto lineEnd = head.indexOf("\r\n");
-        const auto parts = head.left(lineEnd).split(' ');
-        const QByteArray path = parts.value(1);
+    void handOver(const QByteArray &path) {
         m_deadline = 0;
         m_over = true;
         const int fd = m_fd;
@@ -401,48 +539,61 @@ private:
             Qt::QueuedConnection);
     }
 
+    // Takes the head apart once the parser has all of it; false while it is incomplete or when it is
+    // refused (the refusal is then under way).
     bool parseHead() {
-        const auto end = m_buffer.indexOf("\r\n\r\n");
-        if (end < 0) {
-            if (m_buffer.size() > 64 * 1024) {
-                fail(431, "Request header fields too large");
+        if (!m_parser) {
+            m_parser.emplace();
+            m_parser->header_limit(std::uint32_t(kHeadLimit));
+            // Body sizes are this server's to check, per request, from the body plan.
+            m_parser->body_limit(std::numeric_limits<std::uint64_t>::max());
+            m_parser->eager(false);
+        }
+        beast::error_code ec;
+        const std::size_t used = m_parser->put(asio::const_buffer(m_buffer.constData(), size_t(m_buffer.size())), ec);
+        if (ec == bhttp::error::need_more) {
+            // A head that is already wrong is refused now rather than when its (bare LF) end never comes.
+            if (!strictHead(QByteArrayView(m_buffer), true)) {
+                fail(400, "Malformed request");
             }
             return false;
         }
-        // Read in place; the head leaves the buffer once it is taken apart.
-        const QByteArrayView head(m_buffer.constData(), end);
-        const qsizetype firstEnd = head.indexOf('\n');
-        const QByteArrayView requestLine = (firstEnd < 0 ? head : head.first(firstEnd)).trimmed();
-        const qsizetype methodEnd = requestLine.indexOf(' ');
-        const qsizetype versionStart = requestLine.lastIndexOf(' ') + 1;
-        // Method, target and version, one space apart.
-        const bool threeParts = methodEnd > 0 && versionStart - 1 > methodEnd && versionStart < requestLine.size();
-        const QByteArrayView target =
-            threeParts ? requestLine.sliced(methodEnd + 1, versionStart - methodEnd - 2) : QByteArrayView();
-        if (target.isEmpty() || target.contains(' ')) {
-            m_buffer.remove(0, end + 4);
-            fail(400, "Malformed request line");
+        if (ec == bhttp::error::header_limit) {
+            fail(431, "Request header fields too large");
+            return false;
+        }
+        if (ec == bhttp::error::bad_version && otherVersion(QByteArrayView(m_buffer))) {
+            fail(505, "HTTP version not supported");
+            return false;
+        }
+        if (ec || !m_parser->is_header_done()) {
+            fail(400, "Malformed request");
+            return false;
+        }
+        if (!strictHead(QByteArrayView(m_buffer.constData(), qsizetype(used)))) {
+            fail(400, "Malformed request");
+            return false;
+        }
+        m_buffer.remove(0, qsizetype(used));
+        const auto &msg = m_parser->get();
+        if (msg.version() != 11 && msg.version() != 10) {
+            fail(505, "HTTP version not supported");
             return false;
         }
         m_req = HttpRequest();
         m_req.peer = m_peer;
-        m_req.method = methodName(requestLine.first(methodEnd));
+        m_req.method = methodName(asView(msg.method_string()));
+        const QByteArrayView target = asView(msg.target());
         const auto q = target.indexOf('?');
         const QByteArrayView rawPath = q < 0 ? target : target.first(q);
         m_req.path = rawPath.contains('%') ? percentDecode(rawPath.toByteArray()) : rawPath.toByteArray();
         m_req.query = q < 0 ? QByteArray() : target.sliced(q + 1).toByteArray();
-        m_keepAlive = requestLine.sliced(versionStart) == "HTTP/1.1";
         m_req.headers.reserve(16);
-        for (qsizetype at = firstEnd; at >= 0;) {
-            const qsizetype next = head.indexOf('\n', at + 1);
-            const QByteArrayView line = head.sliced(at + 1, (next < 0 ? head.size() : next) - at - 1);
-            at = next;
-            const auto colon = line.indexOf(':');
-            if (colon <= 0) {
-                continue;
-            }
-            QByteArray name = line.first(colon).trimmed().toByteArray().toLower();
-            const QByteArrayView value = line.sliced(colon + 1).trimmed();
+        int hosts = 0;
+        for (const auto &field : msg) {
+            QByteArray name = asView(field.name_string()).toByteArray().toLower();
+            const QByteArrayView value = asView(field.value());
+            hosts += field.name() == bhttp::field::host ? 1 : 0;
             const auto it = m_req.headers.find(name);
             if (it != m_req.headers.end()) {
                 *it += ", ";
@@ -451,28 +602,44 @@ private:
                 m_req.headers.insert(std::move(name), value.toByteArray());
             }
         }
-        m_buffer.remove(0, end + 4);
+        m_keepAlive = msg.keep_alive();
+        if (hosts > 1 || (msg.version() == 11 && hosts == 0)) {
+            fail(400, "A request names one host");
+            return false;
+        }
         if (m_served && *m_ctx.upgrade && m_req.header("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
             // Its bytes have left the socket, so the websocket side could not read them.
             fail(400, "A websocket needs a connection of its own");
             return false;
         }
-        const QByteArray conn = m_req.header("connection").toLower();
-        if (conn.contains("close")) {
-            m_keepAlive = false;
+        // Only the chunked coding is known, and only alone: a body whose length cannot be told for
+        // certain is never read, as another server on the way could read it otherwise.
+        if (m_req.headers.contains("transfer-encoding")) {
+            if (msg.version() != 11 || m_req.headers.contains("content-length") ||
+                m_req.header("transfer-encoding").compare("chunked", Qt::CaseInsensitive) != 0 ||
+                !m_parser->chunked()) {
+                fail(400, "Unsupported transfer coding");
+                return false;
+            }
         }
-        if (conn.contains("keep-alive")) {
-            m_keepAlive = true;
+        const QByteArray expect = m_req.header("expect");
+        if (!expect.isEmpty() && expect.compare("100-continue", Qt::CaseInsensitive) != 0) {
+            fail(417, "Expectation failed");
+            return false;
         }
-        m_chunked = m_req.header("transfer-encoding").toLower().contains("chunked");
-        bool okLen = true;
-        m_contentLength =
-            m_req.headers.contains("content-length") ? m_req.header("content-length").toLongLong(&okLen) : 0;
-        if (!okLen || m_contentLength < 0) {
+        m_chunked = m_parser->chunked();
+        m_contentLength = m_chunked ? 0 : qint64(m_parser->content_length().value_or(0));
+        if (m_contentLength < 0) {
             fail(400, "Bad Content-Length");
             return false;
         }
+        const bool hasBody = m_chunked || m_contentLength > 0;
         m_plan = *m_ctx.bodyPolicy ? (*m_ctx.bodyPolicy)(m_req) : BodyPlan{};
+        if (hasBody && m_plan.refusal.status >= 400) {
+            // The caller is refused from the head alone: the body is never read.
+            fail(m_plan.refusal);
+            return false;
+        }
         if (m_plan.maxBytes <= 0) {
             m_plan.maxBytes = 1024 * 1024;
         }
@@ -480,18 +647,13 @@ private:
             fail(tooLarge());
             return false;
         }
-        if (m_plan.toFile && (m_chunked || m_contentLength > 0)) {
-            auto file = std::make_shared<QTemporaryFile>(m_ctx.limits->spoolDir + "/body-XXXXXX");
-            if (!file->open()) {
-                fail(507, "The request body cannot be stored");
-                return false;
-            }
-            m_req.bodyFile = std::move(file);
+        if (m_plan.toFile && hasBody && !spool()) {
+            return false;
         }
         m_headerDone = true;
         armDeadline(m_ctx.limits->idleTimeoutMs);
         const bool moreToCome = m_chunked || m_buffer.size() < m_contentLength;
-        if (moreToCome && m_req.header("expect").compare("100-continue", Qt::CaseInsensitive) == 0) {
+        if (moreToCome && !expect.isEmpty()) {
             write(QByteArrayLiteral("HTTP/1.1 100 Continue\r\n\r\n"));
         }
         return true;
@@ -502,11 +664,48 @@ private:
                                              : HttpResponse::json(413, R"({"message":"Payload too large"})");
     }
 
-    // Appends body bytes to memory or to the body's file.
+    // The body goes on in a temporary file from here; what was kept in memory so far moves there.
+    bool spool() {
+        auto file = std::make_shared<QTemporaryFile>(m_ctx.limits->spoolDir + "/body-XXXXXX");
+        if (!file->open() || (!m_req.body.isEmpty() && file->write(m_req.body) != m_req.body.size())) {
+            fail(507, "The request body cannot be stored");
+            return false;
+        }
+        m_req.bodyFile = std::move(file);
+        m_req.body = QByteArray();
+        releaseHeld();
+        return true;
+    }
+
+    void releaseHeld() {
+        if (m_held > 0) {
+            m_ctx.bodyMemory->fetch_sub(m_held);
+            m_held = 0;
+        }
+    }
+
+    // Appends body bytes to memory or to the body's file. A body kept in memory moves to a file when
+    // it grows past the share of one connection or when all bodies together would pass the budget.
     bool takeBody(const char *data, qint64 n) {
         if (m_req.bodySize + n > m_plan.maxBytes) {
             fail(tooLarge());
             return false;
+        }
+        if (!m_req.bodyFile) {
+            const qint64 budget = m_ctx.limits->maxBodyMemory;
+            const qint64 share = std::clamp<qint64>(budget / 4, 4096, 64 * 1024);
+            const bool fits = m_req.bodySize + n <= share && m_ctx.bodyMemory->fetch_add(n) + n <= budget;
+            if (fits) {
+                m_held += n;
+            } else {
+                if (m_req.bodySize + n <= share) {
+                    m_ctx.bodyMemory->fetch_sub(n); // taken by the check above, never held
+                }
+                m_loadBody = true; // the handler reads the body from memory
+                if (!spool()) {
+                    return false;
+                }
+            }
         }
         if (m_req.bodyFile) {
             if (m_req.bodyFile->write(data, n) != n) {
@@ -520,6 +719,41 @@ private:
         return true;
     }
 
+    // Feeds the buffered bytes to the parser as body; true once the body is complete.
+    bool readBody() {
+        static thread_local std::vector<char> scratch(64 * 1024);
+        while (!m_parser->is_done()) {
+            if (m_buffer.isEmpty()) {
+                return false;
+            }
+            auto &body = m_parser->get().body();
+            body.data = scratch.data();
+            body.size = scratch.size();
+            beast::error_code ec;
+            const std::size_t used =
+                m_parser->put(asio::const_buffer(m_buffer.constData(), size_t(m_buffer.size())), ec);
+            m_buffer.remove(0, qsizetype(used));
+            const qint64 written = qint64(scratch.size() - body.size);
+            if (written > 0 && !takeBody(scratch.data(), written)) {
+                return false;
+            }
+            if (ec == bhttp::error::need_buffer) {
+                continue;
+            }
+            if (ec == bhttp::error::need_more) {
+                return false;
+            }
+            if (ec) {
+                fail(400, "Malformed body");
+                return false;
+            }
+            if (used == 0 && written == 0 && !m_parser->is_done()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     void tryParse() {
         if (m_busy || m_closing || m_over) {
             return;
@@ -527,59 +761,26 @@ private:
         if (!m_headerDone && !parseHead()) {
             return;
         }
-        if (m_chunked) {
-            // Decode whole chunks as they arrive.
-            for (;;) {
-                const auto lineEnd = m_buffer.indexOf("\r\n");
-                if (lineEnd < 0) {
-                    return;
-                }
-                bool ok = false;
-                const qint64 size = m_buffer.left(lineEnd).split(';').value(0).trimmed().toLongLong(&ok, 16);
-                if (!ok || size < 0) {
-                    return fail(400, "Bad chunk");
-                }
-                if (size > m_plan.maxBytes) {
-                    return fail(tooLarge());
-                }
-                if (size == 0) {
-                    const auto trailerEnd = m_buffer.indexOf("\r\n\r\n", lineEnd);
-                    if (trailerEnd < 0 && m_buffer.indexOf("\r\n", lineEnd + 2) != lineEnd + 2) {
-                        return;
-                    }
-                    m_buffer.remove(0, trailerEnd >= 0 ? trailerEnd + 4 : lineEnd + 4);
-                    break;
-                }
-                if (m_buffer.size() < lineEnd + 2 + size + 2) {
-                    return;
-                }
-                if (!takeBody(m_buffer.constData() + lineEnd + 2, size)) {
-                    return;
-                }
-                m_buffer.remove(0, lineEnd + 2 + size + 2);
-            }
-        } else {
-            // A body going to a file is written as it comes; one kept in memory is taken whole.
-            const qint64 missing = m_contentLength - m_req.bodySize;
-            const qint64 n = std::min<qint64>(missing, m_buffer.size());
-            if (n > 0 && (m_req.bodyFile || n == missing)) {
-                if (!takeBody(m_buffer.constData(), n)) {
-                    return;
-                }
-                m_buffer.remove(0, n);
-            }
-            if (m_req.bodySize < m_contentLength) {
-                return;
-            }
+        if (!readBody()) {
+            return;
         }
         if (m_req.bodyFile && (!m_req.bodyFile->flush() || !m_req.bodyFile->seek(0))) {
             return fail(507, "The request body cannot be stored");
         }
+        if (m_loadBody && m_req.bodyFile) {
+            // Spooled while it arrived; read back only now that it is whole and about to be handled.
+            m_req.body = m_req.bodyFile->readAll();
+            m_req.bodyFile.reset();
+            if (m_req.body.size() != m_req.bodySize) {
+                return fail(507, "The request body cannot be stored");
+            }
+        }
         m_headerDone = false;
+        m_loadBody = false;
+        m_parser.reset();
         m_served = true;
         dispatch();
     }
-
     void dispatch() {
         m_busy = true;
         m_deadline = 0;
@@ -616,6 +817,8 @@ private:
     void finished(const HttpResponse &resp) {
         m_busy = false;
         m_started = false;
+        releaseHeld();
+        m_idleSince = monotonicMs();
         if (m_over) {
             return;
         }
@@ -653,6 +856,10 @@ private:
     bool m_closing = false;
     bool m_keepAlive = true;
     qint64 m_contentLength = 0;
+    std::optional<RequestParser> m_parser; // the request being read
+    qint64 m_held = 0;                     // body bytes of this connection counted in the shared budget
+    bool m_loadBody = false;               // spooled for its size, but handled from memory
+    qint64 m_idleSince = 0;
 };
 
 // One connection thread: its connections are waited on with epoll and answered in this thread, so a
@@ -804,7 +1011,24 @@ private:
             ::close(fd);
             return;
         }
-        if (m_ctx.connections->load() >= m_ctx.limits->maxConnections) {
+        sockaddr_storage addr{};
+        socklen_t len = sizeof addr;
+        QByteArray peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr *>(&addr), &len) == 0) {
+            peer = QHostAddress(reinterpret_cast<const sockaddr *>(&addr)).toString().toUtf8();
+        }
+        const bool peerFull = m_ctx.peers->count(peer) >= m_ctx.limits->maxConnectionsPerPeer;
+        if (peerFull || m_ctx.connections->load() >= m_ctx.limits->maxConnections) {
+            // Full: the connection idle for longest makes room (of the same client when that client
+            // is at its own cap), so clients that hold connections they do not use never lock out
+            // the others.
+            if (Connection *oldest = oldestIdle(peerFull ? &peer : nullptr)) {
+                oldest->dropIdle();
+                end(oldest);
+            }
+        }
+        if (m_ctx.peers->count(peer) >= m_ctx.limits->maxConnectionsPerPeer ||
+            m_ctx.connections->load() >= m_ctx.limits->maxConnections) {
             // Over the cap: a short answer, then the connection is closed without reading it.
             HttpResponse busy = HttpResponse::json(503, R"({"message":"Too many connections"})");
             busy.setHeader("Retry-After", "1");
@@ -816,12 +1040,6 @@ private:
         }
         const int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        sockaddr_storage addr{};
-        socklen_t len = sizeof addr;
-        QByteArray peer;
-        if (::getpeername(fd, reinterpret_cast<sockaddr *>(&addr), &len) == 0) {
-            peer = QHostAddress(reinterpret_cast<const sockaddr *>(&addr)).toString().toUtf8();
-        }
         auto *c = new Connection(fd, std::move(peer), *this, m_ctx);
         epoll_event ev{};
         ev.events = EPOLLIN;
@@ -880,6 +1098,17 @@ private:
             ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, c->fd(), &ev);
             it->second = wanted;
         }
+    }
+
+    // Of this thread's connections (of one client when `peer` is given), the one idle for longest.
+    Connection *oldestIdle(const QByteArray *peer) const {
+        Connection *oldest = nullptr;
+        for (const auto &[fd, c] : m_connections) {
+            if (c->idle() && (!peer || c->peer() == *peer) && (!oldest || c->idleSince() < oldest->idleSince())) {
+                oldest = c;
+            }
+        }
+        return oldest;
     }
 
     void end(Connection *c) {
@@ -962,20 +1191,16 @@ struct HttpServer::Workers {
 
 HttpServer::HttpServer(HttpHandler handler, BodyPolicy bodyPolicy, HttpLimits limits, int ioThreads, QObject *parent)
     : QObject(parent), m_handler(std::move(handler)), m_bodyPolicy(std::move(bodyPolicy)), m_limits(std::move(limits)),
-      m_server(std::make_unique<Listener>(this)), m_workers(std::make_unique<Workers>()) {
+      m_peers(std::make_unique<PeerCounts>()), m_server(std::make_unique<Listener>(this)),
+      m_workers(std::make_unique<Workers>()) {
     const int threads = std::max(1, ioThreads);
     // Each of their threads may hold database connections of its own, next to the connection
     // threads': few enough that all of them stay well within the database's limit.
     m_workers->sharedLane.setMaxThreadCount(std::clamp(threads, 4, 16));
     m_workers->anonymousLane.setMaxThreadCount(std::clamp(threads / 4, 2, 4));
-    const ServerContext shared{&m_handler,
-                               &m_upgrade,
-                               &m_deferral,
-                               &m_bodyPolicy,
-                               &m_limits,
-                               &m_connections,
-                               &m_workers->sharedLane,
-                               &m_workers->anonymousLane};
+    const ServerContext shared{
+        &m_handler,     &m_upgrade,    &m_deferral,   &m_bodyPolicy,          &m_limits,
+        &m_connections, &m_bodyMemory, m_peers.get(), &m_workers->sharedLane, &m_workers->anonymousLane};
     // Deadlines are looked at several times within the shortest timeout.
     const int sweepMs = std::clamp(std::min(m_limits.headerTimeoutMs, m_limits.idleTimeoutMs) / 8, 10, 500);
     for (int i = 0; i < threads; ++i) {
@@ -1005,6 +1230,7 @@ HttpServer::~HttpServer() {
 }
 
 bool HttpServer::listen(quint16 port) { return m_server->listen(QHostAddress::LocalHost, port); }
+QAbstractSocket::SocketError HttpServer::serverError() const { return m_server->serverError(); }
 quint16 HttpServer::port() const { return m_server->serverPort(); }
 QString HttpServer::errorString() const { return m_server->errorString(); }
 

@@ -2,10 +2,16 @@
 // A small HTTP/1.1 server: keep-alive, Content-Length and chunked bodies, `Expect: 100-continue`,
 // handlers run on a pool of connection threads (each waits on its sockets with epoll) so a slow
 // statement never stalls the others;
-// websocket upgrades are handed over untouched. It guards itself: a request head must arrive in
-// time, idle connections are closed, the number of connections is capped, a body's size is checked
-// from its Content-Length before it is read, and large bodies are streamed to a file.
+// websocket upgrades are handed over untouched. Requests are read by Boost.Beast's parser, and a head
+// it would let pass but that another server could read otherwise (bare CR or LF, control characters,
+// folded lines, a space before a colon, an unknown transfer coding, Content-Length beside chunked)
+// is refused. It guards itself: a connection's first byte and every request head must arrive in
+// time, idle connections are closed, connections are capped in all and per client address (a full
+// server closes its longest idle connection to make room), a body's size is checked from its
+// Content-Length and its caller may be refused from the head before it is read, the bodies held in
+// memory share one budget, and large bodies are streamed to a file.
 
+#include <QAbstractSocket>
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -24,6 +30,8 @@ class QTcpSocket;
 class QTemporaryFile;
 
 namespace localbase {
+
+struct PeerCounts;
 
 struct HttpRequest {
     QByteArray method;
@@ -78,14 +86,26 @@ struct BodyPlan {
     qint64 maxBytes = 0;
     bool toFile = false;   // streamed to a temporary file instead of memory
     HttpResponse tooLarge; // the answer when the body is larger than maxBytes
+    // When its status is set (4xx): the answer to a request with a body, given without reading the
+    // body (the caller is refused from its head); the connection is then closed.
+    HttpResponse refusal = refusedNothing();
+    static HttpResponse refusedNothing() {
+        HttpResponse r;
+        r.status = 0;
+        return r;
+    }
 };
 using BodyPolicy = std::function<BodyPlan(const HttpRequest &head)>;
 
 struct HttpLimits {
-    int headerTimeoutMs = 10000; // from a request's first byte to the end of its head
-    int idleTimeoutMs = 60000;   // a kept-alive connection waiting for a request, or a body that stalls
-    int maxConnections = 1000;   // further connections are answered 503 and closed
-    QString spoolDir;            // where bodies planned to a file are written
+    int headerTimeoutMs = 10000;      // from a request's first byte to the end of its head
+    int idleTimeoutMs = 60000;        // a kept-alive connection waiting for a request, or a body that stalls
+    int maxConnections = 1000;        // when full, the longest idle connection is closed, or a new one is answered 503
+    int maxConnectionsPerPeer = 1000; // the same for the connections of one client address
+    // Request bodies held in memory on all connections together; a body that would pass it (or
+    // grow past a quarter of it, at most 64 KiB) goes on in a file and is read back when whole.
+    qint64 maxBodyMemory = 64LL * 1024 * 1024;
+    QString spoolDir; // where bodies planned to a file are written
 };
 // Takes over a socket whose buffered bytes still hold the upgrade request.
 using UpgradeHandler = std::function<void(QTcpSocket *, const QByteArray &target)>;
@@ -100,6 +120,7 @@ public:
     bool listen(quint16 port);
     quint16 port() const;
     QString errorString() const;
+    QAbstractSocket::SocketError serverError() const;
     // Called on the server's own thread with the socket moved there.
     void setUpgradeHandler(UpgradeHandler h) { m_upgrade = std::move(h); }
     // Set before listening.
@@ -115,6 +136,8 @@ private:
     BodyPolicy m_bodyPolicy;
     HttpLimits m_limits;
     std::atomic<int> m_connections{0};
+    std::atomic<qint64> m_bodyMemory{0};
+    std::unique_ptr<PeerCounts> m_peers; // outlives the connections
     std::unique_ptr<Listener> m_server;
     std::unique_ptr<Workers> m_workers;
     int m_next = 0;

@@ -34,6 +34,9 @@ using namespace localbase;
 
 namespace {
 
+// How long a port in use is tried again before giving up.
+constexpr int kListenRetryMs = 30000;
+
 int signalPipe[2] = {-1, -1};
 
 void onSignal(int) {
@@ -144,6 +147,10 @@ int serve(const QCommandLineParser &args) {
     s.headerTimeoutMs = int(positiveOption(args, "header-timeout", "a positive number of milliseconds"));
     s.idleTimeoutMs = int(positiveOption(args, "idle-timeout", "a positive number of milliseconds"));
     s.maxConnections = int(positiveOption(args, "max-connections", "a positive number"));
+    s.maxConnectionsPerClient = int(positiveOption(args, "max-connections-per-client", "a positive number"));
+    s.maxAnonymousRequestBytes =
+        positiveOption(args, "max-anonymous-request-size", "a positive number of bytes", anyBytes);
+    s.maxBodyMemory = positiveOption(args, "max-body-memory", "a positive number of bytes", anyBytes);
     // Each thread holds two database connections. The reads ready on a thread at the same moment go
     // to the database together, so one thread per core serves many clients for less than more
     // threads would; a thread's writes and slow reads hold up the other clients of that thread.
@@ -232,6 +239,8 @@ int serve(const QCommandLineParser &args) {
     httpLimits.headerTimeoutMs = s.headerTimeoutMs;
     httpLimits.idleTimeoutMs = s.idleTimeoutMs;
     httpLimits.maxConnections = s.maxConnections;
+    httpLimits.maxConnectionsPerPeer = s.maxConnectionsPerClient;
+    httpLimits.maxBodyMemory = s.maxBodyMemory;
     httpLimits.spoolDir = gateway.spoolDir();
     HttpServer server([&gateway](const HttpRequest &r) { return gateway.handle(r); },
                       [&gateway](const HttpRequest &head) { return gateway.bodyPlan(head); }, httpLimits,
@@ -241,8 +250,23 @@ int serve(const QCommandLineParser &args) {
     Realtime realtime(gateway, adminInfo, restInfo);
     server.setUpgradeHandler(
         [&realtime](QTcpSocket *socket, const QByteArray &path) { realtime.accept(socket, path); });
-    if (!server.listen(s.port)) {
-        cluster.stop();
+    // After a crash, clients retrying at once or a process still letting go can hold the port for a
+    // while: the listen is tried again with a growing pause, and the database is left running, so a
+    // restart under load comes back without losing it.
+    bool listening = server.listen(s.port);
+    for (int pauseMs = 100, waitedMs = 0;
+         !listening && server.serverError() == QAbstractSocket::AddressInUseError && waitedMs < kListenRetryMs;
+         waitedMs += pauseMs, pauseMs = std::min(pauseMs * 2, 2000)) {
+        if (waitedMs == 0) {
+            std::fprintf(stderr, "localbase: 127.0.0.1:%u is in use; trying again\n", unsigned(s.port));
+        }
+        QThread::msleep(ulong(pauseMs));
+        listening = server.listen(s.port);
+    }
+    if (!listening) {
+        if (server.serverError() != QAbstractSocket::AddressInUseError) {
+            cluster.stop();
+        }
         die(QStringLiteral("localbase: cannot listen on 127.0.0.1:%1: %2").arg(s.port).arg(server.errorString()));
     }
     if (!realtime.start()) {
@@ -332,7 +356,7 @@ int main(int argc, char **argv) {
     p.addHelpOption();
     p.addPositionalArgument("command", "serve, stop or mail");
     p.addOption({"data", "The data folder.", "DIR"});
-    p.addOption({"port", "Loopback port to serve on (0 picks a free one).", "N", "54321"});
+    p.addOption({"port", "Loopback port to serve on (0 picks a free one).", "N", QString::number(Settings().port)});
     p.addOption({"extra-migrations", "A folder of SQL applied after the app's migrations (repeatable).", "DIR"});
     p.addOption({"access-token-lifetime", "Lifetime of access tokens in seconds.", "SECONDS", "3600"});
     p.addOption({"session-check-interval",
@@ -347,7 +371,15 @@ int main(int argc, char **argv) {
                  QString::number(10LL * 1024 * 1024)});
     p.addOption({"header-timeout", "Time a client has to send a request's head, in milliseconds.", "MS", "10000"});
     p.addOption({"idle-timeout", "Time an idle connection or a stalled body is kept, in milliseconds.", "MS", "60000"});
-    p.addOption({"max-connections", "Most client connections served at once.", "N", "1000"});
+    p.addOption({"max-connections",
+                 "Most client connections served at once; when full, the longest idle one is closed for a new one.",
+                 "N", "1000"});
+    p.addOption({"max-connections-per-client", "Most connections of one client address.", "N", "500"});
+    p.addOption({"max-anonymous-request-size", "Largest accepted body of a caller without a user's token, in bytes.",
+                 "BYTES", QString::number(1024 * 1024)});
+    p.addOption({"max-body-memory",
+                 "Request bodies held in memory on all connections together, in bytes; more goes to DIR/spool.",
+                 "BYTES", QString::number(64LL * 1024 * 1024)});
     p.addOption({"connection-threads",
                  "Threads that answer the client connections (one per core by default, at least 4).", "N"});
     p.addOption({"site-url", "Where links in auth mails lead.", "URL", "http://localhost:3000"});

@@ -303,7 +303,15 @@ HttpResponse mutationResponse(const ApiRequest &req, const MutatePlan &plan, con
         out.setHeader("Content-Range", "*/" + QByteArray::number(result.rows));
     }
     if (req.prefer.returnGiven) {
-        out.setHeader("Preference-Applied", "return=" + req.prefer.returnMode.toUtf8());
+        // Only a preference this server knows is named back, in its own words: the client's text
+        // never reaches a response header.
+        static const QByteArray known[] = {QByteArrayLiteral("minimal"), QByteArrayLiteral("representation"),
+                                           QByteArrayLiteral("headers-only")};
+        for (const QByteArray &mode : known) {
+            if (req.prefer.returnMode == QLatin1StringView(mode)) {
+                out.setHeader("Preference-Applied", "return=" + mode);
+            }
+        }
     }
     return out;
 }

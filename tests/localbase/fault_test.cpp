@@ -1,6 +1,7 @@
 // The gateway under faults, each on a localbase of its own: requests that arrive in pieces, slow
 // or half-sent clients, too many connections, oversized bodies, a database that restarts, and a
-// server without the outside weather provider's settings.
+// server without the outside weather provider's settings; heads a lenient reader would take in two
+// ways, callers refused before their body, bodies beyond the memory budget, and full servers.
 
 #include "cluster.h"
 #include "localbase_common.h"
@@ -24,7 +25,14 @@ namespace {
 // A client speaking HTTP by hand, so a test decides how a request is cut into reads.
 class RawClient {
 public:
-    explicit RawClient(quint16 port) { m_socket.connectToHost(QHostAddress::LocalHost, port); }
+    // `from` is the client's own loopback address (any of 127.0.0.0/8), so that one machine can be
+    // several clients.
+    explicit RawClient(quint16 port, const QHostAddress &from = {}) {
+        if (!from.isNull()) {
+            m_socket.bind(from);
+        }
+        m_socket.connectToHost(QHostAddress::LocalHost, port);
+    }
     bool connected() { return m_socket.waitForConnected(5000); }
     void send(const QByteArray &bytes) {
         m_socket.write(bytes);
@@ -106,7 +114,9 @@ private Q_SLOTS:
     void initTestCase() {
         QVERIFY2(m_backend.start({"--header-timeout", "400", "--idle-timeout", "1500", "--max-connections", "40",
                                   "--connection-threads", "2", "--max-upload-size", QString::number(8 << 20),
-                                  "--max-request-size", QString::number(64 << 10)}),
+                                  "--max-request-size", QString::number(64 << 10), "--max-anonymous-request-size",
+                                  QString::number(16 << 10), "--max-body-memory", QString::number(64 << 10),
+                                  "--max-connections-per-client", "34"}),
                  qPrintable(m_backend.log()));
     }
 
@@ -263,27 +273,224 @@ private Q_SLOTS:
         QVERIFY(silent.received().isEmpty());
     }
 
-    // Past the cap a connection gets a 503 and is closed; a freed place is usable again.
-    void connectionsAreCapped() {
+    // A full server closes its longest idle connection for a new one (of the same client when that
+    // client is at its own cap), so idle connections never lock others out.
+    void fullServerClosesItsOldestIdleConnection_data() {
+        QTest::addColumn<QStringList>("from"); // the clients' addresses, in turn
+        QTest::addColumn<int>("connections");
+        QTest::addColumn<int>("closed"); // most of the first ones closed to make room
+        QTest::newRow("every connection") << QStringList{"127.0.0.2", "127.0.0.3", "127.0.0.4"} << 45 << 5;
+        QTest::newRow("one client at its cap") << QStringList{"127.0.0.5"} << 37 << 3;
+    }
+    void fullServerClosesItsOldestIdleConnection() {
+        QFETCH(QStringList, from);
+        QFETCH(int, connections);
+        QFETCH(int, closed);
+        const QByteArray request =
+            requestHead("GET", "/rest/v1/lbq_items?select=id&limit=1", m_backend.client().anonKey, {});
         std::vector<std::unique_ptr<RawClient>> held;
-        int refused = 0;
-        for (int i = 0; i < 45; ++i) {
-            auto c = std::make_unique<RawClient>(m_backend.port());
-            QVERIFY(c->connected());
-            c->send(requestHead("GET", "/rest/v1/lbq_items?select=id&limit=1", m_backend.client().anonKey, {}));
-            const auto r = c->read();
-            if (r.status == 503) {
-                ++refused;
-                QVERIFY(c->closedByServer(5000));
-            } else {
-                QCOMPARE(r.status, 200);
-                held.push_back(std::move(c));
-            }
+        for (int i = 0; i < connections; ++i) {
+            held.push_back(std::make_unique<RawClient>(m_backend.port(), QHostAddress(from[i % from.size()])));
+            QVERIFY(held.back()->connected());
+            held.back()->send(request);
+            const auto r = held.back()->read();
+            QVERIFY2(r.status == 200, r.head.constData());
         }
-        QCOMPARE(int(held.size()), 40);
-        QCOMPARE(refused, 5);
+        // The newest connections are all kept and still answer.
+        for (int i = 2 * closed; i < connections; ++i) {
+            held[size_t(i)]->send(request);
+            QVERIFY2(held[size_t(i)]->read().status == 200, qPrintable(QString::number(i)));
+        }
+        // Room was made by closing old connections, never more than were needed.
+        int gone = 0;
+        for (int i = 0; i < 2 * closed; ++i) {
+            gone += held[size_t(i)]->closedByServer(100) ? 1 : 0;
+        }
+        QVERIFY2(gone >= 1 && gone <= closed, qPrintable(QString::number(gone)));
         held.clear();
         QTRY_COMPARE_WITH_TIMEOUT(m_backend.client().get("/rest/v1/lbq_items?select=id&limit=1").status, 200, 5000);
+    }
+
+    // A connection must send its first byte within the head's time, not the idle time; one that has
+    // been answered waits for its next request for the idle time.
+    void silentConnectionsAreClosedAtTheHeadDeadline() {
+        RawClient silent(m_backend.port());
+        QVERIFY(silent.connected());
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(silent.closedByServer(5000));
+        QVERIFY2(t.elapsed() < 1200, qPrintable(QString::number(t.elapsed()))); // head 400 ms, idle 1500 ms
+        QVERIFY(silent.received().isEmpty());
+
+        RawClient served(m_backend.port());
+        QVERIFY(served.connected());
+        served.send(requestHead("GET", "/auth/v1/health", m_backend.client().anonKey, {}));
+        QCOMPARE(served.read().status, 200);
+        QVERIFY(!served.closedByServer(800));
+        served.send(requestHead("GET", "/auth/v1/health", m_backend.client().anonKey, {}));
+        QCOMPARE(served.read().status, 200);
+    }
+
+    // A head that a lenient reader would take, or take differently from another server on the way,
+    // is refused and the connection closed; the server goes on answering. Nothing of the request is
+    // ever written back into the answer's head.
+    void malformedHeadsAreRefused_data() {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("status");
+        const QByteArray key = m_backend.client().anonKey;
+        const QByteArray line = "GET /auth/v1/health HTTP/1.1\r\n";
+        const QByteArray common = "Host: local\r\napikey: " + key + "\r\n";
+        auto withField = [&](const QByteArray &field) { return line + common + field + "\r\n\r\n"; };
+        const QByteArray post =
+            "POST /rest/v1/rpc/lb_task_count HTTP/1.1\r\n" + common + "Content-Type: application/json\r\n";
+        QTest::newRow("bare CR in a value") << withField("Prefer: return=minimal\rSet-Cookie: evil=1") << 400;
+        QTest::newRow("bare CR in a REST write")
+            << QByteArray("POST /rest/v1/lbq_items HTTP/1.1\r\n" + common +
+                          "Prefer: return=minimal\rSet-Cookie: evil=1\r\nContent-Length: 2\r\n\r\n{}")
+            << 400;
+        QTest::newRow("NUL in a value") << withField(QByteArray("X-Note: a\0b", 12)) << 400;
+        QTest::newRow("other control character") << withField("X-Note: a\x01b") << 400;
+        QTest::newRow("DEL in a value") << withField("X-Note: a\x7f") << 400;
+        QTest::newRow("folded line") << withField("X-Note: a\r\n b") << 400;
+        QTest::newRow("folded with a tab") << withField("X-Note: a\r\n\tb") << 400;
+        QTest::newRow("space before the colon") << withField("X-Note : a") << 400;
+        QTest::newRow("tab before the colon") << withField("X-Note\t: a") << 400;
+        QTest::newRow("bare LF line ends") << QByteArray(line + common).replace("\r\n", "\n") + "\n" << 400;
+        QTest::newRow("one bare LF") << line + "Host: local\napikey: " + key + "\r\n\r\n" << 400;
+        QTest::newRow("HTTP/9.9") << QByteArray(withField("X-Note: a")).replace("HTTP/1.1", "HTTP/9.9") << 505;
+        QTest::newRow("HTTP/2.0") << QByteArray(withField("X-Note: a")).replace("HTTP/1.1", "HTTP/2.0") << 505;
+        QTest::newRow("no host") << line + "apikey: " + key + "\r\n\r\n" << 400;
+        QTest::newRow("two hosts") << withField("Host: other") << 400;
+        QTest::newRow("Content-Length with chunked")
+            << post + "Content-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n"
+            << 400;
+        QTest::newRow("chunked with Content-Length")
+            << post + "Transfer-Encoding: chunked\r\nContent-Length: 4\r\n\r\n2\r\n{}\r\n0\r\n\r\n"
+            << 400;
+        QTest::newRow("xchunked") << post + "Transfer-Encoding: xchunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n" << 400;
+        QTest::newRow("chunked, then another coding")
+            << post + "Transfer-Encoding: chunked, identity\r\n\r\n2\r\n{}\r\n0\r\n\r\n"
+            << 400;
+        QTest::newRow("another coding, then chunked")
+            << post + "Transfer-Encoding: gzip, chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n"
+            << 400;
+        QTest::newRow("two lengths") << post + "Content-Length: 2\r\nContent-Length: 3\r\n\r\n{} " << 400;
+        QTest::newRow("negative length") << post + "Content-Length: -2\r\n\r\n{}" << 400;
+        QTest::newRow("length not a number") << post + "Content-Length: 2x\r\n\r\n{}" << 400;
+        QTest::newRow("bad chunk size") << post + "Transfer-Encoding: chunked\r\n\r\nzz\r\n{}\r\n0\r\n\r\n" << 400;
+        QTest::newRow("Expect: 200-ok") << post + "Expect: 200-ok\r\nContent-Length: 2\r\n\r\n" << 417;
+        QTest::newRow("70 KB field in one write") << withField("X-Big: " + QByteArray(70 << 10, 'a')) << 431;
+        QTest::newRow("70 KB of fields in one write")
+            << withField(
+                   QByteArray(
+                       "X-Many: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\r\n")
+                       .repeated(900)
+                       .chopped(2))
+            << 431;
+    }
+    void malformedHeadsAreRefused() {
+        QFETCH(QByteArray, request);
+        QFETCH(int, status);
+        RawClient raw(m_backend.port());
+        QVERIFY(raw.connected());
+        raw.send(request);
+        const auto r = raw.read();
+        QVERIFY2(r.status == status, (r.head + r.body).constData());
+        QVERIFY2(!r.head.toLower().contains("evil") && !r.head.contains('\r' + QByteArray("Set")), r.head.constData());
+        QVERIFY(raw.closedByServer(5000));
+        RawClient next(m_backend.port());
+        QVERIFY(next.connected());
+        next.send(requestHead("GET", "/auth/v1/health", m_backend.client().anonKey, {}));
+        QCOMPARE(next.read().status, 200);
+    }
+
+    // A caller the route would refuse is refused from the head, before any of its body is sent;
+    // an anonymous caller may send less than a signed-in one.
+    void callersAreCheckedBeforeTheirBody_data() {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QList<QByteArray>>("fields");
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<int>("status");
+        const QByteArray anon = m_backend.client().anonKey;
+        const QByteArray user = m_backend.client().userToken(userA);
+        const QByteArray rpc = "/rest/v1/rpc/lb_task_count";
+        const QByteArray upload = "/storage/v1/object/lb-private/" + userA.toUtf8() + "/early.bin";
+        QTest::newRow("REST, no api key") << rpc << QList<QByteArray>{} << qint64(40000) << 401;
+        QTest::newRow("REST, forged token")
+            << rpc << QList<QByteArray>{"apikey: " + anon, "Authorization: Bearer not.a.token"} << qint64(40000) << 401;
+        QTest::newRow("REST, expired token")
+            << rpc
+            << QList<QByteArray>{"apikey: " + anon, "Authorization: Bearer " + m_backend.client().userToken(userA, -60)}
+            << qint64(40000) << 401;
+        QTest::newRow("REST, chunked without a key") << rpc << QList<QByteArray>{} << qint64(-1) << 401;
+        QTest::newRow("upload, forged token")
+            << upload << QList<QByteArray>{"apikey: " + anon, "Authorization: Bearer not.a.token"} << qint64(1 << 20)
+            << 401;
+        QTest::newRow("function, no api key")
+            << QByteArray("/functions/v1/import-project-weather") << QList<QByteArray>{} << qint64(40000) << 401;
+        QTest::newRow("auth, no api key")
+            << QByteArray("/auth/v1/signup") << QList<QByteArray>{} << qint64(40000) << 401;
+        QTest::newRow("anonymous, over its limit")
+            << rpc << QList<QByteArray>{"apikey: " + anon} << qint64(20000) << 413;
+        QTest::newRow("signed in, same size")
+            << rpc << QList<QByteArray>{"apikey: " + anon, "Authorization: Bearer " + user} << qint64(20000) << 200;
+        QTest::newRow("anonymous, within its limit")
+            << rpc << QList<QByteArray>{"apikey: " + anon} << qint64(10000) << 200;
+    }
+    void callersAreCheckedBeforeTheirBody() {
+        QFETCH(QByteArray, target);
+        QFETCH(QList<QByteArray>, fields);
+        QFETCH(qint64, length);
+        QFETCH(int, status);
+        QByteArray head = "POST " + target + " HTTP/1.1\r\nHost: local\r\nContent-Type: application/json\r\n";
+        for (const QByteArray &f : fields) {
+            head += f + "\r\n";
+        }
+        head +=
+            (length < 0 ? QByteArray("Transfer-Encoding: chunked") : "Content-Length: " + QByteArray::number(length)) +
+            "\r\n\r\n";
+        RawClient raw(m_backend.port());
+        QVERIFY(raw.connected());
+        raw.send(head);
+        if (status == 200) {
+            // Valid JSON of the stated length.
+            raw.send("{\"min_priority\":0" + QByteArray(int(length) - 18, ' ') + "}");
+        }
+        // Refusals come without the body: the client has sent none of it.
+        const auto r = raw.read(5000);
+        QVERIFY2(r.status == status, (r.head + r.body).constData());
+        if (status != 200) {
+            QVERIFY(raw.closedByServer(5000));
+        }
+    }
+
+    // A body larger than one connection's share of the memory budget goes on in a file while it
+    // arrives and is still handled as any other.
+    void largeBodiesAreSpooled() {
+        const QByteArray token = m_backend.client().userToken(userA);
+        const QByteArray body = "{\"min_priority\":0" + QByteArray(50000, ' ') + "}";
+        RawClient raw(m_backend.port());
+        QVERIFY(raw.connected());
+        raw.send(requestHead("POST", "/rest/v1/rpc/lb_task_count", m_backend.client().anonKey,
+                             {"Authorization: Bearer " + token, "Content-Type: application/json",
+                              "Content-Length: " + QByteArray::number(body.size())}));
+        raw.send(body.left(40000));
+        const QString spool = m_backend.dataDir() + "/spool/";
+        auto spooled = [&] {
+            qint64 most = -1;
+            const QDir fds(QStringLiteral("/proc/%1/fd").arg(m_backend.pid()));
+            for (const QFileInfo &fd : fds.entryInfoList(QDir::Files | QDir::System)) {
+                if (fd.symLinkTarget().startsWith(spool)) {
+                    most = std::max(most, fd.size());
+                }
+            }
+            return most;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(spooled() >= 0, 5000);
+        raw.send(body.mid(40000));
+        const auto r = raw.read();
+        QVERIFY2(r.status == 200, r.body.constData());
+        QTRY_COMPARE_WITH_TIMEOUT(spooled(), qint64(-1), 5000);
     }
 
     // An upload is written to a file as it arrives, not collected in memory.

@@ -1,10 +1,12 @@
 // Lifecycle of a private instance started by the test itself.
 
+#include "cluster.h"
 #include "localbase_common.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
@@ -108,6 +110,51 @@ private Q_SLOTS:
         third.terminate();
         QVERIFY(third.waitForFinished(30000));
         QCOMPARE(third.exitCode(), 0);
+    }
+
+    // A port still in use at start (a crashed instance's clients retrying, another program) is tried
+    // again until it is free, the database running meanwhile; then the instance serves on it.
+    void portInUseIsTriedAgain() {
+        const QString program = qEnvironmentVariable("PELLORIN_LOCALBASE_PROGRAM");
+        QVERIFY(QFile::exists(program));
+        QTemporaryDir tmp;
+        QFile::setPermissions(tmp.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                              QFileDevice::ExeGroup | QFileDevice::ExeOther);
+        const QString dir = tmp.path() + "/data";
+        QTcpServer holder;
+        QVERIFY(holder.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = holder.serverPort();
+        QProcess serve;
+        serve.start(program, {"serve", "--data", dir, "--port", QString::number(port), "--extra-migrations",
+                              QStringLiteral(LOCALBASE_TEST_SCHEMA_DIR)});
+        QByteArray err;
+        for (int i = 0; i < 900 && !err.contains("in use") && serve.state() != QProcess::NotRunning; ++i) {
+            serve.waitForReadyRead(100);
+            err += serve.readAllStandardError();
+        }
+        QVERIFY2(err.contains("in use"), err.constData());
+        QTest::qWait(1000);
+        QCOMPARE(serve.state(), QProcess::Running);
+        QVERIFY(!serve.readAllStandardOutput().contains("ready on"));
+        localbase::Cluster cluster(dir);
+        QVERIFY(cluster.isRunning());
+
+        holder.close();
+        QByteArray out;
+        for (int i = 0; i < 100 && !out.contains("ready on") && serve.state() != QProcess::NotRunning; ++i) {
+            serve.waitForReadyRead(100);
+            out += serve.readAllStandardOutput();
+        }
+        QVERIFY2(out.contains("ready on"), serve.readAllStandardError().constData());
+        TestClient priv;
+        priv.url = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        QFile key(dir + "/anon_key");
+        QVERIFY(key.open(QIODevice::ReadOnly));
+        priv.anonKey = key.readAll().trimmed();
+        QCOMPARE(priv.get("/auth/v1/health").status, 200);
+        serve.terminate();
+        QVERIFY(serve.waitForFinished(30000));
+        QCOMPARE(serve.exitCode(), 0);
     }
 };
 

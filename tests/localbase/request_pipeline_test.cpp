@@ -148,6 +148,24 @@ private Q_SLOTS:
         QCOMPARE(ids(r.array()), rows);
     }
 
+    // The preference applied is named in the server's own words, and only when it is one it knows.
+    void preferenceAppliedNamesOnlyKnownValues_data() {
+        QTest::addColumn<QByteArray>("prefer");
+        QTest::addColumn<QByteArray>("applied");
+        QTest::newRow("minimal") << QByteArray("return=minimal") << QByteArray("return=minimal");
+        QTest::newRow("representation") << QByteArray("return=representation") << QByteArray("return=representation");
+        QTest::newRow("unknown value") << QByteArray("return=evil") << QByteArray();
+        QTest::newRow("value with a field after it") << QByteArray("return=minimal;Set-Cookie: a=1") << QByteArray();
+    }
+    void preferenceAppliedNamesOnlyKnownValues() {
+        QFETCH(QByteArray, prefer);
+        QFETCH(QByteArray, applied);
+        const Reply r =
+            c.send("PATCH", "/rest/v1/lbq_items?id=eq.-1", R"({"k":"none"})", c.serviceKey, {{"Prefer", prefer}});
+        QVERIFY2(r.status == 200 || r.status == 204, r.body.constData());
+        QCOMPARE(r.header("Preference-Applied"), applied);
+    }
+
     // Calls answer with the status the hosted service gives them.
     void calls_data() {
         QTest::addColumn<QString>("function");

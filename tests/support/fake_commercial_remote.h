@@ -48,13 +48,16 @@ struct FakeCommercialRemote : pellorin::CommercialStatementsRemote {
     QList<QList<pellorin::RowFilter>> selects;
     int writes = 0;
     QStringList rpcs;
+    QJsonValue rpcAnswer; // what every procedure answers
 
     void failIfOffline() const {
         if (offline) {
             throw std::runtime_error("network unreachable");
         }
     }
-    QCoro::Task<QJsonArray> select(QString, QList<pellorin::RowFilter> filters, std::optional<int>) override {
+    using Rows = pellorin::CommercialStatementsRemote::Rows;
+
+    QCoro::Task<Rows> select(QString, QList<pellorin::RowFilter> filters, std::optional<int>) override {
         selects.append(filters);
         failIfOffline();
         QJsonArray out;
@@ -65,24 +68,24 @@ struct FakeCommercialRemote : pellorin::CommercialStatementsRemote {
                 out.append(row);
             }
         }
-        co_return out;
+        co_return pellorin::CommercialStatementRow::listFromJson(out);
     }
-    QCoro::Task<QJsonArray> insert(QJsonObject row, QString) override {
+    QCoro::Task<Rows> insert(QJsonObject row, QString) override {
         ++writes;
         failIfOffline();
         row.insert("updated_at", "2026-12-16T10:00:00.000001+00:00");
         rows.append(row);
-        co_return QJsonArray{row};
+        co_return pellorin::CommercialStatementRow::listFromJson(QJsonArray{row});
     }
-    QCoro::Task<QJsonArray> update(QJsonObject, QList<pellorin::RowFilter>, QString) override {
+    QCoro::Task<Rows> update(QJsonObject, QList<pellorin::RowFilter>, QString) override {
         ++writes;
         failIfOffline();
-        co_return QJsonArray{};
+        co_return Rows{};
     }
     QCoro::Task<QJsonValue> rpc(QString name, QJsonObject) override {
         rpcs.append(name);
         failIfOffline();
-        co_return QJsonValue();
+        co_return rpcAnswer;
     }
     // The open feed's callbacks, and whether it is still open.
     struct Feed : pellorin::CommercialRowsFeed {
@@ -91,14 +94,17 @@ struct FakeCommercialRemote : pellorin::CommercialStatementsRemote {
         ~Feed() override { *alive = false; }
     };
     QStringList watchedProjects;
+    // Hands the feed rows as the backend sends them.
     std::function<void(const QJsonArray &)> onRows;
     std::function<void(const QString &)> onError;
     std::shared_ptr<bool> feedAlive = std::make_shared<bool>(false);
 
-    std::unique_ptr<pellorin::CommercialRowsFeed> watch(QString projectId, std::function<void(const QJsonArray &)> rows,
+    std::unique_ptr<pellorin::CommercialRowsFeed> watch(QString projectId, std::function<void(const Rows &)> rows,
                                                         std::function<void(const QString &)> error) override {
         watchedProjects.append(projectId);
-        onRows = std::move(rows);
+        onRows = [rows = std::move(rows)](const QJsonArray &sent) {
+            rows(pellorin::CommercialStatementRow::listFromJson(sent));
+        };
         onError = std::move(error);
         return std::make_unique<Feed>(feedAlive);
     }

@@ -451,7 +451,7 @@ QCoro::Task<ActionReviewPayload> layoutReviewPayload(QString, QString) {
         {"project_name", "Harbourside Medical Centre Refurbishment and Extension"},
         {"client_name", "Northgate Developments Limited"},
         {"site_address", "Unit 4, Riverside Business Park, Old Hall Lane, Wolverhampton WV10 9QT"}};
-    co_return ActionReviewPayload{QJsonObject{{"project", project}, {"actions", actions}}, {}};
+    co_return ActionReviewPayload::fromJson(QJsonObject{{"project", project}, {"actions", actions}});
 }
 
 QWidget *layoutReviewPage(const QString &type) {

@@ -18,12 +18,15 @@ WorkspaceRepository::WorkspaceRepository(std::shared_ptr<AccountsBackend> backen
     : m_backend(std::move(backend)), m_limit(limit) { }
 
 QCoro::Task<std::optional<Workspace>> WorkspaceRepository::activeWorkspace() {
+    auto self = shared_from_this();
     QString message = QStringLiteral("Loading the active workspace timed out.");
     auto choice = chooseActiveWorkspace();
     co_return co_await async::withTimeout(std::move(choice), m_limit, message);
 }
 
 QCoro::Task<std::optional<Workspace>> WorkspaceRepository::chooseActiveWorkspace() {
+    // A time-out can end the caller first.
+    auto self = shared_from_this();
     const auto user = m_backend->currentUser();
     if (!user) {
         co_return std::nullopt;
@@ -49,35 +52,38 @@ QCoro::Task<std::optional<Workspace>> WorkspaceRepository::chooseActiveWorkspace
         chosen = workspaces::chooseCandidate(candidates, workspaces::liveProjectWorkspaceIds(projectRows));
     }
 
-    QJsonObject row;
+    std::optional<Workspace> workspace;
     if (const auto embedded = workspaces::embeddedWorkspaceRow(rows, chosen)) {
-        row = *embedded;
+        workspace = Workspace::fromJson(*embedded);
     } else {
         QString columns = workspaceColumns;
-        row = co_await workspaceRow(chosen, columns);
+        workspace = co_await workspaceRow(chosen, columns);
     }
     // Left running on purpose: its outcome changes nothing here.
     ensureSelfServeCompanyAdminAccess(chosen);
-    co_return Workspace::fromJson(row);
+    co_return workspace;
 }
 
-QCoro::Task<QJsonObject> WorkspaceRepository::workspaceRow(QString id, QString columns) {
+QCoro::Task<Workspace> WorkspaceRepository::workspaceRow(QString id, QString columns) {
     RowQuery query;
     query.table = QStringLiteral("workspaces");
     query.columns = columns;
     query.filters = {eqFilter("id", id)};
     QString message = QStringLiteral("Loading the workspace timed out.");
     auto read = m_backend->selectSingle(query);
-    co_return co_await async::withTimeout(std::move(read), m_limit, message);
-}
-
-QCoro::Task<Workspace> WorkspaceRepository::workspaceById(QString id) {
-    QString columns = QStringLiteral("*");
-    const QJsonObject row = co_await workspaceRow(id, columns);
+    const QJsonObject row = co_await async::withTimeout(std::move(read), m_limit, message);
     co_return Workspace::fromJson(row);
 }
 
+QCoro::Task<Workspace> WorkspaceRepository::workspaceById(QString id) {
+    auto self = shared_from_this();
+    QString columns = QStringLiteral("*");
+    co_return co_await workspaceRow(id, columns);
+}
+
 QCoro::Task<> WorkspaceRepository::ensureSelfServeCompanyAdminAccess(QString workspaceId) {
+    // Runs detached: holds the repository itself.
+    auto self = shared_from_this();
     try {
         QString name = QStringLiteral("ensure_self_serve_company_admin_access");
         QJsonObject params{{QStringLiteral("p_workspace_id"), workspaceId}};
@@ -88,6 +94,7 @@ QCoro::Task<> WorkspaceRepository::ensureSelfServeCompanyAdminAccess(QString wor
 }
 
 QCoro::Task<bool> WorkspaceRepository::isPlatformAdmin() {
+    auto self = shared_from_this();
     if (!m_backend->currentUser()) {
         co_return false;
     }
@@ -106,6 +113,7 @@ QCoro::Task<bool> WorkspaceRepository::isPlatformAdmin() {
 
 QCoro::Task<std::optional<Workspace>>
 WorkspaceRepository::resolveActiveWorkspace(std::optional<QString> supportWorkspaceId) {
+    auto self = shared_from_this();
     if (supportWorkspaceId && !supportWorkspaceId->trimmed().isEmpty()) {
         const bool admin = co_await isPlatformAdmin();
         if (admin) {

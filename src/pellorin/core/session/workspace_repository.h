@@ -9,7 +9,9 @@
 namespace pellorin {
 
 // Chooses the workspace the application works in and answers the platform-administrator test.
-class WorkspaceRepository {
+//
+// Keep it in a shared_ptr: calls keep the repository alive until they end.
+class WorkspaceRepository : public std::enable_shared_from_this<WorkspaceRepository> {
 public:
     static constexpr std::chrono::milliseconds defaultLimit{10000};
 
@@ -28,7 +30,7 @@ public:
 
 private:
     QCoro::Task<std::optional<Workspace>> chooseActiveWorkspace();
-    QCoro::Task<QJsonObject> workspaceRow(QString id, QString columns);
+    QCoro::Task<Workspace> workspaceRow(QString id, QString columns);
     QCoro::Task<> ensureSelfServeCompanyAdminAccess(QString workspaceId);
 
     std::shared_ptr<AccountsBackend> m_backend;

@@ -42,9 +42,9 @@ private Q_SLOTS:
         CommercialMemoryStore memory;
         memory.texts->insert(CommercialStatementStorage::cacheKey("b"), R"({"vat_rate":"5"})");
         memory.texts->insert(CommercialStatementStorage::cacheKey("c"), "  ");
-        CommercialStatementStorage storage(remote, memory.store());
+        const auto storage = std::make_shared<CommercialStatementStorage>(remote, memory.store());
 
-        const auto result = async::waitForTask(storage.loadCommercialStatementsJson({"a", " ", "a", "b", "c"}));
+        const auto result = async::waitForTask(storage->loadCommercialStatementsJson({"a", " ", "a", "b", "c"}));
         QCOMPARE(remote->selects.size(), 1);
         QCOMPARE(remote->selects.first().first().value.toArray(), (QJsonArray{"a", "b", "c"}));
         QCOMPARE(QJsonDocument::fromJson(result.value("a").toUtf8())[commercialReadMarkerKey].toString(),
@@ -54,7 +54,7 @@ private Q_SLOTS:
         QCOMPARE(memory.texts->value(CommercialStatementStorage::cacheKey("a")), result.value("a"));
 
         remote->offline = true;
-        const auto offline = async::waitForTask(storage.loadCommercialStatementsJson({"a", "b", "z"}));
+        const auto offline = async::waitForTask(storage->loadCommercialStatementsJson({"a", "b", "z"}));
         QCOMPARE(offline.value("a"), result.value("a"));
         QCOMPARE(offline.value("b"), result.value("b"));
         QVERIFY(!offline.contains("z"));
@@ -62,12 +62,12 @@ private Q_SLOTS:
 
     void hundredsOfIdsGoInChunks() {
         auto remote = std::make_shared<FakeCommercialRemote>();
-        CommercialStatementStorage storage(remote, CommercialMemoryStore().store());
+        const auto storage = std::make_shared<CommercialStatementStorage>(remote, CommercialMemoryStore().store());
         QStringList ids;
         for (int i = 0; i < 250; ++i) {
             ids.append(QStringLiteral("p%1").arg(i));
         }
-        async::waitForTask(storage.loadCommercialStatementsJson(ids));
+        async::waitForTask(storage->loadCommercialStatementsJson(ids));
         QCOMPARE(remote->selects.size(), 3);
         QCOMPARE(remote->selects[0].first().value.toArray().size(), CommercialStatementStorage::batchChunk);
         QCOMPARE(remote->selects[2].first().value.toArray().size(), 50);
@@ -87,8 +87,8 @@ private Q_SLOTS:
         memory.texts->insert(CommercialStatementStorage::cacheKey("a"), "old");
         *memory.failWrites = true;
         *memory.failRemovals = removalFails;
-        CommercialStatementStorage storage(remote, memory.store());
-        const auto read = async::waitForTask(storage.loadCommercialStatementJson("a"));
+        const auto storage = std::make_shared<CommercialStatementStorage>(remote, memory.store());
+        const auto read = async::waitForTask(storage->loadCommercialStatementJson("a"));
         QVERIFY(read && read->contains("\"vat_rate\":\"20\""));
         QCOMPARE(memory.texts->contains(CommercialStatementStorage::cacheKey("a")), removalFails);
     }
@@ -105,15 +105,15 @@ private Q_SLOTS:
         QFETCH(int, call);
         QFETCH(QString, message);
         auto remote = std::make_shared<FakeCommercialRemote>();
-        CommercialStatementStorage storage(remote, CommercialMemoryStore().store());
+        const auto storage = std::make_shared<CommercialStatementStorage>(remote, CommercialMemoryStore().store());
         QString failure;
         try {
             if (call == 0) {
-                async::waitForTask(storage.loadCommercialReviewPayload("a", "   "));
+                async::waitForTask(storage->loadCommercialReviewPayload("a", "   "));
             } else if (call == 1) {
-                async::waitForTask(storage.saveCommercialReviewResponse("a", "", "{}"));
+                async::waitForTask(storage->saveCommercialReviewResponse("a", "", "{}"));
             } else {
-                async::waitForTask(storage.saveCommercialStatementJson("a", "[1,2]"));
+                async::waitForTask(storage->saveCommercialStatementJson("a", "[1,2]"));
             }
         } catch (const AppError &error) {
             failure = error.message();
@@ -121,6 +121,96 @@ private Q_SLOTS:
         QCOMPARE(failure, message);
         QVERIFY(remote->rpcs.isEmpty() && remote->selects.isEmpty());
         QCOMPARE(remote->writes, 0);
+    }
+
+    // What the review procedure answers, read once into the payload a review screen shows.
+    void reviewPayloadIsReadOnce_data() {
+        QTest::addColumn<QJsonValue>("answer");
+        QTest::addColumn<QString>("outcome"); // the project id and VAT rate read, or the failure
+        const QJsonObject project{{"id", "p-1"}, {"project_name", "Quay"}, {"client_name", "Cleo"}};
+        const QJsonObject statement{{"vat_rate", "20"}};
+        const QString invalid = QStringLiteral("invalid link");
+        QTest::newRow("project and document")
+            << QJsonValue(QJsonObject{{"project", project}, {"statement_json", statement}}) << "p-1 20";
+        QTest::newRow("no document yet reads as an empty one")
+            << QJsonValue(QJsonObject{{"project", project}}) << "p-1 -";
+        QTest::newRow("null document reads as an empty one")
+            << QJsonValue(QJsonObject{{"project", project}, {"statement_json", QJsonValue::Null}}) << "p-1 -";
+        QTest::newRow("no project") << QJsonValue(QJsonObject{{"statement_json", statement}}) << invalid;
+        QTest::newRow("project is not a row")
+            << QJsonValue(QJsonObject{{"project", "p-1"}, {"statement_json", statement}}) << invalid;
+        QTest::newRow("empty answer") << QJsonValue(QJsonObject{}) << invalid;
+        QTest::newRow("no answer") << QJsonValue(QJsonValue::Null) << invalid;
+        QTest::newRow("project id is a number")
+            << QJsonValue(QJsonObject{{"project", QJsonObject{{"id", 7}, {"project_name", "Quay"}}}}) << "row type";
+    }
+    void reviewPayloadIsReadOnce() {
+        QFETCH(QJsonValue, answer);
+        auto remote = std::make_shared<FakeCommercialRemote>();
+        remote->rpcAnswer = answer;
+        const auto storage = std::make_shared<CommercialStatementStorage>(remote, CommercialMemoryStore().store());
+        QString outcome;
+        try {
+            const CommercialReviewPayload payload =
+                async::waitForTask(storage->loadCommercialReviewPayload("p-1", "t"));
+            const QJsonValue vat = payload.statement.value("vat_rate");
+            outcome = payload.project.id + " " + (vat.isString() ? vat.toString() : QStringLiteral("-"));
+        } catch (const AppError &error) {
+            outcome = error.message() == commercial_messages::invalidReviewLink ? QStringLiteral("invalid link")
+                                                                                : error.message();
+        } catch (const RowTypeError &) {
+            outcome = QStringLiteral("row type");
+        }
+        QTEST(outcome, "outcome");
+        QCOMPARE(remote->rpcs, QStringList{"commercial_statement_for_review"});
+    }
+
+    // A stored row is read once; the text a read hands out carries the row's revision.
+    void storedRowsAreReadOnce_data() {
+        QTest::addColumn<QJsonValue>("row");
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QString>("stamped"); // "-" for no document
+        QTest::addColumn<QString>("token");   // "-" for none
+        const QString at = QStringLiteral("2026-12-16T09:00:00.123456+00:00");
+        QTest::newRow("document as an object")
+            << QJsonValue(QJsonObject{
+                   {"project_id", "a"}, {"statement_json", QJsonObject{{"vat_rate", "20"}}}, {"updated_at", at}})
+            << "a"
+            << R"({"__pellorin_read_revision":"2026-12-16T09:00:00.123456+00:00","vat_rate":"20"})"
+            << "-";
+        QTest::newRow("document held as text")
+            << QJsonValue(
+                   QJsonObject{{"project_id", "a"}, {"statement_json", R"({"vat_rate":"5"})"}, {"updated_at", at}})
+            << "a"
+            << R"({"__pellorin_read_revision":"2026-12-16T09:00:00.123456+00:00","vat_rate":"5"})"
+            << "-";
+        QTest::newRow("text that holds no document") << QJsonValue(QJsonObject{{"statement_json", "[1,2]"}}) << ""
+                                                     << "-"
+                                                     << "-";
+        QTest::newRow("null document") << QJsonValue(QJsonObject{{"statement_json", QJsonValue::Null}}) << ""
+                                       << "-"
+                                       << "-";
+        QTest::newRow("revision that is not text stamps null")
+            << QJsonValue(QJsonObject{{"statement_json", QJsonObject{}}, {"updated_at", 5}}) << ""
+            << R"({"__pellorin_read_revision":null})"
+            << "-";
+        QTest::newRow("project id that is not text")
+            << QJsonValue(QJsonObject{{"project_id", 7}, {"client_review_token", "t-1"}}) << ""
+            << "-"
+            << "t-1";
+        QTest::newRow("empty token") << QJsonValue(QJsonObject{{"client_review_token", ""}}) << ""
+                                     << "-"
+                                     << "-";
+        QTest::newRow("not a row") << QJsonValue("a") << ""
+                                   << "-"
+                                   << "-";
+    }
+    void storedRowsAreReadOnce() {
+        QFETCH(QJsonValue, row);
+        const CommercialStatementRow read = CommercialStatementRow::fromJson(row);
+        QTEST(read.projectId, "project");
+        QTEST(CommercialStatementStorage::stampedText(read).value_or(QStringLiteral("-")), "stamped");
+        QTEST(read.clientReviewToken.value_or(QStringLiteral("-")), "token");
     }
 
     void theLiveStreamShowsChannelErrorsAndRecovers() {
@@ -167,13 +257,14 @@ private Q_SLOTS:
 
     void drafts() {
         CommercialMemoryStore memory;
-        CommercialStatementStorage storage(std::make_shared<FakeCommercialRemote>(), memory.store());
-        QCOMPARE(storage.readCommercialStatementDraft("p"), std::nullopt);
-        async::waitForTask(storage.saveCommercialStatementDraft("p", "not even json"));
+        const auto storage =
+            std::make_shared<CommercialStatementStorage>(std::make_shared<FakeCommercialRemote>(), memory.store());
+        QCOMPARE(storage->readCommercialStatementDraft("p"), std::nullopt);
+        async::waitForTask(storage->saveCommercialStatementDraft("p", "not even json"));
         QCOMPARE(memory.texts->value("pellorin.statementDraft.p"), QStringLiteral("not even json"));
-        QCOMPARE(storage.readCommercialStatementDraft("p"), QStringLiteral("not even json"));
-        async::waitForTask(storage.clearCommercialStatementDraft("p"));
-        QCOMPARE(storage.readCommercialStatementDraft("p"), std::nullopt);
+        QCOMPARE(storage->readCommercialStatementDraft("p"), QStringLiteral("not even json"));
+        async::waitForTask(storage->clearCommercialStatementDraft("p"));
+        QCOMPARE(storage->readCommercialStatementDraft("p"), std::nullopt);
     }
 };
 

@@ -21,10 +21,10 @@ namespace {
 struct LiveCommercialApp {
     std::unique_ptr<backend::BackendClient> client;
     CommercialMemoryStore memory;
-    std::unique_ptr<CommercialStatementStorage> storage;
+    std::shared_ptr<CommercialStatementStorage> storage;
 
     explicit LiveCommercialApp(const QString &email) : client(liveClient(email)) {
-        storage = std::make_unique<CommercialStatementStorage>(
+        storage = std::make_shared<CommercialStatementStorage>(
             std::make_shared<ClientCommercialStatementsRemote>(*client), memory.store());
     }
 };
@@ -313,15 +313,19 @@ private Q_SLOTS:
         // The client has no account: a client of the public key only.
         CommercialMemoryStore clientMemory;
         auto anonymous = liveClient();
-        CommercialStatementStorage client(std::make_shared<ClientCommercialStatementsRemote>(*anonymous),
-                                          clientMemory.store());
-        const QJsonObject payload =
-            async::waitForTask(client.loadCommercialReviewPayload(projectId, " " + *token + " "));
-        const QJsonObject shown = payload["statement_json"].toObject();
+        const auto client = std::make_shared<CommercialStatementStorage>(
+            std::make_shared<ClientCommercialStatementsRemote>(*anonymous), clientMemory.store());
+        const CommercialReviewPayload payload =
+            async::waitForTask(client->loadCommercialReviewPayload(projectId, " " + *token + " "));
+        QCOMPARE(payload.project.id, projectId);
+        const QJsonObject shown = payload.statement;
         QVERIFY(!shown.contains("cvr_records") && !shown.contains("procurement_schedule") &&
                 !shown.contains("procurement_excluded_trades"));
         QCOMPARE(shown["variations"], document["variations"]);
-        QStringList columns = payload["project"].toObject().keys();
+        // The procedure hands out the client-facing columns of the project only.
+        const Reply raw =
+            b.rpc("commercial_statement_for_review", {{"p_project_id", projectId}, {"p_token", *token}}, b.anonKey);
+        QStringList columns = raw.object()["project"].toObject().keys();
         columns.sort();
         QCOMPARE(columns,
                  (QStringList{"client_address", "client_contact_name", "client_email", "client_name", "client_phone",
@@ -342,7 +346,7 @@ private Q_SLOTS:
                          QJsonArray{QJsonObject{{"role", "contractor"}, {"comment", "forged"}}, clientEntry}}},
             QJsonObject{{"id", 12}, {"add", "5000"}}};
         answer["cvr_records"] = QJsonArray{};
-        async::waitForTask(client.saveCommercialReviewResponse(projectId, *token, liveTextOf(answer)));
+        async::waitForTask(client->saveCommercialReviewResponse(projectId, *token, liveTextOf(answer)));
 
         const QJsonObject row = storedRow(projectId);
         const QJsonObject stored = row["statement_json"].toObject();
@@ -360,9 +364,9 @@ private Q_SLOTS:
 
         // A wrong token sees and changes nothing.
         const QString wrong = QString(*token).replace(0, 1, token->startsWith('0') ? "1" : "0");
-        QCOMPARE(liveFailureOf(client.loadCommercialReviewPayload(projectId, wrong)).first,
+        QCOMPARE(liveFailureOf(client->loadCommercialReviewPayload(projectId, wrong)).first,
                  commercial_messages::invalidReviewLink);
-        QCOMPARE(liveFailureOf(client.saveCommercialReviewResponse(projectId, wrong, liveTextOf(answer))).first,
+        QCOMPARE(liveFailureOf(client->saveCommercialReviewResponse(projectId, wrong, liveTextOf(answer))).first,
                  commercial_messages::invalidReviewLink);
 
         // The stream gives an empty text once the row is gone.
@@ -379,15 +383,15 @@ private Q_SLOTS:
         LiveCommercialApp app(commercialEmail);
         const ProjectFinancialStatement loi{"loi-works", "LOI works", 5000, "loi"};
         const ProjectFinancialStatement po{"main-works", "Main works", 180000, "po"};
-        async::waitForTask(upsertMasterProgrammeFinancialStatement(*app.storage, projectId, loi));
+        async::waitForTask(upsertMasterProgrammeFinancialStatement(app.storage, projectId, loi));
 
         // The statement screen puts a variation on the LOI works in the meantime.
         QJsonObject document = liveDocumentOf(*async::waitForTask(app.storage->loadCommercialStatementJson(projectId)));
         document["variations"] = QJsonArray{QJsonObject{{"id", 1}, {"financial_statement_id", "loi-works"}}};
         async::waitForTask(app.storage->saveCommercialStatementJson(projectId, liveTextOf(document)));
 
-        async::waitForTask(upsertMasterProgrammeFinancialStatement(*app.storage, projectId, po));
-        QVERIFY(async::waitForTask(removeFinancialStatementFromProjectJson(*app.storage, projectId, "loi-works")));
+        async::waitForTask(upsertMasterProgrammeFinancialStatement(app.storage, projectId, po));
+        QVERIFY(async::waitForTask(removeFinancialStatementFromProjectJson(app.storage, projectId, "loi-works")));
         const QJsonObject stored = storedRow(projectId)["statement_json"].toObject();
         QCOMPARE(stored["financial_statements"].toArray(), QJsonArray{po.toJson()});
         QCOMPARE(stored["variations"].toArray(),
@@ -396,7 +400,7 @@ private Q_SLOTS:
 
         // A member who may not see the figures neither reads the document nor overwrites it.
         LiveCommercialApp site(variationsEmail);
-        QVERIFY(!liveFailureOf(upsertMasterProgrammeFinancialStatement(*site.storage, projectId, loi)).first.isEmpty());
+        QVERIFY(!liveFailureOf(upsertMasterProgrammeFinancialStatement(site.storage, projectId, loi)).first.isEmpty());
         QCOMPARE(storedRow(projectId)["statement_json"].toObject(), stored);
     }
 
@@ -409,10 +413,10 @@ private Q_SLOTS:
 
         auto unreachable = std::make_unique<backend::BackendClient>(QUrl("http://127.0.0.1:9"), TestBackend::anonKey(),
                                                                     liveClientOptions());
-        CommercialStatementStorage offline(std::make_shared<ClientCommercialStatementsRemote>(*unreachable),
-                                           app.memory.store());
-        QCOMPARE(async::waitForTask(offline.loadCommercialStatementJson(projectId)), online);
-        const auto batch = async::waitForTask(offline.loadCommercialStatementsJson({projectId, " ", "missing"}));
+        const auto offline = std::make_shared<CommercialStatementStorage>(
+            std::make_shared<ClientCommercialStatementsRemote>(*unreachable), app.memory.store());
+        QCOMPARE(async::waitForTask(offline->loadCommercialStatementJson(projectId)), online);
+        const auto batch = async::waitForTask(offline->loadCommercialStatementsJson({projectId, " ", "missing"}));
         QCOMPARE(batch.keys(), QStringList{projectId});
         QCOMPARE(batch.value(projectId), *online);
         // The copy's old marker still saves while nobody changed the row.

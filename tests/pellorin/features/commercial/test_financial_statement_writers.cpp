@@ -114,7 +114,7 @@ private Q_SLOTS:
 
     void aDocumentMadeForTheWriter() {
         const auto remote = std::make_shared<FakeCommercialRemote>();
-        CommercialStatementStorage storage(remote, CommercialMemoryStore().store());
+        const auto storage = std::make_shared<CommercialStatementStorage>(remote, CommercialMemoryStore().store());
         const QString revision = async::waitForTask(upsertMasterProgrammeFinancialStatement(
             storage, "p1", ProjectFinancialStatement{"loi-works", "LOI works", 5000, "loi"}));
         QCOMPARE(revision, QStringLiteral("2026-12-16T10:00:00.000001+00:00"));
@@ -160,7 +160,7 @@ private Q_SLOTS:
         if (!cached.isNull()) {
             memory.texts->insert(CommercialStatementStorage::cacheKey("p1"), cached);
         }
-        CommercialStatementStorage storage(remote, memory.store());
+        const auto storage = std::make_shared<CommercialStatementStorage>(remote, memory.store());
         bool failed = false;
         try {
             QCOMPARE(async::waitForTask(removeFinancialStatementFromProjectJson(storage, "p1", "loi-works")),

@@ -26,12 +26,15 @@ struct CvrFakeCommercialRemote : pellorin::CommercialStatementsRemote {
         return QStringLiteral("2026-12-16T10:00:00.%1+00:00").arg(++revision, 6, 10, QLatin1Char('0'));
     }
 
-    QCoro::Task<QJsonArray> select(QString, QList<pellorin::RowFilter> filters, std::optional<int>) override {
+    using Rows = pellorin::CommercialStatementsRemote::Rows;
+
+    QCoro::Task<Rows> select(QString, QList<pellorin::RowFilter> filters, std::optional<int>) override {
         ++reads;
         const QString projectId = filters.first().value.toString();
-        co_return rows.contains(projectId) ? QJsonArray{rows.value(projectId)} : QJsonArray{};
+        co_return rows.contains(projectId) ? Rows{pellorin::CommercialStatementRow::fromJson(rows.value(projectId))}
+                                           : Rows{};
     }
-    QCoro::Task<QJsonArray> insert(QJsonObject row, QString) override {
+    QCoro::Task<Rows> insert(QJsonObject row, QString) override {
         ++writes;
         if (beforeWrite) {
             beforeWrite();
@@ -42,9 +45,9 @@ struct CvrFakeCommercialRemote : pellorin::CommercialStatementsRemote {
         }
         row.insert("updated_at", nextRevision());
         rows.insert(projectId, row);
-        co_return QJsonArray{row};
+        co_return Rows{pellorin::CommercialStatementRow::fromJson(row)};
     }
-    QCoro::Task<QJsonArray> update(QJsonObject values, QList<pellorin::RowFilter> filters, QString) override {
+    QCoro::Task<Rows> update(QJsonObject values, QList<pellorin::RowFilter> filters, QString) override {
         ++writes;
         if (beforeWrite) {
             beforeWrite();
@@ -54,15 +57,15 @@ struct CvrFakeCommercialRemote : pellorin::CommercialStatementsRemote {
             (filter.column == "project_id" ? projectId : expected) = filter.value.toString();
         }
         if (!rows.contains(projectId) || rows[projectId].value("updated_at").toString() != expected) {
-            co_return QJsonArray{};
+            co_return Rows{};
         }
         QJsonObject &row = rows[projectId];
         row.insert("statement_json", values.value("statement_json"));
         row.insert("updated_at", nextRevision());
-        co_return QJsonArray{row};
+        co_return Rows{pellorin::CommercialStatementRow::fromJson(row)};
     }
     QCoro::Task<QJsonValue> rpc(QString, QJsonObject) override { co_return QJsonValue(); }
-    std::unique_ptr<pellorin::CommercialRowsFeed> watch(QString, std::function<void(const QJsonArray &)>,
+    std::unique_ptr<pellorin::CommercialRowsFeed> watch(QString, std::function<void(const Rows &)>,
                                                         std::function<void(const QString &)>) override {
         return nullptr;
     }

@@ -130,12 +130,12 @@ public:
         stageSaves.append({stage, approach});
         co_return;
     }
-    QCoro::Task<QJsonObject> tenderWorkflow(QString tenderId) override {
+    QCoro::Task<TenderWorkflow> tenderWorkflow(QString tenderId) override {
         if (!isPreconstructionRowId(tenderId)) {
-            co_return QJsonObject();
+            co_return TenderWorkflow();
         }
         ++workflowReads;
-        co_return QJsonObject(workflowMap);
+        co_return TenderWorkflow::fromJson(QJsonObject(workflowMap));
     }
     QCoro::Task<std::optional<QString>> projectTender(QString) override {
         co_return std::optional<QString>(tenderOfProject);

@@ -2,6 +2,8 @@
 
 #include "features/design/domain/tender_workflow.h"
 
+#include <QJsonArray>
+
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -30,13 +32,39 @@ private Q_SLOTS:
                                                          << "https://x.test/p";
         QTest::newRow("other steps ignored") << QJsonObject{{"step:isv:status", "na"}} << "-"
                                              << "";
+        QTest::newRow("status stored as a number reads as its text") << QJsonObject{{"step:programme:status", 1}} << "1"
+                                                                     << "";
+        QTest::newRow("null status is stored, so it wins over the bare key")
+            << QJsonObject{{"programme", "old"}, {"step:programme:status", QJsonValue::Null}} << ""
+            << "old";
+        QTest::newRow("null note is a stored empty note")
+            << QJsonObject{{"programme", "old"}, {"step:programme:note", QJsonValue::Null}} << "na"
+            << "";
+        QTest::newRow("step key with a colon is not another step's entry")
+            << QJsonObject{{"step:programme:x:status", "completed"}, {"step:x:programme:note", "n"}} << "-"
+            << "";
     }
     void statusFromMap() {
         QFETCH(QJsonObject, map);
         QFETCH(QString, status);
         QFETCH(QString, startingNote);
-        QCOMPARE(workflowStatus(map, "programme").value_or("-"), status);
-        QCOMPARE(workflowStartingNote(map, "programme"), startingNote);
+        const TenderWorkflow workflow = TenderWorkflow::fromJson(map);
+        QCOMPARE(workflowStatus(workflow, "programme").value_or("-"), status);
+        QCOMPARE(workflowStartingNote(workflow, "programme"), startingNote);
+    }
+
+    void columnThatIsNoMapReadsEmpty_data() {
+        QTest::addColumn<QJsonValue>("column");
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null);
+        QTest::newRow("text") << QJsonValue("step:isv:status");
+        QTest::newRow("array") << QJsonValue(QJsonArray{"isv"});
+    }
+    void columnThatIsNoMapReadsEmpty() {
+        QFETCH(QJsonValue, column);
+        const TenderWorkflow workflow = TenderWorkflow::fromJson(column);
+        QCOMPARE(workflow, TenderWorkflow());
+        QCOMPARE(workflowStatus(workflow, "isv"), std::nullopt);
     }
 
     void rowState_data() {
@@ -70,7 +98,8 @@ private Q_SLOTS:
         QFETCH(QString, statusText);
         QFETCH(QString, description);
         const TenderWorkflowRowState state =
-            tenderWorkflowRowState(map, "isv", TenderWorkflowRowDefaults{"2 of 3", defaultCompleted, false, "Ready"});
+            tenderWorkflowRowState(TenderWorkflow::fromJson(map), "isv",
+                                   TenderWorkflowRowDefaults{"2 of 3", defaultCompleted, false, "Ready"});
         QCOMPARE(state.completed, completed);
         QCOMPARE(state.notApplicable, notApplicable);
         QCOMPARE(state.statusText, statusText);

@@ -69,16 +69,19 @@ private Q_SLOTS:
         DesignRepository repository(adminClient.get());
         async::waitForTask(repository.setTenderWorkflowStep(tenderId, "design:team", "na", "Client's designer"));
         async::waitForTask(repository.setTenderWorkflowStep(tenderId, "programme", "open", ""));
-        const QJsonObject map = async::waitForTask(repository.tenderWorkflow(tenderId));
-        QCOMPARE(map, (QJsonObject{{"bid_decision", "{\"go\":true}"},
-                                   {"programme", "client's own"},
-                                   {"step:isv:status", "completed"},
-                                   {"step:design:team:status", "na"},
-                                   {"step:design:team:note", "Client's designer"},
-                                   {"step:programme:status", "open"},
-                                   {"step:programme:note", ""}}));
+        QCOMPARE(storedWorkflowMap(tenderId), (QJsonObject{{"bid_decision", "{\"go\":true}"},
+                                                           {"programme", "client's own"},
+                                                           {"step:isv:status", "completed"},
+                                                           {"step:design:team:status", "na"},
+                                                           {"step:design:team:note", "Client's designer"},
+                                                           {"step:programme:status", "open"},
+                                                           {"step:programme:note", ""}}));
+        const TenderWorkflow workflow = async::waitForTask(repository.tenderWorkflow(tenderId));
+        QCOMPARE(workflow, TenderWorkflow::fromJson(storedWorkflowMap(tenderId)));
         // The stored "open" wins over the bare key that meant not applicable.
-        QCOMPARE(workflowStatus(map, "programme"), QString("open"));
+        QCOMPARE(workflowStatus(workflow, "programme"), QString("open"));
+        QCOMPARE(workflowStatus(workflow, "design:team"), QString("na"));
+        QCOMPARE(workflowStepNote(workflow, "design:team"), QStringLiteral("Client's designer"));
         // The planning project finds its tender.
         QCOMPARE(async::waitForTask(repository.projectTender(projectId)), tenderId);
         QCOMPARE(async::waitForTask(repository.projectTender("00000000-0000-4000-8000-000000000000")), std::nullopt);
@@ -149,7 +152,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::exception, async::waitForTask(repository.tenderWorkflow(tenderId)));
         QVERIFY_THROWS_EXCEPTION(std::exception, async::waitForTask(repository.setTenderWorkflowStep(
                                                      tenderId, "design:team", "completed", "")));
-        QCOMPARE(workflowStatus(storedWorkflowMap(tenderId), "design:team"), std::nullopt);
+        QCOMPARE(workflowStatus(TenderWorkflow::fromJson(storedWorkflowMap(tenderId)), "design:team"), std::nullopt);
     }
 };
 

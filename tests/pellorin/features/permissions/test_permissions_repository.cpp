@@ -51,21 +51,22 @@ private Q_SLOTS:
             return QJsonValue(arr(R"([{"id":"plain","workspace_id":"w1","user_id":"u1"},
                                       {"id":"adm","workspace_id":"w1","user_id":"u1","company_role":"company_admin"}])"));
         };
-        PermissionsRepository repo(backend);
-        QCOMPARE(waitForTask(repo.currentMember("w1"))->id, QStringLiteral("adm"));
+        const auto repo = std::make_shared<PermissionsRepository>(backend);
+        QCOMPARE(waitForTask(repo->currentMember("w1"))->id, QStringLiteral("adm"));
         const auto &q = backend->calls.first().query;
         QCOMPARE(q.limit, std::optional<int>(20));
         QCOMPARE(FakeAccountsBackend::filterValue(backend->calls.first(), "user_id").toString(), QStringLiteral("u1"));
 
         backend->user.reset();
-        QVERIFY(!waitForTask(repo.currentMember("w1")));
+        QVERIFY(!waitForTask(repo->currentMember("w1")));
     }
 
     void currentMemberTimesOut() {
         auto backend = std::make_shared<FakeAccountsBackend>();
         backend->delays.insert("select workspace_members", 1000);
-        PermissionsRepository repo(backend, {}, {}, std::chrono::milliseconds(50));
-        QVERIFY_THROWS_EXCEPTION(async::TimeoutError, waitForTask(repo.currentMember("w1")));
+        const auto repo =
+            std::make_shared<PermissionsRepository>(backend, QString(), QUrl(), std::chrono::milliseconds(50));
+        QVERIFY_THROWS_EXCEPTION(async::TimeoutError, waitForTask(repo->currentMember("w1")));
     }
 
     void memberListProfiles_data() {
@@ -95,9 +96,9 @@ private Q_SLOTS:
             }
             return members;
         };
-        PermissionsRepository repo(backend);
+        const auto repo = std::make_shared<PermissionsRepository>(backend);
         QStringList actual;
-        for (const auto &m : waitForTask(repo.listWorkspaceMembers("w")))
+        for (const auto &m : waitForTask(repo->listWorkspaceMembers("w")))
             actual.append(m.displayName());
         QCOMPARE(actual, names);
         QCOMPARE(backend->log().contains("select profiles"), profileQuery);
@@ -111,8 +112,8 @@ private Q_SLOTS:
             return arr(
                 R"([{"id":"x","project_id":"p1","workspace_id":"w"},{"id":"y","project_id":"p2","workspace_id":"w"}])");
         };
-        PermissionsRepository repo(backend);
-        const auto both = waitForTask(repo.listVisibleProjectAssignmentsForMember("m1", "u1", "w"));
+        const auto repo = std::make_shared<PermissionsRepository>(backend);
+        const auto both = waitForTask(repo->listVisibleProjectAssignmentsForMember("m1", "u1", "w"));
         QCOMPARE(both.size(), 2);
         for (const auto &call : backend->calls) {
             QCOMPARE(FakeAccountsBackend::filterValue(call, "can_view"), QJsonValue(true));
@@ -120,7 +121,7 @@ private Q_SLOTS:
             QVERIFY(!call.query.orderBy);
         }
         backend->calls.clear();
-        QCOMPARE(waitForTask(repo.listVisibleProjectAssignmentsForMember("m1", "", "w")).size(), 1);
+        QCOMPARE(waitForTask(repo->listVisibleProjectAssignmentsForMember("m1", "", "w")).size(), 1);
         QCOMPARE(backend->calls.size(), 1);
     }
 
@@ -129,14 +130,14 @@ private Q_SLOTS:
         backend->answer = [](const BackendCall &) {
             return QJsonValue(obj(R"({"id":"a1","project_id":"p","workspace_id":"w"})"));
         };
-        PermissionsRepository repo(backend);
+        const auto repo = std::make_shared<PermissionsRepository>(backend);
         members::AssignmentDraft draft;
         draft.projectId = "p";
         draft.workspaceId = "w";
-        QCOMPARE(waitForTask(repo.saveProjectAssignment(draft)).id, QStringLiteral("a1"));
+        QCOMPARE(waitForTask(repo->saveProjectAssignment(draft)).id, QStringLiteral("a1"));
         QCOMPARE(backend->calls.last().kind, QStringLiteral("insert"));
         draft.id = "a1";
-        waitForTask(repo.saveProjectAssignment(draft));
+        waitForTask(repo->saveProjectAssignment(draft));
         const BackendCall update = backend->calls.last();
         QCOMPARE(update.kind, QStringLiteral("update"));
         QCOMPARE(FakeAccountsBackend::filterValue(update, "id").toString(), QStringLiteral("a1"));
@@ -177,9 +178,9 @@ private Q_SLOTS:
                 return rowAnswer;
             return QJsonValue();
         };
-        PermissionsRepository repo(backend);
+        const auto repo = std::make_shared<PermissionsRepository>(backend);
         const auto edit = sampleEdit();
-        QCOMPARE(messageOf([&] { waitForTask(repo.updateWorkspaceMember(edit)); }), error);
+        QCOMPARE(messageOf([&] { waitForTask(repo->updateWorkspaceMember(edit)); }), error);
         QCOMPARE(backend->calls.first().values.value("email").toString(), QStringLiteral("ann@x.com"));
         // The row and every contact copy are one procedure call, after the login.
         QCOMPARE(backend->log().mid(1), QStringList(procedureCalls, "rpc app_update_team_member"));
@@ -196,8 +197,8 @@ private Q_SLOTS:
 
     void removalIsOneProcedure() {
         auto backend = std::make_shared<FakeAccountsBackend>();
-        PermissionsRepository repo(backend);
-        waitForTask(repo.removeWorkspaceMember("m1", "w"));
+        const auto repo = std::make_shared<PermissionsRepository>(backend);
+        waitForTask(repo->removeWorkspaceMember("m1", "w"));
         QCOMPARE(backend->log(), QStringList{"rpc app_remove_team_member"});
         QCOMPARE(backend->calls[0].values, (QJsonObject{{"p_workspace_id", "w"}, {"p_member_id", "m1"}}));
     }
@@ -243,13 +244,13 @@ private Q_SLOTS:
             }
             return readBack;
         };
-        PermissionsRepository repo(backend, {}, QUrl("https://app.example/team"));
+        const auto repo = std::make_shared<PermissionsRepository>(backend, QString(), QUrl("https://app.example/team"));
         members::InvitationDraft draft;
         draft.workspaceId = "w";
         draft.email = " A_B@X.com";
         QString actual;
         try {
-            actual = "id:" + waitForTask(repo.createWorkspaceInvitation(draft)).emailId.value_or(QString());
+            actual = "id:" + waitForTask(repo->createWorkspaceInvitation(draft)).emailId.value_or(QString());
         } catch (const AppError &e) {
             actual = e.message();
         }

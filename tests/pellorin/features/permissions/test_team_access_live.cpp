@@ -136,8 +136,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(page->lastMessage(), std::optional<QString>("Team member updated."), 15000);
 
         const auto workspace = waitForTask(container.future(activeWorkspaceProvider));
-        PermissionsRepository permissions(accounts);
-        const auto stored = waitForTask(permissions.listWorkspaceMembers(workspace->id));
+        const auto permissions = std::make_shared<PermissionsRepository>(accounts);
+        const auto stored = waitForTask(permissions->listWorkspaceMembers(workspace->id));
         const auto cal = std::find_if(stored.begin(), stored.end(),
                                       [&](const WorkspaceMember &m) { return m.invitedEmail == colleague; });
         QVERIFY(cal != stored.end());
@@ -173,9 +173,10 @@ private Q_SLOTS:
                 .toString();
 
         const auto stranger = liveClient(strangerEmail);
-        PermissionsRepository strangers(std::make_shared<ClientAccountsBackend>(*stranger));
+        const auto strangers =
+            std::make_shared<PermissionsRepository>(std::make_shared<ClientAccountsBackend>(*stranger));
         try {
-            waitForTask(strangers.cancelWorkspaceInvitation(invitationId));
+            waitForTask(strangers->cancelWorkspaceInvitation(invitationId));
             QFAIL("an invitation of another company was reported cancelled");
         } catch (const AppError &error) {
             QVERIFY(error.message().startsWith("The invitation was not cancelled."));
@@ -184,8 +185,8 @@ private Q_SLOTS:
         QCOMPARE(b.get(statusPath, ownerToken).rows().first()["status"].toString(), QStringLiteral("pending"));
 
         const auto owner = liveClient(ownerEmail);
-        PermissionsRepository owners(std::make_shared<ClientAccountsBackend>(*owner));
-        waitForTask(owners.cancelWorkspaceInvitation(invitationId));
+        const auto owners = std::make_shared<PermissionsRepository>(std::make_shared<ClientAccountsBackend>(*owner));
+        waitForTask(owners->cancelWorkspaceInvitation(invitationId));
         QCOMPARE(b.get(statusPath, ownerToken).rows().first()["status"].toString(), QStringLiteral("cancelled"));
     }
 };

@@ -25,10 +25,10 @@ const QString dataPhoto =
     QStringLiteral("data:image/png;base64,"
                    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==");
 
-QStringList idsIn(const QJsonObject &payload) {
+QStringList idsIn(const ActionReviewPayload &payload) {
     QStringList ids;
-    for (const QJsonValue &row : payload["actions"].toArray()) {
-        ids << row["id"].toString();
+    for (const ProjectActionItem &action : payload.actions) {
+        ids << action.id;
     }
     return ids;
 }
@@ -58,9 +58,16 @@ class TestClientReviewLive : public QObject {
             getProjectActionReviewToken(ActionReviewBackend::of(*signedIn), projectId, type, snagList));
         return made.value_or(QString());
     }
-    QJsonObject payload(const QString &linkToken) {
+    ActionReviewPayload payload(const QString &linkToken) {
         return async::waitForTask(
             loadProjectActionReviewPayload(ActionReviewBackend::of(*anonymous), projectId, linkToken));
+    }
+    // The review function's own answer, before the app reads it.
+    QJsonObject rawPayload(const QString &linkToken) {
+        const ActionReviewBackend review = ActionReviewBackend::of(*anonymous);
+        return async::waitForTask(review.invoke(QStringLiteral("action-review-payload"),
+                                                QJsonObject{{"projectId", projectId}, {"token", linkToken}}))
+            .toObject();
     }
     QString submit(const QString &linkToken, const QJsonArray &rows, bool trade) {
         const ActionReviewBackend review = ActionReviewBackend::of(*anonymous);
@@ -154,14 +161,13 @@ private Q_SLOTS:
         Q_UNUSED(unused);
 
         const QString linkToken = token("snag", "level-4-2026-04-01");
-        const QJsonObject loaded = payload(linkToken);
-        QStringList ids = idsIn(loaded);
+        QStringList ids = idsIn(payload(linkToken));
         ids.sort();
         QStringList expected{first, second, third, byId, byCreation, byReference};
         expected.sort();
         QCOMPARE(ids, expected);
         QVERIFY(!ids.contains(elsewhere));
-        for (const QJsonValue &row : loaded["actions"].toArray()) {
+        for (const QJsonValue &row : rawPayload(linkToken)["actions"].toArray()) {
             for (const char *hidden : {"cost_impact", "delay_days_claimed", "delay_days_agreed", "risk_allocation"}) {
                 QVERIFY2(!row.toObject().contains(QLatin1String(hidden)), hidden);
             }
@@ -256,15 +262,16 @@ private Q_SLOTS:
                                    QJsonObject{{"workspace_id", workspaceId}, {"settings", defaults.toJson()}}, admin,
                                    "return=representation,resolution=merge-duplicates");
         QVERIFY2(saved.status == 201 || saved.status == 200, saved.body.constData());
-        const QJsonObject loaded = payload(token("rfi", {}));
-        const ProgrammeTitleDefaults read = ProgrammeTitleDefaults::fromJson(loaded["settings"].toObject());
+        const std::optional<ProgrammeTitleDefaults> stored = payload(token("rfi", {})).settings;
+        QVERIFY(stored);
+        const ProgrammeTitleDefaults read = *stored;
         QCOMPARE(read.companyName, defaults.companyName);
         QVERIFY(read.hasCompanyLogo());
     }
 
     void aRevokedLinkIsNoLongerAvailable() {
         const QString linkToken = token("action", {});
-        QVERIFY(!payload(linkToken).isEmpty());
+        QVERIFY(payload(linkToken).project);
         QCOMPARE(b.rpc("revoke_project_action_review_token", {{"p_project_id", projectId}, {"p_review_type", "action"}},
                        admin)
                      .status,

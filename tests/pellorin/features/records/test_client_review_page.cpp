@@ -88,7 +88,8 @@ QCoro::Task<ActionReviewPayload> fakeLoad(std::shared_ptr<FakeReview> fake, QStr
         project.insert("project_name", "Site for " + token);
         payload.insert("project", project);
     }
-    co_return ActionReviewPayload{payload, {{"storage://project-media/p-1/done.jpg", reviewPngUrl(20, 20, Qt::green)}}};
+    co_return ActionReviewPayload::fromJson(
+        payload, {{"storage://project-media/p-1/done.jpg", reviewPngUrl(20, 20, Qt::green)}});
 }
 
 QCoro::Task<std::optional<QString>> fakeStoredDefaults(std::shared_ptr<FakeReview> fake) {

@@ -62,75 +62,75 @@ private Q_SLOTS:
     void init() { m_name = QStringLiteral("queue-%1.db").arg(++m_files); }
 
     void foldsWritesOfOneRecord() {
-        OfflineActionQueue queue(opener());
-        run(queue.enqueueCreate(queuedRecord("a-1", "first"), alice));
-        const Instant firstQueued = queue.pendingWrites().first().queuedAt;
-        run(queue.enqueueUpdate(queuedRecord("a-1", "second"), alice));
-        QCOMPARE(queue.pendingCount(), 1);
-        const PendingActionWrite create = queue.pendingWrites().first();
+        const auto queue = std::make_shared<OfflineActionQueue>(opener());
+        run(queue->enqueueCreate(queuedRecord("a-1", "first"), alice));
+        const Instant firstQueued = queue->pendingWrites().first().queuedAt;
+        run(queue->enqueueUpdate(queuedRecord("a-1", "second"), alice));
+        QCOMPARE(queue->pendingCount(), 1);
+        const PendingActionWrite create = queue->pendingWrites().first();
         QCOMPARE(create.queueId, QStringLiteral("create:a-1"));
         QCOMPARE(create.item.title, QStringLiteral("second"));
         QCOMPARE(create.queuedAt, firstQueued);
         QCOMPARE(create.idempotencyTag(), QStringLiteral("offline-write:create:a-1"));
 
-        run(queue.enqueueUpdate(queuedRecord("b-1", "one"), alice));
-        const Instant updateQueued = queue.find(alice, "update:b-1")->queuedAt;
-        run(queue.enqueueUpdate(queuedRecord("b-1", "two"), alice));
-        QCOMPARE(queue.pendingCount(), 2);
-        QCOMPARE(queue.find(alice, "update:b-1")->item.title, QStringLiteral("two"));
-        QCOMPARE(queue.find(alice, "update:b-1")->queuedAt, updateQueued);
-        QCOMPARE(queue.pendingWrites().first().queueId, QStringLiteral("create:a-1"));
+        run(queue->enqueueUpdate(queuedRecord("b-1", "one"), alice));
+        const Instant updateQueued = queue->find(alice, "update:b-1")->queuedAt;
+        run(queue->enqueueUpdate(queuedRecord("b-1", "two"), alice));
+        QCOMPARE(queue->pendingCount(), 2);
+        QCOMPARE(queue->find(alice, "update:b-1")->item.title, QStringLiteral("two"));
+        QCOMPARE(queue->find(alice, "update:b-1")->queuedAt, updateQueued);
+        QCOMPARE(queue->pendingWrites().first().queueId, QStringLiteral("create:a-1"));
     }
 
     void protectsANewerDraftAndCountsFailures() {
-        OfflineActionQueue queue(opener());
-        run(queue.enqueueUpdate(queuedRecord("a-1", "sent"), alice));
-        const PendingActionWrite sent = queue.pendingWrites().first();
-        run(queue.markFailed(sent, QStringLiteral("first"), ActionWriteFailure::network));
-        run(queue.markFailed(sent, QStringLiteral("second"), ActionWriteFailure::permission));
-        const PendingActionWrite failed = *queue.find(alice, "update:a-1");
+        const auto queue = std::make_shared<OfflineActionQueue>(opener());
+        run(queue->enqueueUpdate(queuedRecord("a-1", "sent"), alice));
+        const PendingActionWrite sent = queue->pendingWrites().first();
+        run(queue->markFailed(sent, QStringLiteral("first"), ActionWriteFailure::network));
+        run(queue->markFailed(sent, QStringLiteral("second"), ActionWriteFailure::permission));
+        const PendingActionWrite failed = *queue->find(alice, "update:a-1");
         QCOMPARE(failed.attempts, 2);
         QCOMPARE(failed.lastError, std::optional<QString>(QStringLiteral("second")));
         QCOMPARE(failed.queuedAt, sent.queuedAt);
 
-        run(queue.enqueueUpdate(queuedRecord("a-1", "edited while sending"), alice));
-        QVERIFY(!run(queue.removeIfUnchanged(sent)));
-        run(queue.markFailed(sent, QStringLiteral("stale"), ActionWriteFailure::other));
-        QCOMPARE(queue.find(alice, "update:a-1")->lastError, std::optional<QString>(QStringLiteral("second")));
+        run(queue->enqueueUpdate(queuedRecord("a-1", "edited while sending"), alice));
+        QVERIFY(!run(queue->removeIfUnchanged(sent)));
+        run(queue->markFailed(sent, QStringLiteral("stale"), ActionWriteFailure::other));
+        QCOMPARE(queue->find(alice, "update:a-1")->lastError, std::optional<QString>(QStringLiteral("second")));
 
-        PendingActionWrite rebased = *queue.find(alice, "update:a-1");
+        PendingActionWrite rebased = *queue->find(alice, "update:a-1");
         rebased.item.baseUpdatedAt = Instant::now();
-        QVERIFY(!run(queue.removeIfUnchanged(rebased)));
+        QVERIFY(!run(queue->removeIfUnchanged(rebased)));
 
-        QVERIFY(run(queue.removeIfUnchanged(*queue.find(alice, "update:a-1"))));
-        QCOMPARE(queue.pendingCount(), 0);
-        QVERIFY(run(queue.removeIfUnchanged(sent)));
+        QVERIFY(run(queue->removeIfUnchanged(*queue->find(alice, "update:a-1"))));
+        QCOMPARE(queue->pendingCount(), 0);
+        QVERIFY(run(queue->removeIfUnchanged(sent)));
 
-        OfflineActionQueue reopened(opener());
-        run(reopened.initialise());
-        QCOMPARE(reopened.pendingCount(), 0);
+        const auto reopened = std::make_shared<OfflineActionQueue>(opener());
+        run(reopened->initialise());
+        QCOMPARE(reopened->pendingCount(), 0);
     }
 
     void keepsEachUsersDraftsApart() {
-        OfflineActionQueue queue(opener());
-        run(queue.enqueueUpdate(queuedRecord("a-1", "alice's", "p-1"), alice));
-        run(queue.enqueueUpdate(queuedRecord("a-1", "bob's", "p-2"), bob));
-        QCOMPARE(queue.pendingCount(), 2);
-        QCOMPARE(queue.pendingWritesOf(alice).size(), 1);
-        QCOMPARE(queue.pendingWritesOf(alice).first().item.title, QStringLiteral("alice's"));
-        QCOMPARE(queue.pendingProjectIds(), (QSet<QString>{QStringLiteral("p-1"), QStringLiteral("p-2")}));
-        QCOMPARE(run(queue.dropWritesForRecords({QStringLiteral("a-1")})), 2);
-        QCOMPARE(queue.pendingCount(), 0);
+        const auto queue = std::make_shared<OfflineActionQueue>(opener());
+        run(queue->enqueueUpdate(queuedRecord("a-1", "alice's", "p-1"), alice));
+        run(queue->enqueueUpdate(queuedRecord("a-1", "bob's", "p-2"), bob));
+        QCOMPARE(queue->pendingCount(), 2);
+        QCOMPARE(queue->pendingWritesOf(alice).size(), 1);
+        QCOMPARE(queue->pendingWritesOf(alice).first().item.title, QStringLiteral("alice's"));
+        QCOMPARE(queue->pendingProjectIds(), (QSet<QString>{QStringLiteral("p-1"), QStringLiteral("p-2")}));
+        QCOMPARE(run(queue->dropWritesForRecords({QStringLiteral("a-1")})), 2);
+        QCOMPARE(queue->pendingCount(), 0);
     }
 
     void persistsWritesWithTheirBaselineAndOwner() {
         {
-            OfflineActionQueue queue(opener());
-            run(queue.enqueueUpdate(queuedRecord("a-1", "server copy"), alice));
+            const auto queue = std::make_shared<OfflineActionQueue>(opener());
+            run(queue->enqueueUpdate(queuedRecord("a-1", "server copy"), alice));
             ProjectActionItem fresh = queuedRecord("n-1", "new");
             fresh.baseFieldHashes.reset();
             fresh.baseUpdatedAt.reset();
-            run(queue.enqueueCreate(fresh, bob));
+            run(queue->enqueueCreate(fresh, bob));
         }
         std::shared_ptr<store::DocumentDatabase> holder;
         auto records = rawStore(holder);
@@ -146,12 +146,12 @@ private Q_SLOTS:
         QVERIFY(create.value("queued_at").toString().endsWith(u'Z'));
         holder.reset();
 
-        OfflineActionQueue reopened(opener());
-        run(reopened.initialise());
-        const PendingActionWrite back = *reopened.find(alice, "update:a-1");
+        const auto reopened = std::make_shared<OfflineActionQueue>(opener());
+        run(reopened->initialise());
+        const PendingActionWrite back = *reopened->find(alice, "update:a-1");
         QCOMPARE(back.item.baseUpdatedAt->utcMicroseconds() % 1000, 7);
         QVERIFY(back.item.baseFieldHashes);
-        QVERIFY(!reopened.find(bob, "create:n-1")->item.baseFieldHashes);
+        QVERIFY(!reopened->find(bob, "create:n-1")->item.baseFieldHashes);
     }
 
     void readsStoredRecordsAndSetsAsideUnreadableOnes() {
@@ -169,36 +169,37 @@ private Q_SLOTS:
             records.put("u/bad-item", QJsonObject{{"queue_id", "y"}, {"item", QJsonObject{{"id", "no project"}}}});
             records.put("u/not-object", QJsonValue(QStringLiteral("junk")));
         }
-        OfflineActionQueue queue(opener());
-        QSignalSpy setAside(&queue, &OfflineActionQueue::recordsSetAside);
+        const auto queue = std::make_shared<OfflineActionQueue>(opener());
+        QSignalSpy setAside(queue.get(), &OfflineActionQueue::recordsSetAside);
         const qint64 before = Instant::now().utcMicroseconds();
-        run(queue.initialise());
-        run(queue.initialise());
+        run(queue->initialise());
+        run(queue->initialise());
         QCOMPARE(setAside.count(), 1);
-        QCOMPARE(queue.setAsideKeys().size(), 3);
-        QCOMPARE(queue.pendingCount(), 1);
-        const PendingActionWrite write = queue.pendingWrites().first();
+        QCOMPARE(queue->setAsideKeys().size(), 3);
+        QCOMPARE(queue->pendingCount(), 1);
+        const PendingActionWrite write = queue->pendingWrites().first();
         QCOMPARE(write.type, OfflineActionWriteType::create);
         QCOMPARE(write.attempts, 2);
         QVERIFY(write.queuedAt.utcMicroseconds() >= before);
 
-        run(queue.enqueueUpdate(queuedRecord("z-1", "still works"), QStringLiteral("u")));
-        QCOMPARE(queue.pendingCount(), 2);
+        run(queue->enqueueUpdate(queuedRecord("z-1", "still works"), QStringLiteral("u")));
+        QCOMPARE(queue->pendingCount(), 2);
         std::shared_ptr<store::DocumentDatabase> holder;
         QVERIFY(rawStore(holder).contains(QStringLiteral("u/bad-item")));
     }
 
     void aFailedOpenFailsEveryOperation() {
         int opens = 0;
-        OfflineActionQueue queue([&opens]() -> QCoro::Task<std::shared_ptr<store::DocumentDatabase>> {
-            ++opens;
-            throw store::StoreError(QStringLiteral("disk gone"));
-            co_return std::shared_ptr<store::DocumentDatabase>();
-        });
-        QVERIFY_THROWS_EXCEPTION(store::StoreError, run(queue.initialise()));
-        QVERIFY_THROWS_EXCEPTION(store::StoreError, run(queue.enqueueCreate(queuedRecord("a", "t"), alice)));
+        const auto queue =
+            std::make_shared<OfflineActionQueue>([&opens]() -> QCoro::Task<std::shared_ptr<store::DocumentDatabase>> {
+                ++opens;
+                throw store::StoreError(QStringLiteral("disk gone"));
+                co_return std::shared_ptr<store::DocumentDatabase>();
+            });
+        QVERIFY_THROWS_EXCEPTION(store::StoreError, run(queue->initialise()));
+        QVERIFY_THROWS_EXCEPTION(store::StoreError, run(queue->enqueueCreate(queuedRecord("a", "t"), alice)));
         QCOMPARE(opens, 1);
-        QCOMPARE(queue.pendingCount(), 0);
+        QCOMPARE(queue->pendingCount(), 0);
     }
 
     void classifiesFailures_data() {

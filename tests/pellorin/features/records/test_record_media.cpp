@@ -90,10 +90,11 @@ QJsonObject reviewPayload(const QJsonObject &media) {
     const QString ref = QStringLiteral("storage://project-media/p-1/a.png");
     QJsonObject payload{
         {"ok", true},
-        {"project", QJsonObject{{"id", "p-1"}}},
-        {"actions", QJsonArray{QJsonObject{{"id", "1"}, {"photo_urls", QJsonArray{ref}}},
-                               QJsonObject{{"id", "2"}, {"photo_urls", QJsonArray{ref}}},
+        {"project", QJsonObject{{"id", "p-1"}, {"project_name", "Quay"}}},
+        {"actions", QJsonArray{QJsonObject{{"id", "1"}, {"project_id", "p-1"}, {"photo_urls", QJsonArray{ref}}},
+                               QJsonObject{{"id", "2"}, {"project_id", "p-1"}, {"photo_urls", QJsonArray{ref}}},
                                QJsonObject{{"id", "3"},
+                                           {"project_id", "p-1"},
                                            {"client_journal", QJsonArray{QJsonObject{{"photos", QJsonArray{ref}}}}}}}}};
     if (!media.isEmpty()) {
         payload.insert("media", media);
@@ -101,7 +102,7 @@ QJsonObject reviewPayload(const QJsonObject &media) {
     return payload;
 }
 
-QString reviewFailure(QCoro::Task<QJsonObject> task) {
+QString reviewFailure(QCoro::Task<ActionReviewPayload> task) {
     try {
         async::waitForTask(std::move(task));
         return QStringLiteral("loaded");
@@ -248,20 +249,80 @@ private Q_SLOTS:
             ++fetches;
             co_return link.path().toUtf8();
         };
-        const QJsonObject bare{{"ok", true}, {"actions", QJsonArray{QJsonObject{{"id", "1"}}}}};
-        const QJsonObject plain = async::waitForTask(hydrateReviewMedia(bare, fetch));
+        const QJsonObject bare{{"ok", true}, {"actions", QJsonArray{QJsonObject{{"id", "1"}, {"project_id", "p-1"}}}}};
+        const ActionReviewPayload plain = async::waitForTask(hydrateReviewMedia(bare, fetch));
         QCOMPARE(fetches, 0);
-        QVERIFY(!plain.contains("media"));
+        QCOMPARE(plain.actions.size(), 1);
+        QVERIFY(plain.inlined.isEmpty());
 
         const QJsonObject media{{"storage://project-media/p-1/a.png", "https://files.example/a.png?t=1"}};
-        const QJsonObject loaded = async::waitForTask(hydrateReviewMedia(reviewPayload(media), fetch));
+        const ActionReviewPayload loaded = async::waitForTask(hydrateReviewMedia(reviewPayload(media), fetch));
         QCOMPARE(fetches, 1);
         const QString inlined =
             QStringLiteral("data:image/png;base64,") + QString::fromLatin1(QByteArray("/a.png").toBase64());
-        QCOMPARE(loaded["actions"][0]["photo_urls"][0].toString(), inlined);
-        QCOMPARE(loaded["actions"][1]["photo_urls"][0].toString(), inlined);
-        QCOMPARE(loaded["actions"][2]["client_journal"][0]["photos"][0].toString(), inlined);
-        QVERIFY(!loaded.contains("media"));
+        QCOMPARE(loaded.actions.size(), 3);
+        QCOMPARE(loaded.actions[0].photoUrls, QStringList{inlined});
+        QCOMPARE(loaded.actions[1].photoUrls, QStringList{inlined});
+        QCOMPARE(loaded.actions[2].clientJournal.size(), 1);
+        QCOMPARE(loaded.actions[2].clientJournal[0].value(QStringLiteral("photos")).toArray().at(0).toString(),
+                 inlined);
+        QCOMPARE(loaded.inlined, (QHash<QString, QString>{{"storage://project-media/p-1/a.png", inlined}}));
+        QVERIFY(loaded.project);
+        QCOMPARE(loaded.project->id, QStringLiteral("p-1"));
+    }
+
+    // The review answer is read once: what a link without a project, settings or rows shows.
+    void reviewAnswerIsReadOnce_data() {
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::addColumn<QString>("project"); // "-" for none; "row type" or "record format": refused
+        QTest::addColumn<QString>("company"); // "-" for no stored defaults
+        QTest::addColumn<QStringList>("actions");
+        const QJsonObject project{{"id", "p-1"}, {"project_name", "Quay"}};
+        QTest::newRow("everything") << QJsonObject{{"project", project},
+                                                   {"settings", QJsonObject{{"companyName", "Build Co"}}},
+                                                   {"actions",
+                                                    QJsonArray{QJsonObject{{"id", "a"}, {"project_id", "p-1"}}}}}
+                                    << "p-1"
+                                    << "Build Co" << QStringList{"a"};
+        QTest::newRow("nothing") << QJsonObject{{"ok", true}} << "-"
+                                 << "-" << QStringList{};
+        QTest::newRow("null project and settings")
+            << QJsonObject{{"project", QJsonValue::Null}, {"settings", QJsonValue::Null}} << "-"
+            << "-" << QStringList{};
+        QTest::newRow("entries that are not rows are skipped")
+            << QJsonObject{{"project", project},
+                           {"actions",
+                            QJsonArray{"a", QJsonValue::Null, QJsonObject{{"id", "b"}, {"project_id", "p-1"}}}}}
+            << "p-1"
+            << "-" << QStringList{"b"};
+        QTest::newRow("actions that are no list read as none")
+            << QJsonObject{{"project", project}, {"actions", QJsonObject{{"id", "a"}}}} << "p-1"
+            << "-" << QStringList{};
+        QTest::newRow("project without a name is refused")
+            << QJsonObject{{"project", QJsonObject{{"id", "p-1"}}}} << "row type"
+            << "-" << QStringList{};
+        QTest::newRow("record without its project is refused")
+            << QJsonObject{{"project", project}, {"actions", QJsonArray{QJsonObject{{"id", "a"}}}}} << "record format"
+            << "-" << QStringList{};
+    }
+    void reviewAnswerIsReadOnce() {
+        QFETCH(QJsonObject, answer);
+        QFETCH(QString, project);
+        const ReviewMediaFetch fetch = [](QUrl) -> QCoro::Task<QByteArray> { co_return QByteArray(); };
+        try {
+            const ActionReviewPayload read = async::waitForTask(hydrateReviewMedia(answer, fetch));
+            QCOMPARE(read.project ? read.project->id : QStringLiteral("-"), project);
+            QTEST(read.settings ? read.settings->companyName : QStringLiteral("-"), "company");
+            QStringList ids;
+            for (const ProjectActionItem &action : read.actions) {
+                ids << action.id;
+            }
+            QTEST(ids, "actions");
+        } catch (const RowTypeError &) {
+            QCOMPARE(QStringLiteral("row type"), project);
+        } catch (const ActionFormatError &) {
+            QCOMPARE(QStringLiteral("record format"), project);
+        }
     }
 
     void reviewPhotoFailures_data() {
@@ -307,7 +368,9 @@ private Q_SLOTS:
             photos.append(ref);
             media.insert(ref, QStringLiteral("https://files.example/%1.jpg").arg(i));
         }
-        const QJsonObject payload{{"actions", QJsonArray{QJsonObject{{"photo_urls", photos}}}}, {"media", media}};
+        const QJsonObject payload{
+            {"actions", QJsonArray{QJsonObject{{"id", "1"}, {"project_id", "p-1"}, {"photo_urls", photos}}}},
+            {"media", media}};
         bool done = false;
         auto run = [&]() -> QCoro::Task<> {
             co_await hydrateReviewMedia(payload, [&held](QUrl link) { return held.download(link.path()); });

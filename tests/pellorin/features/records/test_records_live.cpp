@@ -205,16 +205,21 @@ private Q_SLOTS:
 
         auto anonymous = liveClient();
         const ActionReviewBackend review = anonymousReview(*anonymous);
-        const QJsonObject payload = async::waitForTask(loadProjectActionReviewPayload(review, projectId, *rfiToken));
-        const QJsonArray actions = payload["actions"].toArray();
-        QCOMPARE(actions.size(), 1);
-        QCOMPARE(actions.first()["id"].toString(), rfi.id);
-        QCOMPARE(actions.first()["photo_urls"].toArray().first().toString(), livePngDataUrl());
+        const ActionReviewPayload payload =
+            async::waitForTask(loadProjectActionReviewPayload(review, projectId, *rfiToken));
+        QCOMPARE(payload.actions.size(), 1);
+        QCOMPARE(payload.actions.first().id, rfi.id);
+        QCOMPARE(payload.actions.first().photoUrls.value(0), livePngDataUrl());
+        QVERIFY(payload.project);
+        QCOMPARE(payload.project->id, projectId);
+        // The function's own answer leaves the contractor's columns out.
+        const QJsonValue raw = async::waitForTask(review.invoke(
+            QStringLiteral("action-review-payload"), QJsonObject{{"projectId", projectId}, {"token", *rfiToken}}));
+        const QJsonArray rows = raw["actions"].toArray();
+        QCOMPARE(rows.size(), 1);
         for (const char *hidden : {"cost_impact", "linked_commercial_reference", "delay_days_claimed"}) {
-            QVERIFY2(!actions.first().toObject().contains(QLatin1String(hidden)), hidden);
+            QVERIFY2(!rows.first().toObject().contains(QLatin1String(hidden)), hidden);
         }
-        QVERIFY(!payload.contains("media"));
-        QCOMPARE(payload["project"]["id"].toString(), projectId);
 
         const auto refusedLoad = [&](const QString &project, const QString &token) {
             try {

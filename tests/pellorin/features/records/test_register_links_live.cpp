@@ -130,11 +130,11 @@ private Q_SLOTS:
         QCOMPARE(choice.review->snagList, group.key);
 
         // The token opens this list only.
-        const QJsonObject payload = waitForTask(
+        const ActionReviewPayload payload = waitForTask(
             loadProjectActionReviewPayload(ActionReviewBackend::of(*client), project.id, choice.review->token));
         QStringList reviewed;
-        for (const QJsonValue &action : payload.value(QStringLiteral("actions")).toArray()) {
-            reviewed << action.toObject().value(QStringLiteral("id")).toString();
+        for (const ProjectActionItem &action : payload.actions) {
+            reviewed << action.id;
         }
         reviewed.sort();
         QStringList expected{open.id, closed.id};

@@ -158,7 +158,7 @@ inline std::shared_ptr<ReportPackServices> fakeReportPackServices(const std::sha
                                    QString week, QString workspace) {
         return fakeCreatePack(state, std::move(files), QStringList{project, visit, title, week, workspace});
     };
-    services->backendAddress = QUrl(QStringLiteral("http://127.0.0.1:54321"));
+    services->backendAddress = QUrl(QStringLiteral("http://127.0.0.1:24321"));
     services->saveFile = [state](QByteArray bytes, QString name, QString type) {
         return fakeSave(state, std::move(bytes), std::move(name), std::move(type));
     };

@@ -528,8 +528,8 @@ private Q_SLOTS:
         visit.title = QStringLiteral("Handover walk");
         QCOMPARE(reportPackWeekLabel(visit), QStringLiteral("Handover walk"));
         QCOMPARE(reportPackExportReference(visit), QStringLiteral("28/10/2026"));
-        QCOMPARE(clientReportPackLink(QUrl("http://127.0.0.1:54321/"), "a+b/c").toString(QUrl::FullyEncoded),
-                 QStringLiteral("http://127.0.0.1:54321/functions/v1/client-report-pack?token=a%2Bb%2Fc"));
+        QCOMPARE(clientReportPackLink(QUrl("http://127.0.0.1:24321/"), "a+b/c").toString(QUrl::FullyEncoded),
+                 QStringLiteral("http://127.0.0.1:24321/functions/v1/client-report-pack?token=a%2Bb%2Fc"));
     }
 };
 

@@ -211,7 +211,7 @@ private Q_SLOTS:
                                               namedOption(state, "desktop-pdf-1", "Saved.pdf", true)};
         const ClientReportPackLinkResult result = async::waitForTask(createClientReportPack(
             fakeReportPackServices(state), sharingSubject(), options, {"site-notes", "desktop-pdf-1"}, std::nullopt));
-        QCOMPARE(result.link, QStringLiteral("http://127.0.0.1:54321/functions/v1/client-report-pack?token=tok%2F1"));
+        QCOMPARE(result.link, QStringLiteral("http://127.0.0.1:24321/functions/v1/client-report-pack?token=tok%2F1"));
         QVERIFY(!result.laterFailure);
         QCOMPARE(state->packArguments, (QStringList{"p-1", "visit-1", "Week 12 - Progress meeting", "Week 12", "w-1"}));
         QCOMPARE(state->packs.first().size(), 2);

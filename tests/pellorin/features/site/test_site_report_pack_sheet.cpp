@@ -178,7 +178,7 @@ private Q_SLOTS:
         sheet->linkButton()->click();
         QTRY_VERIFY(openDialog(QStringLiteral("clientReportLinkDialog")));
         QVERIFY(!openDialog(QStringLiteral("reportPackBuilder")));
-        const QString link = QStringLiteral("http://127.0.0.1:54321/functions/v1/client-report-pack?token=tok%2F1");
+        const QString link = QStringLiteral("http://127.0.0.1:24321/functions/v1/client-report-pack?token=tok%2F1");
         QCOMPARE(fixture.state->copied, QStringList{link});
         QDialog *dialog = openDialog(QStringLiteral("clientReportLinkDialog"));
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("clientReportLinkText"))->text(), link);

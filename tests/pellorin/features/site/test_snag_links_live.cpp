@@ -93,11 +93,11 @@ class SnagLinksLiveTest : public QObject {
     }
 
     QStringList reviewedIds(const QString &token) {
-        const QJsonObject payload =
+        const ActionReviewPayload payload =
             waitForTask(loadProjectActionReviewPayload(ActionReviewBackend::of(*client), project.id, token));
         QStringList ids;
-        for (const QJsonValue &action : payload.value(QStringLiteral("actions")).toArray()) {
-            ids << action.toObject().value(QStringLiteral("id")).toString();
+        for (const ProjectActionItem &action : payload.actions) {
+            ids << action.id;
         }
         ids.sort();
         return ids;

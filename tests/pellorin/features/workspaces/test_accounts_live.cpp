@@ -52,52 +52,55 @@ private Q_SLOTS:
         waitForTask(auth.signUp(true, "Live Co", email, "Lee Live", testPassword, "0700"));
         QVERIFY(auth.currentUser());
 
-        WorkspaceRepository workspaces(accounts);
-        const auto workspace = waitForTask(workspaces.activeWorkspace());
+        const auto workspaces = std::make_shared<WorkspaceRepository>(accounts);
+        const auto workspace = waitForTask(workspaces->activeWorkspace());
         QVERIFY(workspace);
         QCOMPARE(workspace->name, QStringLiteral("Live Co"));
         QCOMPARE(workspace->createdBy, std::optional<QString>(auth.currentUser()->id));
-        QCOMPARE(waitForTask(workspaces.isPlatformAdmin()), false);
+        QCOMPARE(waitForTask(workspaces->isPlatformAdmin()), false);
 
-        PermissionsRepository permissions(accounts, {}, QUrl("http://localhost:3000/team-access"));
-        const auto me = waitForTask(permissions.currentMember(workspace->id));
+        const auto permissions =
+            std::make_shared<PermissionsRepository>(accounts, QString(), QUrl("http://localhost:3000/team-access"));
+        const auto me = waitForTask(permissions->currentMember(workspace->id));
         QVERIFY(me && me->isCompanyAdmin() && me->isActive());
-        const auto members = waitForTask(permissions.listWorkspaceMembers(workspace->id));
+        const auto members = waitForTask(permissions->listWorkspaceMembers(workspace->id));
         QCOMPARE(members.size(), 1);
         QCOMPARE(members.first().profileFullName, std::optional<QString>("Lee Live"));
     }
 
     void invitationsThroughTheFunction() {
-        const auto workspace = waitForTask(WorkspaceRepository(accounts).activeWorkspace());
-        PermissionsRepository permissions(accounts, {}, QUrl("http://localhost:3000/team-access"));
+        const auto workspace = waitForTask(std::make_shared<WorkspaceRepository>(accounts)->activeWorkspace());
+        const auto permissions =
+            std::make_shared<PermissionsRepository>(accounts, QString(), QUrl("http://localhost:3000/team-access"));
         members::InvitationDraft draft;
         draft.workspaceId = workspace->id;
         draft.email = " Jo_Ann." + QUuid::createUuid().toString(QUuid::Id128).left(8) + "@Live.example ";
         draft.displayName = "Jo Ann";
         draft.contactPhone = "0700 123";
         draft.accessRole = AccessRole::qs;
-        QCOMPARE(messageOf(permissions.createWorkspaceInvitation(draft)), QString());
+        QCOMPARE(messageOf(permissions->createWorkspaceInvitation(draft)), QString());
         // A second pending invitation for the address is refused with the database's own words.
-        QCOMPARE(messageOf(permissions.createWorkspaceInvitation(draft)),
+        QCOMPARE(messageOf(permissions->createWorkspaceInvitation(draft)),
                  QStringLiteral("That email already has a pending invitation for this company team."));
         // A manager's address outside the web application is refused by the function.
-        PermissionsRepository fromFile(accounts, {}, QUrl("file:///opt/pellorin/index.html"));
-        QCOMPARE(messageOf(fromFile.createWorkspaceInvitation(draft)),
+        const auto fromFile =
+            std::make_shared<PermissionsRepository>(accounts, QString(), QUrl("file:///opt/pellorin/index.html"));
+        QCOMPARE(messageOf(fromFile->createWorkspaceInvitation(draft)),
                  QStringLiteral("The invitation link must lead to the Pellorin web application."));
 
-        auto invitations = waitForTask(permissions.listWorkspaceInvitations(workspace->id));
+        auto invitations = waitForTask(permissions->listWorkspaceInvitations(workspace->id));
         QCOMPARE(invitations.size(), 1);
         QVERIFY(invitations.first().isPending());
         QCOMPARE(invitations.first().displayLabel(), QStringLiteral("Jo Ann"));
-        waitForTask(permissions.cancelWorkspaceInvitation(invitations.first().id));
-        invitations = waitForTask(permissions.listWorkspaceInvitations(workspace->id));
+        waitForTask(permissions->cancelWorkspaceInvitation(invitations.first().id));
+        invitations = waitForTask(permissions->listWorkspaceInvitations(workspace->id));
         QCOMPARE(invitations.first().status, QStringLiteral("cancelled"));
     }
 
     void memberEditCopiesContactsOntoProjects() {
-        const auto workspace = waitForTask(WorkspaceRepository(accounts).activeWorkspace());
-        PermissionsRepository permissions(accounts);
-        const auto me = *waitForTask(permissions.currentMember(workspace->id));
+        const auto workspace = waitForTask(std::make_shared<WorkspaceRepository>(accounts)->activeWorkspace());
+        const auto permissions = std::make_shared<PermissionsRepository>(accounts);
+        const auto me = *waitForTask(permissions->currentMember(workspace->id));
         auto insert = client->from("projects");
         insert.insert(QJsonObject{
             {"workspace_id", workspace->id}, {"project_name", "Quay"}, {"project_manager_name", "Lee Live"}});
@@ -115,7 +118,7 @@ private Q_SLOTS:
         edit.displayName = "Lee Lively";
         edit.previousDisplayName = me.displayName();
         edit.legacyRole = "owner";
-        waitForTask(permissions.updateWorkspaceMember(edit));
+        waitForTask(permissions->updateWorkspaceMember(edit));
 
         auto read = client->from("projects");
         read.select("project_manager_name,project_manager_phone,project_manager_email").eq("project_name", "Quay");
@@ -127,12 +130,12 @@ private Q_SLOTS:
 
     void accountDeletionRequest() {
         AuthRepository auth(accounts, {}, "http://localhost:3000");
-        const auto workspace = waitForTask(WorkspaceRepository(accounts).activeWorkspace());
+        const auto workspace = waitForTask(std::make_shared<WorkspaceRepository>(accounts)->activeWorkspace());
         QCOMPARE(waitForTask(auth.requestAccountDeletion(workspace->id, true, QString("  moving on "))), false);
         QCOMPARE(waitForTask(auth.requestAccountDeletion(workspace->id, true)), true);
         waitForTask(auth.signOut());
         QVERIFY(!auth.currentUser());
-        QVERIFY(!waitForTask(WorkspaceRepository(accounts).activeWorkspace()));
+        QVERIFY(!waitForTask(std::make_shared<WorkspaceRepository>(accounts)->activeWorkspace()));
     }
 
     // The app's providers follow the process's client: signing in chooses the workspace, signing

@@ -60,8 +60,8 @@ private Q_SLOTS:
                 return projects;
             return QJsonValue();
         };
-        WorkspaceRepository repo(backend);
-        const auto workspace = waitForTask(repo.activeWorkspace());
+        const auto repo = std::make_shared<WorkspaceRepository>(backend);
+        const auto workspace = waitForTask(repo->activeWorkspace());
         QVERIFY(workspace);
         QCOMPARE(workspace->id, expected);
         QCOMPARE(workspace->name, "Company " + expected);
@@ -80,13 +80,13 @@ private Q_SLOTS:
             return QJsonValue(
                 arr(R"([{"workspace_id":"A","status":"Removed "},{"workspace_id":"B","status":" REMOVED"}])"));
         };
-        WorkspaceRepository repo(backend);
-        QVERIFY(!waitForTask(repo.activeWorkspace()));
+        const auto repo = std::make_shared<WorkspaceRepository>(backend);
+        QVERIFY(!waitForTask(repo->activeWorkspace()));
         QCOMPARE(backend->log(), QStringList{"select workspace_members"});
 
         backend->user.reset();
         backend->calls.clear();
-        QVERIFY(!waitForTask(repo.activeWorkspace()));
+        QVERIFY(!waitForTask(repo->activeWorkspace()));
         QVERIFY(backend->calls.isEmpty());
     }
 
@@ -99,8 +99,8 @@ private Q_SLOTS:
                 return QJsonObject{{"id", "A"}, {"name", "Read by id"}};
             return QJsonValue();
         };
-        WorkspaceRepository repo(backend);
-        QCOMPARE(waitForTask(repo.activeWorkspace())->name, QStringLiteral("Read by id"));
+        const auto repo = std::make_shared<WorkspaceRepository>(backend);
+        QCOMPARE(waitForTask(repo->activeWorkspace())->name, QStringLiteral("Read by id"));
         QCOMPARE(FakeAccountsBackend::filterValue(backend->calls[1], "id").toString(), QStringLiteral("A"));
     }
 
@@ -111,19 +111,19 @@ private Q_SLOTS:
                 throw std::runtime_error("permission denied");
             return memberships({"A"});
         };
-        WorkspaceRepository repo(backend);
-        QCOMPARE(waitForTask(repo.activeWorkspace())->id, QStringLiteral("A"));
+        const auto repo = std::make_shared<WorkspaceRepository>(backend);
+        QCOMPARE(waitForTask(repo->activeWorkspace())->id, QStringLiteral("A"));
     }
 
     void membershipReadFailsOrTimesOut() {
         auto backend = std::make_shared<FakeAccountsBackend>();
         backend->answer = [](const BackendCall &) -> QJsonValue { throw std::runtime_error("network down"); };
-        WorkspaceRepository repo(backend, std::chrono::milliseconds(100));
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, waitForTask(repo.activeWorkspace()));
+        const auto repo = std::make_shared<WorkspaceRepository>(backend, std::chrono::milliseconds(100));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, waitForTask(repo->activeWorkspace()));
 
         backend->answer = [](const BackendCall &) { return QJsonValue(memberships({"A"})); };
         backend->delays.insert("select workspace_members", 1000);
-        QVERIFY_THROWS_EXCEPTION(async::TimeoutError, waitForTask(repo.activeWorkspace()));
+        QVERIFY_THROWS_EXCEPTION(async::TimeoutError, waitForTask(repo->activeWorkspace()));
     }
 
     void platformAdmin_data() {
@@ -153,8 +153,8 @@ private Q_SLOTS:
         };
         if (behaviour == 2)
             backend->delays.insert("rpc is_platform_admin", 1000);
-        WorkspaceRepository repo(backend, std::chrono::milliseconds(100));
-        QCOMPARE(waitForTask(repo.isPlatformAdmin()), expected);
+        const auto repo = std::make_shared<WorkspaceRepository>(backend, std::chrono::milliseconds(100));
+        QCOMPARE(waitForTask(repo->isPlatformAdmin()), expected);
         QCOMPARE(backend->calls.isEmpty(), !signedIn);
     }
 
@@ -180,8 +180,8 @@ private Q_SLOTS:
                 return memberships({"A"});
             return QJsonValue();
         };
-        WorkspaceRepository repo(backend);
-        QCOMPARE(waitForTask(repo.resolveActiveWorkspace(support))->id, expected);
+        const auto repo = std::make_shared<WorkspaceRepository>(backend);
+        QCOMPARE(waitForTask(repo->resolveActiveWorkspace(support))->id, expected);
     }
 
     // The provider follows the signed-in user and the support view, and holds the repository's errors.

@@ -19,10 +19,9 @@ QList<RowFilter> onlyProject(const QString &projectId) {
     return {RowFilter{projectIdColumn, RowFilter::Op::eq, projectId}};
 }
 
-// A revision as text: the backend sends timestamps as JSON text, kept exactly as sent.
-QJsonValue revisionOf(const QJsonObject &row) {
-    const QJsonValue value = row.value(QLatin1String("updated_at"));
-    return value.isString() ? value : QJsonValue(QJsonValue::Null);
+// A revision as the read marker holds it: the backend's text exactly as sent, else null.
+QJsonValue revisionOf(const CommercialStatementRow &row) {
+    return row.revision ? QJsonValue(*row.revision) : QJsonValue(QJsonValue::Null);
 }
 
 QString trimmedToken(const QString &token) {
@@ -47,19 +46,13 @@ QString CommercialStatementStorage::draftKey(const QString &projectId) {
     return QString::fromUtf8("pellorin.statementDraft.") + projectId;
 }
 
-std::optional<QString> CommercialStatementStorage::stampedText(const QJsonObject &row) {
-    const QJsonValue stored = row.value(QLatin1String("statement_json"));
-    std::optional<QJsonObject> document;
-    if (stored.isObject()) {
-        document = stored.toObject();
-    } else if (stored.isString()) {
-        document = parseJsonObject(stored.toString());
-    }
-    if (!document) {
+std::optional<QString> CommercialStatementStorage::stampedText(const CommercialStatementRow &row) {
+    if (!row.statement) {
         return std::nullopt;
     }
-    document->insert(commercialReadMarkerKey, revisionOf(row));
-    return compactJsonText(*document);
+    QJsonObject document = *row.statement;
+    document.insert(commercialReadMarkerKey, revisionOf(row));
+    return compactJsonText(document);
 }
 
 QCoro::Task<> CommercialStatementStorage::cache(QString projectId, QString text) {
@@ -83,13 +76,14 @@ std::optional<QString> CommercialStatementStorage::readCachedCommercialStatement
 }
 
 QCoro::Task<std::optional<QString>> CommercialStatementStorage::loadCommercialStatementJson(QString projectId) {
+    auto self = shared_from_this();
     std::optional<QString> stamped;
     try {
-        const QJsonArray rows = co_await async::withTimeout(
+        const CommercialStatementsRemote::Rows rows = co_await async::withTimeout(
             m_remote->select(QString::fromUtf8("statement_json,updated_at"), onlyProject(projectId), 1),
             m_limits.display, QString::fromUtf8("The Financial Statement took too long to load."));
         if (!rows.isEmpty()) {
-            stamped = stampedText(rows.first().toObject());
+            stamped = stampedText(rows.first());
         }
     } catch (...) {
         stamped.reset();
@@ -102,14 +96,15 @@ QCoro::Task<std::optional<QString>> CommercialStatementStorage::loadCommercialSt
 }
 
 QCoro::Task<std::optional<QString>> CommercialStatementStorage::loadLatestCommercialStatementJson(QString projectId) {
-    const QJsonArray rows = co_await async::withTimeout(
+    auto self = shared_from_this();
+    const CommercialStatementsRemote::Rows rows = co_await async::withTimeout(
         m_remote->select(QString::fromUtf8("statement_json,updated_at,last_client_review_at"), onlyProject(projectId),
                          1),
         m_limits.latest, QString::fromUtf8("The latest Financial Statement took too long to load."));
     if (rows.isEmpty()) {
         co_return readCachedCommercialStatementJson(projectId);
     }
-    const std::optional<QString> stamped = stampedText(rows.first().toObject());
+    const std::optional<QString> stamped = stampedText(rows.first());
     if (stamped) {
         co_await cache(projectId, *stamped);
     }
@@ -117,6 +112,7 @@ QCoro::Task<std::optional<QString>> CommercialStatementStorage::loadLatestCommer
 }
 
 QCoro::Task<QHash<QString, QString>> CommercialStatementStorage::loadCommercialStatementsJson(QStringList projectIds) {
+    auto self = shared_from_this();
     QStringList wanted;
     QSet<QString> seen;
     for (const QString &id : projectIds) {
@@ -134,18 +130,16 @@ QCoro::Task<QHash<QString, QString>> CommercialStatementStorage::loadCommercialS
             const QStringList chunk = wanted.mid(from, batchChunk);
             QList<RowFilter> filters;
             filters.append(RowFilter{projectIdColumn, RowFilter::Op::in, QJsonArray::fromStringList(chunk)});
-            const QJsonArray rows = co_await async::withTimeout(
+            const CommercialStatementsRemote::Rows rows = co_await async::withTimeout(
                 m_remote->select(QString::fromUtf8("project_id,statement_json,updated_at"), filters, std::nullopt),
                 m_limits.display, QString::fromUtf8("The Financial Statements took too long to load."));
-            for (const QJsonValue &value : rows) {
-                const QJsonObject row = value.toObject();
-                const QString id = row.value(projectIdColumn).toString();
-                if (!value.isObject() || id.isEmpty()) {
+            for (const CommercialStatementRow &row : rows) {
+                if (row.projectId.isEmpty()) {
                     continue;
                 }
                 if (const auto stamped = stampedText(row)) {
-                    result.insert(id, *stamped);
-                    co_await cache(id, *stamped);
+                    result.insert(row.projectId, *stamped);
+                    co_await cache(row.projectId, *stamped);
                 }
             }
         }
@@ -169,8 +163,8 @@ CommercialStatementStorage::watchCommercialStatementJson(QString projectId, std:
                                                          std::function<void(const AppError &)> onError) {
     return m_remote->watch(
         projectId,
-        [onText](const QJsonArray &rows) {
-            onText(rows.isEmpty() ? QString() : stampedText(rows.first().toObject()).value_or(QString()));
+        [onText](const CommercialStatementsRemote::Rows &rows) {
+            onText(rows.isEmpty() ? QString() : stampedText(rows.first()).value_or(QString()));
         },
         [onError](const QString &reason) {
             onError(AppError(commercial_messages::liveUpdatesStopped + reason + QStringLiteral(")")));
@@ -178,6 +172,7 @@ CommercialStatementStorage::watchCommercialStatementJson(QString projectId, std:
 }
 
 QCoro::Task<QString> CommercialStatementStorage::saveCommercialStatementJson(QString projectId, QString text) {
+    auto self = shared_from_this();
     std::optional<QJsonObject> document = parseJsonObject(text);
     if (!document) {
         throw AppError(
@@ -186,7 +181,7 @@ QCoro::Task<QString> CommercialStatementStorage::saveCommercialStatementJson(QSt
     const bool marked = document->contains(commercialReadMarkerKey);
     const QJsonValue expected = document->take(commercialReadMarkerKey);
     if (!marked) {
-        const QJsonArray existing = co_await async::withTimeout(
+        const CommercialStatementsRemote::Rows existing = co_await async::withTimeout(
             m_remote->select(QString::fromUtf8("updated_at"), onlyProject(projectId), 1), m_limits.display,
             QString::fromUtf8("The Financial Statement took too long to check."));
         if (!existing.isEmpty()) {
@@ -200,7 +195,7 @@ QCoro::Task<QString> CommercialStatementStorage::saveCommercialStatementJson(QSt
     row.insert(projectIdColumn, projectId);
     row.insert(QString::fromUtf8("statement_json"), *document);
     row.insert(QString::fromUtf8("updated_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
-    QJsonArray saved;
+    CommercialStatementsRemote::Rows saved;
     if (expected.isString()) {
         QList<RowFilter> guarded = onlyProject(projectId);
         guarded.append(RowFilter{QString::fromUtf8("updated_at"), RowFilter::Op::eq, expected.toString()});
@@ -218,13 +213,14 @@ QCoro::Task<QString> CommercialStatementStorage::saveCommercialStatementJson(QSt
                                               QLatin1Char(')'));
         }
     }
-    const QJsonValue revision = revisionOf(saved.first().toObject());
+    const QJsonValue revision = revisionOf(saved.isEmpty() ? CommercialStatementRow() : saved.first());
     document->insert(commercialReadMarkerKey, revision);
     co_await cache(projectId, compactJsonText(*document));
     co_return revision.toString();
 }
 
 QCoro::Task<> CommercialStatementStorage::saveCommercialStatementDraft(QString projectId, QString text) {
+    auto self = shared_from_this();
     co_await m_store.write(draftKey(projectId), text);
 }
 
@@ -233,10 +229,12 @@ std::optional<QString> CommercialStatementStorage::readCommercialStatementDraft(
 }
 
 QCoro::Task<> CommercialStatementStorage::clearCommercialStatementDraft(QString projectId) {
+    auto self = shared_from_this();
     co_await m_store.remove(draftKey(projectId));
 }
 
 QCoro::Task<std::optional<QJsonObject>> CommercialStatementStorage::loadCommercialVariations(QString projectId) {
+    auto self = shared_from_this();
     QJsonObject params;
     params.insert(QString::fromUtf8("p_project_id"), projectId);
     const QJsonValue answer =
@@ -250,6 +248,7 @@ QCoro::Task<std::optional<QJsonObject>> CommercialStatementStorage::loadCommerci
 
 QCoro::Task<QString> CommercialStatementStorage::mergeCommercialVariations(QString projectId, QJsonValue readRevision,
                                                                            QJsonArray lines) {
+    auto self = shared_from_this();
     QJsonObject params;
     params.insert(QString::fromUtf8("p_project_id"), projectId);
     params.insert(QString::fromUtf8("p_read_revision"),
@@ -273,7 +272,18 @@ QCoro::Task<QString> CommercialStatementStorage::mergeCommercialVariations(QStri
     co_return answer.toString();
 }
 
-QCoro::Task<QJsonObject> CommercialStatementStorage::loadCommercialReviewPayload(QString projectId, QString token) {
+CommercialReviewPayload CommercialReviewPayload::fromJson(const QJsonObject &answer) {
+    const QJsonValue project = answer.value(QLatin1String("project"));
+    if (!project.isObject()) {
+        throw AppError(commercial_messages::invalidReviewLink);
+    }
+    return CommercialReviewPayload{Project::fromJson(project.toObject()),
+                                   answer.value(QLatin1String("statement_json")).toObject()};
+}
+
+QCoro::Task<CommercialReviewPayload> CommercialStatementStorage::loadCommercialReviewPayload(QString projectId,
+                                                                                             QString token) {
+    auto self = shared_from_this();
     const QString trimmed = trimmedToken(token);
     QJsonObject params;
     params.insert(QString::fromUtf8("p_project_id"), projectId);
@@ -284,10 +294,11 @@ QCoro::Task<QJsonObject> CommercialStatementStorage::loadCommercialReviewPayload
     if (!answer.isObject() || answer.toObject().isEmpty()) {
         throw AppError(commercial_messages::invalidReviewLink);
     }
-    co_return answer.toObject();
+    co_return CommercialReviewPayload::fromJson(answer.toObject());
 }
 
 QCoro::Task<> CommercialStatementStorage::saveCommercialReviewResponse(QString projectId, QString token, QString text) {
+    auto self = shared_from_this();
     const QString trimmed = trimmedToken(token);
     const std::optional<QJsonObject> document = parseJsonObject(text);
     if (!document) {
@@ -310,13 +321,13 @@ QCoro::Task<> CommercialStatementStorage::saveCommercialReviewResponse(QString p
 }
 
 QCoro::Task<std::optional<QString>> CommercialStatementStorage::getCommercialReviewToken(QString projectId) {
+    auto self = shared_from_this();
     try {
-        const QJsonArray rows = co_await async::withTimeout(
+        const CommercialStatementsRemote::Rows rows = co_await async::withTimeout(
             m_remote->select(QString::fromUtf8("client_review_token"), onlyProject(projectId), 1), m_limits.display,
             QString::fromUtf8("The review link took too long to load."));
-        const QJsonValue token = rows.isEmpty() ? QJsonValue() : rows.first().toObject().value("client_review_token");
-        if (token.isString() && !token.toString().isEmpty()) {
-            co_return token.toString();
+        if (!rows.isEmpty() && rows.first().clientReviewToken) {
+            co_return rows.first().clientReviewToken;
         }
     } catch (...) { }
     co_return std::nullopt;

@@ -3,6 +3,7 @@
 #include "core/errors/app_error.h"
 #include "features/commercial/data/commercial_statements_remote.h"
 #include "features/projects/data/local_text_store.h"
+#include "features/projects/domain/project.h"
 
 #include <QHash>
 #include <QStringList>
@@ -44,6 +45,17 @@ inline const QString noBackendToFollow =
 inline const QString reviewNotSubmitted = QStringLiteral("The review could not be submitted.");
 } // namespace commercial_messages
 
+// What a client's review link shows: the project's client-facing details and the document without
+// the contractor's internal parts (a project without a document shows an empty one).
+struct CommercialReviewPayload {
+    Project project;
+    QJsonObject statement;
+
+    // Throws AppError (the invalid-link message) when the answer names no project, RowTypeError
+    // when the project's columns have the wrong types.
+    static CommercialReviewPayload fromJson(const QJsonObject &answer);
+};
+
 // Time limits of the storage's reads and writes: reads for display and saves, and the fresh read
 // a writer makes before it saves.
 struct CommercialStorageLimits {
@@ -54,7 +66,9 @@ struct CommercialStorageLimits {
 // The one road by which the app reads and writes a project's commercial document: reads stamp
 // the row's revision into the text, the last good copy and the statement screen's draft live in
 // the settings store, and saves are guarded by the revision the text was read with.
-class CommercialStatementStorage {
+//
+// Keep it in a shared_ptr: calls keep the storage alive until they end.
+class CommercialStatementStorage : public std::enable_shared_from_this<CommercialStatementStorage> {
 public:
     using Limits = CommercialStorageLimits;
     // Ids per request of the batch read; many more would make the request's address too long.
@@ -95,13 +109,13 @@ public:
     QCoro::Task<std::optional<QJsonObject>> loadCommercialVariations(QString projectId);
     QCoro::Task<QString> mergeCommercialVariations(QString projectId, QJsonValue readRevision, QJsonArray lines);
 
-    QCoro::Task<QJsonObject> loadCommercialReviewPayload(QString projectId, QString token);
+    QCoro::Task<CommercialReviewPayload> loadCommercialReviewPayload(QString projectId, QString token);
     QCoro::Task<> saveCommercialReviewResponse(QString projectId, QString token, QString text);
     QCoro::Task<std::optional<QString>> getCommercialReviewToken(QString projectId);
 
     // A row's document with the marker set to its revision, as text; none when the row has no
     // document.
-    static std::optional<QString> stampedText(const QJsonObject &row);
+    static std::optional<QString> stampedText(const CommercialStatementRow &row);
 
 private:
     QCoro::Task<> cache(QString projectId, QString text);

@@ -2,6 +2,7 @@
 
 #include "backend/backend_client.h"
 #include "backend/table_snapshot.h"
+#include "core/values/tolerant_json.h"
 
 namespace pellorin {
 
@@ -30,31 +31,66 @@ private:
 
 } // namespace
 
-QCoro::Task<QJsonArray> ClientCommercialStatementsRemote::select(QString columns, QList<RowFilter> filters,
-                                                                 std::optional<int> limit) {
+CommercialStatementRow CommercialStatementRow::fromJson(const QJsonValue &value) {
+    const QJsonObject row = value.toObject();
+    CommercialStatementRow read;
+    const QJsonValue projectId = row.value(QLatin1String("project_id"));
+    read.projectId = projectId.isString() ? projectId.toString() : QString();
+    const QJsonValue stored = row.value(QLatin1String("statement_json"));
+    if (stored.isObject()) {
+        read.statement = stored.toObject();
+    } else if (stored.isString()) {
+        read.statement = parseJsonObject(stored.toString());
+    }
+    const QJsonValue revision = row.value(QLatin1String("updated_at"));
+    if (revision.isString()) {
+        read.revision = revision.toString();
+    }
+    const QJsonValue token = row.value(QLatin1String("client_review_token"));
+    if (token.isString() && !token.toString().isEmpty()) {
+        read.clientReviewToken = token.toString();
+    }
+    return read;
+}
+
+QList<CommercialStatementRow> CommercialStatementRow::listFromJson(const QJsonArray &rows) {
+    QList<CommercialStatementRow> read;
+    read.reserve(rows.size());
+    for (const QJsonValue &row : rows) {
+        read.append(fromJson(row));
+    }
+    return read;
+}
+
+QCoro::Task<CommercialStatementsRemote::Rows>
+ClientCommercialStatementsRemote::select(QString columns, QList<RowFilter> filters, std::optional<int> limit) {
     backend::RestQuery query = m_client.from(commercialTable);
     query.select(columns);
     addCommercialFilters(query, filters);
     if (limit) {
         query.limit(*limit);
     }
-    co_return co_await query.rows();
+    const QJsonArray rows = co_await query.rows();
+    co_return CommercialStatementRow::listFromJson(rows);
 }
 
-QCoro::Task<QJsonArray> ClientCommercialStatementsRemote::insert(QJsonObject row, QString returning) {
+QCoro::Task<CommercialStatementsRemote::Rows> ClientCommercialStatementsRemote::insert(QJsonObject row,
+                                                                                       QString returning) {
     backend::RestQuery query = m_client.from(commercialTable);
     query.insert(row);
     query.select(returning);
-    co_return co_await query.rows();
+    const QJsonArray rows = co_await query.rows();
+    co_return CommercialStatementRow::listFromJson(rows);
 }
 
-QCoro::Task<QJsonArray> ClientCommercialStatementsRemote::update(QJsonObject values, QList<RowFilter> filters,
-                                                                 QString returning) {
+QCoro::Task<CommercialStatementsRemote::Rows>
+ClientCommercialStatementsRemote::update(QJsonObject values, QList<RowFilter> filters, QString returning) {
     backend::RestQuery query = m_client.from(commercialTable);
     query.update(values);
     addCommercialFilters(query, filters);
     query.select(returning);
-    co_return co_await query.rows();
+    const QJsonArray rows = co_await query.rows();
+    co_return CommercialStatementRow::listFromJson(rows);
 }
 
 QCoro::Task<QJsonValue> ClientCommercialStatementsRemote::rpc(QString name, QJsonObject params) {
@@ -64,7 +100,7 @@ QCoro::Task<QJsonValue> ClientCommercialStatementsRemote::rpc(QString name, QJso
 }
 
 std::unique_ptr<CommercialRowsFeed>
-ClientCommercialStatementsRemote::watch(QString projectId, std::function<void(const QJsonArray &)> onRows,
+ClientCommercialStatementsRemote::watch(QString projectId, std::function<void(const Rows &)> onRows,
                                         std::function<void(const QString &)> onError) {
     backend::TableSnapshotOptions options;
     options.table = commercialTable;
@@ -73,7 +109,9 @@ ClientCommercialStatementsRemote::watch(QString projectId, std::function<void(co
     options.filterValue = projectId;
     options.primaryKey = QStringLiteral("project_id");
     auto snapshot = std::make_unique<backend::TableSnapshot>(m_client, options);
-    QObject::connect(snapshot.get(), &backend::TableSnapshot::rowsChanged, snapshot.get(), std::move(onRows));
+    QObject::connect(
+        snapshot.get(), &backend::TableSnapshot::rowsChanged, snapshot.get(),
+        [onRows = std::move(onRows)](const QJsonArray &rows) { onRows(CommercialStatementRow::listFromJson(rows)); });
     QObject::connect(snapshot.get(), &backend::TableSnapshot::errorOccurred, snapshot.get(), std::move(onError));
     snapshot->start();
     return std::make_unique<CommercialSnapshotFeed>(std::move(snapshot));

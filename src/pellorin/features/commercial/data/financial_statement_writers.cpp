@@ -27,17 +27,18 @@ std::optional<QJsonObject> writerDocumentOf(const std::optional<QString> &text) 
 
 // Both read through the fresh read: a writer never bases a save on the device's copy when the
 // server cannot be reached.
-QCoro::Task<QString> upsertMasterProgrammeFinancialStatement(CommercialStatementStorage &storage, QString projectId,
-                                                             ProjectFinancialStatement statement) {
-    const std::optional<QString> text = co_await storage.loadLatestCommercialStatementJson(projectId);
+QCoro::Task<QString> upsertMasterProgrammeFinancialStatement(std::shared_ptr<CommercialStatementStorage> storage,
+                                                             QString projectId, ProjectFinancialStatement statement) {
+    const std::optional<QString> text = co_await storage->loadLatestCommercialStatementJson(projectId);
     const QJsonObject document =
         withFinancialStatement(writerDocumentOf(text).value_or(newWriterCommercialDocument(true)), statement);
-    co_return co_await storage.saveCommercialStatementJson(projectId, compactJsonText(document));
+    co_return co_await storage->saveCommercialStatementJson(projectId, compactJsonText(document));
 }
 
-QCoro::Task<std::optional<QString>> removeFinancialStatementFromProjectJson(CommercialStatementStorage &storage,
-                                                                            QString projectId, QString statementId) {
-    const std::optional<QString> text = co_await storage.loadLatestCommercialStatementJson(projectId);
+QCoro::Task<std::optional<QString>>
+removeFinancialStatementFromProjectJson(std::shared_ptr<CommercialStatementStorage> storage, QString projectId,
+                                        QString statementId) {
+    const std::optional<QString> text = co_await storage->loadLatestCommercialStatementJson(projectId);
     std::optional<QJsonObject> document;
     try {
         document = writerDocumentOf(text);
@@ -51,7 +52,7 @@ QCoro::Task<std::optional<QString>> removeFinancialStatementFromProjectJson(Comm
     if (rewritten == *document) {
         co_return std::nullopt;
     }
-    co_return co_await storage.saveCommercialStatementJson(projectId, compactJsonText(rewritten));
+    co_return co_await storage->saveCommercialStatementJson(projectId, compactJsonText(rewritten));
 }
 
 } // namespace pellorin

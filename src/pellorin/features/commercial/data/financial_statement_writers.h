@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 
+#include <memory>
 #include <optional>
 
 namespace pellorin {
@@ -15,12 +16,13 @@ namespace pellorin {
 
 // Records the authorised statement (a new document when the project has none); answers the
 // document's new revision.
-QCoro::Task<QString> upsertMasterProgrammeFinancialStatement(CommercialStatementStorage &storage, QString projectId,
-                                                             ProjectFinancialStatement statement);
+QCoro::Task<QString> upsertMasterProgrammeFinancialStatement(std::shared_ptr<CommercialStatementStorage> storage,
+                                                             QString projectId, ProjectFinancialStatement statement);
 
 // Takes the statement out and moves what named it to the first remaining statement; answers the
 // new revision, or none when the project has no document or nothing changed (nothing is saved).
-QCoro::Task<std::optional<QString>> removeFinancialStatementFromProjectJson(CommercialStatementStorage &storage,
-                                                                            QString projectId, QString statementId);
+QCoro::Task<std::optional<QString>>
+removeFinancialStatementFromProjectJson(std::shared_ptr<CommercialStatementStorage> storage, QString projectId,
+                                        QString statementId);
 
 } // namespace pellorin

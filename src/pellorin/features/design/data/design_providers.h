@@ -68,8 +68,8 @@ inline void announceDesignClosings(state::ProviderContainer &container) {
 
 // A tender's workflow map (step statuses and notes among other entries); empty for an id that cannot
 // name a tender. Writers invalidate it after a change.
-inline const state::FutureProviderFamily<QJsonObject, QString> tenderWorkflowProvider{
-    [](state::Ref &ref, QString tenderId) -> QCoro::Task<QJsonObject> {
+inline const state::FutureProviderFamily<TenderWorkflow, QString> tenderWorkflowProvider{
+    [](state::Ref &ref, QString tenderId) -> QCoro::Task<TenderWorkflow> {
         const auto repository = ref.watch(designRepositoryProvider);
         co_return co_await repository->tenderWorkflow(tenderId);
     },

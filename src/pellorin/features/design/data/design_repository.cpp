@@ -272,17 +272,16 @@ QCoro::Task<> DesignRepository::saveDesignStage(QString projectId, QString stage
     }
 }
 
-QCoro::Task<QJsonObject> DesignRepository::tenderWorkflow(QString tenderId) {
+QCoro::Task<TenderWorkflow> DesignRepository::tenderWorkflow(QString tenderId) {
     if (!isPreconstructionRowId(tenderId)) {
-        co_return QJsonObject();
+        co_return TenderWorkflow();
     }
     auto query = requireClient(m_client).from(QStringLiteral("intelligence_tenders"));
     query.select(QStringLiteral("workflow_exceptions")).eq(QStringLiteral("id"), tenderId).timeout(readLimit);
     auto read = query.single();
     const QJsonObject row = co_await async::withTimeout(std::move(read), readLimit,
                                                         QStringLiteral("Loading the tender workflow timed out."));
-    const QJsonValue map = row.value(QStringLiteral("workflow_exceptions"));
-    co_return map.isObject() ? map.toObject() : QJsonObject();
+    co_return TenderWorkflow::fromJson(row.value(QStringLiteral("workflow_exceptions")));
 }
 
 QCoro::Task<std::optional<QString>> DesignRepository::projectTender(QString projectId) {

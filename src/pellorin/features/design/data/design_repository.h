@@ -2,6 +2,7 @@
 
 #include "features/design/domain/design_history.h"
 #include "features/design/domain/design_record.h"
+#include "features/design/domain/tender_workflow.h"
 #include "features/projects/domain/procurement_route.h"
 
 #include <QCoroTask>
@@ -57,7 +58,7 @@ public:
 
     // A tender's workflow map; empty when the column is. A tender id that cannot name a row reads
     // as empty without a call.
-    virtual QCoro::Task<QJsonObject> tenderWorkflow(QString tenderId);
+    virtual QCoro::Task<TenderWorkflow> tenderWorkflow(QString tenderId);
     // The tender whose planning or won project is the project, if any (at most one is read).
     virtual QCoro::Task<std::optional<QString>> projectTender(QString projectId);
     // Sets a workflow step's status ("completed", "na" or "open") and note through the backend,

@@ -58,7 +58,7 @@ WorkflowStepStatusButton::WorkflowStepStatusButton(QString tenderId, QString ste
 }
 
 QString WorkflowStepStatusButton::statusText() const {
-    const std::optional<QString> status = workflowStatus(m_map, m_step);
+    const std::optional<QString> status = workflowStatus(m_workflow, m_step);
     return status ? workflowStatusText(*status) : QStringLiteral("Set status");
 }
 
@@ -72,8 +72,8 @@ void WorkflowStepStatusButton::follow() {
     attachToProviderScope(this, [this](state::ProviderContainer &container) {
         container.listen(
             tenderWorkflowProvider(m_tenderId), this,
-            [this](const state::AsyncValue<QJsonObject> &map) {
-                m_map = map.hasValue() && !map.hasError() ? map.value() : QJsonObject();
+            [this](const state::AsyncValue<TenderWorkflow> &workflow) {
+                m_workflow = workflow.hasValue() && !workflow.hasError() ? workflow.value() : TenderWorkflow();
                 refresh();
             },
             true);
@@ -88,10 +88,10 @@ QCoro::Task<> WorkflowStepStatusButton::edit(QString status) {
     }
     const QString tenderId = m_tenderId;
     const QString step = m_step;
-    QJsonObject map;
+    TenderWorkflow workflow;
     try {
         auto reading = scope->future(tenderWorkflowProvider(tenderId));
-        map = co_await std::move(reading);
+        workflow = co_await std::move(reading);
     } catch (...) {
         if (button) {
             showTransientMessage(button, QStringLiteral("Could not load the current status. Please retry."));
@@ -105,7 +105,7 @@ QCoro::Task<> WorkflowStepStatusButton::edit(QString status) {
     auto save = [repository, tenderId, step, status](QString note) {
         return repository->setTenderWorkflowStep(tenderId, step, status, note);
     };
-    auto dialog = showWorkflowStepDialog(window(), status, m_label, workflowStartingNote(map, step), save);
+    auto dialog = showWorkflowStepDialog(window(), status, m_label, workflowStartingNote(workflow, step), save);
     const bool saved = co_await std::move(dialog);
     if (saved && scope) {
         scope->invalidate(tenderWorkflowProvider(tenderId));
@@ -183,19 +183,19 @@ TenderWorkflowRow::TenderWorkflowRow(Options options, QWidget *parent)
     setObjectName(QStringLiteral("tenderWorkflowRow"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    present(QJsonObject());
+    present(TenderWorkflow());
     attachToProviderScope(this, [this](state::ProviderContainer &container) {
         container.listen(
             tenderWorkflowProvider(m_options.tenderId), this,
-            [this](const state::AsyncValue<QJsonObject> &map) {
-                present(map.hasValue() && !map.hasError() ? map.value() : QJsonObject());
+            [this](const state::AsyncValue<TenderWorkflow> &workflow) {
+                present(workflow.hasValue() && !workflow.hasError() ? workflow.value() : TenderWorkflow());
             },
             true);
     });
 }
 
-void TenderWorkflowRow::present(const QJsonObject &map) {
-    m_state = tenderWorkflowRowState(map, m_options.step,
+void TenderWorkflowRow::present(const TenderWorkflow &workflow) {
+    m_state = tenderWorkflowRowState(workflow, m_options.step,
                                      TenderWorkflowRowDefaults{m_options.description, m_options.completedByDefault,
                                                                m_options.notApplicableByDefault,
                                                                m_options.defaultStatusText});

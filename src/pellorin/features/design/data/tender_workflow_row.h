@@ -3,7 +3,6 @@
 #include "features/design/domain/tender_workflow.h"
 
 #include <QCoroTask>
-#include <QJsonObject>
 #include <QToolButton>
 #include <QWidget>
 
@@ -44,7 +43,7 @@ private:
     QString m_step;
     QString m_label;
     bool m_hideStatusText;
-    QJsonObject m_map;
+    TenderWorkflow m_workflow;
 };
 
 // The dialog of a step status change: the note (starting from `startingNote`) and "Save status",
@@ -76,7 +75,7 @@ public:
     PreconstructionWorkflowRow *row() const { return m_row; }
 
 private:
-    void present(const QJsonObject &map);
+    void present(const TenderWorkflow &workflow);
 
     Options m_options;
     TenderWorkflowRowState m_state;

@@ -8,10 +8,35 @@ namespace pellorin {
 
 namespace {
 
-QString statusKey(const QString &step) { return QStringLiteral("step:") + step + QStringLiteral(":status"); }
-QString noteKey(const QString &step) { return QStringLiteral("step:") + step + QStringLiteral(":note"); }
+const QLatin1StringView stepKeyPrefix{"step:"};
+const QLatin1StringView statusKeySuffix{":status"};
+const QLatin1StringView noteKeySuffix{":note"};
+
+// The step of a "step:<key><suffix>" entry, or none.
+std::optional<QString> workflowEntryStep(const QString &key, QLatin1StringView suffix) {
+    if (key.size() <= stepKeyPrefix.size() + suffix.size() || !key.startsWith(stepKeyPrefix) || !key.endsWith(suffix)) {
+        return std::nullopt;
+    }
+    return key.mid(stepKeyPrefix.size(), key.size() - stepKeyPrefix.size() - suffix.size());
+}
 
 } // namespace
+
+TenderWorkflow TenderWorkflow::fromJson(const QJsonValue &map) {
+    TenderWorkflow workflow;
+    const QJsonObject entries = map.toObject();
+    for (auto entry = entries.constBegin(); entry != entries.constEnd(); ++entry) {
+        const QString text = jsonScalarText(entry.value());
+        if (const auto step = workflowEntryStep(entry.key(), statusKeySuffix)) {
+            workflow.statuses.insert(*step, text);
+        } else if (const auto noted = workflowEntryStep(entry.key(), noteKeySuffix)) {
+            workflow.notes.insert(*noted, text);
+        } else {
+            workflow.bareEntries.insert(entry.key(), text);
+        }
+    }
+    return workflow;
+}
 
 bool isPreconstructionRowId(const QString &id) {
     if (id.size() != 36) {
@@ -39,12 +64,12 @@ bool isTenderWorkflowStepKey(const QString &step) {
     return true;
 }
 
-std::optional<QString> workflowStatus(const QJsonObject &map, const QString &step) {
-    const auto stored = map.constFind(statusKey(step));
-    if (stored != map.constEnd()) {
-        return jsonScalarText(*stored);
+std::optional<QString> workflowStatus(const TenderWorkflow &workflow, const QString &step) {
+    const auto stored = workflow.statuses.constFind(step);
+    if (stored != workflow.statuses.constEnd()) {
+        return *stored;
     }
-    if (map.contains(step)) {
+    if (workflow.bareEntries.contains(step)) {
         return QStringLiteral("na");
     }
     return std::nullopt;
@@ -60,21 +85,19 @@ QString workflowStatusText(const QString &status) {
     return QStringLiteral("To complete");
 }
 
-QString workflowStepNote(const QJsonObject &map, const QString &step) {
-    return jsonScalarText(map.value(noteKey(step)));
-}
+QString workflowStepNote(const TenderWorkflow &workflow, const QString &step) { return workflow.notes.value(step); }
 
-QString workflowStartingNote(const QJsonObject &map, const QString &step) {
-    if (map.contains(noteKey(step))) {
-        return workflowStepNote(map, step);
+QString workflowStartingNote(const TenderWorkflow &workflow, const QString &step) {
+    if (workflow.notes.contains(step)) {
+        return workflowStepNote(workflow, step);
     }
-    return jsonScalarText(map.value(step));
+    return workflow.bareEntries.value(step);
 }
 
-TenderWorkflowRowState tenderWorkflowRowState(const QJsonObject &map, const QString &step,
+TenderWorkflowRowState tenderWorkflowRowState(const TenderWorkflow &workflow, const QString &step,
                                               const TenderWorkflowRowDefaults &defaults) {
-    const std::optional<QString> status = workflowStatus(map, step);
-    const QString note = workflowStepNote(map, step);
+    const std::optional<QString> status = workflowStatus(workflow, step);
+    const QString note = workflowStepNote(workflow, step);
     TenderWorkflowRowState state;
     state.description =
         note.isEmpty() ? defaults.description : defaults.description + QStringLiteral(" \u00B7 ") + note;

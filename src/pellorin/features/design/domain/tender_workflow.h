@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 
@@ -11,6 +12,18 @@ namespace pellorin {
 // "step:<key>:status" ("completed", "na" or "open"), "step:<key>:note", and for older rows the bare
 // key, whose presence means not applicable. Other writers keep their own entries in the same map.
 
+// A tender's workflow map as read: per step, the stored status and note as text, and the bare
+// keys with the text of their values. Values of any JSON type read as their text.
+struct TenderWorkflow {
+    QHash<QString, QString> statuses;    // by step key
+    QHash<QString, QString> notes;       // by step key
+    QHash<QString, QString> bareEntries; // every other key of the map
+
+    // A map that is not an object (or a missing column) reads as an empty workflow.
+    static TenderWorkflow fromJson(const QJsonValue &map);
+    bool operator==(const TenderWorkflow &) const = default;
+};
+
 // Whether an id can name a preconstruction row: 36 hex digits and hyphens. Anything else (a preview
 // record, say) is read as nothing, without asking the backend.
 bool isPreconstructionRowId(const QString &id);
@@ -20,15 +33,15 @@ bool isTenderWorkflowStepKey(const QString &step);
 
 // The stored status of a step: the status entry when there is one, else "na" when the bare key is
 // there, else none.
-std::optional<QString> workflowStatus(const QJsonObject &map, const QString &step);
+std::optional<QString> workflowStatus(const TenderWorkflow &workflow, const QString &step);
 
 // "Completed", "N/A", or "To complete" for "open" and any other stored status.
 QString workflowStatusText(const QString &status);
 
 // The step's note entry as text, or empty.
-QString workflowStepNote(const QJsonObject &map, const QString &step);
+QString workflowStepNote(const TenderWorkflow &workflow, const QString &step);
 // What the edit dialog starts with: the note entry, else the bare key's value, else empty.
-QString workflowStartingNote(const QJsonObject &map, const QString &step);
+QString workflowStartingNote(const TenderWorkflow &workflow, const QString &step);
 
 // What a step row of a tender shows: the step's own defaults while nothing is stored, else the
 // stored status (a not-applicable step counts as completed).
@@ -44,7 +57,7 @@ struct TenderWorkflowRowState {
     bool notApplicable = false;
     QString statusText;
 };
-TenderWorkflowRowState tenderWorkflowRowState(const QJsonObject &map, const QString &step,
+TenderWorkflowRowState tenderWorkflowRowState(const TenderWorkflow &workflow, const QString &step,
                                               const TenderWorkflowRowDefaults &defaults);
 
 // The longest note the backend keeps with a step.

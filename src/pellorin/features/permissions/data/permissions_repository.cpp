@@ -31,10 +31,12 @@ PermissionsRepository::PermissionsRepository(std::shared_ptr<AccountsBackend> ba
       m_baseAddress(std::move(baseAddress)), m_limit(limit) { }
 
 QCoro::Task<std::optional<WorkspaceMember>> PermissionsRepository::currentMember(QString workspaceId) {
+    auto self = shared_from_this();
     co_return co_await readCurrentMember(m_backend, std::move(workspaceId), m_limit);
 }
 
 QCoro::Task<QHash<QString, QJsonObject>> PermissionsRepository::profilesForMembers(QStringList userIds) {
+    auto self = shared_from_this();
     QHash<QString, QJsonObject> profiles;
     if (userIds.isEmpty()) {
         co_return profiles;
@@ -61,6 +63,7 @@ QCoro::Task<QHash<QString, QJsonObject>> PermissionsRepository::profilesForMembe
 }
 
 QCoro::Task<QList<WorkspaceMember>> PermissionsRepository::listWorkspaceMembers(QString workspaceId) {
+    auto self = shared_from_this();
     RowQuery query;
     query.table = accessTables::members;
     query.filters = {eqFilter("workspace_id", workspaceId)};
@@ -73,6 +76,7 @@ QCoro::Task<QList<WorkspaceMember>> PermissionsRepository::listWorkspaceMembers(
 }
 
 QCoro::Task<QList<ProjectAssignment>> PermissionsRepository::listWorkspaceProjectAssignments(QString workspaceId) {
+    auto self = shared_from_this();
     RowQuery query;
     query.table = accessTables::assignments;
     query.filters = {eqFilter("workspace_id", workspaceId), eqFilter("can_view", true), isNullFilter("revoked_at")};
@@ -82,6 +86,7 @@ QCoro::Task<QList<ProjectAssignment>> PermissionsRepository::listWorkspaceProjec
 }
 
 QCoro::Task<QList<ProjectAssignment>> PermissionsRepository::listProjectAssignments(QString projectId) {
+    auto self = shared_from_this();
     RowQuery query;
     query.table = accessTables::assignments;
     query.filters = {eqFilter("project_id", projectId), isNullFilter("revoked_at")};
@@ -92,6 +97,7 @@ QCoro::Task<QList<ProjectAssignment>> PermissionsRepository::listProjectAssignme
 
 QCoro::Task<QList<ProjectAssignment>>
 PermissionsRepository::listVisibleProjectAssignmentsForMember(QString memberId, QString userId, QString workspaceId) {
+    auto self = shared_from_this();
     RowQuery byMember;
     byMember.table = accessTables::assignments;
     byMember.filters = {eqFilter("workspace_id", workspaceId), eqFilter("member_id", memberId),
@@ -107,6 +113,7 @@ PermissionsRepository::listVisibleProjectAssignmentsForMember(QString memberId, 
 }
 
 QCoro::Task<ProjectAssignment> PermissionsRepository::saveProjectAssignment(members::AssignmentDraft draft) {
+    auto self = shared_from_this();
     QJsonObject row = members::assignmentRow(draft);
     QString table = accessTables::assignments;
     std::optional<QString> returning = QStringLiteral("*");
@@ -119,6 +126,7 @@ QCoro::Task<ProjectAssignment> PermissionsRepository::saveProjectAssignment(memb
 }
 
 QCoro::Task<> PermissionsRepository::revokeProjectAssignment(QString assignmentId) {
+    auto self = shared_from_this();
     QString table = accessTables::assignments;
     QList<RowFilter> filters{eqFilter("id", assignmentId)};
     QJsonObject values{{QStringLiteral("revoked_at"), nowUtcText()}};
@@ -128,6 +136,7 @@ QCoro::Task<> PermissionsRepository::revokeProjectAssignment(QString assignmentI
 }
 
 QCoro::Task<> PermissionsRepository::recordProjectAssignmentAudit(members::AssignmentAudit audit) {
+    auto self = shared_from_this();
     QString table = QStringLiteral("project_assignment_audit");
     QJsonObject row = members::auditRow(audit);
     auto write = m_backend->insert(table, row, std::nullopt);
@@ -136,11 +145,13 @@ QCoro::Task<> PermissionsRepository::recordProjectAssignmentAudit(members::Assig
 }
 
 QCoro::Task<> PermissionsRepository::updateWorkspaceMember(members::MemberEdit edit) {
+    auto self = shared_from_this();
     auto save = saveMember(std::move(edit));
     co_await async::withTimeout(std::move(save), writeLimit, QStringLiteral("Saving the team member timed out."));
 }
 
 QCoro::Task<> PermissionsRepository::saveMember(members::MemberEdit edit) {
+    auto self = shared_from_this();
     QString function = QStringLiteral("update-team-member-login");
     QJsonObject body = members::memberLoginBody(edit);
     const FunctionReply reply = co_await m_backend->invoke(function, body);
@@ -155,6 +166,7 @@ QCoro::Task<> PermissionsRepository::saveMember(members::MemberEdit edit) {
 }
 
 QCoro::Task<> PermissionsRepository::removeWorkspaceMember(QString memberId, QString workspaceId) {
+    auto self = shared_from_this();
     QString procedure = QStringLiteral("app_remove_team_member");
     QJsonObject params{{QStringLiteral("p_workspace_id"), workspaceId}, {QStringLiteral("p_member_id"), memberId}};
     auto removal = m_backend->rpc(procedure, params);
@@ -162,6 +174,7 @@ QCoro::Task<> PermissionsRepository::removeWorkspaceMember(QString memberId, QSt
 }
 
 QCoro::Task<QList<WorkspaceInvitation>> PermissionsRepository::listWorkspaceInvitations(QString workspaceId) {
+    auto self = shared_from_this();
     RowQuery query;
     query.table = accessTables::invitations;
     query.filters = {eqFilter("workspace_id", workspaceId)};
@@ -175,6 +188,7 @@ QCoro::Task<QList<WorkspaceInvitation>> PermissionsRepository::listWorkspaceInvi
 }
 
 QCoro::Task<> PermissionsRepository::cancelWorkspaceInvitation(QString invitationId) {
+    auto self = shared_from_this();
     QString table = accessTables::invitations;
     QList<RowFilter> filters{eqFilter("id", invitationId)};
     QJsonObject values{{QStringLiteral("status"), QStringLiteral("cancelled")},
@@ -195,12 +209,14 @@ QString PermissionsRepository::inviteRedirectUrl() const {
 }
 
 QCoro::Task<InvitationSendResult> PermissionsRepository::createWorkspaceInvitation(members::InvitationDraft draft) {
+    auto self = shared_from_this();
     auto send = sendInvitation(std::move(draft));
     co_return co_await async::withTimeout(std::move(send), writeLimit,
                                           QStringLiteral("Sending the invitation timed out."));
 }
 
 QCoro::Task<InvitationSendResult> PermissionsRepository::sendInvitation(members::InvitationDraft draft) {
+    auto self = shared_from_this();
     QJsonObject body = members::invitationBody(draft, inviteRedirectUrl());
     QString function = QStringLiteral("send-user-invite");
     FunctionReply reply;

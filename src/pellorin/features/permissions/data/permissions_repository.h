@@ -16,7 +16,9 @@ struct InvitationSendResult {
 };
 
 // Every backend read and write about who belongs to a workspace and what they may reach.
-class PermissionsRepository {
+//
+// Keep it in a shared_ptr: calls keep the repository alive until they end.
+class PermissionsRepository : public std::enable_shared_from_this<PermissionsRepository> {
 public:
     static constexpr std::chrono::milliseconds currentMemberLimit{10000};
     // How long each write may take.

@@ -197,8 +197,27 @@ QCoro::Task<std::optional<QString>> getProjectActionReviewToken(ActionReviewBack
     co_return token;
 }
 
-QCoro::Task<ActionReviewPayload> hydrateReviewMediaWithMap(QJsonObject payload, ReviewMediaFetch fetch,
-                                                           QUrl backendUrl) {
+ActionReviewPayload ActionReviewPayload::fromJson(const QJsonObject &answer, QHash<QString, QString> inlined) {
+    ActionReviewPayload read;
+    const QJsonValue project = answer.value(QLatin1String("project"));
+    if (project.isObject()) {
+        read.project = Project::fromJson(project.toObject());
+    }
+    const QJsonValue settings = answer.value(QLatin1String("settings"));
+    if (settings.isObject()) {
+        read.settings = ProgrammeTitleDefaults::fromJson(settings.toObject());
+    }
+    const QJsonArray actions = answer.value(QLatin1String("actions")).toArray();
+    for (const QJsonValue &action : actions) {
+        if (action.isObject()) {
+            read.actions.append(ProjectActionItem::fromJson(action.toObject()));
+        }
+    }
+    read.inlined = std::move(inlined);
+    return read;
+}
+
+QCoro::Task<ActionReviewPayload> hydrateReviewMedia(QJsonObject payload, ReviewMediaFetch fetch, QUrl backendUrl) {
     auto work = std::make_shared<MediaWork>();
     work->media = payload.value(QLatin1String("media")).toObject();
     work->fetch = std::move(fetch);
@@ -217,18 +236,11 @@ QCoro::Task<ActionReviewPayload> hydrateReviewMediaWithMap(QJsonObject payload, 
     }
     payload.insert(QStringLiteral("actions"),
                    replaceReferences(payload.value(QLatin1String("actions")), work->inlined));
-    payload.remove(QStringLiteral("media"));
-    co_return ActionReviewPayload{payload, work->inlined};
+    co_return ActionReviewPayload::fromJson(payload, work->inlined);
 }
 
-QCoro::Task<QJsonObject> hydrateReviewMedia(QJsonObject payload, ReviewMediaFetch fetch, QUrl backendUrl) {
-    const ActionReviewPayload hydrated =
-        co_await hydrateReviewMediaWithMap(std::move(payload), std::move(fetch), std::move(backendUrl));
-    co_return hydrated.payload;
-}
-
-QCoro::Task<ActionReviewPayload> loadProjectActionReviewPayloadWithMedia(ActionReviewBackend backend, QString projectId,
-                                                                         QString token) {
+QCoro::Task<ActionReviewPayload> loadProjectActionReviewPayload(ActionReviewBackend backend, QString projectId,
+                                                                QString token) {
     const QString trimmed = requireToken(token, "This review link is missing its secure token.");
     const QJsonObject body{{QStringLiteral("projectId"), projectId}, {QStringLiteral("token"), trimmed}};
     auto calling = backend.invoke(QStringLiteral("action-review-payload"), body);
@@ -245,13 +257,7 @@ QCoro::Task<ActionReviewPayload> loadProjectActionReviewPayloadWithMedia(ActionR
                 ? message.toString()
                 : QStringLiteral("This action review link is invalid or no longer available."));
     }
-    co_return co_await hydrateReviewMediaWithMap(payload, backend.fetch, backend.backendUrl);
-}
-
-QCoro::Task<QJsonObject> loadProjectActionReviewPayload(ActionReviewBackend backend, QString projectId, QString token) {
-    const ActionReviewPayload loaded =
-        co_await loadProjectActionReviewPayloadWithMedia(std::move(backend), std::move(projectId), std::move(token));
-    co_return loaded.payload;
+    co_return co_await hydrateReviewMedia(payload, backend.fetch, backend.backendUrl);
 }
 
 ReviewLoadFailureKind classifyReviewLoadFailure(std::exception_ptr failure) {

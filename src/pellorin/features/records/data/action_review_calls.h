@@ -9,6 +9,9 @@
 #include <QUrl>
 
 #include "core/errors/app_error.h"
+#include "features/programme/domain/programme_title_defaults.h"
+#include "features/projects/domain/project.h"
+#include "features/records/domain/project_action_item.h"
 
 #include <QHash>
 
@@ -44,11 +47,18 @@ public:
     using AppError::AppError;
 };
 
-// A review's payload with its photos inlined, and which stored reference each inlined photo came
-// from (reference to the data URL that replaced it), so answers can send the references back.
+// A review as the link opens it: the project, the company's title-block defaults, the records
+// under review with their photos inlined, and which stored reference each inlined photo came from
+// (reference to the data URL that replaced it), so answers can send the references back.
 struct ActionReviewPayload {
-    QJsonObject payload;
+    std::optional<Project> project;                 // none when the answer names no project
+    std::optional<ProgrammeTitleDefaults> settings; // none when the company has stored none
+    QList<ProjectActionItem> actions;               // entries that are not rows are skipped
     QHash<QString, QString> inlined;
+
+    // Reads a hydrated answer ("project", "settings", "actions"). Throws RowTypeError when the
+    // project's columns have the wrong types, ActionFormatError when a record's do.
+    static ActionReviewPayload fromJson(const QJsonObject &answer, QHash<QString, QString> inlined = {});
 };
 
 // Whether a failed load means the backend lacks the review calls (a missing function or procedure),
@@ -61,16 +71,12 @@ ReviewLoadFailureKind classifyReviewLoadFailure(std::exception_ptr failure);
 // snag reviews, the snag list key. None when the backend answers nothing.
 QCoro::Task<std::optional<QString>> getProjectActionReviewToken(ActionReviewBackend backend, QString projectId,
                                                                 QString reviewType = {}, QString snagList = {});
-// The review's payload ("project", "settings", "actions") with every photo inlined. An answer whose
-// "ok" is false throws ReviewLinkRefusedError.
-QCoro::Task<QJsonObject> loadProjectActionReviewPayload(ActionReviewBackend backend, QString projectId, QString token);
-QCoro::Task<ActionReviewPayload> loadProjectActionReviewPayloadWithMedia(ActionReviewBackend backend, QString projectId,
-                                                                         QString token);
-// Replaces every stored photo reference inside "actions" by the data of its link in "media"
-// (at most four downloads at once, each reference once) and drops "media".
-QCoro::Task<QJsonObject> hydrateReviewMedia(QJsonObject payload, ReviewMediaFetch fetch, QUrl backendUrl = {});
-QCoro::Task<ActionReviewPayload> hydrateReviewMediaWithMap(QJsonObject payload, ReviewMediaFetch fetch,
-                                                           QUrl backendUrl = {});
+// The review with every photo inlined. An answer whose "ok" is false throws ReviewLinkRefusedError.
+QCoro::Task<ActionReviewPayload> loadProjectActionReviewPayload(ActionReviewBackend backend, QString projectId,
+                                                                QString token);
+// Reads the answer with every stored photo reference inside "actions" replaced by the data of its
+// link in "media" (at most four downloads at once, each reference once).
+QCoro::Task<ActionReviewPayload> hydrateReviewMedia(QJsonObject answer, ReviewMediaFetch fetch, QUrl backendUrl = {});
 QCoro::Task<> submitProjectActionReview(ActionReviewBackend backend, QString projectId, QString responder,
                                         QString signature, QString token, QJsonArray updates);
 QCoro::Task<> submitProjectTradeSnagReview(ActionReviewBackend backend, QString projectId, QString responder,

@@ -17,8 +17,7 @@ QCoro::Task<std::shared_ptr<store::DocumentDatabase>> openOfflineActionQueueData
     co_return factory.open(QString::fromLatin1(offlineActionDatabaseName), 1);
 }
 
-OfflineActionQueue::OfflineActionQueue(Opener opener, QObject *parent)
-    : QObject(parent), m_opener(std::move(opener)) { }
+OfflineActionQueue::OfflineActionQueue(Opener opener) : m_opener(std::move(opener)) { }
 
 OfflineActionQueue::~OfflineActionQueue() = default;
 
@@ -60,6 +59,7 @@ QCoro::Task<> OfflineActionQueue::loadOnce() {
 }
 
 QCoro::Task<> OfflineActionQueue::initialise() {
+    auto self = shared_from_this();
     auto lock = co_await m_chain.lock();
     co_await loadOnce();
 }
@@ -95,14 +95,17 @@ QCoro::Task<> OfflineActionQueue::enqueue(OfflineActionWriteType type, ProjectAc
 }
 
 QCoro::Task<> OfflineActionQueue::enqueueCreate(ProjectActionItem item, QString userId) {
+    auto self = shared_from_this();
     co_await enqueue(OfflineActionWriteType::create, std::move(item), std::move(userId));
 }
 
 QCoro::Task<> OfflineActionQueue::enqueueUpdate(ProjectActionItem item, QString userId) {
+    auto self = shared_from_this();
     co_await enqueue(OfflineActionWriteType::update, std::move(item), std::move(userId));
 }
 
 QCoro::Task<bool> OfflineActionQueue::removeIfUnchanged(PendingActionWrite write) {
+    auto self = shared_from_this();
     auto lock = co_await m_chain.lock();
     co_await loadOnce();
     const auto queued = m_writes.constFind(write.storeKey());
@@ -119,6 +122,7 @@ QCoro::Task<bool> OfflineActionQueue::removeIfUnchanged(PendingActionWrite write
 }
 
 QCoro::Task<> OfflineActionQueue::markFailed(PendingActionWrite write, QString errorText, ActionWriteFailure failure) {
+    auto self = shared_from_this();
     auto lock = co_await m_chain.lock();
     co_await loadOnce();
     const auto queued = m_writes.constFind(write.storeKey());
@@ -129,6 +133,7 @@ QCoro::Task<> OfflineActionQueue::markFailed(PendingActionWrite write, QString e
 }
 
 QCoro::Task<int> OfflineActionQueue::dropWritesForRecords(QStringList recordIds) {
+    auto self = shared_from_this();
     auto lock = co_await m_chain.lock();
     co_await loadOnce();
     const QSet<QString> ids(recordIds.cbegin(), recordIds.cend());

@@ -31,13 +31,15 @@ QCoro::Task<std::shared_ptr<store::DocumentDatabase>> openOfflineActionQueueData
 // Every change runs one after another in call order and reaches memory only after the store has
 // it. A stored record that cannot be read is set aside: it stays in the file untouched, is
 // reported once through recordsSetAside(), and the rest of the queue loads and works.
-class OfflineActionQueue : public QObject {
+//
+// Keep it in a shared_ptr (never give it a parent): calls keep the queue alive until they end.
+class OfflineActionQueue : public QObject, public std::enable_shared_from_this<OfflineActionQueue> {
     Q_OBJECT
 
 public:
     using Opener = std::function<QCoro::Task<std::shared_ptr<store::DocumentDatabase>>()>;
 
-    explicit OfflineActionQueue(Opener opener = openOfflineActionQueueDatabase, QObject *parent = nullptr);
+    explicit OfflineActionQueue(Opener opener = openOfflineActionQueueDatabase);
     ~OfflineActionQueue() override;
 
     // Loads the stored writes once; every later call shares that result (a failed open fails every

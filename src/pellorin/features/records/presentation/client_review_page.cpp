@@ -232,14 +232,11 @@ QCoro::Task<> ProjectActionsClientReviewPage::loadReview(int generation) {
         if (overtaken()) {
             co_return;
         }
-        const QJsonValue projectValue = loaded.payload.value(QLatin1String("project"));
-        if (!projectValue.isObject()) {
+        if (!loaded.project) {
             throw AppError(QString::fromLatin1(noProjectMessage));
         }
-        const Project project = Project::fromJson(projectValue.toObject());
-        const QJsonValue settings = loaded.payload.value(QLatin1String("settings"));
-        ProgrammeTitleDefaults defaults = settings.isObject() ? ProgrammeTitleDefaults::fromJson(settings.toObject())
-                                                              : ProgrammeTitleDefaults::builtIn();
+        const Project project = *loaded.project;
+        ProgrammeTitleDefaults defaults = loaded.settings.value_or(ProgrammeTitleDefaults::builtIn());
         const bool signedIn = services.signedIn && services.signedIn();
         if (!defaults.hasCompanyLogo() && signedIn && services.loadStoredDefaults && project.workspaceId) {
             // Only to find a logo; whatever goes wrong here leaves the payload's defaults.
@@ -254,16 +251,7 @@ QCoro::Task<> ProjectActionsClientReviewPage::loadReview(int generation) {
                 co_return;
             }
         }
-        QList<ProjectActionItem> records;
-        const QJsonValue actions = loaded.payload.value(QLatin1String("actions"));
-        if (actions.isArray()) {
-            for (const QJsonValue &element : actions.toArray()) {
-                if (element.isObject()) {
-                    records.append(ProjectActionItem::fromJson(element.toObject()));
-                }
-            }
-        }
-        self->applyLoaded(loaded, std::move(defaults), std::move(records), project);
+        self->applyLoaded(loaded, std::move(defaults), loaded.actions, project);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -26,7 +26,7 @@ ActionReviewBackend linkReviewBackend(const ReviewContainer &container) {
 }
 
 QCoro::Task<ActionReviewPayload> loadReviewPayload(ReviewContainer container, QString projectId, QString token) {
-    co_return co_await loadProjectActionReviewPayloadWithMedia(linkReviewBackend(container), projectId, token);
+    co_return co_await loadProjectActionReviewPayload(linkReviewBackend(container), projectId, token);
 }
 
 QCoro::Task<> submitClientAnswers(ReviewContainer container, QString projectId, QString responder, QString signature,
