@@ -53,7 +53,18 @@ private:
         bool arrayFrames = false;
     };
 
+    // How many channels one socket, and one user over all their sockets, may have joined: a channel
+    // costs a check per change, so an unbounded number of them lets one caller delay everyone's
+    // events and handshakes.
+    static constexpr int kMaxChannelsPerSocket = 100;
+    static constexpr int kMaxChannelsPerUser = 250;
+
     void onNewConnection();
+    void addChannel(Client &client, const Channel &channel);
+    void removeChannels(Client &client, const QString &topic = {});
+    // Tells every joined channel that changes may have been missed (the listener was away), so that
+    // subscribers keeping a copy fetch it again.
+    void announceMissedChanges();
     void onMessage(QWebSocket *ws, const QString &text);
     void onNotify();
     void handleChange(const QJsonObject &change);
@@ -67,6 +78,9 @@ private:
     // For a deleted or updated row: none when the caller's role may not select from its table, else
     // whether the table is under row-level security.
     std::optional<bool> oldRowAccess(const Caller &caller, const QJsonObject &change);
+    // Whether the caller could have read the deleted row, judged on the values the change kept.
+    bool couldReadDeletedRow(const Caller &caller, const QJsonObject &change);
+    void removeDeletedFiles();
 
     Gateway &m_gw;
     QByteArray m_adminInfo;
@@ -79,6 +93,7 @@ private:
     int m_retryDelayMs = kFirstRetryMs;
     std::unique_ptr<PgConnection> m_checker;
     QHash<QWebSocket *, Client> m_clients;
+    QHash<QString, int> m_channelsByUser; // joined channels of each signed-in user, over all sockets
     qint64 m_nextId = 1;
 };
 
