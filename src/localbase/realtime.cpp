@@ -95,10 +95,14 @@ bool matchesFilter(const QJsonObject &record, const QString &column, const QStri
 Realtime::Realtime(Gateway &gw, QByteArray adminConninfo, QByteArray restConninfo, QObject *parent)
     : QObject(parent), m_gw(gw), m_adminInfo(std::move(adminConninfo)), m_restInfo(std::move(restConninfo)),
       m_server(QStringLiteral("localbase"), QWebSocketServer::NonSecureMode) {
+    // One worker, so changes are checked, and sent, in the order they were committed.
+    m_checks.setMaxThreadCount(1);
+    m_checks.setExpiryTimeout(-1);
     connect(&m_server, &QWebSocketServer::newConnection, this, &Realtime::onNewConnection);
 }
 
 Realtime::~Realtime() {
+    m_checks.waitForDone();
     m_notifier.reset();
     if (m_listener) {
         PQfinish(m_listener);
@@ -173,7 +177,7 @@ void Realtime::reconnectListener() {
             m_retryDelayMs = kFirstRetryMs;
             m_gw.invalidateCatalog();
             announceMissedChanges();
-            removeDeletedFiles();
+            m_checks.start([this] { removeDeletedFiles(); });
             return;
         }
         m_retryDelayMs = std::min(m_retryDelayMs * 2, kLastRetryMs);
@@ -206,7 +210,7 @@ void Realtime::onNotify() {
         }
     }
     if (objectsRemoved) {
-        removeDeletedFiles();
+        m_checks.start([this] { removeDeletedFiles(); });
     }
 }
 
@@ -531,6 +535,55 @@ bool Realtime::couldReadDeletedRow(const Caller &caller, const QJsonObject &chan
 }
 
 void Realtime::handleChange(const QJsonObject &change) {
+    // The subscribers as they are now (copies share their data until either side changes), checked
+    // on the worker in the order the changes came; the messages go out here, to those still there.
+    QList<Subscriber> subscribers;
+    subscribers.reserve(m_clients.size());
+    for (auto cit = m_clients.cbegin(); cit != m_clients.cend(); ++cit) {
+        if (!cit->channels.isEmpty()) {
+            subscribers.append(Subscriber{cit.key(), cit->channels});
+        }
+    }
+    if (subscribers.isEmpty()) {
+        return;
+    }
+    m_checks.start([this, change, subscribers = std::move(subscribers)] {
+        QList<Delivery> deliveries;
+        try {
+            deliveries = deliveriesFor(change, subscribers);
+        } catch (const PgError &e) {
+            // The catalog could not be read: nobody is told of this change.
+            qCWarning(lcRealtime).noquote() << "change dropped, the catalog could not be read:" << e.sqlState;
+            return;
+        }
+        if (deliveries.isEmpty()) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            this, [this, deliveries = std::move(deliveries)] { deliver(deliveries); }, Qt::QueuedConnection);
+    });
+}
+
+void Realtime::deliver(const QList<Delivery> &deliveries) {
+    for (const Delivery &d : deliveries) {
+        if (!d.socket) {
+            continue;
+        }
+        const auto cit = m_clients.constFind(d.socket.data());
+        if (cit == m_clients.cend()) {
+            continue;
+        }
+        // Only to the channel that was checked: not one left, or joined again with another token since.
+        const auto ch = cit->channels.constFind(d.topic);
+        if (ch == cit->channels.cend() || ch->token != d.token) {
+            continue;
+        }
+        send(d.socket.data(), d.topic, "postgres_changes", d.payload, QJsonValue());
+    }
+}
+
+QList<Realtime::Delivery> Realtime::deliveriesFor(const QJsonObject &change, const QList<Subscriber> &subscribers) {
+    QList<Delivery> out;
     const QString type = change.value("type").toString();
     const QString schema = change.value("schema").toString();
     const QString tableName = change.value("table").toString();
@@ -558,10 +611,8 @@ void Realtime::handleChange(const QJsonObject &change) {
     QHash<QByteArray, bool> sessionByToken;
     QHash<QByteArray, std::optional<QJsonObject>> rowByCaller;
     QHash<QByteArray, bool> deletedRowReadableByCaller;
-    for (auto cit = m_clients.begin(); cit != m_clients.end(); ++cit) {
-        QWebSocket *ws = cit.key();
-        for (auto chIt = cit->channels.begin(); chIt != cit->channels.end(); ++chIt) {
-            Channel &ch = *chIt;
+    for (const Subscriber &subscriber : subscribers) {
+        for (const Channel &ch : subscriber.channels) {
             const auto exp = ch.caller.claims.value("exp");
             if (!exp.isUndefined() && qint64(exp.toDouble()) <= now) {
                 // An expired token stops the stream until the client sends a fresh one.
@@ -636,9 +687,10 @@ void Realtime::handleChange(const QJsonObject &change) {
                                    {"old_record", oldRecord},
                                    {"columns", columns},
                                    {"errors", QJsonValue()}};
-            send(ws, ch.topic, "postgres_changes", QJsonObject{{"ids", ids}, {"data", data}}, QJsonValue());
+            out.append(Delivery{subscriber.socket, ch.topic, ch.token, QJsonObject{{"ids", ids}, {"data", data}}});
         }
     }
+    return out;
 }
 
 } // namespace localbase

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
+#include <QThreadPool>
 #include <QWebSocketServer>
 
 #include <memory>
@@ -67,7 +68,23 @@ private:
     void announceMissedChanges();
     void onMessage(QWebSocket *ws, const QString &text);
     void onNotify();
+    // A client's channels as they were when a change came, for the worker to check.
+    struct Subscriber {
+        QPointer<QWebSocket> socket;
+        QHash<QString, Channel> channels;
+    };
+    // A checked change for one channel, sent from the thread the sockets live on.
+    struct Delivery {
+        QPointer<QWebSocket> socket;
+        QString topic;
+        QByteArray token; // the channel's when it was checked
+        QJsonObject payload;
+    };
+    // Hands the change to the worker, off the thread that accepts sockets and reads their messages.
     void handleChange(const QJsonObject &change);
+    // On the worker: whom the change goes to, each check once per caller.
+    QList<Delivery> deliveriesFor(const QJsonObject &change, const QList<Subscriber> &subscribers);
+    void deliver(const QList<Delivery> &deliveries);
     bool connectListener();
     void reconnectListener();
     void send(QWebSocket *ws, const QString &topic, const QString &event, const QJsonValue &payload,
@@ -91,7 +108,8 @@ private:
     static constexpr int kFirstRetryMs = 100;
     static constexpr int kLastRetryMs = 5000;
     int m_retryDelayMs = kFirstRetryMs;
-    std::unique_ptr<PgConnection> m_checker;
+    std::unique_ptr<PgConnection> m_checker; // the worker's, once started
+    QThreadPool m_checks;
     QHash<QWebSocket *, Client> m_clients;
     QHash<QString, int> m_channelsByUser; // joined channels of each signed-in user, over all sockets
     qint64 m_nextId = 1;
