@@ -376,7 +376,8 @@ HttpResponse upload(Gateway &gw, const Caller &caller, const HttpRequest &req, c
     // alone.
     QSaveFile out(path);
     QString id;
-    bool placed = false;
+    bool placed = false;  // the new bytes are in the object's place
+    bool created = false; // and the row is a new one
     try {
         id = gw.asCaller(caller, [&](PgConnection &c) {
             lockObjectName(c, bucket.id, name);
@@ -386,8 +387,11 @@ HttpResponse upload(Gateway &gw, const Caller &caller, const HttpRequest &req, c
             if (upsert)
                 sql += " on conflict (bucket_id, name) do update set metadata = excluded.metadata, updated_at = now(), "
                        "last_accessed_at = now()";
-            sql += " returning id::text";
-            const QString newId = c.exec(sql, {bucket.id.toUtf8(), name.toUtf8(), owner, metaText}).text(0, 0);
+            // A row the statement inserted (rather than updated) has no deleting transaction yet.
+            sql += " returning id::text, xmax = 0";
+            const PgResult row = c.exec(sql, {bucket.id.toUtf8(), name.toUtf8(), owner, metaText});
+            const QString newId = row.text(0, 0);
+            created = row.value(0, 1) == "t";
             if (!makePrivatePath(gw.storageRoot(), QFileInfo(path).absolutePath()) || !out.open(QIODevice::WriteOnly) ||
                 !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
                 throw StorageError(500, "internal", "The object could not be stored");
@@ -405,7 +409,7 @@ HttpResponse upload(Gateway &gw, const Caller &caller, const HttpRequest &req, c
         });
     } catch (const PgError &e) {
         out.cancelWriting();
-        if (placed && !upsert) {
+        if (placed && created) {
             // The row was not committed after all: nor are its bytes.
             QFile::remove(path);
         }
@@ -418,7 +422,7 @@ HttpResponse upload(Gateway &gw, const Caller &caller, const HttpRequest &req, c
         throw;
     } catch (...) {
         out.cancelWriting();
-        if (placed && !upsert) {
+        if (placed && created) {
             QFile::remove(path);
         }
         throw;
