@@ -564,6 +564,8 @@ void Realtime::handleChange(const QJsonObject &change) {
     });
 }
 
+QByteArray Realtime::callerIdentity(const Caller &caller) { return caller.roleText + '\n' + caller.userId().toUtf8(); }
+
 void Realtime::deliver(const QList<Delivery> &deliveries) {
     for (const Delivery &d : deliveries) {
         if (!d.socket) {
@@ -573,9 +575,10 @@ void Realtime::deliver(const QList<Delivery> &deliveries) {
         if (cit == m_clients.cend()) {
             continue;
         }
-        // Only to the channel that was checked: not one left, or joined again with another token since.
+        // Only to the channel that was checked: not one left since, nor one that now speaks for someone
+        // else (a refreshed token of the same caller keeps it).
         const auto ch = cit->channels.constFind(d.topic);
-        if (ch == cit->channels.cend() || ch->token != d.token) {
+        if (ch == cit->channels.cend() || callerIdentity(ch->caller) != d.identity) {
             continue;
         }
         send(d.socket.data(), d.topic, "postgres_changes", d.payload, QJsonValue());
@@ -687,7 +690,8 @@ QList<Realtime::Delivery> Realtime::deliveriesFor(const QJsonObject &change, con
                                    {"old_record", oldRecord},
                                    {"columns", columns},
                                    {"errors", QJsonValue()}};
-            out.append(Delivery{subscriber.socket, ch.topic, ch.token, QJsonObject{{"ids", ids}, {"data", data}}});
+            out.append(Delivery{subscriber.socket, ch.topic, callerIdentity(ch.caller),
+                                QJsonObject{{"ids", ids}, {"data", data}}});
         }
     }
     return out;

@@ -77,7 +77,7 @@ private:
     struct Delivery {
         QPointer<QWebSocket> socket;
         QString topic;
-        QByteArray token; // the channel's when it was checked
+        QByteArray identity; // the channel's caller when it was checked (callerIdentity)
         QJsonObject payload;
     };
     // Hands the change to the worker, off the thread that accepts sockets and reads their messages.
@@ -85,6 +85,8 @@ private:
     // On the worker: whom the change goes to, each check once per caller.
     QList<Delivery> deliveriesFor(const QJsonObject &change, const QList<Subscriber> &subscribers);
     void deliver(const QList<Delivery> &deliveries);
+    // The role and user a channel speaks for.
+    static QByteArray callerIdentity(const Caller &caller);
     bool connectListener();
     void reconnectListener();
     void send(QWebSocket *ws, const QString &topic, const QString &event, const QJsonValue &payload,
