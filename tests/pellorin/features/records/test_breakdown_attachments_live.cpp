@@ -322,6 +322,25 @@ private Q_SLOTS:
         }
     }
 
+    // Deleting a project removes its object rows, and their files follow them off the disk.
+    void aDeletedProjectTakesItsFilesOffTheDisk() {
+        const QString projectId = project("Short-lived Yard");
+        QVERIFY(!projectId.isEmpty());
+        LiveAttachmentsApp commercial(emails["commercial"]);
+        const QString lineFile = async::waitForTask(
+            commercial.repository->upload("line evidence", "application/pdf", "Quote.pdf", 7, projectId));
+        const QString onDisk = TestBackend::dataDir() + "/storage/" + commercialAttachmentsBucket + "/" + lineFile;
+        QVERIFY2(QFile::exists(onDisk), qPrintable(onDisk));
+        const Reply deleted = b.rpc("delete_project", {{"p_project_id", projectId}}, admin);
+        QVERIFY2(deleted.status == 200, deleted.body.constData());
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(onDisk), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !QFileInfo::exists(TestBackend::dataDir() + "/storage/" + commercialAttachmentsBucket + "/" + projectId),
+            5000);
+        // The other projects' files stay.
+        QVERIFY(QFile::exists(TestBackend::dataDir() + "/storage/" + commercialAttachmentsBucket + "/" + lineFileA));
+    }
+
     void aRevokedRecordTokenNoLongerServes() {
         const QString token =
             b.rpc("ensure_project_action_review_token", {{"p_project_id", projectA}, {"p_review_type", "snag"}}, admin)
