@@ -237,5 +237,8 @@ HttpResponse handleFunctions(Gateway &gw, const HttpRequest &req);
 // A stored object's bytes with its content type, read without any access check (the caller has
 // made its own); none when the object is not stored.
 std::optional<HttpResponse> storedObjectResponse(Gateway &gw, const QString &bucket, const QString &name);
+// Removes the files of deleted object rows (queued by the database as they are deleted), unless the
+// name was stored again; answers how many files went. Throws PgError when the database fails.
+int removeDeletedObjectFiles(Gateway &gw);
 
 } // namespace localbase

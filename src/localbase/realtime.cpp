@@ -95,10 +95,14 @@ bool matchesFilter(const QJsonObject &record, const QString &column, const QStri
 Realtime::Realtime(Gateway &gw, QByteArray adminConninfo, QByteArray restConninfo, QObject *parent)
     : QObject(parent), m_gw(gw), m_adminInfo(std::move(adminConninfo)), m_restInfo(std::move(restConninfo)),
       m_server(QStringLiteral("localbase"), QWebSocketServer::NonSecureMode) {
+    // One worker, so changes are checked, and sent, in the order they were committed.
+    m_checks.setMaxThreadCount(1);
+    m_checks.setExpiryTimeout(-1);
     connect(&m_server, &QWebSocketServer::newConnection, this, &Realtime::onNewConnection);
 }
 
 Realtime::~Realtime() {
+    m_checks.waitForDone();
     m_notifier.reset();
     if (m_listener) {
         PQfinish(m_listener);
@@ -114,7 +118,8 @@ bool Realtime::connectListener() {
     if (PQstatus(m_listener) != CONNECTION_OK) {
         return false;
     }
-    PGresult *r = PQexec(m_listener, "LISTEN localbase_changes; LISTEN localbase_schema");
+    PGresult *r =
+        PQexec(m_listener, "LISTEN localbase_changes; LISTEN localbase_schema; LISTEN localbase_removed_objects");
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
     PQclear(r);
     if (!ok) {
@@ -127,11 +132,43 @@ bool Realtime::connectListener() {
 
 bool Realtime::start() {
     m_checker = std::make_unique<PgConnection>(m_restInfo);
-    return m_checker->ok() && connectListener();
+    if (!m_checker->ok() || !connectListener()) {
+        return false;
+    }
+    // Files of rows deleted while no gateway listened.
+    removeDeletedFiles();
+    return true;
+}
+
+void Realtime::removeDeletedFiles() {
+    try {
+        removeDeletedObjectFiles(m_gw);
+    } catch (const PgError &e) {
+        // They stay queued for the next notice or start.
+        qCWarning(lcRealtime).noquote() << "removing the files of deleted objects failed:" << e.sqlState;
+    }
+}
+
+void Realtime::announceMissedChanges() {
+    for (auto cit = m_clients.begin(); cit != m_clients.end(); ++cit) {
+        for (const Channel &ch : std::as_const(cit->channels)) {
+            if (ch.subs.isEmpty()) {
+                continue;
+            }
+            send(cit.key(), ch.topic, "system",
+                 QJsonObject{{"channel", ch.topic.section(':', 1)},
+                             {"extension", "postgres_changes"},
+                             {"message", "Changes may have been missed while the database was away; fetch again"},
+                             {"status", "ok"},
+                             {"refetch", true}},
+                 QJsonValue());
+        }
+    }
 }
 
 // Tries again with a growing pause for as long as the server runs. Notices sent while the listener
-// was away are lost, so the catalog is read afresh once it is back.
+// was away are lost, so the catalog is read afresh once it is back, subscribers are told to fetch
+// what they keep again, and the queue of deleted files is drained.
 void Realtime::reconnectListener() {
     m_notifier.reset();
     QTimer::singleShot(m_retryDelayMs, this, [this] {
@@ -139,6 +176,8 @@ void Realtime::reconnectListener() {
             qCInfo(lcRealtime) << "change listener reconnected";
             m_retryDelayMs = kFirstRetryMs;
             m_gw.invalidateCatalog();
+            announceMissedChanges();
+            m_checks.start([this] { removeDeletedFiles(); });
             return;
         }
         m_retryDelayMs = std::min(m_retryDelayMs * 2, kLastRetryMs);
@@ -152,6 +191,7 @@ void Realtime::onNotify() {
         reconnectListener();
         return;
     }
+    bool objectsRemoved = false;
     while (PGnotify *n = PQnotifies(m_listener)) {
         const QByteArray channel(n->relname);
         const QByteArray payload(n->extra);
@@ -160,10 +200,17 @@ void Realtime::onNotify() {
             m_gw.invalidateCatalog();
             continue;
         }
+        if (channel == "localbase_removed_objects") {
+            objectsRemoved = true;
+            continue;
+        }
         const QJsonObject change = QJsonDocument::fromJson(payload).object();
         if (!change.isEmpty()) {
             handleChange(change);
         }
+    }
+    if (objectsRemoved) {
+        m_checks.start([this] { removeDeletedFiles(); });
     }
 }
 
@@ -196,9 +243,41 @@ void Realtime::onNewConnection() {
         m_clients.insert(ws, client);
         connect(ws, &QWebSocket::textMessageReceived, this, [this, ws](const QString &t) { onMessage(ws, t); });
         connect(ws, &QWebSocket::disconnected, this, [this, ws] {
+            if (const auto it = m_clients.find(ws); it != m_clients.end()) {
+                removeChannels(*it);
+            }
             m_clients.remove(ws);
             ws->deleteLater();
         });
+    }
+}
+
+void Realtime::addChannel(Client &client, const Channel &channel) {
+    removeChannels(client, channel.topic);
+    client.channels.insert(channel.topic, channel);
+    if (const QString user = channel.caller.userId(); !user.isEmpty()) {
+        ++m_channelsByUser[user];
+    }
+}
+
+// All of the client's channels, or the one of that topic.
+void Realtime::removeChannels(Client &client, const QString &topic) {
+    for (const Channel &ch : std::as_const(client.channels)) {
+        if (!topic.isEmpty() && ch.topic != topic) {
+            continue;
+        }
+        const QString user = ch.caller.userId();
+        if (user.isEmpty()) {
+            continue;
+        }
+        if (auto it = m_channelsByUser.find(user); it != m_channelsByUser.end() && --*it <= 0) {
+            m_channelsByUser.erase(it);
+        }
+    }
+    if (topic.isEmpty()) {
+        client.channels.clear();
+    } else {
+        client.channels.remove(topic);
     }
 }
 
@@ -282,6 +361,16 @@ void Realtime::onMessage(QWebSocket *ws, const QString &text) {
             return replyError("Invalid JWT");
         }
         ch.token = payload.value("access_token").toString().toUtf8();
+        // A join of a topic already joined replaces that channel and counts once.
+        const auto joined = cit->channels.constFind(topic);
+        const bool rejoin = joined != cit->channels.cend();
+        const QString user = ch.caller.userId();
+        const int userChannels =
+            user.isEmpty() ? 0 : m_channelsByUser.value(user) - (rejoin && joined->caller.userId() == user ? 1 : 0);
+        if ((!rejoin && cit->channels.size() >= kMaxChannelsPerSocket) ||
+            (!user.isEmpty() && userChannels >= kMaxChannelsPerUser)) {
+            return replyError("Too many channels");
+        }
         const auto cat = m_gw.catalog();
         QJsonArray accepted;
         for (const auto &v : payload.value("config").toObject().value("postgres_changes").toArray()) {
@@ -319,7 +408,7 @@ void Realtime::onMessage(QWebSocket *ws, const QString &text) {
             accepted.append(out);
             ch.subs.append(s);
         }
-        cit->channels.insert(topic, ch);
+        addChannel(*cit, ch);
         replyOk(QJsonObject{{"postgres_changes", accepted}});
         if (!ch.subs.isEmpty()) {
             send(ws, topic, "system",
@@ -346,12 +435,14 @@ void Realtime::onMessage(QWebSocket *ws, const QString &text) {
                  QJsonValue());
             return;
         }
-        chIt->caller = c;
-        chIt->token = payload.value("access_token").toString().toUtf8();
+        Channel renewed = *chIt;
+        renewed.caller = c;
+        renewed.token = payload.value("access_token").toString().toUtf8();
+        addChannel(*cit, renewed);
         return;
     }
     if (event == "phx_leave") {
-        cit->channels.remove(topic);
+        removeChannels(*cit, topic);
         replyOk({});
         send(ws, topic, "phx_close", QJsonObject{}, ref, joinRef);
         return;
@@ -426,7 +517,76 @@ std::optional<bool> Realtime::oldRowAccess(const Caller &caller, const QJsonObje
     }
 }
 
+bool Realtime::couldReadDeletedRow(const Caller &caller, const QJsonObject &change) {
+    const QByteArray values = QJsonDocument(change.value("old_values").toObject()).toJson(QJsonDocument::Compact);
+    try {
+        if (!m_checker->aliveWhenIdle()) {
+            m_checker = std::make_unique<PgConnection>(m_restInfo);
+        }
+        const auto r = queryAs(
+            *m_checker, caller, m_gw.settings().statementTimeoutMs, "select realtime.could_select($1, $2, $3::jsonb)",
+            {change.value("schema").toString().toUtf8(), change.value("table").toString().toUtf8(), values});
+        return r.rows() == 1 && r.value(0, 0) == "t";
+    } catch (const PgError &e) {
+        m_checker->rollback();
+        qCDebug(lcRealtime).noquote() << "deleted row check failed:" << e.sqlState;
+        return false;
+    }
+}
+
 void Realtime::handleChange(const QJsonObject &change) {
+    // The subscribers as they are now (copies share their data until either side changes), checked
+    // on the worker in the order the changes came; the messages go out here, to those still there.
+    QList<Subscriber> subscribers;
+    subscribers.reserve(m_clients.size());
+    for (auto cit = m_clients.cbegin(); cit != m_clients.cend(); ++cit) {
+        if (!cit->channels.isEmpty()) {
+            subscribers.append(Subscriber{cit.key(), cit->channels});
+        }
+    }
+    if (subscribers.isEmpty()) {
+        return;
+    }
+    m_checks.start([this, change, subscribers = std::move(subscribers)] {
+        QList<Delivery> deliveries;
+        try {
+            deliveries = deliveriesFor(change, subscribers);
+        } catch (const PgError &e) {
+            // The catalog could not be read: nobody is told of this change.
+            qCWarning(lcRealtime).noquote() << "change dropped, the catalog could not be read:" << e.sqlState;
+            return;
+        }
+        if (deliveries.isEmpty()) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            this, [this, deliveries = std::move(deliveries)] { deliver(deliveries); }, Qt::QueuedConnection);
+    });
+}
+
+QByteArray Realtime::callerIdentity(const Caller &caller) { return caller.roleText + '\n' + caller.userId().toUtf8(); }
+
+void Realtime::deliver(const QList<Delivery> &deliveries) {
+    for (const Delivery &d : deliveries) {
+        if (!d.socket) {
+            continue;
+        }
+        const auto cit = m_clients.constFind(d.socket.data());
+        if (cit == m_clients.cend()) {
+            continue;
+        }
+        // Only to the channel that was checked: not one left since, nor one that now speaks for someone
+        // else (a refreshed token of the same caller keeps it).
+        const auto ch = cit->channels.constFind(d.topic);
+        if (ch == cit->channels.cend() || callerIdentity(ch->caller) != d.identity) {
+            continue;
+        }
+        send(d.socket.data(), d.topic, "postgres_changes", d.payload, QJsonValue());
+    }
+}
+
+QList<Realtime::Delivery> Realtime::deliveriesFor(const QJsonObject &change, const QList<Subscriber> &subscribers) {
+    QList<Delivery> out;
     const QString type = change.value("type").toString();
     const QString schema = change.value("schema").toString();
     const QString tableName = change.value("table").toString();
@@ -450,16 +610,22 @@ void Realtime::handleChange(const QJsonObject &change) {
         }
     }
     QHash<QString, std::optional<bool>> oldRowAccessByRole;
-    for (auto cit = m_clients.begin(); cit != m_clients.end(); ++cit) {
-        QWebSocket *ws = cit.key();
-        for (auto chIt = cit->channels.begin(); chIt != cit->channels.end(); ++chIt) {
-            Channel &ch = *chIt;
+    // Each check runs once per caller (role and claims) and change, however many channels they hold.
+    QHash<QByteArray, bool> sessionByToken;
+    QHash<QByteArray, std::optional<QJsonObject>> rowByCaller;
+    QHash<QByteArray, bool> deletedRowReadableByCaller;
+    for (const Subscriber &subscriber : subscribers) {
+        for (const Channel &ch : subscriber.channels) {
             const auto exp = ch.caller.claims.value("exp");
             if (!exp.isUndefined() && qint64(exp.toDouble()) <= now) {
                 // An expired token stops the stream until the client sends a fresh one.
                 continue;
             }
-            if (!sessionStands(ch.token)) {
+            auto session = sessionByToken.constFind(ch.token);
+            if (session == sessionByToken.cend()) {
+                session = sessionByToken.insert(ch.token, sessionStands(ch.token));
+            }
+            if (!*session) {
                 // So does the end of the token's session (a sign-out, or the mailbox proven by its owner).
                 continue;
             }
@@ -493,14 +659,27 @@ void Realtime::handleChange(const QJsonObject &change) {
             if (ids.isEmpty()) {
                 continue;
             }
+            const QByteArray callerKey = ch.caller.roleText + '\n' + ch.caller.claimsJson;
             QJsonObject record = change.value("record").toObject();
-            if (type != "DELETE") {
-                // Sent only when the subscriber's role may read the row now.
-                const auto row = visibleRow(ch.caller, change);
-                if (!row) {
+            if (type == "DELETE") {
+                // Sent only to those who could read the row before it went.
+                auto readable = deletedRowReadableByCaller.constFind(callerKey);
+                if (readable == deletedRowReadableByCaller.cend()) {
+                    readable = deletedRowReadableByCaller.insert(callerKey, couldReadDeletedRow(ch.caller, change));
+                }
+                if (!*readable) {
                     continue;
                 }
-                record = *row;
+            } else {
+                // Sent only when the subscriber's role may read the row now.
+                auto row = rowByCaller.constFind(callerKey);
+                if (row == rowByCaller.cend()) {
+                    row = rowByCaller.insert(callerKey, visibleRow(ch.caller, change));
+                }
+                if (!*row) {
+                    continue;
+                }
+                record = **row;
             }
             const QJsonObject data{{"schema", schema},
                                    {"table", tableName},
@@ -511,9 +690,11 @@ void Realtime::handleChange(const QJsonObject &change) {
                                    {"old_record", oldRecord},
                                    {"columns", columns},
                                    {"errors", QJsonValue()}};
-            send(ws, ch.topic, "postgres_changes", QJsonObject{{"ids", ids}, {"data", data}}, QJsonValue());
+            out.append(Delivery{subscriber.socket, ch.topic, callerIdentity(ch.caller),
+                                QJsonObject{{"ids", ids}, {"data", data}}});
         }
     }
+    return out;
 }
 
 } // namespace localbase

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
+#include <QThreadPool>
 #include <QWebSocketServer>
 
 #include <memory>
@@ -53,10 +54,39 @@ private:
         bool arrayFrames = false;
     };
 
+    // How many channels one socket, and one user over all their sockets, may have joined: a channel
+    // costs a check per change, so an unbounded number of them lets one caller delay everyone's
+    // events and handshakes.
+    static constexpr int kMaxChannelsPerSocket = 100;
+    static constexpr int kMaxChannelsPerUser = 250;
+
     void onNewConnection();
+    void addChannel(Client &client, const Channel &channel);
+    void removeChannels(Client &client, const QString &topic = {});
+    // Tells every joined channel that changes may have been missed (the listener was away), so that
+    // subscribers keeping a copy fetch it again.
+    void announceMissedChanges();
     void onMessage(QWebSocket *ws, const QString &text);
     void onNotify();
+    // A client's channels as they were when a change came, for the worker to check.
+    struct Subscriber {
+        QPointer<QWebSocket> socket;
+        QHash<QString, Channel> channels;
+    };
+    // A checked change for one channel, sent from the thread the sockets live on.
+    struct Delivery {
+        QPointer<QWebSocket> socket;
+        QString topic;
+        QByteArray identity; // the channel's caller when it was checked (callerIdentity)
+        QJsonObject payload;
+    };
+    // Hands the change to the worker, off the thread that accepts sockets and reads their messages.
     void handleChange(const QJsonObject &change);
+    // On the worker: whom the change goes to, each check once per caller.
+    QList<Delivery> deliveriesFor(const QJsonObject &change, const QList<Subscriber> &subscribers);
+    void deliver(const QList<Delivery> &deliveries);
+    // The role and user a channel speaks for.
+    static QByteArray callerIdentity(const Caller &caller);
     bool connectListener();
     void reconnectListener();
     void send(QWebSocket *ws, const QString &topic, const QString &event, const QJsonValue &payload,
@@ -67,6 +97,9 @@ private:
     // For a deleted or updated row: none when the caller's role may not select from its table, else
     // whether the table is under row-level security.
     std::optional<bool> oldRowAccess(const Caller &caller, const QJsonObject &change);
+    // Whether the caller could have read the deleted row, judged on the values the change kept.
+    bool couldReadDeletedRow(const Caller &caller, const QJsonObject &change);
+    void removeDeletedFiles();
 
     Gateway &m_gw;
     QByteArray m_adminInfo;
@@ -77,8 +110,10 @@ private:
     static constexpr int kFirstRetryMs = 100;
     static constexpr int kLastRetryMs = 5000;
     int m_retryDelayMs = kFirstRetryMs;
-    std::unique_ptr<PgConnection> m_checker;
+    std::unique_ptr<PgConnection> m_checker; // the worker's, once started
+    QThreadPool m_checks;
     QHash<QWebSocket *, Client> m_clients;
+    QHash<QString, int> m_channelsByUser; // joined channels of each signed-in user, over all sockets
     qint64 m_nextId = 1;
 };
 

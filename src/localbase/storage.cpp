@@ -71,6 +71,31 @@ QString checkObjectName(const QString &name) {
     return name;
 }
 
+// Whether the bytes of `name` can be stored where its path says, checked before anything is written:
+// no segment longer than a file system name may be (400), and no file where the path needs a folder
+// nor a folder where it needs a file (409).
+void checkStorablePath(const QString &root, const QString &bucket, const QString &name) {
+    constexpr qsizetype longestSegment = 255; // bytes, as the file system counts them
+    const QStringList segments = name.split('/');
+    for (const QString &segment : segments) {
+        if (QFile::encodeName(segment).size() > longestSegment) {
+            throw StorageError(400, "InvalidKey", "A path segment is longer than 255 bytes");
+        }
+    }
+    QString current = QDir(root).absolutePath() + "/" + bucket;
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        current += "/" + segments.at(i);
+        const QFileInfo info(current);
+        if (!info.exists()) {
+            return;
+        }
+        const bool last = i == segments.size() - 1;
+        if (last ? info.isDir() : !info.isDir()) {
+            throw StorageError(409, "InvalidKey", "The path is taken by another object or folder");
+        }
+    }
+}
+
 QString filePath(Gateway &gw, const QString &bucket, const QString &name) {
     const QString root = QDir(gw.storageRoot()).absolutePath();
     const QString path = QDir::cleanPath(root + "/" + bucket + "/" + name);
@@ -121,6 +146,12 @@ Bucket loadBucket(Gateway &gw, const QString &id) {
 
 QString rlsMessage(const PgError &e) { return e.message; }
 
+// Raster and vector-free pictures and PDF may be shown in a browser tab; SVG is a document that can
+// carry script, so it is not among them.
+bool shownInline(const QByteArray &type) {
+    return (type.startsWith("image/") && type != "image/svg+xml") || type == "application/pdf";
+}
+
 HttpResponse fileResponse(Gateway &gw, const QString &bucket, const QString &name, const QByteArray &mime,
                           bool download) {
     QFile f(filePath(gw, bucket, name));
@@ -133,7 +164,12 @@ HttpResponse fileResponse(Gateway &gw, const QString &bucket, const QString &nam
     const QByteArray type = mediaType(mime);
     r.setHeader("Content-Type", type.isEmpty() ? QByteArray("application/octet-stream") : type);
     r.setHeader("Cache-Control", "no-cache");
-    if (download) {
+    // Stored files come from the API's own origin: a browser must never run them as a page of it
+    // (HTML, SVG, or anything it might sniff as such), so they are typed as stored, sandboxed, and
+    // saved rather than shown unless they are pictures or PDF.
+    r.setHeader("X-Content-Type-Options", "nosniff");
+    r.setHeader("Content-Security-Policy", "sandbox");
+    if (download || !shownInline(type)) {
         const QString file = name.section('/', -1);
         r.setHeader("Content-Disposition", "attachment; filename=\"" + QUrl::toPercentEncoding(file) + "\"");
     }
@@ -288,6 +324,12 @@ void readPart(const HttpRequest &req, const UploadPart &part, Take &&take) {
     }
 }
 
+// Serialises the writers of one object name within a transaction: an upload and the removal of the
+// bytes of a deleted row of the same name never interleave.
+void lockObjectName(PgConnection &c, const QString &bucket, const QString &name) {
+    c.exec("select pg_advisory_xact_lock(hashtextextended($1 || '/' || $2, 0))", {bucket.toUtf8(), name.toUtf8()});
+}
+
 HttpResponse upload(Gateway &gw, const Caller &caller, const HttpRequest &req, const QString &bucketId,
                     const QString &name, bool upsert) {
     const Bucket bucket = loadBucket(gw, bucketId);
@@ -318,6 +360,7 @@ HttpResponse upload(Gateway &gw, const Caller &caller, const HttpRequest &req, c
         }
     }
     const QString path = filePath(gw, bucket.id, name);
+    checkStorablePath(gw.storageRoot(), bucket.id, name);
     QCryptographicHash md5(QCryptographicHash::Md5);
     readPart(req, part, [&](QByteArrayView chunk) { md5.addData(chunk); });
     const QJsonObject meta{{"eTag", "\"" + QString::fromLatin1(md5.result().toHex()) + "\""},
@@ -328,20 +371,28 @@ HttpResponse upload(Gateway &gw, const Caller &caller, const HttpRequest &req, c
                            {"httpStatusCode", 200}};
     const QByteArray metaText = QJsonDocument(meta).toJson(QJsonDocument::Compact);
     // The row is written first, so that the policies decide before anything touches the disk; the
-    // bytes go to a temporary file, which replaces the old one only once the row is committed.
-    // Folders and files are for this program alone.
+    // bytes go to a temporary file, which takes the object's place inside the row's transaction, so a
+    // file that cannot be stored takes its row with it. The name's lock keeps the removal of an
+    // object's earlier bytes from running between the two. Folders and files are for this program
+    // alone.
     QSaveFile out(path);
     QString id;
+    bool placed = false;  // the new bytes are in the object's place
+    bool created = false; // and the row is a new one
     try {
         id = gw.asCaller(caller, [&](PgConnection &c) {
+            lockObjectName(c, bucket.id, name);
             const QByteArray owner = caller.userId().isEmpty() ? QByteArray() : caller.userId().toUtf8();
             QByteArray sql = "insert into storage.objects (bucket_id, name, owner, owner_id, metadata) "
                              "values ($1, $2, $3::uuid, $3, $4::jsonb)";
             if (upsert)
                 sql += " on conflict (bucket_id, name) do update set metadata = excluded.metadata, updated_at = now(), "
                        "last_accessed_at = now()";
-            sql += " returning id::text";
-            const QString newId = c.exec(sql, {bucket.id.toUtf8(), name.toUtf8(), owner, metaText}).text(0, 0);
+            // A row the statement inserted (rather than updated) has no deleting transaction yet.
+            sql += " returning id::text, xmax = 0";
+            const PgResult row = c.exec(sql, {bucket.id.toUtf8(), name.toUtf8(), owner, metaText});
+            const QString newId = row.text(0, 0);
+            created = row.value(0, 1) == "t";
             if (!makePrivatePath(gw.storageRoot(), QFileInfo(path).absolutePath()) || !out.open(QIODevice::WriteOnly) ||
                 !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
                 throw StorageError(500, "internal", "The object could not be stored");
@@ -351,10 +402,18 @@ HttpResponse upload(Gateway &gw, const Caller &caller, const HttpRequest &req, c
                     throw StorageError(500, "internal", "The object could not be stored");
                 }
             });
+            if (!out.commit()) {
+                throw StorageError(500, "internal", "The object could not be stored");
+            }
+            placed = true;
             return newId;
         });
     } catch (const PgError &e) {
         out.cancelWriting();
+        if (placed && created) {
+            // The row was not committed after all: nor are its bytes.
+            QFile::remove(path);
+        }
         if (e.sqlState == "23505") {
             throw StorageError(409, "Duplicate", "The resource already exists");
         }
@@ -364,10 +423,10 @@ HttpResponse upload(Gateway &gw, const Caller &caller, const HttpRequest &req, c
         throw;
     } catch (...) {
         out.cancelWriting();
+        if (placed && created) {
+            QFile::remove(path);
+        }
         throw;
-    }
-    if (!out.commit()) {
-        throw StorageError(500, "internal", "The object could not be stored");
     }
     return okJson(QJsonObject{{"Key", bucket.id + "/" + name}, {"Id", id}});
 }
@@ -471,6 +530,14 @@ HttpResponse list(Gateway &gw, const Caller &caller, const QString &bucketId, co
     return okJson(out);
 }
 
+// After a deletion was committed: its files go now, or, when the database fails meanwhile, on the
+// queue's next drain.
+void removeFilesOfDeletedRows(Gateway &gw) {
+    try {
+        removeDeletedObjectFiles(gw);
+    } catch (const PgError &) { }
+}
+
 HttpResponse remove(Gateway &gw, const Caller &caller, const QString &bucketId, const QStringList &names) {
     loadBucket(gw, bucketId);
     for (const QString &n : names) {
@@ -487,9 +554,9 @@ HttpResponse remove(Gateway &gw, const Caller &caller, const QString &bucketId, 
             "returning name, id::text, bucket_id, coalesce(metadata, '{}')::text",
             {bucketId.toUtf8(), namesText});
     });
+    removeFilesOfDeletedRows(gw);
     QJsonArray out;
     for (int i = 0; i < res.rows(); ++i) {
-        QFile::remove(filePath(gw, bucketId, res.text(i, 0)));
         out.append(QJsonObject{{"name", res.text(i, 0)},
                                {"id", res.text(i, 1)},
                                {"bucket_id", res.text(i, 2)},
@@ -609,12 +676,10 @@ HttpResponse bucketRequest(Gateway &gw, const Caller &caller, const HttpRequest 
     }
     if (req.method == "POST" && parts.value(1) == "empty" && parts.size() == 2) {
         loadBucket(gw, id);
-        const auto res = gw.asCaller(caller, [&](PgConnection &c) {
+        gw.asCaller(caller, [&](PgConnection &c) {
             return c.exec("delete from storage.objects where bucket_id = $1 returning name", {id.toUtf8()});
         });
-        for (int i = 0; i < res.rows(); ++i) {
-            QFile::remove(filePath(gw, id, res.text(i, 0)));
-        }
+        removeFilesOfDeletedRows(gw);
         return okJson(QJsonObject{{"message", "Successfully emptied"}});
     }
     if (req.method == "DELETE" && parts.size() == 1) {
@@ -638,6 +703,60 @@ HttpResponse bucketRequest(Gateway &gw, const Caller &caller, const HttpRequest 
 }
 
 } // namespace
+
+int removeDeletedObjectFiles(Gateway &gw) {
+    PgConnection &c = gw.adminConnection();
+    const QString root = QDir(gw.storageRoot()).absolutePath();
+    int removed = 0;
+    for (;;) {
+        try {
+            c.exec("begin");
+            // Rows another drain holds are its own; this one takes the rest.
+            const PgResult queued = c.exec("select id::text, bucket_id, name from storage.removed_objects "
+                                           "order by id limit 200 for update skip locked");
+            if (queued.rows() == 0) {
+                c.exec("commit");
+                return removed;
+            }
+            QStringList ids;
+            for (int i = 0; i < queued.rows(); ++i) {
+                ids.append(queued.text(i, 0));
+                const QString bucket = queued.text(i, 1);
+                const QString name = queued.text(i, 2);
+                lockObjectName(c, bucket, name);
+                const PgResult stored = c.exec("select 1 from storage.objects where bucket_id = $1 and name = $2",
+                                               {bucket.toUtf8(), name.toUtf8()});
+                if (stored.rows() > 0) {
+                    continue;
+                }
+                QString path;
+                try {
+                    checkBucketId(bucket);
+                    path = filePath(gw, bucket, checkObjectName(name));
+                } catch (const StorageError &) {
+                    continue; // never stored under a name like that
+                }
+                if (QFile::remove(path)) {
+                    ++removed;
+                }
+                // Folders left empty go too, up to the bucket's own.
+                const QString bucketRoot = root + "/" + bucket;
+                for (QString folder = QFileInfo(path).absolutePath(); folder.startsWith(bucketRoot + "/");
+                     folder = QFileInfo(folder).absolutePath()) {
+                    if (!QDir().rmdir(folder)) {
+                        break;
+                    }
+                }
+            }
+            c.exec("delete from storage.removed_objects where id = any($1::bigint[])",
+                   {"{" + ids.join(',').toUtf8() + "}"});
+            c.exec("commit");
+        } catch (const PgError &) {
+            c.rollback();
+            throw;
+        }
+    }
+}
 
 std::optional<HttpResponse> storedObjectResponse(Gateway &gw, const QString &bucket, const QString &name) {
     try {

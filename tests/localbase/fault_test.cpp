@@ -583,7 +583,8 @@ private Q_SLOTS:
     }
 
     // After PostgreSQL restarts every request is answered, change streams and schema notices come
-    // back, and the health check tells whether the database is there.
+    // back (each channel told to fetch again what it may have missed), and the health check tells
+    // whether the database is there.
     void databaseRestarts() {
         TestClient &client = m_backend.client();
         const QByteArray svc = client.serviceKey;
@@ -636,6 +637,19 @@ private Q_SLOTS:
         health = client.get("/auth/v1/health");
         QCOMPARE(health.status, 200);
         QCOMPARE(health.object().value("database").toString(), QString("ready"));
+
+        // Changes committed while the listener was away are lost to it: the channel is told to fetch again.
+        auto toldToRefetch = [&] {
+            for (const QJsonObject &m : messages) {
+                const QJsonObject payload = m.value("payload").toObject();
+                if (m.value("event").toString() == "system" && m.value("topic").toString() == "realtime:restart" &&
+                    payload.value("refetch").toBool() && payload.value("status").toString() == "ok") {
+                    return true;
+                }
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(toldToRefetch(), 15000);
 
         messages.clear();
         auto sawInsert = [&] {

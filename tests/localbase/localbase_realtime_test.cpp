@@ -19,14 +19,18 @@ using namespace lbtest;
 namespace {
 
 // One subscriber socket: joins a channel for every change of lb_secrets and for inserts into
-// lb_projects (which mark how far the stream has come), and keeps the row changes it receives.
+// lb_projects (which mark how far the stream has come), or for the changes it is given, and keeps the
+// row changes it receives.
 struct Subscriber {
     QWebSocket socket;
     QList<QJsonObject> changes; // the "data" of each postgres_changes message
     bool joined = false;
     bool heartbeatAnswered = false;
 
-    Subscriber(const TestClient &c, const QByteArray &token) {
+    Subscriber(const TestClient &c, const QByteArray &token,
+               const QJsonArray &wanted = {
+                   QJsonObject{{"event", "*"}, {"schema", "public"}, {"table", "lb_secrets"}},
+                   QJsonObject{{"event", "INSERT"}, {"schema", "public"}, {"table", "lb_projects"}}}) {
         QObject::connect(&socket, &QWebSocket::textMessageReceived, &socket, [this](const QString &m) {
             const QJsonObject o = QJsonDocument::fromJson(m.toUtf8()).object();
             if (o.value("event").toString() == "postgres_changes") {
@@ -39,9 +43,7 @@ struct Subscriber {
                 heartbeatAnswered = true;
             }
         });
-        QObject::connect(&socket, &QWebSocket::connected, &socket, [this, token] {
-            const QJsonArray wanted{QJsonObject{{"event", "*"}, {"schema", "public"}, {"table", "lb_secrets"}},
-                                    QJsonObject{{"event", "INSERT"}, {"schema", "public"}, {"table", "lb_projects"}}};
+        QObject::connect(&socket, &QWebSocket::connected, &socket, [this, token, wanted] {
             const QJsonObject payload{{"access_token", QString::fromLatin1(token)},
                                       {"config", QJsonObject{{"postgres_changes", wanted}}}};
             const QJsonObject join{{"topic", "realtime:secrets"},
@@ -62,13 +64,58 @@ struct Subscriber {
             {"topic", "phoenix"}, {"event", "heartbeat"}, {"ref", "beat"}, {"payload", QJsonObject{}}};
         socket.sendTextMessage(QString::fromUtf8(QJsonDocument(beat).toJson(QJsonDocument::Compact)));
     }
-    QList<QJsonObject> of(const QString &table) const {
+    QList<QJsonObject> of(const QString &table, const QString &type = {}) const {
         QList<QJsonObject> out;
         for (const QJsonObject &d : changes) {
-            if (d.value("table").toString() == table)
+            if (d.value("table").toString() == table && (type.isEmpty() || d.value("type").toString() == type))
                 out.append(d);
         }
         return out;
+    }
+};
+
+// A socket that joins channels by number and keeps each join's answer: "ok", or the reason it was
+// refused.
+struct Joiner {
+    QWebSocket socket;
+    QHash<QString, QString> answers; // ref -> "ok" or the reason
+    QByteArray token;
+
+    Joiner(const TestClient &c, QByteArray accessToken) : token(std::move(accessToken)) {
+        QObject::connect(&socket, &QWebSocket::textMessageReceived, &socket, [this](const QString &m) {
+            const QJsonObject o = QJsonDocument::fromJson(m.toUtf8()).object();
+            if (o.value("event").toString() == "phx_reply") {
+                const QJsonObject payload = o.value("payload").toObject();
+                answers.insert(o.value("ref").toString(),
+                               payload.value("status").toString() == "ok"
+                                   ? QStringLiteral("ok")
+                                   : payload.value("response").toObject().value("reason").toString());
+            }
+        });
+        QString wsUrl = c.url;
+        wsUrl.replace("http://", "ws://");
+        socket.open(QUrl(wsUrl + "/realtime/v1/websocket?vsn=1.0.0&apikey=" + QString::fromLatin1(c.anonKey)));
+    }
+    void message(const QString &topic, const QString &event, const QString &ref, const QJsonObject &payload) {
+        const QJsonObject m{{"topic", topic}, {"event", event}, {"ref", ref}, {"join_ref", ref}, {"payload", payload}};
+        socket.sendTextMessage(QString::fromUtf8(QJsonDocument(m).toJson(QJsonDocument::Compact)));
+    }
+    // Joins "realtime:c<first>" ... "realtime:c<last>", answered under refs "j<n>".
+    void join(int first, int last) {
+        const QJsonArray wanted{QJsonObject{{"event", "INSERT"}, {"schema", "public"}, {"table", "lb_projects"}}};
+        for (int n = first; n <= last; ++n) {
+            message("realtime:c" + QString::number(n), "phx_join", "j" + QString::number(n),
+                    QJsonObject{{"access_token", QString::fromLatin1(token)},
+                                {"config", QJsonObject{{"postgres_changes", wanted}}}});
+        }
+    }
+    QString answer(int n) const { return answers.value("j" + QString::number(n)); }
+    int accepted(int first, int last) const {
+        int count = 0;
+        for (int n = first; n <= last; ++n) {
+            count += answer(n) == "ok" ? 1 : 0;
+        }
+        return count;
     }
 };
 
@@ -201,8 +248,8 @@ private Q_SLOTS:
         c.send("DELETE", "/rest/v1/lb_projects?id=in.(30,31,32,33)", {}, svc);
     }
 
-    // A deleted row goes only to roles that may read its table, and under row-level security
-    // with nothing but its key, although the table keeps whole old rows.
+    // A deleted row goes only to those who could read it before it went, and under row-level
+    // security with nothing but its key, although the table keeps whole old rows.
     void oldRowsReachOnlyReadersWithOnlyTheKey() {
         const QByteArray svc = c.serviceKey;
         c.send("DELETE", "/rest/v1/lb_projects?id=eq.34", {}, svc);
@@ -236,9 +283,8 @@ private Q_SLOTS:
 
         QCOMPARE(anon.of("lb_secrets").size(), 0);
         const QJsonObject keyOnly{{"id", id}};
-        QCOMPARE(other.of("lb_secrets").size(), 1);
-        QCOMPARE(other.of("lb_secrets").first().value("type").toString(), QString("DELETE"));
-        QCOMPARE(other.of("lb_secrets").first().value("old_record").toObject(), keyOnly);
+        // Another member may read the table, but never could read this row.
+        QCOMPARE(other.of("lb_secrets").size(), 0);
         QCOMPARE(owner.of("lb_secrets").size(), 3);
         QCOMPARE(owner.of("lb_secrets").first().value("record").toObject().value("secret"), QJsonValue("s3cr3t"));
         const QJsonObject update = owner.of("lb_secrets").at(1);
@@ -247,6 +293,124 @@ private Q_SLOTS:
         QCOMPARE(update.value("old_record").toObject(), keyOnly);
         QCOMPARE(owner.of("lb_secrets").last().value("old_record").toObject(), keyOnly);
         c.send("DELETE", "/rest/v1/lb_projects?id=eq.34", {}, svc);
+    }
+
+    // A deletion reaches exactly those whose rights let them read the row while it was there: its
+    // tenant columns travel with the change and are checked against each subscriber's.
+    void deletionsReachOnlyFormerReaders_data() {
+        QTest::addColumn<QString>("owner"); // "A", or empty for none
+        QTest::addColumn<bool>("isPublic");
+        QTest::addColumn<QStringList>("told");
+        QTest::newRow("A's private row") << "A" << false << QStringList{"A", "service"};
+        QTest::newRow("A's public row") << "A" << true << QStringList{"anon", "A", "B", "service"};
+        QTest::newRow("nobody's public row") << QString() << true << QStringList{"anon", "A", "B", "service"};
+        QTest::newRow("nobody's private row") << QString() << false << QStringList{"service"};
+    }
+    void deletionsReachOnlyFormerReaders() {
+        QFETCH(QString, owner);
+        QFETCH(bool, isPublic);
+        QFETCH(QStringList, told);
+        const QByteArray svc = c.serviceKey;
+        c.send("DELETE", "/rest/v1/lb_projects?id=in.(40,41)", {}, svc);
+        const QJsonArray wanted{QJsonObject{{"event", "*"}, {"schema", "public"}, {"table", "lb_projects"}}};
+        const QStringList who{"anon", "A", "B", "service"};
+        std::vector<std::unique_ptr<Subscriber>> subscribers;
+        for (const QString &name : who) {
+            subscribers.push_back(std::make_unique<Subscriber>(c, tokenFor(c, name), wanted));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(subscribers.begin(), subscribers.end(), [](auto &s) { return s->joined; }),
+                                 5000);
+        QJsonObject row{{"id", 40}, {"name", "Going"}, {"is_public", isPublic}};
+        if (!owner.isEmpty()) {
+            row.insert("owner_id", userA);
+        }
+        QCOMPARE(c.post("/rest/v1/lb_projects", row, svc).status, 201);
+        QCOMPARE(c.send("DELETE", "/rest/v1/lb_projects?id=eq.40", {}, svc).status, 204);
+        // A public row after it: once every socket has it, the deletion has been dealt with.
+        QCOMPARE(c.post("/rest/v1/lb_projects", QJsonObject{{"id", 41}, {"name", "Marker"}, {"is_public", true}}, svc)
+                     .status,
+                 201);
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(subscribers.begin(), subscribers.end(),
+                                             [](auto &s) {
+                                                 for (const QJsonObject &d : s->of("lb_projects", "INSERT")) {
+                                                     if (d.value("record").toObject().value("id").toInteger() == 41)
+                                                         return true;
+                                                 }
+                                                 return false;
+                                             }),
+                                 5000);
+        for (size_t i = 0; i < subscribers.size(); ++i) {
+            const QList<QJsonObject> deletions = subscribers[i]->of("lb_projects", "DELETE");
+            QVERIFY2(deletions.size() == (told.contains(who[qsizetype(i)]) ? 1 : 0), qPrintable(who[qsizetype(i)]));
+            for (const QJsonObject &d : deletions) {
+                // Of the old row, only its key.
+                QCOMPARE(d.value("old_record").toObject(), QJsonObject({{"id", 40}}));
+            }
+        }
+        c.send("DELETE", "/rest/v1/lb_projects?id=in.(40,41)", {}, svc);
+        QCOMPARE(c.get("/rest/v1/lb_projects?select=id&limit=1", svc).status, 200);
+    }
+
+    // One socket, and one user over all their sockets, may hold only so many channels; a join past
+    // that is answered with an error, while a rejoin of a joined topic counts once and a channel
+    // left or a socket closed frees its place.
+    void channelsAreCapped() {
+        Joiner service(c, c.serviceKey);
+        QTRY_COMPARE_WITH_TIMEOUT(service.socket.state(), QAbstractSocket::ConnectedState, 5000);
+        service.join(1, 101);
+        QTRY_VERIFY_WITH_TIMEOUT(!service.answer(101).isEmpty(), 10000);
+        QCOMPARE(service.accepted(1, 100), 100);
+        QCOMPARE(service.answer(101), QString("Too many channels"));
+        service.join(1, 1); // a rejoin
+        service.message("realtime:c2", "phx_leave", "leave", {});
+        service.join(102, 103);
+        QTRY_VERIFY_WITH_TIMEOUT(!service.answer(103).isEmpty(), 5000);
+        QCOMPARE(service.answer(1), QString("ok"));
+        QCOMPARE(service.answer(102), QString("ok"));
+        QCOMPARE(service.answer(103), QString("Too many channels"));
+
+        // A's sockets together: 250.
+        std::vector<std::unique_ptr<Joiner>> sockets;
+        for (int i = 0; i < 3; ++i) {
+            sockets.push_back(std::make_unique<Joiner>(c, c.userToken(userA)));
+            QTRY_COMPARE_WITH_TIMEOUT(sockets.back()->socket.state(), QAbstractSocket::ConnectedState, 5000);
+        }
+        sockets[0]->join(1, 100);
+        sockets[1]->join(1, 100);
+        sockets[2]->join(1, 51);
+        for (const auto &s : sockets) {
+            QTRY_VERIFY_WITH_TIMEOUT(!s->answer(s.get() == sockets[2].get() ? 51 : 100).isEmpty(), 10000);
+        }
+        // The sockets' joins interleave: any one of the 251 may be the one refused.
+        QCOMPARE(sockets[0]->accepted(1, 100) + sockets[1]->accepted(1, 100) + sockets[2]->accepted(1, 51), 250);
+        QStringList refusals;
+        for (const auto &s : sockets) {
+            for (const QString &answer : s->answers) {
+                if (answer != "ok") {
+                    refusals.append(answer);
+                }
+            }
+        }
+        QCOMPARE(refusals, QStringList{"Too many channels"});
+        // Another user is not held back by A's channels.
+        Joiner other(c, c.userToken(userB));
+        QTRY_COMPARE_WITH_TIMEOUT(other.socket.state(), QAbstractSocket::ConnectedState, 5000);
+        other.join(1, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(other.answer(1), QString("ok"), 5000);
+        // A closed socket gives its channels back.
+        sockets[0]->socket.close();
+        bool freed = false;
+        for (int n = 52; n < 72 && !freed; ++n) {
+            // The server hears of the close a moment later: a refused try is asked again.
+            sockets[2]->join(n, n);
+            QTRY_VERIFY_WITH_TIMEOUT(!sockets[2]->answer(n).isEmpty(), 5000);
+            freed = sockets[2]->answer(n) == "ok";
+            if (!freed) {
+                QTest::qWait(100);
+            }
+        }
+        QVERIFY(freed);
+        QCOMPARE(c.get("/rest/v1/lb_projects?select=id&limit=1", c.serviceKey).status, 200);
     }
 
     // A channel joined with a session's token stops receiving changes once that session ends.

@@ -1,11 +1,13 @@
 // Storage: uploads, policies, signed links, listing, paths that try to leave the bucket, header
 // values and who else on the machine can read the stored files.
 
+#include "cluster.h"
 #include "localbase_common.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QTcpSocket>
 #include <QUuid>
 
@@ -23,6 +25,27 @@ QString unique() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 int modeOf(const QString &path) {
     struct stat st { };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// Runs a script in the test backend's database as its superuser, as a cascade from another table
+// would delete object rows; `value` is given to it as the psql variable "value" (read as :'value').
+// Answers psql's error output, empty when it succeeded.
+QString runSql(const TestClient &c, const QByteArray &script, const QString &value) {
+    QProcess psql;
+    const QString bin = localbase::pgBinDir() + "/psql";
+    const QStringList args{"-h", c.dataDir + "/run", "-U", "postgres",      "-d", "postgres",
+                           "-v", "ON_ERROR_STOP=1",  "-v", "value=" + value};
+    if (localbase::runningAsRoot()) {
+        psql.start("runuser", QStringList{"-u", "postgres", "--", bin} + args);
+    } else {
+        psql.start(bin, args);
+    }
+    psql.write(script);
+    psql.closeWriteChannel();
+    if (!psql.waitForFinished(30000)) {
+        return QStringLiteral("psql did not finish");
+    }
+    return psql.exitCode() == 0 ? QString() : QString::fromUtf8(psql.readAllStandardError()) + " ";
 }
 
 } // namespace
@@ -201,6 +224,180 @@ private Q_SLOTS:
                                c.userToken(userA));
         QCOMPARE(r.status, status);
         QCOMPARE(r.object().contains("signedURL"), status == 200);
+    }
+
+    // Stored files are served from the API's own origin: never sniffed, always sandboxed, and saved
+    // rather than shown unless they are pictures (not SVG) or PDF, on every way of reading them.
+    void servedFilesCannotActAsPages_data() {
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("attachment");
+        const QList<std::pair<QByteArray, bool>> types{
+            {"text/html", true},       {"image/svg+xml", true},   {"text/plain", true},
+            {"application/xml", true}, {"text/javascript", true}, {"application/octet-stream", true},
+            {"image/png", false},      {"image/jpeg", false},     {"application/pdf", false}};
+        for (const QString route : {"member", "signed", "public"}) {
+            for (const auto &[type, attachment] : types) {
+                QTest::addRow("%s, %s", qPrintable(route), type.constData()) << type << route << attachment;
+            }
+        }
+    }
+    void servedFilesCannotActAsPages() {
+        QFETCH(QByteArray, type);
+        QFETCH(QString, route);
+        QFETCH(bool, attachment);
+        const bool isPublic = route == "public";
+        const QString name = isPublic ? "served-" + unique() : userA + "/served-" + unique();
+        const QString bucket = isPublic ? "lb-public" : "lb-private";
+        const QByteArray body = "<html><script>alert(document.domain)</script></html>";
+        QCOMPARE(c.send("POST", "/storage/v1/object/" + bucket + "/" + name, body, c.userToken(userA),
+                        {{"Content-Type", type}})
+                     .status,
+                 200);
+        Reply r;
+        if (route == "member") {
+            r = c.get("/storage/v1/object/authenticated/" + bucket + "/" + name, c.userToken(userA));
+        } else if (route == "signed") {
+            const Reply link = c.post("/storage/v1/object/sign/" + bucket + "/" + name, QJsonObject{{"expiresIn", 60}},
+                                      c.userToken(userA));
+            QCOMPARE(link.status, 200);
+            r = c.send("GET", "/storage/v1" + link.object().value("signedURL").toString(), {}, "-");
+        } else {
+            r = c.send("GET", "/storage/v1/object/public/" + bucket + "/" + name, {}, "-");
+        }
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.body, body);
+        QCOMPARE(r.header("Content-Type"), type);
+        QCOMPARE(r.header("X-Content-Type-Options"), QByteArray("nosniff"));
+        QCOMPARE(r.header("Content-Security-Policy"), QByteArray("sandbox"));
+        QCOMPARE(r.header("Content-Disposition").startsWith("attachment"), attachment);
+    }
+
+    // A name whose bytes cannot be stored where it says is refused before anything is written, and
+    // leaves neither a row nor a file; the gateway answers the next request.
+    void unstorableNamesLeaveNothing_data() {
+        QTest::addColumn<QString>("taken"); // stored first; empty for none
+        QTest::addColumn<QString>("name");  // then this one
+        QTest::addColumn<bool>("upsert");
+        QTest::addColumn<int>("status");
+        const QString segment300(300, u'x');
+        const QString segment256(256, u'x');
+        const QString segment255(255, u'x');
+        QTest::newRow("a 300-character segment") << QString() << "%1/" + segment300 << false << 400;
+        QTest::newRow("a 300-character folder") << QString() << "%1/" + segment300 + "/f.txt" << false << 400;
+        QTest::newRow("a 256-character segment") << QString() << "%1/" + segment256 << false << 400;
+        QTest::newRow("86 three-byte characters") << QString() << "%1/" + QString(86, QChar(0x20ac)) << false << 400;
+        QTest::newRow("a 255-character segment") << QString() << "%1/" + segment255 << false << 200;
+        QTest::newRow("a file where a folder is") << "%1/f.txt"
+                                                  << "%1/f.txt/inner.txt" << false << 409;
+        QTest::newRow("a file where a folder is, upsert") << "%1/f.txt"
+                                                          << "%1/f.txt/inner.txt" << true << 409;
+        QTest::newRow("a file two levels up") << "%1/f.txt"
+                                              << "%1/f.txt/a/b.txt" << false << 409;
+        QTest::newRow("a folder where a file is") << "%1/d/x.txt"
+                                                  << "%1/d" << false << 409;
+        QTest::newRow("a folder where a file is, upsert") << "%1/d/x.txt"
+                                                          << "%1/d" << true << 409;
+        QTest::newRow("beside a file") << "%1/d/x.txt"
+                                       << "%1/d/y.txt" << false << 200;
+    }
+    void unstorableNamesLeaveNothing() {
+        QFETCH(QString, taken);
+        QFETCH(QString, name);
+        QFETCH(bool, upsert);
+        QFETCH(int, status);
+        const QString folder = userA + "/names-" + unique();
+        const QByteArray a = c.userToken(userA);
+        const QList<QPair<QByteArray, QByteArray>> headers{{"Content-Type", "text/plain"},
+                                                           {"x-upsert", upsert ? "true" : "false"}};
+        if (!taken.isEmpty()) {
+            QCOMPARE(c.send("POST", "/storage/v1/object/lb-private/" + taken.arg(folder), "first", a, headers).status,
+                     200);
+        }
+        const QString object = "/storage/v1/object/lb-private/" + name.arg(folder);
+        const Reply r = c.send("POST", object, "second", a, headers);
+        QVERIFY2(r.status == status, r.body.constData());
+        const Reply read = c.get(object, a);
+        const QString file = c.dataDir + "/storage/lb-private/" + name.arg(folder);
+        if (status == 200) {
+            QCOMPARE(read.body, QByteArray("second"));
+            return;
+        }
+        QCOMPARE(read.status, 404);
+        QVERIFY(!QFileInfo(file).isFile());
+        const Reply listed = c.post("/storage/v1/object/list/lb-private",
+                                    QJsonObject{{"prefix", name.arg(folder).section('/', 0, -2)}}, a);
+        QCOMPARE(listed.status, 200);
+        for (const QJsonValue &entry : listed.array()) {
+            // A folder of that name may be listed; no object is.
+            const QJsonObject object = entry.toObject();
+            QVERIFY(object.value("name").toString() != name.arg(folder).section('/', -1) ||
+                    object.value("id").isNull());
+        }
+        if (!taken.isEmpty()) {
+            QCOMPARE(c.get("/storage/v1/object/lb-private/" + taken.arg(folder), a).body, QByteArray("first"));
+        }
+    }
+
+    // However a row goes (a request, or a deletion in the database such as a cascade from a project
+    // or record), its file goes with it; a name stored again afterwards keeps its new bytes.
+    void filesFollowTheirRows_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("removed through the API") << "api";
+        QTest::newRow("deleted in the database") << "sql";
+        QTest::newRow("a folder's rows deleted in the database") << "sql-folder";
+        QTest::newRow("bucket emptied") << "empty";
+    }
+    void filesFollowTheirRows() {
+        QFETCH(QString, how);
+        const QString folder = "follow-" + unique();
+        const QString bucket = how == "empty" ? "lb-empty-" + unique().left(8) : QStringLiteral("lb-public");
+        const QByteArray a = c.userToken(userA);
+        if (how == "empty") {
+            QCOMPARE(c.post("/storage/v1/bucket", QJsonObject{{"id", bucket}, {"name", bucket}, {"public", true}},
+                            c.serviceKey)
+                         .status,
+                     200);
+        }
+        const QStringList names{folder + "/a.txt", folder + "/sub/b.txt"};
+        for (const QString &name : names) {
+            QCOMPARE(c.send("POST", "/storage/v1/object/" + bucket + "/" + name, "bytes", c.serviceKey,
+                            {{"Content-Type", "text/plain"}})
+                         .status,
+                     200);
+            QVERIFY(QFile::exists(c.dataDir + "/storage/" + bucket + "/" + name));
+        }
+        if (how == "api") {
+            const QJsonObject body{{"prefixes", QJsonArray{names.at(0), names.at(1)}}};
+            QCOMPARE(c.send("DELETE", "/storage/v1/object/" + bucket, QJsonDocument(body).toJson(), c.serviceKey)
+                         .array()
+                         .size(),
+                     2);
+        } else if (how == "sql") {
+            for (const QString &name : names) {
+                const QString error =
+                    runSql(c, "delete from storage.objects where bucket_id = 'lb-public' and name = :'value';", name);
+                QVERIFY2(error.isEmpty(), qPrintable(error));
+            }
+        } else if (how == "sql-folder") {
+            const QString error = runSql(
+                c, "delete from storage.objects where bucket_id = 'lb-public' and name like :'value' || '/%';", folder);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+        } else {
+            QCOMPARE(c.post("/storage/v1/bucket/" + bucket + "/empty", QJsonObject{}, c.serviceKey).status, 200);
+        }
+        for (const QString &name : names) {
+            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(c.dataDir + "/storage/" + bucket + "/" + name), 5000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(c.dataDir + "/storage/" + bucket + "/" + folder), 5000);
+        // Stored again under the same name: the new bytes stay.
+        QCOMPARE(c.send("POST", "/storage/v1/object/" + bucket + "/" + names.at(0), "again", c.serviceKey,
+                        {{"Content-Type", "text/plain"}})
+                     .status,
+                 200);
+        QTest::qWait(200);
+        QCOMPARE(c.send("GET", "/storage/v1/object/public/" + bucket + "/" + names.at(0), {}, "-").body,
+                 QByteArray("again"));
     }
 
     void storagePaths_data() {

@@ -150,6 +150,12 @@ void RealtimeChannel::handleMessage(const QString &event, const QJsonObject &pay
         setStatus(ChannelStatus::ChannelError, payload.value("message").toString());
         return;
     }
+    if (event == "system" && payload.value("refetch").toBool() && m_state == State::Joined) {
+        // The service lost changes (its database went away meanwhile): as after a rejoin, listeners
+        // that keep a copy read it again.
+        setStatus(ChannelStatus::Subscribed, payload.value("message").toString());
+        return;
+    }
     if (event == "phx_error") {
         if (m_state == State::Joined || m_state == State::Joining) {
             m_state = State::Errored;

@@ -38,8 +38,9 @@ struct PostgresChange {
 enum class ChannelStatus { Subscribed, ChannelError, TimedOut, Closed };
 
 // A named channel of the realtime service. Register the changes to hear, then subscribe; the channel
-// rejoins by itself after a dropped connection and announces Subscribed again each time it has
-// (changes made while it was away are not replayed: a listener that keeps a copy reloads then).
+// rejoins by itself after a dropped connection and announces Subscribed again each time it has, and
+// also when the service says it may have missed changes (none are replayed: a listener that keeps a
+// copy reloads on every Subscribed).
 class RealtimeChannel : public QObject {
     Q_OBJECT
 

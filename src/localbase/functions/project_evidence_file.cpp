@@ -76,9 +76,8 @@ FunctionReply projectEvidenceFile(FunctionCall &call) {
     if (!file) {
         return evidenceNotFound();
     }
+    // Typed as stored, sandboxed and, unless a picture or PDF, saved rather than shown (as every stored file is).
     file->setHeader("Cache-Control", "private, no-store");
-    // Served as the type it was stored with, never guessed from its contents.
-    file->setHeader("X-Content-Type-Options", "nosniff");
     file->omitBody = call.request.method == "HEAD";
     return FunctionReply{200, QJsonValue(), file};
 }

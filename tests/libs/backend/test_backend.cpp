@@ -680,6 +680,55 @@ private Q_SLOTS:
         QCOMPARE(snapshot.rows().last().toObject().value("title").toString(), QString("five"));
     }
 
+    // The service says when it may have missed changes (its database was away): a snapshot then
+    // reads its rows again; other system messages leave it as it is.
+    void snapshotReloadsWhenTheServiceMissedChanges_data() {
+        QTest::addColumn<QJsonObject>("system");
+        QTest::addColumn<bool>("reloads");
+        QTest::newRow("changes may have been missed")
+            << QJsonObject{{"extension", "postgres_changes"}, {"status", "ok"}, {"refetch", true}, {"message", "x"}}
+            << true;
+        QTest::newRow("subscribed") << QJsonObject{{"extension", "postgres_changes"},
+                                                   {"status", "ok"},
+                                                   {"message", "Subscribed to PostgreSQL"}}
+                                    << false;
+        QTest::newRow("refetch false") << QJsonObject{{"status", "ok"}, {"refetch", false}} << false;
+        QTest::newRow("an error") << QJsonObject{{"status", "error"}, {"message", "Invalid JWT"}} << false;
+    }
+    void snapshotReloadsWhenTheServiceMissedChanges() {
+        QFETCH(QJsonObject, system);
+        QFETCH(bool, reloads);
+        auto serverRows = std::make_shared<QJsonArray>(QJsonArray{QJsonObject{{"id", 1}, {"title", "one"}}});
+        FakePeer peer([serverRows](const PeerRequest &request) {
+            if (request.path() == "/rest/v1/bc_records") {
+                return PeerReply::raw(200, QJsonDocument(*serverRows).toJson(QJsonDocument::Compact));
+            }
+            return PeerReply::raw(404, "{}");
+        });
+        answerRealtime(peer);
+        auto client = clientFor(peer.url());
+        TableSnapshot snapshot(*client, {.table = "bc_records", .orderColumn = "id"});
+        snapshot.start();
+        QTRY_COMPARE(snapshot.rows().size(), 1);
+        QTRY_COMPARE(peer.realtimeSockets().size(), 1);
+        QTRY_VERIFY(!client->realtime().channels().isEmpty() && client->realtime().channels().first()->isJoined());
+        const QString topic = peer.realtimeMessages("phx_join").first().value("topic").toString();
+
+        serverRows->append(QJsonObject{{"id", 2}, {"title", "two"}});
+        system.insert("channel", topic.section(':', 1));
+        QWebSocket *socket = peer.realtimeSockets().first();
+        FakePeer::send(
+            socket, QJsonObject{{"topic", topic}, {"event", "system"}, {"ref", QJsonValue::Null}, {"payload", system}});
+        // A change after it marks how far the socket has come.
+        FakePeer::send(socket, changeMessage(topic, 11, "INSERT", QJsonObject{{"id", 3}, {"title", "three"}}));
+        QTRY_VERIFY(!snapshot.rows().isEmpty() && snapshot.rows().last().toObject().value("id").toInteger() == 3);
+        QTRY_COMPARE_WITH_TIMEOUT(snapshot.rows().size(), reloads ? 3 : 2, 2000);
+        if (!reloads) {
+            QTest::qWait(200);
+            QCOMPARE(snapshot.rows().size(), 2);
+        }
+    }
+
     void unreachableRealtimeKeepsRetrying() {
         auto peer = std::make_unique<FakePeer>([](const PeerRequest &) { return PeerReply::raw(200, "[]"); });
         const QUrl url = peer->url();

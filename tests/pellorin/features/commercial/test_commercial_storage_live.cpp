@@ -8,6 +8,8 @@
 #include "features/commercial/data/financial_statement_writers.h"
 #include "live_backend.h"
 
+#include "backend/realtime.h"
+
 #include <QJsonDocument>
 
 #include "test_registry.h"
@@ -53,7 +55,7 @@ class TestCommercialStorageLive : public QObject {
     BackendHttp b;
     QByteArray admin, plain, variations, commercial, projectFlagOnly, outsider;
     QString adminId, workspaceId;
-    QString adminEmail, variationsEmail, commercialEmail;
+    QString adminEmail, variationsEmail, commercialEmail, outsiderEmail;
 
     QString project(const QString &name) {
         const Reply p = b.send("POST", "/rest/v1/projects",
@@ -106,8 +108,8 @@ private Q_SLOTS:
                      .status,
                  200);
         projectFlagOnly = b.join(adminId, workspaceId, uniqueEmail("cs.projectflag"), "Pru Project", "user").first;
-        outsider =
-            b.signUp(uniqueEmail("cs.outsider"), {{"full_name", "Oz Out"}, {"business_name", "Other Ltd"}}).first;
+        outsiderEmail = uniqueEmail("cs.outsider");
+        outsider = b.signUp(outsiderEmail, {{"full_name", "Oz Out"}, {"business_name", "Other Ltd"}}).first;
         QVERIFY(!plain.isEmpty() && !variations.isEmpty() && !commercial.isEmpty() && !projectFlagOnly.isEmpty() &&
                 !outsider.isEmpty());
     }
@@ -402,6 +404,55 @@ private Q_SLOTS:
         LiveCommercialApp site(variationsEmail);
         QVERIFY(!liveFailureOf(upsertMasterProgrammeFinancialStatement(site.storage, projectId, loi)).first.isEmpty());
         QCOMPARE(storedRow(projectId)["statement_json"].toObject(), stored);
+    }
+
+    // A statement's deletion goes out with its project id, so it reaches only those who could read
+    // the statement: not a colleague without commercial figures, nor another company.
+    void aDeletedStatementReachesOnlyThoseWhoReadIt() {
+        const QString projectId = project("Going Yard");
+        QCOMPARE(b.send("POST", "/rest/v1/commercial_statements",
+                        QJsonObject{{"project_id", projectId}, {"statement_json", QJsonObject{{"vat_rate", "20"}}}},
+                        admin)
+                     .status,
+                 201);
+        struct Listener {
+            QString who;
+            bool told;
+            std::unique_ptr<backend::BackendClient> client;
+            bool subscribed = false;
+            QList<QJsonObject> deleted;
+        };
+        std::vector<std::unique_ptr<Listener>> listeners;
+        for (const auto &[who, email, told] :
+             {std::tuple{QStringLiteral("commercial member"), commercialEmail, true},
+              std::tuple{QStringLiteral("member without commercial figures"), variationsEmail, false},
+              std::tuple{QStringLiteral("another company"), outsiderEmail, false}}) {
+            auto listener = std::make_unique<Listener>(Listener{who, told, liveClient(email)});
+            Listener *l = listener.get();
+            backend::RealtimeChannel *channel = l->client->realtime().channel("statements");
+            channel->onPostgresChanges(backend::PostgresChangeEvent::Delete, "public", "commercial_statements", {},
+                                       [l](const backend::PostgresChange &change) { l->deleted << change.oldRecord; });
+            channel->subscribe([l](backend::ChannelStatus status, const QString &) {
+                l->subscribed = l->subscribed || status == backend::ChannelStatus::Subscribed;
+            });
+            listeners.push_back(std::move(listener));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::all_of(listeners.begin(), listeners.end(), [](const auto &l) { return l->subscribed; }), 10000);
+
+        QCOMPARE(b.send("DELETE", "/rest/v1/commercial_statements?project_id=eq." + projectId, QJsonValue::Undefined,
+                        b.serviceKey)
+                         .status /
+                     100,
+                 2);
+        // The service sends a change to every channel at once: once the reader has it, the others
+        // would have theirs a moment later.
+        QTRY_COMPARE_WITH_TIMEOUT(listeners.front()->deleted.size(), 1, 10000);
+        QCOMPARE(listeners.front()->deleted.first(), QJsonObject({{"project_id", projectId}}));
+        QTest::qWait(500);
+        for (const auto &l : listeners) {
+            QVERIFY2(l->deleted.size() == (l->told ? 1 : 0), qPrintable(l->who));
+        }
     }
 
     void offlineReadsGiveTheDevicesCopy() {

@@ -48,7 +48,7 @@ class TestBreakdownAttachmentsLive : public QObject {
     QHash<QString, QString> emails; // who -> e-mail
     QString projectA, projectB;
     QString commercialTokenA, commercialTokenB, recordTokenA;
-    QString lineFileA, recordFileA, lineFileB;
+    QString lineFileA, recordFileA, lineFileB, otherRfiFileA, snagFileA, strayRecordFileA;
 
     QString project(const QString &name) {
         const Reply p = b.send("POST", "/rest/v1/projects",
@@ -78,6 +78,13 @@ class TestBreakdownAttachmentsLive : public QObject {
             b.get("/rest/v1/commercial_statements?select=client_review_token&project_id=eq." + projectId, b.serviceKey)
                 .rows();
         return rows.isEmpty() ? QString() : rows.first()["client_review_token"].toString();
+    }
+    // A record of project A as an administrator writes it; false when it was not stored.
+    bool record(const QString &id, const QString &category, const QString &status) {
+        const QJsonObject row{
+            {"id", id},    {"project_id", projectA}, {"workspace_id", workspaceId}, {"category", category},
+            {"title", id}, {"status", status}};
+        return b.send("POST", "/rest/v1/project_action_items", row, admin).status == 201;
     }
     QString signedLinkOf(const QString &path) {
         LiveAttachmentsApp app(emails["admin"]);
@@ -116,8 +123,17 @@ private Q_SLOTS:
             commercial.repository->upload("line evidence A", "application/pdf", "Quote A.pdf", 5, projectA));
         lineFileB = async::waitForTask(
             commercial.repository->upload("line evidence B", "application/pdf", "Quote B.pdf", 5, projectB));
+        QVERIFY(record("RFI-1", "RFI", "Open") && record("RFI 2.closed", "RFI", "Closed") &&
+                record("SNAG-1", "Snag", "Open"));
         recordFileA = async::waitForTask(
             editor.repository->uploadRecordEvidence("record evidence A", "image/png", "gate.png", projectA, "RFI-1"));
+        otherRfiFileA = async::waitForTask(editor.repository->uploadRecordEvidence(
+            "closed rfi evidence", "image/png", "door.png", projectA, "RFI 2.closed"));
+        snagFileA = async::waitForTask(
+            editor.repository->uploadRecordEvidence("snag evidence A", "image/png", "socket.png", projectA, "SNAG-1"));
+        // A folder no record of the project is named after.
+        strayRecordFileA = async::waitForTask(
+            editor.repository->uploadRecordEvidence("stray evidence", "image/png", "x.png", projectA, "RFI-404"));
     }
 
     void filesFollowTheFolderRights_data() {
@@ -211,9 +227,23 @@ private Q_SLOTS:
         QTest::newRow("record token, record evidence") << "{A}"
                                                        << "{recordTokenA}"
                                                        << "{recordA}" << QByteArray("record evidence A");
+        // Each token reaches only its own scope: the commercial token the statement lines' files, a
+        // record token the evidence of the live records of its kind.
         QTest::newRow("record token, line file") << "{A}"
                                                  << "{recordTokenA}"
-                                                 << "{lineA}" << lineA;
+                                                 << "{lineA}" << QByteArray();
+        QTest::newRow("record token, a closed record's evidence") << "{A}"
+                                                                  << "{recordTokenA}"
+                                                                  << "{otherRfiA}" << QByteArray();
+        QTest::newRow("record token, another kind's evidence") << "{A}"
+                                                               << "{recordTokenA}"
+                                                               << "{snagA}" << QByteArray();
+        QTest::newRow("record token, a folder of no record") << "{A}"
+                                                             << "{recordTokenA}"
+                                                             << "{strayA}" << QByteArray();
+        QTest::newRow("commercial token, record evidence") << "{A}"
+                                                           << "{tokenA}"
+                                                           << "{recordA}" << QByteArray();
         QTest::newRow("token spaces trimmed") << " {A} "
                                               << " {tokenA} "
                                               << "{lineA}" << lineA;
@@ -253,6 +283,9 @@ private Q_SLOTS:
                 .replace("{lineA}", lineFileA)
                 .replace("{lineB}", lineFileB)
                 .replace("{recordA}", recordFileA)
+                .replace("{otherRfiA}", otherRfiFileA)
+                .replace("{snagA}", snagFileA)
+                .replace("{strayA}", strayRecordFileA)
                 .replace("{A}", projectA)
                 .replace("{B}", projectB)
                 .replace("{tokenA}", commercialTokenA)
@@ -289,13 +322,32 @@ private Q_SLOTS:
         }
     }
 
+    // Deleting a project removes its object rows, and their files follow them off the disk.
+    void aDeletedProjectTakesItsFilesOffTheDisk() {
+        const QString projectId = project("Short-lived Yard");
+        QVERIFY(!projectId.isEmpty());
+        LiveAttachmentsApp commercial(emails["commercial"]);
+        const QString lineFile = async::waitForTask(
+            commercial.repository->upload("line evidence", "application/pdf", "Quote.pdf", 7, projectId));
+        const QString onDisk = TestBackend::dataDir() + "/storage/" + commercialAttachmentsBucket + "/" + lineFile;
+        QVERIFY2(QFile::exists(onDisk), qPrintable(onDisk));
+        const Reply deleted = b.rpc("delete_project", {{"p_project_id", projectId}}, admin);
+        QVERIFY2(deleted.status == 200, deleted.body.constData());
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(onDisk), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !QFileInfo::exists(TestBackend::dataDir() + "/storage/" + commercialAttachmentsBucket + "/" + projectId),
+            5000);
+        // The other projects' files stay.
+        QVERIFY(QFile::exists(TestBackend::dataDir() + "/storage/" + commercialAttachmentsBucket + "/" + lineFileA));
+    }
+
     void aRevokedRecordTokenNoLongerServes() {
         const QString token =
             b.rpc("ensure_project_action_review_token", {{"p_project_id", projectA}, {"p_review_type", "snag"}}, admin)
                 .json()
                 .toString();
         LiveAttachmentsApp client({});
-        const QString link = async::waitForTask(client.repository->createReviewUrl(recordFileA, projectA, token));
+        const QString link = async::waitForTask(client.repository->createReviewUrl(snagFileA, projectA, token));
         QCOMPARE(b.openLink(link).status, 200);
         QCOMPARE(
             b.rpc("revoke_project_action_review_token", {{"p_project_id", projectA}, {"p_review_type", "snag"}}, admin)
