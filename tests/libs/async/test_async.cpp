@@ -51,10 +51,8 @@ private Q_SLOTS:
             QFAIL("the time-out must fire");
         } catch (const TimeoutError &e) {
             QCOMPARE(e.message(), QString("Loading projects"));
-            const QString text = QString::fromUtf8(e.what());
-            QVERIFY(text.contains("timed out"));
-            QVERIFY(text.contains("TimeoutException"));
-            QVERIFY(text.contains("Loading projects"));
+            // Recognised by its type: the text is the caller's own, with nothing added for text search.
+            QCOMPARE(QString::fromUtf8(e.what()), QString("Loading projects"));
         }
         QVERIFY2(clock.elapsed() < 4000, "the caller must not wait for the slow task");
     }
