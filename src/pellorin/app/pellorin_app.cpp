@@ -1,5 +1,7 @@
 #include "app/pellorin_app.h"
 
+#include "core/errors/app_logging.h"
+#include "core/errors/app_error.h"
 #include "app/app_composition.h"
 #include "app/desktop_commands_scope.h"
 #include "app/router/app_routes.h"
@@ -195,8 +197,9 @@ QCoro::Task<> PellorinApp::openLaunchAddress(QString address) {
         try {
             auto exchange = client->auth().getSessionFromUrl(url);
             co_await std::move(exchange);
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
             // A used or expired link opens no session; the password page says so.
+            qCInfo(lcApp) << "The launch link opened no session:" << failureMessage(error);
         }
     }
     if (!guard) {

@@ -1,5 +1,7 @@
 #include "shared/input/voice_input.h"
 
+#include "core/errors/app_logging.h"
+#include "core/errors/app_error.h"
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/dialog_frame.h"
 #include "shared/kit/dialog_result.h"
@@ -301,7 +303,9 @@ public:
             QCoro::Task<bool> starting =
                 m_recognition->start(std::move(onError), std::move(onListening), std::move(onResult));
             started = co_await std::move(starting);
-        } catch (...) { }
+        } catch (...) {
+            qCWarning(lcApp) << "Starting dictation failed:" << failureMessage(std::current_exception());
+        }
         if (!self) {
             co_return;
         }

@@ -1,5 +1,7 @@
 #include "shared/kit/review_link_share.h"
 
+#include "core/errors/app_logging.h"
+#include "core/errors/app_error.h"
 #include "async/timeout.h"
 #include "core/config/app_config.h"
 #include "core/platform/app_settings.h"
@@ -89,7 +91,9 @@ public:
         try {
             co_await sendReviewEmail(portOf(this, reviewLinkBackendPort), email, m_link);
             sent = true;
-        } catch (...) { }
+        } catch (...) {
+            qCWarning(lcApp) << "Sending the review email failed:" << failureMessage(std::current_exception());
+        }
         if (!guard || !isVisible()) {
             co_return;
         }

@@ -1,5 +1,6 @@
 #include "features/action_log/presentation/global_design_action_log_page.h"
 
+#include "features/action_log/data/action_log_logging.h"
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
 #include "core/platform/file_download.h"
@@ -653,7 +654,9 @@ QCoro::Task<bool> GlobalDesignActionLogPage::save(DesignRecord row, QJsonObject 
             auto saving = saveActionRow(*context, indexes, row, edits);
             store = co_await std::move(saving);
             saved = true;
-        } catch (...) { }
+        } catch (...) {
+            qCWarning(lcActionLog) << "Saving an action failed:" << failureMessage(std::current_exception());
+        }
     }
     if (!page) {
         co_return saved;
@@ -718,7 +721,9 @@ QCoro::Task<> GlobalDesignActionLogPage::deleteAction(DesignRecord row) {
             auto deleting = deleteActionRow(*context, indexes, row);
             store = co_await std::move(deleting);
             deleted = true;
-        } catch (...) { }
+        } catch (...) {
+            qCWarning(lcActionLog) << "Deleting an action failed:" << failureMessage(std::current_exception());
+        }
     }
     if (!page) {
         co_return;

@@ -1,5 +1,7 @@
 #include "features/commercial/data/commercial_statement_storage.h"
 
+#include "features/commercial/data/commercial_logging.h"
+#include "core/errors/app_error.h"
 #include "async/timeout.h"
 #include "backend/errors.h"
 #include "core/values/json_text_writer.h"
@@ -68,14 +70,19 @@ QCoro::Task<> CommercialStatementStorage::cache(QString projectId, QString text)
     try {
         co_await m_store.write(key, text);
         written = true;
-    } catch (...) { }
+    } catch (...) {
+        qCWarning(lcCommercial) << "Caching a financial statement failed:" << failureMessage(std::current_exception());
+    }
     if (written) {
         co_return;
     }
     // No stale copy may outlive a failed write; a failed removal is left as it is.
     try {
         co_await m_store.remove(key);
-    } catch (...) { }
+    } catch (...) {
+        qCWarning(lcCommercial) << "Removing a stale financial statement copy failed:"
+                                << failureMessage(std::current_exception());
+    }
 }
 
 std::optional<QString> CommercialStatementStorage::readCachedCommercialStatementJson(const QString &projectId) const {
@@ -151,6 +158,8 @@ QCoro::Task<QHash<QString, QString>> CommercialStatementStorage::loadCommercialS
         }
     } catch (...) {
         // What was read so far stays; the rest comes from the device's copies.
+        qCWarning(lcCommercial) << "Loading the financial statements failed:"
+                                << failureMessage(std::current_exception());
     }
     for (const QString &id : wanted) {
         if (result.contains(id)) {
@@ -318,7 +327,9 @@ QCoro::Task<std::optional<QString>> CommercialStatementStorage::getCommercialRev
         if (token.isString() && !token.toString().isEmpty()) {
             co_return token.toString();
         }
-    } catch (...) { }
+    } catch (...) {
+        qCWarning(lcCommercial) << "Loading the review link failed:" << failureMessage(std::current_exception());
+    }
     co_return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #include "features/dashboard/data/feature_summary_loader.h"
 
+#include "features/dashboard/data/dashboard_logging.h"
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
@@ -137,8 +138,9 @@ QCoro::Task<DashboardFeatureProjectRow> featureRow(state::Ref &ref, std::shared_
 QCoro::Task<> storeFeatureTotals(QString key, QString text) {
     try {
         co_await writeAppSetting(std::move(key), std::move(text));
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // The stored totals only bridge the next start; the next run writes them again.
+        qCWarning(lcDashboard) << "Storing the feature totals failed:" << failureMessage(error);
     }
 }
 
@@ -177,8 +179,9 @@ QCoro::Task<QList<DashboardReportExportRow>> reportExportLog(state::Ref &ref, QS
             dashboardProjectRows(ref, QStringLiteral("report_exports"), projectId, QStringLiteral("created_at"),
                                  QStringLiteral("Loading the report log timed out."));
         rows = co_await std::move(reading);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // Without the backend's part the log holds what is kept locally.
+        qCWarning(lcDashboard) << "Loading the report log failed:" << failureMessage(error);
     }
     QList<DashboardReportExportRow> entries;
     for (const QJsonValue &row : rows) {

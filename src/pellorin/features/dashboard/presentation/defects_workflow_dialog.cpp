@@ -1,5 +1,6 @@
 #include "features/dashboard/presentation/defects_workflow_dialog.h"
 
+#include "features/dashboard/data/dashboard_logging.h"
 #include "core/errors/app_error.h"
 #include "core/pdf/pdf_output.h"
 #include "core/theme/pellorin_theme.h"
@@ -316,6 +317,8 @@ QCoro::Task<> DefectsWorkflowDialog::cancel() {
             co_await std::move(removing);
         } catch (...) {
             // Best effort: a file left behind is listed nowhere.
+            qCWarning(lcDashboard) << "Removing uploaded files of a cancelled workflow failed:"
+                                   << failureMessage(std::current_exception());
         }
     }
     if (self) {
@@ -387,6 +390,8 @@ QCoro::Task<> changeDefectsWorkflow(QWidget *context, DashboardFeatureProjectRow
             co_await std::move(restoring);
         } catch (...) {
             // The clean-up is best effort; the message below is about the store that failed.
+            qCWarning(lcDashboard) << "Restoring the previous defects workflow failed:"
+                                   << failureMessage(std::current_exception());
         }
     }
     if (services.projectChanged) {

@@ -1,5 +1,7 @@
 #include "features/design/presentation/design_register_row.h"
 
+#include "features/design/data/design_logging.h"
+#include "core/errors/app_error.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/values/calendar.h"
 #include "shared/kit/buttons.h"
@@ -597,8 +599,9 @@ void DesignRegisterRow::rebuildMenu() {
                 try {
                     auto changing = row->chooseStatus(chosen);
                     co_await std::move(changing);
-                } catch (const std::exception &) {
+                } catch (const std::exception &error) {
                     // The caller's callback shows its own message.
+                    qCInfo(lcDesign) << "Changing a design status failed:" << failureMessage(error);
                 }
             }(this, status);
         });

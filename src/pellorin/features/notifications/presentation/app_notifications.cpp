@@ -1,5 +1,7 @@
 #include "features/notifications/presentation/app_notifications.h"
 
+#include "features/notifications/data/notifications_logging.h"
+#include "core/errors/app_error.h"
 #include "core/widgets/clear_layout.h"
 #include "shared/kit/scope_child.h"
 #include "core/platform/host_channels.h"
@@ -32,6 +34,8 @@ QCoro::Task<> sendBadge(qint64 count) {
                                   arguments);
     } catch (...) {
         // A host without a badge (this one answers "not implemented") or a host error: ignored.
+        qCDebug(lcNotifications) << "The host did not take the notification badge:"
+                                 << failureMessage(std::current_exception());
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/session/auth_state.h"
+#include "core/errors/app_error.h"
+#include "features/records/data/records_logging.h"
 #include "features/records/data/project_action_items_repository.h"
 
 #include "shared/sync/background_sync.h"
@@ -38,8 +40,9 @@ inline const state::Provider<std::shared_ptr<OfflineActionQueue>> offlineActionQ
         [](std::shared_ptr<OfflineActionQueue> loading) -> QCoro::Task<> {
             try {
                 co_await loading->initialise();
-            } catch (const std::exception &) {
+            } catch (const std::exception &error) {
                 // Every later operation reports the failure to its caller.
+                qCWarning(lcRecords) << "Loading the offline record queue failed:" << failureMessage(error);
             }
         }(queue);
         return queue;

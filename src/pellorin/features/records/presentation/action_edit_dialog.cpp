@@ -1,5 +1,6 @@
 #include "features/records/presentation/action_edit_dialog.h"
 
+#include "features/records/data/records_logging.h"
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
@@ -737,7 +738,9 @@ QCoro::Task<> ActionEditDialog::pickRfiEvidenceFiles() {
         if (!stored.isEmpty() && services.deleteEvidence) {
             try {
                 co_await services.deleteEvidence(stored);
-            } catch (const std::exception &) { }
+            } catch (const std::exception &error) {
+                qCWarning(lcRecords) << "Removing uploads of a closed dialog failed:" << failureMessage(error);
+            }
         }
         co_return;
     }
@@ -857,7 +860,9 @@ void ActionEditDialog::done(int code) {
         [](std::function<QCoro::Task<>(QStringList)> remove, QStringList paths) -> QCoro::Task<> {
             try {
                 co_await remove(std::move(paths));
-            } catch (const std::exception &) { }
+            } catch (const std::exception &error) {
+                qCWarning(lcRecords) << "Removing unsaved evidence failed:" << failureMessage(error);
+            }
         }(m_services.deleteEvidence, paths);
     }
     QDialog::done(code);

@@ -1,5 +1,6 @@
 #include "features/reports/data/progress_report_draft_storage_shared.h"
 
+#include "features/reports/data/reports_logging.h"
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
@@ -114,6 +115,8 @@ ProgressReportDraftStorage::loadProgressReportSnapshots(QStringList projectIds) 
         }
     } catch (...) {
         // The cached and pending copies below still answer.
+        qCWarning(lcReports) << "Reading the progress report snapshots failed:"
+                             << failureMessage(std::current_exception());
     }
     for (const QString &id : std::as_const(projectIds)) {
         if (!answered.contains(id)) {

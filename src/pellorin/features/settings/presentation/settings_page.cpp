@@ -1,5 +1,6 @@
 #include "features/settings/presentation/settings_page.h"
 
+#include "features/settings/data/settings_logging.h"
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
 #include "core/platform/app_settings.h"
@@ -245,7 +246,9 @@ QCoro::Task<bool> SettingsPage::offerTeamAccess() {
     try {
         const state::FutureProvider<std::optional<Workspace>> active = activeWorkspaceProvider;
         workspace = co_await container->future(active);
-    } catch (...) { }
+    } catch (...) {
+        qCWarning(lcSettings) << "Reading the active workspace failed:" << failureMessage(std::current_exception());
+    }
     if (!guard || !workspace) {
         co_return false;
     }
@@ -257,7 +260,9 @@ QCoro::Task<bool> SettingsPage::offerTeamAccess() {
     // Shown once per workspace on this installation, whatever the answer.
     try {
         co_await writeAppFlag(key);
-    } catch (...) { }
+    } catch (...) {
+        qCWarning(lcSettings) << "Storing the team prompt flag failed:" << failureMessage(std::current_exception());
+    }
     co_return open;
 }
 
@@ -351,7 +356,9 @@ QCoro::Task<> SettingsPage::requestAccountDeletion(bool mayDeleteWorkspace) {
             if (workspace) {
                 workspaceId = workspace->id;
             }
-        } catch (...) { }
+        } catch (...) {
+            qCWarning(lcSettings) << "Reading the active workspace failed:" << failureMessage(std::current_exception());
+        }
         const auto repository = container ? container->read(authRepositoryProvider) : nullptr;
         if (!repository) {
             throw AppError(QString::fromLatin1(noBackendMessage));

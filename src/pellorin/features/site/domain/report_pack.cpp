@@ -1,5 +1,6 @@
 #include "features/site/domain/report_pack.h"
 
+#include "core/errors/app_error.h"
 #include "features/programme/domain/programme_movement.h"
 #include "features/programme/domain/programme_progress.h"
 #include "features/records/domain/record_kinds.h"
@@ -256,8 +257,8 @@ QList<ProgrammeTask> savedProgrammeRowsOfVisit(const Project &project, const Pro
             ProgrammeTask task = ProgrammeTask::fromJson(json);
             task.projectId = project.id;
             rows.append(task);
-        } catch (const std::exception &) {
-            // A row of the wrong shape is not printed; the others are.
+        } catch (const RowTypeError &) {
+            continue; // a row of the wrong shape is not printed; the others are
         }
     }
     return rows;

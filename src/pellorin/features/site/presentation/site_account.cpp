@@ -1,5 +1,6 @@
 #include "features/site/presentation/site_account.h"
 
+#include "features/site/data/site_logging.h"
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
 #include "core/theme/pellorin_theme.h"
@@ -102,8 +103,9 @@ QCoro::Task<> mobileSignOut(QWidget *context, std::shared_ptr<SiteOfflineFlushPo
     }
     try {
         co_await queue->initialiseQueue();
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // A queue that cannot load holds nothing this sign-out could lose.
+        qCWarning(lcSite) << "Loading the offline queue before sign-out failed:" << failureMessage(error);
     }
     if (!view) {
         co_return;
@@ -159,8 +161,9 @@ QCoro::Task<> showMobileAccountDeletion(QWidget *context) {
             if (workspace) {
                 workspaceId = workspace->id;
             }
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
             // Without an active workspace the request is for the personal account alone.
+            qCWarning(lcSite) << "Reading the active workspace failed:" << failureMessage(error);
         }
         if (!container) {
             co_return;

@@ -1,5 +1,6 @@
 #include "features/site/presentation/snag_editor.h"
 
+#include "features/site/data/site_logging.h"
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
 #include "core/widgets/clear_layout.h"
@@ -673,8 +674,9 @@ QCoro::Task<> showMobileSnagEditor(QWidget *context, SiteSnagServices services, 
         try {
             auto reading = container->future(projectActionItemsProvider(project.id));
             records = co_await std::move(reading);
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
             // The editor opens with what it has; a drawing can still be added from inside it.
+            qCWarning(lcSite) << "Loading the project records for the snag editor failed:" << failureMessage(error);
         }
     }
     if (!at) {
