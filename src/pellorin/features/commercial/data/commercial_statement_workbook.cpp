@@ -1,5 +1,6 @@
 #include "features/commercial/data/commercial_statement_workbook.h"
 
+#include "features/commercial/domain/commercial_line_status.h"
 #include "shared/workbook/xlsx_part_writer.h"
 
 #include <QRegularExpression>
@@ -40,17 +41,6 @@ struct LineSectionPosition {
     std::optional<int> lastLineRow;
     int totalRow = 0;
 };
-
-bool statusIsApproved(const QString &status) {
-    const QString lower = status.toLower();
-    return lower.contains(QLatin1String("approved")) || lower.contains(QLatin1String("agreed"));
-}
-
-bool statusIsPending(const QString &status) {
-    const QString lower = status.toLower();
-    return lower.contains(QLatin1String("pending")) || lower.contains(QLatin1String("review")) ||
-           lower.contains(QLatin1String("disputed"));
-}
 
 QString cellRef(int row) { return QStringLiteral("I%1").arg(row); }
 
@@ -283,10 +273,11 @@ private:
             for (const CommercialXlsxLine &line : *lines) {
                 omits += line.omit;
                 adds += line.add;
-                if (statusIsApproved(line.clientApprovalStatus)) {
+                const CommercialLineStatus status = parseCommercialLineStatus(line.clientApprovalStatus);
+                if (countsAsApproved(status)) {
                     approved += line.add - line.omit;
                 }
-                if (statusIsPending(line.clientApprovalStatus)) {
+                if (countsAsPending(status)) {
                     pending += line.add - line.omit;
                 }
             }
