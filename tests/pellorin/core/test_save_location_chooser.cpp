@@ -46,7 +46,7 @@ private Q_SLOTS:
         QCOMPARE(panel->nameFilters(), QStringList{"PDF documents (*.pdf)"});
         if (accept) {
             panel->selectFile(suggested);
-            panel->accept();
+            static_cast<QDialog *>(panel)->accept(); // the panel's own accept is not public
         } else {
             panel->reject();
         }
