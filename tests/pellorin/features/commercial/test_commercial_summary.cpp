@@ -93,6 +93,7 @@ private Q_SLOTS:
         QTest::newRow("pending") << "Pending" << int(CommercialLineStatus::pending) << false << true;
         QTest::newRow("client review") << "Client review" << int(CommercialLineStatus::clientReview) << false << true;
         QTest::newRow("approved") << "Approved" << int(CommercialLineStatus::approved) << true << false;
+        QTest::newRow("part approved") << "Part approved" << int(CommercialLineStatus::partApproved) << true << false;
         QTest::newRow("agreed") << "Agreed" << int(CommercialLineStatus::agreed) << true << false;
         QTest::newRow("rejected") << "Rejected" << int(CommercialLineStatus::rejected) << false << false;
         QTest::newRow("disputed") << "Disputed" << int(CommercialLineStatus::disputed) << false << true;

@@ -9,11 +9,12 @@ namespace pellorin {
 
 namespace {
 
-constexpr std::array<std::pair<CommercialLineStatus, QLatin1String>, 8> lineStatusWords{{
+constexpr std::array<std::pair<CommercialLineStatus, QLatin1String>, 9> lineStatusWords{{
     {CommercialLineStatus::submitted, QLatin1String("Submitted")},
     {CommercialLineStatus::pending, QLatin1String("Pending")},
     {CommercialLineStatus::clientReview, QLatin1String("Client review")},
     {CommercialLineStatus::approved, QLatin1String("Approved")},
+    {CommercialLineStatus::partApproved, QLatin1String("Part approved")},
     {CommercialLineStatus::agreed, QLatin1String("Agreed")},
     {CommercialLineStatus::rejected, QLatin1String("Rejected")},
     {CommercialLineStatus::disputed, QLatin1String("Disputed")},
@@ -33,7 +34,8 @@ CommercialLineStatus parseCommercialLineStatus(QStringView text) {
 }
 
 bool countsAsApproved(CommercialLineStatus status) {
-    return status == CommercialLineStatus::approved || status == CommercialLineStatus::agreed;
+    return status == CommercialLineStatus::approved || status == CommercialLineStatus::partApproved ||
+           status == CommercialLineStatus::agreed;
 }
 
 bool countsAsPending(CommercialLineStatus status) {

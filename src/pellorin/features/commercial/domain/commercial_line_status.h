@@ -10,6 +10,7 @@ enum class CommercialLineStatus {
     pending,
     clientReview,
     approved,
+    partApproved,
     agreed,
     rejected,
     disputed,
@@ -21,7 +22,7 @@ enum class CommercialLineStatus {
 // text, a longer one that merely holds a status word included, is `unknown`.
 CommercialLineStatus parseCommercialLineStatus(QStringView text);
 
-// Approved movement: approved or agreed lines.
+// Approved movement: approved, part-approved or agreed lines.
 bool countsAsApproved(CommercialLineStatus status);
 // Pending movement: lines pending, in client review or disputed.
 bool countsAsPending(CommercialLineStatus status);
