@@ -1,9 +1,9 @@
 #include "core/sync/shared_project_state.h"
 
-#include "core/errors/app_logging.h"
 #include "async/async_mutex.h"
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
+#include "core/errors/app_logging.h"
 #include "core/platform/app_settings.h"
 #include "core/values/canonical_json.h"
 #include "core/values/instant.h"

@@ -1,7 +1,7 @@
 #include "shared/input/voice_input.h"
 
-#include "core/errors/app_logging.h"
 #include "core/errors/app_error.h"
+#include "core/errors/app_logging.h"
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/dialog_frame.h"
 #include "shared/kit/dialog_result.h"

@@ -1,9 +1,9 @@
 #include "shared/kit/review_link_share.h"
 
-#include "core/errors/app_logging.h"
-#include "core/errors/app_error.h"
 #include "async/timeout.h"
 #include "core/config/app_config.h"
+#include "core/errors/app_error.h"
+#include "core/errors/app_logging.h"
 #include "core/platform/app_settings.h"
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/dialog_frame.h"

@@ -1,7 +1,7 @@
 #include "shared/sync/background_sync.h"
 
-#include "core/errors/app_logging.h"
 #include "core/errors/app_error.h"
+#include "core/errors/app_logging.h"
 #include "shared/kit/scope_child.h"
 #include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"

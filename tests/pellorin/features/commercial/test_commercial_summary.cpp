@@ -2,8 +2,8 @@
 // valuations, per-statement figures, client submissions, the CVR records chosen and their costs,
 // the document's variation lines as register records, and the hand-over of an answered record.
 
-#include "features/commercial/domain/commercial_line_status.h"
 #include "features/commercial/domain/commercial_action_handover.h"
+#include "features/commercial/domain/commercial_line_status.h"
 #include "features/commercial/domain/commercial_statement_summary.h"
 #include "features/commercial/domain/commercial_variation_logs.h"
 

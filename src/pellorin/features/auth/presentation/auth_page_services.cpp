@@ -1,8 +1,8 @@
 #include "features/auth/presentation/auth_page_services.h"
 
-#include "features/auth/data/auth_logging.h"
 #include "core/errors/app_error.h"
 #include "core/theme/pellorin_theme.h"
+#include "features/auth/data/auth_logging.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/material_symbols.h"
 #include "state/provider_scope.h"

@@ -1,11 +1,11 @@
 #include "features/commercial/data/commercial_statement_storage.h"
 
-#include "features/commercial/data/commercial_logging.h"
-#include "core/errors/app_error.h"
 #include "async/timeout.h"
 #include "backend/errors.h"
+#include "core/errors/app_error.h"
 #include "core/values/json_text_writer.h"
 #include "core/values/tolerant_json.h"
+#include "features/commercial/data/commercial_logging.h"
 
 #include <QJsonDocument>
 #include <QSet>

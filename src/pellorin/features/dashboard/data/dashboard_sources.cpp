@@ -1,10 +1,10 @@
 #include "features/dashboard/data/dashboard_sources.h"
 
-#include "features/dashboard/data/dashboard_logging.h"
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
 #include "core/values/json_text_writer.h"
 #include "core/values/tolerant_json.h"
+#include "features/dashboard/data/dashboard_logging.h"
 #include "features/dashboard/data/dashboard_reads.h"
 #include "features/dashboard/domain/account_manager_names.h"
 #include "features/dashboard/domain/dashboard_copies.h"

@@ -1,12 +1,12 @@
 #include "features/dashboard/data/feature_summary_loader.h"
 
-#include "features/dashboard/data/dashboard_logging.h"
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
 #include "core/values/tolerant_json.h"
 #include "features/commercial/data/commercial_providers.h"
 #include "features/commercial/domain/commercial_variation_logs.h"
+#include "features/dashboard/data/dashboard_logging.h"
 #include "features/dashboard/data/dashboard_reads.h"
 #include "features/dashboard/domain/programme_state_tasks.h"
 #include "features/programme/data/programme_providers.h"

@@ -1,10 +1,10 @@
 #include "features/dashboard/presentation/dashboard_project_flows.h"
 
-#include "features/dashboard/data/dashboard_logging.h"
 #include "core/errors/app_error.h"
+#include "core/session/auth_state.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/values/json_text_writer.h"
-#include "core/session/auth_state.h"
+#include "features/dashboard/data/dashboard_logging.h"
 #include "features/dashboard/data/dashboard_page_data.h"
 #include "features/dashboard/data/feature_summary_loader.h"
 #include "features/dashboard/presentation/dashboard_page.h"

@@ -1,15 +1,15 @@
 #include "features/notifications/presentation/app_notifications.h"
 
-#include "features/notifications/data/notifications_logging.h"
 #include "core/errors/app_error.h"
-#include "core/widgets/clear_layout.h"
-#include "shared/kit/scope_child.h"
 #include "core/platform/host_channels.h"
 #include "core/theme/pellorin_theme.h"
+#include "core/widgets/clear_layout.h"
+#include "features/notifications/data/notifications_logging.h"
 #include "features/notifications/data/notifications_providers.h"
 #include "shared/kit/dialog_frame.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/provider_attachment.h"
+#include "shared/kit/scope_child.h"
 #include "state/provider_scope.h"
 
 #include <QFrame>

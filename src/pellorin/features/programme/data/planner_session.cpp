@@ -1,7 +1,7 @@
 #include "features/programme/data/planner_session.h"
 
-#include "features/programme/data/programme_logging.h"
 #include "core/errors/app_error.h"
+#include "features/programme/data/programme_logging.h"
 #include "features/programme/data/programme_state_storage.h"
 #include "features/programme/data/trade_template_storage.h"
 #include "features/programme/domain/planner_anchor.h"

@@ -1,10 +1,10 @@
 #include "features/programme/data/programme_defaults_storage.h"
 
-#include "features/programme/data/programme_logging.h"
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
 #include "core/values/json_text_writer.h"
+#include "features/programme/data/programme_logging.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

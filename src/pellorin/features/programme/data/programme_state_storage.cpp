@@ -1,13 +1,13 @@
 #include "features/programme/data/programme_state_storage.h"
 
-#include "features/programme/data/programme_logging.h"
-#include "core/errors/app_error.h"
 #include "async/async_mutex.h"
 #include "async/timeout.h"
+#include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
 #include "core/values/canonical_json.h"
 #include "core/values/json_text_writer.h"
 #include "core/values/tolerant_json.h"
+#include "features/programme/data/programme_logging.h"
 #include "features/programme/domain/planner_merge.h"
 
 #include <QHash>

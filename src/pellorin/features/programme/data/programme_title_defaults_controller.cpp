@@ -1,11 +1,11 @@
 #include "features/programme/data/programme_title_defaults_controller.h"
 
-#include "features/programme/data/programme_logging.h"
 #include "core/errors/app_error.h"
-#include "core/values/tolerant_json.h"
-#include "core/session/current_member.h"
-#include "features/programme/data/programme_defaults_providers.h"
 #include "core/session/active_workspace.h"
+#include "core/session/current_member.h"
+#include "core/values/tolerant_json.h"
+#include "features/programme/data/programme_defaults_providers.h"
+#include "features/programme/data/programme_logging.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,12 +1,12 @@
 #include "features/programme/data/trade_template_storage.h"
 
-#include "features/programme/data/programme_logging.h"
-#include "core/errors/app_error.h"
 #include "async/timeout.h"
+#include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
 #include "core/values/canonical_json.h"
 #include "core/values/instant.h"
 #include "core/values/tolerant_json.h"
+#include "features/programme/data/programme_logging.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/session/auth_state.h"
 #include "core/errors/app_error.h"
-#include "features/records/data/records_logging.h"
+#include "core/session/auth_state.h"
 #include "features/records/data/project_action_items_repository.h"
+#include "features/records/data/records_logging.h"
 
 #include "shared/sync/background_sync.h"
 #include "state/future_provider.h"

@@ -1,7 +1,7 @@
 #include "features/records/data/project_action_items_repository.h"
 
-#include "features/records/data/records_logging.h"
 #include "core/values/json_value_text.h"
+#include "features/records/data/records_logging.h"
 #include "features/records/domain/action_merge.h"
 #include "features/records/domain/record_text_tidy.h"
 

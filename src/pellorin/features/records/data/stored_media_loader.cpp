@@ -1,9 +1,9 @@
 #include "features/records/data/stored_media_loader.h"
 
-#include "features/records/data/records_logging.h"
-#include "core/errors/app_error.h"
 #include "async/timeout.h"
 #include "backend/errors.h"
+#include "core/errors/app_error.h"
+#include "features/records/data/records_logging.h"
 
 #include <vector>
 

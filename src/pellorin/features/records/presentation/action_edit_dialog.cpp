@@ -1,11 +1,11 @@
 #include "features/records/presentation/action_edit_dialog.h"
 
-#include "features/records/data/records_logging.h"
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
 #include "core/session/auth_state.h"
 #include "features/records/data/commercial_breakdown_attachments.h"
+#include "features/records/data/records_logging.h"
 #include "features/records/domain/inline_images.h"
 #include "features/records/domain/record_journal.h"
 #include "features/records/domain/record_kinds.h"
@@ -13,7 +13,6 @@
 #include "features/records/presentation/photo_evidence_preview.h"
 #include "features/records/presentation/photo_markup_dialog.h"
 #include "features/records/presentation/plan_location_picker.h"
-#include "shared/markup/markup_engine.h"
 #include "features/records/presentation/record_row_card.h"
 #include "features/records/presentation/record_view_parts.h"
 #include "shared/input/site_photo_picker.h"
@@ -25,6 +24,7 @@
 #include "shared/kit/panel_header.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
+#include "shared/markup/markup_engine.h"
 #include "state/container.h"
 #include "state/provider_scope.h"
 

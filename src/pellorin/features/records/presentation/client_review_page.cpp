@@ -1,8 +1,8 @@
 #include "features/records/presentation/client_review_page.h"
 
-#include "features/records/data/records_logging.h"
 #include "core/errors/app_error.h"
 #include "core/values/tolerant_json.h"
+#include "features/records/data/records_logging.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_register.h"
 #include "features/records/domain/record_text.h"

@@ -1,12 +1,12 @@
 #include "features/reports/data/progress_report_draft_storage_shared.h"
 
-#include "features/reports/data/reports_logging.h"
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
 #include "core/values/instant.h"
 #include "core/values/json_text_writer.h"
 #include "core/values/tolerant_json.h"
+#include "features/reports/data/reports_logging.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,9 +1,9 @@
 #include "features/site/data/site_offline_flush.h"
 
-#include "features/site/data/site_logging.h"
 #include "core/errors/app_error.h"
 #include "core/session/auth_state.h"
 #include "features/records/data/project_action_items_providers.h"
+#include "features/site/data/site_logging.h"
 #include "state/container.h"
 
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "features/site/data/site_project_lists.h"
 
-#include "features/site/data/site_logging.h"
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
+#include "features/site/data/site_logging.h"
 #include "features/site/domain/site_projects.h"
 
 namespace pellorin {

@@ -1,12 +1,12 @@
 #include "features/site/presentation/snag_editor.h"
 
-#include "features/site/data/site_logging.h"
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
 #include "core/widgets/clear_layout.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/records/domain/record_references.h"
 #include "features/records/domain/site_snag_record.h"
+#include "features/site/data/site_logging.h"
 #include "features/site/domain/site_values.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_sheet.h"
