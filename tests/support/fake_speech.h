@@ -43,6 +43,8 @@ public:
     void stop() override { }
     // One chunk of (silent) audio: the recogniser is then asked what it heard.
     void push() { Q_EMIT samples(QByteArray(320, '\0')); }
+    // The input fails while listening; `denied` when the system took away access to it.
+    void fail(bool denied) { Q_EMIT failed(QStringLiteral("the input went away"), denied); }
 
 private:
     std::shared_ptr<FakeSpeechScript> m_script;

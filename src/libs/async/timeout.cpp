@@ -2,8 +2,7 @@
 
 namespace pellorin::async {
 
-TimeoutError::TimeoutError(const QString &message)
-    : std::runtime_error(("TimeoutException: timed out: " + message).toStdString()), m_message(message) { }
+TimeoutError::TimeoutError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) { }
 
 QCoro::Task<> delay(std::chrono::milliseconds duration) { co_await QCoro::sleepFor(duration); }
 

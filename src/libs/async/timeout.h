@@ -15,7 +15,8 @@
 
 namespace pellorin::async {
 
-// The text keeps "timed out" and "TimeoutException" so that transient-failure checks recognise it.
+// A time limit ran out. Callers recognise it by its type; `message()` (and `what()`) is the text the
+// caller gave for the limit, shown to the user as it stands.
 class TimeoutError : public std::runtime_error {
 public:
     explicit TimeoutError(const QString &message);

@@ -1,5 +1,6 @@
 #include "backend/auth_client.h"
 
+#include "backend/backend_logging.h"
 #include "backend/client_core.h"
 #include "backend/errors.h"
 
@@ -237,10 +238,12 @@ QCoro::Task<> AuthClient::initialize(QUrl launchUrl) {
                     const QString refreshToken = session->refreshToken;
                     const Session refreshed = co_await refreshWith(refreshToken);
                     Q_UNUSED(refreshed);
-                } catch (const AuthError &) {
+                } catch (const AuthError &error) {
                     // The stored sign-in is no longer valid; refreshWith has cleared it.
-                } catch (const std::exception &) {
+                    qCInfo(lcBackend) << "The stored sign-in was refused at start-up:" << error.what();
+                } catch (const std::exception &error) {
                     // Offline at start-up: keep the stored session and refresh when the network is back.
+                    qCInfo(lcBackend) << "The stored sign-in could not be refreshed at start-up:" << error.what();
                 }
                 if (!*alive) {
                     co_return;
@@ -255,8 +258,9 @@ QCoro::Task<> AuthClient::initialize(QUrl launchUrl) {
         try {
             const std::optional<Session> fromLink = co_await getSessionFromUrl(launchUrl);
             linkAnnounced = fromLink.has_value();
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
             // A used or expired link opens no session; the reset page tells the user so.
+            qCInfo(lcBackend) << "The launch link opened no session:" << error.what();
         }
         if (!*alive) {
             co_return;
@@ -511,8 +515,9 @@ QCoro::Task<QString> AuthClient::accessToken() {
             co_return session.accessToken;
         } catch (const AuthError &) {
             co_return QString(); // signed out: the request goes without a user
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
             // Offline: send the old token; the request reports its own failure.
+            qCInfo(lcBackend) << "The session could not be refreshed before a request:" << error.what();
         }
         if (!*alive) {
             co_return QString();
@@ -557,8 +562,9 @@ QCoro::Task<> refreshDetached(QPointer<AuthClient> client, QCoro::Task<Session> 
         const Session refreshed = co_await std::move(refresh);
         Q_UNUSED(refreshed);
         succeeded = true;
-    } catch (const AuthError &) {
+    } catch (const AuthError &error) {
         // Refused: refreshWith has signed out.
+        qCInfo(lcBackend) << "The session refresh was refused:" << error.what();
     } catch (const std::exception &) {
         retry = true; // offline or the service is busy: try again shortly
     }

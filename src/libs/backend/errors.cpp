@@ -68,34 +68,8 @@ FunctionError::FunctionError(int status, QJsonValue data)
                    "FunctionException(status: " + QString::number(status) + ", details: " + dataText(data) + ")"),
       m_status(status), m_data(std::move(data)) { }
 
-QString NetworkError::marker(Kind kind, int httpStatus) {
-    switch (kind) {
-    case Kind::ConnectionRefused: return "connection refused";
-    case Kind::HostLookup: return "host lookup failed";
-    case Kind::NetworkUnreachable: return "network is unreachable";
-    case Kind::ConnectionClosed: return "connection closed";
-    case Kind::TimedOut: return "timed out";
-    case Kind::ServiceUnavailable: return "statuscode: " + QString::number(httpStatus);
-    case Kind::Other: break;
-    }
-    return "network failure";
-}
-
 NetworkError::NetworkError(Kind kind, const QString &detail, int httpStatus)
-    : BackendError(detail, "NetworkException: " + detail + " (" + marker(kind, httpStatus) + ")"), m_kind(kind),
-      m_httpStatus(httpStatus) { }
-
-bool isTransientFailureText(const QString &text) {
-    static const char *const markers[] = {"timed out",       "timeoutexception",       "connection refused",
-                                          "host lookup",     "network is unreachable", "connection closed",
-                                          "statuscode: 502", "statuscode: 503",        "statuscode: 504"};
-    const QString lower = text.toLower();
-    for (const char *marker : markers) {
-        if (lower.contains(QLatin1String(marker))) {
-            return true;
-        }
-    }
-    return false;
-}
+    : BackendError(detail, httpStatus > 0 ? detail + " (HTTP " + QString::number(httpStatus) + ")" : detail),
+      m_kind(kind), m_httpStatus(httpStatus) { }
 
 } // namespace pellorin::backend

@@ -9,9 +9,9 @@
 namespace pellorin::backend {
 
 // Every failure of a backend call is one of these. `message()` is the backend's own user-facing text,
-// unchanged; `what()` is the text form that logs and the app's transient-failure checks read.
-// A request that runs past its time limit throws pellorin::async::TimeoutError instead (its text
-// carries "timed out" and "TimeoutException"), the same error every other time limit of the app throws.
+// unchanged; `what()` is a fuller text form for logs. Callers tell failures apart by type and code,
+// never by either text. A request that runs past its time limit throws pellorin::async::TimeoutError
+// instead, the same error every other time limit of the app throws.
 class BackendError : public std::runtime_error {
 public:
     BackendError(const QString &message, const QString &text);
@@ -77,8 +77,8 @@ private:
 };
 
 // The request did not get an answer from the service: no connection, a lost connection, or a gateway
-// in front of the service reporting it unavailable (502, 503, 504). The text keeps the network
-// layer's own words and one marker that transient-failure checks look for.
+// in front of the service reporting it unavailable (502, 503, 504). The text is the network layer's
+// own words; `kind()` says which failure it was.
 class NetworkError : public BackendError {
 public:
     enum class Kind {
@@ -96,15 +96,10 @@ public:
     int httpStatus() const { return m_httpStatus; }
     // True for every kind except Other: trying again later may succeed.
     bool isTransient() const { return m_kind != Kind::Other; }
-    static QString marker(Kind kind, int httpStatus = 0);
 
 private:
     Kind m_kind;
     int m_httpStatus;
 };
-
-// True when `text` (an error's text form) names a failure that may pass by itself: a time-out, a lost
-// or refused connection, an unreachable network or an unavailable service.
-bool isTransientFailureText(const QString &text);
 
 } // namespace pellorin::backend

@@ -1,5 +1,6 @@
 #include "backend/functions_client.h"
 
+#include "backend/backend_logging.h"
 #include "backend/client_core.h"
 
 #include <QJsonDocument>
@@ -29,8 +30,9 @@ QJsonValue decodeFunctionBody(const QByteArray &contentType, const QByteArray &b
     if (contentType.toLower().contains("json")) {
         try {
             return parseJsonNow(body);
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
             // Announced as JSON but is not: keep the text.
+            qCDebug(lcBackend) << "A reply announced as JSON is not JSON:" << error.what();
         }
     }
     return QString::fromUtf8(body);

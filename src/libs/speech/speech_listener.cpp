@@ -50,16 +50,16 @@ QCoro::Task<bool> SpeechListener::initialize() {
 
 void SpeechListener::listen(ListenOptions options) {
     if (!m_recogniser) {
-        Q_EMIT error(QStringLiteral("error_not_available"));
+        Q_EMIT error(SpeechErrorCode::NotAvailable, QString());
         return;
     }
     if (m_capture) {
-        Q_EMIT error(QStringLiteral("error_busy"));
+        Q_EMIT error(SpeechErrorCode::Busy, QString());
         return;
     }
     std::unique_ptr<AudioCapture> capture = m_makeCapture ? m_makeCapture() : nullptr;
     if (!capture) {
-        Q_EMIT error(QStringLiteral("error_audio: no audio input"));
+        Q_EMIT error(SpeechErrorCode::Audio, QStringLiteral("no audio input"));
         return;
     }
     m_options = options;
@@ -67,14 +67,14 @@ void SpeechListener::listen(ListenOptions options) {
     m_recogniser->begin();
     m_capture = std::move(capture);
     connect(m_capture.get(), &AudioCapture::samples, this, &SpeechListener::onSamples);
-    connect(m_capture.get(), &AudioCapture::failed, this, [this](const QString &message) {
+    connect(m_capture.get(), &AudioCapture::failed, this, [this](const QString &message, bool denied) {
         endCapture();
         Q_EMIT status(QStringLiteral("notListening"));
-        Q_EMIT error(QStringLiteral("error_audio: ") + message);
+        Q_EMIT error(denied ? SpeechErrorCode::PermissionDenied : SpeechErrorCode::Audio, message);
     });
     if (!m_capture->start()) {
         endCapture();
-        Q_EMIT error(QStringLiteral("error_audio: the audio input could not be opened"));
+        Q_EMIT error(SpeechErrorCode::Audio, QStringLiteral("the audio input could not be opened"));
         return;
     }
     m_pause.start(m_options.pauseFor);
@@ -127,7 +127,7 @@ void SpeechListener::finishUtterance() {
     const QString words = m_recogniser->finish().trimmed();
     Q_EMIT status(QStringLiteral("notListening"));
     if (words.isEmpty()) {
-        Q_EMIT error(QStringLiteral("error_no_match"));
+        Q_EMIT error(SpeechErrorCode::NoMatch, QString());
     } else {
         Q_EMIT result(words, true);
     }

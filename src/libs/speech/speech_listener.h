@@ -38,8 +38,17 @@ public:
 
 Q_SIGNALS:
     void samples(const QByteArray &pcm);
-    // The input went away or failed (its own words).
-    void failed(const QString &message);
+    // The input went away or failed (its own words); `denied` when the system refused access to it.
+    void failed(const QString &message, bool denied = false);
+};
+
+// Why listening ended without words, or could not begin.
+enum class SpeechErrorCode {
+    NoMatch,          // the utterance ended with nothing recognised
+    NotAvailable,     // there is no recogniser (no model, or not loaded)
+    Busy,             // an utterance is already being heard
+    Audio,            // the audio input could not be opened, or it failed while listening
+    PermissionDenied, // the system refused access to the audio input
 };
 
 struct ListenOptions {
@@ -50,8 +59,8 @@ struct ListenOptions {
 };
 
 // The speech-to-text service: listens to one utterance at a time, reports words as they are
-// recognised and its status ("listening", "notListening", "done"). Errors carry a code text:
-// "error_no_match" (nothing recognised), "error_audio" (the input failed), "error_busy".
+// recognised and its status ("listening", "notListening", "done"). Errors carry a code that callers
+// act on and, for logs, the input's own words when it gave any.
 class SpeechListener : public QObject {
     Q_OBJECT
 
@@ -79,7 +88,7 @@ public:
 Q_SIGNALS:
     void initialised(bool available);
     void result(const QString &words, bool final);
-    void error(const QString &message);
+    void error(pellorin::speech::SpeechErrorCode code, const QString &detail);
     void status(const QString &status);
 
 private:

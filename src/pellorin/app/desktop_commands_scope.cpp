@@ -1,4 +1,6 @@
 #include "app/desktop_commands_scope.h"
+#include "core/errors/app_logging.h"
+#include "core/errors/app_error.h"
 #include "shared/input/training_lessons.h"
 
 #include "app/desktop_update_dialog.h"
@@ -63,6 +65,7 @@ QCoro::Task<> tellNavigationState(QVariantMap state) {
         co_await invokeHostMethod(QString::fromLatin1(desktopChannelName), QStringLiteral("navigationState"), state);
     } catch (...) {
         // Never shown: a host without menus has nothing to update.
+        qCDebug(lcApp) << "The host did not take the navigation state:" << failureMessage(std::current_exception());
     }
 }
 
@@ -347,8 +350,9 @@ QCoro::Task<> DesktopCommandsScope::step(int direction) {
 QCoro::Task<> DesktopCommandsScope::windowAction(QString action) {
     try {
         co_await invokeHostMethod(QString::fromLatin1(desktopChannelName), action);
-    } catch (const channels::MethodNotImplemented &) {
+    } catch (const channels::MethodNotImplemented &error) {
         // A host without window actions: nothing to do.
+        qCDebug(lcApp) << "The host has no window actions:" << failureMessage(error);
     }
 }
 
@@ -385,8 +389,9 @@ QCoro::Task<> DesktopCommandsScope::showAbout() {
         const QVariant answer =
             co_await invokeHostMethod(QString::fromLatin1(desktopChannelName), QStringLiteral("appInfo"));
         info = answer.toMap();
-    } catch (const channels::MethodNotImplemented &) {
+    } catch (const channels::MethodNotImplemented &error) {
         // No host: the dialog says so by its plain line.
+        qCDebug(lcApp) << "The host gave no app information:" << failureMessage(error);
     }
     if (!guard) {
         co_return;

@@ -4,11 +4,13 @@
 #include "app/desktop_commands_scope.h"
 #include "app/router/app_routes.h"
 #include "backend/backend_client.h"
-#include "core/session/auth_state.h"
-#include "features/notifications/presentation/app_notifications.h"
-#include "features/auth/domain/account_settings.h"
-#include "features/workspaces/data/usage_day_recorder.h"
+#include "core/errors/app_error.h"
+#include "core/errors/app_logging.h"
 #include "core/session/active_workspace.h"
+#include "core/session/auth_state.h"
+#include "features/auth/domain/account_settings.h"
+#include "features/notifications/presentation/app_notifications.h"
+#include "features/workspaces/data/usage_day_recorder.h"
 #include "routing/router.h"
 #include "routing/router_view.h"
 #include "shared/pdf/pdf_review_page.h"
@@ -195,8 +197,9 @@ QCoro::Task<> PellorinApp::openLaunchAddress(QString address) {
         try {
             auto exchange = client->auth().getSessionFromUrl(url);
             co_await std::move(exchange);
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
             // A used or expired link opens no session; the password page says so.
+            qCInfo(lcApp) << "The launch link opened no session:" << failureMessage(error);
         }
     }
     if (!guard) {

@@ -1,9 +1,13 @@
 #include "async/async_mutex.h"
+#include "async/detach.h"
 #include "async/timeout.h"
 #include "async/wait_for.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QStringList>
 
 #include "test_registry.h"
 
@@ -20,6 +24,39 @@ QCoro::Task<int> slowValue(std::chrono::milliseconds after, int value) {
 QCoro::Task<int> failingValue() {
     co_await delay(5ms);
     throw std::runtime_error("backend said no");
+}
+
+Q_LOGGING_CATEGORY(lcDetachTest, "pellorin.test.detach")
+
+// Collects what is logged while it lives, as "category: text".
+class LogCapture {
+public:
+    LogCapture() {
+        lines().clear();
+        m_previous = qInstallMessageHandler(&LogCapture::collect);
+    }
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+    static QStringList &lines() {
+        static QStringList collected;
+        return collected;
+    }
+
+private:
+    static void collect(QtMsgType, const QMessageLogContext &context, const QString &text) {
+        lines().append(QString::fromUtf8(context.category) + QStringLiteral(": ") + text);
+    }
+    QtMessageHandler m_previous;
+};
+
+// Finishes after `after`, failing with `message` when one is given; `done` says it ran to its end.
+QCoro::Task<> laterTask(std::chrono::milliseconds after, std::shared_ptr<bool> done, QString message) {
+    co_await delay(after);
+    *done = true;
+    if (!message.isEmpty()) {
+        throw std::runtime_error(message.toStdString());
+    }
 }
 
 } // namespace
@@ -51,12 +88,55 @@ private Q_SLOTS:
             QFAIL("the time-out must fire");
         } catch (const TimeoutError &e) {
             QCOMPARE(e.message(), QString("Loading projects"));
-            const QString text = QString::fromUtf8(e.what());
-            QVERIFY(text.contains("timed out"));
-            QVERIFY(text.contains("TimeoutException"));
-            QVERIFY(text.contains("Loading projects"));
+            // Recognised by its type: the text is the caller's own, with nothing added for text search.
+            QCOMPARE(QString::fromUtf8(e.what()), QString("Loading projects"));
         }
         QVERIFY2(clock.elapsed() < 4000, "the caller must not wait for the slow task");
+    }
+
+    // A detached task runs on the event loop (the caller is not held up) and what it throws is logged
+    // in the category given, whatever the task's type; one that succeeds logs nothing.
+    void detachLogsWhatATaskThrows_data() {
+        QTest::addColumn<QString>("message");
+        QTest::newRow("fails") << "the upload was refused";
+        QTest::newRow("succeeds") << "";
+    }
+    void detachLogsWhatATaskThrows() {
+        QFETCH(QString, message);
+        LogCapture log;
+        QObject context;
+        auto done = std::make_shared<bool>(false);
+        detach(laterTask(10ms, done, message), &context, lcDetachTest);
+        QVERIFY2(!*done, "detach must not wait for the task");
+        QTRY_VERIFY(*done);
+        QCoreApplication::processEvents();
+        if (message.isEmpty()) {
+            QVERIFY2(LogCapture::lines().isEmpty(), qPrintable(LogCapture::lines().join('\n')));
+        } else {
+            QCOMPARE(LogCapture::lines().size(), 1);
+            QVERIFY(LogCapture::lines().first().startsWith("pellorin.test.detach: "));
+            QVERIFY(LogCapture::lines().first().contains(message));
+        }
+    }
+
+    void detachOfAValueTaskLogsItsFailure() {
+        LogCapture log;
+        QObject context;
+        detach(failingValue(), &context, lcDetachTest);
+        QTRY_COMPARE(LogCapture::lines().size(), 1);
+        QVERIFY(LogCapture::lines().first().startsWith("pellorin.test.detach: "));
+    }
+
+    // The context goes while the task runs: the task still ends, and nothing is reported for it.
+    void detachDropsATaskWhoseContextDied() {
+        LogCapture log;
+        auto context = std::make_unique<QObject>();
+        auto done = std::make_shared<bool>(false);
+        detach(laterTask(10ms, done, "failed after its screen closed"), context.get(), lcDetachTest);
+        context.reset();
+        QTRY_VERIFY(*done);
+        QCoreApplication::processEvents();
+        QVERIFY2(LogCapture::lines().isEmpty(), qPrintable(LogCapture::lines().join('\n')));
     }
 
     void timeoutOfVoidTask() {

@@ -3,6 +3,7 @@
 // What the backend client's test classes share: a query built by a table row, and the text of the
 // error a task fails with.
 
+#include "async/timeout.h"
 #include "async/wait_for.h"
 #include "backend/rest_query.h"
 
@@ -28,6 +29,19 @@ QString failureOf(QCoro::Task<T> task) {
         return QString::fromUtf8(e.what());
     }
     return {};
+}
+
+// Runs a task and tells whether it fails with a time-out (and not with any other error).
+template<typename T>
+bool timesOut(QCoro::Task<T> task) {
+    try {
+        async::waitForTask(std::move(task));
+    } catch (const async::TimeoutError &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+    return false;
 }
 
 } // namespace pellorin::testing

@@ -374,24 +374,27 @@ private Q_SLOTS:
         QCOMPARE(decodeFunctionBody("application/json", ""), QJsonValue(QJsonValue::Null));
     }
 
-    void transientFailureText_data() {
-        QTest::addColumn<QString>("text");
+    void transientNetworkFailures_data() {
+        QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("transient");
-        QTest::newRow("time-out") << QString(pellorin::async::TimeoutError("GET /rest/v1/x").what()) << true;
-        QTest::newRow("refused")
-            << QString(NetworkError(NetworkError::Kind::ConnectionRefused, "Connection refused").what()) << true;
-        QTest::newRow("gateway") << QString(NetworkError(NetworkError::Kind::ServiceUnavailable, "busy", 503).what())
-                                 << true;
-        QTest::newRow("refusal of the database")
-            << QString(PostgrestError("42501", "permission denied", "", "", 403).what()) << false;
-        QTest::newRow("other network failure")
-            << QString(NetworkError(NetworkError::Kind::Other, "TLS failed").what()) << false;
+        QTest::newRow("refused") << int(NetworkError::Kind::ConnectionRefused) << true;
+        QTest::newRow("host lookup") << int(NetworkError::Kind::HostLookup) << true;
+        QTest::newRow("unreachable") << int(NetworkError::Kind::NetworkUnreachable) << true;
+        QTest::newRow("closed") << int(NetworkError::Kind::ConnectionClosed) << true;
+        QTest::newRow("timed out") << int(NetworkError::Kind::TimedOut) << true;
+        QTest::newRow("gateway") << int(NetworkError::Kind::ServiceUnavailable) << true;
+        QTest::newRow("other network failure") << int(NetworkError::Kind::Other) << false;
     }
 
-    void transientFailureText() {
-        QFETCH(QString, text);
+    void transientNetworkFailures() {
+        QFETCH(int, kind);
         QFETCH(bool, transient);
-        QCOMPARE(isTransientFailureText(text), transient);
+        const NetworkError error(NetworkError::Kind(kind), "The network layer's words");
+        QCOMPARE(error.isTransient(), transient);
+        // The text is the network layer's own, with no marker added for text search.
+        QCOMPARE(QString::fromUtf8(error.what()), QString("The network layer's words"));
+        QCOMPARE(QString::fromUtf8(pellorin::async::TimeoutError("Loading timed out.").what()),
+                 QString("Loading timed out."));
     }
 
     // ---- transport against a scripted peer ----------------------------------------------------
@@ -403,9 +406,7 @@ private Q_SLOTS:
         query.timeout(300ms);
         QElapsedTimer clock;
         clock.start();
-        const QString text = failureOf(query.execute());
-        QVERIFY2(text.contains("timed out") && text.contains("TimeoutException"), qPrintable(text));
-        QVERIFY2(isTransientFailureText(text), qPrintable(text));
+        QVERIFY(pellorin::testing::timesOut(query.execute()));
         QVERIFY2(clock.elapsed() < 3000, "the time limit must end the wait");
         QTRY_COMPARE_WITH_TIMEOUT(peer.disconnects(), 1, 3000); // the request was aborted, not left open
     }
@@ -413,16 +414,16 @@ private Q_SLOTS:
     void failuresWithoutAnswer_data() {
         QTest::addColumn<int>("mode"); // 0 dropped, 1 refused, 2 gateway 503
         QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("marker");
-        QTest::newRow("dropped connection") << 0 << int(NetworkError::Kind::ConnectionClosed) << "connection closed";
-        QTest::newRow("refused connection") << 1 << int(NetworkError::Kind::ConnectionRefused) << "connection refused";
-        QTest::newRow("gateway unavailable") << 2 << int(NetworkError::Kind::ServiceUnavailable) << "statuscode: 503";
+        QTest::addColumn<int>("httpStatus");
+        QTest::newRow("dropped connection") << 0 << int(NetworkError::Kind::ConnectionClosed) << 0;
+        QTest::newRow("refused connection") << 1 << int(NetworkError::Kind::ConnectionRefused) << 0;
+        QTest::newRow("gateway unavailable") << 2 << int(NetworkError::Kind::ServiceUnavailable) << 503;
     }
 
     void failuresWithoutAnswer() {
         QFETCH(int, mode);
         QFETCH(int, kind);
-        QFETCH(QString, marker);
+        QFETCH(int, httpStatus);
         auto peer = std::make_unique<FakePeer>([mode](const PeerRequest &) {
             return mode == 0 ? PeerReply::drop()
                              : PeerReply::json(503, QJsonObject{{"message", "Service is restarting"}});
@@ -439,7 +440,7 @@ private Q_SLOTS:
             QFAIL("the call must fail");
         } catch (const NetworkError &e) {
             QCOMPARE(int(e.kind()), kind);
-            QVERIFY2(QString(e.what()).contains(marker), e.what());
+            QCOMPARE(e.httpStatus(), httpStatus);
             QVERIFY(e.isTransient());
             if (mode == 2) {
                 QCOMPARE(e.message(), QString("Service is restarting"));

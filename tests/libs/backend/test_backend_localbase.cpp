@@ -393,9 +393,7 @@ private Q_SLOTS:
             slow.timeout(400ms);
             QElapsedTimer clock;
             clock.start();
-            const QString text = failureOf(slow.execute());
-            QVERIFY2(text.contains("timed out") && text.contains("TimeoutException"), qPrintable(text));
-            QVERIFY(isTransientFailureText(text));
+            QVERIFY(pellorin::testing::timesOut(slow.execute()));
             QVERIFY2(clock.elapsed() < 2500, "the caller must not wait for the slow call");
         } catch (const std::exception &e) {
             QFAIL(e.what()); // the backend's own words

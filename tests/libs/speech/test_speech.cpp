@@ -119,7 +119,7 @@ private Q_SLOTS:
         listener->listen({true, std::chrono::milliseconds(30), std::chrono::seconds(60)});
         QTRY_VERIFY(!listener->isListening());
         QCOMPARE(errors.size(), 1);
-        QVERIFY(errors.first().first().toString().contains("no_match"));
+        QCOMPARE(errors.first().first().value<speech::SpeechErrorCode>(), speech::SpeechErrorCode::NoMatch);
         QVERIFY(results.isEmpty());
     }
 
@@ -146,6 +146,7 @@ private Q_SLOTS:
         QSignalSpy errors(withoutModel.get(), &speech::SpeechListener::error);
         withoutModel->listen();
         QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.first().first().value<speech::SpeechErrorCode>(), speech::SpeechErrorCode::NotAvailable);
         QVERIFY(!withoutModel->isListening());
 
         speech::SpeechListener withoutInput(
@@ -161,7 +162,30 @@ private Q_SLOTS:
         listener->listen();
         QVERIFY(!listener->isListening());
         QCOMPARE(inputErrors.size(), 1);
-        QVERIFY(inputErrors.first().first().toString().startsWith("error_audio"));
+        QCOMPARE(inputErrors.first().first().value<speech::SpeechErrorCode>(), speech::SpeechErrorCode::Audio);
+    }
+
+    // An input that fails while listening ends the utterance with the code the capture gave.
+    void inputFailureCarriesItsCode_data() {
+        QTest::addColumn<bool>("denied");
+        QTest::addColumn<speech::SpeechErrorCode>("code");
+        QTest::newRow("failed") << false << speech::SpeechErrorCode::Audio;
+        QTest::newRow("access refused") << true << speech::SpeechErrorCode::PermissionDenied;
+    }
+    void inputFailureCarriesItsCode() {
+        QFETCH(bool, denied);
+        QFETCH(speech::SpeechErrorCode, code);
+        FakeSpeech fake;
+        auto listener = fake.makeListener();
+        QVERIFY(async::waitForTask(listener->initialize()));
+        QSignalSpy errors(listener.get(), &speech::SpeechListener::error);
+        listener->listen();
+        QVERIFY(*fake.capture);
+        (*fake.capture)->fail(denied);
+        QVERIFY(!listener->isListening());
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.first().first().value<speech::SpeechErrorCode>(), code);
+        QCOMPARE(errors.first().at(1).toString(), QString("the input went away"));
     }
 
     void wavIsResampledTo16kMono() {

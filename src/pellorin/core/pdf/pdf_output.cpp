@@ -4,10 +4,10 @@
 #include "channels/standard_codec.h"
 #include "core/errors/app_error.h"
 #include "core/platform/host_channels.h"
+#include "core/platform/save_location_chooser.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QVariantMap>
@@ -51,11 +51,12 @@ QVariantMap printArguments(const QByteArray &bytes, const QString &name) {
 } // namespace
 
 QCoro::Task<std::optional<QString>> chooseNativePdfSaveLocation(QString title, QString fileName) {
-    // The platform's own dialog in its plain look, over the active window.
+    // Opens in the user's documents folder and offers PDF documents only.
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString chosen = QFileDialog::getSaveFileName(
-        QApplication::activeWindow(), title, QDir(folder).filePath(fileName), QStringLiteral("PDF documents (*.pdf)"));
-    co_return chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
+    SaveLocationRequest request{std::move(title), QDir(folder).filePath(fileName),
+                                QStringLiteral("PDF documents (*.pdf)")};
+    QCoro::Task<std::optional<QString>> choosing = chooseSaveLocation(std::move(request));
+    co_return co_await std::move(choosing);
 }
 
 void PdfOutput::validate(const QByteArray &bytes) {

@@ -1,9 +1,8 @@
 #include "core/platform/file_download.h"
 
 #include "core/errors/app_error.h"
+#include "core/platform/save_location_chooser.h"
 
-#include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -12,10 +11,10 @@
 namespace pellorin {
 
 QCoro::Task<std::optional<QString>> choosePlatformSaveLocation(QString title, QString fileName) {
-    // The platform's own panel over the active window; the suggested name alone, so the panel opens
-    // where the platform chooses.
-    const QString chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), title, fileName);
-    co_return chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
+    // The suggested name alone, so the panel opens where the platform chooses; no type filter.
+    SaveLocationRequest request{std::move(title), std::move(fileName), {}};
+    QCoro::Task<std::optional<QString>> choosing = chooseSaveLocation(std::move(request));
+    co_return co_await std::move(choosing);
 }
 
 QString downloadSuggestedName(const QString &fileName) {

@@ -31,7 +31,7 @@ QCoro::Task<QVariant> dispatch(QString channel, channels::MethodCall call) {
         try {
             co_return co_await candidates.at(i).handler(call);
         } catch (const channels::MethodNotImplemented &) {
-            // the next one may answer it
+            continue; // the next one may answer it
         }
     }
     throw channels::MethodNotImplemented(call.method);

@@ -3,6 +3,7 @@
 #include "async/async_mutex.h"
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
+#include "core/errors/app_logging.h"
 #include "core/platform/app_settings.h"
 #include "core/values/canonical_json.h"
 #include "core/values/instant.h"
@@ -353,6 +354,7 @@ QCoro::Task<> SharedProjectStateSync::uploadRun(SharedProjectState kind, QString
         }
     } catch (...) {
         // Quietly: the pending copy stays for the next refresh or load.
+        qCWarning(lcApp) << "Uploading a shared project state failed:" << failureMessage(std::current_exception());
     }
 }
 
@@ -431,6 +433,7 @@ QCoro::Task<> SharedProjectStateSync::syncPendingProjectStates(QString workspace
         }
     } catch (...) {
         // Ends quietly; the next pulse tries again.
+        qCWarning(lcApp) << "Syncing the shared project states failed:" << failureMessage(std::current_exception());
     }
 }
 

@@ -1,5 +1,7 @@
 #include "shared/input/voice_input.h"
 
+#include "core/errors/app_error.h"
+#include "core/errors/app_logging.h"
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/dialog_frame.h"
 #include "shared/kit/dialog_result.h"
@@ -106,11 +108,12 @@ speech::SpeechListener *VoiceService::voiceListener() {
     created->setParent(QCoreApplication::instance());
     listener = created;
     // The service owns the listener, so the listener's callbacks never outlive it.
-    QObject::connect(created, &speech::SpeechListener::error, created, [this](const QString &message) {
-        if (auto current = active.lock(); current && current->onError) {
-            current->onError(message);
-        }
-    });
+    QObject::connect(created, &speech::SpeechListener::error, created,
+                     [this](speech::SpeechErrorCode code, const QString &) {
+                         if (auto current = active.lock(); current && current->onError) {
+                             current->onError(code);
+                         }
+                     });
     QObject::connect(created, &speech::SpeechListener::status, created, [this](const QString &status) {
         if (auto current = active.lock(); current && current->onListening) {
             current->onListening(status == QLatin1String("listening"));
@@ -199,13 +202,16 @@ void DeviceVoiceRecognition::cancel() {
 
 namespace detail {
 
-QString voiceErrorText(const QString &message) {
-    if (message.contains(QLatin1String("permission")) || message.contains(QLatin1String("allowed"))) {
+QString voiceErrorText(speech::SpeechErrorCode code) {
+    switch (code) {
+    case speech::SpeechErrorCode::PermissionDenied:
         return QStringLiteral("Allow microphone and speech recognition access for Pellorin in your device settings, "
                               "then try again.");
-    }
-    if (message.contains(QLatin1String("no_match")) || message.contains(QLatin1String("timeout"))) {
+    case speech::SpeechErrorCode::NoMatch:
         return QStringLiteral("No speech was detected. Tap Try again when you are ready.");
+    case speech::SpeechErrorCode::NotAvailable:
+    case speech::SpeechErrorCode::Busy:
+    case speech::SpeechErrorCode::Audio: break;
     }
     return QStringLiteral("Dictation stopped. You can use the text below or try again.");
 }
@@ -266,10 +272,10 @@ public:
         QPointer<VoiceInputDialog> self(this);
         std::optional<bool> started;
         try {
-            DeviceVoiceRecognition::OnError onError = [self](const QString &message) {
+            DeviceVoiceRecognition::OnError onError = [self](speech::SpeechErrorCode code) {
                 if (self && self->isVisible()) {
                     self->m_listening = false;
-                    self->m_error->setText(detail::voiceErrorText(message));
+                    self->m_error->setText(detail::voiceErrorText(code));
                     self->refresh();
                 }
             };
@@ -297,7 +303,9 @@ public:
             QCoro::Task<bool> starting =
                 m_recognition->start(std::move(onError), std::move(onListening), std::move(onResult));
             started = co_await std::move(starting);
-        } catch (...) { }
+        } catch (...) {
+            qCWarning(lcApp) << "Starting dictation failed:" << failureMessage(std::current_exception());
+        }
         if (!self) {
             co_return;
         }

@@ -15,7 +15,8 @@ namespace pellorin {
 
 namespace speech {
 class SpeechListener;
-}
+enum class SpeechErrorCode;
+} // namespace speech
 namespace state {
 class ProviderContainer;
 }
@@ -49,7 +50,7 @@ std::shared_ptr<VoiceService> voiceServiceOf(state::ProviderContainer &container
 // one that starts cancels the one before, which hears nothing more.
 class DeviceVoiceRecognition {
 public:
-    using OnError = std::function<void(const QString &message)>;
+    using OnError = std::function<void(speech::SpeechErrorCode code)>;
     using OnListening = std::function<void(bool listening)>;
     using OnResult = std::function<void(const QString &words)>;
 
@@ -96,8 +97,8 @@ QCoro::Task<std::optional<QString>> showVoiceInputDialog(QWidget *context);
 void insertDictationInto(QWidget *field, const QString &dictated);
 
 namespace detail {
-// The dialog's error text for a message of the speech service.
-QString voiceErrorText(const QString &serviceMessage);
+// The dialog's error text for an error of the speech service.
+QString voiceErrorText(speech::SpeechErrorCode code);
 inline constexpr auto voiceUnavailableText = "Speech recognition is unavailable. Check microphone and speech "
                                              "permissions in your device settings. You can also use keyboard "
                                              "dictation.";

@@ -2,6 +2,8 @@
 
 #include "async/timeout.h"
 #include "core/config/app_config.h"
+#include "core/errors/app_error.h"
+#include "core/errors/app_logging.h"
 #include "core/platform/app_settings.h"
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/dialog_frame.h"
@@ -89,7 +91,9 @@ public:
         try {
             co_await sendReviewEmail(portOf(this, reviewLinkBackendPort), email, m_link);
             sent = true;
-        } catch (...) { }
+        } catch (...) {
+            qCWarning(lcApp) << "Sending the review email failed:" << failureMessage(std::current_exception());
+        }
         if (!guard || !isVisible()) {
             co_return;
         }

@@ -1,5 +1,7 @@
 #include "shared/sync/background_sync.h"
 
+#include "core/errors/app_error.h"
+#include "core/errors/app_logging.h"
 #include "shared/kit/scope_child.h"
 #include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"
@@ -93,6 +95,7 @@ QCoro::Task<> BackgroundSync::refresh() {
             }
         } catch (...) {
             // Retried with the next pulse.
+            qCWarning(lcApp) << "A background refresher failed:" << failureMessage(std::current_exception());
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "shared/sync/project_data_sync.h"
 
+#include "core/errors/app_error.h"
+#include "core/errors/app_logging.h"
 #include "shared/kit/scope_child.h"
 #include "shared/sync/background_sync.h"
 #include "state/provider_scope.h"
@@ -50,6 +52,7 @@ QCoro::Task<> ProjectDataSyncScope::uploadRun(ProjectUploadSteps steps, QString 
         }
     } catch (...) {
         // Ends the run quietly; the next pulse tries again.
+        qCWarning(lcApp) << "Uploading the project data failed:" << failureMessage(std::current_exception());
     }
     if (guard) {
         guard->m_running = false;

@@ -3,6 +3,7 @@
 // the document's variation lines as register records, and the hand-over of an answered record.
 
 #include "features/commercial/domain/commercial_action_handover.h"
+#include "features/commercial/domain/commercial_line_status.h"
 #include "features/commercial/domain/commercial_statement_summary.h"
 #include "features/commercial/domain/commercial_variation_logs.h"
 
@@ -79,6 +80,47 @@ private Q_SLOTS:
         QCOMPARE(summary.approvedMovement, approved);
         QCOMPARE(summary.pendingMovement, pending);
         QCOMPARE(summary.potentialFinalAccount(), 100000 + approved + pending);
+    }
+
+    // The stored line statuses, read by exact words whatever their case and surrounding spaces; a
+    // text that merely holds a status word counts as neither approved nor pending.
+    void storedLineStatusWords_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("parsed");
+        QTest::addColumn<bool>("approved");
+        QTest::addColumn<bool>("pending");
+        QTest::newRow("submitted") << "Submitted" << int(CommercialLineStatus::submitted) << false << false;
+        QTest::newRow("pending") << "Pending" << int(CommercialLineStatus::pending) << false << true;
+        QTest::newRow("client review") << "Client review" << int(CommercialLineStatus::clientReview) << false << true;
+        QTest::newRow("approved") << "Approved" << int(CommercialLineStatus::approved) << true << false;
+        QTest::newRow("part approved") << "Part approved" << int(CommercialLineStatus::partApproved) << true << false;
+        QTest::newRow("agreed") << "Agreed" << int(CommercialLineStatus::agreed) << true << false;
+        QTest::newRow("rejected") << "Rejected" << int(CommercialLineStatus::rejected) << false << false;
+        QTest::newRow("disputed") << "Disputed" << int(CommercialLineStatus::disputed) << false << true;
+        QTest::newRow("withdrawn") << "Withdrawn" << int(CommercialLineStatus::withdrawn) << false << false;
+        QTest::newRow("case and spaces") << " aPPROVED  " << int(CommercialLineStatus::approved) << true << false;
+        QTest::newRow("holds a word, is none")
+            << "Approved with changes" << int(CommercialLineStatus::unknown) << false << false;
+        QTest::newRow("not agreed is no agreement")
+            << "Not agreed" << int(CommercialLineStatus::unknown) << false << false;
+        QTest::newRow("in review is no client review")
+            << "In review" << int(CommercialLineStatus::unknown) << false << false;
+        QTest::newRow("empty") << "" << int(CommercialLineStatus::unknown) << false << false;
+    }
+    void storedLineStatusWords() {
+        QFETCH(QString, stored);
+        QFETCH(int, parsed);
+        QFETCH(bool, approved);
+        QFETCH(bool, pending);
+        const CommercialLineStatus status = parseCommercialLineStatus(stored);
+        QCOMPARE(int(status), parsed);
+        QCOMPARE(countsAsApproved(status), approved);
+        QCOMPARE(countsAsPending(status), pending);
+        // The statement's totals read the same words the same way.
+        const auto summary = CommercialStatementSummary::fromProjectAndJson(
+            summaryProject(), QJsonObject{{"variations", QJsonArray{QJsonObject{{"status", stored}, {"add", "100"}}}}});
+        QCOMPARE(summary.approvedMovement, approved ? 100.0 : 0.0);
+        QCOMPARE(summary.pendingMovement, pending ? 100.0 : 0.0);
     }
 
     void noDocument() {

@@ -18,14 +18,17 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QToolTip>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -269,6 +272,23 @@ private Q_SLOTS:
         QTRY_COMPARE(fixture.row(2).startDate, pageDay(7, 9));
         QCOMPARE(fixture.row(2).endDate, pageDay(7, 15));
         QCOMPARE(fixture.page->session().undoHistory().size(), 1);
+    }
+
+    // A bar's menu pops up without an event loop of its own (the right click returns at once) and,
+    // belonging to the chart, goes with it when the planner closes while the menu is open.
+    void barMenuPopsUpAndGoesWithTheChart() {
+        PlannerPageFixture fixture;
+        fixture.open(fitOut(), pageDay(6, 1));
+        QTRY_VERIFY(fixture.chart()->barRect(2).isValid());
+        const QPoint at = fixture.chart()->barRect(2).center().toPoint();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, fixture.chart()->mapToGlobal(at));
+        QApplication::sendEvent(fixture.chart(), &click);
+        QPointer<QMenu> menu = fixture.chart()->findChild<QMenu *>(QStringLiteral("programme-bar-menu"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->actions().size(), 2);
+        fixture.page.reset();
+        QVERIFY(!menu);
     }
 
     void linkDrawnBetweenHandlesAsksForTheLag() {

@@ -3,6 +3,7 @@
 
 #include "features/records/domain/record_register.h"
 #include "features/records/domain/record_sections.h"
+#include "features/records/domain/register_status.h"
 #include "record_fixtures.h"
 
 #include <QTest>
@@ -213,6 +214,42 @@ private Q_SLOTS:
         QFETCH(QRgb, colour);
         QCOMPARE(actionDisplayStatus(item), status);
         QCOMPARE(actionStatusColour(status), colour);
+    }
+
+    // The stored words: exact, whatever their case and surrounding spaces; a text that merely holds a
+    // status word is no status and the register shows it as open.
+    void storedStatusWords_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("parsed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QRgb>("colour");
+        const QRgb green = 0xFF22C55E, red = 0xFFEF4444, amber = 0xFFF59E0B;
+        QTest::newRow("open") << "Open" << int(RegisterStatus::open) << "Open" << red;
+        QTest::newRow("awaiting") << "Awaiting response" << int(RegisterStatus::awaitingResponse) << "Awaiting response"
+                                  << amber;
+        QTest::newRow("in review") << "In review" << int(RegisterStatus::inReview) << "In review" << amber;
+        QTest::newRow("issued") << "Issued" << int(RegisterStatus::issued) << "Issued" << amber;
+        QTest::newRow("approved") << "Approved" << int(RegisterStatus::approved) << "Approved" << amber;
+        QTest::newRow("closed") << "Closed" << int(RegisterStatus::closed) << "Closed" << green;
+        QTest::newRow("no action") << "No action required" << int(RegisterStatus::noActionRequired)
+                                   << "No action required" << green;
+        QTest::newRow("other case and spaces") << "  cLOSED " << int(RegisterStatus::closed) << "Closed" << green;
+        QTest::newRow("holds a word, is none")
+            << "Closed - open item noted" << int(RegisterStatus::unknown) << "Open" << red;
+        QTest::newRow("reopened is no status") << "Reopened" << int(RegisterStatus::unknown) << "Open" << red;
+        QTest::newRow("complete is no status") << "Complete" << int(RegisterStatus::unknown) << "Open" << red;
+        QTest::newRow("empty") << "" << int(RegisterStatus::unknown) << "Open" << red;
+    }
+    void storedStatusWords() {
+        QFETCH(QString, stored);
+        QFETCH(int, parsed);
+        QFETCH(QString, shown);
+        QFETCH(QRgb, colour);
+        QCOMPARE(int(parseRegisterStatus(stored)), parsed);
+        ProjectActionItem item = record("s");
+        item.status = stored;
+        QCOMPARE(actionDisplayStatus(item), shown);
+        QCOMPARE(actionStatusColour(stored), colour);
     }
 
     void colourTablesMatchExactly() {

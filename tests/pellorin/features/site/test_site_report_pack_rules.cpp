@@ -3,6 +3,7 @@
 
 #include "features/site/domain/report_pack.h"
 #include "features/site/domain/site_reports.h"
+#include "features/site/domain/variation_answer.h"
 #include "site_record_fixtures.h"
 
 #include <QCborArray>
@@ -289,6 +290,32 @@ private Q_SLOTS:
         QCOMPARE(fullProgressReportPack(inputsFor(visit, records)).summary, sentences.join(QLatin1Char(' ')));
     }
 
+    // The stored answers: exact words whatever their case and surrounding spaces; any other text,
+    // one that merely holds an answer's word included, is pending.
+    void storedVariationAnswers_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("approved") << "Approved" << int(VariationAnswer::approved) << "Approved";
+        QTest::newRow("accepted") << "accepted" << int(VariationAnswer::approved) << "Approved";
+        QTest::newRow("signed off") << " Signed Off " << int(VariationAnswer::approved) << "Approved";
+        QTest::newRow("rejected") << "REJECTED" << int(VariationAnswer::rejected) << "Rejected";
+        QTest::newRow("not required") << "Not required" << int(VariationAnswer::notRequired) << "Not required";
+        QTest::newRow("breakdown") << "breakdown requested" << int(VariationAnswer::breakdownRequested)
+                                   << "Breakdown requested";
+        QTest::newRow("pending") << "Pending" << int(VariationAnswer::pending) << "Pending";
+        QTest::newRow("holds a word, is none") << "Rejected by client" << int(VariationAnswer::pending) << "Pending";
+        QTest::newRow("not approved is no approval") << "Not approved" << int(VariationAnswer::pending) << "Pending";
+        QTest::newRow("empty") << "" << int(VariationAnswer::pending) << "Pending";
+    }
+    void storedVariationAnswers() {
+        QFETCH(QString, stored);
+        QFETCH(int, answer);
+        QFETCH(QString, shown);
+        QCOMPARE(int(parseVariationAnswer(stored)), answer);
+        QCOMPARE(normalisedVariationStatus(stored), shown);
+    }
+
     void variationLines_data() {
         QTest::addColumn<double>("cost");
         QTest::addColumn<QString>("clientStatus");
@@ -311,7 +338,7 @@ private Q_SLOTS:
         ProjectActionItem record = siteRecord("v", "Variation", "2026-10-27");
         record.costImpact = QCborValue(cost);
         record.clientStatus = clientStatus;
-        record.status = QStringLiteral("Rejected by client");
+        record.status = QStringLiteral("Rejected");
         record.clientRespondedAt = at("2026-10-27T10:00:00Z");
         const VariationLog line = progressVariation(siteNotesProject(), record);
         QCOMPARE(int(line.approvalStatus), approval);

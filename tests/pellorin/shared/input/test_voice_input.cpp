@@ -189,25 +189,22 @@ private Q_SLOTS:
     }
 
     void serviceErrorsAreExplained_data() {
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<speech::SpeechErrorCode>("code");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("permission") << "error_permission"
-                                    << "Allow microphone and speech recognition access for "
-                                       "Pellorin in your device settings, then try again.";
-        QTest::newRow("not allowed") << "input not allowed"
-                                     << "Allow microphone and speech recognition access for "
-                                        "Pellorin in your device settings, then try again.";
-        QTest::newRow("no match") << "error_no_match"
+        const QString allow = "Allow microphone and speech recognition access for "
+                              "Pellorin in your device settings, then try again.";
+        const QString stopped = "Dictation stopped. You can use the text below or try again.";
+        QTest::newRow("permission") << speech::SpeechErrorCode::PermissionDenied << allow;
+        QTest::newRow("no match") << speech::SpeechErrorCode::NoMatch
                                   << "No speech was detected. Tap Try again when you are ready.";
-        QTest::newRow("timeout") << "error_speech_timeout"
-                                 << "No speech was detected. Tap Try again when you are ready.";
-        QTest::newRow("other") << "error_audio: the microphone stopped"
-                               << "Dictation stopped. You can use the text below or try again.";
+        QTest::newRow("audio") << speech::SpeechErrorCode::Audio << stopped;
+        QTest::newRow("busy") << speech::SpeechErrorCode::Busy << stopped;
+        QTest::newRow("not available") << speech::SpeechErrorCode::NotAvailable << stopped;
     }
     void serviceErrorsAreExplained() {
-        QFETCH(QString, message);
+        QFETCH(speech::SpeechErrorCode, code);
         QFETCH(QString, shown);
-        QCOMPARE(detail::voiceErrorText(message), shown);
+        QCOMPARE(detail::voiceErrorText(code), shown);
     }
 
     // Nothing heard before the pause: the dialog says so and offers another go, which listens again.

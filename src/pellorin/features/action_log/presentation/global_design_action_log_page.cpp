@@ -5,6 +5,7 @@
 #include "core/platform/file_download.h"
 #include "core/values/en_gb_format.h"
 #include "core/widgets/clear_layout.h"
+#include "features/action_log/data/action_log_logging.h"
 #include "features/action_log/data/action_log_providers.h"
 #include "features/action_log/data/portfolio_review_pdf.h"
 #include "features/action_log/domain/lead_actions.h"
@@ -14,9 +15,9 @@
 #include "features/action_log/presentation/project_action_dialog.h"
 #include "features/design/data/design_providers.h"
 #include "features/design/presentation/design_register_row.h"
-#include "features/records/domain/health_check.h"
-#include "features/records/data/project_action_items_providers.h"
 #include "features/programme/data/programme_defaults_providers.h"
+#include "features/records/data/project_action_items_providers.h"
+#include "features/records/domain/health_check.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/text_labels.h"
@@ -653,7 +654,9 @@ QCoro::Task<bool> GlobalDesignActionLogPage::save(DesignRecord row, QJsonObject 
             auto saving = saveActionRow(*context, indexes, row, edits);
             store = co_await std::move(saving);
             saved = true;
-        } catch (...) { }
+        } catch (...) {
+            qCWarning(lcActionLog) << "Saving an action failed:" << failureMessage(std::current_exception());
+        }
     }
     if (!page) {
         co_return saved;
@@ -718,7 +721,9 @@ QCoro::Task<> GlobalDesignActionLogPage::deleteAction(DesignRecord row) {
             auto deleting = deleteActionRow(*context, indexes, row);
             store = co_await std::move(deleting);
             deleted = true;
-        } catch (...) { }
+        } catch (...) {
+            qCWarning(lcActionLog) << "Deleting an action failed:" << failureMessage(std::current_exception());
+        }
     }
     if (!page) {
         co_return;

@@ -1,6 +1,8 @@
 #include "features/auth/presentation/auth_page_services.h"
 
+#include "core/errors/app_error.h"
 #include "core/theme/pellorin_theme.h"
+#include "features/auth/data/auth_logging.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/material_symbols.h"
 #include "state/provider_scope.h"
@@ -35,8 +37,9 @@ QCoro::Task<> signOutQuietly(QWidget *context) {
     }
     try {
         co_await repository->signOut();
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // The session ends locally whatever the backend answered.
+        qCWarning(lcAuth) << "Signing out at the backend failed:" << failureMessage(error);
     }
 }
 

@@ -2,8 +2,10 @@
 
 #include "async/timeout.h"
 #include "backend/errors.h"
+#include "core/errors/app_error.h"
 #include "core/values/json_text_writer.h"
 #include "core/values/tolerant_json.h"
+#include "features/commercial/data/commercial_logging.h"
 
 #include <QJsonDocument>
 #include <QSet>
@@ -61,14 +63,19 @@ QCoro::Task<> CommercialStatementStorage::cache(QString projectId, QString text)
     try {
         co_await m_store.write(key, text);
         written = true;
-    } catch (...) { }
+    } catch (...) {
+        qCWarning(lcCommercial) << "Caching a financial statement failed:" << failureMessage(std::current_exception());
+    }
     if (written) {
         co_return;
     }
     // No stale copy may outlive a failed write; a failed removal is left as it is.
     try {
         co_await m_store.remove(key);
-    } catch (...) { }
+    } catch (...) {
+        qCWarning(lcCommercial) << "Removing a stale financial statement copy failed:"
+                                << failureMessage(std::current_exception());
+    }
 }
 
 std::optional<QString> CommercialStatementStorage::readCachedCommercialStatementJson(const QString &projectId) const {
@@ -145,6 +152,8 @@ QCoro::Task<QHash<QString, QString>> CommercialStatementStorage::loadCommercialS
         }
     } catch (...) {
         // What was read so far stays; the rest comes from the device's copies.
+        qCWarning(lcCommercial) << "Loading the financial statements failed:"
+                                << failureMessage(std::current_exception());
     }
     for (const QString &id : wanted) {
         if (result.contains(id)) {
@@ -329,7 +338,9 @@ QCoro::Task<std::optional<QString>> CommercialStatementStorage::getCommercialRev
         if (!rows.isEmpty() && rows.first().clientReviewToken) {
             co_return rows.first().clientReviewToken;
         }
-    } catch (...) { }
+    } catch (...) {
+        qCWarning(lcCommercial) << "Loading the review link failed:" << failureMessage(std::current_exception());
+    }
     co_return std::nullopt;
 }
 

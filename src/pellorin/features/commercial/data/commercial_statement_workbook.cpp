@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace pellorin {
 
 namespace {
@@ -41,15 +43,30 @@ struct LineSectionPosition {
     int totalRow = 0;
 };
 
-bool statusIsApproved(const QString &status) {
-    const QString lower = status.toLower();
-    return lower.contains(QLatin1String("approved")) || lower.contains(QLatin1String("agreed"));
+// The sheet sums a line's value into the approved or the pending movement with SUMIF over its status
+// column and "*word*" criteria, so a spreadsheet recomputes them from the statuses the user sees. The
+// figures cached beside each formula are worked out the way SUMIF matches: the word anywhere in the
+// status, in any case. One table serves both.
+const QStringList &approvedStatusWords() {
+    static const QStringList words{QStringLiteral("Approved"), QStringLiteral("Agreed")};
+    return words;
+}
+const QStringList &pendingStatusWords() {
+    static const QStringList words{QStringLiteral("Pending"), QStringLiteral("Review"), QStringLiteral("Disputed")};
+    return words;
 }
 
-bool statusIsPending(const QString &status) {
-    const QString lower = status.toLower();
-    return lower.contains(QLatin1String("pending")) || lower.contains(QLatin1String("review")) ||
-           lower.contains(QLatin1String("disputed"));
+bool sumifCriteriaMatch(const QString &status, const QStringList &words) {
+    return std::any_of(words.begin(), words.end(),
+                       [&status](const QString &word) { return status.contains(word, Qt::CaseInsensitive); });
+}
+
+QStringList sumifCriteria(const QStringList &words) {
+    QStringList criteria;
+    for (const QString &word : words) {
+        criteria.append(u'*' + word + u'*');
+    }
+    return criteria;
 }
 
 QString cellRef(int row) { return QStringLiteral("I%1").arg(row); }
@@ -283,10 +300,10 @@ private:
             for (const CommercialXlsxLine &line : *lines) {
                 omits += line.omit;
                 adds += line.add;
-                if (statusIsApproved(line.clientApprovalStatus)) {
+                if (sumifCriteriaMatch(line.clientApprovalStatus, approvedStatusWords())) {
                     approved += line.add - line.omit;
                 }
-                if (statusIsPending(line.clientApprovalStatus)) {
+                if (sumifCriteriaMatch(line.clientApprovalStatus, pendingStatusWords())) {
                     pending += line.add - line.omit;
                 }
             }
@@ -304,14 +321,10 @@ private:
         const int addsRow =
             totalRow(QStringLiteral("Total adds"),
                      QStringLiteral("H%1+H%2").arg(provisional.totalRow).arg(variations.totalRow), adds);
-        const int approvedRow =
-            totalRow(QStringLiteral("Approved movement"),
-                     statusFormula(sections, {QStringLiteral("*Approved*"), QStringLiteral("*Agreed*")}), approved);
-        const int pendingRow =
-            totalRow(QStringLiteral("Pending review value"),
-                     statusFormula(sections, {QStringLiteral("*Pending*"), QStringLiteral("*Review*"),
-                                              QStringLiteral("*Disputed*")}),
-                     pending);
+        const int approvedRow = totalRow(QStringLiteral("Approved movement"),
+                                         statusFormula(sections, sumifCriteria(approvedStatusWords())), approved);
+        const int pendingRow = totalRow(QStringLiteral("Pending review value"),
+                                        statusFormula(sections, sumifCriteria(pendingStatusWords())), pending);
         const int finalRow = totalRow(QStringLiteral("Approved final account excl. VAT"),
                                       QStringLiteral("I8+I%1").arg(approvedRow), approvedFinal);
         const int valuationRow = totalRow(QStringLiteral("Current valuation / net invoiced"),

@@ -2,6 +2,7 @@
 
 #include "core/values/json_value_text.h"
 #include "core/values/row_columns.h"
+#include "features/commercial/domain/commercial_line_status.h"
 #include "features/commercial/domain/commercial_money.h"
 
 #include <QHash>
@@ -345,47 +346,17 @@ std::optional<LineResponse> responseOf(const rows::StoredValues &v) {
     return response;
 }
 
-// Whether a line's status counts as approved or pending movement; a rejected line counts as neither.
+// Whether a line's status counts as approved or pending movement; a rejected line counts as neither
+// and adds nothing.
 struct StatusCounts {
     bool rejected = false;
     bool approved = false;
     bool pending = false;
 };
 
-StatusCounts statusCountsByWords(const QString &status) {
-    const QString lower = status.toLower();
-    StatusCounts counts;
-    counts.rejected = lower.contains(QLatin1String("rejected"));
-    counts.approved =
-        !counts.rejected && (lower.contains(QLatin1String("approved")) || lower.contains(QLatin1String("agreed")));
-    counts.pending =
-        !counts.rejected && (lower.contains(QLatin1String("pending")) || lower.contains(QLatin1String("review")) ||
-                             lower.contains(QLatin1String("disputed")));
-    return counts;
-}
-
-StatusCounts statusCounts(const QString &status) {
-    // Nearly every line carries one of the usual statuses; their answers are worked out once by
-    // the same rule, which saves a lowered copy of each line's status.
-    struct Known {
-        QString status;
-        StatusCounts counts;
-    };
-    static const auto known = [] {
-        QList<Known> out;
-        for (const char *name :
-             {"Pending", "Approved", "Client review", "Rejected", "Disputed", "Withdrawn", "Agreed"}) {
-            const QString status = QString::fromLatin1(name);
-            out.append({status, statusCountsByWords(status)});
-        }
-        return out;
-    }();
-    for (const Known &entry : known) {
-        if (entry.status == status) {
-            return entry.counts;
-        }
-    }
-    return statusCountsByWords(status);
+StatusCounts statusCounts(const QString &text) {
+    const CommercialLineStatus status = parseCommercialLineStatus(text);
+    return {status == CommercialLineStatus::rejected, countsAsApproved(status), countsAsPending(status)};
 }
 
 LineFigures figuresOf(const QJsonObject &line) {

@@ -1,8 +1,10 @@
 #include "features/dashboard/data/dashboard_sources.h"
 
+#include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
 #include "core/values/json_text_writer.h"
 #include "core/values/tolerant_json.h"
+#include "features/dashboard/data/dashboard_logging.h"
 #include "features/dashboard/data/dashboard_reads.h"
 #include "features/dashboard/domain/account_manager_names.h"
 #include "features/dashboard/domain/dashboard_copies.h"
@@ -21,16 +23,18 @@ namespace {
 QCoro::Task<> writeDashboardCopy(QString key, QString text) {
     try {
         co_await writeAppSetting(std::move(key), std::move(text));
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // The copy only speeds up the next start: the next value writes it again.
+        qCWarning(lcDashboard) << "Storing a dashboard copy failed:" << failureMessage(error);
     }
 }
 
 QCoro::Task<> forgetDashboardCopy(QString key) {
     try {
         co_await removeAppSetting(std::move(key));
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // Left in place, a copy is replaced by the next value written for its key.
+        qCWarning(lcDashboard) << "Removing a dashboard copy failed:" << failureMessage(error);
     }
 }
 

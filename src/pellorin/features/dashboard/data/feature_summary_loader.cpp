@@ -6,6 +6,7 @@
 #include "core/values/tolerant_json.h"
 #include "features/commercial/data/commercial_providers.h"
 #include "features/commercial/domain/commercial_variation_logs.h"
+#include "features/dashboard/data/dashboard_logging.h"
 #include "features/dashboard/data/dashboard_reads.h"
 #include "features/dashboard/domain/programme_state_tasks.h"
 #include "features/programme/data/programme_providers.h"
@@ -137,8 +138,9 @@ QCoro::Task<DashboardFeatureProjectRow> featureRow(state::Ref &ref, std::shared_
 QCoro::Task<> storeFeatureTotals(QString key, QString text) {
     try {
         co_await writeAppSetting(std::move(key), std::move(text));
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // The stored totals only bridge the next start; the next run writes them again.
+        qCWarning(lcDashboard) << "Storing the feature totals failed:" << failureMessage(error);
     }
 }
 
@@ -177,8 +179,9 @@ QCoro::Task<QList<DashboardReportExportRow>> reportExportLog(state::Ref &ref, QS
             dashboardProjectRows(ref, QStringLiteral("report_exports"), projectId, QStringLiteral("created_at"),
                                  QStringLiteral("Loading the report log timed out."));
         rows = co_await std::move(reading);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // Without the backend's part the log holds what is kept locally.
+        qCWarning(lcDashboard) << "Loading the report log failed:" << failureMessage(error);
     }
     QList<DashboardReportExportRow> entries;
     for (const QJsonValue &row : rows) {

@@ -106,21 +106,30 @@ QString workspaceError(std::exception_ptr error) {
             return QStringLiteral("Your account is linked to more than one workspace; the first available workspace "
                                   "will be used after refresh.");
         }
-    } catch (...) { }
-    return failureMessage(error);
+        return failureMessage(error);
+    } catch (...) {
+        return failureMessage(error);
+    }
 }
 
+namespace {
+
+// Refused by the access rules: insufficient privilege, or the gateway's 401/403.
+bool refusedByAccessRules(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const backend::PostgrestError &refusal) {
+        return refusal.code() == QLatin1String("42501") || refusal.httpStatus() == 401 || refusal.httpStatus() == 403;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
 QString writeFailureMessage(const QString &lead, std::exception_ptr error, bool supportView) {
-    if (supportView) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const backend::PostgrestError &refusal) {
-            // Refused by the access rules: insufficient privilege, or the gateway's 401/403.
-            if (refusal.code() == QLatin1String("42501") || refusal.httpStatus() == 401 ||
-                refusal.httpStatus() == 403) {
-                return QStringLiteral("Support view is read-only.");
-            }
-        } catch (...) { }
+    if (supportView && error && refusedByAccessRules(error)) {
+        return QStringLiteral("Support view is read-only.");
     }
     return lead + failureMessage(error);
 }

@@ -1,9 +1,10 @@
 #include "features/dashboard/presentation/dashboard_project_flows.h"
 
 #include "core/errors/app_error.h"
+#include "core/session/auth_state.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/values/json_text_writer.h"
-#include "core/session/auth_state.h"
+#include "features/dashboard/data/dashboard_logging.h"
 #include "features/dashboard/data/dashboard_page_data.h"
 #include "features/dashboard/data/feature_summary_loader.h"
 #include "features/dashboard/presentation/dashboard_page.h"
@@ -436,14 +437,20 @@ QCoro::Task<> changeProjectStatus(QPointer<DashboardPage> page, Project project,
                 const QStringList stored{*storedPath};
                 auto removing = services.files.deleteFiles(stored);
                 co_await std::move(removing);
-            } catch (...) { }
+            } catch (...) {
+                qCWarning(lcDashboard) << "Removing an uploaded file after a failed status change failed:"
+                                       << failureMessage(std::current_exception());
+            }
         }
         if (storedPath && documentLoaded) {
             try {
                 const QString previous = loadedText ? *loadedText : compactJsonText(DefectsWorkflowState().toJson());
                 auto restoring = services.files.saveWorkflow(project.id, previous);
                 co_await std::move(restoring);
-            } catch (...) { }
+            } catch (...) {
+                qCWarning(lcDashboard) << "Restoring the defects workflow after a failed status change failed:"
+                                       << failureMessage(std::current_exception());
+            }
         }
         std::rethrow_exception(failure);
     }
@@ -467,6 +474,7 @@ QCoro::Task<> updatePotentialLeadAction(QPointer<DashboardPage> page, PotentialL
             entries = co_await std::move(fetching);
         } catch (...) {
             // The locally known entries stay.
+            qCWarning(lcDashboard) << "Loading the lead journal failed:" << failureMessage(std::current_exception());
         }
     }
     if (!page) {

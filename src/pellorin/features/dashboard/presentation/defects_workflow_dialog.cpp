@@ -2,10 +2,11 @@
 
 #include "core/errors/app_error.h"
 #include "core/pdf/pdf_output.h"
+#include "core/session/auth_state.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/values/json_text_writer.h"
-#include "core/session/auth_state.h"
 #include "core/widgets/clear_layout.h"
+#include "features/dashboard/data/dashboard_logging.h"
 #include "features/dashboard/data/feature_summary_loader.h"
 #include "features/delay_logs/data/project_event_correspondence.h"
 #include "features/projects/data/project_data_providers.h"
@@ -316,6 +317,8 @@ QCoro::Task<> DefectsWorkflowDialog::cancel() {
             co_await std::move(removing);
         } catch (...) {
             // Best effort: a file left behind is listed nowhere.
+            qCWarning(lcDashboard) << "Removing uploaded files of a cancelled workflow failed:"
+                                   << failureMessage(std::current_exception());
         }
     }
     if (self) {
@@ -387,6 +390,8 @@ QCoro::Task<> changeDefectsWorkflow(QWidget *context, DashboardFeatureProjectRow
             co_await std::move(restoring);
         } catch (...) {
             // The clean-up is best effort; the message below is about the store that failed.
+            qCWarning(lcDashboard) << "Restoring the previous defects workflow failed:"
+                                   << failureMessage(std::current_exception());
         }
     }
     if (services.projectChanged) {

@@ -1,7 +1,9 @@
 #include "features/design/presentation/design_register_row.h"
 
+#include "async/detach.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/values/calendar.h"
+#include "features/design/data/design_logging.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/flow_layout.h"
@@ -589,19 +591,9 @@ void DesignRegisterRow::rebuildMenu() {
         choice->setCheckable(true);
         choice->setChecked(status == m_record.status);
         choice->setData(static_cast<int>(status));
-        connect(choice, &QAction::triggered, this, [this, status] {
-            [](QPointer<DesignRegisterRow> row, DesignRecordStatus chosen) -> QCoro::Task<> {
-                if (!row) {
-                    co_return;
-                }
-                try {
-                    auto changing = row->chooseStatus(chosen);
-                    co_await std::move(changing);
-                } catch (const std::exception &) {
-                    // The caller's callback shows its own message.
-                }
-            }(this, status);
-        });
+        // The caller's callback shows its own message; a failure past it is logged.
+        connect(choice, &QAction::triggered, this,
+                [this, status] { async::detach(chooseStatus(status), this, lcDesign); });
         m_menu->addAction(choice);
     }
 }

@@ -1,13 +1,15 @@
 #include "features/notifications/presentation/app_notifications.h"
 
-#include "core/widgets/clear_layout.h"
-#include "shared/kit/scope_child.h"
+#include "core/errors/app_error.h"
 #include "core/platform/host_channels.h"
 #include "core/theme/pellorin_theme.h"
+#include "core/widgets/clear_layout.h"
+#include "features/notifications/data/notifications_logging.h"
 #include "features/notifications/data/notifications_providers.h"
 #include "shared/kit/dialog_frame.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/provider_attachment.h"
+#include "shared/kit/scope_child.h"
 #include "state/provider_scope.h"
 
 #include <QFrame>
@@ -32,6 +34,8 @@ QCoro::Task<> sendBadge(qint64 count) {
                                   arguments);
     } catch (...) {
         // A host without a badge (this one answers "not implemented") or a host error: ignored.
+        qCDebug(lcNotifications) << "The host did not take the notification badge:"
+                                 << failureMessage(std::current_exception());
     }
 }
 

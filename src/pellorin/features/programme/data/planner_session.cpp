@@ -1,5 +1,7 @@
 #include "features/programme/data/planner_session.h"
 
+#include "core/errors/app_error.h"
+#include "features/programme/data/programme_logging.h"
 #include "features/programme/data/programme_state_storage.h"
 #include "features/programme/data/trade_template_storage.h"
 #include "features/programme/domain/planner_anchor.h"
@@ -279,6 +281,8 @@ QCoro::Task<> ProgrammePlannerSession::syncProjectDatesFromProgramme() {
         host->invalidateProjectProviders(projectId);
     } catch (...) {
         // Tried again by the next save.
+        qCWarning(lcProgramme) << "Updating the project programme dates failed:"
+                               << failureMessage(std::current_exception());
     }
     if (!self) {
         co_return;
@@ -290,6 +294,8 @@ QCoro::Task<> ProgrammePlannerSession::syncProjectDatesFromProgramme() {
         }
     } catch (...) {
         // The tender catches up on a later save.
+        qCWarning(lcProgramme) << "Updating the tender programme dates failed:"
+                               << failureMessage(std::current_exception());
     }
 }
 

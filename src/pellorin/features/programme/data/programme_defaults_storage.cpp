@@ -4,6 +4,7 @@
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
 #include "core/values/json_text_writer.h"
+#include "features/programme/data/programme_logging.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -184,6 +185,7 @@ QCoro::Task<std::optional<QString>> ProgrammeDefaultsStorage::loadRemoteDefaults
             }
         } catch (...) {
             // An unreachable or refused branding row falls back to the settings rows.
+            qCInfo(lcProgramme) << "Reading the branding defaults failed:" << failureMessage(std::current_exception());
         }
     }
     try {

@@ -2,10 +2,12 @@
 
 #include "async/async_mutex.h"
 #include "async/timeout.h"
+#include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
 #include "core/values/canonical_json.h"
 #include "core/values/json_text_writer.h"
 #include "core/values/tolerant_json.h"
+#include "features/programme/data/programme_logging.h"
 #include "features/programme/domain/planner_merge.h"
 
 #include <QHash>
@@ -191,6 +193,7 @@ QCoro::Task<> ProgrammeStateStorage::syncProgrammeState(QString projectId) {
         co_await uploadPending(projectId);
     } catch (...) {
         // The pending copy stays for the next periodic sync.
+        qCWarning(lcProgramme) << "Uploading a programme state failed:" << failureMessage(std::current_exception());
     }
 }
 
@@ -297,6 +300,7 @@ QCoro::Task<QMap<QString, QString>> ProgrammeStateStorage::loadProgrammeStatesJs
         co_await finishBulkLoad(ids, result, rows.has_value());
     } catch (...) {
         // A cache that cannot be written or removed changes nothing for this answer.
+        qCWarning(lcProgramme) << "Loading the programme states failed:" << failureMessage(std::current_exception());
     }
     co_return result;
 }
@@ -330,7 +334,10 @@ QCoro::Task<QMap<QString, QString>> ProgrammeStateStorage::loadProgrammeTaskStat
             result.insert(id, reduced + QLatin1Char('}'));
         }
         co_await finishBulkLoad(ids, result, rows.has_value());
-    } catch (...) { }
+    } catch (...) {
+        qCWarning(lcProgramme) << "Loading the programme task states failed:"
+                               << failureMessage(std::current_exception());
+    }
     co_return result;
 }
 

@@ -1,9 +1,11 @@
 #include "features/programme/data/programme_title_defaults_controller.h"
 
-#include "core/values/tolerant_json.h"
-#include "core/session/current_member.h"
-#include "features/programme/data/programme_defaults_providers.h"
+#include "core/errors/app_error.h"
 #include "core/session/active_workspace.h"
+#include "core/session/current_member.h"
+#include "core/values/tolerant_json.h"
+#include "features/programme/data/programme_defaults_providers.h"
+#include "features/programme/data/programme_logging.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,7 +26,9 @@ QCoro::Task<std::optional<QString>> readActiveWorkspaceId(QPointer<state::Provid
         if (workspace) {
             co_return workspace->id;
         }
-    } catch (...) { }
+    } catch (...) {
+        qCWarning(lcProgramme) << "Reading the active workspace failed:" << failureMessage(std::current_exception());
+    }
     co_return std::nullopt;
 }
 

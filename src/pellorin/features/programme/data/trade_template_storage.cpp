@@ -1,10 +1,12 @@
 #include "features/programme/data/trade_template_storage.h"
 
 #include "async/timeout.h"
+#include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
 #include "core/values/canonical_json.h"
 #include "core/values/instant.h"
 #include "core/values/tolerant_json.h"
+#include "features/programme/data/programme_logging.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -125,6 +127,8 @@ QCoro::Task<std::optional<QString>> TradeTemplateStorage::loadTradeTemplateJson(
             co_await writeAppSetting(key, *chosen);
         } catch (...) {
             // The copy is still good to use; the next load writes it again.
+            qCWarning(lcProgramme) << "Storing the trade template copy failed:"
+                                   << failureMessage(std::current_exception());
         }
         co_return chosen;
     }
@@ -156,6 +160,7 @@ QCoro::Task<bool> TradeTemplateStorage::saveTradeTemplateJson(QString json, QStr
         co_await remote->upsert(QStringLiteral("app_settings"), templateRow(id, *document), QStringLiteral("id"));
     } catch (...) {
         // The next change brings the remote copy up to date.
+        qCWarning(lcProgramme) << "Uploading the trade template failed:" << failureMessage(std::current_exception());
     }
     co_return true;
 }

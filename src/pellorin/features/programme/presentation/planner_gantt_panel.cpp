@@ -1,5 +1,7 @@
 #include "features/programme/presentation/planner_gantt_panel.h"
 
+#include "async/detach.h"
+#include "features/programme/data/programme_logging.h"
 #include "features/programme/domain/bank_holidays.h"
 #include "features/programme/domain/planner_sections.h"
 #include "features/programme/presentation/planner_grid.h"
@@ -673,21 +675,19 @@ void PlannerGanttChart::contextMenuEvent(QContextMenuEvent *event) {
         return;
     }
     const qint64 id = row->id;
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("programme-bar-menu"));
-    QAction *links = menu.addAction(QStringLiteral("Edit links, type or lag"));
-    QAction *split = menu.addAction(row->segments.isEmpty() ? QStringLiteral("Split / label bar")
-                                                            : QStringLiteral("Edit split / labels"));
-    QPointer<PlannerGanttChart> self = this;
-    QAction *chosen = menu.exec(event->globalPos());
-    if (!self || !chosen) {
-        return;
-    }
-    if (chosen == links) {
-        m_page->editDependencies(id);
-    } else if (chosen == split) {
-        m_page->splitTask(id);
-    }
+    // Shown without blocking: the menu belongs to the chart and goes with it, and deletes itself once
+    // closed; a choice reaches the page only while the chart still exists.
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setObjectName(QStringLiteral("programme-bar-menu"));
+    QAction *links = menu->addAction(QStringLiteral("Edit links, type or lag"));
+    QAction *split = menu->addAction(row->segments.isEmpty() ? QStringLiteral("Split / label bar")
+                                                             : QStringLiteral("Edit split / labels"));
+    connect(links, &QAction::triggered, this,
+            [this, id] { async::detach(m_page->editDependencies(id), m_page, lcProgramme); });
+    connect(split, &QAction::triggered, this,
+            [this, id] { async::detach(m_page->splitTask(id), m_page, lcProgramme); });
+    menu->popup(event->globalPos());
 }
 
 void PlannerGanttChart::wheelEvent(QWheelEvent *event) {

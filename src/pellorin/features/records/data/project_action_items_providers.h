@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/errors/app_error.h"
 #include "core/session/auth_state.h"
 #include "features/records/data/project_action_items_repository.h"
+#include "features/records/data/records_logging.h"
 
 #include "shared/sync/background_sync.h"
 #include "state/future_provider.h"
@@ -38,8 +40,9 @@ inline const state::Provider<std::shared_ptr<OfflineActionQueue>> offlineActionQ
         [](std::shared_ptr<OfflineActionQueue> loading) -> QCoro::Task<> {
             try {
                 co_await loading->initialise();
-            } catch (const std::exception &) {
+            } catch (const std::exception &error) {
                 // Every later operation reports the failure to its caller.
+                qCWarning(lcRecords) << "Loading the offline record queue failed:" << failureMessage(error);
             }
         }(queue);
         return queue;

@@ -1,7 +1,7 @@
 #include "features/records/data/project_action_items_repository.h"
-#include "features/records/data/records_logging.h"
 
 #include "core/values/json_value_text.h"
+#include "features/records/data/records_logging.h"
 #include "features/records/domain/action_merge.h"
 #include "features/records/domain/record_text_tidy.h"
 
@@ -543,10 +543,9 @@ void ProjectActionItemsRepository::retryMedia() {
 QCoro::Task<QList<ProjectActionItem>>
 ProjectActionItemsRepository::resolveMediaForExport(QList<ProjectActionItem> records) {
     auto self = shared_from_this();
-    try {
-        requireResolvedActionMedia(records);
+    if (actionMediaResolved(records)) {
         co_return records;
-    } catch (const AppError &) { }
+    }
     m_media->loader->retry();
     std::vector<QCoro::Task<QJsonObject>> running;
     for (const ProjectActionItem &record : std::as_const(records)) {

@@ -2,6 +2,8 @@
 
 #include "async/timeout.h"
 #include "backend/errors.h"
+#include "core/errors/app_error.h"
+#include "features/records/data/records_logging.h"
 
 #include <vector>
 
@@ -128,7 +130,9 @@ QCoro::Task<std::optional<QByteArray>> StoredMediaLoader::guardedDownload(QStrin
                                             QStringLiteral("The photo download timed out."));
     } catch (const std::exception &error) {
         missing = isMissingObject(error);
-    } catch (...) { }
+    } catch (...) {
+        qCWarning(lcRecords) << "A photo download failed:" << failureMessage(std::current_exception());
+    }
     if (!*alive) {
         co_return std::nullopt;
     }

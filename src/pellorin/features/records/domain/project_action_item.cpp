@@ -500,15 +500,22 @@ ActionBaseline captureActionBaseline(const QCborMap &row) {
     return baseline;
 }
 
-void requireResolvedActionMedia(const QList<ProjectActionItem> &records) {
+bool actionMediaResolved(const QList<ProjectActionItem> &records) {
     const QString prefix = QString::fromLatin1(storedMediaPrefix);
     for (const ProjectActionItem &record : records) {
         bool unresolved = false;
         actionrows::forEachText(record.toDatabaseJson(),
                                 [&](const QString &text) { unresolved = unresolved || text.startsWith(prefix); });
         if (unresolved) {
-            throw AppError(QString::fromLatin1(mediaStillLoadingMessage));
+            return false;
         }
+    }
+    return true;
+}
+
+void requireResolvedActionMedia(const QList<ProjectActionItem> &records) {
+    if (!actionMediaResolved(records)) {
+        throw AppError(QString::fromLatin1(mediaStillLoadingMessage));
     }
 }
 

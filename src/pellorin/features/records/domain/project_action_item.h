@@ -147,5 +147,7 @@ ActionBaseline captureActionBaseline(const QCborMap &row);
 // Fails with AppError(mediaStillLoadingMessage) when any record still holds a stored-media
 // reference anywhere in its row (the photos were not loaded). Export builders call it first.
 void requireResolvedActionMedia(const QList<ProjectActionItem> &records);
+// True when no record holds a stored-media reference any more (the test the function above makes).
+bool actionMediaResolved(const QList<ProjectActionItem> &records);
 
 } // namespace pellorin

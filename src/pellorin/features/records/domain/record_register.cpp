@@ -3,6 +3,7 @@
 #include "core/values/en_gb_format.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_text.h"
+#include "features/records/domain/register_status.h"
 #include "features/records/domain/site_snag_record.h"
 
 #include <QHash>
@@ -125,31 +126,33 @@ QList<ProjectRecordDateGroup> recordDateGroups(const QList<ProjectActionItem> &r
 QString recordDateHeading(const QDate &day) { return formatDatePattern(day, u"EEEE dd.MM.yyyy"); }
 
 const QStringList &registerStatuses() {
-    static const QStringList statuses{QStringLiteral("Open"),
-                                      QStringLiteral("Awaiting response"),
-                                      QStringLiteral("In review"),
-                                      QStringLiteral("Issued"),
-                                      QStringLiteral("Approved"),
-                                      QStringLiteral("Closed"),
-                                      QStringLiteral("No action required")};
+    static const QStringList statuses{registerStatusText(RegisterStatus::open),
+                                      registerStatusText(RegisterStatus::awaitingResponse),
+                                      registerStatusText(RegisterStatus::inReview),
+                                      registerStatusText(RegisterStatus::issued),
+                                      registerStatusText(RegisterStatus::approved),
+                                      registerStatusText(RegisterStatus::closed),
+                                      registerStatusText(RegisterStatus::noActionRequired)};
     return statuses;
 }
 
 QString actionDisplayStatus(const ProjectActionItem &record) {
     if (isSnagItem(record) && mobileSnagClientSignedOff(record)) {
-        return QStringLiteral("Closed");
+        return registerStatusText(RegisterStatus::closed);
     }
-    return registerStatuses().contains(record.status) ? record.status : QStringLiteral("Open");
+    return registerStatusText(parseRegisterStatus(record.status));
 }
 
 QRgb actionStatusColour(const QString &status) {
-    const QString lowered = status.toLower();
-    if (lowered.contains(QLatin1String("closed")) || lowered.contains(QLatin1String("complete")) ||
-        lowered.contains(QLatin1String("no action"))) {
-        return 0xFF22C55E;
-    }
-    if (lowered.contains(QLatin1String("open"))) {
-        return 0xFFEF4444;
+    switch (parseRegisterStatus(status)) {
+    case RegisterStatus::closed:
+    case RegisterStatus::noActionRequired: return 0xFF22C55E;
+    case RegisterStatus::open:
+    case RegisterStatus::unknown: return 0xFFEF4444;
+    case RegisterStatus::awaitingResponse:
+    case RegisterStatus::inReview:
+    case RegisterStatus::issued:
+    case RegisterStatus::approved: break;
     }
     return 0xFFF59E0B;
 }

@@ -44,10 +44,12 @@ QString recordDateHeading(const QDate &day);
 
 // The statuses a register record may be given, in selector order.
 const QStringList &registerStatuses();
-// The status a register shows: "Closed" for a snag the client signed off; the record's own status
-// when it is one of the register statuses; otherwise "Open".
+// The status a register shows: "Closed" for a snag the client signed off; the record's own status,
+// in the register's words, when it is one of the register statuses (see parseRegisterStatus);
+// otherwise "Open".
 QString actionDisplayStatus(const ProjectActionItem &record);
-// Green for closed, complete or no action; red for open; amber for the rest.
+// Green for closed or no action required; red for open (and any text that is no register status,
+// shown as open); amber for the rest.
 QRgb actionStatusColour(const QString &status);
 QRgb ragColour(const QString &priority);
 QRgb riskColour(const QString &allocation);

@@ -5,6 +5,7 @@
 #include "core/platform/app_settings.h"
 #include "core/session/auth_state.h"
 #include "features/records/data/commercial_breakdown_attachments.h"
+#include "features/records/data/records_logging.h"
 #include "features/records/domain/inline_images.h"
 #include "features/records/domain/record_journal.h"
 #include "features/records/domain/record_kinds.h"
@@ -12,7 +13,6 @@
 #include "features/records/presentation/photo_evidence_preview.h"
 #include "features/records/presentation/photo_markup_dialog.h"
 #include "features/records/presentation/plan_location_picker.h"
-#include "shared/markup/markup_engine.h"
 #include "features/records/presentation/record_row_card.h"
 #include "features/records/presentation/record_view_parts.h"
 #include "shared/input/site_photo_picker.h"
@@ -24,6 +24,7 @@
 #include "shared/kit/panel_header.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
+#include "shared/markup/markup_engine.h"
 #include "state/container.h"
 #include "state/provider_scope.h"
 
@@ -737,7 +738,9 @@ QCoro::Task<> ActionEditDialog::pickRfiEvidenceFiles() {
         if (!stored.isEmpty() && services.deleteEvidence) {
             try {
                 co_await services.deleteEvidence(stored);
-            } catch (const std::exception &) { }
+            } catch (const std::exception &error) {
+                qCWarning(lcRecords) << "Removing uploads of a closed dialog failed:" << failureMessage(error);
+            }
         }
         co_return;
     }
@@ -857,7 +860,9 @@ void ActionEditDialog::done(int code) {
         [](std::function<QCoro::Task<>(QStringList)> remove, QStringList paths) -> QCoro::Task<> {
             try {
                 co_await remove(std::move(paths));
-            } catch (const std::exception &) { }
+            } catch (const std::exception &error) {
+                qCWarning(lcRecords) << "Removing unsaved evidence failed:" << failureMessage(error);
+            }
         }(m_services.deleteEvidence, paths);
     }
     QDialog::done(code);

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/values/tolerant_json.h"
+#include "features/records/data/records_logging.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_register.h"
 #include "features/records/domain/record_text.h"
@@ -246,7 +247,10 @@ QCoro::Task<> ProjectActionsClientReviewPage::loadReview(int generation) {
                 if (const std::optional<QJsonObject> document = stored ? parseJsonObject(*stored) : std::nullopt) {
                     defaults = ProgrammeTitleDefaults::fromJson(*document);
                 }
-            } catch (...) { }
+            } catch (...) {
+                qCWarning(lcRecords) << "Loading the stored title defaults failed:"
+                                     << failureMessage(std::current_exception());
+            }
             if (overtaken()) {
                 co_return;
             }
@@ -437,6 +441,7 @@ QCoro::Task<bool> ProjectActionsClientReviewPage::downloadPdf() {
             co_await std::move(logging);
         } catch (...) {
             // The copy was written; a log that fails does not take it back.
+            qCWarning(lcRecords) << "Logging a report export failed:" << failureMessage(std::current_exception());
         }
     }
     co_return true;

@@ -1,6 +1,7 @@
 #include "features/records/presentation/record_view_parts.h"
 
 #include "features/records/domain/record_register.h"
+#include "features/records/domain/register_status.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/portal/portal_theme.h"
 
@@ -146,7 +147,7 @@ ActionStatusSelectField::ActionStatusSelectField(const QString &status, std::fun
     for (const QString &option : records::registerStatuses()) {
         addItem(QIcon(dot(QColor(records::actionStatusColour(option)), 9)), option);
     }
-    const QString shown = records::registerStatuses().contains(status) ? status : QStringLiteral("Open");
+    const QString shown = records::registerStatusText(records::parseRegisterStatus(status));
     setCurrentText(shown);
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (index >= 0 && m_onChanged) {

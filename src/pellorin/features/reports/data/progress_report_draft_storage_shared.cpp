@@ -6,6 +6,7 @@
 #include "core/values/instant.h"
 #include "core/values/json_text_writer.h"
 #include "core/values/tolerant_json.h"
+#include "features/reports/data/reports_logging.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -114,6 +115,8 @@ ProgressReportDraftStorage::loadProgressReportSnapshots(QStringList projectIds) 
         }
     } catch (...) {
         // The cached and pending copies below still answer.
+        qCWarning(lcReports) << "Reading the progress report snapshots failed:"
+                             << failureMessage(std::current_exception());
     }
     for (const QString &id : std::as_const(projectIds)) {
         if (!answered.contains(id)) {

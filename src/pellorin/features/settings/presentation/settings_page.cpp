@@ -3,11 +3,13 @@
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
 #include "core/platform/app_settings.h"
+#include "core/session/active_workspace.h"
+#include "core/session/current_member.h"
 #include "features/auth/data/account_providers.h"
 #include "features/auth/domain/account_settings.h"
-#include "core/session/current_member.h"
 #include "features/programme/data/programme_defaults_providers.h"
 #include "features/report_options/data/logo_file_picker_native.h"
+#include "features/settings/data/settings_logging.h"
 #include "features/settings/domain/logo_encoding.h"
 #include "features/settings/presentation/account_legal_panel.h"
 #include "features/settings/presentation/admin_managed_panel.h"
@@ -16,7 +18,6 @@
 #include "features/settings/presentation/report_defaults_panel.h"
 #include "features/settings/presentation/team_prompt_dialog.h"
 #include "features/settings/presentation/tooltip_delay.h"
-#include "core/session/active_workspace.h"
 #include "shared/kit/outside_address.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/transient_message.h"
@@ -245,7 +246,9 @@ QCoro::Task<bool> SettingsPage::offerTeamAccess() {
     try {
         const state::FutureProvider<std::optional<Workspace>> active = activeWorkspaceProvider;
         workspace = co_await container->future(active);
-    } catch (...) { }
+    } catch (...) {
+        qCWarning(lcSettings) << "Reading the active workspace failed:" << failureMessage(std::current_exception());
+    }
     if (!guard || !workspace) {
         co_return false;
     }
@@ -257,7 +260,9 @@ QCoro::Task<bool> SettingsPage::offerTeamAccess() {
     // Shown once per workspace on this installation, whatever the answer.
     try {
         co_await writeAppFlag(key);
-    } catch (...) { }
+    } catch (...) {
+        qCWarning(lcSettings) << "Storing the team prompt flag failed:" << failureMessage(std::current_exception());
+    }
     co_return open;
 }
 
@@ -351,7 +356,9 @@ QCoro::Task<> SettingsPage::requestAccountDeletion(bool mayDeleteWorkspace) {
             if (workspace) {
                 workspaceId = workspace->id;
             }
-        } catch (...) { }
+        } catch (...) {
+            qCWarning(lcSettings) << "Reading the active workspace failed:" << failureMessage(std::current_exception());
+        }
         const auto repository = container ? container->read(authRepositoryProvider) : nullptr;
         if (!repository) {
             throw AppError(QString::fromLatin1(noBackendMessage));

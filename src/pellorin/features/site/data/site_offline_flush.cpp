@@ -1,7 +1,9 @@
 #include "features/site/data/site_offline_flush.h"
 
+#include "core/errors/app_error.h"
 #include "core/session/auth_state.h"
 #include "features/records/data/project_action_items_providers.h"
+#include "features/site/data/site_logging.h"
 #include "state/container.h"
 
 #include <QPointer>
@@ -175,8 +177,9 @@ QCoro::Task<> SiteOfflineFlush::runPass() {
                 }
             });
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // The next trigger tries again; a write that failed keeps its error in the queue.
+        qCWarning(lcSite) << "Sending the offline site writes failed:" << failureMessage(error);
     }
     if (self) {
         Q_EMIT passFinished(sent);

@@ -1,6 +1,8 @@
 #include "features/site/data/site_project_lists.h"
 
+#include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
+#include "features/site/data/site_logging.h"
 #include "features/site/domain/site_projects.h"
 
 namespace pellorin {
@@ -10,8 +12,9 @@ namespace {
 QCoro::Task<> storeSiteProjectCopy(QString key, QString text) {
     try {
         co_await writeAppSetting(std::move(key), std::move(text));
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // The copy is a convenience for offline starts: the next change writes it again.
+        qCWarning(lcSite) << "Storing the site project copy failed:" << failureMessage(error);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "features/site/domain/report_pack.h"
 
+#include "core/errors/app_error.h"
 #include "features/programme/domain/programme_movement.h"
 #include "features/programme/domain/programme_progress.h"
 #include "features/records/domain/record_kinds.h"
@@ -7,6 +8,7 @@
 #include "features/site/domain/site_pdf_names.h"
 #include "features/site/domain/site_reports.h"
 #include "features/site/domain/site_values.h"
+#include "features/site/domain/variation_answer.h"
 
 #include <QCborArray>
 #include <QJsonObject>
@@ -179,29 +181,13 @@ ProgressReportTextItem progressTextItemFromRecord(const ProjectActionItem &recor
     return line;
 }
 
-QString normalisedVariationStatus(const QString &status) {
-    const QString lower = status.toLower();
-    if (lower.contains(QLatin1String("not required"))) {
-        return QStringLiteral("Not required");
-    }
-    if (lower.contains(QLatin1String("reject"))) {
-        return QStringLiteral("Rejected");
-    }
-    if (lower.contains(QLatin1String("breakdown"))) {
-        return QStringLiteral("Breakdown requested");
-    }
-    if (lower.contains(QLatin1String("approv")) || lower.contains(QLatin1String("accept")) ||
-        lower.contains(QLatin1String("signed"))) {
-        return QStringLiteral("Approved");
-    }
-    return QStringLiteral("Pending");
-}
+QString normalisedVariationStatus(const QString &status) { return variationAnswerText(parseVariationAnswer(status)); }
 
 VariationLog progressVariation(const Project &project, const ProjectActionItem &record) {
     const QString statusText = record.clientStatus.trimmed().isEmpty() ? record.status : record.clientStatus;
-    const QString status = normalisedVariationStatus(statusText);
+    const VariationAnswer answer = parseVariationAnswer(statusText);
     const double cost = record.costImpact.toDouble();
-    const bool approved = status == QLatin1String("Approved");
+    const bool approved = answer == VariationAnswer::approved;
     const double approvedAmount = approved ? cost : 0;
     VariationLog line;
     line.projectId = project.id;
@@ -210,7 +196,7 @@ VariationLog progressVariation(const Project &project, const ProjectActionItem &
     line.description = record.details;
     line.sourceReference = record.linkedCommercialReference;
     line.approvalStatus = approved                              ? VariationApprovalStatus::approved
-                          : status == QLatin1String("Rejected") ? VariationApprovalStatus::rejected
+                          : answer == VariationAnswer::rejected ? VariationApprovalStatus::rejected
                                                                 : VariationApprovalStatus::pending;
     if (record.raisedAt.isValid()) {
         line.submittedDate = record.raisedAt.toDateTime();
@@ -256,8 +242,8 @@ QList<ProgrammeTask> savedProgrammeRowsOfVisit(const Project &project, const Pro
             ProgrammeTask task = ProgrammeTask::fromJson(json);
             task.projectId = project.id;
             rows.append(task);
-        } catch (const std::exception &) {
-            // A row of the wrong shape is not printed; the others are.
+        } catch (const RowTypeError &) {
+            continue; // a row of the wrong shape is not printed; the others are
         }
     }
     return rows;

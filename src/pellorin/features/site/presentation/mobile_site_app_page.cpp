@@ -1,10 +1,12 @@
 #include "features/site/presentation/mobile_site_app_page.h"
 
+#include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/widgets/clear_layout.h"
 #include "features/projects/domain/project_status.h"
 #include "features/records/data/project_action_items_providers.h"
+#include "features/site/data/site_logging.h"
 #include "features/site/data/site_offline_flush.h"
 #include "features/site/data/site_project_lists.h"
 #include "features/site/domain/site_layout.h"
@@ -523,8 +525,9 @@ void MobileSiteAppPage::warmSelectedProjectAfterPaint(const QString &projectId) 
                 if (container) {
                     co_await container->future(projectActionItemsProvider(id));
                 }
-            } catch (const std::exception &) {
+            } catch (const std::exception &error) {
                 // A failed pre-read changes nothing: the screen reads again when it opens.
+                qCInfo(lcSite) << "Pre-reading the project records failed:" << failureMessage(error);
             }
         }(self->m_container, projectId);
     });

@@ -2,13 +2,14 @@
 
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
+#include "core/session/active_workspace.h"
 #include "core/theme/pellorin_theme.h"
 #include "features/auth/data/account_providers.h"
 #include "features/auth/domain/account_settings.h"
+#include "features/site/data/site_logging.h"
 #include "features/site/data/site_offline_flush.h"
 #include "features/site/domain/site_layout.h"
 #include "features/site/presentation/site_status_views.h"
-#include "core/session/active_workspace.h"
 #include "shared/input/training_lessons.h"
 #include "shared/input/training_video_help.h"
 #include "shared/kit/buttons.h"
@@ -102,8 +103,9 @@ QCoro::Task<> mobileSignOut(QWidget *context, std::shared_ptr<SiteOfflineFlushPo
     }
     try {
         co_await queue->initialiseQueue();
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // A queue that cannot load holds nothing this sign-out could lose.
+        qCWarning(lcSite) << "Loading the offline queue before sign-out failed:" << failureMessage(error);
     }
     if (!view) {
         co_return;
@@ -159,8 +161,9 @@ QCoro::Task<> showMobileAccountDeletion(QWidget *context) {
             if (workspace) {
                 workspaceId = workspace->id;
             }
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
             // Without an active workspace the request is for the personal account alone.
+            qCWarning(lcSite) << "Reading the active workspace failed:" << failureMessage(error);
         }
         if (!container) {
             co_return;

@@ -1,28 +1,30 @@
 #include "features/site/presentation/site_daily_diary.h"
 
+#include "async/detach.h"
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
 #include "core/widgets/clear_layout.h"
 #include "features/records/domain/daily_diary.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_references.h"
+#include "features/site/data/site_logging.h"
 #include "features/site/data/site_record_pdfs.h"
 #include "features/site/domain/photo_thumbnails.h"
+#include "features/site/presentation/site_drawings_library.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_items_views.h"
 #include "features/site/presentation/site_layout_views.h"
-#include "features/site/presentation/site_drawings_library.h"
 #include "features/site/presentation/site_photo_markup.h"
 #include "features/site/presentation/site_sheet.h"
+#include "features/site/presentation/site_status_views.h"
 #include "features/site/presentation/snag_inputs.h"
 #include "features/site/presentation/snag_location_sheet.h"
-#include "shared/kit/dialogs.h"
-#include "features/site/presentation/site_status_views.h"
 #include "shared/input/site_photo_picker.h"
 #include "shared/input/training_lessons.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
 #include "shared/kit/dialog_result.h"
+#include "shared/kit/dialogs.h"
 #include "shared/kit/transient_message.h"
 
 #include <QHBoxLayout>
@@ -105,8 +107,6 @@ QCoro::Task<> chooseDiaryDay(QPointer<QWidget> at, QPointer<QLabel> label, std::
     *chosen = *picked;
     label->setText(site::englishDate(*chosen, QStringLiteral("dddd dd MMMM yyyy")));
 }
-
-QCoro::Task<> runDiaryTask(QCoro::Task<> task) { co_await std::move(task); }
 
 } // namespace
 
@@ -248,14 +248,14 @@ MobileDailyDiaryEditorSheet::MobileDailyDiaryEditorSheet(SiteCaptureServices ser
         m_delete->setObjectName(QStringLiteral("dailyDiaryDelete"));
         connect(m_delete, &QPushButton::clicked, this, [self] {
             if (self) {
-                runDiaryTask(self->deleteEntry());
+                async::detach(self->deleteEntry(), self, lcSite);
             }
         });
         footRow->addWidget(m_delete);
     }
     m_save = new MobilePrimaryButton(QStringLiteral("Save Diary Report"), QStringLiteral("save"), [self] {
         if (self) {
-            runDiaryTask(self->save());
+            async::detach(self->save(), self, lcSite);
         }
     });
     m_save->setObjectName(QStringLiteral("dailyDiarySave"));
@@ -302,7 +302,7 @@ void MobileDailyDiaryEditorSheet::showPhotos() {
         QStringLiteral("Photo Evidence"), m_photos,
         [self] {
             if (self) {
-                runDiaryTask(self->pickPhotos());
+                async::detach(self->pickPhotos(), self, lcSite);
             }
         },
         [self](const QString &photo) {
@@ -465,7 +465,7 @@ showMobileDailyDiaryStartSheet(QWidget *context, SiteCaptureServices services) {
     dialog->content()->addWidget(tile);
     QPointer<QWidget> at(dialog.data());
     QObject::connect(tile, &MobileTapRow::clicked, dialog.data(), [at, dateLabel, chosen, services] {
-        runDiaryTask(chooseDiaryDay(at, dateLabel, chosen, services));
+        async::detach(chooseDiaryDay(at, dateLabel, chosen, services), at, lcSite);
     });
     dialog->addRejectButton(QStringLiteral("Cancel"));
     dialog->addAcceptButton(PellorinButton::Kind::primary, QStringLiteral("Continue"));
@@ -535,7 +535,7 @@ QWidget *diaryTopBar(MobileDailyDiaryScreen *screen, bool hasReports, std::funct
         symbol = QStringLiteral("picture_as_pdf");
         action = [self] {
             if (self) {
-                runDiaryTask(self->print());
+                async::detach(self->print(), self, lcSite);
             }
         };
     }
@@ -633,7 +633,7 @@ QWidget *MobileDailyDiaryScreen::buildList(const QList<site::CaptureReportGroup>
     layout->addStretch(1);
     auto *add = new MobilePrimaryButton(QStringLiteral("Add Diary Report"), QStringLiteral("menu_book"), [self] {
         if (self) {
-            runDiaryTask(self->addReport());
+            async::detach(self->addReport(), self, lcSite);
         }
     });
     add->setObjectName(QStringLiteral("dailyDiaryAdd"));
@@ -653,7 +653,7 @@ QWidget *MobileDailyDiaryScreen::buildReport(const site::CaptureReportGroup &rep
     layout->addWidget(mobileText(m_context.project.projectName, 12, QFont::Normal, diaryMuted));
     const auto edit = [self] {
         if (self) {
-            runDiaryTask(self->editSelected());
+            async::detach(self->editSelected(), self, lcSite);
         }
     };
     const ProjectActionItem &first = report.records.first();

@@ -1,11 +1,13 @@
 #include "features/site/presentation/site_survey_screen.h"
 
+#include "async/detach.h"
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
 #include "core/widgets/clear_layout.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_references.h"
 #include "features/records/domain/site_survey_record.h"
+#include "features/site/data/site_logging.h"
 #include "features/site/data/site_record_pdfs.h"
 #include "features/site/domain/photo_thumbnails.h"
 #include "features/site/domain/site_values.h"
@@ -75,8 +77,6 @@ QWidget *surveyHolder() {
     column->setContentsMargins(0, 0, 0, 0);
     return holder;
 }
-
-QCoro::Task<> runSurveyTask(QCoro::Task<> task) { co_await std::move(task); }
 
 QImage decodeSurveyImage(const QString &source, QSize size, bool whole) {
     if (!whole) {
@@ -196,7 +196,7 @@ SurveyImageTile::SurveyImageTile(QString source, QSize decodeSize, bool whole, Q
     if (!m_image.isNull() || m_source.isEmpty()) {
         m_settled = true;
     } else {
-        runSurveyTask(decode());
+        async::detach(decode(), this, lcSite);
     }
 }
 
@@ -304,7 +304,7 @@ MobileSiteSurveyEditorSheet::MobileSiteSurveyEditorSheet(SiteCaptureServices ser
     addPlan->setObjectName(QStringLiteral("surveyAddPlan"));
     connect(addPlan, &QPushButton::clicked, this, [self] {
         if (self) {
-            runSurveyTask(self->uploadDrawing());
+            async::detach(self->uploadDrawing(), self, lcSite);
         }
     });
     layout->addWidget(editorSection(QStringLiteral("Plan location"), QStringLiteral("map"), m_planHolder, addPlan));
@@ -325,14 +325,14 @@ MobileSiteSurveyEditorSheet::MobileSiteSurveyEditorSheet(SiteCaptureServices ser
                                     QStringLiteral("surveyItemDelete"));
         connect(m_delete, &QToolButton::clicked, this, [self] {
             if (self) {
-                runSurveyTask(self->deleteItem());
+                async::detach(self->deleteItem(), self, lcSite);
             }
         });
         buttons->addWidget(m_delete);
     }
     m_save = new MobilePrimaryButton(QStringLiteral("Save survey item"), QStringLiteral("save"), [self] {
         if (self) {
-            runSurveyTask(self->save());
+            async::detach(self->save(), self, lcSite);
         }
     });
     m_save->setObjectName(QStringLiteral("surveyItemSave"));
@@ -433,7 +433,7 @@ void MobileSiteSurveyEditorSheet::refreshPlan() {
     mark->setEnabled(drawing.has_value());
     connect(mark, &QPushButton::clicked, this, [self] {
         if (self) {
-            runSurveyTask(self->markLocation());
+            async::detach(self->markLocation(), self, lcSite);
         }
     });
     layout->addWidget(mark);
@@ -449,7 +449,7 @@ void MobileSiteSurveyEditorSheet::refreshAttachments() {
     const auto run = [self](QCoro::Task<> (MobileSiteSurveyEditorSheet::*operation)()) {
         return [self, operation] {
             if (self) {
-                runSurveyTask((self.data()->*operation)());
+                async::detach((self.data()->*operation)(), self, lcSite);
             }
         };
     };
@@ -968,8 +968,9 @@ QWidget *MobileSiteSurveyScreen::buildList(const QList<site::CaptureReportGroup>
     QPointer<MobileSiteSurveyScreen> self(this);
     layout->addWidget(surveyDrawingPanel(site::mobileSelectableSiteSurveyDrawings(records()), [self] {
         if (self) {
-            runSurveyTask(openSurveyDrawings(QPointer<QWidget>(self.data()), self->port(), self->m_context.project,
-                                             self->records()));
+            async::detach(openSurveyDrawings(QPointer<QWidget>(self.data()), self->port(), self->m_context.project,
+                                             self->records()),
+                          self, lcSite);
         }
     }));
     auto *labelRow = new QHBoxLayout;
@@ -998,7 +999,7 @@ QWidget *MobileSiteSurveyScreen::buildList(const QList<site::CaptureReportGroup>
     layout->addStretch(1);
     auto *add = new MobilePrimaryButton(QStringLiteral("Add survey report"), QStringLiteral("add"), [self] {
         if (self) {
-            runSurveyTask(self->addReport());
+            async::detach(self->addReport(), self, lcSite);
         }
     });
     add->setObjectName(QStringLiteral("surveyAddReport"));
@@ -1020,7 +1021,7 @@ QWidget *MobileSiteSurveyScreen::buildReport(const site::CaptureReportGroup &rep
         surveyAccent, QStringLiteral("picture_as_pdf"),
         [self] {
             if (self) {
-                runSurveyTask(self->printOpenReport());
+                async::detach(self->printOpenReport(), self, lcSite);
             }
         },
         {trainingLesson(8)});
@@ -1043,7 +1044,7 @@ QWidget *MobileSiteSurveyScreen::buildReport(const site::CaptureReportGroup &rep
     remove->setObjectName(QStringLiteral("surveyDeleteReport"));
     connect(remove, &QPushButton::clicked, this, [self] {
         if (self) {
-            runSurveyTask(self->deleteOpenReport());
+            async::detach(self->deleteOpenReport(), self, lcSite);
         }
     });
     layout->addWidget(remove, 0, Qt::AlignRight);
@@ -1055,7 +1056,7 @@ QWidget *MobileSiteSurveyScreen::buildReport(const site::CaptureReportGroup &rep
         for (const ProjectActionItem &item : group.items) {
             layout->addWidget(surveyItemCard(item, [self, item] {
                 if (self) {
-                    runSurveyTask(self->editItem(item));
+                    async::detach(self->editItem(item), self, lcSite);
                 }
             }));
         }
@@ -1063,7 +1064,7 @@ QWidget *MobileSiteSurveyScreen::buildReport(const site::CaptureReportGroup &rep
     layout->addStretch(1);
     auto *add = new MobilePrimaryButton(QStringLiteral("Add survey item"), QStringLiteral("add"), [self] {
         if (self) {
-            runSurveyTask(self->addItem());
+            async::detach(self->addItem(), self, lcSite);
         }
     });
     add->setObjectName(QStringLiteral("surveyAddItem"));

@@ -6,6 +6,7 @@
 #include "features/records/data/project_action_items_providers.h"
 #include "features/records/domain/record_references.h"
 #include "features/records/domain/site_snag_record.h"
+#include "features/site/data/site_logging.h"
 #include "features/site/domain/site_values.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_sheet.h"
@@ -673,8 +674,9 @@ QCoro::Task<> showMobileSnagEditor(QWidget *context, SiteSnagServices services, 
         try {
             auto reading = container->future(projectActionItemsProvider(project.id));
             records = co_await std::move(reading);
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
             // The editor opens with what it has; a drawing can still be added from inside it.
+            qCWarning(lcSite) << "Loading the project records for the snag editor failed:" << failureMessage(error);
         }
     }
     if (!at) {

@@ -1,0 +1,3 @@
+#include "backend/backend_logging.h"
+
+Q_LOGGING_CATEGORY(lcBackend, "pellorin.backend")

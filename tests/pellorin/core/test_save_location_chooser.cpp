@@ -1,0 +1,72 @@
+// The app's one save panel: opened without blocking the caller, answering the chosen path, none when
+// cancelled or when its window goes while it is open.
+
+#include "async/wait_for.h"
+#include "core/platform/save_location_chooser.h"
+
+#include <QFileDialog>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
+
+#include "test_registry.h"
+
+using namespace pellorin;
+
+namespace {
+
+QFileDialog *openSavePanel(QWidget &window) { return window.findChild<QFileDialog *>("saveLocationPanel"); }
+
+} // namespace
+
+class TestSaveLocationChooser : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The caller gets its task back at once, with the panel open; the panel's answer ends the task.
+    void answersThePathChosen_data() {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("chosen") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void answersThePathChosen() {
+        QFETCH(bool, accept);
+        QTemporaryDir folder;
+        QWidget window;
+        window.show();
+        const QString suggested = folder.filePath("Report.pdf");
+        auto choosing = chooseSaveLocation({"Save PDF", suggested, "PDF documents (*.pdf)"}, &window);
+        QVERIFY2(!choosing.isReady(), "the panel must not hold up its caller");
+        QFileDialog *panel = openSavePanel(window);
+        QVERIFY(panel);
+        QCOMPARE(panel->windowTitle(), QString("Save PDF"));
+        QCOMPARE(panel->acceptMode(), QFileDialog::AcceptSave);
+        QCOMPARE(panel->nameFilters(), QStringList{"PDF documents (*.pdf)"});
+        if (accept) {
+            panel->selectFile(suggested);
+            static_cast<QDialog *>(panel)->accept(); // the panel's own accept is not public
+        } else {
+            panel->reject();
+        }
+        const std::optional<QString> chosen = async::waitForTask(std::move(choosing));
+        QCOMPARE(chosen, accept ? std::optional<QString>(suggested) : std::nullopt);
+        QTRY_VERIFY(!openSavePanel(window)); // the panel deletes itself once closed
+    }
+
+    // The window goes while the panel is open: the panel goes with it and the answer is none.
+    void windowClosedWhileOpenAnswersNone() {
+        auto window = std::make_unique<QWidget>();
+        window->show();
+        auto choosing = chooseSaveLocation({"Save file", "export.csv", {}}, window.get());
+        QPointer<QFileDialog> panel = openSavePanel(*window);
+        QVERIFY(panel);
+        window.reset();
+        QVERIFY(!panel);
+        QCOMPARE(async::waitForTask(std::move(choosing)), std::nullopt);
+    }
+};
+
+PELLORIN_TEST_MAIN(TestSaveLocationChooser)
+#include "test_save_location_chooser.moc"
