@@ -190,18 +190,18 @@ ProjectFormPipeline preconstructionPipeline(state::Ref &ref) {
     ProjectFormPipeline pipeline;
     pipeline.createLead = [requirePrecon](ManualLeadInput lead) { return requirePrecon()->createManualLead(lead); };
     pipeline.receiveTender = [requirePrecon](LeadTenderInput tender) {
-        return requirePrecon()->receiveTenderFromLead(tender, true);
+        return requirePrecon()->receiveTenderFromLead(tender);
     };
     pipeline.updateTender = [requirePrecon](QString tenderId, QJsonObject fields) {
         return requirePrecon()->updateTender(tenderId, fields);
     };
     pipeline.addJournalEntry = [requirePrecon](bool contacted, std::optional<QDateTime> followUp, QString leadId,
                                                QString summary, QString workspaceId, std::optional<QString> contactName,
-                                               std::optional<QDateTime> recordedAt) -> QCoro::Task<> {
+                                               std::optional<QDateTime> completedAt) -> QCoro::Task<> {
         // Read before the first suspension: the closure may be gone by the time the write answers.
         auto repository = requirePrecon();
         co_await repository->addLeadActionJournalEntry(contacted, followUp, leadId, summary, workspaceId, contactName,
-                                                       recordedAt);
+                                                       completedAt);
     };
     return pipeline;
 }

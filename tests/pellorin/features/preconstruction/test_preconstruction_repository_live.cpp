@@ -178,7 +178,7 @@ private Q_SLOTS:
         input.value = 250000;
         input.proposedStart = QDate(2030, 3, 4);
         input.returnAt = QDateTime(QDate(2030, 2, 1), QTime(12, 0), Qt::UTC);
-        const QJsonObject received = async::waitForTask(repo.receiveTenderFromLead(input, true));
+        const QJsonObject received = async::waitForTask(repo.receiveTenderFromLead(input));
         const QString tenderId = received["id"].toString();
         const QString planningId = received["planning_project_id"].toString();
         QVERIFY(!planningId.isEmpty());
@@ -190,7 +190,7 @@ private Q_SLOTS:
         // Received again for the same lead: the same row, reset, with the same planning project.
         async::waitForTask(repo.updateTender(tenderId, {{"status", "estimating"}, {"progress", 0.5}}));
         input.returnAt.reset();
-        const QJsonObject again = async::waitForTask(repo.receiveTenderFromLead(input, true));
+        const QJsonObject again = async::waitForTask(repo.receiveTenderFromLead(input));
         QCOMPARE(again["id"].toString(), tenderId);
         QCOMPARE(again["planning_project_id"].toString(), planningId);
         QCOMPARE(again["status"].toString(), QStringLiteral("received"));

@@ -72,7 +72,9 @@ LeadActionJournalEntry LeadActionJournalEntry::fromRow(const QJsonObject &row, c
     entry.id = jsonValueText(row.value(QLatin1String("id")));
     entry.summary = decoded.summary;
     entry.contactName = decoded.contactName;
-    entry.recordedAt = precon::dateTime(row.value(QLatin1String("created_at"))).value_or(now);
+    // What was done earlier (a contact made before it was written down) is dated when it was done.
+    entry.recordedAt = precon::dateTime(row.value(QLatin1String("completed_at")))
+                           .value_or(precon::dateTime(row.value(QLatin1String("created_at"))).value_or(now));
     entry.nextFollowUpAt = precon::dateTime(row.value(QLatin1String("due_at")));
     entry.contacted = jsonValueText(row.value(QLatin1String("activity_type"))) == QLatin1String("contact");
     return entry;

@@ -40,8 +40,9 @@ struct LeadActionJournalEntry {
     bool contacted = false;
     std::optional<QString> contactName;
 
-    // From a journal row ("id, activity_type, summary, due_at, created_at"); `now` stands in for a
-    // missing or unreadable record time.
+    // From a journal row ("id, activity_type, summary, due_at, completed_at, created_at"): the record
+    // time is when the entry's action was done, else when it was written; `now` stands in for both
+    // missing or unreadable.
     static LeadActionJournalEntry fromRow(const QJsonObject &row, const QDateTime &now);
 
     bool operator==(const LeadActionJournalEntry &) const = default;

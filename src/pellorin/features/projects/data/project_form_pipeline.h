@@ -17,7 +17,7 @@ struct ProjectFormPipeline {
     std::function<QCoro::Task<>(QString tenderId, QJsonObject fields)> updateTender;
     std::function<QCoro::Task<>(bool contacted, std::optional<QDateTime> followUp, QString leadId, QString summary,
                                 QString workspaceId, std::optional<QString> contactName,
-                                std::optional<QDateTime> recordedAt)>
+                                std::optional<QDateTime> completedAt)>
         addJournalEntry;
 };
 

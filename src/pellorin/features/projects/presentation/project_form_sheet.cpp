@@ -7,6 +7,7 @@
 #include "core/session/current_member.h"
 #include "core/values/json_value_text.h"
 #include "features/projects/data/project_data_providers.h"
+#include "features/projects/data/projects_logging.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/projects/domain/project_form_rules.h"
 #include "features/projects/presentation/project_form_controls.h"
@@ -121,9 +122,9 @@ ProjectFormSheet::Services ProjectFormSheet::Services::fromContainer(state::Prov
     };
     services.pipeline.addJournalEntry =
         [pipeline](bool contacted, std::optional<QDateTime> followUp, QString leadId, QString summary,
-                   QString workspaceId, std::optional<QString> contactName, std::optional<QDateTime> recordedAt) {
+                   QString workspaceId, std::optional<QString> contactName, std::optional<QDateTime> completedAt) {
             return pipeline().addJournalEntry(contacted, followUp, std::move(leadId), std::move(summary),
-                                              std::move(workspaceId), std::move(contactName), recordedAt);
+                                              std::move(workspaceId), std::move(contactName), completedAt);
         };
     services.markStale = [guard](std::optional<QString> projectId) {
         if (!guard) {
@@ -833,7 +834,9 @@ QCoro::Task<> ProjectFormSheet::loadProcurementDefault() {
     std::optional<CompanyProcurementMode> mode;
     try {
         mode = co_await loadProjectFormProcurementMode(sources, given);
-    } catch (const std::exception &) { }
+    } catch (const std::exception &error) {
+        qCWarning(lcProjects) << "company procurement default not read:" << error.what();
+    }
     if (!self) {
         co_return;
     }
@@ -1050,7 +1053,9 @@ QCoro::Task<> ProjectFormSheet::save() {
         try {
             auto read = m_services.currentMember;
             member = co_await read();
-        } catch (const std::exception &) { }
+        } catch (const std::exception &error) {
+            qCWarning(lcProjects) << "signed-in member not read:" << error.what();
+        }
         if (!self) {
             co_return;
         }
@@ -1178,7 +1183,9 @@ QCoro::Task<> ProjectFormSheet::savePipeline() {
         if (read) {
             member = co_await read();
         }
-    } catch (const std::exception &) { }
+    } catch (const std::exception &error) {
+        qCWarning(lcProjects) << "signed-in member not read:" << error.what();
+    }
     if (!self) {
         co_return;
     }
@@ -1297,7 +1304,7 @@ QCoro::Task<> ProjectFormSheet::savePipeline() {
                 followUp = m_form.followUpDate->startOfDay();
             }
             co_await pipeline.addJournalEntry(false, followUp, *m_leadId, nextAction, workspaceId, std::nullopt,
-                                              QDateTime::currentDateTime());
+                                              std::nullopt);
         }
         if (!self) {
             co_return;
