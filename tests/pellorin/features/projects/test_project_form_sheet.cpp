@@ -533,8 +533,8 @@ private Q_SLOTS:
         runQueuedWork();
         type(form, "Project Name", "Harbour View");
         form->save();
-        QTRY_COMPARE(form->messageText(), QStringLiteral("Could not finish saving. Your entries are still here. Try "
-                                                         "again."));
+        QTRY_VERIFY(form->messageText().startsWith("The lead was saved, but its tender could not be received."));
+        QVERIFY(form->messageText().endsWith("Your entries are still here. Try again."));
         QVERIFY(!form->isSaving());
         QSignalSpy accepted(form, &QDialog::accepted);
         form->save();

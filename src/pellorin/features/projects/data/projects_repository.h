@@ -39,8 +39,9 @@ struct DetailOverrideStore {
 
 // The one access path to `projects`: the register, one project, status changes, creation, archive,
 // deletion and the verbal completion sign-off. Reads lay the stored detail overrides over each row
-// and align the status with the start date.
-class ProjectsRepository {
+// and align the status with the start date. Held by a shared pointer: each public coroutine keeps
+// the repository alive until it answers.
+class ProjectsRepository : public std::enable_shared_from_this<ProjectsRepository> {
 public:
     static constexpr std::chrono::milliseconds readLimit{12000};
 
