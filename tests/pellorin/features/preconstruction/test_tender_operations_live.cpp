@@ -54,7 +54,7 @@ class TestTenderOperationsLive : public QObject {
         return input;
     }
     // A lead with its tender received by the estimator: the tender row.
-    QJsonObject receivedTender(const QString &name) {
+    PreconstructionTenderSummary receivedTender(const QString &name) {
         return waitForTask(
             PreconstructionRepository(*estimatorClient).receiveTenderFromLead(tenderFor(newLead(name), name)));
     }
@@ -126,11 +126,12 @@ private Q_SLOTS:
         PreconstructionRepository second(*secondEstimatorClient);
         auto a = first.receiveTenderFromLead(tenderFor(leadId, "Twin Clicks"));
         auto c = second.receiveTenderFromLead(tenderFor(leadId, "Twin Clicks"));
-        const QJsonObject one = waitForTask(std::move(a));
-        const QJsonObject other = waitForTask(std::move(c));
-        QCOMPARE(other["id"].toString(), one["id"].toString());
-        QCOMPARE(other["planning_project_id"].toString(), one["planning_project_id"].toString());
-        QVERIFY(!one.contains("tender_margin"));
+        const PreconstructionTenderSummary one = waitForTask(std::move(a));
+        const PreconstructionTenderSummary other = waitForTask(std::move(c));
+        QCOMPARE(other.id, one.id);
+        QCOMPARE(other.planningProjectId, one.planningProjectId);
+        QVERIFY(one.planningProjectId.has_value());
+        QCOMPARE(one.status, QStringLiteral("received"));
         const QJsonArray tenders =
             b.get("/rest/v1/intelligence_tenders?select=id&opportunity_id=eq." + leadId, b.serviceKey).rows();
         QCOMPARE(tenders.size(), 1);
@@ -150,9 +151,9 @@ private Q_SLOTS:
 
     // A won tender is not received again: neither the tender nor its lead changes.
     void receivingAWonTenderChangesNothing() {
-        const QJsonObject tender = receivedTender("Won Once");
-        const QString tenderId = tender["id"].toString();
-        const QString leadId = tender["opportunity_id"].toString();
+        const PreconstructionTenderSummary tender = receivedTender("Won Once");
+        const QString tenderId = tender.id;
+        const QString leadId = tender.opportunityId.value_or(QString());
         waitForTask(PreconstructionRepository(*estimatorClient).promoteToPlanned(tenderId, award()));
         const QJsonObject wonTender = tenderRow(tenderId);
         const QJsonObject wonLead = leadRow(leadId);
@@ -169,9 +170,9 @@ private Q_SLOTS:
     // The columns are written before the workflow entries are checked; a bad entry leaves the columns,
     // the lead's date and the journal untouched.
     void updateFailingPartWayWritesNothing() {
-        const QJsonObject tender = receivedTender("Half Edit");
-        const QString tenderId = tender["id"].toString();
-        const QString leadId = tender["opportunity_id"].toString();
+        const PreconstructionTenderSummary tender = receivedTender("Half Edit");
+        const QString tenderId = tender.id;
+        const QString leadId = tender.opportunityId.value_or(QString());
         const QJsonObject before = tenderRow(tenderId);
         const Reply bad = b.rpc("update_tender",
                                 QJsonObject{{"p_tender_id", tenderId},
@@ -184,7 +185,7 @@ private Q_SLOTS:
         QCOMPARE(bad.code(), QStringLiteral("22023"));
         QCOMPARE(tenderRow(tenderId), before);
         QCOMPARE(leadRow(leadId)["tender_date"].toString(), QStringLiteral("2031-02-01"));
-        QCOMPARE(projectRow(tender["planning_project_id"].toString())["project_name"].toString(),
+        QCOMPARE(projectRow(tender.planningProjectId.value_or(QString()))["project_name"].toString(),
                  QStringLiteral("Half Edit"));
         QCOMPARE(eventCount(tenderId), 0);
     }
@@ -204,8 +205,8 @@ private Q_SLOTS:
     void updateRefusesWhatIsNotTheCallers() {
         QFETCH(QJsonObject, fields);
         QFETCH(QString, outcome);
-        const QJsonObject tender = receivedTender("Guarded Edit");
-        const QString tenderId = tender["id"].toString();
+        const PreconstructionTenderSummary tender = receivedTender("Guarded Edit");
+        const QString tenderId = tender.id;
         const QJsonObject before = tenderRow(tenderId);
         QCOMPARE(operationOutcome(PreconstructionRepository(*estimatorClient)
                                       .updateTender(tenderId, fields, QString("update"), QString("Edit"))),
@@ -217,7 +218,7 @@ private Q_SLOTS:
     // Two estimators editing different workflow entries at once both keep theirs; the journal holds
     // the map as stored, never the margin.
     void twoEditsAtOnceKeepBothEntries() {
-        const QString tenderId = receivedTender("Busy Tender")["id"].toString();
+        const QString tenderId = receivedTender("Busy Tender").id;
         TenderWorkflowPatch design;
         design.set.insert("step:design:status", "completed");
         TenderWorkflowPatch costs;
@@ -255,8 +256,8 @@ private Q_SLOTS:
 
     // An archived tender is not won: no baseline, no journal entry, the project stays a tender's.
     void awardOfAnArchivedTenderWritesNothing() {
-        const QJsonObject tender = receivedTender("Lost Then Won");
-        const QString tenderId = tender["id"].toString();
+        const PreconstructionTenderSummary tender = receivedTender("Lost Then Won");
+        const QString tenderId = tender.id;
         PreconstructionRepository repo(*estimatorClient);
         waitForTask(repo.archiveTender("lost", "Tender recorded as lost.", tenderId));
         const QJsonObject archived = tenderRow(tenderId);
@@ -264,17 +265,17 @@ private Q_SLOTS:
         QCOMPARE(tenderRow(tenderId), archived);
         QCOMPARE(baselineCount(tenderId), 0);
         QCOMPARE(eventCount(tenderId), 1);
-        QCOMPARE(projectRow(tender["planning_project_id"].toString())["project_visibility"].toString(),
+        QCOMPARE(projectRow(tender.planningProjectId.value_or(QString()))["project_visibility"].toString(),
                  QStringLiteral("tender_workspace"));
     }
 
     // An award and an archive of one tender at once: exactly one goes through, and the tender, its
     // lead and its project tell the same story.
     void awardAndArchiveRacingOneWins() {
-        const QJsonObject tender = receivedTender("Contested");
-        const QString tenderId = tender["id"].toString();
-        const QString leadId = tender["opportunity_id"].toString();
-        const QString planningId = tender["planning_project_id"].toString();
+        const PreconstructionTenderSummary tender = receivedTender("Contested");
+        const QString tenderId = tender.id;
+        const QString leadId = tender.opportunityId.value_or(QString());
+        const QString planningId = tender.planningProjectId.value_or(QString());
         PreconstructionRepository first(*estimatorClient);
         PreconstructionRepository second(*secondEstimatorClient);
         auto winning = first.promoteToPlanned(tenderId, award());
@@ -302,7 +303,7 @@ private Q_SLOTS:
     }
 
     void archiveTakesAnOutcomeOnly() {
-        const QString tenderId = receivedTender("Odd Outcome")["id"].toString();
+        const QString tenderId = receivedTender("Odd Outcome").id;
         const QJsonObject before = tenderRow(tenderId);
         QCOMPARE(operationOutcome(PreconstructionRepository(*estimatorClient).archiveTender("won", "No.", tenderId)),
                  QStringLiteral("code 22023"));
@@ -323,12 +324,12 @@ private Q_SLOTS:
     void operationsRefusedWithoutTheRight() {
         QFETCH(QString, email);
         QFETCH(QString, operation);
-        const QJsonObject tender = receivedTender("Out Of Reach");
-        const QString tenderId = tender["id"].toString();
-        const QString leadId = tender["opportunity_id"].toString();
+        const PreconstructionTenderSummary tender = receivedTender("Out Of Reach");
+        const QString tenderId = tender.id;
+        const QString leadId = tender.opportunityId.value_or(QString());
         const QJsonObject tenderBefore = tenderRow(tenderId);
         const QJsonObject leadBefore = leadRow(leadId);
-        const QJsonObject projectBefore = projectRow(tender["planning_project_id"].toString());
+        const QJsonObject projectBefore = projectRow(tender.planningProjectId.value_or(QString()));
         auto client = liveClient(email);
         PreconstructionRepository repo(*client);
         QString outcome;
@@ -345,7 +346,7 @@ private Q_SLOTS:
         QCOMPARE(outcome, QStringLiteral("code 42501"));
         QCOMPARE(tenderRow(tenderId), tenderBefore);
         QCOMPARE(leadRow(leadId), leadBefore);
-        QCOMPARE(projectRow(tender["planning_project_id"].toString()), projectBefore);
+        QCOMPARE(projectRow(tender.planningProjectId.value_or(QString())), projectBefore);
         QCOMPARE(eventCount(tenderId), 0);
         QCOMPARE(baselineCount(tenderId), 0);
     }

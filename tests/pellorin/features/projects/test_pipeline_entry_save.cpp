@@ -34,18 +34,18 @@ struct RecordingPipeline {
 
     PipelineSaveServices services() {
         PipelineSaveServices s;
-        s.pipeline.createLead = [this](ManualLeadInput lead) -> QCoro::Task<QJsonObject> {
+        s.pipeline.createLead = [this](ManualLeadInput lead) -> QCoro::Task<PipelineLead> {
             if (leadDelay.count() > 0) {
                 co_await QCoro::sleepFor(leadDelay);
             }
             log << "lead " + lead.name;
             failIf("lead");
-            co_return QJsonObject{{"id", "lead-1"}};
+            co_return PipelineLead{"lead-1"};
         };
-        s.pipeline.receiveTender = [this](LeadTenderInput tender) -> QCoro::Task<QJsonObject> {
+        s.pipeline.receiveTender = [this](LeadTenderInput tender) -> QCoro::Task<PipelineTender> {
             log << "tender for " + tender.leadId + " in " + tender.workspaceId;
             failIf("tender");
-            co_return QJsonObject{{"id", "tender-1"}, {"planning_project_id", "plan-1"}};
+            co_return PipelineTender{"tender-1", QString("plan-1")};
         };
         s.pipeline.updateTender = [this](QString id, QJsonObject fields) -> QCoro::Task<> {
             log << "submit " + id + " " + fields.value("status").toString();

@@ -129,10 +129,11 @@ private Q_SLOTS:
         waitForTask(
             repository->completeWithVerbalClientSignoff(" Ann Client ", " All snags closed ", created.id, request));
         waitForTask(repository->completeWithVerbalClientSignoff("Ann Client", "All snags closed", created.id, request));
-        const QList<QJsonObject> history = waitForTask(repository->listCompletionSignoffs(created.id));
+        const QList<CompletionSignoff> history = waitForTask(repository->listCompletionSignoffs(created.id));
         QCOMPARE(history.size(), 1);
-        QCOMPARE(history.first()["client_name"].toString(), QStringLiteral("Ann Client"));
-        QCOMPARE(history.first()["recorded_by_name"].toString(), QStringLiteral("Mo Manager"));
+        QCOMPARE(history.first().clientName, QStringLiteral("Ann Client"));
+        QCOMPARE(history.first().recordedByName, QStringLiteral("Mo Manager"));
+        QVERIFY(history.first().recordedAt.has_value());
         QCOMPARE(waitForTask(repository->getProject(created.id)).status, ProjectStatus::completed);
     }
 

@@ -134,7 +134,7 @@ QCoro::Task<QJsonArray> PreconstructionRepository::withMargins(QJsonArray rows) 
 
 // Leads ------------------------------------------------------------------------------------------
 
-QCoro::Task<QJsonObject> PreconstructionRepository::createManualLead(ManualLeadInput lead) {
+QCoro::Task<StoredLead> PreconstructionRepository::createManualLead(ManualLeadInput lead) {
     QJsonObject row{{"workspace_id", lead.workspaceId},
                     {"contractor_design", lead.contractorDesign},
                     {"canonical_name", lead.name},
@@ -164,8 +164,9 @@ QCoro::Task<QJsonObject> PreconstructionRepository::createManualLead(ManualLeadI
         row.insert("created_by", *user);
     }
     backend::RestQuery query = table("intelligence_opportunities");
-    query.insert(row).select("*");
-    co_return co_await query.single();
+    query.insert(row).select("id, canonical_name, stage, lead_status, workflow_procurement_route, owner_member_id");
+    const QJsonObject stored = co_await query.single();
+    co_return StoredLead::fromRow(stored);
 }
 
 QCoro::Task<QJsonArray> PreconstructionRepository::listManualLeads(QString workspaceId) {
@@ -383,7 +384,7 @@ QCoro::Task<QList<PreconstructionTenderEvent>> PreconstructionRepository::listTe
     co_return events;
 }
 
-QCoro::Task<QJsonObject> PreconstructionRepository::createExternalTender(ExternalTenderInput tender) {
+QCoro::Task<PreconstructionTenderSummary> PreconstructionRepository::createExternalTender(ExternalTenderInput tender) {
     QJsonObject row{{"workspace_id", tender.workspaceId},
                     {"origin", "external"},
                     {"tender_name", tender.name},
@@ -406,10 +407,10 @@ QCoro::Task<QJsonObject> PreconstructionRepository::createExternalTender(Externa
     const QString planning = co_await ensurePlanningWorkspace(id);
     co_await call(QStringLiteral("sync_tender_planning_workspace"), tenderArgument(id));
     stored.insert("planning_project_id", planning);
-    co_return stored;
+    co_return PreconstructionTenderSummary::fromRow(stored);
 }
 
-QCoro::Task<QJsonObject> PreconstructionRepository::receiveTenderFromLead(LeadTenderInput tender) {
+QCoro::Task<PreconstructionTenderSummary> PreconstructionRepository::receiveTenderFromLead(LeadTenderInput tender) {
     const QJsonValue start = precon::dateOnlyOrNull(tender.proposedStart);
     const QJsonObject arguments{{"p_workspace_id", tender.workspaceId},
                                 {"p_opportunity_id", tender.leadId},
@@ -438,7 +439,7 @@ QCoro::Task<QJsonObject> PreconstructionRepository::receiveTenderFromLead(LeadTe
                                                             {"project_type", tender.projectType},
                                                             {"region", tender.region},
                                                             {"lead_notes", tender.notes}});
-    co_return stored;
+    co_return PreconstructionTenderSummary::fromRow(stored);
 }
 
 QCoro::Task<> PreconstructionRepository::archiveTender(QString status, QString note, QString tenderId) {

@@ -68,7 +68,7 @@ public:
     std::optional<QString> currentUserEmail() const;
 
     // Leads.
-    QCoro::Task<QJsonObject> createManualLead(ManualLeadInput lead);
+    QCoro::Task<StoredLead> createManualLead(ManualLeadInput lead);
     QCoro::Task<QJsonArray> listManualLeads(QString workspaceId);
     QCoro::Task<QList<PotentialLeadSummary>> listPotentialLeadSummaries(QString workspaceId);
     // Appends an entry after the newest one through the lead follow-up procedure (entry and next
@@ -95,10 +95,10 @@ public:
                                std::optional<QString> summary = std::nullopt,
                                std::optional<TenderWorkflowPatch> workflow = std::nullopt);
     QCoro::Task<QList<PreconstructionTenderEvent>> listTenderEvents(QString tenderId);
-    QCoro::Task<QJsonObject> createExternalTender(ExternalTenderInput tender);
+    QCoro::Task<PreconstructionTenderSummary> createExternalTender(ExternalTenderInput tender);
     // The lead's one tender in its workspace, made or received again (not once won), with the lead
     // moved to tendering and the planning project made and refreshed: one procedure.
-    QCoro::Task<QJsonObject> receiveTenderFromLead(LeadTenderInput tender);
+    QCoro::Task<PreconstructionTenderSummary> receiveTenderFromLead(LeadTenderInput tender);
     // Withdrawn or lost, journaled, and the lead lost: one procedure; a won tender is refused.
     QCoro::Task<> archiveTender(QString status, QString note, QString tenderId);
     QCoro::Task<std::optional<QString>> findTenderIdForProject(QString projectId);

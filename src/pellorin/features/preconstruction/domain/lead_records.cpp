@@ -65,6 +65,17 @@ DecodedLeadActivity decodeLeadActivitySummary(const QString &text) {
     return {text.left(at), name};
 }
 
+StoredLead StoredLead::fromRow(const QJsonObject &row) {
+    StoredLead lead;
+    lead.id = jsonValueText(row.value(QLatin1String("id")));
+    lead.name = trimmedJsonText(row.value(QLatin1String("canonical_name"))).value_or(QString());
+    lead.stage = trimmedJsonText(row.value(QLatin1String("stage"))).value_or(QString());
+    lead.leadStatus = trimmedJsonText(row.value(QLatin1String("lead_status")));
+    lead.procurementRoute = trimmedJsonText(row.value(QLatin1String("workflow_procurement_route")));
+    lead.ownerMemberId = trimmedJsonText(row.value(QLatin1String("owner_member_id")));
+    return lead;
+}
+
 LeadActionJournalEntry LeadActionJournalEntry::fromRow(const QJsonObject &row, const QDateTime &now) {
     LeadActionJournalEntry entry;
     const DecodedLeadActivity decoded = decodeLeadActivitySummary(

@@ -32,6 +32,19 @@ private:
 };
 
 // One action of a lead's journal; the summary comes without the contact marker.
+// A lead as stored once entered by hand: what the database settled for it.
+struct StoredLead {
+    QString id;
+    QString name;
+    QString stage;
+    std::optional<QString> leadStatus;
+    std::optional<QString> procurementRoute;
+    std::optional<QString> ownerMemberId;
+
+    // From an `intelligence_opportunities` row.
+    static StoredLead fromRow(const QJsonObject &row);
+};
+
 struct LeadActionJournalEntry {
     QString id;
     QString summary;

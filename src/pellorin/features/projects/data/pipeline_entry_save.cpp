@@ -2,7 +2,6 @@
 
 #include "async/timeout.h"
 #include "backend/errors.h"
-#include "core/values/json_value_text.h"
 #include "features/projects/data/projects_logging.h"
 #include "features/projects/data/projects_repository.h"
 
@@ -60,8 +59,8 @@ QCoro::Task<PipelineEntryIds> savePipelineEntry(PipelineSaveServices services, P
     PipelineSaveStep step = PipelineSaveStep::lead;
     try {
         if (!made.leadId) {
-            const QJsonObject lead = co_await services.pipeline.createLead(entry.lead);
-            made.leadId = jsonScalarText(lead.value(QStringLiteral("id")));
+            const PipelineLead lead = co_await services.pipeline.createLead(entry.lead);
+            made.leadId = lead.id;
         }
         if (entry.tender) {
             step = PipelineSaveStep::tender;
@@ -69,10 +68,9 @@ QCoro::Task<PipelineEntryIds> savePipelineEntry(PipelineSaveServices services, P
                 LeadTenderInput tender = *entry.tender;
                 tender.workspaceId = entry.workspaceId;
                 tender.leadId = *made.leadId;
-                const QJsonObject received = co_await services.pipeline.receiveTender(tender);
-                made.tenderId = jsonScalarText(received.value(QStringLiteral("id")));
-                const QString planning = jsonScalarText(received.value(QStringLiteral("planning_project_id")));
-                made.planningProjectId = planning.isEmpty() ? std::nullopt : std::optional<QString>(planning);
+                const PipelineTender received = co_await services.pipeline.receiveTender(tender);
+                made.tenderId = received.id;
+                made.planningProjectId = received.planningProjectId;
             }
             if (made.planningProjectId && services.projects) {
                 step = PipelineSaveStep::planningProject;

@@ -486,7 +486,7 @@ QCoro::Task<> ProjectsRepository::completeWithVerbalClientSignoff(QString client
     verifyStatusUpdate(answer, projectId, projectstatus::storedText(ProjectStatus::completed));
 }
 
-QCoro::Task<QList<QJsonObject>> ProjectsRepository::listCompletionSignoffs(QString projectId) {
+QCoro::Task<QList<CompletionSignoff>> ProjectsRepository::listCompletionSignoffs(QString projectId) {
     const auto self = shared_from_this();
     RowQuery query;
     query.table = QStringLiteral("project_completion_signoffs");
@@ -505,9 +505,9 @@ QCoro::Task<QList<QJsonObject>> ProjectsRepository::listCompletionSignoffs(QStri
             throw;
         }
     }
-    QList<QJsonObject> result;
+    QList<CompletionSignoff> result;
     for (const QJsonValue &row : rows) {
-        result.append(row.toObject());
+        result.append(CompletionSignoff::fromRow(row.toObject()));
     }
     co_return result;
 }

@@ -2,6 +2,7 @@
 
 #include "core/backend/accounts_backend.h"
 #include "core/errors/app_error.h"
+#include "features/projects/domain/completion_signoff.h"
 #include "features/projects/domain/project.h"
 #include "features/projects/domain/project_register.h"
 #include "features/projects/domain/project_update.h"
@@ -72,7 +73,7 @@ public:
     QCoro::Task<> deleteProject(QString projectId);
     QCoro::Task<> completeWithVerbalClientSignoff(QString clientName, QString clientComment, QString projectId,
                                                   QString requestId);
-    QCoro::Task<QList<QJsonObject>> listCompletionSignoffs(QString projectId);
+    QCoro::Task<QList<CompletionSignoff>> listCompletionSignoffs(QString projectId);
 
 private:
     Project withStoredDetails(const Project &project, const QJsonObject &row) const;
