@@ -104,7 +104,8 @@ void storeOverrides(const DetailOverrideStore &store, const QString &projectId, 
 std::optional<QString> readOverrides(const DetailOverrideStore &store, const QString &projectId) {
     try {
         return store.read(detailoverrides::settingKey(projectId));
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        qCDebug(lcProjects) << "stored details not read:" << error.what();
         return std::nullopt;
     }
 }

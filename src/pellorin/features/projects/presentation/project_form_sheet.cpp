@@ -229,8 +229,9 @@ ProjectFormSheet::ProjectFormSheet(ProjectFormOptions options, Services services
                     self->m_form.contractSettingsLoaded(settings);
                     self->refresh();
                 }
-            } catch (const std::exception &) {
+            } catch (const std::exception &error) {
                 // The fields keep their defaults.
+                qCWarning(lcProjects) << "contract settings of the edited project not read:" << error.what();
             }
         }(this, m_services.sources, m_form.project->id);
     }
@@ -243,8 +244,9 @@ ProjectFormSheet::ProjectFormSheet(ProjectFormOptions options, Services services
                     self->m_form.knownClientsLoaded(clients);
                     self->refresh();
                 }
-            } catch (const std::exception &) {
-                // No suggestions; nothing to say.
+            } catch (const std::exception &error) {
+                // No suggestions; nothing to say on the form.
+                qCWarning(lcProjects) << "known clients not read:" << error.what();
             }
         }(this, m_services.sources, m_form.editing() ? std::optional<QString>(m_form.project->id) : std::nullopt);
     }
