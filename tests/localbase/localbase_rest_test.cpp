@@ -523,6 +523,10 @@ private Q_SLOTS:
                    "p_can_assign_projects boolean, p_can_manage_users boolean, p_contact_names text[], p_contact_name "
                    "text, "
                    "p_contact_phone text, p_contact_email text)",
+                   "archive_tender(p_tender_id uuid, p_status text, p_note text)",
+                   "award_tender(p_tender_id uuid, p_proposed_start date, p_proposed_handover date, p_project_manager "
+                   "text, "
+                   "p_programme_source text, p_note text)",
                    "can_access_project(p_project_id uuid, p_flag text)",
                    "can_allocate_workspace_projects(p_workspace_id uuid)",
                    "can_approve_design(p_project_id uuid)",
@@ -556,6 +560,11 @@ private Q_SLOTS:
                    "merge_tender_workflow_exceptions(p_tender_id uuid, p_set jsonb, p_remove text[])",
                    "promote_tender_planning_workspace(p_tender_id uuid)",
                    "read_user_notification(p_id uuid)",
+                   "receive_tender_from_lead(p_workspace_id uuid, p_opportunity_id uuid, p_name text, p_client_name "
+                   "text, "
+                   "p_value numeric, p_return_at timestamp with time zone, p_contact_name text, p_contact_phone text, "
+                   "p_contact_email text, p_site_address text, p_workstream text, p_region text, p_project_type text, "
+                   "p_notes text, p_proposed_start date, p_proposed_handover date)",
                    "record_subscriber_usage_day(p_workspace_id uuid, p_device_group text)",
                    "replace_company_checklist_template(p_workspace_id uuid, p_sheet_key text, p_entries jsonb, "
                    "p_expected_version integer)",
@@ -575,6 +584,9 @@ private Q_SLOTS:
                    "sync_tender_planning_workspace(p_tender_id uuid)",
                    "tender_margins(p_tender_ids uuid[])",
                    "update_project_status(p_project_id uuid, p_status text)",
+                   "update_tender(p_tender_id uuid, p_fields jsonb, p_event_type text, p_summary text, p_workflow_set "
+                   "jsonb, "
+                   "p_workflow_remove text[])",
                    "validate_project_completion(p_project_id uuid, p_workflow jsonb)",
                    "workspace_company_role(p_workspace_id uuid)",
                };

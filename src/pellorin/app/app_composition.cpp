@@ -188,20 +188,27 @@ ProjectFormPipeline preconstructionPipeline(state::Ref &ref) {
         return precon;
     };
     ProjectFormPipeline pipeline;
-    pipeline.createLead = [requirePrecon](ManualLeadInput lead) { return requirePrecon()->createManualLead(lead); };
-    pipeline.receiveTender = [requirePrecon](LeadTenderInput tender) {
-        return requirePrecon()->receiveTenderFromLead(tender, true);
+    pipeline.createLead = [requirePrecon](ManualLeadInput lead) -> QCoro::Task<PipelineLead> {
+        // Read before the first suspension: the closure may be gone by the time the write answers.
+        auto repository = requirePrecon();
+        const StoredLead stored = co_await repository->createManualLead(lead);
+        co_return PipelineLead{stored.id};
+    };
+    pipeline.receiveTender = [requirePrecon](LeadTenderInput tender) -> QCoro::Task<PipelineTender> {
+        auto repository = requirePrecon();
+        const PreconstructionTenderSummary received = co_await repository->receiveTenderFromLead(tender);
+        co_return PipelineTender{received.id, received.planningProjectId};
     };
     pipeline.updateTender = [requirePrecon](QString tenderId, QJsonObject fields) {
         return requirePrecon()->updateTender(tenderId, fields);
     };
     pipeline.addJournalEntry = [requirePrecon](bool contacted, std::optional<QDateTime> followUp, QString leadId,
                                                QString summary, QString workspaceId, std::optional<QString> contactName,
-                                               std::optional<QDateTime> recordedAt) -> QCoro::Task<> {
+                                               std::optional<QDateTime> completedAt) -> QCoro::Task<> {
         // Read before the first suspension: the closure may be gone by the time the write answers.
         auto repository = requirePrecon();
         co_await repository->addLeadActionJournalEntry(contacted, followUp, leadId, summary, workspaceId, contactName,
-                                                       recordedAt);
+                                                       completedAt);
     };
     return pipeline;
 }

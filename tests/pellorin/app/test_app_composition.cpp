@@ -235,13 +235,13 @@ private:
         const std::optional<Workspace> workspace =
             async::waitForTask(m_app->container().future(activeWorkspaceProvider));
         QVERIFY(workspace);
-        ProjectsRepository projects(accounts);
+        const auto projects = std::make_shared<ProjectsRepository>(accounts);
         ProjectDraft draft;
         draft.requestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
         draft.values.workspaceId = workspace->id;
         draft.values.projectName = QStringLiteral("Composition Court");
         draft.values.status = ProjectStatus::active;
-        m_projectId = async::waitForTask(projects.createProject(draft)).id;
+        m_projectId = async::waitForTask(projects->createProject(draft)).id;
         QVERIFY(!m_projectId.isEmpty());
     }
 };

@@ -51,15 +51,16 @@ class TestDefectsWorkflowLive : public QObject {
     std::unique_ptr<QWidget> screen;
 
     QString newProject(const QString &name) {
-        ProjectsRepository repository(std::make_shared<ClientAccountsBackend>(*adminClient),
-                                      DetailOverrideStore{[](const QString &) { return std::optional<QString>(); },
-                                                          [](const QString &, const QString &) {}});
+        const auto repository = std::make_shared<ProjectsRepository>(
+            std::make_shared<ClientAccountsBackend>(*adminClient),
+            DetailOverrideStore{[](const QString &) { return std::optional<QString>(); },
+                                [](const QString &, const QString &) {}});
         ProjectDraft draft;
         draft.requestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
         draft.values.workspaceId = workspaceId;
         draft.values.projectName = name;
         draft.values.projectStartDate = QDate::currentDate().addDays(-300);
-        return waitForTask(repository.createProject(draft)).id;
+        return waitForTask(repository->createProject(draft)).id;
     }
 
     QString projectStatus(const QString &projectId) {

@@ -50,7 +50,7 @@ class TestProjectFlowsLive : public QObject {
     std::unique_ptr<backend::BackendClient> client;
     std::unique_ptr<ProjectEventCorrespondenceRepository> files;
     std::unique_ptr<DefectsWorkflowStorage> storage;
-    std::unique_ptr<ProjectsRepository> projects;
+    std::shared_ptr<ProjectsRepository> projects;
     std::unique_ptr<DashboardPage> page;
 
     QString newActiveProject(const QString &name) {
@@ -132,7 +132,7 @@ private Q_SLOTS:
         storage = std::make_unique<DefectsWorkflowStorage>(
             remote, wholeDocumentDefectsSync(remote, dashboard_testing::memoryTextStore(texts)),
             dashboard_testing::memoryTextStore(texts));
-        projects = std::make_unique<ProjectsRepository>(
+        projects = std::make_shared<ProjectsRepository>(
             std::make_shared<ClientAccountsBackend>(*client),
             DetailOverrideStore{[](const QString &) { return std::optional<QString>(); },
                                 [](const QString &, const QString &) {}});

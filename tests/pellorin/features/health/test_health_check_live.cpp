@@ -52,15 +52,16 @@ class TestHealthCheckLive : public QObject {
     std::shared_ptr<ActionRecordsRemote> adminRecords, memberRecords, outsiderRecords;
 
     Project newProject(const QString &name) {
-        ProjectsRepository repository(std::make_shared<ClientAccountsBackend>(*adminClient),
-                                      DetailOverrideStore{[](const QString &) { return std::optional<QString>(); },
-                                                          [](const QString &, const QString &) {}});
+        const auto repository = std::make_shared<ProjectsRepository>(
+            std::make_shared<ClientAccountsBackend>(*adminClient),
+            DetailOverrideStore{[](const QString &) { return std::optional<QString>(); },
+                                [](const QString &, const QString &) {}});
         ProjectDraft draft;
         draft.requestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
         draft.values.workspaceId = workspaceId;
         draft.values.projectName = name;
         draft.values.procurementRoute = ProcurementRoute::traditional;
-        return waitForTask(repository.createProject(draft));
+        return waitForTask(repository->createProject(draft));
     }
     QList<ProjectActionItem> recordsOf(ActionRecordsRemote &remote, const QString &projectId) {
         ActionRowMatch match;

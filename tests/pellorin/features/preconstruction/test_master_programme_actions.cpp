@@ -194,13 +194,11 @@ private Q_SLOTS:
         QCOMPARE(write.eventType, QString("preconstruction_programme_updated"));
         QCOMPARE(write.summary, QString("Pre-construction programme updated. Al Pricing; tender return 21 Aug 2026; "
                                         "duration 4 weeks; proposed SOS 2 Nov 2026; proposed H/O 2 Nov 2026."));
-        // The patch names only the edit's own entries; the recorded map is the whole map after it.
+        // The patch names only the edit's own entries; the rest of the stored map is left to the database.
         QCOMPARE(write.workflow.set, (QMap<QString, QString>{{"preconstruction_programme_duration_weeks", "4"},
                                                              {"lead_estimator_member_id", "m1"}}));
         QCOMPARE(write.workflow.remove, QStringList{"preconstruction_programme_scope"});
-        QCOMPARE(write.workflow.recordedMap, (QJsonObject{{"step:design", "done"},
-                                                          {"preconstruction_programme_duration_weeks", "4"},
-                                                          {"lead_estimator_member_id", "m1"}}));
+        QVERIFY(!write.workflow.set.contains("step:design"));
 
         // A hand-over a day before the start is refused.
         entry.handover = QDate(2026, 11, 1);

@@ -40,7 +40,7 @@ class TestMasterProgrammeLive : public QObject {
         input.returnAt = QDateTime(QDate(2030, 2, 1), QTime(12, 0), Qt::UTC);
         input.status = "received";
         input.progress = 0.12;
-        return async::waitForTask(repo.createExternalTender(input))["id"].toString();
+        return async::waitForTask(repo.createExternalTender(input)).id;
     }
 
 private Q_SLOTS:

@@ -365,7 +365,7 @@ private Q_SLOTS:
         QCOMPARE(edit.workflow.set.value("preconstruction_programme_duration_weeks"), QString("26"));
         QVERIFY(edit.workflow.remove.contains("preconstruction_programme_scope"));
         QVERIFY(edit.workflow.remove.contains("lead_estimator_member_id"));
-        QCOMPARE(edit.workflow.recordedMap.value("step:design").toString(), QString("done"));
+        QVERIFY(!edit.workflow.set.contains("step:design")); // another screen's entry is not rewritten
 
         // A failed save says so and writes nothing.
         f.rowsFailure.clear();

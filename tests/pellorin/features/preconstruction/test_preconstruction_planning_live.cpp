@@ -40,7 +40,7 @@ class TestPreconstructionPlanningLive : public QObject {
 
     PreconstructionRepository asAdmin() { return PreconstructionRepository(*adminClient); }
 
-    QJsonObject newTender(const QString &name) {
+    PreconstructionTenderSummary newTender(const QString &name) {
         ExternalTenderInput input;
         input.workspaceId = workspaceId;
         input.name = name;
@@ -74,7 +74,7 @@ private Q_SLOTS:
 
     // Only a "Site survey" record counts as the initial visit; a programme exists once its state does.
     void existenceChecks() {
-        const QString planningId = newTender("Checks")["planning_project_id"].toString();
+        const QString planningId = newTender("Checks").planningProjectId.value_or(QString());
         PreconstructionRepository repo = asAdmin();
         QVERIFY(!async::waitForTask(repo.hasInitialSiteVisit(planningId)));
         QVERIFY(!async::waitForTask(repo.hasProgramme(planningId)));
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QFETCH(QJsonValue, start);
         QFETCH(QJsonValue, proposed);
         QFETCH(QJsonValue, forecast);
-        const QString planningId = newTender("Dates")["planning_project_id"].toString();
+        const QString planningId = newTender("Dates").planningProjectId.value_or(QString());
         QCOMPARE(b.send("PATCH", "/rest/v1/projects?id=eq." + planningId,
                         QJsonObject{{"project_start_date", start},
                                     {"proposed_handover_date", proposed},
@@ -167,9 +167,9 @@ private Q_SLOTS:
     // The won project finds its tender with the captured baseline; the estimator reads the tender but
     // neither baseline nor margin; a colleague outside both audiences reads nothing.
     void retainedRecordByReader() {
-        const QJsonObject tender = newTender("Riverside Depot");
-        const QString tenderId = tender["id"].toString();
-        const QString planningId = tender["planning_project_id"].toString();
+        const PreconstructionTenderSummary tender = newTender("Riverside Depot");
+        const QString tenderId = tender.id;
+        const QString planningId = tender.planningProjectId.value_or(QString());
         QCOMPARE(b.send("PATCH", "/rest/v1/intelligence_tenders?id=eq." + tenderId,
                         QJsonObject{{"tender_margin", 12.5}, {"lead_estimator_name", "Eli"}}, admin, "")
                      .status,

@@ -72,7 +72,7 @@ class TestPreconstructionRepositoryLive : public QObject {
         if (expectedTenderAt) {
             lead.expectedTenderAt = QDateTime::fromString(expectedTenderAt, Qt::ISODate);
         }
-        return async::waitForTask(asEstimator().createManualLead(lead))["id"].toString();
+        return async::waitForTask(asEstimator().createManualLead(lead)).id;
     }
 
 private Q_SLOTS:
@@ -106,11 +106,12 @@ private Q_SLOTS:
         input.ownerMemberId = estimatorRow;
         input.procurementRoute = QStringLiteral("designBuild");
         input.expectedTenderAt = QDateTime(QDate(2030, 1, 5), QTime(12, 0), Qt::UTC);
-        const QJsonObject created = async::waitForTask(repo.createManualLead(input));
-        const QString leadId = created["id"].toString();
-        QCOMPARE(created["lead_status"].toString(), QStringLiteral("contactable_lead"));
-        QCOMPARE(created["stage"].toString(), QStringLiteral("qualified"));
-        QCOMPARE(created["workflow_procurement_route"].toString(), QStringLiteral("designBuild"));
+        const StoredLead created = async::waitForTask(repo.createManualLead(input));
+        const QString leadId = created.id;
+        QCOMPARE(created.leadStatus, std::optional<QString>("contactable_lead"));
+        QCOMPARE(created.stage, QStringLiteral("qualified"));
+        QCOMPARE(created.procurementRoute, std::optional<QString>("designBuild"));
+        QCOMPARE(created.ownerMemberId, std::optional<QString>(estimatorRow));
         const QString undated = newLead("Undated Lane");
 
         const auto first = async::waitForTask(repo.addLeadActionJournalEntry(
@@ -178,24 +179,24 @@ private Q_SLOTS:
         input.value = 250000;
         input.proposedStart = QDate(2030, 3, 4);
         input.returnAt = QDateTime(QDate(2030, 2, 1), QTime(12, 0), Qt::UTC);
-        const QJsonObject received = async::waitForTask(repo.receiveTenderFromLead(input, true));
-        const QString tenderId = received["id"].toString();
-        const QString planningId = received["planning_project_id"].toString();
+        const PreconstructionTenderSummary received = async::waitForTask(repo.receiveTenderFromLead(input));
+        const QString tenderId = received.id;
+        const QString planningId = received.planningProjectId.value_or(QString());
         QVERIFY(!planningId.isEmpty());
-        QCOMPARE(received["intelligence_opportunities"].toObject()["canonical_name"].toString(),
-                 QStringLiteral("Mill Lane School"));
+        QCOMPARE(received.name, QStringLiteral("Mill Lane School"));
+        QCOMPARE(received.opportunityId, std::optional<QString>(leadId));
         QCOMPARE(leadRow(leadId)["stage"].toString(), QStringLiteral("tendering"));
         QCOMPARE(leadRow(leadId)["tender_date"].toString(), QStringLiteral("2030-02-01"));
 
         // Received again for the same lead: the same row, reset, with the same planning project.
         async::waitForTask(repo.updateTender(tenderId, {{"status", "estimating"}, {"progress", 0.5}}));
         input.returnAt.reset();
-        const QJsonObject again = async::waitForTask(repo.receiveTenderFromLead(input, true));
-        QCOMPARE(again["id"].toString(), tenderId);
-        QCOMPARE(again["planning_project_id"].toString(), planningId);
-        QCOMPARE(again["status"].toString(), QStringLiteral("received"));
-        QCOMPARE(again["progress"].toDouble(), 0.12);
-        QVERIFY(again["tender_return_at"].isNull());
+        const PreconstructionTenderSummary again = async::waitForTask(repo.receiveTenderFromLead(input));
+        QCOMPARE(again.id, tenderId);
+        QCOMPARE(again.planningProjectId, std::optional<QString>(planningId));
+        QCOMPARE(again.status, QStringLiteral("received"));
+        QCOMPARE(again.progress, 0.12);
+        QVERIFY(!again.returnDate);
         QVERIFY(leadRow(leadId)["tender_date"].isNull());
 
         // A return time of 23:30 UTC gives the lead that UTC day; a status alone copies nothing
@@ -232,9 +233,9 @@ private Q_SLOTS:
         input.name = "Depot";
         input.status = "submitted";
         input.progress = 1.0;
-        const QJsonObject tender = async::waitForTask(repo.createExternalTender(input));
-        const QString tenderId = tender["id"].toString();
-        const QString planningId = tender["planning_project_id"].toString();
+        const PreconstructionTenderSummary tender = async::waitForTask(repo.createExternalTender(input));
+        const QString tenderId = tender.id;
+        const QString planningId = tender.planningProjectId.value_or(QString());
         QCOMPARE(b.send("POST", "/rest/v1/programme_states",
                         QJsonObject{{"project_id", planningId}, {"state_json", QJsonObject{{"version", 1}}}}, admin, "")
                      .status,
@@ -310,13 +311,15 @@ private Q_SLOTS:
             input.returnAt = returnAt;
             return async::waitForTask(repo.createExternalTender(input));
         };
-        const QJsonObject late = external("zz Late", QDateTime(QDate(2031, 6, 1), QTime(9, 0), Qt::UTC));
-        const QJsonObject undated = external("aa Undated", std::nullopt);
-        const QJsonObject early = external("mm Early", QDateTime(QDate(2031, 1, 1), QTime(9, 0), Qt::UTC));
-        async::waitForTask(repo.updateTender(late["id"].toString(), {{"tender_margin", 7.5}}));
+        const QString late = external("zz Late", QDateTime(QDate(2031, 6, 1), QTime(9, 0), Qt::UTC)).id;
+        const QString undated = external("aa Undated", std::nullopt).id;
+        const PreconstructionTenderSummary earlyTender =
+            external("mm Early", QDateTime(QDate(2031, 1, 1), QTime(9, 0), Qt::UTC));
+        const QString early = earlyTender.id;
+        async::waitForTask(repo.updateTender(late, {{"tender_margin", 7.5}}));
         QCOMPARE(b.send("POST", "/rest/v1/project_action_items",
-                        QJsonObject{{"id", "survey-" + early["id"].toString()},
-                                    {"project_id", early["planning_project_id"]},
+                        QJsonObject{{"id", "survey-" + early},
+                                    {"project_id", earlyTender.planningProjectId.value_or(QString())},
                                     {"category", "Site survey"}},
                         admin, "")
                      .status,
@@ -329,15 +332,15 @@ private Q_SLOTS:
             ids.append(row["id"].toString());
             QVERIFY2(!undatedSeen || row["tender_return_at"].isNull(), "a dated tender after an undated one");
             undatedSeen = undatedSeen || row["tender_return_at"].isNull();
-            if (row["id"] == early["id"]) {
+            if (row["id"].toString() == early) {
                 earlyRow = row.toObject();
             }
-            if (row["id"] == late["id"]) {
+            if (row["id"].toString() == late) {
                 lateRow = row.toObject();
             }
         }
-        QVERIFY(ids.indexOf(early["id"].toString()) < ids.indexOf(late["id"].toString()));
-        QVERIFY(ids.indexOf(late["id"].toString()) < ids.indexOf(undated["id"].toString()));
+        QVERIFY(ids.indexOf(early) < ids.indexOf(late));
+        QVERIFY(ids.indexOf(late) < ids.indexOf(undated));
         QCOMPARE(earlyRow["initial_site_visit_status"].toString(), QStringLiteral("completed"));
         QCOMPARE(lateRow["tender_margin"].toDouble(), 7.5);
 
@@ -350,8 +353,7 @@ private Q_SLOTS:
             QVERIFY(!theirs.at(i).tenderMargin);
             QVERIFY(i == 0 || compareTenderPriority(mine.at(i - 1), mine.at(i)) <= 0);
         }
-        const auto lateSummary =
-            std::find_if(mine.cbegin(), mine.cend(), [&](const auto &s) { return s.id == late["id"].toString(); });
+        const auto lateSummary = std::find_if(mine.cbegin(), mine.cend(), [&](const auto &s) { return s.id == late; });
         QCOMPARE(lateSummary->tenderMargin, std::optional<double>(7.5));
     }
 
@@ -362,7 +364,7 @@ private Q_SLOTS:
         input.workspaceId = workspaceId;
         input.name = "Extras Yard";
         input.ownerMemberId = estimatorRow;
-        const QString leadId = async::waitForTask(asEstimator().createManualLead(input))["id"].toString();
+        const QString leadId = async::waitForTask(asEstimator().createManualLead(input)).id;
         async::waitForTask(
             asEstimator().addLeadActionJournalEntry(false, std::nullopt, leadId, "Walked the site", workspaceId));
 

@@ -142,17 +142,17 @@ struct FormFixture {
             savedSettings << qMakePair(id, settings);
             co_return;
         };
-        s.pipeline.createLead = [this](ManualLeadInput lead) -> QCoro::Task<QJsonObject> {
+        s.pipeline.createLead = [this](ManualLeadInput lead) -> QCoro::Task<PipelineLead> {
             pipelineLog << "lead " + lead.name + " owned by " + lead.ownerMemberId.value_or("nobody");
-            co_return QJsonObject{{"id", "lead-1"}};
+            co_return PipelineLead{"lead-1"};
         };
-        s.pipeline.receiveTender = [this](LeadTenderInput tender) -> QCoro::Task<QJsonObject> {
+        s.pipeline.receiveTender = [this](LeadTenderInput tender) -> QCoro::Task<PipelineTender> {
             pipelineLog << "tender for " + tender.leadId;
             if (failTenderTimes > 0) {
                 --failTenderTimes;
                 throw AppError("tender refused");
             }
-            co_return QJsonObject{{"id", "tender-1"}, {"planning_project_id", QJsonValue()}};
+            co_return PipelineTender{"tender-1", std::nullopt};
         };
         s.pipeline.updateTender = [this](QString id, QJsonObject fields) -> QCoro::Task<> {
             pipelineLog << QStringLiteral("tender %1 %2 %3")
@@ -533,8 +533,8 @@ private Q_SLOTS:
         runQueuedWork();
         type(form, "Project Name", "Harbour View");
         form->save();
-        QTRY_COMPARE(form->messageText(), QStringLiteral("Could not finish saving. Your entries are still here. Try "
-                                                         "again."));
+        QTRY_VERIFY(form->messageText().startsWith("The lead was saved, but its tender could not be received."));
+        QVERIFY(form->messageText().endsWith("Your entries are still here. Try again."));
         QVERIFY(!form->isSaving());
         QSignalSpy accepted(form, &QDialog::accepted);
         form->save();

@@ -56,16 +56,17 @@ class TestProjectRecordsLive : public QObject {
     std::shared_ptr<QHash<QString, QString>> outsiderTexts = std::make_shared<QHash<QString, QString>>();
 
     QString newProject(const QString &name) {
-        ProjectsRepository repository(std::make_shared<ClientAccountsBackend>(*adminClient),
-                                      DetailOverrideStore{[](const QString &) { return std::optional<QString>(); },
-                                                          [](const QString &, const QString &) {}});
+        const auto repository = std::make_shared<ProjectsRepository>(
+            std::make_shared<ClientAccountsBackend>(*adminClient),
+            DetailOverrideStore{[](const QString &) { return std::optional<QString>(); },
+                                [](const QString &, const QString &) {}});
         ProjectDraft draft;
         draft.requestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
         draft.values.workspaceId = workspaceId;
         draft.values.projectName = name;
         draft.values.projectStartDate = QDate::currentDate().addDays(-30);
         draft.values.contractValue = 100000;
-        return waitForTask(repository.createProject(draft)).id;
+        return waitForTask(repository->createProject(draft)).id;
     }
     QJsonArray serviceRows(const QString &path) { return b.get(path, b.serviceKey).rows(); }
     void serviceInsert(const QString &table, const QJsonArray &rows) {
@@ -96,22 +97,22 @@ private Q_SLOTS:
 
     void contractSettingsAreSharedWithinTheCompanyOnly() {
         const QString projectId = newProject("Settings Yard");
-        ContractSettingsStorage mine(admin, memoryStore(adminTexts));
+        const auto mine = std::make_shared<ContractSettingsStorage>(admin, memoryStore(adminTexts));
         ProjectContractSettings settings;
         settings.coldWeatherReviewThresholdC = -2;
         settings.projectSetupDetails = {{"Sector", "Education"}};
-        waitForTask(mine.save(projectId, settings));
+        waitForTask(mine->save(projectId, settings));
         QVERIFY(!adminTexts->contains(ContractSettingsStorage::pendingKey(projectId)));
         adminTexts->clear();
-        QCOMPARE(waitForTask(mine.load(projectId)), settings);
+        QCOMPARE(waitForTask(mine->load(projectId)), settings);
 
-        ContractSettingsStorage theirs(outsider, memoryStore(outsiderTexts));
-        QCOMPARE(waitForTask(theirs.load(projectId)), ProjectContractSettings{});
+        const auto theirs = std::make_shared<ContractSettingsStorage>(outsider, memoryStore(outsiderTexts));
+        QCOMPARE(waitForTask(theirs->load(projectId)), ProjectContractSettings{});
         ProjectContractSettings hostile;
         hostile.windSafetyReviewThresholdMph = 99;
-        waitForTask(theirs.save(projectId, hostile));
+        waitForTask(theirs->save(projectId, hostile));
         QVERIFY(outsiderTexts->contains(ContractSettingsStorage::pendingKey(projectId)));
-        QCOMPARE(waitForTask(mine.load(projectId)), settings);
+        QCOMPARE(waitForTask(mine->load(projectId)), settings);
     }
 
     void completingTheDefectsWorkflowCompletesTheProject() {
@@ -222,7 +223,8 @@ private Q_SLOTS:
                                                           {"can_view", true}}});
         ProjectContractSettings settings;
         settings.inclementWeatherRainfallThresholdMm = 6;
-        waitForTask(ContractSettingsStorage(admin, memoryStore(adminTexts)).save(projectId, settings));
+        waitForTask(
+            std::make_shared<ContractSettingsStorage>(admin, memoryStore(adminTexts))->save(projectId, settings));
         serviceInsert("variation_logs", {QJsonObject{{"project_id", projectId},
                                                      {"workspace_id", workspaceId},
                                                      {"title", "Hidden figures"},
@@ -234,13 +236,15 @@ private Q_SLOTS:
             VariationResourceEstimatesRepository(admin).upsert("Ada", {labour}, "", projectId, "n1", workspaceId));
 
         auto texts = std::make_shared<QHash<QString, QString>>();
-        ContractSettingsStorage theirs(viewer, memoryStore(texts));
-        QCOMPARE(waitForTask(theirs.load(projectId)).inclementWeatherRainfallThresholdMm, 6.0);
+        const auto theirs = std::make_shared<ContractSettingsStorage>(viewer, memoryStore(texts));
+        QCOMPARE(waitForTask(theirs->load(projectId)).inclementWeatherRainfallThresholdMm, 6.0);
         ProjectContractSettings changed;
         changed.inclementWeatherRainfallThresholdMm = 1;
-        waitForTask(theirs.save(projectId, changed));
+        waitForTask(theirs->save(projectId, changed));
         QVERIFY(texts->contains(ContractSettingsStorage::pendingKey(projectId)));
-        QCOMPARE(waitForTask(ContractSettingsStorage(admin, memoryStore(adminTexts)).load(projectId)), settings);
+        QCOMPARE(
+            waitForTask(std::make_shared<ContractSettingsStorage>(admin, memoryStore(adminTexts))->load(projectId)),
+            settings);
 
         QVERIFY(waitForTask(VariationsRepository(viewer).listVariations(projectId)).isEmpty());
         QVERIFY(!waitForTask(VariationsRepository(viewer).financialSummary(projectId)));

@@ -42,7 +42,8 @@ struct StorageFixture {
     MemoryTextStore local;
     std::shared_ptr<DefectsDocumentSync> sync = wholeDocumentDefectsSync(remote, local.store());
     DefectsWorkflowStorage defects{remote, sync, local.store()};
-    ContractSettingsStorage contract{remote, local.store(), std::chrono::milliseconds(200)};
+    std::shared_ptr<ContractSettingsStorage> contract =
+        std::make_shared<ContractSettingsStorage>(remote, local.store(), std::chrono::milliseconds(200));
 
     bool has(const QString &key) const { return local.texts->contains(key); }
     QString text(const QString &key) const { return local.texts->value(key); }
@@ -62,7 +63,7 @@ private Q_SLOTS:
         f.remote->answer = [](const ProjectRowsRead &) {
             return QJsonArray{QJsonObject{{"settings_json", R"({"wind_safety_review_threshold_mph":40})"}}};
         };
-        const ProjectContractSettings loaded = waitForTask(f.contract.load("p1"));
+        const ProjectContractSettings loaded = waitForTask(f.contract->load("p1"));
         QCOMPARE(loaded.windSafetyReviewThresholdMph, 40.0);
         QCOMPARE(f.remote->reads.first().filters.first().value.toString(), QStringLiteral("p1"));
         QCOMPARE(ProjectContractSettings::fromJson(
@@ -94,7 +95,7 @@ private Q_SLOTS:
             }
             return {};
         };
-        QCOMPARE(waitForTask(f.contract.load("p1")).windSafetyReviewThresholdMph, wind);
+        QCOMPARE(waitForTask(f.contract->load("p1")).windSafetyReviewThresholdMph, wind);
         QCOMPARE(f.has(ContractSettingsStorage::localKey("p1")), !localCopy.isEmpty());
     }
 
@@ -106,17 +107,17 @@ private Q_SLOTS:
         };
         ProjectContractSettings edited;
         edited.windSafetyReviewThresholdMph = 35;
-        waitForTask(f.contract.save("p1", edited));
+        waitForTask(f.contract->save("p1", edited));
         QVERIFY(f.has(ContractSettingsStorage::pendingKey("p1")));
         // Still offline: the local edit stands and the server copy is not even read.
-        QCOMPARE(waitForTask(f.contract.load("p1")).windSafetyReviewThresholdMph, 35.0);
+        QCOMPARE(waitForTask(f.contract->load("p1")).windSafetyReviewThresholdMph, 35.0);
         QVERIFY(f.remote->reads.isEmpty());
         // Back online: the edit is uploaded first, then the server (now holding it) is read.
         f.remote->writeErrorCode.reset();
         f.remote->answer = [&f](const ProjectRowsRead &) {
             return QJsonArray{QJsonObject{{"settings_json", f.remote->upserts.last().second["settings_json"]}}};
         };
-        QCOMPARE(waitForTask(f.contract.load("p1")).windSafetyReviewThresholdMph, 35.0);
+        QCOMPARE(waitForTask(f.contract->load("p1")).windSafetyReviewThresholdMph, 35.0);
         QCOMPARE(f.remote->upserts.size(), 3);
         QCOMPARE(f.remote->conflictKeys.last(), QStringLiteral("project_id"));
         QVERIFY(!f.has(ContractSettingsStorage::pendingKey("p1")));
@@ -127,14 +128,14 @@ private Q_SLOTS:
         f.remote->writeErrorCode = QStringLiteral("08006");
         ProjectContractSettings edited;
         edited.coldWeatherReviewThresholdC = -1;
-        waitForTask(f.contract.save("p1", edited));
-        waitForTask(f.contract.save("p2", edited));
+        waitForTask(f.contract->save("p1", edited));
+        waitForTask(f.contract->save("p2", edited));
         f.local.texts->remove(ContractSettingsStorage::localKey("p2")); // its copy has gone since
-        QCOMPARE(waitForTask(f.contract.uploadPending()), 0);
+        QCOMPARE(waitForTask(f.contract->uploadPending()), 0);
         QVERIFY(f.has(ContractSettingsStorage::pendingKey("p1")));
         QVERIFY(!f.has(ContractSettingsStorage::pendingKey("p2")));
         f.remote->writeErrorCode.reset();
-        QCOMPARE(waitForTask(f.contract.uploadPending()), 1);
+        QCOMPARE(waitForTask(f.contract->uploadPending()), 1);
         QVERIFY(!f.has(ContractSettingsStorage::pendingKey("p1")));
         QCOMPARE(f.remote->upserts.last().second["project_id"].toString(), QStringLiteral("p1"));
         QCOMPARE(f.remote->upserts.last().second["settings_json"].toObject()["coldWeatherReviewThresholdC"].toDouble(),
@@ -144,7 +145,7 @@ private Q_SLOTS:
     void contractSettingsLocalWriteFailureReachesTheCaller() {
         StorageFixture f;
         *f.local.failWrites = true;
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, waitForTask(f.contract.save("p1", {})));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, waitForTask(f.contract->save("p1", {})));
         QVERIFY(f.remote->upserts.isEmpty());
     }
 

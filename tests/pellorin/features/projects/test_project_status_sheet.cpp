@@ -333,7 +333,7 @@ private Q_SLOTS:
     void historyBlocksRead() {
         QFETCH(QJsonObject, row);
         QFETCH(QString, block);
-        QCOMPARE(completionsignoff::historyBlock(row), block);
+        QCOMPARE(completionsignoff::historyBlock(CompletionSignoff::fromRow(row)), block);
     }
 
     void historyTimeIsShownInLocalTime() {
@@ -343,7 +343,8 @@ private Q_SLOTS:
                                      .arg(local.date().day())
                                      .arg(local.date().month() == 7 ? "Jul" : "Jun")
                                      .arg(local.time().toString("HH:mm"));
-        QCOMPARE(completionsignoff::recordedTimeText({{"recorded_at", "2026-07-01T23:30:00+00:00"}}), expected);
+        const CompletionSignoff signoff = CompletionSignoff::fromRow({{"recorded_at", "2026-07-01T23:30:00+00:00"}});
+        QCOMPARE(completionsignoff::recordedTimeText(signoff.recordedAt), expected);
     }
 
     void historyPanelShowsRowsNothingOrItsFailure() {

@@ -32,12 +32,12 @@ class TestProjectsLive : public QObject {
         waitForTask(client->auth().signInWithPassword(email, "correct horse"));
         return client;
     }
-    ProjectsRepository repositoryFor(backend::BackendClient &client) {
+    std::shared_ptr<ProjectsRepository> repositoryFor(backend::BackendClient &client) {
         DetailOverrideStore store{[s = stored](const QString &key) -> std::optional<QString> {
                                       return s->contains(key) ? std::optional<QString>(s->value(key)) : std::nullopt;
                                   },
                                   [s = stored](const QString &key, const QString &text) { s->insert(key, text); }};
-        return ProjectsRepository(std::make_shared<ClientAccountsBackend>(client), store);
+        return std::make_shared<ProjectsRepository>(std::make_shared<ClientAccountsBackend>(client), store);
     }
     ProjectDraft draft(const QString &name) {
         ProjectDraft d;
@@ -82,12 +82,12 @@ private Q_SLOTS:
     }
 
     void creationAssignsTheCreatorAndARetryFindsTheRow() {
-        ProjectsRepository repository = repositoryFor(*memberClient);
+        const std::shared_ptr<ProjectsRepository> repository = repositoryFor(*memberClient);
         const ProjectDraft d = draft("Retry Works");
-        const Project created = waitForTask(repository.createProject(d));
+        const Project created = waitForTask(repository->createProject(d));
         QCOMPARE(created.projectName, QStringLiteral("Retry Works"));
         QCOMPARE(created.contractValue, 1250000.5);
-        const Project again = waitForTask(repository.createProject(d));
+        const Project again = waitForTask(repository->createProject(d));
         QCOMPARE(again.id, created.id);
         QCOMPARE(serviceRows("/rest/v1/projects?select=id&creation_request_id=eq." + d.requestId).size(), 1);
         const QJsonArray assignments = serviceRows(
@@ -99,10 +99,10 @@ private Q_SLOTS:
     }
 
     void registerWritesTheAlignedStatusBack() {
-        ProjectsRepository repository = repositoryFor(*memberClient);
-        const Project created = waitForTask(repository.createProject(draft("Started Already")));
+        const std::shared_ptr<ProjectsRepository> repository = repositoryFor(*memberClient);
+        const Project created = waitForTask(repository->createProject(draft("Started Already")));
         QCOMPARE(created.status, ProjectStatus::planned);
-        const QList<Project> listed = waitForTask(repository.listProjects(workspaceId));
+        const QList<Project> listed = waitForTask(repository->listProjects(workspaceId));
         const auto found =
             std::find_if(listed.begin(), listed.end(), [&](const Project &p) { return p.id == created.id; });
         QVERIFY(found != listed.end());
@@ -112,38 +112,39 @@ private Q_SLOTS:
     }
 
     void completionNeedsItsEvidence() {
-        ProjectsRepository repository = repositoryFor(*memberClient);
-        const Project created = waitForTask(repository.createProject(draft("Not Ready")));
+        const std::shared_ptr<ProjectsRepository> repository = repositoryFor(*memberClient);
+        const Project created = waitForTask(repository->createProject(draft("Not Ready")));
         QVERIFY_THROWS_EXCEPTION(ProjectCompletionException,
-                                 waitForTask(repository.updateStatus(created.id, ProjectStatus::completed)));
-        waitForTask(repository.updateStatus(created.id, ProjectStatus::onHold));
-        QCOMPARE(waitForTask(repository.getProject(created.id)).status, ProjectStatus::onHold);
+                                 waitForTask(repository->updateStatus(created.id, ProjectStatus::completed)));
+        waitForTask(repository->updateStatus(created.id, ProjectStatus::onHold));
+        QCOMPARE(waitForTask(repository->getProject(created.id)).status, ProjectStatus::onHold);
     }
 
     void verbalSignoffCompletesOncePerRequest() {
-        ProjectsRepository repository = repositoryFor(*memberClient);
-        const Project created = waitForTask(repository.createProject(draft("Signed Off")));
+        const std::shared_ptr<ProjectsRepository> repository = repositoryFor(*memberClient);
+        const Project created = waitForTask(repository->createProject(draft("Signed Off")));
         const QString request = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        QVERIFY_THROWS_EXCEPTION(ProjectCompletionException, waitForTask(repository.completeWithVerbalClientSignoff(
+        QVERIFY_THROWS_EXCEPTION(ProjectCompletionException, waitForTask(repository->completeWithVerbalClientSignoff(
                                                                  " A ", "fine", created.id, request)));
         waitForTask(
-            repository.completeWithVerbalClientSignoff(" Ann Client ", " All snags closed ", created.id, request));
-        waitForTask(repository.completeWithVerbalClientSignoff("Ann Client", "All snags closed", created.id, request));
-        const QList<QJsonObject> history = waitForTask(repository.listCompletionSignoffs(created.id));
+            repository->completeWithVerbalClientSignoff(" Ann Client ", " All snags closed ", created.id, request));
+        waitForTask(repository->completeWithVerbalClientSignoff("Ann Client", "All snags closed", created.id, request));
+        const QList<CompletionSignoff> history = waitForTask(repository->listCompletionSignoffs(created.id));
         QCOMPARE(history.size(), 1);
-        QCOMPARE(history.first()["client_name"].toString(), QStringLiteral("Ann Client"));
-        QCOMPARE(history.first()["recorded_by_name"].toString(), QStringLiteral("Mo Manager"));
-        QCOMPARE(waitForTask(repository.getProject(created.id)).status, ProjectStatus::completed);
+        QCOMPARE(history.first().clientName, QStringLiteral("Ann Client"));
+        QCOMPARE(history.first().recordedByName, QStringLiteral("Mo Manager"));
+        QVERIFY(history.first().recordedAt.has_value());
+        QCOMPARE(waitForTask(repository->getProject(created.id)).status, ProjectStatus::completed);
     }
 
     void onlyAdministratorsDeleteAndDeletionTakesEverything() {
-        ProjectsRepository member = repositoryFor(*memberClient);
-        ProjectsRepository admin = repositoryFor(*adminClient);
-        const Project created = waitForTask(member.createProject(draft("Short Lived")));
-        waitForTask(member.completeWithVerbalClientSignoff("Ann Client", "All good", created.id,
-                                                           QUuid::createUuid().toString(QUuid::WithoutBraces)));
+        const std::shared_ptr<ProjectsRepository> member = repositoryFor(*memberClient);
+        const std::shared_ptr<ProjectsRepository> admin = repositoryFor(*adminClient);
+        const Project created = waitForTask(member->createProject(draft("Short Lived")));
+        waitForTask(member->completeWithVerbalClientSignoff("Ann Client", "All good", created.id,
+                                                            QUuid::createUuid().toString(QUuid::WithoutBraces)));
         try {
-            waitForTask(member.deleteProject(created.id));
+            waitForTask(member->deleteProject(created.id));
             QFAIL("a manager deleted a project");
         } catch (const AppError &error) {
             QVERIFY2(error.message().contains("Only a company administrator can delete a project."),
@@ -152,30 +153,30 @@ private Q_SLOTS:
         const Reply direct = b.send("DELETE", "/rest/v1/projects?id=eq." + created.id, QJsonValue::Undefined,
                                     waitForTask(adminClient->auth().accessToken()).toUtf8(), {});
         QVERIFY(direct.status >= 400);
-        waitForTask(admin.deleteProject(created.id));
+        waitForTask(admin->deleteProject(created.id));
         QCOMPARE(serviceRows("/rest/v1/projects?select=id&id=eq." + created.id).size(), 0);
         QCOMPARE(serviceRows("/rest/v1/project_assignments?select=id&project_id=eq." + created.id).size(), 0);
         QCOMPARE(serviceRows("/rest/v1/project_completion_signoffs?select=id&project_id=eq." + created.id).size(), 0);
     }
 
     void archivedProjectsLeaveTheRegister() {
-        ProjectsRepository repository = repositoryFor(*memberClient);
-        const Project created = waitForTask(repository.createProject(draft("Put Away")));
-        waitForTask(repository.archiveProject(created.id));
-        const QList<Project> listed = waitForTask(repository.listProjects(workspaceId));
+        const std::shared_ptr<ProjectsRepository> repository = repositoryFor(*memberClient);
+        const Project created = waitForTask(repository->createProject(draft("Put Away")));
+        waitForTask(repository->archiveProject(created.id));
+        const QList<Project> listed = waitForTask(repository->listProjects(workspaceId));
         QVERIFY(std::none_of(listed.begin(), listed.end(), [&](const Project &p) { return p.id == created.id; }));
-        QVERIFY(waitForTask(repository.getProject(created.id)).archivedAt.has_value());
+        QVERIFY(waitForTask(repository->getProject(created.id)).archivedAt.has_value());
     }
 
     // Row-level security skips the update of a project the caller cannot reach without an error:
     // the archive must fail all the same and leave the project in place.
     void archiveOutOfReachFails() {
-        const Project created = waitForTask(repositoryFor(*memberClient).createProject(draft("Not Yours")));
+        const Project created = waitForTask(repositoryFor(*memberClient)->createProject(draft("Not Yours")));
         const QString strangerEmail = uniqueEmail("projects.stranger");
         b.signUp(strangerEmail, {{"full_name", "Sid Stranger"}, {"business_name", "Elsewhere Ltd"}});
         const auto stranger = signedIn(strangerEmail);
         try {
-            waitForTask(repositoryFor(*stranger).archiveProject(created.id));
+            waitForTask(repositoryFor(*stranger)->archiveProject(created.id));
             QFAIL("another company's project was reported archived");
         } catch (const AppError &error) {
             QVERIFY2(error.message().startsWith("The project was not archived."), qPrintable(error.message()));

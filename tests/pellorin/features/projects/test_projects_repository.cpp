@@ -27,7 +27,7 @@ backend::PostgrestError refusal(const char *code, const char *message = "refused
 struct Fixture {
     std::shared_ptr<FakeAccountsBackend> fake = std::make_shared<FakeAccountsBackend>();
     std::shared_ptr<QHash<QString, QString>> stored = std::make_shared<QHash<QString, QString>>();
-    ProjectsRepository repository{
+    std::shared_ptr<ProjectsRepository> repository = std::make_shared<ProjectsRepository>(
         fake,
         DetailOverrideStore{[s = stored](const QString &key) -> std::optional<QString> {
                                 if (!s->contains(key)) {
@@ -36,7 +36,7 @@ struct Fixture {
                                 return s->value(key);
                             },
                             [s = stored](const QString &key, const QString &text) { s->insert(key, text); }},
-        [] { return QDate(2026, 6, 10); }};
+        [] { return QDate(2026, 6, 10); });
 
     int count(const QString &kind, const QString &target) const {
         return static_cast<int>(fake->log().count(kind + " " + target));
@@ -77,12 +77,12 @@ private Q_SLOTS:
             }
             return QJsonObject{{"id", call.values.value("p_project_id")}, {"status", call.values.value("p_status")}};
         };
-        const auto first = waitForTask(f.repository.listProjects("w1"));
-        waitForTask(f.repository.listProjects("w1")); // before the write-backs have answered
+        const auto first = waitForTask(f.repository->listProjects("w1"));
+        waitForTask(f.repository->listProjects("w1")); // before the write-backs have answered
         QCOMPARE(first.size(), 3);
         QCOMPARE(first[0].status, ProjectStatus::active);
         QTRY_COMPARE(f.count("rpc", "update_project_status"), 2);
-        waitForTask(f.repository.listProjects("w1"));
+        waitForTask(f.repository->listProjects("w1"));
         QCOMPARE(f.count("rpc", "update_project_status"), 2);
         for (const auto &call : f.fake->calls) {
             if (call.kind == "rpc") {
@@ -106,10 +106,10 @@ private Q_SLOTS:
             }
             return QJsonObject{{"id", "p9"}, {"status", "Active"}};
         };
-        waitForTask(f.repository.listProjects("w1"));
+        waitForTask(f.repository->listProjects("w1"));
         QTRY_VERIFY(!projectsdata::automaticStatusUpdatesInFlight().contains("p9:active"));
         failing = false;
-        waitForTask(f.repository.listProjects("w1"));
+        waitForTask(f.repository->listProjects("w1"));
         QCOMPARE(f.count("rpc", "update_project_status"), 2);
         QVERIFY(projectsdata::automaticStatusUpdatesInFlight().contains("p9:active"));
     }
@@ -119,7 +119,7 @@ private Q_SLOTS:
         f.fake->answer = [](const BackendCall &) -> QJsonValue {
             return QJsonArray{row("p1"), QJsonObject{{"id", 3}}};
         };
-        QVERIFY_THROWS_EXCEPTION(RowTypeError, waitForTask(f.repository.listProjects("w1")));
+        QVERIFY_THROWS_EXCEPTION(RowTypeError, waitForTask(f.repository->listProjects("w1")));
     }
 
     void expiredOverridesAreWrittenBack() {
@@ -129,7 +129,7 @@ private Q_SLOTS:
         f.fake->answer = [](const BackendCall &) -> QJsonValue {
             return QJsonArray{row("p1", {{"client_phone", "0100"}, {"status", "Active"}})};
         };
-        waitForTask(f.repository.listProjects("w1"));
+        waitForTask(f.repository->listProjects("w1"));
         const QJsonObject kept = QJsonDocument::fromJson(f.stored->value(key).toUtf8()).object();
         QVERIFY(!kept.contains("client_phone"));
     }
@@ -151,12 +151,11 @@ private Q_SLOTS:
         QTest::newRow("same code, another status") << active << "23514"
                                                    << ""
                                                    << "backend" << false;
-        QTest::newRow("no procedure: direct update") << active << "PGRST202"
-                                                     << "Active"
-                                                     << "ok" << true;
-        QTest::newRow("no procedure, row disagrees") << active << "PGRST202"
-                                                     << "Planned"
-                                                     << "notSaved" << true;
+        // The app ships its migrations: a missing procedure is a fault to report, never a reason to
+        // write the row around it.
+        QTest::newRow("no procedure") << active << "PGRST202"
+                                      << "Active"
+                                      << "backend" << false;
         QTest::newRow("procedure answers another status") << active << ""
                                                           << "On-Hold"
                                                           << "notSaved" << false;
@@ -179,7 +178,7 @@ private Q_SLOTS:
         };
         QString result = "ok";
         try {
-            waitForTask(f.repository.updateStatus("p1", static_cast<ProjectStatus>(target)));
+            waitForTask(f.repository->updateStatus("p1", static_cast<ProjectStatus>(target)));
         } catch (const ProjectCompletionException &error) {
             result = "completion";
             QCOMPARE(error.message(), QStringLiteral("Record the hand-over documents first."));
@@ -204,7 +203,7 @@ private Q_SLOTS:
             stored.insert("id", "new1");
             return stored;
         };
-        const Project created = waitForTask(f.repository.createProject(draft()));
+        const Project created = waitForTask(f.repository->createProject(draft()));
         QCOMPARE(f.fake->log(), QStringList{"insert projects"});
         const QJsonObject sent = f.fake->calls.first().values;
         QCOMPARE(sent.value("status").toString(), QStringLiteral("Planned"));
@@ -237,7 +236,7 @@ private Q_SLOTS:
             stored.insert("id", "new2");
             return stored;
         };
-        const Project created = waitForTask(f.repository.createProject(draft()));
+        const Project created = waitForTask(f.repository->createProject(draft()));
         QCOMPARE(f.fake->log(), (QStringList{"insert projects", "insert projects"}));
         QStringList keys = f.fake->calls.last().values.keys();
         keys.sort();
@@ -256,7 +255,7 @@ private Q_SLOTS:
             }
             return row("landed", {{"creation_request_id", call.query.filters.first().value}});
         };
-        const Project found = waitForTask(f.repository.createProject(draft()));
+        const Project found = waitForTask(f.repository->createProject(draft()));
         QCOMPARE(found.id, QStringLiteral("landed"));
         QCOMPARE(f.fake->log(), (QStringList{"insert projects", "single projects"}));
         QCOMPARE(FakeAccountsBackend::filterValue(f.fake->calls.last(), "creation_request_id").toString(),
@@ -266,7 +265,7 @@ private Q_SLOTS:
     void createPassesOtherFailuresOn() {
         Fixture f;
         f.fake->answer = [](const BackendCall &) -> QJsonValue { throw refusal("42501", "not a member"); };
-        QVERIFY_THROWS_EXCEPTION(backend::PostgrestError, waitForTask(f.repository.createProject(draft())));
+        QVERIFY_THROWS_EXCEPTION(backend::PostgrestError, waitForTask(f.repository->createProject(draft())));
         QCOMPARE(f.fake->log(), QStringList{"insert projects"});
         QVERIFY(f.stored->isEmpty());
     }
@@ -282,13 +281,13 @@ private Q_SLOTS:
         const Project project = Project::fromJson(row("p1", {{"client_phone", QJsonValue::Null}}));
         ProjectUpdate update;
         update.clientPhone = "0700 111";
-        waitForTask(f.repository.updateProject(project, update));
+        waitForTask(f.repository->updateProject(project, update));
         QCOMPARE(f.fake->log(), (QStringList{"update projects", "update projects"}));
         QCOMPARE(f.fake->calls.last().values.keys().size(), 5);
         // The row of the older schema has no phone column: the stored one is shown.
         const QJsonObject oldRow = row("p1");
         f.fake->answer = [&](const BackendCall &) -> QJsonValue { return QJsonArray{oldRow}; };
-        const auto listed = waitForTask(f.repository.listProjects("w1"));
+        const auto listed = waitForTask(f.repository->listProjects("w1"));
         QCOMPARE(listed.first().clientPhone, QStringLiteral("0700 111"));
     }
 
@@ -300,7 +299,7 @@ private Q_SLOTS:
         ProjectUpdate update;
         update.clientPhone = "0700 222";
         try {
-            waitForTask(f.repository.updateProject(project, update));
+            waitForTask(f.repository->updateProject(project, update));
             QFAIL("a skipped update looked saved");
         } catch (const AppError &error) {
             QCOMPARE(error.message(), QString::fromUtf8(projectsdata::projectNotSaved));
@@ -314,13 +313,13 @@ private Q_SLOTS:
             throw refusal("42501", "Only a company administrator can delete a project.");
         };
         try {
-            waitForTask(f.repository.deleteProject("p1"));
+            waitForTask(f.repository->deleteProject("p1"));
             QFAIL("delete did not fail");
         } catch (const AppError &error) {
             QVERIFY(error.message().contains("Only a company administrator can delete a project."));
         }
         try {
-            waitForTask(f.repository.archiveProject("p1"));
+            waitForTask(f.repository->archiveProject("p1"));
             QFAIL("archive did not fail");
         } catch (const AppError &error) {
             QVERIFY(error.message().contains("Only a company administrator"));
@@ -341,9 +340,9 @@ private Q_SLOTS:
         Fixture f;
         f.fake->answer = [&](const BackendCall &) -> QJsonValue { throw refusal(code.toLatin1().constData()); };
         if (empty) {
-            QVERIFY(waitForTask(f.repository.listCompletionSignoffs("p1")).isEmpty());
+            QVERIFY(waitForTask(f.repository->listCompletionSignoffs("p1")).isEmpty());
         } else {
-            QVERIFY_THROWS_EXCEPTION(backend::PostgrestError, waitForTask(f.repository.listCompletionSignoffs("p1")));
+            QVERIFY_THROWS_EXCEPTION(backend::PostgrestError, waitForTask(f.repository->listCompletionSignoffs("p1")));
         }
         QCOMPARE(f.fake->calls.first().query.limit, 20);
     }
@@ -372,7 +371,7 @@ private Q_SLOTS:
         };
         QString result = "ok";
         try {
-            waitForTask(f.repository.completeWithVerbalClientSignoff(" Ann ", " all good ", "p1", "r1"));
+            waitForTask(f.repository->completeWithVerbalClientSignoff(" Ann ", " all good ", "p1", "r1"));
         } catch (const ProjectCompletionException &error) {
             result = "completion";
             QCOMPARE(error.message(), QStringLiteral("Enter the client name."));

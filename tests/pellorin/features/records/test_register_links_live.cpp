@@ -77,13 +77,13 @@ private Q_SLOTS:
         container = std::make_unique<testing::AppContainer>();
         const std::optional<Workspace> workspace = waitForTask(container->future(activeWorkspaceProvider));
         QVERIFY(workspace);
-        ProjectsRepository projects(accounts);
+        const auto projects = std::make_shared<ProjectsRepository>(accounts);
         ProjectDraft draft;
         draft.requestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
         draft.values.workspaceId = workspace->id;
         draft.values.projectName = QStringLiteral("Kings Road");
         draft.values.status = ProjectStatus::active;
-        project = waitForTask(projects.createProject(draft));
+        project = waitForTask(projects->createProject(draft));
         project.projectManagerName = QStringLiteral("Pat Manager"); // the issuer the entries name
     }
     void cleanupTestCase() {

@@ -71,13 +71,13 @@ private Q_SLOTS:
         container = std::make_unique<state::ProviderContainer>();
         const std::optional<Workspace> workspace = waitForTask(container->future(activeWorkspaceProvider));
         QVERIFY(workspace);
-        ProjectsRepository projects(accounts);
+        const auto projects = std::make_shared<ProjectsRepository>(accounts);
         ProjectDraft draft;
         draft.requestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
         draft.values.workspaceId = workspace->id;
         draft.values.projectName = QStringLiteral("Dock Road");
         draft.values.status = ProjectStatus::active;
-        project = waitForTask(projects.createProject(draft));
+        project = waitForTask(projects->createProject(draft));
     }
     void cleanupTestCase() {
         container.reset();

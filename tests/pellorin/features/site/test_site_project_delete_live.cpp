@@ -79,14 +79,14 @@ private Q_SLOTS:
         testing::AppContainer container;
         const std::optional<Workspace> workspace = waitForTask(container.future(activeWorkspaceProvider));
         QVERIFY(workspace);
-        ProjectsRepository repository(accounts);
+        const auto repository = std::make_shared<ProjectsRepository>(accounts);
         const auto create = [&](const QString &name) {
             ProjectDraft draft;
             draft.requestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
             draft.values.workspaceId = workspace->id;
             draft.values.projectName = name;
             draft.values.status = ProjectStatus::active;
-            return waitForTask(repository.createProject(draft));
+            return waitForTask(repository->createProject(draft));
         };
         const Project doomed = create(QStringLiteral("Doomed Depot"));
         const Project kept = create(QStringLiteral("Kept Clinic"));
@@ -132,7 +132,7 @@ private Q_SLOTS:
         QCOMPARE(navigation.log.constLast(), QStringLiteral("replace /mobile"));
         QTRY_COMPARE_WITH_TIMEOUT(pickerProjectIds(page), QStringList{kept.id}, 20000);
         QList<QString> stored;
-        for (const Project &project : waitForTask(repository.listProjects(workspace->id))) {
+        for (const Project &project : waitForTask(repository->listProjects(workspace->id))) {
             stored << project.id;
         }
         QCOMPARE(stored, QList<QString>{kept.id});

@@ -53,13 +53,13 @@ class SnagLinksLiveTest : public QObject {
 
     Project newProject(const QString &name, ProjectStatus status) {
         const std::optional<Workspace> workspace = waitForTask(container->future(activeWorkspaceProvider));
-        ProjectsRepository projects(accounts);
+        const auto projects = std::make_shared<ProjectsRepository>(accounts);
         ProjectDraft draft;
         draft.requestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
         draft.values.workspaceId = workspace->id;
         draft.values.projectName = name;
         draft.values.status = status;
-        return waitForTask(projects.createProject(draft));
+        return waitForTask(projects->createProject(draft));
     }
 
     ProjectActionItem storedSnag(const QString &listTitle, const QString &title) {
@@ -183,8 +183,8 @@ private Q_SLOTS:
         QCOMPARE(TransientMessage::current(&screen)->text(),
                  QStringLiteral("Complete the defects workflow and record the hand-over documents before completing "
                                 "this project."));
-        ProjectsRepository projects(accounts);
-        QCOMPARE(waitForTask(projects.getProject(defects.id)).status, ProjectStatus::defectsPeriod);
+        const auto projects = std::make_shared<ProjectsRepository>(accounts);
+        QCOMPARE(waitForTask(projects->getProject(defects.id)).status, ProjectStatus::defectsPeriod);
 
         ProjectCompletionEvidence document;
         document.type = CompletionEvidenceType::practicalCompletion;
@@ -195,7 +195,7 @@ private Q_SLOTS:
         waitForTask(saveMobileDefectsWorkflow(&screen, services, defects, state));
         QCOMPARE(TransientMessage::current(&screen)->text(),
                  QStringLiteral("Defects completed. This project has been removed from the Defects panel."));
-        QCOMPARE(waitForTask(projects.getProject(defects.id)).status, ProjectStatus::completed);
+        QCOMPARE(waitForTask(projects->getProject(defects.id)).status, ProjectStatus::completed);
     }
 };
 

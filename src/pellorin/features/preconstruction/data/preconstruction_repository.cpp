@@ -1,9 +1,11 @@
 #include "features/preconstruction/data/preconstruction_repository.h"
 
 #include "backend/backend_client.h"
+#include "backend/errors.h"
 #include "core/values/instant.h"
 #include "core/values/json_value_text.h"
 #include "core/values/row_reader.h"
+#include "features/preconstruction/data/preconstruction_logging.h"
 #include "features/preconstruction/domain/preconstruction_rows.h"
 
 #include <QSet>
@@ -132,7 +134,7 @@ QCoro::Task<QJsonArray> PreconstructionRepository::withMargins(QJsonArray rows) 
 
 // Leads ------------------------------------------------------------------------------------------
 
-QCoro::Task<QJsonObject> PreconstructionRepository::createManualLead(ManualLeadInput lead) {
+QCoro::Task<StoredLead> PreconstructionRepository::createManualLead(ManualLeadInput lead) {
     QJsonObject row{{"workspace_id", lead.workspaceId},
                     {"contractor_design", lead.contractorDesign},
                     {"canonical_name", lead.name},
@@ -162,8 +164,9 @@ QCoro::Task<QJsonObject> PreconstructionRepository::createManualLead(ManualLeadI
         row.insert("created_by", *user);
     }
     backend::RestQuery query = table("intelligence_opportunities");
-    query.insert(row).select("*");
-    co_return co_await query.single();
+    query.insert(row).select("id, canonical_name, stage, lead_status, workflow_procurement_route, owner_member_id");
+    const QJsonObject stored = co_await query.single();
+    co_return StoredLead::fromRow(stored);
 }
 
 QCoro::Task<QJsonArray> PreconstructionRepository::listManualLeads(QString workspaceId) {
@@ -208,7 +211,8 @@ QCoro::Task<QList<PotentialLeadSummary>> PreconstructionRepository::listPotentia
                 }
             }
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        qCWarning(lcPreconstruction) << "lead owners' names not read:" << error.what();
         ownerNames.clear();
     }
     QJsonArray actions;
@@ -223,7 +227,8 @@ QCoro::Task<QList<PotentialLeadSummary>> PreconstructionRepository::listPotentia
                 actions.append(row);
             }
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        qCWarning(lcPreconstruction) << "leads' newest actions not read:" << error.what();
         actions = QJsonArray();
     }
     co_return leadSummaries(leads, ownerNames, actions, QDateTime::currentDateTimeUtc());
@@ -231,34 +236,47 @@ QCoro::Task<QList<PotentialLeadSummary>> PreconstructionRepository::listPotentia
 
 QCoro::Task<LeadActionJournalEntry> PreconstructionRepository::addLeadActionJournalEntry(
     bool contacted, std::optional<QDateTime> nextFollowUp, QString leadId, QString summary, QString workspaceId,
-    std::optional<QString> contactName, std::optional<QDateTime> recordedAt) {
+    std::optional<QString> contactName, std::optional<QDateTime> completedAt) {
     const QString encoded = encodeLeadActivitySummary(summary, contactName);
-    QJsonObject row{{"workspace_id", workspaceId},
-                    {"opportunity_id", leadId},
-                    {"activity_type", contacted ? "contact" : "status_update"},
-                    {"summary", encoded},
-                    {"due_at", precon::utcOrNull(nextFollowUp)},
-                    {"created_by", textOrNull(currentUserId())}};
-    if (recordedAt) {
-        row.insert("created_at", precon::utcOrNull(recordedAt));
+    // The follow-up procedure refuses an entry when the journal moved on since it was read. Adding an
+    // entry means adding it after whatever is newest, so a refusal is answered by reading again; two
+    // refusals in a row mean the lead is too busy to append to now, and the refusal reaches the caller.
+    QJsonValue entryId;
+    for (int attempt = 0;; ++attempt) {
+        backend::RestQuery newest = table("intelligence_pursuit_activities");
+        newest.select("id")
+            .eq("opportunity_id", leadId)
+            .order("created_at", descendingNullsLast())
+            .order("id", descendingNullsLast())
+            .limit(1);
+        const std::optional<QJsonObject> newestRow = co_await newest.maybeSingle();
+        const QJsonObject arguments{
+            {"p_opportunity_id", leadId},
+            {"p_workspace_id", workspaceId},
+            {"p_expected_entry_id", newestRow ? newestRow->value(QLatin1String("id")) : QJsonValue()},
+            {"p_activity_type", contacted ? "contact" : "status_update"},
+            {"p_summary", encoded},
+            {"p_due_at", precon::utcOrNull(nextFollowUp)},
+            {"p_completed_at", precon::utcOrNull(completedAt)},
+            {"p_set_owner", false},
+            {"p_owner_member_id", QJsonValue()}};
+        try {
+            entryId = co_await call(QStringLiteral("save_lead_follow_up"), arguments);
+            break;
+        } catch (const backend::PostgrestError &error) {
+            if (error.code() != QLatin1String("40001") || attempt >= 1) {
+                throw;
+            }
+        }
     }
-    backend::RestQuery insert = table("intelligence_pursuit_activities");
-    insert.insert(row).select("id, summary, due_at, created_at, activity_type");
-    QJsonObject stored = co_await insert.single();
-
-    backend::RestQuery lead = table("intelligence_opportunities");
-    lead.update(QJsonObject{{"next_action", summary}, {"updated_at", nowText()}}).eq("id", leadId);
-    co_await lead.execute();
-
-    if (!trimmedJsonText(stored.value(QLatin1String("summary")))) {
-        stored.insert("summary", encoded);
-    }
-    co_return LeadActionJournalEntry::fromRow(stored, QDateTime::currentDateTimeUtc());
+    backend::RestQuery stored = table("intelligence_pursuit_activities");
+    stored.select("id, summary, due_at, completed_at, created_at, activity_type").eq("id", jsonValueText(entryId));
+    co_return LeadActionJournalEntry::fromRow(co_await stored.single(), QDateTime::currentDateTimeUtc());
 }
 
 QCoro::Task<QList<LeadActionJournalEntry>> PreconstructionRepository::listLeadActionJournal(QString leadId) {
     backend::RestQuery query = table("intelligence_pursuit_activities");
-    query.select("id, activity_type, summary, due_at, created_at")
+    query.select("id, activity_type, summary, due_at, completed_at, created_at")
         .eq("opportunity_id", leadId)
         .order("created_at", ascendingNullsLast())
         .order("id");
@@ -325,74 +343,30 @@ QCoro::Task<QJsonArray> PreconstructionRepository::listTenders(QString workspace
                 rows.replace(i, row);
             }
         }
-    } catch (const std::exception &) { }
+    } catch (const std::exception &error) {
+        qCWarning(lcPreconstruction) << "site surveys of the planning projects not read:" << error.what();
+    }
     co_return rows;
 }
 
 QCoro::Task<> PreconstructionRepository::updateTender(QString tenderId, QJsonObject fields,
                                                       std::optional<QString> eventType, std::optional<QString> summary,
                                                       std::optional<TenderWorkflowPatch> workflow) {
-    QJsonObject values = fields;
-    values.insert("updated_at", nowText());
-    backend::RestQuery update = table("intelligence_tenders");
-    update.update(values)
-        .eq("id", tenderId)
-        .select("opportunity_id, tender_return_at, proposed_start_date, proposed_handover_date");
-    const QJsonArray written = co_await update.rows();
+    QJsonObject arguments{{"p_tender_id", tenderId},
+                          {"p_fields", fields},
+                          {"p_event_type", textOrNull(eventType)},
+                          {"p_summary", textOrNull(summary)},
+                          {"p_workflow_set", QJsonValue()},
+                          {"p_workflow_remove", QJsonValue()}};
     if (workflow) {
         QJsonObject set;
         for (auto it = workflow->set.cbegin(); it != workflow->set.cend(); ++it) {
             set.insert(it.key(), it.value());
         }
-        QJsonObject arguments;
-        arguments.insert(QStringLiteral("p_tender_id"), tenderId);
-        arguments.insert(QStringLiteral("p_set"), set);
-        arguments.insert(QStringLiteral("p_remove"), QJsonArray::fromStringList(workflow->remove));
-        const QString procedure = QStringLiteral("merge_tender_workflow_exceptions");
-        co_await call(procedure, arguments);
+        arguments.insert(QStringLiteral("p_workflow_set"), set);
+        arguments.insert(QStringLiteral("p_workflow_remove"), QJsonArray::fromStringList(workflow->remove));
     }
-
-    const QJsonObject stored = written.isEmpty() ? QJsonObject() : written.first().toObject();
-    const QString leadId = jsonValueText(stored.value(QLatin1String("opportunity_id")));
-    const bool copiesReturn = fields.contains(QLatin1String("tender_return_at"));
-    const bool copiesStart = fields.contains(QLatin1String("proposed_start_date"));
-    if (!leadId.isEmpty() && (copiesReturn || copiesStart)) {
-        QJsonObject lead{{"updated_at", nowText()}};
-        if (copiesReturn) {
-            lead.insert("tender_date",
-                        precon::dateOnlyOrNull(precon::dateTime(stored.value(QLatin1String("tender_return_at")))));
-        }
-        if (copiesStart) {
-            lead.insert("expected_start",
-                        precon::dateOnlyOrNull(precon::dateTime(stored.value(QLatin1String("proposed_start_date")))));
-        }
-        backend::RestQuery copy = table("intelligence_opportunities");
-        copy.update(lead).eq("id", leadId);
-        co_await copy.execute();
-    }
-    co_await call(QStringLiteral("sync_tender_planning_workspace"), tenderArgument(tenderId));
-    if (eventType && summary) {
-        QJsonObject newValues = fields;
-        if (workflow) {
-            newValues.insert("workflow_exceptions", workflow->recordedMap);
-        }
-        co_await recordEvent(tenderId, *eventType, *summary, newValues);
-    }
-}
-
-QCoro::Task<> PreconstructionRepository::recordEvent(QString tenderId, QString eventType, QString summary,
-                                                     QJsonObject newValues) {
-    backend::RestQuery tender = table("intelligence_tenders");
-    tender.select("workspace_id").eq("id", tenderId);
-    const QJsonObject row = co_await tender.single();
-    backend::RestQuery insert = table("intelligence_tender_events");
-    insert.insert(QJsonObject{{"workspace_id", row.value(QLatin1String("workspace_id"))},
-                              {"tender_id", tenderId},
-                              {"event_type", eventType},
-                              {"summary", summary},
-                              {"new_values", newValues},
-                              {"recorded_by", textOrNull(currentUserId())}});
-    co_await insert.execute();
+    co_await call(QStringLiteral("update_tender"), arguments);
 }
 
 QCoro::Task<QList<PreconstructionTenderEvent>> PreconstructionRepository::listTenderEvents(QString tenderId) {
@@ -410,7 +384,7 @@ QCoro::Task<QList<PreconstructionTenderEvent>> PreconstructionRepository::listTe
     co_return events;
 }
 
-QCoro::Task<QJsonObject> PreconstructionRepository::createExternalTender(ExternalTenderInput tender) {
+QCoro::Task<PreconstructionTenderSummary> PreconstructionRepository::createExternalTender(ExternalTenderInput tender) {
     QJsonObject row{{"workspace_id", tender.workspaceId},
                     {"origin", "external"},
                     {"tender_name", tender.name},
@@ -433,101 +407,44 @@ QCoro::Task<QJsonObject> PreconstructionRepository::createExternalTender(Externa
     const QString planning = co_await ensurePlanningWorkspace(id);
     co_await call(QStringLiteral("sync_tender_planning_workspace"), tenderArgument(id));
     stored.insert("planning_project_id", planning);
-    co_return stored;
+    co_return PreconstructionTenderSummary::fromRow(stored);
 }
 
-QCoro::Task<QJsonObject> PreconstructionRepository::receiveTenderFromLead(LeadTenderInput tender, bool reuseExisting) {
-    const QJsonValue tenderDate = precon::dateOnlyOrNull(tender.returnAt);
+QCoro::Task<PreconstructionTenderSummary> PreconstructionRepository::receiveTenderFromLead(LeadTenderInput tender) {
     const QJsonValue start = precon::dateOnlyOrNull(tender.proposedStart);
-    QJsonObject columns{{"workspace_id", tender.workspaceId},
-                        {"opportunity_id", tender.leadId},
-                        {"origin", "pellorin"},
-                        {"tender_name", tender.name},
-                        {"client_name", tender.clientName},
-                        {"tender_value", tender.value},
-                        {"tender_return_at", precon::utcOrNull(tender.returnAt)},
-                        {"received_at", nowText()},
-                        {"status", "received"},
-                        {"progress", 0.12},
-                        {"bid_gate_status", "not_requested"},
-                        {"client_contact_name", tender.contactName},
-                        {"client_phone", tender.contactPhone},
-                        {"client_email", tender.contactEmail},
-                        {"site_address", tender.siteAddress},
-                        {"workstream", tender.workstream},
-                        {"region", tender.region},
-                        {"proposed_start_date", start},
-                        {"proposed_handover_date", precon::dateOnlyOrNull(tender.proposedHandover)}};
-
-    std::optional<QJsonObject> existing;
-    if (reuseExisting) {
-        backend::RestQuery find = table("intelligence_tenders");
-        find.select("id").eq("workspace_id", tender.workspaceId).eq("opportunity_id", tender.leadId).limit(1);
-        existing = co_await find.maybeSingle();
-    }
-    QJsonObject stored;
-    if (existing) {
-        // The creator of a tender stays the one who first made it.
-        backend::RestQuery update = table("intelligence_tenders");
-        update.update(columns).eq("id", jsonValueText(existing->value(QLatin1String("id")))).select(tenderColumns);
-        stored = co_await update.single();
-    } else {
-        if (const auto user = currentUserId()) {
-            columns.insert("created_by", *user);
-        }
-        backend::RestQuery insert = table("intelligence_tenders");
-        insert.insert(columns).select(tenderColumns);
-        stored = co_await insert.single();
-    }
-
-    backend::RestQuery lead = table("intelligence_opportunities");
-    lead.update(QJsonObject{{"canonical_name", tender.name},
-                            {"client_name", tender.clientName},
-                            {"estimated_value", tender.value},
-                            {"address", tender.siteAddress},
-                            {"sector", tender.workstream},
-                            {"project_type", tender.projectType},
-                            {"region", tender.region},
-                            {"expected_start", start},
-                            {"lead_contact_name", tender.contactName},
-                            {"lead_contact_phone", tender.contactPhone},
-                            {"lead_contact_email", tender.contactEmail},
-                            {"lead_notes", tender.notes},
-                            {"stage", "tendering"},
-                            {"tender_status", "received"},
-                            {"tender_date", tenderDate},
-                            {"updated_at", nowText()}})
-        .eq("id", tender.leadId);
-    co_await lead.execute();
-
+    const QJsonObject arguments{{"p_workspace_id", tender.workspaceId},
+                                {"p_opportunity_id", tender.leadId},
+                                {"p_name", tender.name},
+                                {"p_client_name", tender.clientName},
+                                {"p_value", tender.value},
+                                {"p_return_at", precon::utcOrNull(tender.returnAt)},
+                                {"p_contact_name", tender.contactName},
+                                {"p_contact_phone", tender.contactPhone},
+                                {"p_contact_email", tender.contactEmail},
+                                {"p_site_address", tender.siteAddress},
+                                {"p_workstream", tender.workstream},
+                                {"p_region", tender.region},
+                                {"p_project_type", tender.projectType},
+                                {"p_notes", tender.notes},
+                                {"p_proposed_start", start},
+                                {"p_proposed_handover", precon::dateOnlyOrNull(tender.proposedHandover)}};
+    const QJsonValue reply = co_await call(QStringLiteral("receive_tender_from_lead"), arguments);
+    QJsonObject stored = reply.toObject();
     stored.insert("intelligence_opportunities", QJsonObject{{"canonical_name", tender.name},
                                                             {"estimated_value", tender.value},
-                                                            {"tender_date", tenderDate},
+                                                            {"tender_date", precon::dateOnlyOrNull(tender.returnAt)},
                                                             {"expected_start", start},
                                                             {"address", tender.siteAddress},
                                                             {"sector", tender.workstream},
                                                             {"project_type", tender.projectType},
                                                             {"region", tender.region},
                                                             {"lead_notes", tender.notes}});
-    const QString id = jsonValueText(stored.value(QLatin1String("id")));
-    const QString planning = co_await ensurePlanningWorkspace(id);
-    co_await call(QStringLiteral("sync_tender_planning_workspace"), tenderArgument(id));
-    stored.insert("planning_project_id", planning);
-    co_return stored;
+    co_return PreconstructionTenderSummary::fromRow(stored);
 }
 
 QCoro::Task<> PreconstructionRepository::archiveTender(QString status, QString note, QString tenderId) {
-    backend::RestQuery find = table("intelligence_tenders");
-    find.select("opportunity_id").eq("id", tenderId);
-    const std::optional<QJsonObject> row = co_await find.maybeSingle();
-    const QString leadId = row ? jsonValueText(row->value(QLatin1String("opportunity_id"))) : QString();
-    const QJsonObject archived{{"status", status}, {"outcome_at", nowText()}, {"follow_up_status", note}};
-    co_await updateTender(tenderId, archived, QStringLiteral("tender_archived"), note);
-    if (!leadId.isEmpty()) {
-        backend::RestQuery lead = table("intelligence_opportunities");
-        lead.update(QJsonObject{{"stage", "lost"}, {"updated_at", nowText()}}).eq("id", leadId);
-        co_await lead.execute();
-    }
+    const QJsonObject arguments{{"p_tender_id", tenderId}, {"p_status", status}, {"p_note", note}};
+    co_await call(QStringLiteral("archive_tender"), arguments);
 }
 
 QCoro::Task<std::optional<QString>> PreconstructionRepository::findTenderIdForProject(QString projectId) {
@@ -547,17 +464,13 @@ QCoro::Task<QString> PreconstructionRepository::ensurePlanningWorkspace(QString 
 }
 
 QCoro::Task<QString> PreconstructionRepository::promoteToPlanned(QString tenderId, TenderAward award) {
-    // The baseline is read and stored by the database for the caller, before anything changes.
-    co_await call(QStringLiteral("capture_tender_award_baseline"), tenderArgument(tenderId));
-    const QJsonObject awarded{{"proposed_start_date", precon::dateOnlyOrNull(award.proposedStart)},
-                              {"proposed_handover_date", precon::dateOnlyOrNull(award.proposedHandover)},
-                              {"proposed_project_manager", award.projectManager},
-                              {"award_programme_source", award.programmeSource},
-                              {"follow_up_status", award.note},
-                              {"outcome_at", nowText()}};
-    co_await updateTender(tenderId, awarded, QStringLiteral("tender_won"), award.note);
-    const QJsonValue reply =
-        co_await call(QStringLiteral("promote_tender_planning_workspace"), tenderArgument(tenderId));
+    const QJsonObject arguments{{"p_tender_id", tenderId},
+                                {"p_proposed_start", precon::dateOnlyOrNull(award.proposedStart)},
+                                {"p_proposed_handover", precon::dateOnlyOrNull(award.proposedHandover)},
+                                {"p_project_manager", award.projectManager},
+                                {"p_programme_source", award.programmeSource},
+                                {"p_note", award.note}};
+    const QJsonValue reply = co_await call(QStringLiteral("award_tender"), arguments);
     co_return jsonValueText(reply);
 }
 

@@ -68,13 +68,16 @@ public:
     std::optional<QString> currentUserEmail() const;
 
     // Leads.
-    QCoro::Task<QJsonObject> createManualLead(ManualLeadInput lead);
+    QCoro::Task<StoredLead> createManualLead(ManualLeadInput lead);
     QCoro::Task<QJsonArray> listManualLeads(QString workspaceId);
     QCoro::Task<QList<PotentialLeadSummary>> listPotentialLeadSummaries(QString workspaceId);
+    // Appends an entry after the newest one through the lead follow-up procedure (entry and next
+    // action together, attributed and stamped by the database). `completedAt` is when what the entry
+    // records was done (a contact made earlier); none while it is still to do.
     QCoro::Task<LeadActionJournalEntry> addLeadActionJournalEntry(bool contacted, std::optional<QDateTime> nextFollowUp,
                                                                   QString leadId, QString summary, QString workspaceId,
                                                                   std::optional<QString> contactName = std::nullopt,
-                                                                  std::optional<QDateTime> recordedAt = std::nullopt);
+                                                                  std::optional<QDateTime> completedAt = std::nullopt);
     QCoro::Task<QList<LeadActionJournalEntry>> listLeadActionJournal(QString leadId);
     QCoro::Task<> updatePotentialLeadOwner(QString leadId, QString memberId);
     // Only the open stages; any other fails before a request.
@@ -84,18 +87,24 @@ public:
 
     // Tenders.
     QCoro::Task<QJsonArray> listTenders(QString workspaceId);
-    // Writes the columns, then applies `workflow` to the stored workflow map in one procedure (so
-    // entries other screens stored meanwhile stay), carries the dates over to the lead, refreshes
-    // the planning project and records the event (with the patched map among its new values).
+    // One procedure: writes the columns, applies `workflow` to the stored workflow map (so entries
+    // other screens stored meanwhile stay), carries the dates over to the lead, refreshes the planning
+    // project and records the event (with the map as stored among its new values). Nothing is written
+    // when any step fails.
     QCoro::Task<> updateTender(QString tenderId, QJsonObject fields, std::optional<QString> eventType = std::nullopt,
                                std::optional<QString> summary = std::nullopt,
                                std::optional<TenderWorkflowPatch> workflow = std::nullopt);
     QCoro::Task<QList<PreconstructionTenderEvent>> listTenderEvents(QString tenderId);
-    QCoro::Task<QJsonObject> createExternalTender(ExternalTenderInput tender);
-    QCoro::Task<QJsonObject> receiveTenderFromLead(LeadTenderInput tender, bool reuseExisting = false);
+    QCoro::Task<PreconstructionTenderSummary> createExternalTender(ExternalTenderInput tender);
+    // The lead's one tender in its workspace, made or received again (not once won), with the lead
+    // moved to tendering and the planning project made and refreshed: one procedure.
+    QCoro::Task<PreconstructionTenderSummary> receiveTenderFromLead(LeadTenderInput tender);
+    // Withdrawn or lost, journaled, and the lead lost: one procedure; a won tender is refused.
     QCoro::Task<> archiveTender(QString status, QString note, QString tenderId);
     QCoro::Task<std::optional<QString>> findTenderIdForProject(QString projectId);
     QCoro::Task<QString> ensurePlanningWorkspace(QString tenderId);
+    // The award in one procedure: baseline captured, award written and journaled, planning project
+    // promoted to delivery (answered). An archived tender is refused.
     QCoro::Task<QString> promoteToPlanned(QString tenderId, TenderAward award);
 
     // What a tender's planning project already holds: existence tests only.
@@ -131,8 +140,6 @@ private:
     QCoro::Task<QJsonArray> allRows(backend::RestQuery query) const;
     QCoro::Task<QJsonValue> call(QString function, QJsonObject params) const;
     QCoro::Task<QJsonArray> withMargins(QJsonArray rows) const;
-    QCoro::Task<> recordEvent(QString tenderId, QString eventType, QString summary, QJsonObject newValues);
-    QCoro::Task<> captureAwardBaseline(QString tenderId);
     QCoro::Task<bool> anyRow(QString table, QString column, QString projectId, QString category = {});
 
     backend::BackendClient &m_client;

@@ -65,6 +65,17 @@ DecodedLeadActivity decodeLeadActivitySummary(const QString &text) {
     return {text.left(at), name};
 }
 
+StoredLead StoredLead::fromRow(const QJsonObject &row) {
+    StoredLead lead;
+    lead.id = jsonValueText(row.value(QLatin1String("id")));
+    lead.name = trimmedJsonText(row.value(QLatin1String("canonical_name"))).value_or(QString());
+    lead.stage = trimmedJsonText(row.value(QLatin1String("stage"))).value_or(QString());
+    lead.leadStatus = trimmedJsonText(row.value(QLatin1String("lead_status")));
+    lead.procurementRoute = trimmedJsonText(row.value(QLatin1String("workflow_procurement_route")));
+    lead.ownerMemberId = trimmedJsonText(row.value(QLatin1String("owner_member_id")));
+    return lead;
+}
+
 LeadActionJournalEntry LeadActionJournalEntry::fromRow(const QJsonObject &row, const QDateTime &now) {
     LeadActionJournalEntry entry;
     const DecodedLeadActivity decoded = decodeLeadActivitySummary(
@@ -72,7 +83,9 @@ LeadActionJournalEntry LeadActionJournalEntry::fromRow(const QJsonObject &row, c
     entry.id = jsonValueText(row.value(QLatin1String("id")));
     entry.summary = decoded.summary;
     entry.contactName = decoded.contactName;
-    entry.recordedAt = precon::dateTime(row.value(QLatin1String("created_at"))).value_or(now);
+    // What was done earlier (a contact made before it was written down) is dated when it was done.
+    entry.recordedAt = precon::dateTime(row.value(QLatin1String("completed_at")))
+                           .value_or(precon::dateTime(row.value(QLatin1String("created_at"))).value_or(now));
     entry.nextFollowUpAt = precon::dateTime(row.value(QLatin1String("due_at")));
     entry.contacted = jsonValueText(row.value(QLatin1String("activity_type"))) == QLatin1String("contact");
     return entry;

@@ -32,6 +32,19 @@ private:
 };
 
 // One action of a lead's journal; the summary comes without the contact marker.
+// A lead as stored once entered by hand: what the database settled for it.
+struct StoredLead {
+    QString id;
+    QString name;
+    QString stage;
+    std::optional<QString> leadStatus;
+    std::optional<QString> procurementRoute;
+    std::optional<QString> ownerMemberId;
+
+    // From an `intelligence_opportunities` row.
+    static StoredLead fromRow(const QJsonObject &row);
+};
+
 struct LeadActionJournalEntry {
     QString id;
     QString summary;
@@ -40,8 +53,9 @@ struct LeadActionJournalEntry {
     bool contacted = false;
     std::optional<QString> contactName;
 
-    // From a journal row ("id, activity_type, summary, due_at, created_at"); `now` stands in for a
-    // missing or unreadable record time.
+    // From a journal row ("id, activity_type, summary, due_at, completed_at, created_at"): the record
+    // time is when the entry's action was done, else when it was written; `now` stands in for both
+    // missing or unreadable.
     static LeadActionJournalEntry fromRow(const QJsonObject &row, const QDateTime &now);
 
     bool operator==(const LeadActionJournalEntry &) const = default;

@@ -123,15 +123,8 @@ std::variant<QString, EditProgrammeWrite> checkProgrammeEdit(const Preconstructi
     }
 
     TenderWorkflowPatch patch;
-    QMap<QString, QString> whole = row.workflow;
-    const auto put = [&](const char *key, const QString &value) {
-        patch.set.insert(QString::fromLatin1(key), value);
-        whole.insert(QString::fromLatin1(key), value);
-    };
-    const auto drop = [&](const char *key) {
-        patch.remove.append(QString::fromLatin1(key));
-        whole.remove(QString::fromLatin1(key));
-    };
+    const auto put = [&](const char *key, const QString &value) { patch.set.insert(QString::fromLatin1(key), value); };
+    const auto drop = [&](const char *key) { patch.remove.append(QString::fromLatin1(key)); };
     put(programmekeys::durationWeeks, QString::number(weeks));
     const QString scope = entry.scope.trimmed();
     if (scope.isEmpty()) {
@@ -143,9 +136,6 @@ std::variant<QString, EditProgrammeWrite> checkProgrammeEdit(const Preconstructi
         put(programmekeys::leadEstimatorMemberId, estimator->id);
     } else {
         drop(programmekeys::leadEstimatorMemberId);
-    }
-    for (auto it = whole.cbegin(); it != whole.cend(); ++it) {
-        patch.recordedMap.insert(it.key(), it.value());
     }
 
     EditProgrammeWrite write;

@@ -1,11 +1,14 @@
 #include "features/preconstruction/presentation/master_programme_page.h"
 
+#include "features/preconstruction/data/preconstruction_logging.h"
+
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
 #include "core/pdf/pdf_output.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/values/en_gb_format.h"
 #include "features/preconstruction/data/master_programme_providers.h"
+#include "features/preconstruction/data/preconstruction_logging.h"
 #include "features/preconstruction/data/print/master_programme_pdf_service.h"
 #include "features/preconstruction/presentation/master_programme_dialogs.h"
 #include "features/preconstruction/presentation/master_programme_views.h"
@@ -350,7 +353,9 @@ QCoro::Task<> PreconstructionMasterProgrammePage::addTender(QString workspaceId)
     self->showMessage(write.name + QStringLiteral(" added to the tender programme."));
     try {
         co_await self->reload(workspaceId);
-    } catch (...) { }
+    } catch (const std::exception &error) {
+        qCWarning(lcPreconstruction) << "tender programme reload after a write failed:" << error.what();
+    }
 }
 
 QCoro::Task<> PreconstructionMasterProgrammePage::editRow(QList<WorkspaceMember> members,
@@ -387,7 +392,9 @@ QCoro::Task<> PreconstructionMasterProgrammePage::editRow(QList<WorkspaceMember>
     self->showMessage(QStringLiteral("Programme and tender return date updated across Pre-construction."));
     try {
         co_await self->reload(workspaceId);
-    } catch (...) { }
+    } catch (const std::exception &error) {
+        qCWarning(lcPreconstruction) << "tender programme reload after a write failed:" << error.what();
+    }
 }
 
 QCoro::Task<> PreconstructionMasterProgrammePage::archiveTender(PreconstructionProgrammeRow row, QString workspaceId) {
@@ -416,7 +423,9 @@ QCoro::Task<> PreconstructionMasterProgrammePage::archiveTender(PreconstructionP
     self->showMessage(row.name + QStringLiteral(" removed from all live tender views and retained in reporting."));
     try {
         co_await self->reload(workspaceId);
-    } catch (...) { }
+    } catch (const std::exception &error) {
+        qCWarning(lcPreconstruction) << "tender programme reload after a write failed:" << error.what();
+    }
 }
 
 QCoro::Task<> PreconstructionMasterProgrammePage::previewPdf(QString workspaceId) {

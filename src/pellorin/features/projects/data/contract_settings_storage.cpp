@@ -65,6 +65,7 @@ QString ContractSettingsStorage::pendingPrefix() {
 }
 
 QCoro::Task<int> ContractSettingsStorage::uploadPending() {
+    const auto self = shared_from_this();
     int uploaded = 0;
     const QString prefix = pendingPrefix();
     for (const QString &key : m_store.keysWithPrefix(prefix)) {
@@ -95,6 +96,7 @@ std::optional<ProjectContractSettings> ContractSettingsStorage::localCopy(const 
 }
 
 QCoro::Task<bool> ContractSettingsStorage::upload(QString projectId, ProjectContractSettings settings) {
+    const auto self = shared_from_this();
     if (!m_remote) {
         co_return false;
     }
@@ -114,6 +116,7 @@ QCoro::Task<bool> ContractSettingsStorage::upload(QString projectId, ProjectCont
 }
 
 QCoro::Task<ProjectContractSettings> ContractSettingsStorage::load(QString projectId) {
+    const auto self = shared_from_this();
     const auto local = localCopy(projectId);
     if (m_store.read(pendingKey(projectId))) {
         if (!local) {
@@ -155,6 +158,7 @@ QCoro::Task<ProjectContractSettings> ContractSettingsStorage::load(QString proje
 }
 
 QCoro::Task<> ContractSettingsStorage::save(QString projectId, ProjectContractSettings settings) {
+    const auto self = shared_from_this();
     co_await m_store.write(localKey(projectId), encoded(settings));
     co_await m_store.write(pendingKey(projectId), QStringLiteral("1"));
     co_await upload(projectId, settings);

@@ -11,8 +11,9 @@ namespace pellorin {
 
 // A project's contract settings: one row of `project_contract_settings` and a local copy in the
 // app settings store, so that they are there offline. A save that could not reach the backend is
-// marked pending; until it has been uploaded the local copy wins over the server's older one.
-class ContractSettingsStorage {
+// marked pending; until it has been uploaded the local copy wins over the server's older one. Held
+// by a shared pointer: each public coroutine keeps the storage alive until it answers.
+class ContractSettingsStorage : public std::enable_shared_from_this<ContractSettingsStorage> {
 public:
     static constexpr std::chrono::milliseconds backendLimit{5000};
 

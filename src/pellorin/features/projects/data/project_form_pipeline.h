@@ -12,12 +12,12 @@ namespace pellorin {
 
 // The preconstruction calls of a pipeline save.
 struct ProjectFormPipeline {
-    std::function<QCoro::Task<QJsonObject>(ManualLeadInput)> createLead;
-    std::function<QCoro::Task<QJsonObject>(LeadTenderInput)> receiveTender; // reusing the lead's tender
+    std::function<QCoro::Task<PipelineLead>(ManualLeadInput)> createLead;
+    std::function<QCoro::Task<PipelineTender>(LeadTenderInput)> receiveTender; // reusing the lead's tender
     std::function<QCoro::Task<>(QString tenderId, QJsonObject fields)> updateTender;
     std::function<QCoro::Task<>(bool contacted, std::optional<QDateTime> followUp, QString leadId, QString summary,
                                 QString workspaceId, std::optional<QString> contactName,
-                                std::optional<QDateTime> recordedAt)>
+                                std::optional<QDateTime> completedAt)>
         addJournalEntry;
 };
 

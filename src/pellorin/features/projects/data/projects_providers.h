@@ -125,8 +125,8 @@ inline const state::FutureProvider<QList<Project>> mobileTenderProjectsProvider{
     state::Lifetime::KeepAlive, QStringLiteral("mobileTenderProjectsProvider")};
 
 // The newest verbal completion sign-offs of a project.
-inline const state::FutureProviderFamily<QList<QJsonObject>, QString> projectCompletionSignoffsProvider{
-    [](state::Ref &ref, QString projectId) -> QCoro::Task<QList<QJsonObject>> {
+inline const state::FutureProviderFamily<QList<CompletionSignoff>, QString> projectCompletionSignoffsProvider{
+    [](state::Ref &ref, QString projectId) -> QCoro::Task<QList<CompletionSignoff>> {
         ref.watch(backgroundSyncPulseProvider);
         const auto repository = detail::requireProjects(ref);
         co_return co_await repository->listCompletionSignoffs(projectId);

@@ -66,34 +66,17 @@ void verifyStatusUpdate(const QJsonValue &answer, const QString &projectId, cons
 
 QCoro::Task<> updateStatusOn(std::shared_ptr<AccountsBackend> backend, QString projectId, ProjectStatus status) {
     const QString stored = projectstatus::storedText(status);
-    bool directUpdate = false;
     try {
         const QJsonObject params{{QStringLiteral("p_project_id"), projectId}, {QStringLiteral("p_status"), stored}};
         const QString procedure = QStringLiteral("update_project_status");
         const QJsonValue answer = co_await backend->rpc(procedure, params);
         verifyStatusUpdate(answer, projectId, stored);
-        co_return;
     } catch (const std::exception &error) {
         const auto refusal = refusalOf(error);
-        if (!refusal) {
-            throw;
-        }
-        if (status == ProjectStatus::completed && refusal->code == QLatin1String("23514")) {
+        if (refusal && status == ProjectStatus::completed && refusal->code == QLatin1String("23514")) {
             throw ProjectCompletionException(refusal->message);
         }
-        if (refusal->code != QLatin1String("PGRST202")) {
-            throw;
-        }
-        directUpdate = true;
-    }
-    if (directUpdate) {
-        // A backend without the procedure: the row is written directly.
-        const QJsonObject values{{QStringLiteral("status"), stored},
-                                 {QStringLiteral("status_changed_at"), utcNowIso()}};
-        const QList<RowFilter> filters{eqFilter("id", projectId)};
-        const std::optional<QString> returning = QStringLiteral("id, status");
-        const QJsonValue answer = co_await backend->update(projectsTable, filters, values, returning);
-        verifyStatusUpdate(answer, projectId, stored);
+        throw;
     }
 }
 
@@ -121,7 +104,8 @@ void storeOverrides(const DetailOverrideStore &store, const QString &projectId, 
 std::optional<QString> readOverrides(const DetailOverrideStore &store, const QString &projectId) {
     try {
         return store.read(detailoverrides::settingKey(projectId));
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        qCDebug(lcProjects) << "stored details not read:" << error.what();
         return std::nullopt;
     }
 }
@@ -235,6 +219,7 @@ ProjectsRepository::ProjectsRepository(std::shared_ptr<AccountsBackend> backend,
     : m_backend(std::move(backend)), m_overrides(std::move(overrides)), m_today(std::move(today)) { }
 
 QCoro::Task<QList<Project>> ProjectsRepository::listProjects(QString workspaceId) {
+    const auto self = shared_from_this();
     RowQuery query;
     query.table = projectsTable;
     query.columns = projectsdata::registerColumns();
@@ -260,6 +245,7 @@ QCoro::Task<QList<Project>> ProjectsRepository::listProjects(QString workspaceId
 }
 
 QCoro::Task<Project> ProjectsRepository::getProject(QString projectId) {
+    const auto self = shared_from_this();
     RowQuery query;
     query.table = projectsTable;
     query.filters = {eqFilter("id", projectId)};
@@ -276,10 +262,12 @@ QCoro::Task<Project> ProjectsRepository::getProject(QString projectId) {
 }
 
 QCoro::Task<> ProjectsRepository::updateStatus(QString projectId, ProjectStatus status) {
+    const auto self = shared_from_this();
     co_await updateStatusOn(m_backend, projectId, status);
 }
 
 QCoro::Task<> ProjectsRepository::updateProject(Project project, ProjectUpdate update) {
+    const auto self = shared_from_this();
     const Project effective = projectupdate::effectiveValues(project, update);
     const QList<RowFilter> filters{eqFilter("id", project.id)};
     // The row is asked back: an update that row-level security skips changes nothing and answers no
@@ -310,6 +298,7 @@ QCoro::Task<> ProjectsRepository::updateProject(Project project, ProjectUpdate u
 QCoro::Task<Project> ProjectsRepository::updateProgrammeDates(Project project, std::optional<QDate> start,
                                                               std::optional<QDate> proposedHandover,
                                                               std::optional<QDate> forecastHandover) {
+    const auto self = shared_from_this();
     const QJsonObject values{{QStringLiteral("project_start_date"), projectrows::dateColumn(start)},
                              {QStringLiteral("proposed_handover_date"), projectrows::dateColumn(proposedHandover)},
                              {QStringLiteral("forecast_handover_date"), projectrows::dateColumn(forecastHandover)}};
@@ -337,6 +326,7 @@ QCoro::Task<Project> ProjectsRepository::updateProgrammeDates(Project project, s
 
 QCoro::Task<Project> ProjectsRepository::updateTeamContact(Project project, TeamRole role, std::optional<QString> name,
                                                            std::optional<QString> phone, std::optional<QString> email) {
+    const auto self = shared_from_this();
     const QString prefix = role == TeamRole::siteManager      ? QStringLiteral("site_manager_")
                            : role == TeamRole::projectManager ? QStringLiteral("project_manager_")
                                                               : QStringLiteral("quantity_surveyor_");
@@ -351,12 +341,14 @@ QCoro::Task<Project> ProjectsRepository::updateTeamContact(Project project, Team
 }
 
 QCoro::Task<> ProjectsRepository::updateCurrentValuation(QString projectId, std::optional<double> value) {
+    const auto self = shared_from_this();
     const QJsonObject values{{QStringLiteral("current_valuation"), projectrows::numberColumn(value)}};
     const QList<RowFilter> filters{eqFilter("id", projectId)};
     co_await m_backend->update(projectsTable, filters, values, std::nullopt);
 }
 
 QCoro::Task<QList<Project>> ProjectsRepository::listPreconstructionProjects(QString workspaceId) {
+    const auto self = shared_from_this();
     RowQuery query;
     query.table = projectsTable;
     query.filters = {eqFilter("workspace_id", workspaceId),
@@ -371,6 +363,7 @@ QCoro::Task<QList<Project>> ProjectsRepository::listPreconstructionProjects(QStr
 }
 
 QCoro::Task<std::optional<QString>> ProjectsRepository::firstVisibleProjectWorkspaceId() {
+    const auto self = shared_from_this();
     RowQuery query;
     query.table = projectsTable;
     query.columns = QStringLiteral("workspace_id");
@@ -392,6 +385,7 @@ Project ProjectsRepository::withStoredDetails(const Project &project, const QJso
 }
 
 QCoro::Task<Project> ProjectsRepository::createProject(ProjectDraft draft) {
+    const auto self = shared_from_this();
     std::optional<QString> returning = QStringLiteral("*");
     bool reduced = false;
     bool alreadyCreated = false;
@@ -442,6 +436,7 @@ QCoro::Task<Project> ProjectsRepository::createProject(ProjectDraft draft) {
 }
 
 QCoro::Task<> ProjectsRepository::archiveProject(QString projectId) {
+    const auto self = shared_from_this();
     bool archived = false;
     try {
         const QJsonObject values{{QStringLiteral("archived_at"), utcNowIso()}};
@@ -459,6 +454,7 @@ QCoro::Task<> ProjectsRepository::archiveProject(QString projectId) {
 }
 
 QCoro::Task<> ProjectsRepository::deleteProject(QString projectId) {
+    const auto self = shared_from_this();
     try {
         const QJsonObject params{{QStringLiteral("p_project_id"), projectId}};
         const QString procedure = QStringLiteral("delete_project");
@@ -470,6 +466,7 @@ QCoro::Task<> ProjectsRepository::deleteProject(QString projectId) {
 
 QCoro::Task<> ProjectsRepository::completeWithVerbalClientSignoff(QString clientName, QString clientComment,
                                                                   QString projectId, QString requestId) {
+    const auto self = shared_from_this();
     const QJsonObject params{{QStringLiteral("p_project_id"), projectId},
                              {QStringLiteral("p_client_name"), clientName.trimmed()},
                              {QStringLiteral("p_client_comment"), clientComment.trimmed()},
@@ -490,7 +487,8 @@ QCoro::Task<> ProjectsRepository::completeWithVerbalClientSignoff(QString client
     verifyStatusUpdate(answer, projectId, projectstatus::storedText(ProjectStatus::completed));
 }
 
-QCoro::Task<QList<QJsonObject>> ProjectsRepository::listCompletionSignoffs(QString projectId) {
+QCoro::Task<QList<CompletionSignoff>> ProjectsRepository::listCompletionSignoffs(QString projectId) {
+    const auto self = shared_from_this();
     RowQuery query;
     query.table = QStringLiteral("project_completion_signoffs");
     query.columns = QStringLiteral("id,client_name,client_comment,recorded_at,recorded_by_name,method");
@@ -508,9 +506,9 @@ QCoro::Task<QList<QJsonObject>> ProjectsRepository::listCompletionSignoffs(QStri
             throw;
         }
     }
-    QList<QJsonObject> result;
+    QList<CompletionSignoff> result;
     for (const QJsonValue &row : rows) {
-        result.append(row.toObject());
+        result.append(CompletionSignoff::fromRow(row.toObject()));
     }
     co_return result;
 }

@@ -2,6 +2,7 @@
 
 #include "core/backend/accounts_backend.h"
 #include "core/errors/app_error.h"
+#include "features/projects/domain/completion_signoff.h"
 #include "features/projects/domain/project.h"
 #include "features/projects/domain/project_register.h"
 #include "features/projects/domain/project_update.h"
@@ -39,8 +40,9 @@ struct DetailOverrideStore {
 
 // The one access path to `projects`: the register, one project, status changes, creation, archive,
 // deletion and the verbal completion sign-off. Reads lay the stored detail overrides over each row
-// and align the status with the start date.
-class ProjectsRepository {
+// and align the status with the start date. Held by a shared pointer: each public coroutine keeps
+// the repository alive until it answers.
+class ProjectsRepository : public std::enable_shared_from_this<ProjectsRepository> {
 public:
     static constexpr std::chrono::milliseconds readLimit{12000};
 
@@ -71,7 +73,7 @@ public:
     QCoro::Task<> deleteProject(QString projectId);
     QCoro::Task<> completeWithVerbalClientSignoff(QString clientName, QString clientComment, QString projectId,
                                                   QString requestId);
-    QCoro::Task<QList<QJsonObject>> listCompletionSignoffs(QString projectId);
+    QCoro::Task<QList<CompletionSignoff>> listCompletionSignoffs(QString projectId);
 
 private:
     Project withStoredDetails(const Project &project, const QJsonObject &row) const;

@@ -20,23 +20,36 @@ std::optional<QString> clientCommentError(const QString &text) {
     return std::nullopt;
 }
 
-namespace {
-QString rowText(const QJsonObject &row, const char *key) { return jsonScalarText(row.value(QLatin1String(key))); }
-} // namespace
-
-QString recordedTimeText(const QJsonObject &row) {
-    const QJsonValue value = row.value(QLatin1String("recorded_at"));
-    const std::optional<QDateTime> at = value.isString() ? parseDateTime(value.toString()) : std::nullopt;
-    if (!at || !at->isValid()) {
+QString recordedTimeText(const std::optional<QDateTime> &recordedAt) {
+    if (!recordedAt) {
         return QStringLiteral("Time not available");
     }
-    return formatDateTimePattern(at->toLocalTime(), u"d MMM yyyy · HH:mm");
+    return formatDateTimePattern(recordedAt->toLocalTime(), u"d MMM yyyy · HH:mm");
 }
 
-QString historyBlock(const QJsonObject &row) {
-    return rowText(row, "client_name") + QStringLiteral(" · ") + recordedTimeText(row) + QLatin1Char('\n') +
-           rowText(row, "client_comment") + QLatin1Char('\n') + QStringLiteral("Recorded by ") +
-           rowText(row, "recorded_by_name");
+QString historyBlock(const CompletionSignoff &signoff) {
+    return signoff.clientName + QStringLiteral(" · ") + recordedTimeText(signoff.recordedAt) + QLatin1Char('\n') +
+           signoff.clientComment + QLatin1Char('\n') + QStringLiteral("Recorded by ") + signoff.recordedByName;
 }
 
 } // namespace pellorin::completionsignoff
+
+namespace pellorin {
+
+CompletionSignoff CompletionSignoff::fromRow(const QJsonObject &row) {
+    const auto text = [&row](const char *key) { return jsonScalarText(row.value(QLatin1String(key))); };
+    CompletionSignoff signoff;
+    signoff.id = text("id");
+    signoff.clientName = text("client_name");
+    signoff.clientComment = text("client_comment");
+    const QJsonValue recorded = row.value(QLatin1String("recorded_at"));
+    const std::optional<QDateTime> at = recorded.isString() ? parseDateTime(recorded.toString()) : std::nullopt;
+    if (at && at->isValid()) {
+        signoff.recordedAt = at;
+    }
+    signoff.recordedByName = text("recorded_by_name");
+    signoff.method = text("method");
+    return signoff;
+}
+
+} // namespace pellorin

@@ -35,6 +35,17 @@ struct ManualLeadInput {
     bool contractorDesign = false;
 };
 
+// The lead a pipeline entry made.
+struct PipelineLead {
+    QString id;
+};
+
+// The tender received for a pipeline entry's lead, with its planning project (none when it has none).
+struct PipelineTender {
+    QString id;
+    std::optional<QString> planningProjectId;
+};
+
 // A tender received for a lead.
 struct LeadTenderInput {
     QString workspaceId;

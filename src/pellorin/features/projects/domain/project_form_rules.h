@@ -122,7 +122,6 @@ QString pipelineNotes(const QString &notes, const QString &jobNumber, const QStr
 QString saveErrorMessage(const std::exception &error);
 inline constexpr auto memberUnknown =
     "Your company membership could not be confirmed. Check your connection and try again.";
-inline constexpr auto pipelineSaveFailed = "Could not finish saving. Your entries are still here. Try again.";
 
 // The message after the site app added a delivery project, by the status as picked.
 QString mobileAddedMessage(ProjectStatus status);

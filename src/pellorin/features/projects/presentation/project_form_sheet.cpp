@@ -7,6 +7,8 @@
 #include "core/session/current_member.h"
 #include "core/values/json_value_text.h"
 #include "features/projects/data/project_data_providers.h"
+#include "features/projects/data/pipeline_entry_save.h"
+#include "features/projects/data/projects_logging.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/projects/domain/project_form_rules.h"
 #include "features/projects/presentation/project_form_controls.h"
@@ -121,9 +123,9 @@ ProjectFormSheet::Services ProjectFormSheet::Services::fromContainer(state::Prov
     };
     services.pipeline.addJournalEntry =
         [pipeline](bool contacted, std::optional<QDateTime> followUp, QString leadId, QString summary,
-                   QString workspaceId, std::optional<QString> contactName, std::optional<QDateTime> recordedAt) {
+                   QString workspaceId, std::optional<QString> contactName, std::optional<QDateTime> completedAt) {
             return pipeline().addJournalEntry(contacted, followUp, std::move(leadId), std::move(summary),
-                                              std::move(workspaceId), std::move(contactName), recordedAt);
+                                              std::move(workspaceId), std::move(contactName), completedAt);
         };
     services.markStale = [guard](std::optional<QString> projectId) {
         if (!guard) {
@@ -227,8 +229,9 @@ ProjectFormSheet::ProjectFormSheet(ProjectFormOptions options, Services services
                     self->m_form.contractSettingsLoaded(settings);
                     self->refresh();
                 }
-            } catch (const std::exception &) {
+            } catch (const std::exception &error) {
                 // The fields keep their defaults.
+                qCWarning(lcProjects) << "contract settings of the edited project not read:" << error.what();
             }
         }(this, m_services.sources, m_form.project->id);
     }
@@ -241,8 +244,9 @@ ProjectFormSheet::ProjectFormSheet(ProjectFormOptions options, Services services
                     self->m_form.knownClientsLoaded(clients);
                     self->refresh();
                 }
-            } catch (const std::exception &) {
-                // No suggestions; nothing to say.
+            } catch (const std::exception &error) {
+                // No suggestions; nothing to say on the form.
+                qCWarning(lcProjects) << "known clients not read:" << error.what();
             }
         }(this, m_services.sources, m_form.editing() ? std::optional<QString>(m_form.project->id) : std::nullopt);
     }
@@ -833,7 +837,9 @@ QCoro::Task<> ProjectFormSheet::loadProcurementDefault() {
     std::optional<CompanyProcurementMode> mode;
     try {
         mode = co_await loadProjectFormProcurementMode(sources, given);
-    } catch (const std::exception &) { }
+    } catch (const std::exception &error) {
+        qCWarning(lcProjects) << "company procurement default not read:" << error.what();
+    }
     if (!self) {
         co_return;
     }
@@ -1050,7 +1056,9 @@ QCoro::Task<> ProjectFormSheet::save() {
         try {
             auto read = m_services.currentMember;
             member = co_await read();
-        } catch (const std::exception &) { }
+        } catch (const std::exception &error) {
+            qCWarning(lcProjects) << "signed-in member not read:" << error.what();
+        }
         if (!self) {
             co_return;
         }
@@ -1178,7 +1186,9 @@ QCoro::Task<> ProjectFormSheet::savePipeline() {
         if (read) {
             member = co_await read();
         }
-    } catch (const std::exception &) { }
+    } catch (const std::exception &error) {
+        qCWarning(lcProjects) << "signed-in member not read:" << error.what();
+    }
     if (!self) {
         co_return;
     }
@@ -1197,126 +1207,100 @@ QCoro::Task<> ProjectFormSheet::savePipeline() {
     }
     setSaving(true);
     const QString stage = m_options.creationStage.value_or(QString());
-    const ProjectFormPipeline pipeline = m_services.pipeline;
-    const std::shared_ptr<ProjectsRepository> repository = m_services.projects;
-    auto saveSettings = m_services.saveContractSettings;
     const QString nextAction = m_form.setupDetails.value(QStringLiteral("Current Status / Next Action")).trimmed();
     const double value = projectformrules::parseMoney(m_form.contractValue).value_or(0);
-    bool failed = false;
+
+    PipelineEntrySave entry;
+    entry.workspaceId = workspaceId;
+    entry.made = PipelineEntryIds{m_leadId, m_tenderId, m_planningProjectId};
+    entry.lead.workspaceId = workspaceId;
+    entry.lead.name = m_form.name.trimmed();
+    entry.lead.clientName = m_form.clientName.trimmed();
+    entry.lead.contactEmail = m_form.clientEmail.trimmed();
+    entry.lead.contactName = m_form.clientContactName.trimmed();
+    entry.lead.contactPhone = m_form.clientPhone.trimmed();
+    entry.lead.nextAction = nextAction;
+    entry.lead.estimatedValue = value;
+    entry.lead.expectedStart = m_form.startDate;
+    if (m_form.tenderDate) {
+        entry.lead.expectedTenderAt = m_form.tenderDate->startOfDay();
+    }
+    entry.lead.address = m_form.address.trimmed();
+    entry.lead.description = notes;
+    entry.lead.ownerMemberId = member->id;
+    entry.lead.projectType = m_form.setupDetails.value(QStringLiteral("Project Type")).trimmed();
+    entry.lead.region = m_form.setupDetails.value(QStringLiteral("Region")).trimmed();
+    entry.lead.sector = m_form.setupDetails.value(QStringLiteral("Sector")).trimmed();
+    entry.lead.procurementRoute = procurementroute::name(m_form.procurementRoute);
+    entry.lead.contractorDesign = m_form.contractorDesign;
+    if (stage != QLatin1String("Lead")) {
+        LeadTenderInput tender;
+        tender.name = m_form.name.trimmed();
+        tender.clientName = m_form.clientName.trimmed();
+        tender.contactEmail = m_form.clientEmail.trimmed();
+        tender.contactName = m_form.clientContactName.trimmed();
+        tender.contactPhone = m_form.clientPhone.trimmed();
+        tender.notes = notes;
+        tender.projectType = m_form.setupDetails.value(QStringLiteral("Project Type")).trimmed();
+        tender.proposedHandover = m_form.proposedHandoverDate;
+        tender.proposedStart = m_form.startDate;
+        tender.region = m_form.setupDetails.value(QStringLiteral("Region")).trimmed();
+        if (m_form.tenderDate) {
+            tender.returnAt = m_form.tenderDate->startOfDay();
+        }
+        tender.siteAddress = m_form.address.trimmed();
+        tender.value = value;
+        tender.workstream = m_form.setupDetails.value(QStringLiteral("Sector")).trimmed();
+        entry.tender = tender;
+        entry.submitted = stage == QLatin1String("Tender Submitted");
+        entry.planningUpdate.jobNumber = m_form.jobNumber.trimmed();
+        entry.planningUpdate.clientAddress = m_form.clientAddress.trimmed();
+        entry.planningUpdate.retentionPercentage = projectformrules::parsePercentage(m_form.retentionPercentage);
+        entry.planningUpdate.procurementRoute = m_form.procurementRoute;
+        entry.planningUpdate.contractorDesign = m_form.contractorDesign;
+        entry.planningSettings.projectSetupDetails = contractSettings().projectSetupDetails;
+    }
+    if (m_form.followUpDate || !nextAction.isEmpty()) {
+        PipelineJournalEntry followUp;
+        if (m_form.followUpDate) {
+            followUp.followUp = m_form.followUpDate->startOfDay();
+        }
+        followUp.summary = nextAction;
+        entry.journal.append(followUp);
+    }
+    if (m_form.lastContactDate) {
+        PipelineJournalEntry contact;
+        contact.contacted = true;
+        contact.summary = QStringLiteral("Client contact recorded during project setup.");
+        contact.contactName = m_form.clientContactName.trimmed();
+        contact.completedAt = m_form.lastContactDate->startOfDay();
+        entry.journal.append(contact);
+    }
+
+    // One save that runs to its end even when the form closes meanwhile; the form only takes in
+    // its answer while it is still open.
+    const PipelineSaveServices services{m_services.pipeline, m_services.projects, m_services.saveContractSettings};
+    std::optional<QString> failure;
     try {
-        if (!m_leadId) {
-            ManualLeadInput lead;
-            lead.workspaceId = workspaceId;
-            lead.name = m_form.name.trimmed();
-            lead.clientName = m_form.clientName.trimmed();
-            lead.contactEmail = m_form.clientEmail.trimmed();
-            lead.contactName = m_form.clientContactName.trimmed();
-            lead.contactPhone = m_form.clientPhone.trimmed();
-            lead.nextAction = nextAction;
-            lead.estimatedValue = value;
-            lead.expectedStart = m_form.startDate;
-            if (m_form.tenderDate) {
-                lead.expectedTenderAt = m_form.tenderDate->startOfDay();
-            }
-            lead.address = m_form.address.trimmed();
-            lead.description = notes;
-            lead.ownerMemberId = member->id;
-            lead.projectType = m_form.setupDetails.value(QStringLiteral("Project Type")).trimmed();
-            lead.region = m_form.setupDetails.value(QStringLiteral("Region")).trimmed();
-            lead.sector = m_form.setupDetails.value(QStringLiteral("Sector")).trimmed();
-            lead.procurementRoute = procurementroute::name(m_form.procurementRoute);
-            lead.contractorDesign = m_form.contractorDesign;
-            const QJsonObject row = co_await pipeline.createLead(lead);
-            if (!self) {
-                co_return;
-            }
-            m_leadId = jsonScalarText(row.value(QStringLiteral("id")));
-        }
-        if (stage != QLatin1String("Lead")) {
-            if (!m_tenderId) {
-                LeadTenderInput tender;
-                tender.workspaceId = workspaceId;
-                tender.leadId = *m_leadId;
-                tender.name = m_form.name.trimmed();
-                tender.clientName = m_form.clientName.trimmed();
-                tender.contactEmail = m_form.clientEmail.trimmed();
-                tender.contactName = m_form.clientContactName.trimmed();
-                tender.contactPhone = m_form.clientPhone.trimmed();
-                tender.notes = notes;
-                tender.projectType = m_form.setupDetails.value(QStringLiteral("Project Type")).trimmed();
-                tender.proposedHandover = m_form.proposedHandoverDate;
-                tender.proposedStart = m_form.startDate;
-                tender.region = m_form.setupDetails.value(QStringLiteral("Region")).trimmed();
-                if (m_form.tenderDate) {
-                    tender.returnAt = m_form.tenderDate->startOfDay();
-                }
-                tender.siteAddress = m_form.address.trimmed();
-                tender.value = value;
-                tender.workstream = m_form.setupDetails.value(QStringLiteral("Sector")).trimmed();
-                const QJsonObject row = co_await pipeline.receiveTender(tender);
-                if (!self) {
-                    co_return;
-                }
-                m_tenderId = jsonScalarText(row.value(QStringLiteral("id")));
-                const QString planning = jsonScalarText(row.value(QStringLiteral("planning_project_id")));
-                m_planningProjectId = planning.isEmpty() ? std::nullopt : std::optional<QString>(planning);
-            }
-            if (m_planningProjectId && repository) {
-                const Project planning = co_await repository->getProject(*m_planningProjectId);
-                if (!self) {
-                    co_return;
-                }
-                ProjectUpdate update;
-                update.jobNumber = m_form.jobNumber.trimmed();
-                update.clientAddress = m_form.clientAddress.trimmed();
-                update.retentionPercentage = projectformrules::parsePercentage(m_form.retentionPercentage);
-                update.procurementRoute = m_form.procurementRoute;
-                update.contractorDesign = m_form.contractorDesign;
-                co_await repository->updateProject(planning, update);
-                if (!self) {
-                    co_return;
-                }
-                ProjectContractSettings background;
-                background.projectSetupDetails = contractSettings().projectSetupDetails;
-                if (saveSettings) {
-                    co_await saveSettings(*m_planningProjectId, background);
-                }
-            }
-            if (stage == QLatin1String("Tender Submitted")) {
-                const QJsonObject fields{{QStringLiteral("status"), QStringLiteral("submitted")},
-                                         {QStringLiteral("progress"), 1.0}};
-                co_await pipeline.updateTender(*m_tenderId, fields);
-            }
-        }
+        const PipelineEntryIds made = co_await savePipelineEntry(services, entry);
         if (!self) {
             co_return;
         }
-        if (m_form.followUpDate || !nextAction.isEmpty()) {
-            std::optional<QDateTime> followUp;
-            if (m_form.followUpDate) {
-                followUp = m_form.followUpDate->startOfDay();
-            }
-            co_await pipeline.addJournalEntry(false, followUp, *m_leadId, nextAction, workspaceId, std::nullopt,
-                                              QDateTime::currentDateTime());
-        }
+        m_leadId = made.leadId;
+        m_tenderId = made.tenderId;
+        m_planningProjectId = made.planningProjectId;
+    } catch (const PipelineSaveError &error) {
         if (!self) {
             co_return;
         }
-        if (m_form.lastContactDate) {
-            const std::optional<QString> contact = m_form.clientContactName.trimmed();
-            co_await pipeline.addJournalEntry(true, std::nullopt, *m_leadId,
-                                              QStringLiteral("Client contact recorded during project setup."),
-                                              workspaceId, contact, m_form.lastContactDate->startOfDay());
-        }
-    } catch (const std::exception &) {
-        failed = true;
+        m_leadId = error.made().leadId;
+        m_tenderId = error.made().tenderId;
+        m_planningProjectId = error.made().planningProjectId;
+        failure = error.message();
     }
-    if (!self) {
-        co_return;
-    }
-    if (failed) {
+    if (failure) {
         setSaving(false);
-        say(QString::fromUtf8(projectformrules::pipelineSaveFailed));
+        say(*failure);
         co_return;
     }
     const auto announce = m_services.announce;

@@ -177,7 +177,7 @@ ProjectCompletionSignoffHistory::ProjectCompletionSignoffHistory(QString project
     attachToProviderScope(this, [this](state::ProviderContainer &container) {
         container.listen(
             projectCompletionSignoffsProvider(m_projectId), this,
-            [this](const state::AsyncValue<QList<QJsonObject>> &rows) {
+            [this](const state::AsyncValue<QList<CompletionSignoff>> &rows) {
                 if (rows.hasError()) {
                     showFailure();
                 } else if (rows.hasValue()) {
@@ -205,7 +205,7 @@ void ProjectCompletionSignoffHistory::showFailure() {
     setVisible(true);
 }
 
-void ProjectCompletionSignoffHistory::showRows(const QList<QJsonObject> &rows) {
+void ProjectCompletionSignoffHistory::showRows(const QList<CompletionSignoff> &rows) {
     clear();
     if (rows.isEmpty()) {
         return;
@@ -213,7 +213,7 @@ void ProjectCompletionSignoffHistory::showRows(const QList<QJsonObject> &rows) {
     auto *column = static_cast<QVBoxLayout *>(layout());
     QLabel *heading = headingLabel(QStringLiteral("Verbal client sign-off history"));
     column->addWidget(heading);
-    for (const QJsonObject &row : rows) {
+    for (const CompletionSignoff &row : rows) {
         m_blocks << completionsignoff::historyBlock(row);
         QLabel *block = wrappedLabel(m_blocks.last());
         block->setTextFormat(Qt::PlainText);

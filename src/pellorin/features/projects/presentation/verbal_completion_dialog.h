@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/projects/domain/completion_signoff.h"
 #include "shared/kit/dialog_frame.h"
 
 #include <QCoroTask>
@@ -83,7 +84,7 @@ public:
     QStringList shownBlocks() const { return m_blocks; }
 
 private:
-    void showRows(const QList<QJsonObject> &rows);
+    void showRows(const QList<CompletionSignoff> &rows);
     void showFailure();
     void clear();
 
