@@ -169,7 +169,6 @@ QHash<QString, std::shared_ptr<async::AsyncMutex>> &inFlight() {
     return runs;
 }
 
-// Built outside the coroutines: g++ 12 mishandles braced lists inside a coroutine body.
 RowQuery rowOf(const SharedProjectStateInfo &info, const QString &key, const QString &columns) {
     RowQuery query;
     query.table = info.table;

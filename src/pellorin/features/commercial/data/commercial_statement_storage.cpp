@@ -14,7 +14,6 @@ namespace {
 
 const QString projectIdColumn = QString::fromUtf8("project_id");
 
-// Built outside the coroutines: a braced list inside an awaited expression trips the compiler.
 QList<RowFilter> onlyProject(const QString &projectId) {
     return {RowFilter{projectIdColumn, RowFilter::Op::eq, projectId}};
 }

@@ -55,7 +55,6 @@ QJsonValue decodeStateText(const std::optional<QString> &text) {
     return text ? parseJsonValue(*text) : QJsonValue(QJsonValue::Undefined);
 }
 
-// Built outside the coroutines: g++ 12 mishandles braced lists inside a coroutine body.
 QJsonObject newStateRow(const QString &projectId, const QJsonValue &state) {
     return QJsonObject{{QStringLiteral("project_id"), projectId}, {QStringLiteral("state_json"), state}};
 }

@@ -27,7 +27,6 @@ std::optional<QJsonObject> draftObject(const std::optional<QString> &text) {
     return text ? parseJsonObject(*text) : std::nullopt;
 }
 
-// Built outside the coroutine: g++ 12 mishandles braced lists inside a coroutine body.
 RowQuery snapshotQuery(const QStringList &ids) {
     RowQuery query;
     query.table = QStringLiteral("progress_report_drafts");
