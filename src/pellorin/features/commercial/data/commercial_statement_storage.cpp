@@ -43,6 +43,10 @@ QString CommercialStatementStorage::cacheKey(const QString &projectId) {
 }
 
 QString CommercialStatementStorage::draftKey(const QString &projectId) {
+    return QString::fromUtf8("pellorin.statementDraft.v1.") + projectId;
+}
+
+QString CommercialStatementStorage::formerDraftKey(const QString &projectId) {
     return QString::fromUtf8("pellorin.statementDraft.") + projectId;
 }
 
@@ -228,11 +232,13 @@ QCoro::Task<> CommercialStatementStorage::saveCommercialStatementDraft(QString p
 }
 
 std::optional<QString> CommercialStatementStorage::readCommercialStatementDraft(const QString &projectId) const {
-    return m_store.read(draftKey(projectId));
+    return m_store.readMoved(draftKey(projectId), formerDraftKey(projectId));
 }
 
 QCoro::Task<> CommercialStatementStorage::clearCommercialStatementDraft(QString projectId) {
     co_await m_store.remove(draftKey(projectId));
+    // A draft never read since the key was renamed would otherwise come back under its former name.
+    co_await m_store.remove(formerDraftKey(projectId));
 }
 
 QCoro::Task<std::optional<QJsonObject>> CommercialStatementStorage::loadCommercialVariations(QString projectId) {

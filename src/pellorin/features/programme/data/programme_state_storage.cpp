@@ -3,6 +3,7 @@
 #include "async/async_mutex.h"
 #include "async/timeout.h"
 #include "core/platform/app_settings.h"
+#include "core/sync/shared_project_state.h"
 #include "core/values/canonical_json.h"
 #include "core/values/json_text_writer.h"
 #include "core/values/tolerant_json.h"
@@ -108,12 +109,10 @@ std::shared_ptr<ProgrammeStateStorage> ProgrammeStateStorage::create(std::shared
     return std::shared_ptr<ProgrammeStateStorage>(new ProgrammeStateStorage(std::move(remote), limits));
 }
 
-QString ProgrammeStateStorage::cacheKey(const QString &projectId) {
-    return QStringLiteral("pellorin.programmeState.v1.") + projectId;
-}
+QString ProgrammeStateStorage::cacheKey(const QString &projectId) { return programmeStateCachePrefix + projectId; }
 
 QString ProgrammeStateStorage::pendingKey(const QString &projectId) {
-    return QStringLiteral("pellorin.pendingProjectState.v1.programme.") + projectId;
+    return pendingProjectStateKey(SharedProjectState::programme, projectId);
 }
 
 std::optional<QString> ProgrammeStateStorage::readCachedProgrammeStateJson(const QString &projectId) {

@@ -46,12 +46,13 @@ QJsonObject snapshotColumns(const QJsonObject &row) {
 } // namespace
 
 std::optional<QString> readCachedProgressReportDraftJson(const QString &projectId) {
-    return readAppSetting(sharedProjectStateCacheKey(SharedProjectState::progressDraft, projectId));
+    return readAppSetting(progressReportDraftCachePrefix + projectId);
 }
 
 ProgressReportDraftStorage::ProgressReportDraftStorage(std::shared_ptr<AccountsBackend> backend,
                                                        std::chrono::milliseconds snapshotReadLimit)
-    : m_backend(backend), m_sync(backend), m_snapshotReadLimit(snapshotReadLimit) { }
+    : m_backend(backend), m_sync(backend, SharedProjectStateCaches{.progressDraft = progressReportDraftCachePrefix}),
+      m_snapshotReadLimit(snapshotReadLimit) { }
 
 QCoro::Task<std::optional<QString>> ProgressReportDraftStorage::loadProgressReportDraftJson(QString projectId) {
     co_return co_await m_sync.loadSharedProjectState(SharedProjectState::progressDraft, projectId);
