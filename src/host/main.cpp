@@ -44,7 +44,6 @@ QCoro::Task<> openHandedAddress(QPointer<host::HostWindow> window, channels::Bin
     }
     channels::MethodChannel desktop(QString::fromLatin1(kDesktopChannel), messenger);
     try {
-        // (QStringLiteral cannot be used inside a coroutine with g++ 12.)
         QVariantMap arguments;
         arguments.insert(QString::fromLatin1("address"), address);
         co_await desktop.invokeMethod(QString::fromLatin1("openLaunchAddress"), arguments);

@@ -100,7 +100,6 @@ QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit,
     });
     timer->start(limit);
     detail::runInto<T>(std::move(task), race);
-    // Named, not a temporary: g++ 12 destroys temporaries inside co_await expressions twice.
     typename detail::Race<T>::Awaiter awaiter{race};
     if constexpr (std::is_void_v<T>) {
         co_await awaiter;

@@ -27,8 +27,6 @@ void ClientCore::addClientHeaders(HttpRequest &request) const {
 }
 
 QCoro::Task<HttpResponse> ClientCore::send(HttpRequest request) {
-    // Every expression awaited below is built from named values only: g++ 12 destroys temporaries
-    // of a co_await expression twice.
     if (!m_tokenSource) {
         HttpResponse response = co_await sendWithBearer(std::move(request), m_key);
         co_return response;

@@ -56,9 +56,8 @@ struct RestResponse {
 //                      .order("created_at", {.ascending = false}).timeout(12s);
 //     QJsonArray rows = co_await query.rows();
 //
-// Keep the built query in a named variable and co_await its result: a builder made inside the
-// co_await expression itself is a temporary, which g++ 12 destroys twice. The call copies everything
-// it needs, so the query may go out of scope while the call runs.
+// Keep the built query in a named variable and co_await its result. The call copies everything it
+// needs, so the query may go out of scope while the call runs.
 //
 // Filter values are QJsonValue: strings, numbers and booleans are written as text; arrays become
 // the list or array literal the operator needs with every reserved character quoted.

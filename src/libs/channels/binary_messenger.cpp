@@ -116,7 +116,6 @@ struct ReplyAwaiter {
 } // namespace
 
 QCoro::Task<QByteArray> BinaryMessenger::send(QString channel, QByteArray message) {
-    // Named, not a temporary: g++ 12 destroys temporaries inside co_await expressions twice.
     ReplyAwaiter awaiter{this, channel, message};
     co_return co_await awaiter;
 }

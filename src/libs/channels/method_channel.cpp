@@ -6,7 +6,6 @@ MethodChannel::MethodChannel(QString name, BinaryMessenger *messenger)
     : m_name(std::move(name)), m_messenger(messenger) { }
 
 QCoro::Task<QVariant> MethodChannel::invokeMethod(QString method, QVariant arguments) {
-    // Built before the co_await: g++ 12 destroys temporaries of a co_await expression twice.
     QByteArray message = StandardMethodCodec::encodeMethodCall(MethodCall{method, std::move(arguments)});
     const QByteArray reply = co_await m_messenger->send(m_name, std::move(message));
     if (reply.isEmpty()) {

@@ -34,8 +34,6 @@ QCoro::Task<bool> SpeechListener::initialize() {
     m_loading = true;
     // The loaded recogniser comes back through a holder: it is handed over, never copied.
     auto loaded = std::make_shared<std::unique_ptr<Recogniser>>();
-    // (Made in a statement of its own: a lambda temporary inside a co_await expression is
-    // destroyed twice by this compiler.)
     QFuture<void> loading = QtConcurrent::run([make = m_makeRecogniser, loaded] { *loaded = make(); });
     co_await loading;
     if (!self) {

@@ -40,8 +40,7 @@
 // Coroutines: a FutureProvider's computation receives `Ref &`; the container keeps that Ref and
 // the computation's function alive until the task ends, even when the provider is rebuilt or
 // disposed in the meantime (its late result is then discarded). Take every other parameter by
-// value, and never co_await an expression that builds temporaries (name the family member first:
-// `const auto members = membersProvider(id); co_await ref.watchFuture(members);`).
+// value; awaited statements follow the co_await rule of the README ("Layout").
 //
 // This header gathers the whole library; code that uses a part includes that part's header:
 //   lifetime.h, errors.h                  Lifetime, CircularDependencyError, ProviderDisposedError

@@ -5,6 +5,10 @@
 #include "core/pdf/pdf_output.h"
 #include "core/platform/file_download.h"
 #include "core/sync/shared_project_state.h"
+#include "features/delay_logs/data/delay_eot_state_keys.h"
+#include "features/programme/data/programme_state_storage.h"
+#include "features/projects/data/defects_workflow_storage.h"
+#include "features/reports/data/progress_report_draft_storage_shared.h"
 #include "features/auth/data/account_providers.h"
 #include "features/dashboard/presentation/dashboard_pages.h"
 #include "features/dashboard/presentation/financial_period_panel.h"
@@ -91,12 +95,20 @@ QCoro::Task<> flushQueuedRecordWrites(AppContainer container, QString workspaceI
     co_await records->flushPendingWrites(false, workspaceId);
 }
 
+// Every shared document kind's cache prefix, each from the feature that edits the document.
+SharedProjectStateCaches sharedProjectStateCaches() {
+    return SharedProjectStateCaches{.programme = programmeStateCachePrefix,
+                                    .progressDraft = progressReportDraftCachePrefix,
+                                    .delay = delayEotStateCachePrefix,
+                                    .defects = defectsWorkflowCachePrefix};
+}
+
 QCoro::Task<> syncPendingStatesOf(AppContainer container, QString workspaceId) {
     const auto backend = container ? container->read(accountsBackendProvider) : nullptr;
     if (!backend) {
         co_return;
     }
-    SharedProjectStateSync sync(backend);
+    SharedProjectStateSync sync(backend, sharedProjectStateCaches());
     co_await sync.syncPendingProjectStates(workspaceId);
     const auto contractSettings = container ? container->read(contractSettingsStorageProvider) : nullptr;
     if (contractSettings) {

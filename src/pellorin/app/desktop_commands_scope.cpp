@@ -307,7 +307,8 @@ QWidget *DesktopCommandsScope::dialogParent() {
 
 QCoro::Task<> DesktopCommandsScope::runCommand(QString command) {
     if (command == QLatin1String("back") || command == QLatin1String("forward")) {
-        co_await step(command == QLatin1String("back") ? -1 : 1);
+        const int delta = command == QLatin1String("back") ? -1 : 1;
+        co_await step(delta);
     } else if (command == QLatin1String("refresh")) {
         requestAppDataRefresh(this);
     } else if (command == QLatin1String("settings")) {

@@ -243,7 +243,8 @@ void TestState::staleFutureResultIsDiscarded() {
     int runs = 0;
     const FutureProvider<QString> slowThenFast{[&](Ref &) -> QCoro::Task<QString> {
         const int run = ++runs;
-        co_await delay(run == 1 ? 150ms : 10ms);
+        const auto pause = run == 1 ? 150ms : 10ms;
+        co_await delay(pause);
         co_return QStringLiteral("run %1").arg(run);
     }};
     ProviderContainer container;

@@ -32,9 +32,9 @@ private Q_SLOTS:
 
     void flagsAreOnlySetAndNeverReadAsFalse() {
         waitForTask(initialiseAppPlatform());
-        QCOMPARE(readAppFlag("pellorin.workspace.w1.setupPromptDismissed"), std::nullopt);
-        waitForTask(writeAppFlag("pellorin.workspace.w1.setupPromptDismissed"));
-        QCOMPARE(readAppFlag("pellorin.workspace.w1.setupPromptDismissed"), std::optional<bool>(true));
+        QCOMPARE(readAppFlag("pellorin.workspace.setupPromptDismissed.v1.w1"), std::nullopt);
+        waitForTask(writeAppFlag("pellorin.workspace.setupPromptDismissed.v1.w1"));
+        QCOMPARE(readAppFlag("pellorin.workspace.setupPromptDismissed.v1.w1"), std::optional<bool>(true));
         // Removing a key that is not there is no error.
         waitForTask(removeAppSetting("pellorin.never.written"));
     }
@@ -44,14 +44,14 @@ private Q_SLOTS:
         waitForTask(writeAppSetting("pellorin.programmeState.v1.p1", "{\"a\":1}"));
         waitForTask(writeAppSetting("pellorin.programmeState.v1.p2", "{}"));
         waitForTask(writeAppSetting("other.tool.key", "kept"));
-        waitForTask(writeAppFlag("pellorin.workspace.w.teamPromptDismissed"));
+        waitForTask(writeAppFlag("pellorin.workspace.teamPromptDismissed.v1.w"));
         waitForTask(removeAppSetting("pellorin.programmeState.v1.p2"));
         // Close and open the same folder again, as a restart would.
         detail::resetAppPlatform(m_dir.filePath(QTest::currentTestFunction()));
         QVERIFY(appSettingKeys().isEmpty());
         waitForTask(initialiseAppPlatform());
         QCOMPARE(appSettingKeys(), (QSet<QString>{"pellorin.programmeState.v1.p1", "other.tool.key",
-                                                  "pellorin.workspace.w.teamPromptDismissed"}));
+                                                  "pellorin.workspace.teamPromptDismissed.v1.w"}));
         QCOMPARE(readAppSetting("pellorin.programmeState.v1.p1"), std::optional<QString>("{\"a\":1}"));
     }
 

@@ -88,6 +88,18 @@ struct SharedRowsServer {
     }
 };
 
+namespace {
+
+// The cache prefixes the features would hand in, under names of the tests' own.
+SharedProjectStateCaches testCaches() {
+    return SharedProjectStateCaches{.programme = "pellorin.test.programme.v1.",
+                                    .progressDraft = "pellorin.test.progressDraft.v1.",
+                                    .delay = "pellorin.test.delay.v1.",
+                                    .defects = "pellorin.test.defects.v1."};
+}
+
+} // namespace
+
 class TestSharedProjectState : public QObject {
     Q_OBJECT
 
@@ -95,7 +107,7 @@ class TestSharedProjectState : public QObject {
     std::shared_ptr<FakeAccountsBackend> m_backend;
     SharedRowsServer m_server;
 
-    SharedProjectStateSync sync() { return SharedProjectStateSync(m_backend); }
+    SharedProjectStateSync sync() { return SharedProjectStateSync(m_backend, testCaches()); }
     template<typename T>
     T wait(QCoro::Task<T> task) {
         return async::waitForTask(std::move(task));
@@ -199,6 +211,13 @@ private Q_SLOTS:
         QCOMPARE(pendingProjectStateKey(k, "P"), pending);
     }
 
+    void cacheKeyOfAKindWithoutPrefixIsRefused() {
+        const SharedProjectStateCaches onlyDrafts{.progressDraft = "pellorin.test.drafts.v1."};
+        QCOMPARE(onlyDrafts.keyOf(SharedProjectState::progressDraft, "P"), QString("pellorin.test.drafts.v1.P"));
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, onlyDrafts.keyOf(SharedProjectState::programme, "P"));
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, onlyDrafts.keyOf(SharedProjectState::defects, "P"));
+    }
+
     void saveInsertsThenMergesIntoTheServerCopy() {
         auto store = sync();
         wait(store.saveSharedProjectState(SharedProjectState::delay, "P", R"({"a":1,"b":1})"));
@@ -209,8 +228,7 @@ private Q_SLOTS:
         m_server.put("delay_eot_states", "P", sharedJson(R"({"a":1,"b":3})"));
         wait(store.saveSharedProjectState(SharedProjectState::delay, "P", R"({"a":2,"b":1})"));
         QCOMPARE(sharedText(m_server.document("delay_eot_states", "P")), QString(R"({"a":2,"b":3})"));
-        QCOMPARE(readAppSetting(sharedProjectStateCacheKey(SharedProjectState::delay, "P")),
-                 QString(R"({"a":2,"b":3})"));
+        QCOMPARE(readAppSetting(testCaches().keyOf(SharedProjectState::delay, "P")), QString(R"({"a":2,"b":3})"));
         QVERIFY(!pendingRaw(SharedProjectState::delay, "P"));
     }
 

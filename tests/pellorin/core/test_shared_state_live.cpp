@@ -25,7 +25,12 @@ struct LiveMember {
     explicit LiveMember(const QString &email) : client(liveClient(email)) {
         backend = std::make_shared<ClientAccountsBackend>(*client);
     }
-    SharedProjectStateSync sync() const { return SharedProjectStateSync(backend); }
+    SharedProjectStateSync sync() const {
+        return SharedProjectStateSync(backend, SharedProjectStateCaches{.programme = "pellorin.test.programme.v1.",
+                                                                        .progressDraft = "pellorin.test.draft.v1.",
+                                                                        .delay = "pellorin.test.delay.v1.",
+                                                                        .defects = "pellorin.test.defects.v1."});
+    }
 };
 
 class TestSharedStateLive : public QObject {

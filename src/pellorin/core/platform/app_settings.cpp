@@ -69,6 +69,31 @@ std::optional<bool> readAppFlag(const QString &key) {
     return p.settings ? p.settings->readFlag(key) : std::nullopt;
 }
 
+std::optional<QString> readMovedAppSetting(const QString &key, const QString &oldKey) {
+    if (auto value = readAppSetting(key)) {
+        return value;
+    }
+    auto old = readAppSetting(oldKey);
+    if (old) {
+        // Both writes change what readers see at once; the tasks finish on their own.
+        writeAppSetting(key, *old);
+        removeAppSetting(oldKey);
+    }
+    return old;
+}
+
+std::optional<bool> readMovedAppFlag(const QString &key, const QString &oldKey) {
+    if (auto flag = readAppFlag(key)) {
+        return flag;
+    }
+    auto old = readAppFlag(oldKey);
+    if (old) {
+        writeAppFlag(key);
+        removeAppSetting(oldKey);
+    }
+    return old;
+}
+
 QSet<QString> appSettingKeys() {
     const auto &p = platform();
     if (!p.settings) {

@@ -11,11 +11,11 @@
 
 // The process-wide app settings store and the local document databases.
 //
-// Keys start with "pellorin." and follow the area.item.version[.scope] rule: an area or record name,
-// for some keys a second item, a version ("v1", "v2") where the value is a structured document, and,
-// where the value belongs to one project, workspace or user, a dot and that id last. Prefixes that
-// take an id end with the dot. Flags carry their scope in the middle
-// ("pellorin.workspace.<id>.setupPromptDismissed").
+// Keys follow one rule, "pellorin.<area>[.<item>].v<N>[.<scope>]": an area or record name, for
+// some keys a second item, a version ("v1", "v2") raised when the stored form changes, and, where
+// the value belongs to one project, workspace or user, a dot and that id last. Prefixes that take
+// an id end with the dot. Each key or prefix is defined once, in the feature that owns it; a key
+// that is renamed is read through readMovedAppSetting until no device holds the old name.
 //
 // The signed-in user's tokens are never kept here: the backend client keeps them in its own
 // owner-only session file, so nothing that lists or copies these settings can reveal them.
@@ -28,6 +28,12 @@ QCoro::Task<> initialiseAppPlatform();
 std::optional<QString> readAppSetting(const QString &key);
 std::optional<bool> readAppFlag(const QString &key);
 QSet<QString> appSettingKeys();
+// Reads `key`; when it holds nothing, the value stored under `oldKey` (the key's former name) is
+// moved: written under `key`, removed from `oldKey`, and returned. Readers see the move at once; it
+// reaches the disk in the background. None when neither holds a value or the store is not open.
+std::optional<QString> readMovedAppSetting(const QString &key, const QString &oldKey);
+// The same for a flag.
+std::optional<bool> readMovedAppFlag(const QString &key, const QString &oldKey);
 
 // Writes take effect for readers at once; the task completes when the value is on disk. Writes to one
 // key take effect in the order they were started. A write before the store is open opens it first.

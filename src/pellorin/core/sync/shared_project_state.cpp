@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <array>
+#include <stdexcept>
 
 namespace pellorin {
 
@@ -25,13 +26,12 @@ namespace {
 const std::array<SharedProjectStateInfo, 4> &stateInfos() {
     static const std::array<SharedProjectStateInfo, 4> infos{{
         {QStringLiteral("programme"), QStringLiteral("programme_states"), QStringLiteral("state_json"),
-         QStringLiteral("project_id"), QStringLiteral("pellorin.programmeState.v1.")},
+         QStringLiteral("project_id")},
         {QStringLiteral("progressDraft"), QStringLiteral("progress_report_drafts"), QStringLiteral("draft_json"),
-         QStringLiteral("project_id"), QStringLiteral("pellorin.progressReportDraft.v1.")},
+         QStringLiteral("project_id")},
         {QStringLiteral("delay"), QStringLiteral("delay_eot_states"), QStringLiteral("state_json"),
-         QStringLiteral("project_id"), QStringLiteral("pellorin.delayEotState.v1.")},
-        {QStringLiteral("defects"), QStringLiteral("app_settings"), QStringLiteral("value"), QStringLiteral("id"),
-         QStringLiteral("pellorin.defectsWorkflow.v1.")},
+         QStringLiteral("project_id")},
+        {QStringLiteral("defects"), QStringLiteral("app_settings"), QStringLiteral("value"), QStringLiteral("id")},
     }};
     return infos;
 }
@@ -170,7 +170,6 @@ QHash<QString, std::shared_ptr<async::AsyncMutex>> &inFlight() {
     return runs;
 }
 
-// Built outside the coroutines: g++ 12 mishandles braced lists inside a coroutine body.
 RowQuery rowOf(const SharedProjectStateInfo &info, const QString &key, const QString &columns) {
     RowQuery query;
     query.table = info.table;
@@ -220,8 +219,19 @@ QString sharedProjectStateRemoteKey(SharedProjectState kind, const QString &proj
     return projectId;
 }
 
-QString sharedProjectStateCacheKey(SharedProjectState kind, const QString &projectId) {
-    return sharedProjectStateInfo(kind).cachePrefix + projectId;
+QString SharedProjectStateCaches::keyOf(SharedProjectState kind, const QString &projectId) const {
+    const QString *prefix = nullptr;
+    switch (kind) {
+    case SharedProjectState::programme: prefix = &programme; break;
+    case SharedProjectState::progressDraft: prefix = &progressDraft; break;
+    case SharedProjectState::delay: prefix = &delay; break;
+    case SharedProjectState::defects: prefix = &defects; break;
+    }
+    if (!prefix || prefix->isEmpty()) {
+        throw std::logic_error("no cache prefix for the shared document kind " +
+                               sharedProjectStateInfo(kind).name.toStdString());
+    }
+    return *prefix + projectId;
 }
 
 QString pendingProjectStateKey(SharedProjectState kind, const QString &projectId) {
@@ -242,8 +252,8 @@ QJsonValue mergeSharedProjectChanges(const QJsonValue &base, const QJsonValue &l
 }
 
 SharedProjectStateSync::SharedProjectStateSync(std::shared_ptr<AccountsBackend> backend,
-                                               SharedProjectStateLimits limits)
-    : m_backend(std::move(backend)), m_limits(limits) { }
+                                               SharedProjectStateCaches caches, SharedProjectStateLimits limits)
+    : m_backend(std::move(backend)), m_caches(std::move(caches)), m_limits(limits) { }
 
 std::optional<QString> SharedProjectStateSync::signedInUser() const {
     const auto user = m_backend ? m_backend->currentUser() : std::nullopt;
@@ -271,12 +281,12 @@ QCoro::Task<> SharedProjectStateSync::saveSharedProjectState(SharedProjectState 
         base = existing->base;
     } else if (baseValue) {
         base = *baseValue;
-    } else if (const auto cached = readAppSetting(sharedProjectStateCacheKey(kind, projectId))) {
+    } else if (const auto cached = readAppSetting(m_caches.keyOf(kind, projectId))) {
         base = *cached;
     }
     const std::optional<QString> user = existing && existing->user ? existing->user : signedInUser();
     co_await writeAppSetting(key, pendingText(json, base, user));
-    co_await writeAppSetting(sharedProjectStateCacheKey(kind, projectId), json);
+    co_await writeAppSetting(m_caches.keyOf(kind, projectId), json);
     co_await syncSharedProjectState(kind, projectId);
 }
 
@@ -346,7 +356,7 @@ QCoro::Task<> SharedProjectStateSync::uploadRun(SharedProjectState kind, QString
                 continue; // saved again meanwhile: upload the newer value against the row just written
             }
             // Both take effect now, in this turn, so a save cannot slip in between them.
-            auto cacheWrite = writeAppSetting(sharedProjectStateCacheKey(kind, projectId), compactJsonText(merged));
+            auto cacheWrite = writeAppSetting(m_caches.keyOf(kind, projectId), compactJsonText(merged));
             auto pendingRemoval = removeAppSetting(key);
             co_await std::move(cacheWrite);
             co_await std::move(pendingRemoval);
@@ -367,7 +377,7 @@ QCoro::Task<std::optional<QString>> SharedProjectStateSync::loadSharedProjectSta
         }
     }
     const SharedProjectStateInfo info = sharedProjectStateInfo(kind);
-    const QString cacheKey = sharedProjectStateCacheKey(kind, projectId);
+    const QString cacheKey = m_caches.keyOf(kind, projectId);
     try {
         const RowQuery read = rowOf(info, sharedProjectStateRemoteKey(kind, projectId), info.column);
         const QJsonArray rows = co_await async::withTimeout(m_backend->select(read), m_limits.read,

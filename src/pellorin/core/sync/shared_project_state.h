@@ -18,18 +18,30 @@ namespace pellorin {
 enum class SharedProjectState { programme, progressDraft, delay, defects };
 
 struct SharedProjectStateInfo {
-    QString name;        // the kind's name in pending keys
-    QString table;       // backend table
-    QString column;      // the JSON column
-    QString keyColumn;   // the row key column
-    QString cachePrefix; // app setting prefix of the cached document
+    QString name;      // the kind's name in pending keys
+    QString table;     // backend table
+    QString column;    // the JSON column
+    QString keyColumn; // the row key column
+};
+
+// Where each kind's document is cached in the app settings: the prefix the project's id follows,
+// ending with the dot. Each prefix is defined by the feature that edits that document and handed
+// in by whoever makes the sync; a sync that handles one kind only is given that kind's prefix.
+struct SharedProjectStateCaches {
+    QString programme;
+    QString progressDraft;
+    QString delay;
+    QString defects;
+
+    // The project's cache key. Throws std::logic_error for a kind this set has no prefix for (a
+    // sync wired without it), never writing under a made-up key.
+    QString keyOf(SharedProjectState kind, const QString &projectId) const;
 };
 
 const SharedProjectStateInfo &sharedProjectStateInfo(SharedProjectState kind);
 std::optional<SharedProjectState> sharedProjectStateNamed(const QString &name);
 // The row key of the project's document in the kind's table.
 QString sharedProjectStateRemoteKey(SharedProjectState kind, const QString &projectId);
-QString sharedProjectStateCacheKey(SharedProjectState kind, const QString &projectId);
 QString pendingProjectStateKey(SharedProjectState kind, const QString &projectId);
 inline const QString pendingProjectStatePrefix = QStringLiteral("pellorin.pendingProjectState.v1.");
 
@@ -47,7 +59,8 @@ struct SharedProjectStateLimits {
 // except which uploads run, and that is process-wide: one upload run per document at a time.
 class SharedProjectStateSync {
 public:
-    explicit SharedProjectStateSync(std::shared_ptr<AccountsBackend> backend, SharedProjectStateLimits limits = {});
+    SharedProjectStateSync(std::shared_ptr<AccountsBackend> backend, SharedProjectStateCaches caches,
+                           SharedProjectStateLimits limits = {});
 
     // The signed-in user's unsent edit wins (after one upload attempt), then the server's copy (which
     // refreshes the cache), then the cache when the server cannot be read. Never throws.
@@ -70,6 +83,7 @@ private:
     std::optional<QString> signedInUser() const;
 
     std::shared_ptr<AccountsBackend> m_backend;
+    SharedProjectStateCaches m_caches;
     SharedProjectStateLimits m_limits;
 };
 

@@ -165,8 +165,6 @@ QCoro::Task<bool> DeviceVoiceRecognition::start(OnError onError, OnListening onL
     QPointer<speech::SpeechListener> listener = service->voiceListener();
     bool available = false;
     if (listener) {
-        // (Awaited in a statement of its own: this compiler mishandles co_await inside && and
-        // temporaries with captures inside a co_await expression.)
         QCoro::Task<bool> loading = listener->initialize();
         available = co_await std::move(loading);
     }

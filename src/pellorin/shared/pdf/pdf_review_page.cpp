@@ -266,7 +266,6 @@ QCoro::Task<> PdfReviewPage::renderPreview() {
     QList<QImage> pages;
     bool ok = true;
     try {
-        // Named, not a temporary: g++ 12 destroys temporaries of a co_await expression twice.
         QFuture<QList<QImage>> rendering =
             QtConcurrent::run([bytes] { return detail::renderPdfPages(bytes, renderScale); });
         pages = co_await rendering;

@@ -261,7 +261,7 @@ private Q_SLOTS:
             std::make_shared<CommercialStatementStorage>(std::make_shared<FakeCommercialRemote>(), memory.store());
         QCOMPARE(storage->readCommercialStatementDraft("p"), std::nullopt);
         async::waitForTask(storage->saveCommercialStatementDraft("p", "not even json"));
-        QCOMPARE(memory.texts->value("pellorin.statementDraft.p"), QStringLiteral("not even json"));
+        QCOMPARE(memory.texts->value("pellorin.statementDraft.v1.p"), QStringLiteral("not even json"));
         QCOMPARE(storage->readCommercialStatementDraft("p"), QStringLiteral("not even json"));
         async::waitForTask(storage->clearCommercialStatementDraft("p"));
         QCOMPARE(storage->readCommercialStatementDraft("p"), std::nullopt);

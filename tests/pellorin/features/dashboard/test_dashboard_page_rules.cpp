@@ -227,7 +227,7 @@ private Q_SLOTS:
                                                empty, who, stored),
                  due);
         QCOMPARE(dashboardpage::setupPromptFlagKey(QStringLiteral("w-1")),
-                 QStringLiteral("pellorin.workspace.w-1.setupPromptDismissed"));
+                 QStringLiteral("pellorin.workspace.setupPromptDismissed.v1.w-1"));
     }
 
     void alertsLeadToTheirPageFromNotifications_data() {

@@ -313,9 +313,9 @@ private Q_SLOTS:
 
     void reviewedKeyStore() {
         QCOMPARE(inboxalerts::reviewedSubmissionStorageKey(" ws 1/user 7 "),
-                 QString("pellorin.dashboard.reviewed_client_submissions.ws_1_user_7"));
+                 QString("pellorin.dashboard.reviewed_client_submissions.v1.ws_1_user_7"));
         QCOMPARE(inboxalerts::reviewedSubmissionStorageKey("w-1.u_2//é x"),
-                 QString("pellorin.dashboard.reviewed_client_submissions.w-1.u_2_x"));
+                 QString("pellorin.dashboard.reviewed_client_submissions.v1.w-1.u_2_x"));
 
         const QString legacy = "pellorin.dashboard.reviewed_client_submissions";
         const QString scoped = inboxalerts::reviewedSubmissionStorageKey("w1/u1");

@@ -25,9 +25,7 @@ namespace {
 
 QJsonObject draftJsonObject(const QString &text) { return QJsonDocument::fromJson(text.toUtf8()).object(); }
 
-QString cacheKeyOf(const QString &projectId) {
-    return sharedProjectStateCacheKey(SharedProjectState::progressDraft, projectId);
-}
+QString cacheKeyOf(const QString &projectId) { return progressReportDraftCachePrefix + projectId; }
 QString pendingKeyOf(const QString &projectId) {
     return pendingProjectStateKey(SharedProjectState::progressDraft, projectId);
 }

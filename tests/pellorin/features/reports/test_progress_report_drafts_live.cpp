@@ -50,7 +50,7 @@ class TestProgressReportDraftsLive : public QObject {
     // Another machine: nothing cached, nothing pending.
     void forgetLocalCopies() {
         for (const QString &id : {reportedProject, blankProject, memberProject}) {
-            async::waitForTask(removeAppSetting(sharedProjectStateCacheKey(SharedProjectState::progressDraft, id)));
+            async::waitForTask(removeAppSetting(progressReportDraftCachePrefix + id));
             async::waitForTask(removeAppSetting(pendingProjectStateKey(SharedProjectState::progressDraft, id)));
         }
     }
@@ -99,7 +99,7 @@ private Q_SLOTS:
         QCOMPARE(row.value("lastReportedAt").toString(), QString("2026-06-04T23:00:00.000Z"));
 
         forgetLocalCopies();
-        async::waitForTask(writeAppSetting(sharedProjectStateCacheKey(SharedProjectState::progressDraft, blankProject),
+        async::waitForTask(writeAppSetting(progressReportDraftCachePrefix + blankProject,
                                            R"({"lastReportedPlannedProgress":9,"lastReportedActualProgress":9,)"
                                            R"("lastReportedAt":"2026-01-01T00:00:00.000Z"})"));
         DraftLiveMember again(adminEmail);
@@ -129,8 +129,7 @@ private Q_SLOTS:
         QCOMPARE(mine.value(memberProject).actualProgress, 20);
         // Ada signs in on the same machine: Mia's unsent copy is not hers to read (the cached copy is
         // the machine's, so it goes too).
-        async::waitForTask(
-            removeAppSetting(sharedProjectStateCacheKey(SharedProjectState::progressDraft, memberProject)));
+        async::waitForTask(removeAppSetting(progressReportDraftCachePrefix + memberProject));
         DraftLiveMember ada(adminEmail);
         QVERIFY(async::waitForTask(ada.storage().loadProgressReportSnapshots({memberProject})).isEmpty());
     }

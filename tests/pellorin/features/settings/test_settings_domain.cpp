@@ -100,7 +100,7 @@ private Q_SLOTS:
     }
 
     void teamPromptKeyIsPerWorkspace() {
-        QCOMPARE(settingsrules::teamPromptKey("ws-1"), QString("pellorin.workspace.ws-1.teamPromptDismissed"));
+        QCOMPARE(settingsrules::teamPromptKey("ws-1"), QString("pellorin.workspace.teamPromptDismissed.v1.ws-1"));
         QVERIFY(settingsrules::teamPromptKey("a") != settingsrules::teamPromptKey("b"));
     }
 

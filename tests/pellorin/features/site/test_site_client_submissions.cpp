@@ -48,6 +48,11 @@ QCoro::Task<> fakeWriteSetting(std::shared_ptr<SubmissionsFakeState> state, QStr
     co_return;
 }
 
+QCoro::Task<> fakeRemoveSetting(std::shared_ptr<SubmissionsFakeState> state, QString key) {
+    state->settings.remove(key);
+    co_return;
+}
+
 QCoro::Task<> fakeMarkRecord(std::shared_ptr<SubmissionsFakeState> state, QString id, std::optional<Instant> at) {
     state->calls << QStringLiteral("mark:") + id + QLatin1Char('@') + (at ? at->toIsoUtc() : QString());
     if (state->failRecordMark) {
@@ -94,6 +99,7 @@ std::shared_ptr<ClientSubmissionServices> fakeSubmissionServices(const std::shar
         return state->settings.contains(key) ? std::optional<QString>(state->settings.value(key)) : std::nullopt;
     };
     services->writeSetting = [state](QString key, QString value) { return fakeWriteSetting(state, key, value); };
+    services->removeSetting = [state](QString key) { return fakeRemoveSetting(state, key); };
     services->markRecordReviewed = [state](QString id, QString, std::optional<Instant> at) {
         return fakeMarkRecord(state, id, at);
     };

@@ -442,7 +442,11 @@ QCoro::Task<QList<ProjectActionItem>> meetingActions(state::Ref &ref, QString pr
     const QList<ProjectActionItem> records = (co_await std::move(waiting3)).value(projectId);
     std::optional<StatementVariationsBySource> variations;
     const bool anyVariation = std::any_of(records.cbegin(), records.cend(), isVariationRecord);
-    if (anyVariation && hasCommercialAccess(co_await currentMember(ref))) {
+    bool seesVariations = false;
+    if (anyVariation) {
+        seesVariations = hasCommercialAccess(co_await currentMember(ref));
+    }
+    if (seesVariations) {
         auto waiting4 = awaitProvider(ref, portfolioStatementVariationsProvider);
         const PortfolioStatementVariations all = co_await std::move(waiting4);
         const auto mine = all.constFind(projectId);
@@ -689,8 +693,11 @@ QCoro::Task<QList<QJsonObject>> projectSourceRows(state::Ref &ref, QString table
     const ActionLogRead read = actionlogreads::projectSource(table, projectId, since);
     auto waiting17 = awaitProvider(ref, actionLogProjectProvider(projectId));
     co_await std::move(waiting17);
-    if (isCommercialTable(table) && !hasCommercialAccess(co_await currentMember(ref))) {
-        co_return QList<QJsonObject>();
+    if (isCommercialTable(table)) {
+        const bool seesCommercial = hasCommercialAccess(co_await currentMember(ref));
+        if (!seesCommercial) {
+            co_return QList<QJsonObject>();
+        }
     }
     auto reading = actionlogreads::readAll(requireRemote(ref), read);
     const QJsonArray rows = co_await std::move(reading);

@@ -39,7 +39,10 @@ QString routeAfterAuth(bool platformAdmin, const std::optional<QString> &from) {
 }
 
 QCoro::Task<QString> redirectAfterAuth(std::shared_ptr<WorkspaceRepository> workspaces, std::optional<QString> from) {
-    const bool admin = workspaces ? co_await workspaces->isPlatformAdmin() : false;
+    bool admin = false;
+    if (workspaces) {
+        admin = co_await workspaces->isPlatformAdmin();
+    }
     co_return routeAfterAuth(admin, from);
 }
 

@@ -16,7 +16,6 @@ namespace {
 
 const QString projectIdColumn = QString::fromUtf8("project_id");
 
-// Built outside the coroutines: a braced list inside an awaited expression trips the compiler.
 QList<RowFilter> onlyProject(const QString &projectId) {
     return {RowFilter{projectIdColumn, RowFilter::Op::eq, projectId}};
 }
@@ -45,6 +44,10 @@ QString CommercialStatementStorage::cacheKey(const QString &projectId) {
 }
 
 QString CommercialStatementStorage::draftKey(const QString &projectId) {
+    return QString::fromUtf8("pellorin.statementDraft.v1.") + projectId;
+}
+
+QString CommercialStatementStorage::formerDraftKey(const QString &projectId) {
     return QString::fromUtf8("pellorin.statementDraft.") + projectId;
 }
 
@@ -234,12 +237,14 @@ QCoro::Task<> CommercialStatementStorage::saveCommercialStatementDraft(QString p
 }
 
 std::optional<QString> CommercialStatementStorage::readCommercialStatementDraft(const QString &projectId) const {
-    return m_store.read(draftKey(projectId));
+    return m_store.readMoved(draftKey(projectId), formerDraftKey(projectId));
 }
 
 QCoro::Task<> CommercialStatementStorage::clearCommercialStatementDraft(QString projectId) {
     auto self = shared_from_this();
     co_await m_store.remove(draftKey(projectId));
+    // A draft never read since the key was renamed would otherwise come back under its former name.
+    co_await m_store.remove(formerDraftKey(projectId));
 }
 
 QCoro::Task<std::optional<QJsonObject>> CommercialStatementStorage::loadCommercialVariations(QString projectId) {

@@ -79,6 +79,7 @@ public:
 
     static QString cacheKey(const QString &projectId);
     static QString draftKey(const QString &projectId);
+    static QString formerDraftKey(const QString &projectId);
 
     // The server's document (cached), else the cached copy, else none; never fails.
     QCoro::Task<std::optional<QString>> loadCommercialStatementJson(QString projectId);

@@ -13,7 +13,10 @@ namespace pellorin {
 
 namespace {
 
-const QLatin1String reviewedSubmissionsKey("pellorin.dashboard.reviewed_client_submissions");
+const QLatin1String reviewedSubmissionsPrefix("pellorin.dashboard.reviewed_client_submissions.v1.");
+// The name the scoped lists had before the key carried a version (the scope followed a dot), and the
+// unscoped list of older versions still.
+const QLatin1String formerReviewedSubmissionsKey("pellorin.dashboard.reviewed_client_submissions");
 
 bool isScopeCharacter(QChar c) {
     return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
@@ -21,12 +24,29 @@ bool isScopeCharacter(QChar c) {
            c == QLatin1Char('-');
 }
 
+QString cleanedScope(const QString &scope) {
+    QString cleaned;
+    bool inRun = false;
+    for (const QChar c : scope.trimmed()) {
+        if (isScopeCharacter(c)) {
+            cleaned.append(c);
+            inRun = false;
+        } else if (!inRun) {
+            cleaned.append(QLatin1Char('_'));
+            inRun = true;
+        }
+    }
+    return cleaned;
+}
+
 // The stored text the reviewed keys are read from: the scope's, else the unscoped one.
 std::optional<QString> reviewedText(const QString &scope) {
-    if (auto scoped = readAppSetting(inboxalerts::reviewedSubmissionStorageKey(scope))) {
+    const QString cleaned = cleanedScope(scope);
+    if (auto scoped = readMovedAppSetting(reviewedSubmissionsPrefix + cleaned,
+                                          formerReviewedSubmissionsKey + QLatin1Char('.') + cleaned)) {
         return scoped;
     }
-    return readAppSetting(reviewedSubmissionsKey);
+    return readAppSetting(formerReviewedSubmissionsKey);
 }
 
 QSet<QString> keysOfText(const std::optional<QString> &text) {
@@ -53,20 +73,7 @@ bool sameList(const QList<T> &a, const QList<T> &b) {
 
 namespace inboxalerts {
 
-QString reviewedSubmissionStorageKey(const QString &scope) {
-    QString cleaned;
-    bool inRun = false;
-    for (const QChar c : scope.trimmed()) {
-        if (isScopeCharacter(c)) {
-            cleaned.append(c);
-            inRun = false;
-        } else if (!inRun) {
-            cleaned.append(QLatin1Char('_'));
-            inRun = true;
-        }
-    }
-    return reviewedSubmissionsKey + QLatin1Char('.') + cleaned;
-}
+QString reviewedSubmissionStorageKey(const QString &scope) { return reviewedSubmissionsPrefix + cleanedScope(scope); }
 
 QSet<QString> reviewedClientSubmissionKeys(const QString &scope) { return keysOfText(reviewedText(scope)); }
 

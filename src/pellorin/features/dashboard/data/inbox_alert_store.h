@@ -13,7 +13,7 @@ namespace pellorin {
 
 namespace inboxalerts {
 
-// "pellorin.dashboard.reviewed_client_submissions." and the scope, trimmed, with every run of
+// "pellorin.dashboard.reviewed_client_submissions.v1." and the scope, trimmed, with every run of
 // characters other than ASCII letters, digits, ".", "_" and "-" made one "_".
 QString reviewedSubmissionStorageKey(const QString &scope);
 // The reviewed group keys of the scope; while the scope has none stored, those of the unscoped

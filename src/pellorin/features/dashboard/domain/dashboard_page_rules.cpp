@@ -167,6 +167,10 @@ BreakdownSchedule::Decision BreakdownSchedule::next(const QString &queryValue, b
 }
 
 QString setupPromptFlagKey(const QString &workspaceId) {
+    return QStringLiteral("pellorin.workspace.setupPromptDismissed.v1.") + workspaceId;
+}
+
+QString formerSetupPromptFlagKey(const QString &workspaceId) {
     return QStringLiteral("pellorin.workspace.") + workspaceId + QStringLiteral(".setupPromptDismissed");
 }
 

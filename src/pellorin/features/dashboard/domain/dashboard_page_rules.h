@@ -159,7 +159,10 @@ private:
     std::optional<QString> m_last;
 };
 
+// The app flag that remembers the first-administrator prompt was shown for a workspace, and the
+// name it had before its key carried a version.
 QString setupPromptFlagKey(const QString &workspaceId);
+QString formerSetupPromptFlagKey(const QString &workspaceId);
 // Whether the first-administrator prompt is due (the flag as read: none counts as not set).
 bool setupPromptDue(bool alreadyScheduled, const std::optional<QString> &workspaceId, bool projectsEmpty,
                     const std::optional<WorkspaceMember> &member, const std::optional<bool> &dismissedFlag);

@@ -383,9 +383,13 @@ void DashboardPage::scheduleBreakdown() {
 }
 
 void DashboardPage::scheduleSetupPrompt(const std::optional<QString> &workspaceId, bool projectsEmpty) {
+    std::optional<bool> dismissed;
+    if (workspaceId) {
+        dismissed = readMovedAppFlag(dashboardpage::setupPromptFlagKey(*workspaceId),
+                                     dashboardpage::formerSetupPromptFlagKey(*workspaceId));
+    }
     if (!dashboardpage::setupPromptDue(m_setupScheduled, workspaceId, projectsEmpty, m_snapshot.memberValue(),
-                                       workspaceId ? readAppFlag(dashboardpage::setupPromptFlagKey(*workspaceId))
-                                                   : std::optional<bool>())) {
+                                       dismissed)) {
         return;
     }
     m_setupScheduled = true;

@@ -4,6 +4,7 @@
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
+#include "core/sync/shared_project_state.h"
 #include "core/values/canonical_json.h"
 #include "core/values/json_text_writer.h"
 #include "core/values/tolerant_json.h"
@@ -57,7 +58,6 @@ QJsonValue decodeStateText(const std::optional<QString> &text) {
     return text ? parseJsonValue(*text) : QJsonValue(QJsonValue::Undefined);
 }
 
-// Built outside the coroutines: g++ 12 mishandles braced lists inside a coroutine body.
 QJsonObject newStateRow(const QString &projectId, const QJsonValue &state) {
     return QJsonObject{{QStringLiteral("project_id"), projectId}, {QStringLiteral("state_json"), state}};
 }
@@ -111,12 +111,10 @@ std::shared_ptr<ProgrammeStateStorage> ProgrammeStateStorage::create(std::shared
     return std::shared_ptr<ProgrammeStateStorage>(new ProgrammeStateStorage(std::move(remote), limits));
 }
 
-QString ProgrammeStateStorage::cacheKey(const QString &projectId) {
-    return QStringLiteral("pellorin.programmeState.v1.") + projectId;
-}
+QString ProgrammeStateStorage::cacheKey(const QString &projectId) { return programmeStateCachePrefix + projectId; }
 
 QString ProgrammeStateStorage::pendingKey(const QString &projectId) {
-    return QStringLiteral("pellorin.pendingProjectState.v1.programme.") + projectId;
+    return pendingProjectStateKey(SharedProjectState::programme, projectId);
 }
 
 std::optional<QString> ProgrammeStateStorage::readCachedProgrammeStateJson(const QString &projectId) {

@@ -16,6 +16,9 @@
 
 namespace pellorin {
 
+// The app-settings prefix of a project's cached programme document; the project's id follows.
+inline const QString programmeStateCachePrefix = QStringLiteral("pellorin.programmeState.v1.");
+
 struct ProgrammeStateLimits {
     std::chrono::milliseconds read{5000};
     std::chrono::milliseconds write{5000};

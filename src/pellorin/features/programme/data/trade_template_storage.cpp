@@ -42,7 +42,6 @@ std::optional<QJsonObject> tradeTemplateContent(const std::optional<QString> &js
     return content;
 }
 
-// Built outside the coroutines: g++ 12 mishandles braced lists inside a coroutine body.
 QJsonObject templateRow(const QString &id, const QJsonObject &value) {
     return QJsonObject{{QStringLiteral("id"), id},
                        {QStringLiteral("value"), value},

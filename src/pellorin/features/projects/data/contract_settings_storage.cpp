@@ -34,6 +34,18 @@ QString encoded(const ProjectContractSettings &settings) {
 
 } // namespace
 
+std::optional<QString> LocalTextStore::readMoved(const QString &key, const QString &oldKey) const {
+    if (auto text = read(key)) {
+        return text;
+    }
+    auto old = read(oldKey);
+    if (old) {
+        write(key, *old);
+        remove(oldKey);
+    }
+    return old;
+}
+
 LocalTextStore LocalTextStore::appSettings() {
     return LocalTextStore{[](const QString &key) { return readAppSetting(key); },
                           [](QString key, QString text) { return writeAppSetting(std::move(key), std::move(text)); },

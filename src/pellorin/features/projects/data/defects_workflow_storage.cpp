@@ -5,6 +5,7 @@
 #include "features/projects/data/projects_repository.h"
 
 #include "async/timeout.h"
+#include "core/sync/shared_project_state.h"
 #include "core/values/instant.h"
 #include "core/values/row_reader.h"
 
@@ -37,7 +38,7 @@ public:
         : m_remote(std::move(remote)), m_store(std::move(store)) { }
 
     static QString pendingKey(const QString &projectId) {
-        return QStringLiteral("pellorin.pendingProjectState.v1.defects.") + projectId;
+        return pendingProjectStateKey(SharedProjectState::defects, projectId);
     }
 
     std::optional<QJsonObject> pending(const QString &projectId) const {
@@ -175,9 +176,7 @@ QString DefectsWorkflowStorage::rowId(const QString &projectId) {
     return QStringLiteral("project:") + projectId + QStringLiteral(":defects_workflow");
 }
 
-QString DefectsWorkflowStorage::cacheKey(const QString &projectId) {
-    return QStringLiteral("pellorin.defectsWorkflow.v1.") + projectId;
-}
+QString DefectsWorkflowStorage::cacheKey(const QString &projectId) { return defectsWorkflowCachePrefix + projectId; }
 
 QCoro::Task<std::optional<QString>> DefectsWorkflowStorage::loadDefectsWorkflowJson(QString projectId) {
     co_return co_await m_sync->load(projectId);

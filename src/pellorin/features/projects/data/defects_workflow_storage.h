@@ -12,6 +12,9 @@
 
 namespace pellorin {
 
+// The app-settings prefix of a project's cached defects workflow; the project's id follows.
+inline const QString defectsWorkflowCachePrefix = QStringLiteral("pellorin.defectsWorkflow.v1.");
+
 // The shared per-project document sync as the defects workflow uses it: saves are kept locally
 // (pending and cached) and uploaded; loads prefer the user's own unsent edits, then the server,
 // then the cache. The app binds it to its shared project-state sync.

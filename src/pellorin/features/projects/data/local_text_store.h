@@ -18,6 +18,11 @@ struct LocalTextStore {
     // The stored keys that begin with `prefix`.
     std::function<QStringList(const QString &prefix)> keysWithPrefix;
     static LocalTextStore appSettings();
+
+    // Reads `key`; when it holds nothing, the text stored under `oldKey` (the key's former name) is
+    // moved: written under `key`, removed from `oldKey`, and returned. The write and the removal
+    // finish on their own; a following read already sees them.
+    std::optional<QString> readMoved(const QString &key, const QString &oldKey) const;
 };
 
 } // namespace pellorin

@@ -809,7 +809,11 @@ QCoro::Task<std::optional<ProjectActionItem>> ProjectActionItemsRepository::save
     }
     const bool createQueued =
         m_queue->find(userId(), PendingActionWrite::queueIdFor(OfflineActionWriteType::create, tidied.id)).has_value();
-    if (createQueued || !(co_await hasNetworkRoute())) {
+    bool queued = createQueued;
+    if (!queued) {
+        queued = !(co_await hasNetworkRoute());
+    }
+    if (queued) {
         co_return co_await queueRecord(tidied, OfflineActionWriteType::update);
     }
     std::exception_ptr failure;
@@ -964,8 +968,11 @@ QCoro::Task<int> ProjectActionItemsRepository::flushPendingWrites(bool force, st
     if (m_queue->isSyncing() || user.isEmpty() || m_queue->pendingWritesOf(user).isEmpty()) {
         co_return 0;
     }
-    if (!force && !(co_await hasNetworkRoute(force))) {
-        co_return 0;
+    if (!force) {
+        const bool routed = co_await hasNetworkRoute(force);
+        if (!routed) {
+            co_return 0;
+        }
     }
     if (m_queue->isSyncing()) {
         co_return 0;

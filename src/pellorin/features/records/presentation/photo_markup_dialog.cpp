@@ -306,8 +306,6 @@ QCoro::Task<> DesktopPhotoMarkupDialog::save() {
     std::optional<QString> encoded;
     if (!flattened.isNull()) {
         const auto encode = m_options.encode;
-        // The worker's task is named first: a capturing lambda inside the awaited expression
-        // would have its captures freed twice.
         QFuture<std::optional<QString>> encoding = QtConcurrent::run([encode, flattened] { return encode(flattened); });
         encoded = co_await encoding;
     }

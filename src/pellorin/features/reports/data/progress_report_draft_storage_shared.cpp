@@ -28,7 +28,6 @@ std::optional<QJsonObject> draftObject(const std::optional<QString> &text) {
     return text ? parseJsonObject(*text) : std::nullopt;
 }
 
-// Built outside the coroutine: g++ 12 mishandles braced lists inside a coroutine body.
 RowQuery snapshotQuery(const QStringList &ids) {
     RowQuery query;
     query.table = QStringLiteral("progress_report_drafts");
@@ -48,12 +47,13 @@ QJsonObject snapshotColumns(const QJsonObject &row) {
 } // namespace
 
 std::optional<QString> readCachedProgressReportDraftJson(const QString &projectId) {
-    return readAppSetting(sharedProjectStateCacheKey(SharedProjectState::progressDraft, projectId));
+    return readAppSetting(progressReportDraftCachePrefix + projectId);
 }
 
 ProgressReportDraftStorage::ProgressReportDraftStorage(std::shared_ptr<AccountsBackend> backend,
                                                        std::chrono::milliseconds snapshotReadLimit)
-    : m_backend(backend), m_sync(backend), m_snapshotReadLimit(snapshotReadLimit) { }
+    : m_backend(backend), m_sync(backend, SharedProjectStateCaches{.progressDraft = progressReportDraftCachePrefix}),
+      m_snapshotReadLimit(snapshotReadLimit) { }
 
 QCoro::Task<std::optional<QString>> ProgressReportDraftStorage::loadProgressReportDraftJson(QString projectId) {
     co_return co_await m_sync.loadSharedProjectState(SharedProjectState::progressDraft, projectId);

@@ -16,6 +16,9 @@
 
 namespace pellorin {
 
+// The app-settings prefix of a project's cached progress report draft; the project's id follows.
+inline const QString progressReportDraftCachePrefix = QStringLiteral("pellorin.progressReportDraft.v1.");
+
 // The locally cached progress report draft of a project; never asks the backend.
 std::optional<QString> readCachedProgressReportDraftJson(const QString &projectId);
 

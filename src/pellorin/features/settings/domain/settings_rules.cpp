@@ -16,6 +16,10 @@ QString clean(const QString &text, const QString &fallback) {
 }
 
 QString teamPromptKey(const QString &workspaceId) {
+    return QStringLiteral("pellorin.workspace.teamPromptDismissed.v1.") + workspaceId;
+}
+
+QString formerTeamPromptKey(const QString &workspaceId) {
     return QStringLiteral("pellorin.workspace.") + workspaceId + QStringLiteral(".teamPromptDismissed");
 }
 

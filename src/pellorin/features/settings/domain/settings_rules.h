@@ -14,6 +14,8 @@ QString clean(const QString &text, const QString &fallback);
 
 // The app flag that remembers the "Add your team?" prompt was shown for a workspace.
 QString teamPromptKey(const QString &workspaceId);
+// The name that flag had before its key carried a version (the workspace's id in the middle).
+QString formerTeamPromptKey(const QString &workspaceId);
 
 // When the form takes the stored defaults. Every value the defaults provider hands out counts as a
 // new object (numbered in arrival order), whatever its content: the form refills from each new one

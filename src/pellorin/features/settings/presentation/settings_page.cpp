@@ -253,7 +253,7 @@ QCoro::Task<bool> SettingsPage::offerTeamAccess() {
         co_return false;
     }
     const QString key = settingsrules::teamPromptKey(workspace->id);
-    if (readAppFlag(key).value_or(false)) {
+    if (readMovedAppFlag(key, settingsrules::formerTeamPromptKey(workspace->id)).value_or(false)) {
         co_return false;
     }
     const bool open = co_await m_services.teamPrompt(this);

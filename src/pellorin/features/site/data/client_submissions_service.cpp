@@ -84,6 +84,22 @@ QJsonObject commercialMapOf(const std::optional<QString> &text) {
                        {QStringLiteral("financial_issue_log"), QJsonArray()}};
 }
 
+// The stored reviewed list; one still under its former name is moved to the current one first.
+std::optional<QString> storedReviewedText(const ClientSubmissionServices &services) {
+    const QString key = QString::fromUtf8(site::reviewedClientSubmissionsKey);
+    if (auto text = services.readSetting(key)) {
+        return text;
+    }
+    const QString formerKey = QString::fromUtf8(site::formerReviewedClientSubmissionsKey);
+    auto former = services.readSetting(formerKey);
+    if (former) {
+        // Readers see both at once; the tasks finish on their own.
+        services.writeSetting(key, *former);
+        services.removeSetting(formerKey);
+    }
+    return former;
+}
+
 } // namespace
 
 std::shared_ptr<ClientSubmissionServices> containerClientSubmissionServices(state::ProviderContainer &container) {
@@ -93,6 +109,7 @@ std::shared_ptr<ClientSubmissionServices> containerClientSubmissionServices(stat
     services->writeSetting = [](QString key, QString value) {
         return writeAppSetting(std::move(key), std::move(value));
     };
+    services->removeSetting = [](QString key) { return removeAppSetting(std::move(key)); };
     services->markRecordReviewed = [at](QString id, QString projectId, std::optional<Instant> respondedAt) {
         return markRecordOf(at, std::move(id), std::move(projectId), std::move(respondedAt));
     };
@@ -123,8 +140,7 @@ std::shared_ptr<ClientSubmissionServices> containerClientSubmissionServices(stat
 }
 
 QSet<QString> reviewedClientSubmissionKeys(const ClientSubmissionServices &services) {
-    return site::reviewedClientSubmissionKeys(
-        services.readSetting(QString::fromUtf8(site::reviewedClientSubmissionsKey)));
+    return site::reviewedClientSubmissionKeys(storedReviewedText(services));
 }
 
 QCoro::Task<> markClientSubmissionReviewed(std::shared_ptr<ClientSubmissionServices> services, QString projectId,

@@ -24,6 +24,7 @@ namespace pellorin {
 struct ClientSubmissionServices {
     std::function<std::optional<QString>(QString key)> readSetting;
     std::function<QCoro::Task<>(QString key, QString value)> writeSetting;
+    std::function<QCoro::Task<>(QString key)> removeSetting;
     // Stamps the record's client submission as reviewed (records repository).
     std::function<QCoro::Task<>(QString id, QString projectId, std::optional<Instant> respondedAt)> markRecordReviewed;
     std::function<void(QString projectId)> recordsChanged;

@@ -22,7 +22,9 @@ namespace pellorin::site {
 // and commercial answers, grouped, keyed and marked reviewed; and the live RFI link the site app
 // sends them.
 
-inline constexpr auto reviewedClientSubmissionsKey = "pellorin.mobile.reviewed_client_submissions";
+inline constexpr auto reviewedClientSubmissionsKey = "pellorin.mobile.reviewed_client_submissions.v1";
+// The name the reviewed list was kept under before its key carried a version.
+inline constexpr auto formerReviewedClientSubmissionsKey = "pellorin.mobile.reviewed_client_submissions";
 
 // How a snag's list is named (the site capture screens' names: records::snagListTitle and
 // records::snagListDate).

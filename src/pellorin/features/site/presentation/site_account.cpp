@@ -182,9 +182,9 @@ QCoro::Task<> showMobileAccountDeletion(QWidget *context) {
     if (!view) {
         co_return;
     }
-    co_await showMobileReceipt(
-        view, alreadyPending ? QStringLiteral("Request already received") : QStringLiteral("Request received"),
-        detail::mobileDeletionReceipt(AccountSettings::built().supportEmail));
+    const QString receipt =
+        alreadyPending ? QStringLiteral("Request already received") : QStringLiteral("Request received");
+    co_await showMobileReceipt(view, receipt, detail::mobileDeletionReceipt(AccountSettings::built().supportEmail));
 }
 
 MobileDashboardStat::MobileDashboardStat(QString label, QString value, QColor colour, std::function<void()> onTap,

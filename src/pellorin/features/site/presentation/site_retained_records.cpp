@@ -81,7 +81,6 @@ QCoro::Task<> MobileReportPackButton::openPack() {
     const OpenAction open = m_open;
     bool failed = false;
     try {
-        // Named apart from the await: g++ 12 frees the captures of a lambda built inside one twice.
         const std::function<void()> ready = [self] {
             if (self) {
                 self->setOpening(false);
