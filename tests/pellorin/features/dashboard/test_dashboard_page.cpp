@@ -330,6 +330,19 @@ private Q_SLOTS:
         QTRY_COMPARE(snags.opened, QStringList{"feature " + QString::number(int(DashboardFeatureBreakdown::snags))});
     }
 
+    void setupPromptRememberedUnderTheFormerKeyStaysDismissed() {
+        PageFixture f;
+        waitForTask(writeAppFlag(QStringLiteral("pellorin.workspace.w-1.setupPromptDismissed")));
+        DashboardPageSnapshot empty = loadedSnapshot(CompanyRole::companyAdmin);
+        empty.projects = state::AsyncValue<QList<Project>>::data({});
+        f.data->set(empty);
+        testing::runQueuedWork();
+        QVERIFY(f.opened.isEmpty());
+        QCOMPARE(readAppFlag(QStringLiteral("pellorin.workspace.setupPromptDismissed.v1.w-1")),
+                 std::optional<bool>(true));
+        QVERIFY(!appSettingKeys().contains(QStringLiteral("pellorin.workspace.w-1.setupPromptDismissed")));
+    }
+
     void setupPromptIsShownOnceAndRemembered() {
         PageFixture f;
         f.promptAnswer = true;
@@ -341,7 +354,7 @@ private Q_SLOTS:
         empty.projects = state::AsyncValue<QList<Project>>::data({});
         f.data->set(empty);
         QTRY_COMPARE(f.opened, QStringList{"setup prompt"});
-        QTRY_COMPARE(readAppFlag(QStringLiteral("pellorin.workspace.w-1.setupPromptDismissed")),
+        QTRY_COMPARE(readAppFlag(QStringLiteral("pellorin.workspace.setupPromptDismissed.v1.w-1")),
                      std::optional<bool>(true));
         QVERIFY(f.navigation.log.contains("go /settings"));
         f.data->set(empty);
