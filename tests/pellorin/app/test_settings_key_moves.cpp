@@ -63,8 +63,8 @@ private Q_SLOTS:
         QTest::newRow("statement draft")
             << "pellorin.statementDraft.p1"
             << "pellorin.statementDraft.v1.p1" << false << R"({"lines":[]})" << KeyReader([] {
-                   const CommercialStatementStorage storage(nullptr);
-                   return storage.readCommercialStatementDraft(QStringLiteral("p1")).value_or(QStringLiteral("none"));
+                   const auto storage = std::make_shared<CommercialStatementStorage>(nullptr);
+                   return storage->readCommercialStatementDraft(QStringLiteral("p1")).value_or(QStringLiteral("none"));
                })
             << R"({"lines":[]})";
         QTest::newRow("dashboard reviewed submissions")
@@ -141,9 +141,9 @@ private Q_SLOTS:
     void clearedDraftDoesNotComeBackFromItsFormerName() {
         waitForTask(initialiseAppPlatform());
         waitForTask(writeAppSetting("pellorin.statementDraft.p2", "former"));
-        CommercialStatementStorage storage(nullptr);
-        waitForTask(storage.clearCommercialStatementDraft("p2"));
-        QCOMPARE(storage.readCommercialStatementDraft("p2"), std::nullopt);
+        const auto storage = std::make_shared<CommercialStatementStorage>(nullptr);
+        waitForTask(storage->clearCommercialStatementDraft("p2"));
+        QCOMPARE(storage->readCommercialStatementDraft("p2"), std::nullopt);
         QVERIFY(!appSettingKeys().contains("pellorin.statementDraft.p2"));
     }
 };
