@@ -470,6 +470,47 @@ private Q_SLOTS:
         QVERIFY(attempt("203.0.113." + QByteArray::number(nextPeer)).status != 429);
     }
 
+    // An invitee reads their invitation only once they have followed a link mailed to the invited
+    // address: a sign-up made before the invitation (confirmed at once here) proves nothing.
+    void invitationReadNeedsTheProvenAddress_data() {
+        QTest::addColumn<bool>("proven");
+        QTest::newRow("address only signed up with") << false;
+        QTest::newRow("address proven by a followed link") << true;
+    }
+    void invitationReadNeedsTheProvenAddress() {
+        QFETCH(bool, proven);
+        const QString owner = freshEmail("inviter");
+        Reply r = c.post("/auth/v1/signup", QJsonObject{{"email", owner},
+                                                        {"password", "correct horse"},
+                                                        {"data", QJsonObject{{"business_name", "Inviter Ltd"}}}});
+        QVERIFY2(r.status == 200, r.body.constData());
+        const QString ownerId = r.object().value("user").toObject().value("id").toString();
+        r = c.get("/rest/v1/workspaces?select=id&created_by=eq." + ownerId, c.serviceKey);
+        QCOMPARE(r.array().size(), 1);
+        const QString workspaceId = r.array().first().toObject().value("id").toString();
+
+        const QString invitee = freshEmail("invitee");
+        QByteArray token = signUp(invitee);
+        QVERIFY(!token.isEmpty());
+        r = c.post("/rest/v1/workspace_invitations",
+                   QJsonObject{{"workspace_id", workspaceId},
+                               {"invited_email", invitee},
+                               {"display_name", "Site Lead"},
+                               {"contact_phone", "0700 900 123"}},
+                   c.serviceKey);
+        QVERIFY2(r.status == 201, r.body.constData());
+        if (proven) {
+            QCOMPARE(c.post("/auth/v1/recover", QJsonObject{{"email", invitee}}).status, 200);
+            const QUrlQuery fragment(QUrl(landingOf(invitee)).fragment());
+            token = fragment.queryItemValue("access_token").toUtf8();
+            QVERIFY(!token.isEmpty());
+        }
+        r = c.get("/rest/v1/workspace_invitations?select=display_name,contact_phone&workspace_id=eq." + workspaceId,
+                  token);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.array().size(), proven ? 1 : 0);
+    }
+
     void authAdmin() {
         const QString email = "cat." + QUuid::createUuid().toString(QUuid::WithoutBraces) + "@example.com";
         Reply r = c.post("/auth/v1/admin/users",
