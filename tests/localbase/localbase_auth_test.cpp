@@ -633,7 +633,8 @@ private Q_SLOTS:
         // The session that made the change lives on; a password change ends the others.
         QCOMPARE(c.post("/rest/v1/rpc/lb_whoami", QJsonObject{}, token).status, 200);
         if (!other.isEmpty()) {
-            const bool ended = status == 200 && change == "password";
+            // A spent code's first use changed the password already.
+            const bool ended = (status == 200 || proof == "code twice") && change == "password";
             QCOMPARE(c.post("/rest/v1/rpc/lb_whoami", QJsonObject{}, other).status, ended ? 401 : 200);
         }
     }
@@ -660,22 +661,20 @@ private Q_SLOTS:
         const QString confirmLink = c.lastMailLink(newEmail);
         QVERIFY(confirmLink.contains("type=email_change"));
 
+        QByteArray landed;
         if (cancelled) {
-            const Reply landing = follow(cancelLink);
-            QVERIFY(!tokenIn(landing).isEmpty());
+            landed = tokenIn(follow(cancelLink));
             QVERIFY(QString::fromUtf8(follow(confirmLink).header("Location")).contains("error_code=otp_expired"));
         } else {
-            QVERIFY(!tokenIn(follow(confirmLink)).isEmpty());
+            landed = tokenIn(follow(confirmLink));
             // Too late to cancel once the login has moved.
             QVERIFY(QString::fromUtf8(follow(cancelLink).header("Location")).contains("error_code=otp_expired"));
         }
+        QVERIFY(!landed.isEmpty());
         QCOMPARE(c.post("/rest/v1/rpc/lb_whoami", QJsonObject{}, token).status, 401);
-        const QString login = cancelled ? email : newEmail;
-        const QString stale = cancelled ? newEmail : email;
-        const QJsonObject right{{"email", login}, {"password", "correct horse"}};
-        QCOMPARE(c.post("/auth/v1/token?grant_type=password", right).status, 200);
-        const QJsonObject gone{{"email", stale}, {"password", "correct horse"}};
-        QCOMPARE(c.post("/auth/v1/token?grant_type=password", gone).status, 400);
+        const Reply user = c.get("/auth/v1/user", landed);
+        QCOMPARE(user.object().value("email").toString(), cancelled ? email : newEmail);
+        QCOMPARE(user.object().value("new_email"), QJsonValue(QJsonValue::Null));
     }
 
     // A sign-up for a known address is answered as a new sign-up is when it waits for its
