@@ -209,10 +209,17 @@ QJsonObject sessionReply(Gateway &gw, const UserRow &user, const QString &sessio
                        {"user", user.json}};
 }
 
-QJsonObject issueSession(Gateway &gw, PgConnection &c, const QString &userId, const QString &method) {
+// How a session began: a session begun by following a mailed link counts as a fresh proof that
+// its holder reads the account's mailbox.
+enum class SessionOrigin { Password, MailedLink };
+
+QJsonObject issueSession(Gateway &gw, PgConnection &c, const QString &userId, const QString &method,
+                         SessionOrigin origin = SessionOrigin::Password) {
     c.exec("update auth.users set last_sign_in_at = now() where id = $1::uuid", {userId.toUtf8()});
     const QString sessionId =
-        c.exec("insert into auth.sessions (user_id) values ($1::uuid) returning id::text", {userId.toUtf8()})
+        c.exec("insert into auth.sessions (user_id, reauthenticated_at) values ($1::uuid, case when $2 then now() "
+               "end) returning id::text",
+               {userId.toUtf8(), origin == SessionOrigin::MailedLink ? "true" : "false"})
             .text(0, 0);
     const QByteArray refresh = randomToken();
     c.exec("insert into auth.refresh_tokens (token_hash, user_id, session_id) values ($1, $2::uuid, $3::uuid)",
@@ -415,11 +422,10 @@ Link createLink(Gateway &gw, PgConnection &c, const UserRow &user, const QString
 // Creates a link as above and mails it to `to`.
 void mailLink(Gateway &gw, PgConnection &c, const UserRow &user, const QString &type, const QString &to,
               const QString &redirectTo, const QString &challenge, int validHours) {
-    static const QHash<QString, QString> subjects = {{"recovery", "Reset Your Password"},
-                                                     {"invite", "You have been invited"},
-                                                     {"signup", "Confirm Your Signup"},
-                                                     {"magiclink", "Your Magic Link"},
-                                                     {"email_change", "Confirm Email Change"}};
+    static const QHash<QString, QString> subjects = {
+        {"recovery", "Reset Your Password"},      {"invite", "You have been invited"},
+        {"signup", "Confirm Your Signup"},        {"magiclink", "Your Magic Link"},
+        {"email_change", "Confirm Email Change"}, {"email_change_cancel", "Your Login Email Is Being Changed"}};
     const Link link = createLink(gw, c, user, type, to, redirectTo, challenge, validHours);
     writeOutboxMail(gw, to, subjects.value(type), QStringLiteral("Follow this link:\n%1").arg(link.address));
 }
@@ -478,6 +484,56 @@ QByteArray jsonText(const QJsonValue &v) {
     return "{}";
 }
 
+// A sign-up for an address that already has an account is answered like a new sign-up waiting for
+// its confirmation, so that the reply tells nobody which addresses are known (sign-in and recovery
+// answer alike too); the owner gets a notice instead of a link. Where sign-ups are confirmed at once,
+// a new one is answered with a session, which this cannot hand out.
+HttpResponse alreadyRegistered(Gateway &gw, PgConnection &c, const QString &email, const QJsonObject &body) {
+    const auto r = c.exec("select gen_random_uuid()::text, to_jsonb(now())::text");
+    const QString id = r.text(0, 0);
+    const QJsonValue now = QJsonDocument::fromJson("[" + r.value(0, 1) + "]").array().first();
+    const QJsonObject meta = body.value("data").toObject();
+    const QJsonObject identity{{"identity_id", id},
+                               {"id", id},
+                               {"user_id", id},
+                               {"provider", "email"},
+                               {"email", email},
+                               {"identity_data", QJsonObject{{"sub", id}, {"email", email}, {"email_verified", false}}},
+                               {"created_at", now},
+                               {"updated_at", now},
+                               {"last_sign_in_at", QJsonValue::Null}};
+    const QJsonObject user{{"id", id},
+                           {"aud", "authenticated"},
+                           {"role", "authenticated"},
+                           {"email", email},
+                           {"phone", ""},
+                           {"email_confirmed_at", QJsonValue::Null},
+                           {"confirmed_at", QJsonValue::Null},
+                           {"confirmation_sent_at", now},
+                           {"recovery_sent_at", QJsonValue::Null},
+                           {"invited_at", QJsonValue::Null},
+                           {"new_email", QJsonValue::Null},
+                           {"email_change_sent_at", QJsonValue::Null},
+                           {"last_sign_in_at", QJsonValue::Null},
+                           {"app_metadata", QJsonObject{{"provider", "email"}, {"providers", QJsonArray{"email"}}}},
+                           {"user_metadata", meta},
+                           {"identities", QJsonArray{identity}},
+                           {"created_at", now},
+                           {"updated_at", now},
+                           {"is_anonymous", false}};
+    // Where confirmation mails are sent this one was counted already; otherwise the notice keeps
+    // within the same limit per address, and is left out silently once it is reached.
+    const bool counted = gw.settings().confirmEmail;
+    if (counted ||
+        rateLimiter().take(QStringLiteral("mail-address:") + email, gw.settings().rateLimits.mailsPerAddress)) {
+        writeOutboxMail(gw, email, QStringLiteral("Sign-up Attempt With Your Email"),
+                        QStringLiteral("Someone tried to sign up with this email address, which already has an "
+                                       "account.\nIf it was you, sign in, or reset your password if you have "
+                                       "forgotten it. Otherwise you can ignore this mail."));
+    }
+    return jsonReply(200, user);
+}
+
 HttpResponse signup(Gateway &gw, const HttpRequest &req) {
     const QJsonObject body = parseBody(req);
     const QString email = normaliseEmail(body.value("email").toString());
@@ -495,7 +551,7 @@ HttpResponse signup(Gateway &gw, const HttpRequest &req) {
     const QByteArray hash = hashPassword(password);
     return inTransaction(gw, [&](PgConnection &c) {
         if (userByEmail(c, email).found) {
-            throw AuthError(422, "user_already_exists", "User already registered");
+            return alreadyRegistered(gw, c, email, body);
         }
         const QString id =
             c.exec("insert into auth.users (email, encrypted_password, raw_user_meta_data, email_confirmed_at, "
@@ -513,6 +569,12 @@ HttpResponse signup(Gateway &gw, const HttpRequest &req) {
     });
 }
 
+// Wrong passwords are counted per address and client address together: they slow down whoever
+// guesses from one place, and a client elsewhere cannot lock the owner out.
+QString failedSignInKey(const QString &email, const HttpRequest &req) {
+    return QStringLiteral("failed-sign-in:") + email + QLatin1Char('|') + QString::fromUtf8(req.peer);
+}
+
 HttpResponse passwordGrant(Gateway &gw, const HttpRequest &req, const QJsonObject &body) {
     const QString email = normaliseEmail(body.value("email").toString());
     const QString password = body.value("password").toString();
@@ -521,8 +583,9 @@ HttpResponse passwordGrant(Gateway &gw, const HttpRequest &req, const QJsonObjec
     }
     const RateLimits &limits = gw.settings().rateLimits;
     limitPerClient(req, QStringLiteral("sign-in-client"), limits.signInsPerClient);
-    // Too many wrong passwords lock the address out for a while, whatever the next one is.
-    const QString failuresKey = QStringLiteral("failed-sign-in:") + email;
+    // Too many wrong passwords from one client address hold back that client's next attempts at the
+    // address for a while, whatever the next password is; the owner signing in elsewhere is not held.
+    const QString failuresKey = failedSignInKey(email, req);
     if (rateLimiter().reached(failuresKey, limits.failedSignInsPerAddress)) {
         tooManyRequests();
     }
@@ -622,7 +685,7 @@ HttpResponse pkceGrant(Gateway &gw, const HttpRequest &req, const QJsonObject &b
         if (!challengeMatches(r.text(0, 1), verifier)) {
             throw AuthError(403, "bad_code_verifier", "code challenge does not match previously saved code verifier");
         }
-        return jsonReply(200, issueSession(gw, c, r.text(0, 0), r.text(0, 2)));
+        return jsonReply(200, issueSession(gw, c, r.text(0, 0), r.text(0, 2), SessionOrigin::MailedLink));
     });
 }
 
@@ -652,15 +715,106 @@ HttpResponse getUser(Gateway &gw, const HttpRequest &req) {
     return jsonReply(200, u.json);
 }
 
+// How long a proof of the account's ownership lets its session change the login or the password.
+constexpr int reauthenticationMinutes = 10;
+
+// Mails the account's address a one-time code that lets one change of the login or the password
+// through. A new code replaces the one not used yet.
+HttpResponse reauthenticate(Gateway &gw, const HttpRequest &req) {
+    const Bearer b = requireUser(gw, req);
+    PgConnection &c = gw.adminConnection();
+    const UserRow u = userById(c, b.userId);
+    if (!u.found) {
+        throw AuthError(403, "user_not_found", "User from sub claim in JWT does not exist");
+    }
+    const QString email = u.json.value("email").toString();
+    limitMail(gw, req, email);
+    const QString nonce =
+        QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QLatin1Char('0'));
+    inTransaction(gw, [&](PgConnection &tx) {
+        tx.exec("update auth.one_time_tokens set expires_at = least(expires_at, now()) "
+                "where user_id = $1::uuid and token_type = 'reauthentication' and used_at is null",
+                {u.id.toUtf8()});
+        // Six digits repeat across accounts, so the kept hash covers the account too.
+        tx.exec("insert into auth.one_time_tokens (user_id, token_type, token_hash, relates_to, expires_at) "
+                "values ($1::uuid, 'reauthentication', $2, $3, now() + make_interval(mins => $4::int))",
+                {u.id.toUtf8(), sha256Hex(u.id.toUtf8() + ':' + nonce.toUtf8()), email.toUtf8(),
+                 QByteArray::number(reauthenticationMinutes)});
+    });
+    writeOutboxMail(gw, email, QStringLiteral("Confirm Reauthentication"),
+                    QStringLiteral("Enter this code to confirm the change to your account: %1\n"
+                                   "If you did not ask for it, change your password.")
+                        .arg(nonce));
+    return jsonReply(200, QJsonObject{});
+}
+
+// Refuses a change of the login or the password unless the request shows that its sender owns the
+// account, not merely holds one of its sessions: by the current password, by the code mailed for
+// it, or by a session begun from a mailed link a few minutes ago. A code is spent by any attempt,
+// right or wrong, so each mailed code allows one guess.
+void requireRecentProof(Gateway &gw, const HttpRequest &req, const Bearer &b, const UserRow &u,
+                        const QJsonObject &body) {
+    PgConnection &c = gw.adminConnection();
+    if (body.contains("current_password")) {
+        const RateLimit &limit = gw.settings().rateLimits.failedSignInsPerAddress;
+        const QString key = failedSignInKey(u.json.value("email").toString(), req);
+        if (rateLimiter().reached(key, limit)) {
+            tooManyRequests();
+        }
+        if (!verifyPassword(u.passwordHash, body.value("current_password").toString())) {
+            rateLimiter().count(key, limit);
+            throw AuthError(400, "current_password_mismatch", "Current password does not match");
+        }
+        return;
+    }
+    if (body.contains("nonce")) {
+        const QByteArray given = sha256Hex(u.id.toUtf8() + ':' + body.value("nonce").toString().toUtf8());
+        const auto r = c.exec("update auth.one_time_tokens set used_at = now() where user_id = $1::uuid "
+                              "and token_type = 'reauthentication' and used_at is null and expires_at > now() "
+                              "returning token_hash = $2",
+                              {u.id.toUtf8(), given});
+        if (r.rows() == 0 || r.value(0, 0) != "t") {
+            throw AuthError(400, "reauthentication_not_valid", "Verification code is invalid or has expired");
+        }
+        return;
+    }
+    const auto recent = c.exec("select 1 from auth.sessions where id = $1::uuid and user_id = $2::uuid "
+                               "and reauthenticated_at > now() - make_interval(mins => $3::int)",
+                               {b.sessionId.toUtf8(), b.userId.toUtf8(), QByteArray::number(reauthenticationMinutes)});
+    if (recent.rows() == 0) {
+        throw AuthError(400, "reauthentication_needed",
+                        "Changing the email or password needs the current password or reauthentication");
+    }
+}
+
 HttpResponse updateUser(Gateway &gw, const HttpRequest &req) {
     const Bearer b = requireUser(gw, req);
     const QJsonObject body = parseBody(req);
     QByteArray hash;
     if (body.contains("password")) {
         checkPassword(body.value("password").toString());
+    }
+    const UserRow before = userById(gw.adminConnection(), b.userId);
+    if (!before.found) {
+        throw AuthError(403, "user_not_found", "User from sub claim in JWT does not exist");
+    }
+    const QString currentEmail = before.json.value("email").toString();
+    QString newEmail;
+    if (body.contains("email")) {
+        newEmail = normaliseEmail(body.value("email").toString());
+        checkEmail(newEmail);
+        if (newEmail == currentEmail) {
+            newEmail.clear();
+        }
+    }
+    if (body.contains("password") || !newEmail.isEmpty()) {
+        requireRecentProof(gw, req, b, before, body);
+    }
+    if (body.contains("password")) {
         hash = hashPassword(body.value("password").toString());
     }
-    return inTransaction(gw, [&](PgConnection &c) {
+    bool othersEnded = false;
+    HttpResponse reply = inTransaction(gw, [&](PgConnection &c) {
         UserRow u = userById(c, b.userId);
         if (!u.found) {
             throw AuthError(403, "user_not_found", "User from sub claim in JWT does not exist");
@@ -668,27 +822,39 @@ HttpResponse updateUser(Gateway &gw, const HttpRequest &req) {
         if (!hash.isEmpty()) {
             c.exec("update auth.users set encrypted_password = $2, updated_at = now() where id = $1::uuid",
                    {u.id.toUtf8(), hash});
+            // Whoever else holds a session or refresh token of the account loses it with the old
+            // password.
+            c.exec("delete from auth.sessions where user_id = $1::uuid and id <> $2::uuid",
+                   {u.id.toUtf8(), b.sessionId.toUtf8()});
+            othersEnded = true;
         }
         if (body.value("data").isObject())
             c.exec("update auth.users set raw_user_meta_data = raw_user_meta_data || $2::jsonb, updated_at = now() "
                    "where id = $1::uuid",
                    {u.id.toUtf8(), jsonText(body.value("data"))});
-        if (body.contains("email")) {
-            const QString email = normaliseEmail(body.value("email").toString());
-            checkEmail(email);
-            if (email != u.json.value("email").toString()) {
-                if (userByEmail(c, email).found) {
-                    throw AuthError(422, "email_exists", "A user with this email address has already been registered");
-                }
-                limitMail(gw, req, email);
-                c.exec("update auth.users set email_change = $2, email_change_sent_at = now(), updated_at = now() "
-                       "where id = $1::uuid",
-                       {u.id.toUtf8(), email.toUtf8()});
-                mailLink(gw, c, u, "email_change", email, queryValue(req, "redirect_to"), {}, 24);
+        if (!newEmail.isEmpty()) {
+            if (userByEmail(c, newEmail).found) {
+                throw AuthError(422, "email_exists", "A user with this email address has already been registered");
             }
+            limitMail(gw, req, newEmail);
+            c.exec("update auth.users set email_change = $2, email_change_sent_at = now(), updated_at = now() "
+                   "where id = $1::uuid",
+                   {u.id.toUtf8(), newEmail.toUtf8()});
+            mailLink(gw, c, u, "email_change", newEmail, queryValue(req, "redirect_to"), {}, 24);
+            // The current address hears of it and can stop it while it is still the login.
+            const Link cancel = createLink(gw, c, u, "email_change_cancel", currentEmail, {}, {}, 24);
+            writeOutboxMail(gw, currentEmail, QStringLiteral("Your Login Email Is Being Changed"),
+                            QStringLiteral("A change of your login email to %1 was asked for.\n"
+                                           "If that was not you, follow this link to cancel it and sign out "
+                                           "everywhere:\n%2")
+                                .arg(newEmail, cancel.address));
         }
         return jsonReply(200, userById(c, b.userId).json);
     });
+    if (othersEnded) {
+        gw.sessionsEnded(b.userId);
+    }
+    return reply;
 }
 
 QString challengeFrom(const QJsonObject &body) {
@@ -744,15 +910,34 @@ Verified useToken(PgConnection &c, const QString &type, const QByteArray &token)
         if (c.exec("select 1 from auth.users where lower(email) = $1 and id <> $2::uuid", {address, id}).rows() > 0) {
             throw AuthError(422, "email_exists", "A user with this email address has already been registered");
         }
-        c.exec("update auth.users set email = email_change, email_change = null, email_change_sent_at = null "
-               "where id = $1::uuid and email_change = $2",
-               {id, address});
+        const auto changed =
+            c.exec("update auth.users set email = email_change, email_change = null, email_change_sent_at = null "
+                   "where id = $1::uuid and email_change = $2 returning 1",
+                   {id, address});
+        if (changed.rows() > 0) {
+            // A new login ends every session begun under the old one; the follower gets a new one.
+            c.exec("update auth.one_time_tokens set expires_at = least(expires_at, now()) "
+                   "where user_id = $1::uuid and token_type = 'email_change_cancel' and used_at is null",
+                   {id});
+            c.exec("delete from auth.sessions where user_id = $1::uuid", {id});
+            v.sessionsEnded = true;
+        }
     }
     const auto account = c.exec("select email_proven_at is null, encrypted_password is not null from auth.users "
                                 "where id = $1::uuid and lower(email) = $2 and deleted_at is null",
                                 {id, address});
     if (account.rows() == 0) {
         throw AuthError(403, "otp_expired", "Email link is invalid or has expired");
+    }
+    if (v.type == "email_change_cancel") {
+        // The owner of the login stops a change they did not ask for, and every session that may
+        // have asked for it ends.
+        c.exec("update auth.users set email_change = null, email_change_sent_at = null where id = $1::uuid", {id});
+        c.exec("update auth.one_time_tokens set expires_at = least(expires_at, now()) "
+               "where user_id = $1::uuid and token_type = 'email_change' and used_at is null",
+               {id});
+        c.exec("delete from auth.sessions where user_id = $1::uuid", {id});
+        v.sessionsEnded = true;
     }
     if (account.value(0, 0) == "t" && account.value(0, 1) == "t" && v.type != "signup") {
         c.exec("update auth.users set encrypted_password = null where id = $1::uuid", {id});
@@ -792,7 +977,8 @@ HttpResponse verify(Gateway &gw, const HttpRequest &req) {
                     u.setQuery(q);
                     return u.toString(QUrl::FullyEncoded);
                 }
-                const QJsonObject s = issueSession(gw, c, v.userId, v.type == "recovery" ? "otp" : "email/signup");
+                const QJsonObject s = issueSession(gw, c, v.userId, v.type == "recovery" ? "otp" : "email/signup",
+                                                   SessionOrigin::MailedLink);
                 QUrlQuery f;
                 for (const char *k : {"access_token", "expires_at", "expires_in", "refresh_token", "token_type"}) {
                     f.addQueryItem(k, s.value(k).toVariant().toString());
@@ -828,7 +1014,8 @@ HttpResponse verify(Gateway &gw, const HttpRequest &req) {
     HttpResponse reply = inTransaction(gw, [&](PgConnection &c) {
         const Verified v = useToken(c, type, token);
         endedFor = v.sessionsEnded ? v.userId : QString();
-        return jsonReply(200, issueSession(gw, c, v.userId, v.type == "recovery" ? "otp" : "email/signup"));
+        return jsonReply(200, issueSession(gw, c, v.userId, v.type == "recovery" ? "otp" : "email/signup",
+                                           SessionOrigin::MailedLink));
     });
     if (!endedFor.isEmpty()) {
         gw.sessionsEnded(endedFor);
@@ -1065,6 +1252,9 @@ HttpResponse handleAuth(Gateway &gw, const HttpRequest &req) {
         }
         if (path == "/user" && req.method == "PUT") {
             return updateUser(gw, req);
+        }
+        if (path == "/reauthenticate" && req.method == "GET") {
+            return reauthenticate(gw, req);
         }
         if (path == "/recover" && req.method == "POST") {
             return recover(gw, req);

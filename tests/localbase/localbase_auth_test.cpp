@@ -6,6 +6,9 @@
 #include "localbase_common.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QJsonDocument>
 #include <QUrlQuery>
 #include <QUuid>
@@ -87,6 +90,34 @@ class LocalbaseAuthTest : public QObject {
         return gw.handle(req);
     }
 
+    // The newest mail to `to` (empty when none), and its first link.
+    QString lastMailTo(const QString &to) const {
+        QDir outbox(c.dataDir + "/outbox");
+        for (const QString &f : outbox.entryList({"*.eml"}, QDir::Files, QDir::Name | QDir::Reversed)) {
+            QFile file(outbox.filePath(f));
+            if (file.open(QIODevice::ReadOnly)) {
+                const QString text = QString::fromUtf8(file.readAll());
+                if (text.startsWith("To: " + to + "\n")) {
+                    return text;
+                }
+            }
+        }
+        return {};
+    }
+    static QString linkIn(const QString &mail) {
+        static const QRegularExpression link(QStringLiteral("https?://\\S+"));
+        return link.match(mail).captured(0);
+    }
+    Reply follow(const QString &link) {
+        const QUrl url(link);
+        return c.send("GET", url.path() + "?" + url.query(QUrl::FullyEncoded), {}, "-");
+    }
+    static QByteArray tokenIn(const Reply &landing) {
+        return QUrlQuery(QUrl(QString::fromUtf8(landing.header("Location"))).fragment())
+            .queryItemValue("access_token")
+            .toUtf8();
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY2(!c.url.isEmpty(), "the test backend is not running");
@@ -112,7 +143,6 @@ private Q_SLOTS:
             QString msg;
         };
         const QList<Case> failures = {
-            {signupBody, "/auth/v1/signup", 422, "User already registered"},
             {QJsonObject{{"email", "short." + email}, {"password", "1234567"}}, "/auth/v1/signup", 422,
              "Password should be at least 8 characters."},
             {QJsonObject{{"email", email}, {"password", "wrong horse"}}, "/auth/v1/token?grant_type=password", 400,
@@ -363,8 +393,9 @@ private Q_SLOTS:
         QString mailedTo = email;
         if (request == "email change") {
             mailedTo = freshEmail("rex.new");
-            const Reply r = c.send("PUT", "/auth/v1/user?redirect_to=" + enc(redirect),
-                                   QJsonDocument(QJsonObject{{"email", mailedTo}}).toJson(), token);
+            const QJsonObject change{{"email", mailedTo}, {"current_password", "correct horse"}};
+            const Reply r =
+                c.send("PUT", "/auth/v1/user?redirect_to=" + enc(redirect), QJsonDocument(change).toJson(), token);
             QVERIFY2(r.status == 200, r.body.constData());
         } else {
             const QString asked = request == "edited" ? site + "/reset-password" : redirect;
@@ -388,8 +419,8 @@ private Q_SLOTS:
         QVERIFY(location.contains("access_token="));
     }
 
-    // Wrong passwords lock the address out for a while (even for the right one); other addresses
-    // are not affected. Mails to one address are limited too, known or not.
+    // Wrong passwords from one client lock that client out of the address for a while (even with the
+    // right one); other addresses are not affected. Mails to one address are limited too, known or not.
     void limitsPerAddress() {
         const QString email = freshEmail("lou");
         QVERIFY(!signUp(email).isEmpty());
@@ -468,6 +499,259 @@ private Q_SLOTS:
         QCOMPARE(refused.status, 429);
         QCOMPARE(QJsonDocument::fromJson(refused.body).object().value("error_code").toString(), errorCode);
         QVERIFY(attempt("203.0.113." + QByteArray::number(nextPeer)).status != 429);
+    }
+
+    // An invitee reads their invitation only once they have followed a link mailed to the invited
+    // address: a sign-up made before the invitation (confirmed at once here) proves nothing.
+    void invitationReadNeedsTheProvenAddress_data() {
+        QTest::addColumn<bool>("proven");
+        QTest::newRow("address only signed up with") << false;
+        QTest::newRow("address proven by a followed link") << true;
+    }
+    void invitationReadNeedsTheProvenAddress() {
+        QFETCH(bool, proven);
+        const QString owner = freshEmail("inviter");
+        Reply r = c.post("/auth/v1/signup", QJsonObject{{"email", owner},
+                                                        {"password", "correct horse"},
+                                                        {"data", QJsonObject{{"business_name", "Inviter Ltd"}}}});
+        QVERIFY2(r.status == 200, r.body.constData());
+        const QString ownerId = r.object().value("user").toObject().value("id").toString();
+        r = c.get("/rest/v1/workspaces?select=id&created_by=eq." + ownerId, c.serviceKey);
+        QCOMPARE(r.array().size(), 1);
+        const QString workspaceId = r.array().first().toObject().value("id").toString();
+
+        const QString invitee = freshEmail("invitee");
+        QByteArray token = signUp(invitee);
+        QVERIFY(!token.isEmpty());
+        r = c.post("/rest/v1/workspace_invitations",
+                   QJsonObject{{"workspace_id", workspaceId},
+                               {"invited_email", invitee},
+                               {"display_name", "Site Lead"},
+                               {"contact_phone", "0700 900 123"}},
+                   c.serviceKey);
+        QVERIFY2(r.status == 201, r.body.constData());
+        if (proven) {
+            QCOMPARE(c.post("/auth/v1/recover", QJsonObject{{"email", invitee}}).status, 200);
+            const QUrlQuery fragment(QUrl(landingOf(invitee)).fragment());
+            token = fragment.queryItemValue("access_token").toUtf8();
+            QVERIFY(!token.isEmpty());
+        }
+        r = c.get("/rest/v1/workspace_invitations?select=display_name,contact_phone&workspace_id=eq." + workspaceId,
+                  token);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.array().size(), proven ? 1 : 0);
+    }
+
+    // A session alone never changes the login or the password: the request carries the current
+    // password or a mailed code, or its session began from a mailed link a few minutes ago (the
+    // invitation and recovery pages set a password that way). A change made ends the other sessions.
+    void changeOfLoginOrPasswordNeedsProof_data() {
+        QTest::addColumn<QString>("change"); // "password" or "email"
+        QTest::addColumn<QString>("proof");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("errorCode");
+        QTest::newRow("password, session alone") << "password"
+                                                 << "none" << 400 << "reauthentication_needed";
+        QTest::newRow("e-mail, session alone") << "email"
+                                               << "none" << 400 << "reauthentication_needed";
+        QTest::newRow("password, current password") << "password"
+                                                    << "current password" << 200 << "";
+        QTest::newRow("e-mail, current password") << "email"
+                                                  << "current password" << 200 << "";
+        QTest::newRow("password, wrong current password")
+            << "password"
+            << "wrong current password" << 400 << "current_password_mismatch";
+        QTest::newRow("e-mail, mailed code") << "email"
+                                             << "code" << 200 << "";
+        QTest::newRow("password, mailed code") << "password"
+                                               << "code" << 200 << "";
+        QTest::newRow("e-mail, wrong code") << "email"
+                                            << "wrong code" << 400 << "reauthentication_not_valid";
+        QTest::newRow("password, code used twice") << "password"
+                                                   << "code twice" << 400 << "reauthentication_not_valid";
+        QTest::newRow("password, session from a recovery link") << "password"
+                                                                << "recovery link" << 200 << "";
+        QTest::newRow("password, session from an invitation link") << "password"
+                                                                   << "invitation link" << 200 << "";
+    }
+    void changeOfLoginOrPasswordNeedsProof() {
+        QFETCH(QString, change);
+        QFETCH(QString, proof);
+        QFETCH(int, status);
+        QFETCH(QString, errorCode);
+        const QString email = freshEmail("owner");
+        const QJsonObject creds{{"email", email}, {"password", "correct horse"}};
+        QByteArray token;
+        QByteArray other; // another session of the account, older than the change
+        if (proof == "invitation link") {
+            QCOMPARE(c.post("/auth/v1/invite", QJsonObject{{"email", email}}, c.serviceKey).status, 200);
+            token = tokenIn(follow(c.lastMailLink(email)));
+        } else {
+            token = signUp(email);
+            other =
+                c.post("/auth/v1/token?grant_type=password", creds).object().value("access_token").toString().toUtf8();
+            QVERIFY(!other.isEmpty());
+        }
+        QVERIFY(!token.isEmpty());
+        if (proof == "recovery link") {
+            QCOMPARE(c.post("/auth/v1/recover", QJsonObject{{"email", email}}).status, 200);
+            token = tokenIn(follow(c.lastMailLink(email)));
+            QVERIFY(!token.isEmpty());
+            other =
+                c.post("/auth/v1/token?grant_type=password", creds).object().value("access_token").toString().toUtf8();
+        }
+        const QString newEmail = freshEmail("taken");
+        QJsonObject body =
+            change == "email" ? QJsonObject{{"email", newEmail}} : QJsonObject{{"password", "new horse 1"}};
+        if (proof == "current password") {
+            body.insert("current_password", "correct horse");
+        } else if (proof == "wrong current password") {
+            body.insert("current_password", "wrong horse");
+        } else if (proof.contains("code")) {
+            QCOMPARE(c.get("/auth/v1/reauthenticate", token).status, 200);
+            static const QRegularExpression digits(QStringLiteral("\\b(\\d{6})\\b"));
+            const QString code = digits.match(lastMailTo(email)).captured(1);
+            QCOMPARE(code.size(), 6);
+            body.insert("nonce", proof == "wrong code" ? QString::number((code.toInt() + 1) % 1000000) : code);
+            if (proof == "code twice") {
+                QCOMPARE(c.send("PUT", "/auth/v1/user", QJsonDocument(body).toJson(), token).status, 200);
+                body.insert("password", "new horse 2");
+            }
+        }
+        const Reply r = c.send("PUT", "/auth/v1/user", QJsonDocument(body).toJson(), token);
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.object().value("error_code").toString(), errorCode);
+        const QString newPassword = proof == "code twice" ? "new horse 2" : "new horse 1";
+        if (change == "email") {
+            QCOMPARE(lastMailTo(newEmail).isEmpty(), status != 200);
+            QCOMPARE(c.get("/auth/v1/user", token).object().value("email").toString(), email);
+        } else if (proof != "code twice") {
+            const Reply signIn =
+                c.post("/auth/v1/token?grant_type=password", QJsonObject{{"email", email}, {"password", newPassword}});
+            QCOMPARE(signIn.status, status == 200 ? 200 : 400);
+        }
+        // The session that made the change lives on; a password change ends the others.
+        QCOMPARE(c.post("/rest/v1/rpc/lb_whoami", QJsonObject{}, token).status, 200);
+        if (!other.isEmpty()) {
+            // A spent code's first use changed the password already.
+            const bool ended = (status == 200 || proof == "code twice") && change == "password";
+            QCOMPARE(c.post("/rest/v1/rpc/lb_whoami", QJsonObject{}, other).status, ended ? 401 : 200);
+        }
+    }
+
+    // A change of the login mails the new address a link and the current one a notice with a way to
+    // cancel. Following the link changes the login and ends every other session; following the
+    // notice's link first cancels the change and ends the sessions, and the link then fails.
+    void emailChangeIsConfirmedOrCancelled_data() {
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("new address confirms") << false;
+        QTest::newRow("current address cancels first") << true;
+    }
+    void emailChangeIsConfirmedOrCancelled() {
+        QFETCH(bool, cancelled);
+        const QString email = freshEmail("mover");
+        const QByteArray token = signUp(email);
+        const QString newEmail = freshEmail("moved");
+        const QJsonObject body{{"email", newEmail}, {"current_password", "correct horse"}};
+        QCOMPARE(c.send("PUT", "/auth/v1/user", QJsonDocument(body).toJson(), token).status, 200);
+        const QString notice = lastMailTo(email);
+        QVERIFY2(notice.contains(newEmail), qPrintable(notice));
+        const QString cancelLink = linkIn(notice);
+        QVERIFY(cancelLink.contains("type=email_change_cancel"));
+        const QString confirmLink = c.lastMailLink(newEmail);
+        QVERIFY(confirmLink.contains("type=email_change"));
+
+        QByteArray landed;
+        if (cancelled) {
+            landed = tokenIn(follow(cancelLink));
+            QVERIFY(QString::fromUtf8(follow(confirmLink).header("Location")).contains("error_code=otp_expired"));
+        } else {
+            landed = tokenIn(follow(confirmLink));
+            // Too late to cancel once the login has moved.
+            QVERIFY(QString::fromUtf8(follow(cancelLink).header("Location")).contains("error_code=otp_expired"));
+        }
+        QVERIFY(!landed.isEmpty());
+        QCOMPARE(c.post("/rest/v1/rpc/lb_whoami", QJsonObject{}, token).status, 401);
+        const Reply user = c.get("/auth/v1/user", landed);
+        QCOMPARE(user.object().value("email").toString(), cancelled ? email : newEmail);
+        QCOMPARE(user.object().value("new_email"), QJsonValue(QJsonValue::Null));
+    }
+
+    // A sign-up for a known address is answered as a new sign-up is when it waits for its
+    // confirmation, and the owner gets a notice rather than a link; the account is untouched.
+    void signUpOfKnownAddressAnswersAlike_data() {
+        QTest::addColumn<bool>("confirmEmail");
+        QTest::newRow("sign-ups confirmed by mail") << true;
+        QTest::newRow("sign-ups confirmed at once") << false;
+    }
+    void signUpOfKnownAddressAnswersAlike() {
+        QFETCH(bool, confirmEmail);
+        localbase::Settings settings;
+        settings.dataDir = c.dataDir;
+        settings.confirmEmail = confirmEmail;
+        const localbase::Cluster cluster(c.dataDir);
+        localbase::Gateway gw(settings, c.secret, cluster.conninfo("authenticator"), cluster.conninfo("postgres"));
+        static int nextPeer = 1;
+        const QByteArray peer = "192.0.2." + QByteArray::number(nextPeer++);
+        const QString known = freshEmail("known");
+        const QString knownId = c.get("/auth/v1/user", signUp(known)).object().value("id").toString();
+        QVERIFY(!knownId.isEmpty());
+        const QString fresh = freshEmail("fresh");
+        const QJsonObject data{{"full_name", "Kim"}};
+        const auto first = callOwnGateway(gw, peer, "/auth/v1/signup",
+                                          QJsonObject{{"email", fresh}, {"password", "other horse"}, {"data", data}});
+        const auto again = callOwnGateway(gw, peer, "/auth/v1/signup",
+                                          QJsonObject{{"email", known}, {"password", "other horse"}, {"data", data}});
+        QCOMPARE(again.status, 200);
+        const QJsonObject answer = QJsonDocument::fromJson(again.body).object();
+        QVERIFY(!answer.contains("access_token"));
+        QCOMPARE(answer.value("email").toString(), known);
+        QVERIFY(answer.value("id").toString() != knownId);
+        if (confirmEmail) {
+            QCOMPARE(first.status, 200);
+            const QJsonObject newOne = QJsonDocument::fromJson(first.body).object();
+            QCOMPARE(answer.keys(), newOne.keys());
+            for (const QString &key : {"user_metadata", "app_metadata", "email_confirmed_at", "aud", "role"}) {
+                QCOMPARE(answer.value(key), newOne.value(key));
+            }
+        }
+        const QString notice = lastMailTo(known);
+        QVERIFY2(notice.contains("already has an account"), qPrintable(notice));
+        QVERIFY(linkIn(notice).isEmpty());
+        const QJsonObject original{{"email", known}, {"password", "correct horse"}};
+        QCOMPARE(c.post("/auth/v1/token?grant_type=password", original).status, 200);
+        const QJsonObject attempted{{"email", known}, {"password", "other horse"}};
+        QCOMPARE(c.post("/auth/v1/token?grant_type=password", attempted).status, 400);
+    }
+
+    // Wrong passwords hold back the client that sent them, not the owner signing in elsewhere.
+    void failedSignInsHoldBackTheirClientOnly_data() {
+        QTest::addColumn<bool>("sameClient");
+        QTest::addColumn<int>("status");
+        QTest::newRow("right password from the guessing client") << true << 429;
+        QTest::newRow("right password from another client") << false << 200;
+    }
+    void failedSignInsHoldBackTheirClientOnly() {
+        QFETCH(bool, sameClient);
+        QFETCH(int, status);
+        localbase::Settings settings;
+        settings.dataDir = c.dataDir;
+        settings.rateLimits.failedSignInsPerAddress = localbase::RateLimit{3, 300};
+        const localbase::Cluster cluster(c.dataDir);
+        localbase::Gateway gw(settings, c.secret, cluster.conninfo("authenticator"), cluster.conninfo("postgres"));
+        static int nextPeer = 1;
+        const QByteArray guesser = "198.18.0." + QByteArray::number(nextPeer++);
+        const QByteArray owner = sameClient ? guesser : "198.18.1." + QByteArray::number(nextPeer);
+        const QString email = freshEmail("held");
+        QVERIFY(!signUp(email).isEmpty());
+        const QByteArray path = "/auth/v1/token?grant_type=password";
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(
+                callOwnGateway(gw, guesser, path, QJsonObject{{"email", email}, {"password", "wrong horse"}}).status,
+                400);
+        }
+        const auto r = callOwnGateway(gw, owner, path, QJsonObject{{"email", email}, {"password", "correct horse"}});
+        QCOMPARE(r.status, status);
     }
 
     void authAdmin() {

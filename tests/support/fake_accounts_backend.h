@@ -121,7 +121,13 @@ public:
         metadata.insert(QStringLiteral("$password"), password);
         BackendCall call{QStringLiteral("signUp"), email, {}, metadata};
         co_await respond(call);
+        // A backend that confirms sign-ups at once answers with a session; one that mails a link
+        // (or an address that already has an account) answers without.
+        if (!signUpWithoutSession) {
+            user = SignedInUser{QStringLiteral("u1"), email};
+        }
     }
+    bool signUpWithoutSession = false;
     QCoro::Task<> resetPasswordForEmail(QString email, QString redirectTo) override {
         BackendCall call{QStringLiteral("reset"), email, {}, QJsonObject{{QStringLiteral("redirectTo"), redirectTo}}};
         co_await respond(call);

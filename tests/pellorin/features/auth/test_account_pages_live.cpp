@@ -58,12 +58,16 @@ private Q_SLOTS:
             QCOMPARE(navigation.log, QStringList{"go /settings"});
             QVERIFY(accounts->currentUser());
 
-            // The same address again is refused in the page's own words.
+            // The same address again is answered as a new one waiting for its mail: the page sends
+            // the user to their mailbox and stays signed out.
             async::waitForTask(accounts->signOut());
+            navigation.log.clear();
             QTest::mouseClick(page->createButton(), Qt::LeftButton);
             QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), 15000);
             QCOMPARE(page->errorText(),
-                     std::optional<QString>("That email is already registered. Please log in instead."));
+                     std::optional<QString>("Check your email to finish creating your account, then log in."));
+            QVERIFY(navigation.log.isEmpty());
+            QVERIFY(!accounts->currentUser());
             delete page;
         }
         async::waitForTask(accounts->signOut());

@@ -167,6 +167,18 @@ private Q_SLOTS:
         QCOMPARE(f.navigation.log, QStringList{"go /settings"});
     }
 
+    // Without a session the next step is in the mailbox, not the app.
+    void signUpWithoutSessionSendsUserToTheirMailbox() {
+        SignUpFixture f;
+        f.backend->signUpWithoutSession = true;
+        f.fill(complete());
+        QVERIFY(f.submit());
+        QCOMPARE(f.backend->log().filter("signUp"), QStringList{"signUp ann@lee.co"});
+        QCOMPARE(f.page->errorText(),
+                 std::optional<QString>("Check your email to finish creating your account, then log in."));
+        QVERIFY(f.navigation.log.isEmpty());
+    }
+
     void passwordSentAsTyped() {
         SignUpFixture f;
         detail::SignUpForm form = complete();

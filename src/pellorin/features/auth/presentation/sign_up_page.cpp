@@ -225,6 +225,10 @@ QCoro::Task<> SignUpPage::create() {
     }
     if (failure) {
         setError(failure);
+    } else if (!repository->currentUser()) {
+        // No session: the address needs confirming, or already has an account (the backend answers
+        // both alike and mails the owner). Either way the next step is in the mailbox.
+        m_message->showMessage(QStringLiteral("Check your email to finish creating your account, then log in."), false);
     } else if (auto *navigation = AppNavigation::current()) {
         navigation->go(QStringLiteral("/settings"));
     }
