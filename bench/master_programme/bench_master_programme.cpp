@@ -99,8 +99,8 @@ QList<ProjectAssignment> benchAssignments() {
 }
 
 QList<PreconstructionProgrammeRow> liveRows(int count) {
-    QList<PreconstructionProgrammeRow> rows =
-        preconstructionProgrammeRows(benchTenders(count * 6 / 5 + 6), benchMembers(), benchAssignments());
+    QList<PreconstructionProgrammeRow> rows = preconstructionProgrammeRows(
+        TenderRegisterRow::fromRows(benchTenders(count * 6 / 5 + 6)), benchMembers(), benchAssignments());
     return rows.mid(0, count);
 }
 
@@ -110,7 +110,9 @@ void masterProgrammeRows(benchmark::State &state) {
     const QList<ProjectAssignment> assignments = benchAssignments();
     qsizetype live = 0;
     for (auto _ : state) {
-        const QList<PreconstructionProgrammeRow> rows = preconstructionProgrammeRows(tenders, members, assignments);
+        // The rows as the page gets them: read from the stored rows, then laid out.
+        const QList<PreconstructionProgrammeRow> rows =
+            preconstructionProgrammeRows(TenderRegisterRow::fromRows(tenders), members, assignments);
         live = rows.size();
         benchmark::DoNotOptimize(rows.constData());
     }

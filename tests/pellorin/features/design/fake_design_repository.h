@@ -140,12 +140,15 @@ public:
     QCoro::Task<std::optional<QString>> projectTender(QString) override {
         co_return std::optional<QString>(tenderOfProject);
     }
-    QCoro::Task<std::optional<QJsonObject>> preconstructionRoute(QString id, bool isLead) override {
+    QCoro::Task<std::optional<PreconstructionRouteRow>> preconstructionRoute(QString id, bool isLead) override {
         routeReads.append({id, isLead});
         if (failRoute) {
             throw std::runtime_error("route");
         }
-        co_return std::optional<QJsonObject>(routeRow);
+        if (!routeRow) {
+            co_return std::nullopt;
+        }
+        co_return PreconstructionRouteRow::fromRow(*routeRow);
     }
     QCoro::Task<> savePreconstructionRoute(QString id, bool isLead, ProcurementRoute route,
                                            bool contractorDesign) override {

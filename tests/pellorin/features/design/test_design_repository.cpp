@@ -5,6 +5,7 @@
 #include "core/errors/app_error.h"
 #include "design_test_types.h"
 #include "features/design/data/design_providers.h"
+#include "features/design/data/design_pages.h"
 #include "features/design/data/design_repository.h"
 
 #include "event_turns.h"

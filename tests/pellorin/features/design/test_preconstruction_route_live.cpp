@@ -72,13 +72,14 @@ private Q_SLOTS:
         QCOMPARE(stored[routeColumn].toString(), QString("designBuild"));
         QCOMPARE(stored["contractor_design"].toBool(), true);
 
-        const std::optional<QJsonObject> read = async::waitForTask(repository.preconstructionRoute(id, isLead));
+        const std::optional<PreconstructionRouteRow> read =
+            async::waitForTask(repository.preconstructionRoute(id, isLead));
         QVERIFY(read);
-        QCOMPARE((*read)["id"].toString(), id);
-        QCOMPARE((*read)["procurement_route"].toString(), QString("designBuild"));
-        QCOMPARE((*read)["contractor_design"].toBool(), true);
-        QCOMPARE(read->contains("planning_project_id"), !isLead);
-        QCOMPARE(read->contains("status"), !isLead);
+        QCOMPARE(read->id, id);
+        QCOMPARE(read->route, ProcurementRoute::designBuild);
+        QCOMPARE(read->contractorDesign, true);
+        QCOMPARE(read->planningProjectId.has_value(), !isLead);
+        QCOMPARE(read->status.has_value(), !isLead);
 
         // A row that is not there reads as none.
         const QString missing = QStringLiteral("00000000-0000-4000-8000-00000000abcd");

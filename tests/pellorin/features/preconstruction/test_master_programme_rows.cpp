@@ -50,7 +50,7 @@ ProjectAssignment rowsAssignment(const QString &project, const QString &member, 
 
 PreconstructionProgrammeRow rowsOne(const QJsonObject &tender, const QList<WorkspaceMember> &members = {},
                                     const QList<ProjectAssignment> &assignments = {}) {
-    const auto rows = preconstructionProgrammeRows(QJsonArray{tender}, members, assignments);
+    const auto rows = preconstructionProgrammeRows({TenderRegisterRow::fromRow(tender)}, members, assignments);
     return rows.isEmpty() ? PreconstructionProgrammeRow() : rows.first();
 }
 
@@ -96,7 +96,7 @@ private Q_SLOTS:
         } else {
             tender.insert("status", status);
         }
-        const auto rows = preconstructionProgrammeRows(QJsonArray{tender}, {}, {});
+        const auto rows = preconstructionProgrammeRows({TenderRegisterRow::fromRow(tender)}, {}, {});
         QCOMPARE(rows.isEmpty(), label.isEmpty());
         if (!label.isEmpty()) {
             QCOMPARE(rows.first().statusLabel, label);
@@ -199,7 +199,7 @@ private Q_SLOTS:
                              {"workflow_exceptions", QJsonObject{{"preconstruction_account_manager_name", "Cy"}}}}),
             rowsTender("d", {{"tender_return_at", "not a date"}}),
             rowsTender("e", {{"planning_project_id", "p3"}, {"workflow_exceptions", "[1]"}})};
-        const auto rows = preconstructionProgrammeRows(tenders, members, assignments);
+        const auto rows = preconstructionProgrammeRows(TenderRegisterRow::fromRows(tenders), members, assignments);
         QStringList order;
         for (const auto &row : rows) {
             order << row.id;
@@ -222,8 +222,7 @@ private Q_SLOTS:
         QCOMPARE(c.scope, QString("Scope summary to be confirmed"));
         QCOMPARE(rows.at(1).accountManager, std::nullopt); // a workflow that is not an object reads empty
 
-        QVERIFY_THROWS_EXCEPTION(std::exception, preconstructionProgrammeRows(
-                                                     QJsonArray{rowsTender("x", {{"tender_value", "12"}})}, {}, {}));
+        QVERIFY_THROWS_EXCEPTION(std::exception, TenderRegisterRow::fromRow(rowsTender("x", {{"tender_value", "12"}})));
     }
 
     void countsAndColours() {

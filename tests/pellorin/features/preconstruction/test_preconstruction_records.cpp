@@ -4,7 +4,9 @@
 // midnights and clock changes are real.
 
 #include "features/preconstruction/domain/lead_records.h"
+#include "features/preconstruction/domain/manual_lead_row.h"
 #include "features/preconstruction/domain/tender_records.h"
+#include "features/preconstruction/domain/tender_row.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -302,6 +304,101 @@ private Q_SLOTS:
             {"name+client", s.name + " " + s.client},
         };
         QCOMPARE(fields.value(field), expected);
+    }
+
+    // The register's rows are read once at the repository; what a column may hold and still be read.
+    void registerRows_data() {
+        QTest::addColumn<bool>("isLead");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("tender: text margin reads as a number, blank name as none")
+            << false << R"({"id":"t","tender_margin":"7.5","tender_name":"  ","tender_value":250000})"
+            << "t 7.5 none 250000";
+        QTest::newRow("tender: no margin, no value") << false << R"({"id":"t","tender_margin":null})"
+                                                     << "t none none 0";
+        QTest::newRow("tender: unreadable return time is none, a zoneless one stays local")
+            << false << R"({"id":"t","tender_return_at":"not a date","received_at":"2026-05-04T09:30:00"})"
+            << "return none, received 2026-05-04T09:30:00 zoneless";
+        QTest::newRow("tender: workflow stored as JSON text, nested entries as compact JSON")
+            << false << R"({"id":"t","workflow_exceptions":"{\"a\":{\"b\":1},\"c\":2}"})"
+            << "a={\"b\":1};c=2";
+        QTest::newRow("tender: workflow that is not an object reads empty")
+            << false << R"({"id":"t","workflow_exceptions":"[1]"})"
+            << "";
+        QTest::newRow("lead: text value, blank texts none, date-only start")
+            << true
+            << R"({"id":"l","estimated_value":"125000","canonical_name":" ","owner_member_id":"","expected_start":"2026-09-01","stage":" pursuing "})"
+            << "l 125000 none none 2026-09-01 pursuing";
+        QTest::newRow("lead: missing columns") << true << R"({"id":"l"})"
+                                               << "l none none none none ";
+        QTest::newRow("lead: revision stamp kept to the microsecond, flag read")
+            << true << R"({"id":"l","updated_at":"2026-05-04T09:30:00.123456+00:00","action_listed":true})"
+            << "2026-05-04T09:30:00.123456+00:00 1777887000123456 listed";
+    }
+    void registerRows() {
+        QFETCH(bool, isLead);
+        QFETCH(QString, row);
+        QFETCH(QString, expected);
+        const QJsonObject stored = recordsJson(row.toUtf8());
+        const auto text = [](const std::optional<QString> &value) { return value.value_or("none"); };
+        const auto number = [](const std::optional<double> &value) {
+            return value ? QString::number(*value, 'g', 12) : QString("none");
+        };
+        if (isLead) {
+            const ManualLeadRow lead = ManualLeadRow::fromRow(stored);
+            const QString tag = QTest::currentDataTag();
+            if (tag.contains("stamp")) {
+                QVERIFY(lead.updatedAt);
+                QCOMPARE(lead.updatedAt->raw() + " " + QString::number(lead.updatedAt->utcMicroseconds()) +
+                             (lead.actionListed ? " listed" : ""),
+                         expected);
+                return;
+            }
+            QCOMPARE(QStringList({lead.id, number(lead.estimatedValue), text(lead.name), text(lead.ownerMemberId),
+                                  lead.expectedStart ? lead.expectedStart->toString(Qt::ISODate) : "none", lead.stage})
+                         .join(' '),
+                     expected);
+            return;
+        }
+        const TenderRegisterRow tender = TenderRegisterRow::fromRow(stored);
+        const QString tag = QTest::currentDataTag();
+        if (tag.contains("workflow")) {
+            QStringList entries;
+            for (auto it = tender.workflow.cbegin(); it != tender.workflow.cend(); ++it) {
+                entries << it.key() + "=" + it.value();
+            }
+            QCOMPARE(entries.join(';'), expected);
+        } else if (tag.contains("return time")) {
+            QVERIFY(tender.receivedAt);
+            QCOMPARE(QString("return ") + (tender.returnAt ? "read" : "none") + ", received " +
+                         tender.receivedAt->toDateTime().toString(Qt::ISODate) +
+                         (tender.receivedAt->hadZone() ? " zoned" : " zoneless"),
+                     expected);
+        } else {
+            QCOMPARE(QStringList(
+                         {tender.id, number(tender.margin), text(tender.name), QString::number(tender.value, 'g', 12)})
+                         .join(' '),
+                     expected);
+        }
+    }
+
+    void tenderValueMustBeANumber_data() {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("number") << QJsonValue(12.5) << false;
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << false;
+        QTest::newRow("text of a number") << QJsonValue("12") << true;
+        QTest::newRow("flag") << QJsonValue(true) << true;
+    }
+    void tenderValueMustBeANumber() {
+        QFETCH(QJsonValue, value);
+        QFETCH(bool, refused);
+        const QJsonObject row{{"id", "t"}, {"tender_value", value}};
+        if (refused) {
+            QVERIFY_THROWS_EXCEPTION(std::exception, TenderRegisterRow::fromRow(row));
+        } else {
+            QCOMPARE(TenderRegisterRow::fromRow(row).value, value.toDouble());
+        }
     }
 
     void revisionCycleNeedsTheExactPhrase_data() {

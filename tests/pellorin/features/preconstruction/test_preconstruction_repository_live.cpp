@@ -221,8 +221,8 @@ private Q_SLOTS:
         const auto events = async::waitForTask(repo.listTenderEvents(tenderId));
         QCOMPARE(events.size(), 1);
         QCOMPARE(events.first().eventType, QStringLiteral("tender_archived"));
-        for (const QJsonValue &row : async::waitForTask(repo.listTenders(workspaceId))) {
-            QVERIFY(row["id"].toString() != tenderId);
+        for (const TenderRegisterRow &row : async::waitForTask(repo.listTenders(workspaceId))) {
+            QVERIFY(row.id != tenderId);
         }
     }
 
@@ -326,23 +326,23 @@ private Q_SLOTS:
                  201);
 
         QStringList ids;
-        QJsonObject earlyRow, lateRow;
+        TenderRegisterRow earlyRow, lateRow;
         bool undatedSeen = false;
-        for (const QJsonValue &row : async::waitForTask(repo.listTenders(workspace))) {
-            ids.append(row["id"].toString());
-            QVERIFY2(!undatedSeen || row["tender_return_at"].isNull(), "a dated tender after an undated one");
-            undatedSeen = undatedSeen || row["tender_return_at"].isNull();
-            if (row["id"].toString() == early) {
-                earlyRow = row.toObject();
+        for (const TenderRegisterRow &row : async::waitForTask(repo.listTenders(workspace))) {
+            ids.append(row.id);
+            QVERIFY2(!undatedSeen || !row.returnAt, "a dated tender after an undated one");
+            undatedSeen = undatedSeen || !row.returnAt;
+            if (row.id == early) {
+                earlyRow = row;
             }
-            if (row["id"].toString() == late) {
-                lateRow = row.toObject();
+            if (row.id == late) {
+                lateRow = row;
             }
         }
         QVERIFY(ids.indexOf(early) < ids.indexOf(late));
         QVERIFY(ids.indexOf(late) < ids.indexOf(undated));
-        QCOMPARE(earlyRow["initial_site_visit_status"].toString(), QStringLiteral("completed"));
-        QCOMPARE(lateRow["tender_margin"].toDouble(), 7.5);
+        QCOMPARE(earlyRow.initialSiteVisitStatus, std::optional<QString>(QStringLiteral("completed")));
+        QCOMPARE(lateRow.margin, std::optional<double>(7.5));
 
         // The estimator lists the same summaries in the same order, without margins.
         const auto mine = async::waitForTask(asAdmin().listTenderSummaries(workspace));
@@ -401,10 +401,10 @@ private Q_SLOTS:
                                      {"stage", "discovered"}});
         }
         QCOMPARE(b.send("POST", "/rest/v1/intelligence_opportunities", leads, admin, "").status, 201);
-        const QJsonArray rows = async::waitForTask(asEstimator().listManualLeads(workspaceId));
+        const QList<ManualLeadRow> rows = async::waitForTask(asEstimator().listManualLeads(workspaceId));
         QSet<QString> distinct;
-        for (const QJsonValue &row : rows) {
-            distinct.insert(row["id"].toString());
+        for (const ManualLeadRow &row : rows) {
+            distinct.insert(row.id);
         }
         QVERIFY(rows.size() >= PreconstructionRepository::pageSize + 5);
         QCOMPARE(distinct.size(), rows.size());

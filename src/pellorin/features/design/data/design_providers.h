@@ -86,9 +86,9 @@ inline const state::FutureProviderFamily<std::optional<QString>, QString> projec
 // A lead's (second of the key true) or tender's procurement route row for the design card; none for
 // an id that cannot name a row, and none when the row is not visible. The card invalidates it after
 // a save and after returning from the register.
-inline const state::FutureProviderFamily<std::optional<QJsonObject>, std::pair<QString, bool>>
+inline const state::FutureProviderFamily<std::optional<PreconstructionRouteRow>, std::pair<QString, bool>>
     preconstructionRouteProvider{
-        [](state::Ref &ref, std::pair<QString, bool> key) -> QCoro::Task<std::optional<QJsonObject>> {
+        [](state::Ref &ref, std::pair<QString, bool> key) -> QCoro::Task<std::optional<PreconstructionRouteRow>> {
             // A preview record of the pipeline has no row: nothing is asked of the backend.
             if (!isPreconstructionRowId(key.first)) {
                 co_return std::nullopt;

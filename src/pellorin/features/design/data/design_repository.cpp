@@ -1,5 +1,7 @@
 #include "features/design/data/design_repository.h"
 
+#include "features/design/data/design_pages.h"
+
 #include "async/timeout.h"
 #include "backend/backend_client.h"
 #include "core/errors/app_error.h"
@@ -324,7 +326,7 @@ const QString leadsTable = QStringLiteral("intelligence_opportunities");
 
 } // namespace
 
-QCoro::Task<std::optional<QJsonObject>> DesignRepository::preconstructionRoute(QString id, bool isLead) {
+QCoro::Task<std::optional<PreconstructionRouteRow>> DesignRepository::preconstructionRoute(QString id, bool isLead) {
     if (!isPreconstructionRowId(id)) {
         co_return std::nullopt;
     }
@@ -335,8 +337,12 @@ QCoro::Task<std::optional<QJsonObject>> DesignRepository::preconstructionRoute(Q
         .eq(QStringLiteral("id"), id)
         .timeout(readLimit);
     auto read = query.maybeSingle();
-    co_return co_await async::withTimeout(std::move(read), readLimit,
-                                          QStringLiteral("Loading the procurement route timed out."));
+    const std::optional<QJsonObject> row = co_await async::withTimeout(
+        std::move(read), readLimit, QStringLiteral("Loading the procurement route timed out."));
+    if (!row) {
+        co_return std::nullopt;
+    }
+    co_return PreconstructionRouteRow::fromRow(*row);
 }
 
 QCoro::Task<> DesignRepository::savePreconstructionRoute(QString id, bool isLead, ProcurementRoute route,

@@ -2,6 +2,7 @@
 
 #include "features/design/domain/design_history.h"
 #include "features/design/domain/design_record.h"
+#include "features/design/domain/preconstruction_route_row.h"
 #include "features/design/domain/tender_workflow.h"
 #include "features/projects/domain/procurement_route.h"
 
@@ -65,11 +66,10 @@ public:
     // which checks the caller and keeps every other entry of the map.
     virtual QCoro::Task<> setTenderWorkflowStep(QString tenderId, QString step, QString status, QString note);
 
-    // The procurement route of a lead (`isLead`) or tender: for a tender its "id", "procurement_route",
-    // "contractor_design", "planning_project_id" and "status"; for a lead its "id", its workflow route
-    // under "procurement_route" and "contractor_design". None when no row is visible, and none
-    // without a call for an id that cannot name a row.
-    virtual QCoro::Task<std::optional<QJsonObject>> preconstructionRoute(QString id, bool isLead);
+    // The procurement route of a lead (`isLead`, its workflow route) or tender (with its planning
+    // project and status). None when no row is visible, and none without a call for an id that
+    // cannot name a row.
+    virtual QCoro::Task<std::optional<PreconstructionRouteRow>> preconstructionRoute(QString id, bool isLead);
     // Stores the route and contractor-design flag on the lead or tender. A write that reaches no row
     // (no access, or the row is gone) fails.
     virtual QCoro::Task<> savePreconstructionRoute(QString id, bool isLead, ProcurementRoute route,
@@ -89,19 +89,5 @@ public:
 private:
     backend::BackendClient *m_client;
 };
-
-namespace detail {
-
-// Reads one page of rows: those at offsets `from` to `to`, both included.
-using DesignPageReader = std::function<QCoro::Task<QJsonArray>(qint64 from, qint64 to)>;
-
-// Reads pages of `pageSize` rows until one comes back short. Rows are keyed by their "id": when
-// rows written meanwhile shift the pages, a row already read on an earlier page is dropped.
-QCoro::Task<QJsonArray> readDesignPages(DesignPageReader readPage, int pageSize);
-
-// The issued view of a project's design history rows (each with its `current` row), newest first.
-QList<DesignRecord> issuedFromHistory(const QJsonArray &historyNewestFirst);
-
-} // namespace detail
 
 } // namespace pellorin

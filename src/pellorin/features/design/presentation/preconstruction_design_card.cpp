@@ -236,13 +236,13 @@ PreconstructionDesignCard::PreconstructionDesignCard(Options options, QWidget *p
     attachToProviderScope(this, [this](state::ProviderContainer &container) {
         container.listen(
             preconstructionRouteProvider(std::make_pair(m_options.id, m_options.isLead)), this,
-            [this](const state::AsyncValue<std::optional<QJsonObject>> &row) { present(row); }, true);
+            [this](const state::AsyncValue<std::optional<PreconstructionRouteRow>> &row) { present(row); }, true);
     });
 }
 
 void PreconstructionDesignCard::clearBody() { clearLayout(m_body); }
 
-void PreconstructionDesignCard::present(const state::AsyncValue<std::optional<QJsonObject>> &row) {
+void PreconstructionDesignCard::present(const state::AsyncValue<std::optional<PreconstructionRouteRow>> &row) {
     clearBody();
     m_row.reset();
     if (row.isLoading()) {
@@ -264,8 +264,8 @@ void PreconstructionDesignCard::present(const state::AsyncValue<std::optional<QJ
         return;
     }
     m_row = row.value();
-    const ProcurementRoute route = procurementroute::fromJson(m_row->value(QStringLiteral("procurement_route")));
-    const bool contractorDesign = m_row->value(QStringLiteral("contractor_design")).toBool(false);
+    const ProcurementRoute route = m_row->route;
+    const bool contractorDesign = m_row->contractorDesign;
     const bool applies = designApplies(route, contractorDesign);
     const bool tender = !m_options.isLead;
 
@@ -293,7 +293,7 @@ void PreconstructionDesignCard::present(const state::AsyncValue<std::optional<QJ
     m_body->addLayout(buttons);
 
     if (applies && tender && m_options.showSteps) {
-        const QString planning = m_row->value(QStringLiteral("planning_project_id")).toString();
+        const QString planning = m_row->planningProjectId.value_or(QString());
         TenderDesignSteps::Options steps;
         steps.tenderId = m_options.id;
         if (!planning.isEmpty()) {
@@ -321,8 +321,8 @@ QCoro::Task<> PreconstructionDesignCard::changeRoute() {
     }
     const QString id = m_options.id;
     const bool isLead = m_options.isLead;
-    const ProcurementRoute route = procurementroute::fromJson(m_row->value(QStringLiteral("procurement_route")));
-    const bool contractorDesign = m_row->value(QStringLiteral("contractor_design")).toBool(false);
+    const ProcurementRoute route = m_row->route;
+    const bool contractorDesign = m_row->contractorDesign;
     auto asking = showPreconstructionRouteDialog(window(), route, contractorDesign);
     const std::optional<PreconstructionRouteChoice> choice = co_await std::move(asking);
     if (!choice || !scope) {
@@ -352,7 +352,7 @@ QCoro::Task<> PreconstructionDesignCard::openHealthCheck() {
     }
     const QString id = m_options.id;
     const bool isLead = m_options.isLead;
-    const int phase = healthCheckPhase(isLead, m_row->value(QStringLiteral("status")).toString());
+    const int phase = healthCheckPhase(isLead, m_row->status.value_or(QString()));
     try {
         const PreconstructionDesignPorts ports = portOf(this, preconstructionDesignPort);
         QString projectId;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ports/port.h"
+#include "features/design/domain/preconstruction_route_row.h"
 #include "features/design/presentation/design_workspace_page.h"
 #include "features/projects/domain/procurement_route.h"
 #include "state/async_value.h"
@@ -103,12 +104,12 @@ public:
     QCoro::Task<> openRegister();
 
 private:
-    void present(const state::AsyncValue<std::optional<QJsonObject>> &row);
+    void present(const state::AsyncValue<std::optional<PreconstructionRouteRow>> &row);
     void clearBody();
 
     Options m_options;
     QVBoxLayout *m_body = nullptr;
-    std::optional<QJsonObject> m_row;
+    std::optional<PreconstructionRouteRow> m_row;
 };
 
 } // namespace pellorin

@@ -14,7 +14,7 @@ loadPreconstructionProgramme(std::shared_ptr<PreconstructionRepository> tenders,
     auto memberRows = members->listWorkspaceMembers(workspaceId);
     auto assignmentRows = members->listWorkspaceProjectAssignments(workspaceId);
     std::exception_ptr failure;
-    QJsonArray tenderList;
+    QList<TenderRegisterRow> tenderList;
     QList<WorkspaceMember> memberList;
     QList<ProjectAssignment> assignmentList;
     try {

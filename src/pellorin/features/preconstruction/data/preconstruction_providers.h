@@ -61,17 +61,17 @@ inline const state::FutureProvider<QList<PreconstructionTenderSummary>> workspac
     },
     state::Lifetime::AutoDispose, QStringLiteral("workspacePreconstructionTendersProvider")};
 
-// The raw open-lead rows of one workspace's register.
-inline const state::FutureProviderFamily<QJsonArray, QString> preconstructionRegisterLeadsProvider{
-    [](state::Ref &ref, QString workspaceId) -> QCoro::Task<QJsonArray> {
+// The open hand-entered leads of one workspace's register.
+inline const state::FutureProviderFamily<QList<ManualLeadRow>, QString> preconstructionRegisterLeadsProvider{
+    [](state::Ref &ref, QString workspaceId) -> QCoro::Task<QList<ManualLeadRow>> {
         const auto repository = detail::requirePreconstruction(ref);
         co_return co_await repository->listManualLeads(workspaceId);
     },
     state::Lifetime::AutoDispose, QStringLiteral("preconstructionRegisterLeadsProvider")};
 
-// The raw open tender rows of one workspace's register.
-inline const state::FutureProviderFamily<QJsonArray, QString> preconstructionRegisterTendersProvider{
-    [](state::Ref &ref, QString workspaceId) -> QCoro::Task<QJsonArray> {
+// The open tenders of one workspace's register.
+inline const state::FutureProviderFamily<QList<TenderRegisterRow>, QString> preconstructionRegisterTendersProvider{
+    [](state::Ref &ref, QString workspaceId) -> QCoro::Task<QList<TenderRegisterRow>> {
         const auto repository = detail::requirePreconstruction(ref);
         co_return co_await repository->listTenders(workspaceId);
     },

@@ -169,7 +169,7 @@ QCoro::Task<StoredLead> PreconstructionRepository::createManualLead(ManualLeadIn
     co_return StoredLead::fromRow(stored);
 }
 
-QCoro::Task<QJsonArray> PreconstructionRepository::listManualLeads(QString workspaceId) {
+QCoro::Task<QList<ManualLeadRow>> PreconstructionRepository::listManualLeads(QString workspaceId) {
     backend::RestQuery query = table("intelligence_opportunities");
     query.select(manualLeadColumns)
         .eq("workspace_id", workspaceId)
@@ -177,7 +177,7 @@ QCoro::Task<QJsonArray> PreconstructionRepository::listManualLeads(QString works
         .in("stage", openLeadStages)
         .order("expected_tender_at", ascendingNullsLast())
         .order("id");
-    co_return co_await allRows(query);
+    co_return ManualLeadRow::fromRows(co_await allRows(query));
 }
 
 QCoro::Task<QList<PotentialLeadSummary>> PreconstructionRepository::listPotentialLeadSummaries(QString workspaceId) {
@@ -316,37 +316,42 @@ QCoro::Task<> PreconstructionRepository::deleteManualLead(QString leadId, QStrin
 
 // Tenders ----------------------------------------------------------------------------------------
 
-QCoro::Task<QJsonArray> PreconstructionRepository::listTenders(QString workspaceId) {
+QCoro::Task<QList<TenderRegisterRow>> PreconstructionRepository::listTenders(QString workspaceId) {
     backend::RestQuery query = table("intelligence_tenders");
     query.select(QString::fromLatin1(tenderColumns) + ", " + tenderLeadEmbed)
         .eq("workspace_id", workspaceId)
         .not_("status", "in", QJsonArray{"withdrawn", "lost"})
         .order("tender_return_at", ascendingNullsLast())
         .order("id");
-    QJsonArray rows = co_await withMargins(co_await allRows(query));
+    QList<TenderRegisterRow> tenders = TenderRegisterRow::fromRows(co_await withMargins(co_await allRows(query)));
 
     // A planning project with a site survey on record means the initial visit is done. Only the
     // returned rows change; a failing lookup leaves them as stored.
     try {
+        QStringList planningIds;
+        for (const TenderRegisterRow &tender : tenders) {
+            if (tender.planningProjectId && !tender.planningProjectId->isEmpty() &&
+                !planningIds.contains(*tender.planningProjectId)) {
+                planningIds.append(*tender.planningProjectId);
+            }
+        }
         QSet<QString> surveyed;
-        for (const QStringList &chunk : chunksOf(distinctTexts(rows, "planning_project_id"), lookupChunk)) {
+        for (const QStringList &chunk : chunksOf(planningIds, lookupChunk)) {
             backend::RestQuery surveys = table("project_action_items");
             surveys.select("project_id").in("project_id", chunk).eq("category", "Site survey");
             for (const QJsonValue &row : co_await surveys.rows()) {
                 surveyed.insert(jsonValueText(row.toObject().value(QLatin1String("project_id"))));
             }
         }
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            QJsonObject row = rows.at(i).toObject();
-            if (surveyed.contains(jsonValueText(row.value(QLatin1String("planning_project_id"))))) {
-                row.insert("initial_site_visit_status", "completed");
-                rows.replace(i, row);
+        for (TenderRegisterRow &tender : tenders) {
+            if (tender.planningProjectId && surveyed.contains(*tender.planningProjectId)) {
+                tender.initialSiteVisitStatus = QStringLiteral("completed");
             }
         }
     } catch (const std::exception &error) {
         qCWarning(lcPreconstruction) << "site surveys of the planning projects not read:" << error.what();
     }
-    co_return rows;
+    co_return tenders;
 }
 
 QCoro::Task<> PreconstructionRepository::updateTender(QString tenderId, QJsonObject fields,

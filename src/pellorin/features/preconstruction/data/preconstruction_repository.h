@@ -3,8 +3,10 @@
 #include "features/preconstruction/domain/bid_approval_notification.h"
 #include "features/projects/domain/pipeline_entry.h"
 #include "features/preconstruction/domain/lead_records.h"
+#include "features/preconstruction/domain/manual_lead_row.h"
 #include "features/preconstruction/domain/retained_record.h"
 #include "features/preconstruction/domain/tender_records.h"
+#include "features/preconstruction/domain/tender_row.h"
 #include "features/preconstruction/domain/tender_workflow_patch.h"
 
 #include <QCoroTask>
@@ -69,7 +71,7 @@ public:
 
     // Leads.
     QCoro::Task<StoredLead> createManualLead(ManualLeadInput lead);
-    QCoro::Task<QJsonArray> listManualLeads(QString workspaceId);
+    QCoro::Task<QList<ManualLeadRow>> listManualLeads(QString workspaceId);
     QCoro::Task<QList<PotentialLeadSummary>> listPotentialLeadSummaries(QString workspaceId);
     // Appends an entry after the newest one through the lead follow-up procedure (entry and next
     // action together, attributed and stamped by the database). `completedAt` is when what the entry
@@ -86,7 +88,7 @@ public:
     QCoro::Task<> deleteManualLead(QString leadId, QString workspaceId);
 
     // Tenders.
-    QCoro::Task<QJsonArray> listTenders(QString workspaceId);
+    QCoro::Task<QList<TenderRegisterRow>> listTenders(QString workspaceId);
     // One procedure: writes the columns, applies `workflow` to the stored workflow map (so entries
     // other screens stored meanwhile stay), carries the dates over to the lead, refreshes the planning
     // project and records the event (with the map as stored among its new values). Nothing is written

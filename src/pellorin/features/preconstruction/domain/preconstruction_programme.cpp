@@ -1,15 +1,9 @@
 #include "features/preconstruction/domain/preconstruction_programme.h"
 
-#include "core/errors/app_error.h"
 #include "core/values/calendar.h"
 #include "core/values/en_gb_format.h"
 #include "core/values/instant.h"
-#include "core/values/json_value_text.h"
-#include "core/values/row_reader.h"
-#include "core/values/tolerant_json.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSet>
 
 #include <algorithm>
@@ -64,12 +58,7 @@ struct ReadTime {
 };
 
 // A stored time as local time: a zoned text is converted, a zoneless one is local as written.
-std::optional<ReadTime> localTime(const QJsonValue &value) {
-    const std::optional<QString> text = rows::textForm(value);
-    if (!text) {
-        return std::nullopt;
-    }
-    const std::optional<Instant> parsed = Instant::parse(*text);
+std::optional<ReadTime> localTime(const std::optional<Instant> &parsed) {
     if (!parsed || !parsed->isValid()) {
         return std::nullopt;
     }
@@ -79,40 +68,6 @@ std::optional<ReadTime> localTime(const QJsonValue &value) {
     }
     const qint64 micros = parsed->utcMicroseconds();
     return ReadTime{local, micros >= 0 ? micros / 1000 : -((-micros + 999) / 1000)};
-}
-
-// The workflow entries as texts; anything that is not an object (or JSON text of one) is empty.
-QMap<QString, QString> workflowMap(const QJsonValue &stored) {
-    QJsonObject object;
-    if (stored.isObject()) {
-        object = stored.toObject();
-    } else if (stored.isString()) {
-        const std::optional<QJsonObject> decoded = parseJsonObject(stored.toString());
-        if (!decoded) {
-            return {};
-        }
-        object = *decoded;
-    } else {
-        return {};
-    }
-    QMap<QString, QString> map;
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        const QJsonValue value = it.value();
-        if (value.isObject()) {
-            map.insert(it.key(), QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)));
-        } else if (value.isArray()) {
-            map.insert(it.key(), QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)));
-        } else {
-            map.insert(it.key(), rows::textForm(value).value_or(QString()));
-        }
-    }
-    return map;
-}
-
-// A date column as a local calendar day: the UTC day of a zoned text, else the day as written.
-std::optional<QDate> programmeDate(const QJsonValue &stored) {
-    const std::optional<QString> text = rows::textForm(stored);
-    return text ? parseDateOnly(*text) : std::nullopt;
 }
 
 QString tenderStatusLabel(const QString &status) {
@@ -141,17 +96,6 @@ std::optional<int> wholeWeeks(const QString &text) {
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
-double tenderValue(const QJsonObject &tender) {
-    const QJsonValue value = tender.value(QLatin1String("tender_value"));
-    if (value.isUndefined() || value.isNull()) {
-        return 0;
-    }
-    if (!value.isDouble()) {
-        throw AppError(QStringLiteral("A tender value is not a number."));
-    }
-    return value.toDouble();
-}
-
 QHash<QString, QString> accountManagersByProject(const QHash<QString, const WorkspaceMember *> &members,
                                                  const QList<ProjectAssignment> &assignments) {
     QHash<QString, QString> managers;
@@ -169,7 +113,7 @@ QHash<QString, QString> accountManagersByProject(const QHash<QString, const Work
     return managers;
 }
 
-std::optional<QString> accountManagerFor(const QMap<QString, QString> &workflow, const QJsonObject &tender,
+std::optional<QString> accountManagerFor(const QMap<QString, QString> &workflow, const TenderRegisterRow &tender,
                                          const QHash<QString, const WorkspaceMember *> &members,
                                          const QHash<QString, QString> &byProject) {
     const QString memberKey = QString::fromLatin1(programmekeys::accountManagerMemberId);
@@ -183,8 +127,7 @@ std::optional<QString> accountManagerFor(const QMap<QString, QString> &workflow,
     if (workflow.contains(nameEntry)) {
         return workflow.value(nameEntry);
     }
-    const QString planning = rows::textForm(tender.value(QLatin1String("planning_project_id"))).value_or(QString());
-    const auto found = byProject.constFind(planning);
+    const auto found = byProject.constFind(tender.planningProjectId.value_or(QString()));
     return found != byProject.constEnd() ? std::optional<QString>(*found) : std::nullopt;
 }
 
@@ -207,7 +150,7 @@ bool PreconstructionProgrammeRow::isActiveDuringWeek(const QDateTime &week) cons
     return wallClock(returnAt) >= weekStart && startWallClock(*this) <= weekEnd;
 }
 
-QList<PreconstructionProgrammeRow> preconstructionProgrammeRows(const QJsonArray &tenders,
+QList<PreconstructionProgrammeRow> preconstructionProgrammeRows(const QList<TenderRegisterRow> &tenders,
                                                                 const QList<WorkspaceMember> &members,
                                                                 const QList<ProjectAssignment> &assignments) {
     QHash<QString, const WorkspaceMember *> memberIndex;
@@ -221,25 +164,23 @@ QList<PreconstructionProgrammeRow> preconstructionProgrammeRows(const QJsonArray
     QList<qint64> returns; // each row's return instant, the order's key
     rows.reserve(tenders.size());
     returns.reserve(tenders.size());
-    for (const QJsonValue &item : tenders) {
-        const QJsonObject tender = item.toObject();
-        const QString status =
-            rows::textForm(tender.value(QLatin1String("status"))).value_or(QStringLiteral("received"));
+    for (const TenderRegisterRow &tender : tenders) {
+        const QString status = tender.status.value_or(QStringLiteral("received"));
         if (isClosedStatus(status)) {
             continue;
         }
-        const std::optional<ReadTime> returnAt = localTime(tender.value(QLatin1String("tender_return_at")));
+        const std::optional<ReadTime> returnAt = localTime(tender.returnAt);
         if (!returnAt) {
             continue;
         }
         PreconstructionProgrammeRow row;
-        row.id = rows::textForm(tender.value(QLatin1String("id"))).value_or(QString());
+        row.id = tender.id;
         row.returnAt = returnAt->local;
-        row.workflow = workflowMap(tender.value(QLatin1String("workflow_exceptions")));
+        row.workflow = tender.workflow;
         row.accountManager = accountManagerFor(row.workflow, tender, memberIndex, managers);
-        std::optional<ReadTime> received = localTime(tender.value(QLatin1String("received_at")));
+        std::optional<ReadTime> received = localTime(tender.receivedAt);
         if (!received) {
-            received = localTime(tender.value(QLatin1String("created_at")));
+            received = localTime(tender.createdAt);
         }
         row.receivedAt = received ? received->local : row.returnAt;
 
@@ -259,15 +200,13 @@ QList<PreconstructionProgrammeRow> preconstructionProgrammeRows(const QJsonArray
         if (!storedScope.trimmed().isEmpty()) {
             row.scope = storedScope;
         } else {
-            row.scope = trimmedJsonText(tender.value(QLatin1String("workstream")))
-                            .value_or(QStringLiteral("Scope summary to be confirmed"));
+            row.scope = tender.workstream.value_or(QStringLiteral("Scope summary to be confirmed"));
         }
-        row.name =
-            trimmedJsonText(tender.value(QLatin1String("tender_name"))).value_or(QStringLiteral("Untitled tender"));
-        row.value = tenderValue(tender);
-        row.estimator = trimmedJsonText(tender.value(QLatin1String("lead_estimator_name")));
-        row.proposedStartDate = programmeDate(tender.value(QLatin1String("proposed_start_date")));
-        row.proposedHandoverDate = programmeDate(tender.value(QLatin1String("proposed_handover_date")));
+        row.name = tender.name.value_or(QStringLiteral("Untitled tender"));
+        row.value = tender.value;
+        row.estimator = tender.estimator;
+        row.proposedStartDate = tender.proposedStartDate;
+        row.proposedHandoverDate = tender.proposedHandoverDate;
         row.statusLabel = tenderStatusLabel(status);
         rows.append(std::move(row));
         returns.append(returnAt->utcMilliseconds);

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/session/access_records.h"
+#include "features/preconstruction/domain/tender_row.h"
 
 #include <QColor>
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
-#include <QJsonArray>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -51,9 +51,8 @@ inline constexpr auto leadEstimatorMemberId = "lead_estimator_member_id";
 } // namespace programmekeys
 
 // The rows of a workspace from its tender rows, members and project assignments (as the backend
-// lists them): live tenders only, in return order. Throws AppError when a tender value is neither a
-// number nor absent.
-QList<PreconstructionProgrammeRow> preconstructionProgrammeRows(const QJsonArray &tenders,
+// lists them): live tenders with a readable return time only, in return order.
+QList<PreconstructionProgrammeRow> preconstructionProgrammeRows(const QList<TenderRegisterRow> &tenders,
                                                                 const QList<WorkspaceMember> &members,
                                                                 const QList<ProjectAssignment> &assignments);
 
