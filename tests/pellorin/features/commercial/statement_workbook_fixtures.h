@@ -76,7 +76,7 @@ inline CommercialFinancialXlsxData twoSumsAndAVariation() {
     data.issueDate = "31/03/2025";
     data.contractSum = 100000;
     data.vatRate = 20;
-    data.provisionalSums = {statementLine("101", "PS1", 1000, 6000, "Agreed with comments", "31/03/2025", "Fine"),
+    data.provisionalSums = {statementLine("101", "PS1", 1000, 6000, "Agreed", "31/03/2025", "Fine"),
                             statementLine("102", "PS2", 0, 2500, "Needs clarification")};
     data.variations = {statementLine("201", "V1", 500, 4000, "Disputed", "2025-04-02", "Too high")};
     data.valuations = {{"Valuation 1", "28/02/2025", 40000}};

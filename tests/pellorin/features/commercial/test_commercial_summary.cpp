@@ -98,6 +98,10 @@ private Q_SLOTS:
         QTest::newRow("rejected") << "Rejected" << int(CommercialLineStatus::rejected) << false << false;
         QTest::newRow("disputed") << "Disputed" << int(CommercialLineStatus::disputed) << false << true;
         QTest::newRow("withdrawn") << "Withdrawn" << int(CommercialLineStatus::withdrawn) << false << false;
+        QTest::newRow("clarification asked for")
+            << "Needs clarification" << int(CommercialLineStatus::needsClarification) << false << false;
+        QTest::newRow("breakdown asked for")
+            << "breakdown requested" << int(CommercialLineStatus::breakdownRequested) << false << false;
         QTest::newRow("case and spaces") << " aPPROVED  " << int(CommercialLineStatus::approved) << true << false;
         QTest::newRow("holds a word, is none")
             << "Approved with changes" << int(CommercialLineStatus::unknown) << false << false;

@@ -21,7 +21,7 @@ namespace {
 const QString readerMarch31 = QStringLiteral("2025-03-31T00:00:00.000Z");
 
 QList<CommercialXlsxClientResponse> readerExpectedAnswers() {
-    return {{"101", "provisional", "Agreed with comments", readerMarch31, "Fine"},
+    return {{"101", "provisional", "Agreed", readerMarch31, "Fine"},
             {"102", "provisional", "Needs clarification", "", "Line one\nLine & <two> &amp;"},
             {"201", "variation", "Disputed", "2025-04-02T00:00:00.000Z", "Too high"}};
 }

@@ -84,11 +84,14 @@ private Q_SLOTS:
         QCOMPARE(cells["H19"].formula, "SUM(H18:H18)");
         QCOMPARE(cells["I27"].formula, "G14+G19");
         QCOMPARE(cells["I27"].value, "1500.0");
-        QCOMPARE(cells["I29"].formula, R"(SUMIF(L12:L13,"*Approved*",J12:J13)+SUMIF(L12:L13,"*Agreed*",J12:J13)+)"
-                                       R"(SUMIF(L18:L18,"*Approved*",J18:J18)+SUMIF(L18:L18,"*Agreed*",J18:J18))");
-        QCOMPARE(cells["I30"].formula.count("SUMIF("), 6);
+        QCOMPARE(cells["I29"].formula, R"(SUMIF(L12:L13,"Approved",J12:J13)+SUMIF(L12:L13,"Part approved",J12:J13)+)"
+                                       R"(SUMIF(L12:L13,"Agreed",J12:J13)+SUMIF(L18:L18,"Approved",J18:J18)+)"
+                                       R"(SUMIF(L18:L18,"Part approved",J18:J18)+SUMIF(L18:L18,"Agreed",J18:J18))");
+        QCOMPARE(cells["I30"].formula, R"(SUMIF(L12:L13,"Pending",J12:J13)+SUMIF(L12:L13,"Client review",J12:J13)+)"
+                                       R"(SUMIF(L12:L13,"Disputed",J12:J13)+SUMIF(L18:L18,"Pending",J18:J18)+)"
+                                       R"(SUMIF(L18:L18,"Client review",J18:J18)+SUMIF(L18:L18,"Disputed",J18:J18))");
 
-        // Cached figures: agreed-with-comments is approved, disputed is pending, clarification neither.
+        // Cached figures: agreed is approved, disputed is pending, clarification neither.
         const QList<std::pair<QString, QString>> figures{{"I29", "5000.0"},  {"I30", "3500.0"},  {"I31", "105000.0"},
                                                          {"I32", "40000.0"}, {"I33", "65000.0"}, {"I34", "108500.0"},
                                                          {"I35", "0.2"},     {"I36", "21700.0"}, {"I37", "130200.0"}};
@@ -126,6 +129,51 @@ private Q_SLOTS:
         QVERIFY(sheet.contains(R"(<autoFilter ref="A11:N14"/>)"));
         QVERIFY(sheet.contains(R"(<dimension ref="A1:O40"/>)"));
         QVERIFY(sheet.contains(R"(<col min="15" max="15" width="2" customWidth="1" hidden="1"/>)"));
+    }
+
+    // The cached movements count a line exactly when the sheet's SUMIF criteria match its status cell:
+    // the whole status word in any case, never a longer text that merely holds one.
+    void cachedMovementsMatchTheCriteria_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<bool>("approved");
+        QTest::addColumn<bool>("pending");
+        QTest::newRow("part approved") << "Part approved"
+                                       << "Part approved" << true << false;
+        QTest::newRow("case differs") << "aGREED"
+                                      << "aGREED" << true << false;
+        QTest::newRow("spaces around, cell trimmed") << "  Client review "
+                                                     << "Client review" << false << true;
+        QTest::newRow("longer text holding a word") << "Agreed with comments"
+                                                    << "Agreed with comments" << false << false;
+        QTest::newRow("not agreed") << "Not agreed"
+                                    << "Not agreed" << false << false;
+        QTest::newRow("in review") << "In review"
+                                   << "In review" << false << false;
+        QTest::newRow("rejected") << "Rejected"
+                                  << "Rejected" << false << false;
+    }
+    void cachedMovementsMatchTheCriteria() {
+        QFETCH(QString, status);
+        QFETCH(QString, cell);
+        QFETCH(bool, approved);
+        QFETCH(bool, pending);
+        CommercialFinancialXlsxData data = twoSumsAndAVariation();
+        data.variations[0].clientApprovalStatus = status; // 4000 added, 500 omitted
+        const auto cells = sheetCellsOf(writtenSheet(data));
+        const auto words = [&cells](const char *reference) {
+            static const QRegularExpression criterion(R"x(SUMIF\(L18:L18,"([^"]*)")x");
+            QStringList found;
+            for (auto it = criterion.globalMatch(cells[reference].formula); it.hasNext();) {
+                found << it.next().captured(1);
+            }
+            return found;
+        };
+        QCOMPARE(cells["L18"].text, cell);
+        QCOMPARE(words("I29").contains(cell, Qt::CaseInsensitive), approved);
+        QCOMPARE(words("I30").contains(cell, Qt::CaseInsensitive), pending);
+        QCOMPARE(cells["I29"].value, approved ? "8500.0" : "5000.0");
+        QCOMPARE(cells["I30"].value, pending ? "3500.0" : "0.0");
     }
 
     void mergesAreRecordedInRowOrder() {

@@ -184,14 +184,15 @@ private Q_SLOTS:
     void movements() {
         const QJsonObject document{
             {"variations",
-             QJsonArray{
-                 QJsonObject{{"status", "Approved in part"}, {"add", "100"}},
-                 QJsonObject{{"status", "Agreed"}, {"add", "50"}, {"omit", "20"}},
-                 QJsonObject{{"status", "Approved"}, {"client_status", "Rejected - approved later?"}, {"add", "999"}},
-                 QJsonObject{{"status", "Awaiting clarification"}, {"add", "7"}},
-                 QJsonObject{{"status", "Under review"}, {"add", "3"}},
-                 QJsonObject{{"financial_statement_id", "loi"}, {"status", "pending"}, {"add", "1000"}},
-                 QJsonObject{{"add", "5"}}}}};
+             QJsonArray{QJsonObject{{"status", "Part approved"}, {"add", "100"}},
+                        QJsonObject{{"status", "Agreed"}, {"add", "50"}, {"omit", "20"}},
+                        QJsonObject{{"status", "Approved"}, {"client_status", "Rejected"}, {"add", "999"}},
+                        QJsonObject{{"status", "Approved in part"}, {"add", "9999"}}, // holds a word, is no status
+                        QJsonObject{{"status", "Awaiting clarification"}, {"add", "99999"}},
+                        QJsonObject{{"status", " needs CLARIFICATION "}, {"add", "7"}},
+                        QJsonObject{{"status", "Client review"}, {"add", "3"}},
+                        QJsonObject{{"financial_statement_id", "loi"}, {"status", "pending"}, {"add", "1000"}},
+                        QJsonObject{{"add", "5"}}}}};
         QCOMPARE(approvedVariationMovementFromCommercial(document, "main"), 130.0);
         QCOMPARE(pendingVariationMovementFromCommercial(document, "main"), 10.0);
         QCOMPARE(pendingVariationMovementFromCommercial(document, "combined-project"), 1010.0);

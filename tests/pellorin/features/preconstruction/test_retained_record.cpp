@@ -197,7 +197,9 @@ private Q_SLOTS:
                                              {"end_date", "2026-01-09"},
                                              {"task_type", "milestone"}},
                                  QJsonObject{{"id", "4"}, {"project_id", "p"}, {"task_name", QJsonObject()}}};
-        const QList<RetainedProgrammeRow> rows = retainedProgrammeRows(record);
+        const RetainedProgramme programme = retainedProgramme(record);
+        QCOMPARE(programme.unreadable, 1);
+        const QList<RetainedProgrammeRow> &rows = programme.rows;
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows[0], (RetainedProgrammeRow{"Early", "milestone", "5 Jan 2026", "9 Jan 2026"}));
         QCOMPARE(rows[1], (RetainedProgrammeRow{"Late", "Roofing", "1 May 2026", "Not recorded"}));

@@ -236,8 +236,10 @@ private Q_SLOTS:
         QTest::newRow("other case and spaces") << "  cLOSED " << int(RegisterStatus::closed) << "Closed" << green;
         QTest::newRow("holds a word, is none")
             << "Closed - open item noted" << int(RegisterStatus::unknown) << "Open" << red;
-        QTest::newRow("reopened is no status") << "Reopened" << int(RegisterStatus::unknown) << "Open" << red;
-        QTest::newRow("complete is no status") << "Complete" << int(RegisterStatus::unknown) << "Open" << red;
+        QTest::newRow("reopened is open") << "Reopened" << int(RegisterStatus::open) << "Open" << red;
+        QTest::newRow("complete is closed") << "complete" << int(RegisterStatus::closed) << "Closed" << green;
+        QTest::newRow("completed is closed") << " Completed" << int(RegisterStatus::closed) << "Closed" << green;
+        QTest::newRow("in progress is no status") << "In progress" << int(RegisterStatus::unknown) << "Open" << red;
         QTest::newRow("empty") << "" << int(RegisterStatus::unknown) << "Open" << red;
     }
     void storedStatusWords() {

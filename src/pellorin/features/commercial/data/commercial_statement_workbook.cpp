@@ -1,5 +1,6 @@
 #include "features/commercial/data/commercial_statement_workbook.h"
 
+#include "features/commercial/domain/commercial_line_status.h"
 #include "shared/workbook/xlsx_part_writer.h"
 
 #include <QRegularExpression>
@@ -44,30 +45,11 @@ struct LineSectionPosition {
 };
 
 // The sheet sums a line's value into the approved or the pending movement with SUMIF over its status
-// column and "*word*" criteria, so a spreadsheet recomputes them from the statuses the user sees. The
-// figures cached beside each formula are worked out the way SUMIF matches: the word anywhere in the
-// status, in any case. One table serves both.
-const QStringList &approvedStatusWords() {
-    static const QStringList words{QStringLiteral("Approved"), QStringLiteral("Agreed")};
-    return words;
-}
-const QStringList &pendingStatusWords() {
-    static const QStringList words{QStringLiteral("Pending"), QStringLiteral("Review"), QStringLiteral("Disputed")};
-    return words;
-}
-
-bool sumifCriteriaMatch(const QString &status, const QStringList &words) {
-    return std::any_of(words.begin(), words.end(),
-                       [&status](const QString &word) { return status.contains(word, Qt::CaseInsensitive); });
-}
-
-QStringList sumifCriteria(const QStringList &words) {
-    QStringList criteria;
-    for (const QString &word : words) {
-        criteria.append(u'*' + word + u'*');
-    }
-    return criteria;
-}
+// column, one criterion per status word of the line-status parser, so a spreadsheet recomputes them
+// from the statuses the user sees. SUMIF matches a criterion without wildcards as the whole cell, in any
+// case, as the parser reads a status; the status cell is written trimmed, so the figures cached beside
+// each formula, worked out by the parser, are the ones the spreadsheet recomputes.
+QStringList sumifCriteria(bool (*holds)(CommercialLineStatus)) { return commercialLineStatusWords(holds); }
 
 QString cellRef(int row) { return QStringLiteral("I%1").arg(row); }
 
@@ -189,7 +171,7 @@ private:
                     X::numberCell("H", r, line.add, moneyInputStyle) + X::textCell("I", r, line.status, textStyle) +
                     X::formulaCell("J", r, QStringLiteral("H%1-G%1").arg(r), line.add - line.omit, moneyFormulaStyle) +
                     X::textCell("K", r, line.contractorComments, longTextStyle) +
-                    X::textCell("L", r, line.clientApprovalStatus, clientAnswerStyle) +
+                    X::textCell("L", r, line.clientApprovalStatus.trimmed(), clientAnswerStyle) +
                     X::dateCell("M", r, line.clientResponseDate, responseDateStyle) +
                     X::textCell("N", r, line.clientComments, clientAnswerStyle) + X::textCell("O", r, line.id, idStyle),
                 32);
@@ -300,10 +282,11 @@ private:
             for (const CommercialXlsxLine &line : *lines) {
                 omits += line.omit;
                 adds += line.add;
-                if (sumifCriteriaMatch(line.clientApprovalStatus, approvedStatusWords())) {
+                const CommercialLineStatus status = parseCommercialLineStatus(line.clientApprovalStatus);
+                if (countsAsApproved(status)) {
                     approved += line.add - line.omit;
                 }
-                if (sumifCriteriaMatch(line.clientApprovalStatus, pendingStatusWords())) {
+                if (countsAsPending(status)) {
                     pending += line.add - line.omit;
                 }
             }
@@ -322,9 +305,9 @@ private:
             totalRow(QStringLiteral("Total adds"),
                      QStringLiteral("H%1+H%2").arg(provisional.totalRow).arg(variations.totalRow), adds);
         const int approvedRow = totalRow(QStringLiteral("Approved movement"),
-                                         statusFormula(sections, sumifCriteria(approvedStatusWords())), approved);
+                                         statusFormula(sections, sumifCriteria(countsAsApproved)), approved);
         const int pendingRow = totalRow(QStringLiteral("Pending review value"),
-                                        statusFormula(sections, sumifCriteria(pendingStatusWords())), pending);
+                                        statusFormula(sections, sumifCriteria(countsAsPending)), pending);
         const int finalRow = totalRow(QStringLiteral("Approved final account excl. VAT"),
                                       QStringLiteral("I8+I%1").arg(approvedRow), approvedFinal);
         const int valuationRow = totalRow(QStringLiteral("Current valuation / net invoiced"),

@@ -9,7 +9,7 @@ namespace pellorin {
 
 namespace {
 
-constexpr std::array<std::pair<CommercialLineStatus, QLatin1String>, 9> lineStatusWords{{
+constexpr std::array<std::pair<CommercialLineStatus, QLatin1String>, 11> lineStatusWords{{
     {CommercialLineStatus::submitted, QLatin1String("Submitted")},
     {CommercialLineStatus::pending, QLatin1String("Pending")},
     {CommercialLineStatus::clientReview, QLatin1String("Client review")},
@@ -19,6 +19,8 @@ constexpr std::array<std::pair<CommercialLineStatus, QLatin1String>, 9> lineStat
     {CommercialLineStatus::rejected, QLatin1String("Rejected")},
     {CommercialLineStatus::disputed, QLatin1String("Disputed")},
     {CommercialLineStatus::withdrawn, QLatin1String("Withdrawn")},
+    {CommercialLineStatus::needsClarification, QLatin1String("Needs clarification")},
+    {CommercialLineStatus::breakdownRequested, QLatin1String("Breakdown requested")},
 }};
 
 } // namespace
@@ -41,6 +43,21 @@ bool countsAsApproved(CommercialLineStatus status) {
 bool countsAsPending(CommercialLineStatus status) {
     return status == CommercialLineStatus::pending || status == CommercialLineStatus::clientReview ||
            status == CommercialLineStatus::disputed;
+}
+
+bool awaitsClientAnswer(CommercialLineStatus status) {
+    return countsAsPending(status) || status == CommercialLineStatus::needsClarification ||
+           status == CommercialLineStatus::breakdownRequested;
+}
+
+QStringList commercialLineStatusWords(bool (*holds)(CommercialLineStatus)) {
+    QStringList words;
+    for (const auto &[status, word] : lineStatusWords) {
+        if (holds(status)) {
+            words.append(QString(word));
+        }
+    }
+    return words;
 }
 
 } // namespace pellorin

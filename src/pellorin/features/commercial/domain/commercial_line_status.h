@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QStringView>
 
 namespace pellorin {
@@ -15,6 +16,8 @@ enum class CommercialLineStatus {
     rejected,
     disputed,
     withdrawn,
+    needsClarification,
+    breakdownRequested,
     unknown, // any other text: counted as neither approved nor pending
 };
 
@@ -26,5 +29,12 @@ CommercialLineStatus parseCommercialLineStatus(QStringView text);
 bool countsAsApproved(CommercialLineStatus status);
 // Pending movement: lines pending, in client review or disputed.
 bool countsAsPending(CommercialLineStatus status);
+// Still open with the client: the pending movement's lines, and those the client asked to have
+// clarified or broken down.
+bool awaitsClientAnswer(CommercialLineStatus status);
+
+// The stored words of every status `holds` is true of, as the parser reads them ("Approved", "Part
+// approved", "Agreed" for `countsAsApproved`): what a spreadsheet's criteria list to match the same lines.
+QStringList commercialLineStatusWords(bool (*holds)(CommercialLineStatus));
 
 } // namespace pellorin

@@ -1,6 +1,7 @@
 #include "features/commercial/domain/commercial_variation_logs.h"
 
 #include "core/values/json_value_text.h"
+#include "features/commercial/domain/commercial_line_status.h"
 #include "features/commercial/domain/commercial_money.h"
 #include "features/commercial/domain/commercial_statement_summary.h"
 
@@ -23,18 +24,19 @@ bool isReportableVariation(const QJsonObject &line) {
 }
 
 VariationApprovalStatus approvalStatusOf(const QJsonObject &line) {
-    const QString status = commercial::lineStatus(line).toLower();
-    if (status.contains(QLatin1String("part")) && status.contains(QLatin1String("approved"))) {
-        return VariationApprovalStatus::partApproved;
-    }
-    if (status.contains(QLatin1String("approved")) || status.contains(QLatin1String("agreed"))) {
-        return VariationApprovalStatus::approved;
-    }
-    if (status.contains(QLatin1String("rejected"))) {
-        return VariationApprovalStatus::rejected;
-    }
-    if (status.contains(QLatin1String("withdrawn"))) {
-        return VariationApprovalStatus::withdrawn;
+    switch (parseCommercialLineStatus(commercial::lineStatus(line))) {
+    case CommercialLineStatus::partApproved: return VariationApprovalStatus::partApproved;
+    case CommercialLineStatus::approved:
+    case CommercialLineStatus::agreed: return VariationApprovalStatus::approved;
+    case CommercialLineStatus::rejected: return VariationApprovalStatus::rejected;
+    case CommercialLineStatus::withdrawn: return VariationApprovalStatus::withdrawn;
+    case CommercialLineStatus::submitted:
+    case CommercialLineStatus::pending:
+    case CommercialLineStatus::clientReview:
+    case CommercialLineStatus::disputed:
+    case CommercialLineStatus::needsClarification:
+    case CommercialLineStatus::breakdownRequested:
+    case CommercialLineStatus::unknown: break;
     }
     return VariationApprovalStatus::pending;
 }

@@ -4,6 +4,7 @@
 #include "core/values/row_reader.h"
 #include "core/values/tolerant_json.h"
 #include "core/values/money.h"
+#include "features/commercial/domain/commercial_line_status.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -68,19 +69,15 @@ std::optional<QDateTime> srcDateTime(const QString &text) {
     return instant ? std::optional<QDateTime>(instant->toDateTime()) : std::nullopt;
 }
 
-double srcVariationMovement(const QJsonObject &document, const QString &statementId, const QStringList &statusWords) {
+double srcVariationMovement(const QJsonObject &document, const QString &statementId,
+                            bool (*counts)(CommercialLineStatus)) {
     double movement = 0;
     for (const QJsonObject &row : srcMaps(document.value(QStringLiteral("variations")))) {
         if (!srcCountsFor(row, statementId)) {
             continue;
         }
         const std::optional<QString> status = srcVariationStatus(row);
-        if (!status || status->contains(QLatin1String("rejected"))) {
-            continue;
-        }
-        const bool passes = std::any_of(statusWords.begin(), statusWords.end(),
-                                        [&](const QString &word) { return status->contains(word); });
-        if (passes) {
+        if (status && counts(parseCommercialLineStatus(*status))) {
             movement += cvr::number(row.value(QStringLiteral("add"))) - cvr::number(row.value(QStringLiteral("omit")));
         }
     }
@@ -248,14 +245,11 @@ QList<CvrApprovedVariationSource> approvedVariationSourcesFromCommercial(const Q
 }
 
 double pendingVariationMovementFromCommercial(const QJsonObject &document, const QString &statementId) {
-    static const QStringList words{QStringLiteral("pending"), QStringLiteral("review"), QStringLiteral("disputed"),
-                                   QStringLiteral("clarification"), QStringLiteral("breakdown")};
-    return srcVariationMovement(document, statementId, words);
+    return srcVariationMovement(document, statementId, awaitsClientAnswer);
 }
 
 double approvedVariationMovementFromCommercial(const QJsonObject &document, const QString &statementId) {
-    static const QStringList words{QStringLiteral("approved"), QStringLiteral("agreed")};
-    return srcVariationMovement(document, statementId, words);
+    return srcVariationMovement(document, statementId, countsAsApproved);
 }
 
 QStringList cvrCostedVariationSourceKeys(const CvrRecord &record) {

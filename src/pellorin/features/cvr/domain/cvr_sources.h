@@ -36,6 +36,9 @@ struct CvrApprovedVariationSource {
 QList<CvrProvisionalSource> provisionalSourcesFromCommercial(const QJsonObject &document, const QString &statementId);
 QList<CvrApprovedVariationSource> approvedVariationSourcesFromCommercial(const QJsonObject &document,
                                                                          const QString &statementId);
+// The net movement of the statement's variations by their client status (else their own), as the
+// line-status parser reads it: pending for every line still awaiting the client's answer, approved for
+// the lines that count as approved.
 double pendingVariationMovementFromCommercial(const QJsonObject &document, const QString &statementId);
 double approvedVariationMovementFromCommercial(const QJsonObject &document, const QString &statementId);
 QStringList cvrCostedVariationSourceKeys(const CvrRecord &record);

@@ -3,7 +3,9 @@
 
 #include "backend/backend_client.h"
 #include "core/values/json_value_text.h"
+#include "features/preconstruction/data/preconstruction_logging.h"
 #include "features/preconstruction/data/preconstruction_repository.h"
+#include "features/preconstruction/domain/retained_record.h"
 #include "features/preconstruction/domain/preconstruction_rows.h"
 
 #include <QJsonArray>
@@ -91,8 +93,13 @@ PreconstructionRepository::loadRetainedRecordForProject(QString projectId) {
         .eq("tender_id", jsonValueText(tender.value(QLatin1String("id"))))
         .limit(1);
     const QJsonArray baseline = co_await baselines.rows();
-    co_return RetainedPreconstructionRecord::fromRows(
+    RetainedPreconstructionRecord record = RetainedPreconstructionRecord::fromRows(
         tender, baseline.isEmpty() ? QJsonObject() : baseline.first().toObject(), projectId);
+    if (const int unreadable = retainedProgramme(record).unreadable; unreadable > 0) {
+        qCWarning(lcPreconstruction) << "Retained tender programme: left out" << unreadable
+                                     << "captured rows of an unreadable shape";
+    }
+    co_return record;
 }
 
 } // namespace pellorin

@@ -128,13 +128,15 @@ bool mayViewRetainedTenderRecord(const WorkspaceMember &member) {
            title.contains(QLatin1String("quantity surveyor")) || title == QLatin1String("qs");
 }
 
-QList<RetainedProgrammeRow> retainedProgrammeRows(const RetainedPreconstructionRecord &record) {
+RetainedProgramme retainedProgramme(const RetainedPreconstructionRecord &record) {
+    RetainedProgramme programme;
     QList<ProgrammeTask> tasks;
     for (const QJsonObject &row : record.programmeTasks) {
         try {
             tasks.append(ProgrammeTask::fromJson(row));
         } catch (const std::exception &) {
             // A captured row of the wrong shape is not listed; the rest still are.
+            ++programme.unreadable;
         }
     }
     const QDate undated(2100, 1, 1);
@@ -144,13 +146,12 @@ QList<RetainedProgrammeRow> retainedProgrammeRows(const RetainedPreconstructionR
     const auto dateText = [](const std::optional<QDate> &date) {
         return date ? formatDatePattern(*date, u"d MMM yyyy") : QStringLiteral("Not recorded");
     };
-    QList<RetainedProgrammeRow> rows;
-    rows.reserve(tasks.size());
+    programme.rows.reserve(tasks.size());
     for (const ProgrammeTask &task : tasks) {
-        rows.append(
+        programme.rows.append(
             {task.taskName, task.trade.value_or(task.taskType), dateText(task.startDate), dateText(task.endDate)});
     }
-    return rows;
+    return programme;
 }
 
 std::optional<QList<RetainedLabourRow>> retainedLabourRows(const RetainedPreconstructionRecord &record) {

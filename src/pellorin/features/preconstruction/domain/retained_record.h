@@ -47,9 +47,13 @@ struct RetainedProgrammeRow {
     QString end;
     bool operator==(const RetainedProgrammeRow &) const = default;
 };
-// The captured tasks by start date, undated ones last (as if they started on 1 January 2100);
-// a row the programme reader refuses is left out.
-QList<RetainedProgrammeRow> retainedProgrammeRows(const RetainedPreconstructionRecord &record);
+// The captured tasks by start date, undated ones last (as if they started on 1 January 2100); a row
+// the programme reader refuses is left out and counted, for the reader of the record to report.
+struct RetainedProgramme {
+    QList<RetainedProgrammeRow> rows;
+    int unreadable = 0;
+};
+RetainedProgramme retainedProgramme(const RetainedPreconstructionRecord &record);
 
 // One role of the captured labour model.
 struct RetainedLabourRow {

@@ -305,7 +305,7 @@ void RetainedPreconstructionRecordPage::showRecord(const RetainedPreconstruction
         titledPanel(QStringLiteral("description"), QStringLiteral("Submitted tender information"), facts));
 
     // Programme.
-    const QList<RetainedProgrammeRow> tasks = retainedProgrammeRows(record);
+    const QList<RetainedProgrammeRow> tasks = retainedProgramme(record).rows;
     m_bodyLayout->addWidget(titledPanel(
         QStringLiteral("timeline"), QStringLiteral("Original tender programme"),
         tasks.isEmpty() ? emptyBaseline(QStringLiteral("No tender programme was captured.")) : programmeRows(tasks)));

@@ -3,7 +3,9 @@
 #include "core/values/json_value_text.h"
 #include "features/records/domain/daily_diary.h"
 #include "features/records/domain/inline_images.h"
+#include "features/records/domain/record_client_status.h"
 #include "features/records/domain/record_kinds.h"
+#include "features/records/domain/register_status.h"
 #include "features/records/domain/snag_meta.h"
 
 #include <QCborValue>
@@ -84,12 +86,17 @@ QString headingSiteAddress(const Project &project) {
 }
 
 QRgb statusColour(const QString &status) {
-    const QString s = status.toLower();
-    if (s.contains(QLatin1String("closed")) || s.contains(QLatin1String("complete")) ||
-        s.contains(QLatin1String("no action"))) {
-        return colour::green;
+    switch (records::parseRegisterStatus(status)) {
+    case records::RegisterStatus::closed:
+    case records::RegisterStatus::noActionRequired: return colour::green;
+    case records::RegisterStatus::open: return colour::red;
+    case records::RegisterStatus::awaitingResponse:
+    case records::RegisterStatus::inReview:
+    case records::RegisterStatus::issued:
+    case records::RegisterStatus::approved:
+    case records::RegisterStatus::unknown: break;
     }
-    return s.contains(QLatin1String("open")) ? colour::red : colour::amber;
+    return colour::amber;
 }
 
 QRgb categoryColour(const QString &category) {
@@ -119,13 +126,20 @@ QRgb ragColour(const QString &priority) {
 }
 
 QRgb clientStatusColour(const QString &clientStatus) {
-    const QString s = clientStatus.toLower();
-    if (s.contains(QLatin1String("approved")) || s.contains(QLatin1String("agreed")) ||
-        s.contains(QLatin1String("noted"))) {
-        return colour::green;
-    }
-    if (s.contains(QLatin1String("reject")) || s.contains(QLatin1String("dispute"))) {
-        return colour::red;
+    switch (records::parseRecordClientStatus(clientStatus)) {
+    case records::RecordClientStatus::approved:
+    case records::RecordClientStatus::approvedWithComments:
+    case records::RecordClientStatus::partApproved:
+    case records::RecordClientStatus::agreed:
+    case records::RecordClientStatus::notAgreed:
+    case records::RecordClientStatus::noted: return colour::green;
+    case records::RecordClientStatus::rejected:
+    case records::RecordClientStatus::disputed: return colour::red;
+    case records::RecordClientStatus::pending:
+    case records::RecordClientStatus::moreInformationRequired:
+    case records::RecordClientStatus::furtherActionRequired:
+    case records::RecordClientStatus::signedOff:
+    case records::RecordClientStatus::unknown: break;
     }
     return colour::amber;
 }

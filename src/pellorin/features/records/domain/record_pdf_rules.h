@@ -49,9 +49,14 @@ inline constexpr QRgb unplacedMarker = 0xFFE0E0E0;
 // recorded".
 QString headingSiteAddress(const Project &project);
 
+// A register status as the register parser reads it: green once closed or needing no action, red
+// while open (reopened included), amber for the statuses between and any other text.
 QRgb statusColour(const QString &status);
 QRgb categoryColour(const QString &category);
 QRgb ragColour(const QString &priority);
+// A client's answer as the client-status parser reads it: green for the answers that accept or note
+// the record ("Not agreed" among them, as registers have always shown it), red for a rejection or a
+// dispute, amber while the client has not settled it and for any other text.
 QRgb clientStatusColour(const QString &clientStatus);
 // "Green", "Amber" or "Red".
 QString normalisedRag(const QString &priority);

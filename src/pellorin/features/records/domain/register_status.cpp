@@ -7,7 +7,9 @@ namespace pellorin::records {
 
 namespace {
 
-constexpr std::array<std::pair<RegisterStatus, QLatin1String>, 7> registerStatusWords{{
+// Each status's own word first: the one the register shows. The words after it are older spellings
+// records still carry and read as that status.
+constexpr std::array<std::pair<RegisterStatus, QLatin1String>, 10> registerStatusWords{{
     {RegisterStatus::open, QLatin1String("Open")},
     {RegisterStatus::awaitingResponse, QLatin1String("Awaiting response")},
     {RegisterStatus::inReview, QLatin1String("In review")},
@@ -15,6 +17,9 @@ constexpr std::array<std::pair<RegisterStatus, QLatin1String>, 7> registerStatus
     {RegisterStatus::approved, QLatin1String("Approved")},
     {RegisterStatus::closed, QLatin1String("Closed")},
     {RegisterStatus::noActionRequired, QLatin1String("No action required")},
+    {RegisterStatus::open, QLatin1String("Reopened")},
+    {RegisterStatus::closed, QLatin1String("Complete")},
+    {RegisterStatus::closed, QLatin1String("Completed")},
 }};
 
 } // namespace

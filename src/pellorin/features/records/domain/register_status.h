@@ -18,8 +18,9 @@ enum class RegisterStatus {
 };
 
 // Reads a stored status: its exact words, whatever their case and the spaces around them ("closed",
-// " No action required "); any other text, a longer one that merely holds a status word included,
-// is `unknown`.
+// " No action required "), and the older words records still carry: "Reopened" is open, "Complete"
+// and "Completed" (a finished snag) are closed. Any other text, a longer one that merely holds a
+// status word included, is `unknown`.
 RegisterStatus parseRegisterStatus(QStringView text);
 
 // The register's words for a status ("Awaiting response"); `unknown` reads as "Open".

@@ -1,5 +1,6 @@
 #include "features/site/data/site_offline_flush.h"
 
+#include "async/detach.h"
 #include "core/errors/app_error.h"
 #include "core/session/auth_state.h"
 #include "features/records/data/project_action_items_providers.h"
@@ -150,7 +151,7 @@ void SiteOfflineFlush::resumed() {
     }
 }
 
-void SiteOfflineFlush::trigger() { runPass(); }
+void SiteOfflineFlush::trigger() { async::detach(runPass(), this, lcSite); }
 
 QCoro::Task<> SiteOfflineFlush::runPass() {
     QPointer<SiteOfflineFlush> self(this);

@@ -1,11 +1,13 @@
 #include "features/site/presentation/defects_workflow_sheet.h"
 
+#include "async/detach.h"
 #include "core/errors/app_error.h"
 #include "core/values/en_gb_format.h"
 #include "features/projects/data/project_data_providers.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/projects/data/projects_repository.h"
 #include "features/site/data/site_defects_workflow.h"
+#include "features/site/data/site_logging.h"
 #include "features/site/domain/site_defects_alerts.h"
 #include "features/site/presentation/site_sheet.h"
 #include "features/site/presentation/site_status_views.h"
@@ -105,7 +107,7 @@ MobileDefectsWorkflowSheet::MobileDefectsWorkflowSheet(DefectsWorkflowState stat
     m_dateButton = new QPushButton;
     m_dateButton->setObjectName(QStringLiteral("defectsStageDate"));
     m_dateButton->setMinimumHeight(48);
-    connect(m_dateButton, &QPushButton::clicked, this, [this] { pickDate(); });
+    connect(m_dateButton, &QPushButton::clicked, this, [this] { async::detach(pickDate(), this, lcSite); });
     column->addWidget(m_dateButton);
     m_note = mobileText(QStringLiteral("Completing this stage closes the project and removes this notification."), 13,
                         QFont::Normal, QColor::fromRgba(site::palette::mutedText));

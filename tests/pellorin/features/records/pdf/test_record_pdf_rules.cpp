@@ -81,8 +81,10 @@ private Q_SLOTS:
         QTest::addColumn<uint>("expected");
         QTest::newRow("reopened is open") << "status"
                                           << "Reopened" << uint(colour::red);
-        QTest::newRow("closed test first") << "status"
-                                           << "Closed - open item noted" << uint(colour::green);
+        QTest::newRow("completed is closed") << "status"
+                                             << " completed " << uint(colour::green);
+        QTest::newRow("longer text holding a status") << "status"
+                                                      << "Closed - open item noted" << uint(colour::amber);
         QTest::newRow("in progress") << "status"
                                      << "In progress" << uint(colour::amber);
         QTest::newRow("approved with comments") << "client"
@@ -91,6 +93,12 @@ private Q_SLOTS:
                                                     << "Not agreed" << uint(colour::green);
         QTest::newRow("rejected") << "client"
                                   << "Rejected" << uint(colour::red);
+        QTest::newRow("disputed, other case") << "client"
+                                              << " dISPUTED " << uint(colour::red);
+        QTest::newRow("longer text holding an answer") << "client"
+                                                       << "Rejected in part" << uint(colour::amber);
+        QTest::newRow("signed off") << "client"
+                                    << "Signed off" << uint(colour::amber);
         QTest::newRow("pending") << "client"
                                  << "Pending" << uint(colour::amber);
         QTest::newRow("critical is red") << "rag"
