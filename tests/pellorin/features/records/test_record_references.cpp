@@ -121,6 +121,24 @@ private Q_SLOTS:
         QCOMPARE(nextReference(remaining, QStringLiteral("RFI")), QStringLiteral("RFI-004"));
     }
 
+    // Only a journal entry's exact words tell that a link went out or the client signed off.
+    void journalStatusIssues_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("issued");
+        QTest::newRow("client link, other case and spaces") << " client LINK issued " << true;
+        QTest::newRow("signed off") << "Signed Off" << true;
+        QTest::newRow("trade link") << "Trade link issued" << false;
+        QTest::newRow("longer text holding client") << "Client link issued twice" << false;
+        QTest::newRow("client answer other than sign-off") << "Approved" << false;
+    }
+    void journalStatusIssues() {
+        QFETCH(QString, status);
+        QFETCH(bool, issued);
+        const ProjectActionItem sibling =
+            withJournal(record("rfi-003", "RFI", "RFI-003"), {entry({{"type", "contractor"}, {"status", status}})});
+        QCOMPARE(hasIssuedClientRecord({record("rfi-001", "RFI", "RFI-001"), sibling}), issued);
+    }
+
     void siblingsByKind() {
         const ProjectActionItem action = record("a1", "Action", "ACT-001");
         const QList<ProjectActionItem> all{action, record("a2", "Action", "ACT-002"),

@@ -261,7 +261,13 @@ private Q_SLOTS:
         QTest::newRow("signed off") << "Signed off" << quint32(0xFF22C55E);
         QTest::newRow("rejected") << "Rejected" << quint32(0xFFEF4444);
         QTest::newRow("submitted") << "Submitted" << quint32(0xFF20C7F4);
-        QTest::newRow("approved wins over action") << "Approved with action" << quint32(0xFF22C55E);
+        QTest::newRow("approved with comments, other case") << " approved WITH comments " << quint32(0xFF22C55E);
+        QTest::newRow("more information") << "More information required" << quint32(0xFFFACC15);
+        QTest::newRow("statement line asks for a breakdown") << "Breakdown requested" << quint32(0xFFFACC15);
+        QTest::newRow("statement line disputed") << "Disputed" << quint32(0xFFEF4444);
+        QTest::newRow("variation accepted") << "Accepted" << quint32(0xFF22C55E);
+        QTest::newRow("several answers") << "Client response" << quint32(0xFF20C7F4);
+        QTest::newRow("longer text holding a word") << "Approved with action" << quint32(0xFF20C7F4);
     }
     void statusColours() {
         QFETCH(QString, status);
@@ -341,6 +347,13 @@ private Q_SLOTS:
         ProjectActionItem clientEntry = siteRecord("c");
         clientEntry.clientJournal.append(QCborMap{{QStringLiteral("type"), QStringLiteral("Client")}});
         QVERIFY(hasIssuedClientRecord({clientEntry}));
+        // A trade link, whatever its note says, is not the client's.
+        ProjectActionItem tradeLink = siteRecord("t");
+        tradeLink.clientJournal.append(
+            QCborMap{{QStringLiteral("type"), QStringLiteral("contractor")},
+                     {QStringLiteral("status"), QStringLiteral("Trade link issued")},
+                     {QStringLiteral("comment"), QStringLiteral("Copy issued to the client")}});
+        QVERIFY(!hasIssuedClientRecord({tradeLink}));
     }
 };
 

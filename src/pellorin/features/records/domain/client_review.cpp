@@ -1,4 +1,5 @@
 #include "features/records/domain/client_review.h"
+#include "features/records/domain/record_link_stamp.h"
 
 #include "features/records/domain/drawing_identity.h"
 #include "features/records/domain/record_kinds.h"
@@ -468,7 +469,7 @@ bool showsFullPlan(const ClientSnagDrawingGroup &group) {
 QList<ActionJournalDisplayEntry> clientVisibleActionJournalEntries(const ProjectActionItem &record) {
     QList<ActionJournalDisplayEntry> entries;
     for (const ActionJournalDisplayEntry &entry : actionJournalDisplayEntries(record, true)) {
-        if (entry.status.trimmed().toLower() != QLatin1String("client link issued")) {
+        if (parseRecordLinkStamp(entry.status) != RecordLinkStamp::clientLinkIssued) {
             entries.append(entry);
         }
     }

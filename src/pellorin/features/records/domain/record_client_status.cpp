@@ -9,7 +9,7 @@ namespace pellorin::records {
 
 namespace {
 
-constexpr std::array<std::pair<RecordClientStatus, QLatin1String>, 12> recordClientStatusWords{{
+constexpr std::array<std::pair<RecordClientStatus, QLatin1String>, 14> recordClientStatusWords{{
     {RecordClientStatus::pending, QLatin1String("Pending")},
     {RecordClientStatus::approved, QLatin1String("Approved")},
     {RecordClientStatus::approvedWithComments, QLatin1String("Approved with comments")},
@@ -21,6 +21,8 @@ constexpr std::array<std::pair<RecordClientStatus, QLatin1String>, 12> recordCli
     {RecordClientStatus::disputed, QLatin1String("Disputed")},
     {RecordClientStatus::moreInformationRequired, QLatin1String("More information required")},
     {RecordClientStatus::furtherActionRequired, QLatin1String("Further action required")},
+    {RecordClientStatus::furtherAttentionRequired, QLatin1String("Further attention required")},
+    {RecordClientStatus::furtherInformationRequired, QLatin1String("Further information required")},
     {RecordClientStatus::signedOff, QLatin1String("Signed off")},
 }};
 

@@ -17,6 +17,8 @@ enum class RecordClientStatus {
     disputed,
     moreInformationRequired,
     furtherActionRequired,
+    furtherAttentionRequired,
+    furtherInformationRequired,
     signedOff,
     unknown, // any other text
 };

@@ -1,4 +1,5 @@
 #include "features/records/domain/record_journal.h"
+#include "features/records/domain/record_link_stamp.h"
 
 #include "core/values/en_gb_format.h"
 #include "core/values/json_value_text.h"
@@ -108,7 +109,7 @@ QString actionJournalSentence(const ActionJournalDisplayEntry &entry) {
     const QString on = entry.dateText ? QStringLiteral(" on ") + *entry.dateText : QString();
     const QString comment =
         entry.comment.trimmed().isEmpty() ? QString() : QStringLiteral(" Comment: ") + entry.comment;
-    if (entry.contractorSide && status == QLatin1String("client link issued")) {
+    if (entry.contractorSide && parseRecordLinkStamp(status) == RecordLinkStamp::clientLinkIssued) {
         return QStringLiteral("Client sign-off link issued") + by + on + QLatin1Char('.');
     }
     if (!entry.contractorSide && status == QLatin1String("signed off")) {

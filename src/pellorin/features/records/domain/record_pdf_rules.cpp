@@ -138,6 +138,8 @@ QRgb clientStatusColour(const QString &clientStatus) {
     case records::RecordClientStatus::pending:
     case records::RecordClientStatus::moreInformationRequired:
     case records::RecordClientStatus::furtherActionRequired:
+    case records::RecordClientStatus::furtherAttentionRequired:
+    case records::RecordClientStatus::furtherInformationRequired:
     case records::RecordClientStatus::signedOff:
     case records::RecordClientStatus::unknown: break;
     }
@@ -168,15 +170,13 @@ QRgb snagStateColour(SnagState state) {
 }
 
 QString snagDecisionLabel(const ProjectActionItem &snag, const QDate &today) {
-    const QString status = snag.clientStatus.trimmed().toLower();
-    if (status == QLatin1String("signed off")) {
-        return QStringLiteral("Client signed off");
-    }
-    static const QStringList further{QStringLiteral("further action required"),
-                                     QStringLiteral("further attention required"), QStringLiteral("rejected"),
-                                     QStringLiteral("more information required")};
-    if (further.contains(status)) {
-        return QStringLiteral("Further action required");
+    switch (records::parseRecordClientStatus(snag.clientStatus)) {
+    case records::RecordClientStatus::signedOff: return QStringLiteral("Client signed off");
+    case records::RecordClientStatus::furtherActionRequired:
+    case records::RecordClientStatus::furtherAttentionRequired:
+    case records::RecordClientStatus::rejected:
+    case records::RecordClientStatus::moreInformationRequired: return QStringLiteral("Further action required");
+    default: break;
     }
     switch (snagState(snag, today)) {
     case SnagState::ReadyForSignOff: return QStringLiteral("Ready for client sign-off");

@@ -1,4 +1,6 @@
 #include "features/records/domain/record_references.h"
+#include "features/records/domain/record_link_stamp.h"
+#include "features/records/domain/record_client_status.h"
 
 #include "core/values/json_value_text.h"
 #include "features/records/domain/record_kinds.h"
@@ -201,9 +203,9 @@ bool hasIssuedClientRecord(const QList<ProjectActionItem> &records) {
             return true;
         }
         for (const QCborMap &entry : record.clientJournal) {
-            const QString status = jsonValueText(entry.value(QStringLiteral("status"))).trimmed().toLower();
-            if (status == QLatin1String("client link issued") || status == QLatin1String("signed off") ||
-                status.contains(QLatin1String("client"))) {
+            const QString status = jsonValueText(entry.value(QStringLiteral("status")));
+            if (parseRecordLinkStamp(status) == RecordLinkStamp::clientLinkIssued ||
+                parseRecordClientStatus(status) == RecordClientStatus::signedOff) {
                 return true;
             }
         }

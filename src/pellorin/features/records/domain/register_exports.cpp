@@ -1,4 +1,5 @@
 #include "features/records/domain/register_exports.h"
+#include "features/records/domain/record_link_stamp.h"
 
 #include "core/values/canonical_json.h"
 #include "features/records/domain/drawing_identity.h"
@@ -337,7 +338,7 @@ QCborMap clientLinkIssuedEntry(const QString &sectionLabel, const ClientReviewSc
                                const Instant &at) {
     QCborMap entry;
     entry.insert(QStringLiteral("type"), QStringLiteral("contractor"));
-    entry.insert(QStringLiteral("status"), QStringLiteral("Client link issued"));
+    entry.insert(QStringLiteral("status"), records::recordLinkStampText(records::RecordLinkStamp::clientLinkIssued));
     entry.insert(QStringLiteral("comment"),
                  exportrules::isSection(sectionLabel, "Snag List")
                      ? QStringLiteral("Sign-off link issued to the client for ") + scope.scopeLabel + QLatin1Char('.')
@@ -351,7 +352,7 @@ QCborMap clientLinkIssuedEntry(const QString &sectionLabel, const ClientReviewSc
 QCborMap tradeLinkIssuedEntry(const QString &displayLabel, const QString &issuer, const Instant &at) {
     QCborMap entry;
     entry.insert(QStringLiteral("type"), QStringLiteral("contractor"));
-    entry.insert(QStringLiteral("status"), QStringLiteral("Trade link issued"));
+    entry.insert(QStringLiteral("status"), records::recordLinkStampText(records::RecordLinkStamp::tradeLinkIssued));
     entry.insert(QStringLiteral("comment"),
                  QStringLiteral("Trade snag completion link issued for ") + displayLabel + QLatin1Char('.'));
     entry.insert(QStringLiteral("responder"), issuer);

@@ -2,8 +2,12 @@
 
 #include "core/values/json_value_text.h"
 #include "core/values/tolerant_json.h"
+#include "features/commercial/domain/commercial_line_status.h"
+#include "features/records/domain/record_client_status.h"
 #include "features/records/domain/record_kinds.h"
+#include "features/records/domain/record_link_stamp.h"
 #include "features/records/domain/record_text.h"
+#include "features/site/domain/variation_answer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -274,21 +278,34 @@ QList<ClientSubmission> hubClientSubmissions(const QString &projectId, QList<Cli
 }
 
 quint32 clientSubmissionStatusColor(const QString &status) {
-    const QString lower = status.toLower();
-    const auto any = [&](std::initializer_list<const char *> words) {
-        return std::any_of(words.begin(), words.end(),
-                           [&](const char *word) { return lower.contains(QLatin1String(word)); });
-    };
-    if (any({"signed", "approved", "accepted"})) {
-        return 0xFF22C55E;
+    constexpr quint32 settled = 0xFF22C55E;
+    constexpr quint32 refused = 0xFFEF4444;
+    constexpr quint32 asked = 0xFFFACC15;
+    constexpr quint32 open = 0xFF20C7F4;
+    // A submission's status is a record's client answer or a statement line's status.
+    switch (records::parseRecordClientStatus(status)) {
+    case records::RecordClientStatus::approved:
+    case records::RecordClientStatus::approvedWithComments:
+    case records::RecordClientStatus::partApproved:
+    case records::RecordClientStatus::signedOff: return settled;
+    case records::RecordClientStatus::rejected:
+    case records::RecordClientStatus::disputed: return refused;
+    case records::RecordClientStatus::moreInformationRequired:
+    case records::RecordClientStatus::furtherActionRequired:
+    case records::RecordClientStatus::furtherAttentionRequired:
+    case records::RecordClientStatus::furtherInformationRequired: return asked;
+    case records::RecordClientStatus::pending:
+    case records::RecordClientStatus::agreed:
+    case records::RecordClientStatus::notAgreed:
+    case records::RecordClientStatus::noted: return open;
+    case records::RecordClientStatus::unknown: break;
     }
-    if (any({"rejected", "disputed"})) {
-        return 0xFFEF4444;
+    switch (parseCommercialLineStatus(status)) {
+    case CommercialLineStatus::needsClarification:
+    case CommercialLineStatus::breakdownRequested: return asked;
+    default: break;
     }
-    if (any({"further", "attention", "clarification", "breakdown", "action"})) {
-        return 0xFFFACC15;
-    }
-    return 0xFF20C7F4;
+    return parseVariationAnswer(status) == VariationAnswer::approved ? settled : open;
 }
 
 // ---- the live RFI link ---------------------------------------------------------------------------
@@ -328,7 +345,7 @@ QString rfiIssuingParty(const Project &project) {
 QCborMap rfiLinkIssuedEntry(const QString &responder, const Instant &now) {
     QCborMap entry;
     entry.insert(QStringLiteral("type"), QStringLiteral("contractor"));
-    entry.insert(QStringLiteral("status"), QStringLiteral("Client link issued"));
+    entry.insert(QStringLiteral("status"), records::recordLinkStampText(records::RecordLinkStamp::clientLinkIssued));
     entry.insert(QStringLiteral("comment"),
                  QStringLiteral("Project RFI review link issued to the client. This link includes all current open "
                                 "RFIs."));
@@ -345,18 +362,14 @@ QString rfiLinkReadyMessage(int count, bool copied) {
 bool hasIssuedClientRecord(const QList<ProjectActionItem> &records) {
     return std::any_of(records.cbegin(), records.cend(), [](const ProjectActionItem &record) {
         for (const QCborMap &entry : record.clientJournal) {
-            const auto field = [&](const char *key) {
-                return jsonValueText(entry.value(QLatin1String(key))).toLower();
-            };
-            if (field("type") == QLatin1String("client") ||
-                field("status").contains(QLatin1String("client link issued")) ||
-                field("comment").contains(QLatin1String("client sign-off link issued")) ||
-                field("comment").contains(QLatin1String("issued to the client"))) {
+            const auto field = [&](const char *key) { return jsonValueText(entry.value(QLatin1String(key))); };
+            if (field("type").trimmed().compare(QLatin1String("client"), Qt::CaseInsensitive) == 0 ||
+                records::parseRecordLinkStamp(field("status")) == records::RecordLinkStamp::clientLinkIssued) {
                 return true;
             }
         }
         return record.clientRespondedAt.has_value() ||
-               record.clientStatus.trimmed().toLower() == QLatin1String("signed off");
+               records::parseRecordClientStatus(record.clientStatus) == records::RecordClientStatus::signedOff;
     });
 }
 

@@ -1,4 +1,5 @@
 #include "features/site/domain/snag_lists.h"
+#include "features/records/domain/record_link_stamp.h"
 
 #include "core/values/canonical_json.h"
 #include "core/values/en_gb_format.h"
@@ -156,7 +157,8 @@ QCborMap snagLinkIssuedEntry(SnagLinkKind kind, const QString &reportTitle, cons
     QCborMap entry;
     entry.insert(QStringLiteral("type"), QStringLiteral("contractor"));
     entry.insert(QStringLiteral("status"),
-                 trade ? QStringLiteral("Trade link issued") : QStringLiteral("Client link issued"));
+                 records::recordLinkStampText(trade ? records::RecordLinkStamp::tradeLinkIssued
+                                                    : records::RecordLinkStamp::clientLinkIssued));
     entry.insert(QStringLiteral("comment"), (trade ? QStringLiteral("Trade snagging link issued for ")
                                                    : QStringLiteral("Sign-off link issued to the client for ")) +
                                                 reportTitle + QLatin1Char('.'));
