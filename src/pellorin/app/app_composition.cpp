@@ -42,7 +42,7 @@
 #include "shared/input/site_photo_picker.h"
 #include "shared/input/training_video_help.h"
 #include "shared/input/voice_input.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/review_link_share.h"
 #include "shared/portal/desktop_portal_shell.h"
 #include "shared/sync/project_data_sync.h"

@@ -11,8 +11,10 @@
 namespace pellorin {
 
 // Awaits the end of a dialog opened without blocking (`open()`): its result code, or Rejected when
-// the dialog is destroyed first (with its parent, say). Resumes straight from the signal, so the
-// dialog still exists for the code that follows. Keep the awaiter in a named variable:
+// the dialog is destroyed first (with its parent, say). No event loop of its own runs, so nothing
+// else runs on the caller's stack while the dialog is open: the one way the app waits for a
+// dialog's answer. Resumes straight from the signal, so the dialog still exists for the code that
+// follows. Keep the awaiter in a named variable:
 //
 //     DialogResult finished(dialog);
 //     dialog->open();

@@ -1,45 +1,12 @@
 #include "core/platform/save_location_chooser.h"
+#include "core/platform/dialog_result.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QPointer>
 #include <QStringList>
 
-#include <coroutine>
-#include <memory>
-#include <utility>
-
 namespace pellorin {
-
-namespace {
-
-// Resumes the awaiting coroutine when the panel finishes, or is destroyed first (Rejected).
-struct SavePanelFinished {
-    struct State {
-        std::optional<int> result;
-        std::coroutine_handle<> waiter;
-    };
-    std::shared_ptr<State> state = std::make_shared<State>();
-
-    explicit SavePanelFinished(QFileDialog *panel) {
-        auto finish = [state = state](int result) {
-            if (state->result) {
-                return;
-            }
-            state->result = result;
-            if (auto waiter = std::exchange(state->waiter, nullptr)) {
-                waiter.resume();
-            }
-        };
-        QObject::connect(panel, &QDialog::finished, panel, finish);
-        QObject::connect(panel, &QObject::destroyed, [finish] { finish(QDialog::Rejected); });
-    }
-    bool await_ready() const noexcept { return state->result.has_value(); }
-    void await_suspend(std::coroutine_handle<> h) noexcept { state->waiter = h; }
-    int await_resume() const noexcept { return *state->result; }
-};
-
-} // namespace
 
 QCoro::Task<std::optional<QString>> chooseSaveLocation(SaveLocationRequest request, QWidget *parent) {
     QPointer<QFileDialog> panel =
@@ -52,7 +19,7 @@ QCoro::Task<std::optional<QString>> chooseSaveLocation(SaveLocationRequest reque
         panel->setNameFilter(request.nameFilter);
     }
     // Named, not a temporary: g++ 12 destroys temporaries inside co_await expressions twice.
-    SavePanelFinished finished(panel);
+    DialogResult finished(panel);
     panel->open();
     const int result = co_await finished;
     if (result != QDialog::Accepted || !panel) {

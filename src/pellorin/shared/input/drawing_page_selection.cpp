@@ -1,7 +1,7 @@
 #include "shared/input/drawing_page_selection.h"
 
 #include "core/theme/pellorin_theme.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/text_labels.h"
 

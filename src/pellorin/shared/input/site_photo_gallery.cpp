@@ -2,7 +2,7 @@
 
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/buttons.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/text_labels.h"
 
 #include <QHBoxLayout>

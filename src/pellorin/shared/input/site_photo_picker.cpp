@@ -1,7 +1,7 @@
 #include "shared/input/site_photo_picker.h"
 
 #include "core/errors/app_error.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/transient_message.h"
 
 #include <QBuffer>

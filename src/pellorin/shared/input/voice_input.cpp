@@ -4,7 +4,7 @@
 #include "core/errors/app_logging.h"
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/dialog_frame.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/text_labels.h"
 #include "speech/speech_listener.h"

@@ -1,6 +1,6 @@
 #include "shared/kit/file_open_dialog.h"
 
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -7,7 +7,7 @@
 #include "core/platform/app_settings.h"
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/dialog_frame.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -4,7 +4,7 @@
 #include "shared/kit/scope_child.h"
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/buttons.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/kit_views.h"
 
 #include <QCoroFuture>

@@ -1,7 +1,7 @@
 #include "features/action_log/presentation/action_row_dialogs.h"
 
 #include "core/values/en_gb_format.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/text_labels.h"
 

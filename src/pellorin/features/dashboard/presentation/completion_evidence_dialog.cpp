@@ -1,7 +1,7 @@
 #include "features/dashboard/presentation/completion_evidence_dialog.h"
 
 #include "features/dashboard/presentation/dashboard_view_pieces.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/file_open_dialog.h"
 #include "shared/kit/text_labels.h"

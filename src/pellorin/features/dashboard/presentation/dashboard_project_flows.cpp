@@ -15,7 +15,7 @@
 #include "features/projects/data/projects_providers.h"
 #include "features/projects/domain/project_status.h"
 #include "shared/kit/dialog_frame.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/text_labels.h"
 #include "shared/portal/portal_theme.h"

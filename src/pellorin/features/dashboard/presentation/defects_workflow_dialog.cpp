@@ -11,7 +11,7 @@
 #include "features/delay_logs/data/project_event_correspondence.h"
 #include "features/projects/data/project_data_providers.h"
 #include "features/projects/data/projects_providers.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/kit_views.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"

@@ -5,7 +5,7 @@
 #include "features/dashboard/presentation/dashboard_texts.h"
 #include "features/dashboard/presentation/dashboard_view_pieces.h"
 #include "features/dashboard/presentation/pipeline_rows_view.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/text_labels.h"
 
 #include <QCheckBox>

@@ -8,7 +8,7 @@
 #include "features/dashboard/presentation/dashboard_texts.h"
 #include "features/dashboard/presentation/dashboard_view_pieces.h"
 #include "shared/kit/badges.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/text_labels.h"
 #include "shared/portal/portal_panel.h"

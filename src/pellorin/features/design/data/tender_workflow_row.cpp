@@ -3,7 +3,7 @@
 #include "core/theme/pellorin_theme.h"
 #include "features/design/data/design_providers.h"
 #include "shared/kit/dialog_frame.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/kit_views.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/text_labels.h"

@@ -5,7 +5,7 @@
 #include "core/values/ids.h"
 #include "features/design/data/design_providers.h"
 #include "shared/kit/buttons.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/text_labels.h"

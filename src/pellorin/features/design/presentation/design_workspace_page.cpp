@@ -16,7 +16,7 @@
 #include "features/projects/data/projects_providers.h"
 #include "features/projects/domain/project_status.h"
 #include "shared/kit/buttons.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/kit_views.h"
 #include "shared/kit/provider_attachment.h"

@@ -12,7 +12,7 @@
 #include "features/projects/data/projects_providers.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"

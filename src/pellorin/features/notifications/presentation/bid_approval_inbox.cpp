@@ -8,7 +8,7 @@
 #include "features/notifications/presentation/bid_decision_review_dialog.h"
 #include "features/preconstruction/data/bid_approval_providers.h"
 #include "shared/kit/badges.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/text_labels.h"

@@ -6,7 +6,7 @@
 #include "core/values/instant.h"
 #include "core/values/json_value_text.h"
 #include "features/preconstruction/data/bid_approval_providers.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"

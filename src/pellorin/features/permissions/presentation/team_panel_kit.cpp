@@ -1,7 +1,7 @@
 #include "features/permissions/presentation/team_panel_kit.h"
 
 #include "core/session/roles.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/kit_views.h"
 #include "shared/portal/portal_panel.h"
 

@@ -3,7 +3,7 @@
 #include "core/values/en_gb_format.h"
 #include "features/preconstruction/presentation/master_programme_views.h"
 #include "shared/kit/dialog_frame.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/text_labels.h"
 

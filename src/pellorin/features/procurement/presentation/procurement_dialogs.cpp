@@ -3,7 +3,7 @@
 #include "core/theme/pellorin_theme.h"
 #include "core/widgets/clear_layout.h"
 #include "shared/kit/dialog_frame.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/material_symbols.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 
 #include <QCoroTask>
 #include <QPointer>

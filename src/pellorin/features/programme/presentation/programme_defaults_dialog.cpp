@@ -3,7 +3,7 @@
 #include "core/errors/app_error.h"
 #include "core/session/current_member.h"
 #include "features/programme/data/programme_defaults_providers.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"

@@ -1,6 +1,6 @@
 #include "features/programme/presentation/programme_pdf_import_review_dialog.h"
 
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/text_labels.h"
 
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "core/theme/pellorin_theme.h"
 #include "core/values/en_gb_format.h"
 #include "features/projects/domain/project_form_rules.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/panel_header.h"

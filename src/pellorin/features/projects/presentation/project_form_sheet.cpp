@@ -14,7 +14,7 @@
 #include "features/projects/presentation/project_form_controls.h"
 #include "shared/input/training_video_help.h"
 #include "shared/input/voice_input.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/portal/portal_theme.h"

@@ -4,7 +4,7 @@
 #include "features/projects/data/projects_providers.h"
 #include "features/projects/presentation/verbal_completion_dialog.h"
 #include "shared/kit/badges.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/text_labels.h"
 #include "state/provider_scope.h"
 

@@ -10,7 +10,7 @@
 #include "shared/kit/badges.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/kit_views.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/panel_header.h"

@@ -5,7 +5,7 @@
 #include "core/widgets/clear_layout.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/projects/domain/completion_signoff.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/text_labels.h"
 #include "state/provider_scope.h"

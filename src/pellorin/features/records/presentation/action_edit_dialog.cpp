@@ -17,7 +17,7 @@
 #include "features/records/presentation/record_view_parts.h"
 #include "shared/input/site_photo_picker.h"
 #include "shared/kit/buttons.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/file_open_dialog.h"
 #include "shared/kit/kit_views.h"
 #include "shared/kit/material_symbols.h"

@@ -11,7 +11,7 @@
 #include "features/records/presentation/client_review_views.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/kit_views.h"
 #include "shared/kit/material_symbols.h"

@@ -6,7 +6,7 @@
 #include "shared/portal/portal_theme.h"
 #include "shared/input/site_photo_picker.h"
 #include "shared/kit/dialog_frame.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/material_symbols.h"

@@ -10,7 +10,7 @@
 #include "features/records/presentation/record_view_parts.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/file_open_dialog.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/material_symbols.h"

@@ -2,7 +2,7 @@
 
 #include "features/records/domain/inline_images.h"
 #include "shared/kit/buttons.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/picture_button.h"

@@ -4,7 +4,7 @@
 #include "features/records/presentation/action_form_theme.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/transient_message.h"

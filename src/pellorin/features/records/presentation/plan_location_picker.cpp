@@ -2,7 +2,7 @@
 
 #include "features/records/domain/inline_images.h"
 #include "shared/kit/buttons.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/portal/portal_panel.h"
 
 #include <QHBoxLayout>

@@ -11,7 +11,7 @@
 #include "features/records/presentation/daily_diary_dialog.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/dialog_frame.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
 #include "state/container.h"

@@ -5,7 +5,7 @@
 #include "core/theme/pellorin_theme.h"
 #include "features/programme/data/print/programme_pdf_geometry.h"
 #include "features/report_options/data/logo_file_picker_native.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/text_labels.h"

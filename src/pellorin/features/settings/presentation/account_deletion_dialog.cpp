@@ -1,7 +1,7 @@
 #include "features/settings/presentation/account_deletion_dialog.h"
 
 #include "shared/kit/dialog_frame.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/text_labels.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "features/settings/presentation/team_prompt_dialog.h"
 
 #include "shared/kit/dialog_frame.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/text_labels.h"
 
 #include <QPointer>

@@ -14,7 +14,7 @@
 #include "shared/input/training_video_help.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/outside_address.h"
 #include "shared/kit/provider_attachment.h"

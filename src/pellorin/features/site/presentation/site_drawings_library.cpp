@@ -13,7 +13,7 @@
 #include "features/site/presentation/site_sheet.h"
 #include "shared/input/drawing_page_selection.h"
 #include "shared/kit/dialog_frame.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/file_open_dialog.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/provider_attachment.h"

@@ -7,7 +7,7 @@
 #include "shared/input/site_photo_picker.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
 

@@ -10,7 +10,7 @@
 #include "features/site/presentation/site_status_views.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/markup/markup_canvas.h"

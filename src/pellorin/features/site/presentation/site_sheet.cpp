@@ -6,7 +6,7 @@
 #include "features/site/presentation/site_layout_views.h"
 #include "features/site/presentation/site_status_views.h"
 #include "shared/kit/buttons.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -23,7 +23,7 @@
 #include "shared/input/training_lessons.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
-#include "shared/kit/dialog_result.h"
+#include "core/platform/dialog_result.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/transient_message.h"
