@@ -1,4 +1,6 @@
 #include "shared/input/site_photo_image.h"
+#include "core/errors/app_logging.h"
+#include "async/detach.h"
 
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/material_symbols.h"
@@ -160,15 +162,17 @@ void SitePhotoImage::start() {
         return;
     }
     QPointer<SitePhotoImage> self(this);
-    [](QPointer<SitePhotoImage> self, QUrl address, QByteArray key) -> QCoro::Task<> {
-        const std::optional<QImage> image = co_await downloadPhoto(address);
-        if (image) {
-            detail::sitePhotoImageCache().insert(key, *image);
-        }
-        if (self) {
-            self->settle(image);
-        }
-    }(self, QUrl(m_photo), key);
+    async::detach(
+        [](QPointer<SitePhotoImage> self, QUrl address, QByteArray key) -> QCoro::Task<> {
+            const std::optional<QImage> image = co_await downloadPhoto(address);
+            if (image) {
+                detail::sitePhotoImageCache().insert(key, *image);
+            }
+            if (self) {
+                self->settle(image);
+            }
+        }(self, QUrl(m_photo), key),
+        this, lcApp);
 }
 
 void SitePhotoImage::settle(std::optional<QImage> image) {
