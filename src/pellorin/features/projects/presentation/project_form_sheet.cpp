@@ -1,4 +1,5 @@
 #include "features/projects/presentation/project_form_sheet.h"
+#include "async/detach.h"
 
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
@@ -222,33 +223,37 @@ ProjectFormSheet::ProjectFormSheet(ProjectFormOptions options, Services services
     refresh();
     loadProcurementDefault();
     if (m_form.editing() && m_services.sources.contractSettings) {
-        [](QPointer<ProjectFormSheet> self, ProjectFormSources sources, QString id) -> QCoro::Task<> {
-            try {
-                const ProjectContractSettings settings = co_await sources.contractSettings(id);
-                if (self) {
-                    self->m_form.contractSettingsLoaded(settings);
-                    self->refresh();
+        async::detach(
+            [](QPointer<ProjectFormSheet> self, ProjectFormSources sources, QString id) -> QCoro::Task<> {
+                try {
+                    const ProjectContractSettings settings = co_await sources.contractSettings(id);
+                    if (self) {
+                        self->m_form.contractSettingsLoaded(settings);
+                        self->refresh();
+                    }
+                } catch (const std::exception &error) {
+                    // The fields keep their defaults.
+                    qCWarning(lcProjects) << "contract settings of the edited project not read:" << error.what();
                 }
-            } catch (const std::exception &error) {
-                // The fields keep their defaults.
-                qCWarning(lcProjects) << "contract settings of the edited project not read:" << error.what();
-            }
-        }(this, m_services.sources, m_form.project->id);
+            }(this, m_services.sources, m_form.project->id),
+            this, lcProjects);
     }
     if (m_services.sources.projects) {
-        [](QPointer<ProjectFormSheet> self, ProjectFormSources sources,
-           std::optional<QString> edited) -> QCoro::Task<> {
-            try {
-                const QList<ProjectClientProfile> clients = co_await loadProjectFormKnownClients(sources, edited);
-                if (self) {
-                    self->m_form.knownClientsLoaded(clients);
-                    self->refresh();
+        async::detach(
+            [](QPointer<ProjectFormSheet> self, ProjectFormSources sources,
+               std::optional<QString> edited) -> QCoro::Task<> {
+                try {
+                    const QList<ProjectClientProfile> clients = co_await loadProjectFormKnownClients(sources, edited);
+                    if (self) {
+                        self->m_form.knownClientsLoaded(clients);
+                        self->refresh();
+                    }
+                } catch (const std::exception &error) {
+                    // No suggestions; nothing to say on the form.
+                    qCWarning(lcProjects) << "known clients not read:" << error.what();
                 }
-            } catch (const std::exception &error) {
-                // No suggestions; nothing to say on the form.
-                qCWarning(lcProjects) << "known clients not read:" << error.what();
-            }
-        }(this, m_services.sources, m_form.editing() ? std::optional<QString>(m_form.project->id) : std::nullopt);
+            }(this, m_services.sources, m_form.editing() ? std::optional<QString>(m_form.project->id) : std::nullopt),
+            this, lcProjects);
     }
 }
 
