@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/errors/app_error.h"
+#include "async/detach.h"
+#include <QCoreApplication>
 #include "core/session/auth_state.h"
 #include "features/records/data/project_action_items_repository.h"
 #include "features/records/data/records_logging.h"
@@ -37,14 +39,16 @@ inline const state::StateProvider<std::shared_ptr<ActionRecordsRemote>> actionRe
 inline const state::Provider<std::shared_ptr<OfflineActionQueue>> offlineActionQueueProvider{
     [](state::Ref &) {
         auto queue = std::make_shared<OfflineActionQueue>();
-        [](std::shared_ptr<OfflineActionQueue> loading) -> QCoro::Task<> {
-            try {
-                co_await loading->initialise();
-            } catch (const std::exception &error) {
-                // Every later operation reports the failure to its caller.
-                qCWarning(lcRecords) << "Loading the offline record queue failed:" << failureMessage(error);
-            }
-        }(queue);
+        async::detach(
+            [](std::shared_ptr<OfflineActionQueue> loading) -> QCoro::Task<> {
+                try {
+                    co_await loading->initialise();
+                } catch (const std::exception &error) {
+                    // Every later operation reports the failure to its caller.
+                    qCWarning(lcRecords) << "Loading the offline record queue failed:" << failureMessage(error);
+                }
+            }(queue),
+            QCoreApplication::instance(), lcRecords);
         return queue;
     },
     state::Lifetime::KeepAlive, QStringLiteral("offlineActionQueueProvider")};

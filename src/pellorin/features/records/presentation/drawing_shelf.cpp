@@ -1,4 +1,6 @@
 #include "features/records/presentation/drawing_shelf.h"
+#include "features/records/data/records_logging.h"
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/theme/pellorin_theme.h"
@@ -485,43 +487,49 @@ void DrawingShelfDialog::addDrawing() {
     if (!m_actions.add) {
         return;
     }
-    [](QPointer<DrawingShelfDialog> self, DrawingShelfActions actions) -> QCoro::Task<> {
-        const std::optional<ProjectActionItem> created = co_await actions.add();
-        if (created && self && self->isVisible()) {
-            self->m_drawings.append(*created);
-            self->redraw();
-        }
-    }(this, m_actions);
+    async::detach(
+        [](QPointer<DrawingShelfDialog> self, DrawingShelfActions actions) -> QCoro::Task<> {
+            const std::optional<ProjectActionItem> created = co_await actions.add();
+            if (created && self && self->isVisible()) {
+                self->m_drawings.append(*created);
+                self->redraw();
+            }
+        }(this, m_actions),
+        this, lcRecords);
 }
 
 void DrawingShelfDialog::renameDrawing(const ProjectActionItem &drawing) {
     if (!m_actions.rename) {
         return;
     }
-    [](QPointer<DrawingShelfDialog> self, DrawingShelfActions actions, ProjectActionItem target) -> QCoro::Task<> {
-        const std::optional<ProjectActionItem> renamed = co_await actions.rename(target);
-        if (renamed && self && self->isVisible()) {
-            for (ProjectActionItem &entry : self->m_drawings) {
-                if (entry.id == renamed->id) {
-                    entry = *renamed;
+    async::detach(
+        [](QPointer<DrawingShelfDialog> self, DrawingShelfActions actions, ProjectActionItem target) -> QCoro::Task<> {
+            const std::optional<ProjectActionItem> renamed = co_await actions.rename(target);
+            if (renamed && self && self->isVisible()) {
+                for (ProjectActionItem &entry : self->m_drawings) {
+                    if (entry.id == renamed->id) {
+                        entry = *renamed;
+                    }
                 }
+                self->redraw();
             }
-            self->redraw();
-        }
-    }(this, m_actions, drawing);
+        }(this, m_actions, drawing),
+        this, lcRecords);
 }
 
 void DrawingShelfDialog::deleteDrawing(const ProjectActionItem &drawing) {
     if (!m_actions.remove) {
         return;
     }
-    [](QPointer<DrawingShelfDialog> self, DrawingShelfActions actions, ProjectActionItem target) -> QCoro::Task<> {
-        const bool deleted = co_await actions.remove(target);
-        if (deleted && self && self->isVisible()) {
-            self->m_drawings.removeIf([&target](const ProjectActionItem &entry) { return entry.id == target.id; });
-            self->redraw();
-        }
-    }(this, m_actions, drawing);
+    async::detach(
+        [](QPointer<DrawingShelfDialog> self, DrawingShelfActions actions, ProjectActionItem target) -> QCoro::Task<> {
+            const bool deleted = co_await actions.remove(target);
+            if (deleted && self && self->isVisible()) {
+                self->m_drawings.removeIf([&target](const ProjectActionItem &entry) { return entry.id == target.id; });
+                self->redraw();
+            }
+        }(this, m_actions, drawing),
+        this, lcRecords);
 }
 
 } // namespace pellorin

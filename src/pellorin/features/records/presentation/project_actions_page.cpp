@@ -1,4 +1,6 @@
 #include "features/records/presentation/project_actions_page.h"
+#include "features/records/data/records_logging.h"
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
@@ -235,15 +237,17 @@ void ProjectActionsPage::runExport(RegisterExportRequest request) {
                 Qt::QueuedConnection);
         }
     };
-    [](QPointer<ProjectActionsPage> page, Services services, RegisterExportRequest request) -> QCoro::Task<> {
-        try {
-            co_await services.runExport(page, std::move(request));
-        } catch (const std::exception &) {
-            if (page && page->isVisible()) {
-                showTransientMessage(page, failureMessage(std::current_exception()));
+    async::detach(
+        [](QPointer<ProjectActionsPage> page, Services services, RegisterExportRequest request) -> QCoro::Task<> {
+            try {
+                co_await services.runExport(page, std::move(request));
+            } catch (const std::exception &) {
+                if (page && page->isVisible()) {
+                    showTransientMessage(page, failureMessage(std::current_exception()));
+                }
             }
-        }
-    }(self, m_services, std::move(request));
+        }(self, m_services, std::move(request)),
+        this, lcRecords);
 }
 
 RecordRowCommands ProjectActionsPage::rowCommands(const Project &project) {
