@@ -1,4 +1,6 @@
 #include "features/programme/presentation/planner_dialogs.h"
+#include "features/programme/data/programme_logging.h"
+#include "async/detach.h"
 
 #include "core/widgets/clear_layout.h"
 #include "features/programme/domain/planner_commands.h"
@@ -576,21 +578,23 @@ void SplitTaskDialog::rebuild() {
                 outlinedButton(caption + QStringLiteral(" ") + plannerDateText(date), QStringLiteral("event"));
             button->setObjectName(prefix + (start ? QStringLiteral("-start") : QStringLiteral("-finish")));
             connect(button, &QPushButton::clicked, this, [self, i, date, start]() {
-                [](QPointer<SplitTaskDialog> dialog, int index, QDate current, bool isStart) -> QCoro::Task<> {
-                    DatePickerOptions options;
-                    options.helpText = QStringLiteral("Select bar ") + QString::number(index + 1) +
-                                       (isStart ? QStringLiteral(" start") : QStringLiteral(" finish"));
-                    const auto picked =
-                        co_await showPellorinDatePicker(dialog, current, QDate(2000, 1, 1), QDate(2100, 1, 1), options);
-                    if (!dialog || !picked || index >= dialog->m_drafts.size()) {
-                        co_return;
-                    }
-                    if (isStart) {
-                        dialog->pickStart(index, *picked);
-                    } else {
-                        dialog->pickFinish(index, *picked);
-                    }
-                }(self, i, date, start);
+                async::detach(
+                    [](QPointer<SplitTaskDialog> dialog, int index, QDate current, bool isStart) -> QCoro::Task<> {
+                        DatePickerOptions options;
+                        options.helpText = QStringLiteral("Select bar ") + QString::number(index + 1) +
+                                           (isStart ? QStringLiteral(" start") : QStringLiteral(" finish"));
+                        const auto picked = co_await showPellorinDatePicker(dialog, current, QDate(2000, 1, 1),
+                                                                            QDate(2100, 1, 1), options);
+                        if (!dialog || !picked || index >= dialog->m_drafts.size()) {
+                            co_return;
+                        }
+                        if (isStart) {
+                            dialog->pickStart(index, *picked);
+                        } else {
+                            dialog->pickFinish(index, *picked);
+                        }
+                    }(self, i, date, start),
+                    self, lcProgramme);
             });
             return button;
         };

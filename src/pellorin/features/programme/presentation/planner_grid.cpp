@@ -1,4 +1,6 @@
 #include "features/programme/presentation/planner_grid.h"
+#include "features/programme/data/programme_logging.h"
+#include "async/detach.h"
 
 #include "core/theme/pellorin_theme.h"
 #include "features/programme/domain/planner_editing.h"
@@ -832,18 +834,20 @@ void PlannerGrid::activate(qint64 rowId, PlannerColumn column, PlannerCellContro
                                                                              : std::optional<qint64>(rowId));
         return;
     case PlannerCellControl::colour:
-        [](QPointer<ProgrammePlannerPage> page, PlannerItem row) -> QCoro::Task<> {
-            const auto colour = co_await showSummaryPastelDialog(page, row.color);
-            if (!colour || !page) {
-                co_return;
-            }
-            const PlannerItem *stored = findPlannerItem(page->programme().tasks, row.id);
-            if (stored) {
-                PlannerItem changed = *stored;
-                changed.color = *colour;
-                co_await page->updateTask(changed);
-            }
-        }(page, row);
+        async::detach(
+            [](QPointer<ProgrammePlannerPage> page, PlannerItem row) -> QCoro::Task<> {
+                const auto colour = co_await showSummaryPastelDialog(page, row.color);
+                if (!colour || !page) {
+                    co_return;
+                }
+                const PlannerItem *stored = findPlannerItem(page->programme().tasks, row.id);
+                if (stored) {
+                    PlannerItem changed = *stored;
+                    changed.color = *colour;
+                    co_await page->updateTask(changed);
+                }
+            }(page, row),
+            m_page, lcProgramme);
         return;
     case PlannerCellControl::picker:
         if (section) {
@@ -854,41 +858,45 @@ void PlannerGrid::activate(qint64 rowId, PlannerColumn column, PlannerCellContro
             return;
         }
         if (column == PlannerColumn::trade) {
-            [](QPointer<ProgrammePlannerPage> page, PlannerItem row) -> QCoro::Task<> {
-                const auto choice =
-                    co_await showSearchableTradePicker(page, sortedTrades(page->programme().trades), row.trade);
-                if (!page || !choice) {
-                    co_return;
-                }
-                if (choice->addNew) {
-                    page->openTradeKey();
-                    co_return;
-                }
-                const PlannerItem *stored = findPlannerItem(page->programme().tasks, row.id);
-                if (stored) {
-                    PlannerItem changed = *stored;
-                    changed.trade = choice->name;
-                    co_await page->updateTask(changed);
-                }
-            }(page, row);
+            async::detach(
+                [](QPointer<ProgrammePlannerPage> page, PlannerItem row) -> QCoro::Task<> {
+                    const auto choice =
+                        co_await showSearchableTradePicker(page, sortedTrades(page->programme().trades), row.trade);
+                    if (!page || !choice) {
+                        co_return;
+                    }
+                    if (choice->addNew) {
+                        page->openTradeKey();
+                        co_return;
+                    }
+                    const PlannerItem *stored = findPlannerItem(page->programme().tasks, row.id);
+                    if (stored) {
+                        PlannerItem changed = *stored;
+                        changed.trade = choice->name;
+                        co_await page->updateTask(changed);
+                    }
+                }(page, row),
+                m_page, lcProgramme);
             return;
         }
         if (column == PlannerColumn::start || (column == PlannerColumn::finish && row.type != ItemType::milestone)) {
-            [](QPointer<ProgrammePlannerPage> page, PlannerItem row, bool start) -> QCoro::Task<> {
-                const QDate date = start ? row.startDate : row.endDate;
-                DatePickerOptions options;
-                options.helpText = QStringLiteral("Select programme date");
-                const auto picked = co_await showPellorinDatePicker(page, date, QDate(date.year() - 5, 1, 1),
-                                                                    QDate(date.year() + 8, 12, 31), options);
-                if (!page || !picked) {
-                    co_return;
-                }
-                if (start) {
-                    page->setStartDate(row.id, *picked);
-                } else {
-                    page->setFinishDate(row.id, *picked);
-                }
-            }(page, row, column == PlannerColumn::start);
+            async::detach(
+                [](QPointer<ProgrammePlannerPage> page, PlannerItem row, bool start) -> QCoro::Task<> {
+                    const QDate date = start ? row.startDate : row.endDate;
+                    DatePickerOptions options;
+                    options.helpText = QStringLiteral("Select programme date");
+                    const auto picked = co_await showPellorinDatePicker(page, date, QDate(date.year() - 5, 1, 1),
+                                                                        QDate(date.year() + 8, 12, 31), options);
+                    if (!page || !picked) {
+                        co_return;
+                    }
+                    if (start) {
+                        page->setStartDate(row.id, *picked);
+                    } else {
+                        page->setFinishDate(row.id, *picked);
+                    }
+                }(page, row, column == PlannerColumn::start),
+                m_page, lcProgramme);
         }
         return;
     default: return;

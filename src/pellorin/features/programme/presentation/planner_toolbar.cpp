@@ -1,4 +1,6 @@
 #include "features/programme/presentation/planner_toolbar.h"
+#include "features/programme/data/programme_logging.h"
+#include "async/detach.h"
 
 #include "core/theme/pellorin_theme.h"
 #include "features/programme/domain/planner_anchor.h"
@@ -267,15 +269,17 @@ void PlannerToolbar::refresh() {
             commandButton(QStringLiteral("SOS ") + plannerDateText(sos), QStringLiteral("event"), QString());
         sosButton->setObjectName(QStringLiteral("startOnSite"));
         connect(sosButton, &QPushButton::clicked, page, [page, sos]() {
-            [](QPointer<ProgrammePlannerPage> planner, QDate current) -> QCoro::Task<> {
-                DatePickerOptions options;
-                options.helpText = QStringLiteral("Select start on site date");
-                const auto picked = co_await showPellorinDatePicker(planner, current, QDate(current.year() - 5, 1, 1),
-                                                                    QDate(current.year() + 8, 12, 31), options);
-                if (planner && picked) {
-                    planner->session().shiftProgrammeStart(*picked);
-                }
-            }(page, sos);
+            async::detach(
+                [](QPointer<ProgrammePlannerPage> planner, QDate current) -> QCoro::Task<> {
+                    DatePickerOptions options;
+                    options.helpText = QStringLiteral("Select start on site date");
+                    const auto picked = co_await showPellorinDatePicker(
+                        planner, current, QDate(current.year() - 5, 1, 1), QDate(current.year() + 8, 12, 31), options);
+                    if (planner && picked) {
+                        planner->session().shiftProgrammeStart(*picked);
+                    }
+                }(page, sos),
+                page, lcProgramme);
         });
         QString anchorName = QStringLiteral("Choose SOS row");
         if (programme.startOnSiteAnchorItemId) {

@@ -1,4 +1,6 @@
 #include "core/theme/pellorin_theme.h"
+#include "features/programme/data/programme_logging.h"
+#include "async/detach.h"
 #include "core/widgets/clear_layout.h"
 #include "features/programme/presentation/planner_trade_panel.h"
 
@@ -286,17 +288,19 @@ QCoro::Task<std::optional<TradeEdit>> showTradeEditDialog(QWidget *parent, Trade
     styleRow->addWidget(new QLabel(QStringLiteral("Choose style")));
     style->setMinimumHeight(52);
     QObject::connect(style, &QPushButton::clicked, dialog, [dialog, edit, preview, styleLabel]() {
-        [](QPointer<DialogFrame> owner, std::shared_ptr<TradeEdit> state, QPointer<TradeStylePreview> shown,
-           QPointer<QLabel> label) -> QCoro::Task<> {
-            const auto picked = co_await showTradeStylePicker(owner, state->color, state->pattern);
-            if (!picked || !owner || !shown) {
-                co_return;
-            }
-            state->color = picked->color;
-            state->pattern = picked->pattern;
-            shown->setStyle(state->color, state->pattern);
-            label->setText(QStringLiteral("Trade style\n") + barPatternLongLabel(state->pattern));
-        }(dialog, edit, preview, styleLabel);
+        async::detach(
+            [](QPointer<DialogFrame> owner, std::shared_ptr<TradeEdit> state, QPointer<TradeStylePreview> shown,
+               QPointer<QLabel> label) -> QCoro::Task<> {
+                const auto picked = co_await showTradeStylePicker(owner, state->color, state->pattern);
+                if (!picked || !owner || !shown) {
+                    co_return;
+                }
+                state->color = picked->color;
+                state->pattern = picked->pattern;
+                shown->setStyle(state->color, state->pattern);
+                label->setText(QStringLiteral("Trade style\n") + barPatternLongLabel(state->pattern));
+            }(dialog, edit, preview, styleLabel),
+            dialog, lcProgramme);
     });
     dialog->content()->addWidget(style);
     if (otherTradeExists) {
@@ -408,12 +412,14 @@ PlannerTradePanel::PlannerTradePanel(ProgrammePlannerPage *page, QWidget *parent
         if (!guard) {
             return;
         }
-        [](QPointer<ProgrammePlannerPage> page) -> QCoro::Task<> {
-            const auto picked = co_await showTradeStylePicker(page, page->newTradeColor(), page->newTradePattern());
-            if (page && picked) {
-                page->setNewTradeStyle(picked->color, picked->pattern);
-            }
-        }(guard);
+        async::detach(
+            [](QPointer<ProgrammePlannerPage> page) -> QCoro::Task<> {
+                const auto picked = co_await showTradeStylePicker(page, page->newTradeColor(), page->newTradePattern());
+                if (page && picked) {
+                    page->setNewTradeStyle(picked->color, picked->pattern);
+                }
+            }(guard),
+            guard, lcProgramme);
     });
     connect(standard, &QPushButton::clicked, this, [guard]() {
         if (guard) {
@@ -437,12 +443,14 @@ void PlannerTradePanel::refresh() {
         auto *chip = new TradeChip(trade);
         const bool others = trades.size() > 1;
         connect(chip, &QPushButton::clicked, this, [guard, trade, others]() {
-            [](QPointer<ProgrammePlannerPage> page, TradeStyle style, bool otherExists) -> QCoro::Task<> {
-                const auto edit = co_await showTradeEditDialog(page, style, otherExists);
-                if (page && edit) {
-                    page->updateTrade(style.name, *edit);
-                }
-            }(guard, trade, others);
+            async::detach(
+                [](QPointer<ProgrammePlannerPage> page, TradeStyle style, bool otherExists) -> QCoro::Task<> {
+                    const auto edit = co_await showTradeEditDialog(page, style, otherExists);
+                    if (page && edit) {
+                        page->updateTrade(style.name, *edit);
+                    }
+                }(guard, trade, others),
+                guard, lcProgramme);
         });
         flow->addWidget(chip);
     }
