@@ -1,4 +1,5 @@
 #include "features/site/presentation/mobile_site_app_page.h"
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
@@ -520,16 +521,18 @@ void MobileSiteAppPage::warmSelectedProjectAfterPaint(const QString &projectId) 
         if (!self || !self->m_container) {
             return;
         }
-        [](QPointer<state::ProviderContainer> container, QString id) -> QCoro::Task<> {
-            try {
-                if (container) {
-                    co_await container->future(projectActionItemsProvider(id));
+        async::detach(
+            [](QPointer<state::ProviderContainer> container, QString id) -> QCoro::Task<> {
+                try {
+                    if (container) {
+                        co_await container->future(projectActionItemsProvider(id));
+                    }
+                } catch (const std::exception &error) {
+                    // A failed pre-read changes nothing: the screen reads again when it opens.
+                    qCInfo(lcSite) << "Pre-reading the project records failed:" << failureMessage(error);
                 }
-            } catch (const std::exception &error) {
-                // A failed pre-read changes nothing: the screen reads again when it opens.
-                qCInfo(lcSite) << "Pre-reading the project records failed:" << failureMessage(error);
-            }
-        }(self->m_container, projectId);
+            }(self->m_container, projectId),
+            self, lcSite);
     });
 }
 
