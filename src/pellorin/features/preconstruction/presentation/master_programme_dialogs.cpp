@@ -1,4 +1,6 @@
 #include "features/preconstruction/presentation/master_programme_dialogs.h"
+#include "features/preconstruction/data/preconstruction_logging.h"
+#include "async/detach.h"
 
 #include "core/values/en_gb_format.h"
 #include "features/preconstruction/presentation/master_programme_views.h"
@@ -67,19 +69,21 @@ PellorinButton *returnButton(QDialog *dialog, std::shared_ptr<QDateTime> value, 
     };
     show();
     QObject::connect(button, &QPushButton::clicked, dialog, [dialog, button, value, show, firstDay, atNoon]() {
-        [](QPointer<QDialog> guard, QWidget *context, std::shared_ptr<QDateTime> value, auto show, QDate firstDay,
-           bool atNoon) -> QCoro::Task<> {
-            DatePickerOptions options;
-            options.helpText = QStringLiteral("Tender return date");
-            const QDate initial = std::clamp(value->date(), firstDay, latestDay);
-            const std::optional<QDate> picked =
-                co_await showPellorinDatePicker(context, initial, firstDay, latestDay, options);
-            if (!guard || !picked) {
-                co_return;
-            }
-            *value = atNoon ? QDateTime(*picked, QTime(12, 0)) : withPickedDay(*value, *picked);
-            show();
-        }(QPointer<QDialog>(dialog), button, value, show, firstDay, atNoon);
+        async::detach(
+            [](QPointer<QDialog> guard, QWidget *context, std::shared_ptr<QDateTime> value, auto show, QDate firstDay,
+               bool atNoon) -> QCoro::Task<> {
+                DatePickerOptions options;
+                options.helpText = QStringLiteral("Tender return date");
+                const QDate initial = std::clamp(value->date(), firstDay, latestDay);
+                const std::optional<QDate> picked =
+                    co_await showPellorinDatePicker(context, initial, firstDay, latestDay, options);
+                if (!guard || !picked) {
+                    co_return;
+                }
+                *value = atNoon ? QDateTime(*picked, QTime(12, 0)) : withPickedDay(*value, *picked);
+                show();
+            }(QPointer<QDialog>(dialog), button, value, show, firstDay, atNoon),
+            dialog, lcPreconstruction);
     });
     return button;
 }
