@@ -162,7 +162,7 @@ private Q_SLOTS:
         data.variations[0].clientApprovalStatus = status; // 4000 added, 500 omitted
         const auto cells = sheetCellsOf(writtenSheet(data));
         const auto words = [&cells](const char *reference) {
-            static const QRegularExpression criterion(R"x(SUMIF\(L18:L18,"([^"]*)")x");
+            static const QRegularExpression criterion(QStringLiteral("SUMIF\\(L18:L18,\"([^\"]*)\""));
             QStringList found;
             for (auto it = criterion.globalMatch(cells[reference].formula); it.hasNext();) {
                 found << it.next().captured(1);
