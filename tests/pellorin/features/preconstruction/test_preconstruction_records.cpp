@@ -320,7 +320,7 @@ private Q_SLOTS:
             << false << R"({"id":"t","tender_return_at":"not a date","received_at":"2026-05-04T09:30:00"})"
             << "return none, received 2026-05-04T09:30:00 zoneless";
         QTest::newRow("tender: workflow stored as JSON text, nested entries as compact JSON")
-            << false << R"({"id":"t","workflow_exceptions":"{\"a\":{\"b\":1},\"c\":2}"})"
+            << false << "{\"id\":\"t\",\"workflow_exceptions\":\"{\\\"a\\\":{\\\"b\\\":1},\\\"c\\\":2}\"}"
             << "a={\"b\":1};c=2";
         QTest::newRow("tender: workflow that is not an object reads empty")
             << false << R"({"id":"t","workflow_exceptions":"[1]"})"
