@@ -14,7 +14,9 @@ namespace pellorin {
 // the dialog is destroyed first (with its parent, say). No event loop of its own runs, so nothing
 // else runs on the caller's stack while the dialog is open: the one way the app waits for a
 // dialog's answer. Resumes straight from the signal, so the dialog still exists for the code that
-// follows. Keep the awaiter in a named variable:
+// follows. A dialog destroyed first resumes the waiter from inside its destructor, while a
+// `QPointer` to it may still read non-null: on Rejected, leave the dialog alone. Keep the awaiter in
+// a named variable:
 //
 //     DialogResult finished(dialog);
 //     dialog->open();
