@@ -1,4 +1,6 @@
 #include "core/platform/app_settings.h"
+#include "core/errors/app_logging.h"
+#include "async/detach.h"
 
 #include "store/settings_store.h"
 #include "store/store_error.h"
@@ -76,8 +78,8 @@ std::optional<QString> readMovedAppSetting(const QString &key, const QString &ol
     auto old = readAppSetting(oldKey);
     if (old) {
         // Both writes change what readers see at once; the tasks finish on their own.
-        writeAppSetting(key, *old);
-        removeAppSetting(oldKey);
+        async::detach(writeAppSetting(key, *old), QCoreApplication::instance(), lcApp);
+        async::detach(removeAppSetting(oldKey), QCoreApplication::instance(), lcApp);
     }
     return old;
 }
@@ -88,8 +90,8 @@ std::optional<bool> readMovedAppFlag(const QString &key, const QString &oldKey) 
     }
     auto old = readAppFlag(oldKey);
     if (old) {
-        writeAppFlag(key);
-        removeAppSetting(oldKey);
+        async::detach(writeAppFlag(key), QCoreApplication::instance(), lcApp);
+        async::detach(removeAppSetting(oldKey), QCoreApplication::instance(), lcApp);
     }
     return old;
 }

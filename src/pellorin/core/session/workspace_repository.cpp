@@ -1,4 +1,7 @@
 #include "core/session/workspace_repository.h"
+#include <QCoreApplication>
+#include "core/errors/app_logging.h"
+#include "async/detach.h"
 
 #include "async/timeout.h"
 
@@ -60,7 +63,7 @@ QCoro::Task<std::optional<Workspace>> WorkspaceRepository::chooseActiveWorkspace
         workspace = co_await workspaceRow(chosen, columns);
     }
     // Left running on purpose: its outcome changes nothing here.
-    ensureSelfServeCompanyAdminAccess(chosen);
+    async::detach(ensureSelfServeCompanyAdminAccess(chosen), QCoreApplication::instance(), lcApp);
     co_return workspace;
 }
 
