@@ -1,4 +1,5 @@
 #include "shared/sync/background_sync.h"
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/errors/app_logging.h"
@@ -113,7 +114,7 @@ BackgroundSyncScope::BackgroundSyncScope(QWidget *child, QWidget *parent) : QWid
     setChild(child);
     // No pulse at creation: the first comes one full period later.
     m_timer.setInterval(period());
-    connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+    connect(&m_timer, &QTimer::timeout, this, [this] { async::detach(tick(), this, lcApp); });
     m_timer.start();
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { setForeground(state == Qt::ApplicationActive); });
@@ -124,7 +125,7 @@ BackgroundSyncScope::BackgroundSyncScope(QWidget *child, QWidget *parent) : QWid
         auto *shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         shortcut->setAutoRepeat(true);
-        connect(shortcut, &QShortcut::activated, this, [this] { manualRefresh(); });
+        connect(shortcut, &QShortcut::activated, this, [this] { async::detach(manualRefresh(), this, lcApp); });
     }
 #endif
 }
@@ -144,7 +145,7 @@ std::chrono::milliseconds BackgroundSyncScope::period() const {
 void BackgroundSyncScope::setForeground(bool foreground) {
     m_foreground = foreground;
     if (foreground) {
-        tick();
+        async::detach(tick(), this, lcApp);
     }
 }
 
@@ -210,7 +211,7 @@ QCoro::Task<> BackgroundSyncScope::manualRefresh() {
 void requestAppDataRefresh(QWidget *origin) {
     for (QWidget *w = origin; w; w = w->parentWidget()) {
         if (auto *scope = qobject_cast<BackgroundSyncScope *>(w)) {
-            scope->manualRefresh();
+            async::detach(scope->manualRefresh(), scope, lcApp);
             return;
         }
     }

@@ -1,4 +1,6 @@
 #include "shared/sync/project_data_sync.h"
+#include <QCoreApplication>
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/errors/app_logging.h"
@@ -36,7 +38,8 @@ QCoro::Task<> ProjectDataSyncScope::refresh() {
         co_return;
     }
     m_running = true;
-    uploadRun(steps, *workspaceId); // not waited for: the refresh goes on to the next refresher
+    async::detach(uploadRun(steps, *workspaceId), QCoreApplication::instance(),
+                  lcApp); // not waited for: the refresh goes on to the next refresher
 }
 
 QCoro::Task<> ProjectDataSyncScope::uploadRun(ProjectUploadSteps steps, QString workspaceId) {
