@@ -1,4 +1,7 @@
 #include "features/action_log/data/action_log_providers.h"
+#include <QCoreApplication>
+#include "features/action_log/data/action_log_logging.h"
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/values/row_reader.h"
@@ -300,7 +303,7 @@ void followBatchPulse(state::Ref &ref, const state::FutureProvider<QList<QJsonOb
             return;
         }
         pulse->checking = true;
-        recheckBatch(container, provider, pulse);
+        async::detach(recheckBatch(container, provider, pulse), QCoreApplication::instance(), lcActionLog);
     });
     if (records) {
         ref.watch(projectActionItemsChangeVersionProvider);
