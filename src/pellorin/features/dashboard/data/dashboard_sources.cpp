@@ -1,4 +1,6 @@
 #include "features/dashboard/data/dashboard_sources.h"
+#include <QCoreApplication>
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
@@ -81,18 +83,18 @@ std::optional<QJsonObject> freshDashboardCache(const QString &key, const QDateTi
 
 void keepDashboardCopy(const QString &key, const QString &text) {
     if (readAppSetting(key) != text) {
-        writeDashboardCopy(key, text);
+        async::detach(writeDashboardCopy(key, text), QCoreApplication::instance(), lcDashboard);
     }
 }
 
 void removeUserCopies(const QString &userId) {
-    forgetDashboardCopy(projectsKey(userId));
-    forgetDashboardCopy(workspaceKey(userId));
+    async::detach(forgetDashboardCopy(projectsKey(userId)), QCoreApplication::instance(), lcDashboard);
+    async::detach(forgetDashboardCopy(workspaceKey(userId)), QCoreApplication::instance(), lcDashboard);
     const QString memberPrefix = memberKey(QString(), QString()).chopped(1);
     const QString memberSuffix = QLatin1Char('.') + userId;
     for (const QString &key : appSettingKeys()) {
         if (key.startsWith(memberPrefix) && key.endsWith(memberSuffix)) {
-            forgetDashboardCopy(key);
+            async::detach(forgetDashboardCopy(key), QCoreApplication::instance(), lcDashboard);
         }
     }
 }

@@ -1,4 +1,7 @@
 #include "features/dashboard/data/inbox_alert_store.h"
+#include <QCoreApplication>
+#include "features/dashboard/data/dashboard_logging.h"
+#include "async/detach.h"
 
 #include "core/platform/app_settings.h"
 #include "core/values/json_value_text.h"
@@ -84,7 +87,8 @@ void markClientSubmissionReviewed(const QString &scope, const QString &key) {
     std::sort(sorted.begin(), sorted.end());
     const QString text =
         QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(sorted)).toJson(QJsonDocument::Compact));
-    writeAppSetting(reviewedSubmissionStorageKey(scope), text); // in memory at once; not waited for
+    async::detach(writeAppSetting(reviewedSubmissionStorageKey(scope), text), QCoreApplication::instance(),
+                  lcDashboard); // in memory at once; not waited for
 }
 
 } // namespace inboxalerts
