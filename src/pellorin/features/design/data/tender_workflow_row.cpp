@@ -1,4 +1,7 @@
 #include "features/design/data/tender_workflow_row.h"
+#include <QCoreApplication>
+#include "features/design/data/design_logging.h"
+#include "async/detach.h"
 
 #include "core/theme/pellorin_theme.h"
 #include "features/design/data/design_providers.h"
@@ -50,7 +53,8 @@ WorkflowStepStatusButton::WorkflowStepStatusButton(QString tenderId, QString ste
         QAction *action = menu->addAction(QString::fromLatin1(choice.label));
         const QString status = QString::fromLatin1(choice.status);
         action->setData(status);
-        connect(action, &QAction::triggered, this, [this, status] { edit(status); });
+        connect(action, &QAction::triggered, this,
+                [this, status] { async::detach(edit(status), QCoreApplication::instance(), lcDesign); });
     }
     setMenu(menu);
     refresh();
