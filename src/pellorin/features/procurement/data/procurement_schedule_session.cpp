@@ -1,4 +1,7 @@
 #include "features/procurement/data/procurement_schedule_session.h"
+#include <QCoreApplication>
+#include "features/procurement/data/procurement_logging.h"
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/values/json_text_writer.h"
@@ -170,8 +173,10 @@ void ProcurementScheduleSession::start() {
     m_cachedProgramme = m_store.readCachedProgramme(m_options.projectId);
     m_remoteDocument = std::make_shared<ProcurementPendingText>();
     m_remoteProgramme = std::make_shared<ProcurementPendingText>();
-    runProcurementRead(m_store.loadDocument, m_options.projectId, m_remoteDocument);
-    runProcurementRead(m_store.loadProgramme, m_options.projectId, m_remoteProgramme);
+    async::detach(runProcurementRead(m_store.loadDocument, m_options.projectId, m_remoteDocument),
+                  QCoreApplication::instance(), lcProcurement);
+    async::detach(runProcurementRead(m_store.loadProgramme, m_options.projectId, m_remoteProgramme),
+                  QCoreApplication::instance(), lcProcurement);
 }
 
 QCoro::Task<> ProcurementScheduleSession::ensureLoaded() {
@@ -293,7 +298,7 @@ void ProcurementScheduleSession::save() {
     if (!m_applied || m_closed) {
         return;
     }
-    runSave();
+    async::detach(runSave(), QCoreApplication::instance(), lcProcurement);
 }
 
 ProcurementScheduleSession::Snapshot ProcurementScheduleSession::buildSaveSnapshot() const {
@@ -387,7 +392,8 @@ void ProcurementScheduleSession::close() {
         }
         return;
     }
-    saveFinalSnapshot(shared_from_this(), m_inFlight, std::move(document));
+    async::detach(saveFinalSnapshot(shared_from_this(), m_inFlight, std::move(document)), QCoreApplication::instance(),
+                  lcProcurement);
 }
 
 QCoro::Task<> ProcurementScheduleSession::saveFinalSnapshot(std::shared_ptr<ProcurementScheduleSession> self,
