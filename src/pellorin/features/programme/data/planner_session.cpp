@@ -1,4 +1,6 @@
 #include "features/programme/data/planner_session.h"
+#include <QCoreApplication>
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "features/programme/data/programme_logging.h"
@@ -75,10 +77,10 @@ void ProgrammePlannerSession::open(PlannerProgramme programme, bool loadStored, 
 void ProgrammePlannerSession::start(PlannerOpening opening, bool rowsFromPdfImport) {
     open(std::move(opening.programme), opening.loadStored, rowsFromPdfImport);
     if (opening.loadStored) {
-        loadExistingProgramme();
+        async::detach(loadExistingProgramme(), QCoreApplication::instance(), lcProgramme);
     } else {
         if (opening.loadTradeTemplate) {
-            loadTradeTemplate();
+            async::detach(loadTradeTemplate(), QCoreApplication::instance(), lcProgramme);
         }
         scheduleProgrammeStateSave();
     }
@@ -185,7 +187,8 @@ void ProgrammePlannerSession::scheduleProgrammeStateSave() {
 void ProgrammePlannerSession::queueFlush() {
     // After the current turn of the event loop: every change made in it gives one save.
     QMetaObject::invokeMethod(
-        this, [this]() { flushProgrammeStateSaves(); }, Qt::QueuedConnection);
+        this, [this]() { async::detach(flushProgrammeStateSaves(), QCoreApplication::instance(), lcProgramme); },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<> ProgrammePlannerSession::flushProgrammeStateSaves() {
@@ -324,7 +327,7 @@ QCoro::Task<> ProgrammePlannerSession::loadExistingProgramme() {
         // The server's copy follows once the cached one is on screen.
         QTimer::singleShot(0, this, [this]() {
             if (!m_closed) {
-                refreshSharedProgramme();
+                async::detach(refreshSharedProgramme(), QCoreApplication::instance(), lcProgramme);
             }
         });
     }

@@ -1,4 +1,6 @@
 #include "features/programme/data/programme_defaults_storage.h"
+#include <QCoreApplication>
+#include "async/detach.h"
 
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
@@ -122,7 +124,8 @@ ProgrammeDefaultsStorage::startOrJoinRefresh(const QString &key, const QString &
     auto pending = std::make_shared<PendingRefresh>();
     m_inFlight.insert(key, pending);
     m_lastRefreshStart.insert(key, m_clock());
-    runRefresh(key, workspaceId, pending); // runs on by itself; it never throws
+    async::detach(runRefresh(key, workspaceId, pending), QCoreApplication::instance(),
+                  lcProgramme); // runs on by itself; it never throws
     return pending;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/session/auth_state.h"
+#include <QCoreApplication>
+#include "features/programme/data/programme_logging.h"
+#include "async/detach.h"
 #include "features/programme/data/programme_remote.h"
 #include "features/programme/data/programme_repository.h"
 #include "features/programme/data/programme_state_storage.h"
@@ -99,7 +102,9 @@ inline const state::StreamProviderFamily<std::optional<QString>, QString> progra
     [](state::Ref &ref, state::StreamSink<std::optional<QString>> sink, QString projectId) {
         auto running = std::make_shared<bool>(true);
         detail::refetchOnPulse(ref, programmeStateJsonProvider(projectId), running);
-        detail::emitProgrammeState(ref.watch(programmeStateStorageProvider), projectId, std::move(sink), running);
+        async::detach(
+            detail::emitProgrammeState(ref.watch(programmeStateStorageProvider), projectId, std::move(sink), running),
+            QCoreApplication::instance(), lcProgramme);
     },
     state::Lifetime::AutoDispose, QStringLiteral("programmeStateJsonProvider")};
 

@@ -1,4 +1,6 @@
 #include "features/programme/data/programme_title_defaults_controller.h"
+#include <QCoreApplication>
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/session/active_workspace.h"
@@ -53,13 +55,13 @@ ProgrammeTitleDefaults ProgrammeTitleDefaultsController::build(state::Ref &ref) 
     const std::weak_ptr<int> alive = m_alive;
     ref.listen(activeWorkspaceProvider, [this, alive](const state::AsyncValue<std::optional<Workspace>> &workspace) {
         if (!alive.expired() && !workspace.isLoading()) {
-            load(); // runs on by itself and never fails
+            async::detach(load(), QCoreApplication::instance(), lcProgramme); // runs on by itself and never fails
         }
     });
     // After this build has returned its first state.
     QTimer::singleShot(0, m_container.data(), [this, alive] {
         if (!alive.expired()) {
-            load();
+            async::detach(load(), QCoreApplication::instance(), lcProgramme);
         }
     });
     return ProgrammeTitleDefaults::builtIn();
