@@ -1,4 +1,7 @@
 #include "features/projects/data/contract_settings_storage.h"
+#include <QCoreApplication>
+#include "features/projects/data/projects_logging.h"
+#include "async/detach.h"
 
 #include "async/timeout.h"
 #include "core/platform/app_settings.h"
@@ -40,8 +43,8 @@ std::optional<QString> LocalTextStore::readMoved(const QString &key, const QStri
     }
     auto old = read(oldKey);
     if (old) {
-        write(key, *old);
-        remove(oldKey);
+        async::detach(write(key, *old), QCoreApplication::instance(), lcProjects);
+        async::detach(remove(oldKey), QCoreApplication::instance(), lcProjects);
     }
     return old;
 }

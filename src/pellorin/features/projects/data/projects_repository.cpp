@@ -1,4 +1,6 @@
 #include "features/projects/data/projects_repository.h"
+#include <QCoreApplication>
+#include "async/detach.h"
 #include "features/projects/data/projects_logging.h"
 
 #include "features/projects/domain/project_detail_overrides.h"
@@ -126,7 +128,10 @@ AppError failedWrite(const char *what, const std::exception &error) {
 
 DetailOverrideStore DetailOverrideStore::appSettings() {
     return DetailOverrideStore{[](const QString &key) { return readAppSetting(key); },
-                               [](const QString &key, const QString &text) { writeSettingQuietly(key, text); }};
+                               [](const QString &key, const QString &text) {
+                                   async::detach(writeSettingQuietly(key, text), QCoreApplication::instance(),
+                                                 lcProjects);
+                               }};
 }
 
 namespace projectsdata {
@@ -239,7 +244,7 @@ QCoro::Task<QList<Project>> ProjectsRepository::listProjects(QString workspaceId
             continue;
         }
         inFlight.insert(key);
-        writeBackStatus(m_backend, writeBack);
+        async::detach(writeBackStatus(m_backend, writeBack), QCoreApplication::instance(), lcProjects);
     }
     co_return shaped.projects;
 }
