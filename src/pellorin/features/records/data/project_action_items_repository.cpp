@@ -1,4 +1,6 @@
 #include "features/records/data/project_action_items_repository.h"
+#include <QCoreApplication>
+#include "async/detach.h"
 
 #include "core/values/json_value_text.h"
 #include "features/records/data/records_logging.h"
@@ -518,14 +520,14 @@ QCoro::Task<QList<QJsonObject>> ProjectActionItemsRepository::hydrateRows(QJsonA
     const QList<QJsonObject> copies = objectsOf(rows);
     const quint64 before = media->hydrated.additions();
     auto run = std::make_shared<HydrationRun>();
-    Media::runHydration(media, copies, run);
+    async::detach(Media::runHydration(media, copies, run), QCoreApplication::instance(), lcRecords);
     if (!run->done) {
         try {
             auto waiting = waitForRun(run);
             co_await async::withTimeout(std::move(waiting), hydrationWait, QStringLiteral("photos"));
         } catch (const async::TimeoutError &) {
             // The list shows now with its references; the screens read again once photos arrive.
-            Media::refreshWhenDone(media, run, before);
+            async::detach(Media::refreshWhenDone(media, run, before), QCoreApplication::instance(), lcRecords);
             co_return copies;
         }
     }

@@ -1,4 +1,6 @@
 #include "features/records/data/stored_media_loader.h"
+#include <QCoreApplication>
+#include "async/detach.h"
 
 #include "async/timeout.h"
 #include "backend/errors.h"
@@ -95,17 +97,19 @@ QCoro::Task<std::optional<QByteArray>> StoredMediaLoader::load(QString path) {
     if (!shared) {
         shared = std::make_shared<Shared>();
         m_inFlight.insert(path, shared);
-        runShared(this, m_alive, guardedDownload(path), shared, [this, path, shared](std::optional<QByteArray> bytes) {
-            if (m_inFlight.value(path) == shared) {
-                m_inFlight.remove(path);
-            }
-            shared->result = std::move(bytes);
-            shared->done = true;
-            const auto waiters = std::exchange(shared->waiters, {});
-            for (const auto waiter : waiters) {
-                waiter.resume();
-            }
-        });
+        async::detach(runShared(this, m_alive, guardedDownload(path), shared,
+                                [this, path, shared](std::optional<QByteArray> bytes) {
+                                    if (m_inFlight.value(path) == shared) {
+                                        m_inFlight.remove(path);
+                                    }
+                                    shared->result = std::move(bytes);
+                                    shared->done = true;
+                                    const auto waiters = std::exchange(shared->waiters, {});
+                                    for (const auto waiter : waiters) {
+                                        waiter.resume();
+                                    }
+                                }),
+                      QCoreApplication::instance(), lcRecords);
     }
     Shared::Awaiter awaiter{shared};
     co_return co_await awaiter;
