@@ -1,4 +1,7 @@
 #include "features/site/data/client_submissions_service.h"
+#include <QCoreApplication>
+#include "features/site/data/site_logging.h"
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
@@ -94,8 +97,8 @@ std::optional<QString> storedReviewedText(const ClientSubmissionServices &servic
     auto former = services.readSetting(formerKey);
     if (former) {
         // Readers see both at once; the tasks finish on their own.
-        services.writeSetting(key, *former);
-        services.removeSetting(formerKey);
+        async::detach(services.writeSetting(key, *former), QCoreApplication::instance(), lcSite);
+        async::detach(services.removeSetting(formerKey), QCoreApplication::instance(), lcSite);
     }
     return former;
 }

@@ -1,4 +1,6 @@
 #include "features/site/data/site_project_lists.h"
+#include <QCoreApplication>
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
@@ -48,7 +50,7 @@ const state::Provider<state::AsyncValue<QList<Project>>> mobileProjectsProvider{
         if (const QList<Project> *projects = combined.valuePtr()) {
             const QString text = site::encodeSiteProjectCopy(*projects);
             if (readAppSetting(key) != text) {
-                storeSiteProjectCopy(key, text);
+                async::detach(storeSiteProjectCopy(key, text), QCoreApplication::instance(), lcSite);
             }
             return state::AsyncValue<QList<Project>>::data(*projects);
         }
