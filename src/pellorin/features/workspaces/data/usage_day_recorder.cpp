@@ -1,4 +1,6 @@
 #include "features/workspaces/data/usage_day_recorder.h"
+#include "features/workspaces/data/workspaces_logging.h"
+#include "async/detach.h"
 
 #include "async/timeout.h"
 
@@ -65,7 +67,8 @@ bool UsageDayRecorder::record() {
         return false;
     }
     ++m_sent;
-    submit(*workspaceId); // not awaited: a report never holds up the press that caused it
+    async::detach(submit(*workspaceId), QCoreApplication::instance(),
+                  lcWorkspaces); // not awaited: a report never holds up the press that caused it
     return true;
 }
 
