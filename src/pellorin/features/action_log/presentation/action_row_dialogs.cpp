@@ -1,4 +1,6 @@
 #include "features/action_log/presentation/action_row_dialogs.h"
+#include "features/action_log/data/action_log_logging.h"
+#include "async/detach.h"
 
 #include "core/values/en_gb_format.h"
 #include "core/platform/dialog_result.h"
@@ -49,14 +51,14 @@ ActionAssignmentDialog::ActionAssignmentDialog(QWidget *parent, QString title, Q
         layout->addWidget(captionedControl(QStringLiteral("Assigned to"), m_owner));
     }
     m_due = outlinedButton(QString(), QStringLiteral("event"));
-    connect(m_due, &QPushButton::clicked, this, [this] { chooseDueDate(); });
+    connect(m_due, &QPushButton::clicked, this, [this] { async::detach(chooseDueDate(), this, lcActionLog); });
     layout->addWidget(m_due);
     m_clearDue = textButton(QStringLiteral("Clear due date"));
     connect(m_clearDue, &QPushButton::clicked, this, [this] { setDueDate(std::nullopt); });
     layout->addWidget(m_clearDue);
     m_cancel = addRejectButton(QStringLiteral("Cancel"));
     m_save = addButton(PellorinButton::Kind::primary, QStringLiteral("Save"));
-    connect(m_save, &QPushButton::clicked, this, [this] { submit(); });
+    connect(m_save, &QPushButton::clicked, this, [this] { async::detach(submit(), this, lcActionLog); });
     refresh();
 }
 

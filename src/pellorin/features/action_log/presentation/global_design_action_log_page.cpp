@@ -1,4 +1,5 @@
 #include "features/action_log/presentation/global_design_action_log_page.h"
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
@@ -155,7 +156,7 @@ GlobalDesignActionLogPage::GlobalDesignActionLogPage(std::optional<QString> proj
     });
     content->addWidget(m_search);
     m_add = outlinedButton(QStringLiteral("Add action"), QStringLiteral("add"));
-    connect(m_add, &QPushButton::clicked, this, [this] { addAction(); });
+    connect(m_add, &QPushButton::clicked, this, [this] { async::detach(addAction(), this, lcActionLog); });
     content->addWidget(m_add, 0, Qt::AlignLeft);
 
     m_filtersToggle = outlinedButton(QStringLiteral("Filters & export"), QStringLiteral("tune"));
@@ -241,7 +242,7 @@ GlobalDesignActionLogPage::GlobalDesignActionLogPage(std::optional<QString> proj
     connect(m_byPerson, &QCheckBox::toggled, this, [this](bool on) { m_actionsByPerson = on; });
     panel->addWidget(m_byPerson);
     m_export = outlinedButton(QStringLiteral("Export this view"), QStringLiteral("picture_as_pdf"));
-    connect(m_export, &QPushButton::clicked, this, [this] { exportView(); });
+    connect(m_export, &QPushButton::clicked, this, [this] { async::detach(exportView(), this, lcActionLog); });
     panel->addWidget(m_export);
     content->addWidget(m_filtersPanel);
 
@@ -560,7 +561,7 @@ QWidget *GlobalDesignActionLogPage::rowWidget(const DesignRecord &row, const Des
         options.onSaveUpdate = [this, current](QString text) {
             return save(current(), QJsonObject{{QStringLiteral("current_update"), text}});
         };
-        options.onEdit = [this, current] { editAssignment(current()); };
+        options.onEdit = [this, current] { async::detach(editAssignment(current()), this, lcActionLog); };
         options.onAssign = options.onEdit;
         if (!fixedStatus) {
             options.onStatusChanged = [this, current](DesignRecordStatus status) -> QCoro::Task<> {
@@ -568,7 +569,7 @@ QWidget *GlobalDesignActionLogPage::rowWidget(const DesignRecord &row, const Des
                 auto saving = save(current(), edits);
                 co_await std::move(saving);
             };
-            options.onDelete = [this, current] { deleteAction(current()); };
+            options.onDelete = [this, current] { async::detach(deleteAction(current()), this, lcActionLog); };
         }
     }
     options.canApprove = approves;

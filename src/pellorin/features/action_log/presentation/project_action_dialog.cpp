@@ -1,4 +1,6 @@
 #include "features/action_log/presentation/project_action_dialog.h"
+#include "features/action_log/data/action_log_logging.h"
+#include "async/detach.h"
 
 #include "core/values/en_gb_format.h"
 #include "shared/kit/dialogs.h"
@@ -89,7 +91,7 @@ ProjectActionDialog::ProjectActionDialog(QWidget *parent, QList<DesignActionGrou
     auto *dueLayout = new QHBoxLayout(dueRow);
     dueLayout->setContentsMargins(0, 0, 0, 0);
     m_due = outlinedButton(QStringLiteral("Choose a date (optional)"), QStringLiteral("event"));
-    connect(m_due, &QPushButton::clicked, this, [this] { chooseDueDate(); });
+    connect(m_due, &QPushButton::clicked, this, [this] { async::detach(chooseDueDate(), this, lcActionLog); });
     m_clearDue = symbolButton(QStringLiteral("close"), QStringLiteral("Clear due date"));
     connect(m_clearDue, &QToolButton::clicked, this, [this] { setDueDate(std::nullopt); });
     dueLayout->addWidget(m_due);
@@ -125,7 +127,7 @@ ProjectActionDialog::ProjectActionDialog(QWidget *parent, QList<DesignActionGrou
 
     m_cancel = addRejectButton(QStringLiteral("Cancel"));
     m_add = addButton(PellorinButton::Kind::primary, QStringLiteral("Add action"));
-    connect(m_add, &QPushButton::clicked, this, [this] { submit(); });
+    connect(m_add, &QPushButton::clicked, this, [this] { async::detach(submit(), this, lcActionLog); });
     refresh();
 }
 
