@@ -1,4 +1,6 @@
 #include "features/auth/presentation/login_page.h"
+#include "features/auth/data/auth_logging.h"
+#include "async/detach.h"
 
 #include "features/auth/domain/auth_failure_text.h"
 
@@ -131,12 +133,12 @@ QWidget *LoginPage::buildForm() {
     connect(m_clearPassword, &QAction::triggered, this, [this] { m_password->clear(); });
     connect(m_password, &QLineEdit::returnPressed, this, [this] {
         if (!m_busy) {
-            login();
+            async::detach(login(), this, lcAuth);
         }
     });
 
     m_signIn = widePrimaryButton(QStringLiteral("Sign in"));
-    connect(m_signIn, &QPushButton::clicked, this, [this] { login(); });
+    connect(m_signIn, &QPushButton::clicked, this, [this] { async::detach(login(), this, lcAuth); });
     layout->addWidget(m_signIn);
 
     m_message = new AuthInlineMessage;
@@ -179,7 +181,7 @@ void LoginPage::setError(const std::optional<QString> &text) { m_message->showMe
 void LoginPage::openMakerSite() {
     auto *container = state::providerContainerOf(this);
     const QString address = container ? container->read(makerSiteAddressProvider) : QString();
-    openOutsideAddress(this, address);
+    async::detach(openOutsideAddress(this, address), this, lcAuth);
 }
 
 QCoro::Task<> LoginPage::login() {

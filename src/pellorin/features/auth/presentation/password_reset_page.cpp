@@ -1,4 +1,6 @@
 #include "features/auth/presentation/password_reset_page.h"
+#include "features/auth/data/auth_logging.h"
+#include "async/detach.h"
 
 #include "features/auth/domain/auth_failure_text.h"
 
@@ -87,13 +89,13 @@ QWidget *ResetPasswordPage::buildRequestForm() {
     authpages::fieldSymbol(m_email, QStringLiteral("mail"), true);
     connect(m_email, &QLineEdit::returnPressed, this, [this] {
         if (!m_busy) {
-            sendResetEmail();
+            async::detach(sendResetEmail(), this, lcAuth);
         }
     });
     layout->addWidget(m_email);
 
     m_send = widePrimaryButton(QStringLiteral("Send reset link"), QStringLiteral("mail"));
-    connect(m_send, &QPushButton::clicked, this, [this] { sendResetEmail(); });
+    connect(m_send, &QPushButton::clicked, this, [this] { async::detach(sendResetEmail(), this, lcAuth); });
     layout->addWidget(m_send);
 
     m_requestMessage = new AuthInlineMessage;
@@ -114,14 +116,14 @@ QWidget *ResetPasswordPage::buildNewPasswordForm() {
     connect(m_newPassword, &QLineEdit::returnPressed, m_confirm, [this] { m_confirm->setFocus(); });
     connect(m_confirm, &QLineEdit::returnPressed, this, [this] {
         if (!m_busy) {
-            saveNewPassword();
+            async::detach(saveNewPassword(), this, lcAuth);
         }
     });
     layout->addWidget(m_newPassword);
     layout->addWidget(m_confirm);
 
     m_update = widePrimaryButton(QStringLiteral("Update password"), QStringLiteral("check"));
-    connect(m_update, &QPushButton::clicked, this, [this] { saveNewPassword(); });
+    connect(m_update, &QPushButton::clicked, this, [this] { async::detach(saveNewPassword(), this, lcAuth); });
     layout->addWidget(m_update);
 
     m_updateMessage = new AuthInlineMessage;
@@ -152,7 +154,7 @@ QWidget *ResetPasswordPage::buildFooter() {
     auto *layout = new QHBoxLayout(footer);
     layout->setContentsMargins(0, 0, 0, 0);
     m_back = textButton(QStringLiteral("Back to sign in"));
-    connect(m_back, &QPushButton::clicked, this, [this] { backToSignIn(); });
+    connect(m_back, &QPushButton::clicked, this, [this] { async::detach(backToSignIn(), this, lcAuth); });
     layout->addWidget(m_back, 0, Qt::AlignHCenter);
     return footer;
 }

@@ -1,4 +1,6 @@
 #include "features/auth/presentation/sign_up_page.h"
+#include "features/auth/data/auth_logging.h"
+#include "async/detach.h"
 
 #include "features/auth/domain/auth_failure_text.h"
 
@@ -126,7 +128,7 @@ QWidget *SignUpPage::buildForm() {
     }
     connect(m_confirm, &QLineEdit::returnPressed, this, [this] {
         if (!m_busy) {
-            create();
+            async::detach(create(), this, lcAuth);
         }
     });
 
@@ -157,7 +159,7 @@ QWidget *SignUpPage::buildForm() {
     layout->addWidget(legal);
 
     m_create = widePrimaryButton(QStringLiteral("Create Account"));
-    connect(m_create, &QPushButton::clicked, this, [this] { create(); });
+    connect(m_create, &QPushButton::clicked, this, [this] { async::detach(create(), this, lcAuth); });
     layout->addWidget(m_create);
 
     m_message = new AuthInlineMessage;
@@ -176,7 +178,7 @@ QWidget *SignUpPage::buildFooter() {
 
 void SignUpPage::openLegalPage(bool terms) {
     const accounts::LegalSettings legal = AccountSettings::built().legal;
-    openOutsideAddress(this, terms ? legal.termsUrl : legal.privacyUrl);
+    async::detach(openOutsideAddress(this, terms ? legal.termsUrl : legal.privacyUrl), this, lcAuth);
 }
 
 std::optional<QString> SignUpPage::errorText() const { return m_message->shownMessage(); }
