@@ -1,4 +1,6 @@
 #include "features/dashboard/presentation/completion_evidence_dialog.h"
+#include "features/dashboard/data/dashboard_logging.h"
+#include "async/detach.h"
 
 #include "features/dashboard/presentation/dashboard_view_pieces.h"
 #include "core/platform/dialog_result.h"
@@ -92,10 +94,10 @@ CompletionEvidenceDialog::CompletionEvidenceDialog(QWidget *parent, std::optiona
     m_reference->setObjectName(QStringLiteral("evidenceReference"));
     content()->addWidget(captionedControl(QStringLiteral("Document reference (optional)"), m_reference));
     m_date->setObjectName(QStringLiteral("evidenceDate"));
-    connect(m_date, &QPushButton::clicked, this, [this] { pickCertificateDate(); });
+    connect(m_date, &QPushButton::clicked, this, [this] { async::detach(pickCertificateDate(), this, lcDashboard); });
     content()->addWidget(m_date);
     m_file->setObjectName(QStringLiteral("evidenceFile"));
-    connect(m_file, &QPushButton::clicked, this, [this] { pickPdf(); });
+    connect(m_file, &QPushButton::clicked, this, [this] { async::detach(pickPdf(), this, lcDashboard); });
     content()->addWidget(m_file);
     m_fileError->setObjectName(QStringLiteral("evidenceFileError"));
     m_fileError->hide();

@@ -1,4 +1,7 @@
 #include "features/dashboard/presentation/dashboard_page.h"
+#include <QCoreApplication>
+#include "features/dashboard/data/dashboard_logging.h"
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
@@ -176,12 +179,12 @@ DashboardPage::DashboardPage(QString breakdown, std::shared_ptr<DashboardPageDat
     menu->addAction(materialIcon(u"tune", palette().color(QPalette::WindowText)), QStringLiteral("Settings"), this,
                     [] { dashboardGo(QStringLiteral("/settings")); });
     menu->addAction(materialIcon(u"logout", palette().color(QPalette::WindowText)), QStringLiteral("Log out"), this,
-                    [this] { logOut(); });
+                    [this] { async::detach(logOut(), this, lcDashboard); });
     m_settings->setMenu(menu);
     m_settings->setPopupMode(QToolButton::InstantPopup);
     m_addProject = primaryButton(QStringLiteral("Add project"), QStringLiteral("add"));
     m_addProject->setObjectName(QStringLiteral("addProject"));
-    connect(m_addProject, &QPushButton::clicked, this, [this] { openProjectForm(); });
+    connect(m_addProject, &QPushButton::clicked, this, [this] { async::detach(openProjectForm(), this, lcDashboard); });
 
     // Body: one of failure, loading and the content (with the support notice above it).
     m_loading = new DashboardLoadingState;
@@ -397,7 +400,7 @@ void DashboardPage::scheduleSetupPrompt(const std::optional<QString> &workspaceI
     const QString id = *workspaceId;
     QTimer::singleShot(0, this, [self, id] {
         if (self) {
-            self->runSetupPrompt(id);
+            async::detach(self->runSetupPrompt(id), QCoreApplication::instance(), lcDashboard);
         }
     });
 }
@@ -411,7 +414,7 @@ QCoro::Task<> DashboardPage::runSetupPrompt(QString workspaceId) {
     auto asked = prompt(this);
     const bool openSettings = co_await std::move(asked);
     // However the prompt closed, it does not come back for this workspace on this device.
-    writeAppFlag(dashboardpage::setupPromptFlagKey(workspaceId));
+    async::detach(writeAppFlag(dashboardpage::setupPromptFlagKey(workspaceId)), this, lcDashboard);
     if (openSettings && self) {
         dashboardGo(QStringLiteral("/settings"));
     }
@@ -564,7 +567,7 @@ DashboardContentInputs DashboardPage::contentInputs() {
     const QPointer<DashboardPage> self(this);
     inputs.openProjectForm = [self] {
         if (self) {
-            self->openProjectForm();
+            async::detach(self->openProjectForm(), QCoreApplication::instance(), lcDashboard);
         }
     };
     inputs.retrySupplementary = [self] {
@@ -575,14 +578,14 @@ DashboardContentInputs DashboardPage::contentInputs() {
     if (m_flags.maySeePreconstruction && ports().updateLeadAction) {
         inputs.leadActionUpdate = [self](const PotentialLeadSummary &lead) {
             if (self) {
-                self->updateLeadAction(lead);
+                async::detach(self->updateLeadAction(lead), QCoreApplication::instance(), lcDashboard);
             }
         };
     }
     if (m_flags.mayChangeProjectStatus && ports().changeProjectStatus) {
         inputs.changeProjectStatus = [self](const Project &project) {
             if (self) {
-                self->changeProjectStatus(project);
+                async::detach(self->changeProjectStatus(project), QCoreApplication::instance(), lcDashboard);
             }
         };
     }

@@ -1,4 +1,7 @@
 #include "features/dashboard/presentation/dashboard_pages.h"
+#include <QCoreApplication>
+#include "features/dashboard/data/dashboard_logging.h"
+#include "async/detach.h"
 
 #include "core/navigation/page_registry.h"
 #include "features/dashboard/presentation/feature_breakdown_dialog.h"
@@ -38,10 +41,10 @@ DashboardPagePorts standardDashboardPagePorts() {
 DashboardPanelFactories standardDashboardPanels() {
     PortfolioPipelineActions pipeline;
     pipeline.updateFollowUp = [](QWidget *row, const PreconstructionTenderSummary &tender) {
-        updateTenderFollowUp(row, tender);
+        async::detach(updateTenderFollowUp(row, tender), QCoreApplication::instance(), lcDashboard);
     };
     pipeline.viewJournal = [](QWidget *row, const PreconstructionTenderSummary &tender) {
-        viewTenderJournal(row, tender);
+        async::detach(viewTenderJournal(row, tender), QCoreApplication::instance(), lcDashboard);
     };
     DashboardPanelFactories panels;
     panels.projectPortfolio = [pipeline]() -> DashboardSlotPanel * { return new ProjectPortfolioPanel(pipeline); };

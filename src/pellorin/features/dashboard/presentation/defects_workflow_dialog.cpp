@@ -1,4 +1,5 @@
 #include "features/dashboard/presentation/defects_workflow_dialog.h"
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/pdf/pdf_output.h"
@@ -119,7 +120,7 @@ DefectsWorkflowDialog::DefectsWorkflowDialog(QWidget *parent, QString projectId,
             [this](int index) { setStage(DefectsWorkflowStage(m_stageBox->itemData(index).toInt())); });
     content()->addWidget(captionedControl(QStringLiteral("Current stage"), m_stageBox));
     m_date->setObjectName(QStringLiteral("defectsScheduledDate"));
-    connect(m_date, &QPushButton::clicked, this, [this] { pickDate(); });
+    connect(m_date, &QPushButton::clicked, this, [this] { async::detach(pickDate(), this, lcDashboard); });
     content()->addWidget(m_date);
 
     auto *heading = new QHBoxLayout;
@@ -127,7 +128,7 @@ DefectsWorkflowDialog::DefectsWorkflowDialog(QWidget *parent, QString projectId,
     m_spinner->setObjectName(QStringLiteral("uploadSpinner"));
     heading->addWidget(m_spinner, 0, Qt::AlignVCenter);
     m_add->setObjectName(QStringLiteral("addHandoverDocument"));
-    connect(m_add, &QPushButton::clicked, this, [this] { addHandoverDocument(); });
+    connect(m_add, &QPushButton::clicked, this, [this] { async::detach(addHandoverDocument(), this, lcDashboard); });
     heading->addWidget(m_add);
     content()->addLayout(heading);
     m_noDocuments->setObjectName(QStringLiteral("noHandoverDocuments"));
@@ -141,7 +142,7 @@ DefectsWorkflowDialog::DefectsWorkflowDialog(QWidget *parent, QString projectId,
 
     m_cancel = addButton(PellorinButton::Kind::outlined, QStringLiteral("Cancel"));
     m_cancel->setObjectName(QStringLiteral("cancelDefectsStage"));
-    connect(m_cancel, &QPushButton::clicked, this, [this] { cancel(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { async::detach(cancel(), this, lcDashboard); });
     m_save = addButton(PellorinButton::Kind::primary, QStringLiteral("Save stage"), QStringLiteral("save"));
     m_save->setObjectName(QStringLiteral("saveDefectsStage"));
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
@@ -213,7 +214,8 @@ void DefectsWorkflowDialog::rebuildDocuments() {
         row->addLayout(texts, 1);
         PellorinButton *view = outlinedButton(QStringLiteral("View PDF"), QStringLiteral("picture_as_pdf"));
         view->setObjectName(QStringLiteral("viewHandoverDocument"));
-        connect(view, &QPushButton::clicked, this, [this, i] { viewCompletionEvidence(i); });
+        connect(view, &QPushButton::clicked, this,
+                [this, i] { async::detach(viewCompletionEvidence(i), this, lcDashboard); });
         row->addWidget(view, 0, Qt::AlignVCenter);
         m_documentLayout->addWidget(new PortalPanel(card, QMargins(0, 0, 0, 0)));
     }
@@ -329,7 +331,7 @@ QCoro::Task<> DefectsWorkflowDialog::cancel() {
 void DefectsWorkflowDialog::reject() {
     // Escape and the window's close go through "Cancel", so that uploads are removed.
     if (!m_closing) {
-        cancel();
+        async::detach(cancel(), this, lcDashboard);
         return;
     }
     DialogFrame::reject();

@@ -1,4 +1,7 @@
 #include "features/dashboard/presentation/feature_breakdown_dialog.h"
+#include <QCoreApplication>
+#include "features/dashboard/data/dashboard_logging.h"
+#include "async/detach.h"
 
 #include "core/navigation/app_navigation.h"
 #include "core/theme/pellorin_theme.h"
@@ -151,7 +154,7 @@ FeatureBreakdownDialog::FeatureBreakdownDialog(QWidget *parent, DashboardFeature
     }
     if (!m_options.changeStage) {
         m_options.changeStage = [](QWidget *context, DashboardFeatureProjectRow row) {
-            changeDefectsWorkflow(context, std::move(row));
+            async::detach(changeDefectsWorkflow(context, std::move(row)), QCoreApplication::instance(), lcDashboard);
         };
     }
     const QScrollBar *bar = scrollArea()->verticalScrollBar();

@@ -1,4 +1,6 @@
 #include "features/dashboard/presentation/financial_period_panel.h"
+#include "features/dashboard/data/dashboard_logging.h"
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/widgets/clear_layout.h"
@@ -104,13 +106,13 @@ void FinancialPeriodPanel::rebuild() {
     m_pdf->setEnabled(m_period.has_value());
     m_pdf->setToolTip(m_period ? QStringLiteral("Create a branded PDF of this financial period.")
                                : QStringLiteral("Select a reporting period before creating the PDF."));
-    connect(m_pdf, &QPushButton::clicked, this, [this] { exportPdf(); });
+    connect(m_pdf, &QPushButton::clicked, this, [this] { async::detach(exportPdf(), this, lcDashboard); });
     flow->addWidget(m_pdf);
     m_excel = outlinedButton(QStringLiteral("Export Excel"), QStringLiteral("grid_on"));
     m_excel->setEnabled(m_period.has_value());
     m_excel->setToolTip(m_period ? QStringLiteral("Download a branded Excel report for this financial period.")
                                  : QStringLiteral("Select a reporting period before creating the Excel report."));
-    connect(m_excel, &QPushButton::clicked, this, [this] { exportExcel(); });
+    connect(m_excel, &QPushButton::clicked, this, [this] { async::detach(exportExcel(), this, lcDashboard); });
     flow->addWidget(m_excel);
     if (m_period) {
         m_clear = outlinedButton(QStringLiteral("Clear period"), QStringLiteral("close"));

@@ -1,4 +1,6 @@
 #include "features/dashboard/presentation/lead_action_dialog.h"
+#include "features/dashboard/data/dashboard_logging.h"
+#include "async/detach.h"
 
 #include "core/theme/pellorin_theme.h"
 #include "core/values/en_gb_format.h"
@@ -51,7 +53,7 @@ LeadActionUpdateDialog::LeadActionUpdateDialog(QWidget *parent, const PotentialL
     content()->addWidget(m_contactField);
 
     m_followUp->setObjectName(QStringLiteral("leadFollowUp"));
-    connect(m_followUp, &QPushButton::clicked, this, [this] { pickFollowUpDate(); });
+    connect(m_followUp, &QPushButton::clicked, this, [this] { async::detach(pickFollowUpDate(), this, lcDashboard); });
     content()->addWidget(m_followUp, 0, Qt::AlignLeft);
 
     if (!journal.isEmpty()) {

@@ -1,4 +1,6 @@
 #include "features/dashboard/presentation/portal_dashboard_content.h"
+#include "features/dashboard/data/dashboard_logging.h"
+#include "async/detach.h"
 
 #include "features/dashboard/data/dashboard_page_data.h"
 #include "features/dashboard/presentation/dashboard_page_views.h"
@@ -65,7 +67,8 @@ DashboardPortfolioView DashboardPortfolioView::build(const QList<Project> &proje
 
 PortalDashboardContent::PortalDashboardContent(DashboardContentParts parts, QWidget *parent)
     : QWidget(parent), m_layout(new QVBoxLayout(this)),
-      m_hero(new PortfolioHero([this] { setFinancialPeriod(std::nullopt); }, [this] { pickFinancialPeriod(); })),
+      m_hero(new PortfolioHero([this] { setFinancialPeriod(std::nullopt); },
+                               [this] { async::detach(pickFinancialPeriod(), this, lcDashboard); })),
       m_banner(new DashboardSupplementaryDataBanner(false, false,
                                                     [this] {
                                                         if (m_inputs.retrySupplementary) {
@@ -167,7 +170,7 @@ DashboardPanelInputs PortalDashboardContent::panelInputs() {
     inputs.period = m_period;
     inputs.statusFilter = m_status;
     inputs.setStatusFilter = [this](std::optional<ProjectStatus> status) { setStatusFilter(status); };
-    inputs.pickPeriod = [this] { pickFinancialPeriod(); };
+    inputs.pickPeriod = [this] { async::detach(pickFinancialPeriod(), this, lcDashboard); };
     inputs.clearPeriod = [this] { setFinancialPeriod(std::nullopt); };
     return inputs;
 }

@@ -1,4 +1,7 @@
 #include "features/dashboard/presentation/portfolio_insight_panel.h"
+#include <QCoreApplication>
+#include "features/dashboard/data/dashboard_logging.h"
+#include "async/detach.h"
 
 #include "core/theme/pellorin_theme.h"
 #include "core/widgets/clear_layout.h"
@@ -206,7 +209,8 @@ ClientConcentrationBlock::ClientConcentrationBlock(OpenBreakdown open, QWidget *
           },
           parent),
       m_open(open ? std::move(open) : OpenBreakdown([](QWidget *context, QList<Project> projects) {
-          showClientBreakdownDialog(context, std::move(projects));
+          async::detach(showClientBreakdownDialog(context, std::move(projects)), QCoreApplication::instance(),
+                        lcDashboard);
       })),
       m_pill(new Pill(QString())), m_line(roleLabel(QString(), QStringLiteral("muted"))), m_bars(new QVBoxLayout),
       m_empty(roleLabel(QStringLiteral("Add projects to populate client concentration."), QStringLiteral("muted"))) {

@@ -1,4 +1,6 @@
 #include "features/dashboard/presentation/tender_follow_up.h"
+#include "features/dashboard/data/dashboard_logging.h"
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/theme/pellorin_theme.h"
@@ -97,7 +99,8 @@ TenderFollowUpDialog::TenderFollowUpDialog(QWidget *parent, const Preconstructio
     }
 
     m_returnButton->setObjectName(QStringLiteral("returnDateButton"));
-    connect(m_returnButton, &QPushButton::clicked, this, [this] { pickReturnDate(); });
+    connect(m_returnButton, &QPushButton::clicked, this,
+            [this] { async::detach(pickReturnDate(), this, lcDashboard); });
     m_time->setObjectName(QStringLiteral("returnTime"));
     m_time->setPlaceholderText(QStringLiteral("HH:mm"));
     m_time->setText(m_return.toString(QStringLiteral("HH:mm")));
@@ -137,9 +140,11 @@ TenderFollowUpDialog::TenderFollowUpDialog(QWidget *parent, const Preconstructio
     content()->addWidget(captionedControl(QStringLiteral("Likelihood of securing"), likelihoodRow));
 
     m_contactedButton->setObjectName(QStringLiteral("contactedButton"));
-    connect(m_contactedButton, &QPushButton::clicked, this, [this] { pickContacted(); });
+    connect(m_contactedButton, &QPushButton::clicked, this,
+            [this] { async::detach(pickContacted(), this, lcDashboard); });
     m_nextButton->setObjectName(QStringLiteral("nextFollowUpButton"));
-    connect(m_nextButton, &QPushButton::clicked, this, [this] { pickNextFollowUp(); });
+    connect(m_nextButton, &QPushButton::clicked, this,
+            [this] { async::detach(pickNextFollowUp(), this, lcDashboard); });
     auto *dates = new QHBoxLayout;
     dates->setSpacing(12);
     dates->addWidget(m_contactedButton, 1);
