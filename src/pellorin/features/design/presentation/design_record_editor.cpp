@@ -1,4 +1,6 @@
 #include "features/design/presentation/design_record_editor.h"
+#include "features/design/data/design_logging.h"
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/theme/pellorin_theme.h"
@@ -137,7 +139,7 @@ DesignRecordEditor::DesignRecordEditor(QWidget *parent, DesignRecordEditorInputs
     connect(m_clearDate, &QToolButton::clicked, this, &DesignRecordEditor::clearDate);
     m_pickDate = symbolButton(QStringLiteral("calendar_today"), QStringLiteral("Choose date"));
     m_pickDate->setObjectName(QStringLiteral("chooseDate"));
-    connect(m_pickDate, &QToolButton::clicked, this, [this] { chooseDate(); });
+    connect(m_pickDate, &QToolButton::clicked, this, [this] { async::detach(chooseDate(), this, lcDesign); });
     dateRow->addWidget(m_clearDate);
     dateRow->addWidget(m_pickDate);
     column->addLayout(dateRow);
@@ -170,7 +172,7 @@ DesignRecordEditor::DesignRecordEditor(QWidget *parent, DesignRecordEditorInputs
     m_cancel = addRejectButton(QStringLiteral("Cancel"));
     m_save = addButton(PellorinButton::Kind::primary, QStringLiteral("Save"));
     m_save->setObjectName(QStringLiteral("editorSave"));
-    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_save, &QPushButton::clicked, this, [this] { async::detach(save(), this, lcDesign); });
     follow();
 }
 

@@ -1,4 +1,6 @@
 #include "features/design/presentation/design_register_dialogs.h"
+#include "features/design/data/design_logging.h"
+#include "async/detach.h"
 
 #include "core/theme/pellorin_theme.h"
 #include "features/design/domain/design_workspace_rules.h"
@@ -240,7 +242,7 @@ SuggestedDesignChecklistDialog::SuggestedDesignChecklistDialog(QWidget *parent, 
     m_cancel = addRejectButton(QStringLiteral("Cancel"));
     m_addSelected = addButton(PellorinButton::Kind::primary, QStringLiteral("Add selected"));
     m_addSelected->setObjectName(QStringLiteral("addSelected"));
-    connect(m_addSelected, &QPushButton::clicked, this, [this] { addSelected(); });
+    connect(m_addSelected, &QPushButton::clicked, this, [this] { async::detach(addSelected(), this, lcDesign); });
     refresh();
 }
 

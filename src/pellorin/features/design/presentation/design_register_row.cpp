@@ -141,7 +141,7 @@ DesignRegisterRow::DesignRegisterRow(DesignRecord record, DesignRegisterRowOptio
     dueRow->setSpacing(4);
     if (inlineMode()) {
         m_dueButton = outlinedButton(QString(), QStringLiteral("calendar_today"));
-        connect(m_dueButton, &QPushButton::clicked, this, [this] { pickDueDate(); });
+        connect(m_dueButton, &QPushButton::clicked, this, [this] { async::detach(pickDueDate(), this, lcDesign); });
         m_clearDue = symbolButton(QStringLiteral("close"), QStringLiteral("Clear due date"));
         connect(m_clearDue, &QToolButton::clicked, this, [this] { setPendingDueDate(std::nullopt); });
         dueRow->addWidget(m_dueButton);
@@ -200,7 +200,7 @@ DesignRegisterRow::DesignRegisterRow(DesignRecord record, DesignRegisterRowOptio
         auto *saveRow = new QHBoxLayout;
         m_counter = roleLabel(QString(), QStringLiteral("caption"), false);
         m_save = primaryButton(QString());
-        connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+        connect(m_save, &QPushButton::clicked, this, [this] { async::detach(save(), this, lcDesign); });
         saveRow->addWidget(m_counter);
         saveRow->addStretch(1);
         saveRow->addWidget(m_save);

@@ -1,4 +1,7 @@
 #include "features/design/presentation/design_workspace_page.h"
+#include <QCoreApplication>
+#include "features/design/data/design_logging.h"
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
@@ -223,7 +226,7 @@ void DesignWorkspacePage::build() {
     cardColumn->addWidget(m_stageLine);
     m_stageButton = namedButton(PellorinButton::Kind::text, QStringLiteral("Set design stage / approach"),
                                 QStringLiteral("setDesignStage"));
-    connect(m_stageButton, &QPushButton::clicked, this, [this] { setDesignStage(); });
+    connect(m_stageButton, &QPushButton::clicked, this, [this] { async::detach(setDesignStage(), this, lcDesign); });
     cardColumn->addWidget(m_stageButton, 0, Qt::AlignLeft);
     m_notEnabled =
         roleLabel(QStringLiteral("Design management is not enabled for this route. Existing records remain available."),
@@ -259,8 +262,8 @@ void DesignWorkspacePage::build() {
     connect(m_programme, &QPushButton::clicked, this, [this, pushTo] {
         pushTo(QStringLiteral("/projects/") + m_opening.projectId + QStringLiteral("/programme"));
     });
-    connect(m_export, &QPushButton::clicked, this, [this] { exportView(); });
-    connect(m_history, &QPushButton::clicked, this, [this] { showHistory(); });
+    connect(m_export, &QPushButton::clicked, this, [this] { async::detach(exportView(), this, lcDesign); });
+    connect(m_history, &QPushButton::clicked, this, [this] { async::detach(showHistory(), this, lcDesign); });
     cardColumn->addLayout(links);
     column->addWidget(card);
 
@@ -326,14 +329,15 @@ void DesignWorkspacePage::build() {
     controls->addStretch(1);
     m_add = namedButton(PellorinButton::Kind::primary, QStringLiteral("Add record"), QStringLiteral("addRecord"),
                         QStringLiteral("add"));
-    connect(m_add, &QPushButton::clicked, this, [this] { addRecord(); });
+    connect(m_add, &QPushButton::clicked, this, [this] { async::detach(addRecord(), this, lcDesign); });
     controls->addWidget(m_add);
     m_searchRow->addLayout(controls);
     column->addLayout(m_searchRow);
 
     m_checklist = namedButton(PellorinButton::Kind::outlined, QStringLiteral("Add suggested design checklist"),
                               QStringLiteral("suggestedChecklist"));
-    connect(m_checklist, &QPushButton::clicked, this, [this] { addSuggestedChecklist(); });
+    connect(m_checklist, &QPushButton::clicked, this,
+            [this] { async::detach(addSuggestedChecklist(), this, lcDesign); });
     column->addWidget(m_checklist, 0, Qt::AlignLeft);
     m_readOnly =
         roleLabel(QStringLiteral("Read-only access. A project editor manages design records."), QStringLiteral("note"));
@@ -607,13 +611,13 @@ void DesignWorkspacePage::rebuildRows(const std::optional<Project> &) {
                     if (page) {
                         const std::optional<DesignRecord> current = page->currentRecord(id);
                         if (current) {
-                            page->edit(current, current->kind);
+                            async::detach(page->edit(current, current->kind), QCoreApplication::instance(), lcDesign);
                         }
                     }
                 };
                 options.onDelete = [page, id] {
                     if (page) {
-                        page->deleteRecord(id);
+                        async::detach(page->deleteRecord(id), QCoreApplication::instance(), lcDesign);
                     }
                 };
                 options.onStatusChanged = [page, id](DesignRecordStatus status) {
@@ -675,7 +679,7 @@ QWidget *DesignWorkspacePage::evidenceControl(const QString &evidence) {
         const QUrl url = *link;
         connect(button, &QPushButton::clicked, button, [page, url] {
             if (page) {
-                page->openEvidence(url);
+                async::detach(page->openEvidence(url), QCoreApplication::instance(), lcDesign);
             }
         });
         return button;

@@ -1,4 +1,7 @@
 #include "features/design/presentation/preconstruction_design_card.h"
+#include <QCoreApplication>
+#include "features/design/data/design_logging.h"
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/theme/pellorin_theme.h"
@@ -204,7 +207,7 @@ void TenderDesignSteps::present(const state::AsyncValue<QList<DesignRecord>> &re
         row.defaultStatusText = tenderDesignStepStatusText(available);
         row.onTap = [self] {
             if (self) {
-                self->openStep();
+                async::detach(self->openStep(), QCoreApplication::instance(), lcDesign);
             }
         };
         auto *widget = new TenderWorkflowRow(std::move(row));
@@ -277,16 +280,16 @@ void PreconstructionDesignCard::present(const state::AsyncValue<std::optional<Pr
     buttons->setSpacing(8);
     auto *change = outlinedButton(QStringLiteral("Change route"));
     change->setObjectName(QStringLiteral("changeRoute"));
-    connect(change, &QPushButton::clicked, this, [this] { changeRoute(); });
+    connect(change, &QPushButton::clicked, this, [this] { async::detach(changeRoute(), this, lcDesign); });
     buttons->addWidget(change);
     auto *health = outlinedButton(QStringLiteral("Project Health Check"));
     health->setObjectName(QStringLiteral("healthCheck"));
-    connect(health, &QPushButton::clicked, this, [this] { openHealthCheck(); });
+    connect(health, &QPushButton::clicked, this, [this] { async::detach(openHealthCheck(), this, lcDesign); });
     buttons->addWidget(health);
     if (applies && tender && !m_options.embedded) {
         auto *open = primaryButton(QStringLiteral("Design Management Register"));
         open->setObjectName(QStringLiteral("designRegister"));
-        connect(open, &QPushButton::clicked, this, [this] { openRegister(); });
+        connect(open, &QPushButton::clicked, this, [this] { async::detach(openRegister(), this, lcDesign); });
         buttons->addWidget(open);
     }
     buttons->addStretch(1);
