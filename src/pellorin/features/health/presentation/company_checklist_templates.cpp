@@ -1,4 +1,6 @@
 #include "features/health/presentation/company_checklist_templates.h"
+#include "features/health/data/health_logging.h"
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "features/health/data/checklist_templates_providers.h"
@@ -113,8 +115,8 @@ CompanyChecklistTemplates::CompanyChecklistTemplates(Options options, QWidget *p
     m_row->addWidget(m_apply);
     m_row->addWidget(m_retry);
     m_row->addStretch();
-    connect(m_apply, &QPushButton::clicked, this, [this] { apply(); });
-    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_apply, &QPushButton::clicked, this, [this] { async::detach(apply(), this, lcHealth); });
+    connect(m_save, &QPushButton::clicked, this, [this] { async::detach(save(), this, lcHealth); });
     connect(m_retry, &QPushButton::clicked, this, [this] {
         if (auto *container = state::providerContainerOf(this)) {
             container->invalidate(companyChecklistProvider({*m_options.workspaceId, m_options.sheetKey}));

@@ -1,4 +1,6 @@
 #include "features/health/presentation/project_health_check_page.h"
+#include "features/health/data/health_logging.h"
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
@@ -207,17 +209,17 @@ ProjectHealthCheckPage::ProjectHealthCheckPage(QString projectId, int defaultSta
     body->addWidget(actionRow);
     connect(m_start, &QPushButton::clicked, this, [this] {
         if (const auto p = project()) {
-            start(*p);
+            async::detach(start(*p), this, lcHealth);
         }
     });
     connect(m_add, &QPushButton::clicked, this, [this] {
         if (const auto p = project()) {
-            edit(*p, std::nullopt);
+            async::detach(edit(*p, std::nullopt), this, lcHealth);
         }
     });
     connect(exportView, &QPushButton::clicked, this, [this] {
         if (const auto p = project()) {
-            exportChecks(*p, m_shown);
+            async::detach(exportChecks(*p, m_shown), this, lcHealth);
         } else {
             showTransientMessage(this, QStringLiteral("Could not export the health check. Please retry."));
         }
@@ -425,7 +427,7 @@ QWidget *ProjectHealthCheckPage::checkRow(const Project &project, const ProjectA
         owner->setEnabled(editable);
         connect(owner, &QLineEdit::editingFinished, this, [this, check, owner] {
             if (owner->text().trimmed() != check.ownerName.value_or(QString()).trimmed()) {
-                save(check, QJsonObject{{"owner", owner->text()}});
+                async::detach(save(check, QJsonObject{{"owner", owner->text()}}), this, lcHealth);
             }
         });
         details->addWidget(owner, 1);
@@ -434,7 +436,8 @@ QWidget *ProjectHealthCheckPage::checkRow(const Project &project, const ProjectA
         auto *due = textButton(dueText, QStringLiteral("event"));
         due->setObjectName(QStringLiteral("healthCheckDue"));
         due->setEnabled(editable);
-        connect(due, &QPushButton::clicked, this, [this, check] { chooseDueDate(check); });
+        connect(due, &QPushButton::clicked, this,
+                [this, check] { async::detach(chooseDueDate(check), this, lcHealth); });
         details->addWidget(due);
         details->addStretch();
         layout->addLayout(details);
@@ -455,7 +458,7 @@ QWidget *ProjectHealthCheckPage::checkRow(const Project &project, const ProjectA
             saveUpdate->setEnabled(editable && text.trimmed() != current.trimmed());
         });
         const auto saveText = [this, check, update] {
-            save(check, QJsonObject{{"current_update", update->text().trimmed()}});
+            async::detach(save(check, QJsonObject{{"current_update", update->text().trimmed()}}), this, lcHealth);
         };
         connect(saveUpdate, &QPushButton::clicked, this, saveText);
         connect(update, &QLineEdit::returnPressed, saveUpdate, [saveUpdate] {
@@ -475,15 +478,16 @@ QWidget *ProjectHealthCheckPage::checkRow(const Project &project, const ProjectA
     if (m_canEdit) {
         auto *linkSource = textButton(QStringLiteral("Link source record"));
         linkSource->setEnabled(editable);
-        connect(linkSource, &QPushButton::clicked, this, [this, check] { link(check); });
+        connect(linkSource, &QPushButton::clicked, this, [this, check] { async::detach(link(check), this, lcHealth); });
         buttons->addWidget(linkSource);
         auto *classify = textButton(QStringLiteral("Edit"));
         classify->setEnabled(editable);
-        connect(classify, &QPushButton::clicked, this, [this, project, check] { edit(project, check); });
+        connect(classify, &QPushButton::clicked, this,
+                [this, project, check] { async::detach(edit(project, check), this, lcHealth); });
         buttons->addWidget(classify);
         auto *drop = textButton(QStringLiteral("Remove"));
         drop->setEnabled(editable);
-        connect(drop, &QPushButton::clicked, this, [this, check] { remove(check); });
+        connect(drop, &QPushButton::clicked, this, [this, check] { async::detach(remove(check), this, lcHealth); });
         buttons->addWidget(drop);
         if (!hasHealthSource(check)) {
             auto *status = new QComboBox;
@@ -493,7 +497,7 @@ QWidget *ProjectHealthCheckPage::checkRow(const Project &project, const ProjectA
             status->setCurrentIndex(qMax(0, status->findText(check.status)));
             status->setEnabled(editable);
             connect(status, &QComboBox::activated, this, [this, check, status](int index) {
-                save(check, QJsonObject{{"status", status->itemData(index).toString()}});
+                async::detach(save(check, QJsonObject{{"status", status->itemData(index).toString()}}), this, lcHealth);
             });
             buttons->addWidget(status);
         }
@@ -816,7 +820,7 @@ void ProjectHealthCheckPage::openArea(const Project &project, const QString &are
         QStringLiteral("commercial"), QStringLiteral("variations"), QStringLiteral("labour-model"),
         QStringLiteral("snag-list"),  QStringLiteral("photo-log"),  QStringLiteral("site-survey")};
     if (area == QLatin1String("design") && isAppPageRegistered(QStringLiteral("DesignWorkspacePage"))) {
-        openDesignWorkspace(project.id);
+        async::detach(openDesignWorkspace(project.id), this, lcHealth);
         return;
     }
     AppNavigation *navigation = AppNavigation::current();
