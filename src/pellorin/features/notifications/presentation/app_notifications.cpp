@@ -1,4 +1,6 @@
 #include "features/notifications/presentation/app_notifications.h"
+#include <QCoreApplication>
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/platform/host_channels.h"
@@ -87,7 +89,7 @@ public:
         addRejectButton(QStringLiteral("Close"));
         connect(markAll, &QPushButton::clicked, this, [this] {
             if (auto *container = state::providerContainerOf(parentWidget())) {
-                markAllAppNotificationsRead(*container);
+                async::detach(markAllAppNotificationsRead(*container), this, lcNotifications);
             }
         });
         if (auto *container = state::providerContainerOf(parent)) {
@@ -128,7 +130,8 @@ private:
                 QWidget *row = notificationRow(notification);
                 connect(static_cast<QPushButton *>(row), &QPushButton::clicked, this, [this, notification] {
                     if (auto *container = state::providerContainerOf(parentWidget())) {
-                        openAppNotification(*container, notification, m_onOpenTeamPlan);
+                        async::detach(openAppNotification(*container, notification, m_onOpenTeamPlan), this,
+                                      lcNotifications);
                     }
                 });
                 m_rows->addWidget(row);
@@ -233,7 +236,8 @@ void AppNotificationBadgeScope::countChanged(qint64 count) {
     }
     m_lastSent = count;
     // After the current frame, so a burst of changes in one turn settles first.
-    QTimer::singleShot(0, this, [count] { sendBadge(count); });
+    QTimer::singleShot(0, this,
+                       [count] { async::detach(sendBadge(count), QCoreApplication::instance(), lcNotifications); });
 }
 
 } // namespace pellorin

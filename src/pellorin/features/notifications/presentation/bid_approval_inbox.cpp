@@ -1,4 +1,6 @@
 #include "features/notifications/presentation/bid_approval_inbox.h"
+#include "features/notifications/data/notifications_logging.h"
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
@@ -162,7 +164,7 @@ QWidget *BidApprovalInboxDialog::header(bool anythingUnread) {
     if (anythingUnread) {
         markAll = textButton(QStringLiteral("Mark all as read"), QStringLiteral("task_alt"));
         markAll->setObjectName(QStringLiteral("markAllRead"));
-        connect(markAll, &QPushButton::clicked, this, [this] { markAllRead(); });
+        connect(markAll, &QPushButton::clicked, this, [this] { async::detach(markAllRead(), this, lcNotifications); });
     }
     QLabel *title = headingLabel(QStringLiteral("Notifications"));
     if (narrow) {
@@ -214,7 +216,8 @@ QWidget *BidApprovalInboxDialog::approvalRow(const BidApprovalNotification &noti
                                  roleLabel(inboxTime(notification.sentAt), QStringLiteral("muted"))},
                                 notification.isUnread());
     QPointer<QWidget> guard(row);
-    connect(row, &QPushButton::clicked, this, [this, notification, guard] { openApproval(notification, guard); });
+    connect(row, &QPushButton::clicked, this,
+            [this, notification, guard] { async::detach(openApproval(notification, guard), this, lcNotifications); });
     return row;
 }
 
@@ -393,7 +396,7 @@ BidApprovalNotificationButton::BidApprovalNotificationButton(QString workspaceId
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_badge);
-    connect(m_button, &QPushButton::clicked, this, [this] { open(); });
+    connect(m_button, &QPushButton::clicked, this, [this] { async::detach(open(), this, lcNotifications); });
     updateCount();
     attachToProviderScope(this, [this](state::ProviderContainer &container) { attach(container); });
 }

@@ -1,4 +1,6 @@
 #include "features/notifications/presentation/bid_decision_review_dialog.h"
+#include "features/notifications/data/notifications_logging.h"
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/theme/pellorin_theme.h"
@@ -183,7 +185,7 @@ BidDecisionReviewDialog::BidDecisionReviewDialog(QWidget *parent, QString worksp
         m_record = addButton(PellorinButton::Kind::primary, QStringLiteral("Record director decision"),
                              QStringLiteral("gavel"));
         m_record->setObjectName(QStringLiteral("recordDecision"));
-        connect(m_record, &QPushButton::clicked, this, [this] { save(); });
+        connect(m_record, &QPushButton::clicked, this, [this] { async::detach(save(), this, lcNotifications); });
     }
 }
 
