@@ -1,4 +1,7 @@
 #include "features/permissions/presentation/team_access_page.h"
+#include <QCoreApplication>
+#include "features/permissions/data/permissions_logging.h"
+#include "async/detach.h"
 
 #include "backend/errors.h"
 #include "core/errors/app_error.h"
@@ -101,7 +104,8 @@ TeamAccessPage::TeamAccessPage(QWidget *parent) : QWidget(parent) {
     body->addWidget(teamPanel(overview));
 
     m_invite = new InvitePanel;
-    connect(m_invite, &InvitePanel::saveRequested, this, [this] { createInvite(); });
+    connect(m_invite, &InvitePanel::saveRequested, this,
+            [this] { async::detach(createInvite(), QCoreApplication::instance(), lcPermissions); });
     body->addWidget(teamPanel(m_invite));
     m_membersHolder = holderWidget();
     body->addWidget(m_membersHolder);
@@ -272,12 +276,12 @@ void TeamAccessPage::renderMembers() {
             m_members.value(), currentViewer(),
             [self](const WorkspaceMember &member) {
                 if (self) {
-                    self->editMember(member);
+                    async::detach(self->editMember(member), QCoreApplication::instance(), lcPermissions);
                 }
             },
             [self](const WorkspaceMember &member) {
                 if (self) {
-                    self->removeMember(member);
+                    async::detach(self->removeMember(member), QCoreApplication::instance(), lcPermissions);
                 }
             });
         break;
@@ -298,7 +302,7 @@ void TeamAccessPage::renderInvitations() {
         QPointer<TeamAccessPage> self(this);
         content = new InvitationsPanel(m_invitations.value(), [self](const WorkspaceInvitation &invitation) {
             if (self) {
-                self->cancelInvite(invitation);
+                async::detach(self->cancelInvite(invitation), QCoreApplication::instance(), lcPermissions);
             }
         });
         break;
