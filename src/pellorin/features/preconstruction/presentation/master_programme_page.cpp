@@ -1,4 +1,6 @@
 #include "features/preconstruction/presentation/master_programme_page.h"
+#include <QCoreApplication>
+#include "async/detach.h"
 
 #include "features/preconstruction/data/preconstruction_logging.h"
 
@@ -69,7 +71,7 @@ PreconstructionMasterProgrammePage::PreconstructionMasterProgrammePage(QWidget *
     m_refresh = outlinedButton(QStringLiteral("Refresh"), QStringLiteral("refresh"));
     connect(m_add, &QPushButton::clicked, this, [this] {
         if (const auto id = workspaceId()) {
-            addTender(*id);
+            async::detach(addTender(*id), QCoreApplication::instance(), lcPreconstruction);
         }
     });
     connect(m_teamAccess, &QPushButton::clicked, this, [] {
@@ -79,7 +81,7 @@ PreconstructionMasterProgrammePage::PreconstructionMasterProgrammePage(QWidget *
     });
     connect(m_pdf, &QPushButton::clicked, this, [this] {
         if (const auto id = workspaceId()) {
-            previewPdf(*id);
+            async::detach(previewPdf(*id), QCoreApplication::instance(), lcPreconstruction);
         }
     });
     connect(m_refresh, &QPushButton::clicked, this, [this] { refresh(); });
@@ -128,7 +130,8 @@ PreconstructionMasterProgrammePage::PreconstructionMasterProgrammePage(QWidget *
     PellorinButton *thisWeek = textButton(QStringLiteral("This week"));
     connect(previous, &QToolButton::clicked, this, [this] { moveWindow(-1); });
     connect(next, &QToolButton::clicked, this, [this] { moveWindow(1); });
-    connect(m_from, &QPushButton::clicked, this, [this] { chooseWindowStart(); });
+    connect(m_from, &QPushButton::clicked, this,
+            [this] { async::detach(chooseWindowStart(), QCoreApplication::instance(), lcPreconstruction); });
     connect(thisWeek, &QPushButton::clicked, this,
             [this] { setWindowStart(preconstructionWeekStart(QDateTime::currentDateTime())); });
     auto *controls = new QWidget;
@@ -146,13 +149,15 @@ PreconstructionMasterProgrammePage::PreconstructionMasterProgrammePage(QWidget *
     connect(m_table, &ProgrammeTableView::editRequested, this, [this](int index) {
         const auto id = workspaceId();
         if (id && index < m_table->rows().size()) {
-            editRow(members(), m_table->rows().at(index), *id);
+            async::detach(editRow(members(), m_table->rows().at(index), *id), QCoreApplication::instance(),
+                          lcPreconstruction);
         }
     });
     connect(m_table, &ProgrammeTableView::archiveRequested, this, [this](int index) {
         const auto id = workspaceId();
         if (id && index < m_table->rows().size()) {
-            archiveTender(m_table->rows().at(index), *id);
+            async::detach(archiveTender(m_table->rows().at(index), *id), QCoreApplication::instance(),
+                          lcPreconstruction);
         }
     });
     m_tablePanel = lightPanel(m_table);

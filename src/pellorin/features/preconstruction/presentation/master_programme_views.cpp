@@ -1,4 +1,7 @@
 #include "features/preconstruction/presentation/master_programme_views.h"
+#include <QCoreApplication>
+#include "features/preconstruction/data/preconstruction_logging.h"
+#include "async/detach.h"
 
 #include "core/values/en_gb_format.h"
 #include "shared/kit/buttons.h"
@@ -118,7 +121,8 @@ ProgrammeDateButton::ProgrammeDateButton(QString label, std::optional<QDate> dat
     m_clear = symbolButton(QStringLiteral("close"), QStringLiteral("Clear ") + m_label);
     layout->addWidget(m_button, 1);
     layout->addWidget(m_clear);
-    connect(m_button, &QPushButton::clicked, this, [this] { pick(); });
+    connect(m_button, &QPushButton::clicked, this,
+            [this] { async::detach(pick(), QCoreApplication::instance(), lcPreconstruction); });
     connect(m_clear, &QToolButton::clicked, this, [this] {
         setDate(std::nullopt);
         Q_EMIT changed(std::nullopt);
