@@ -1,4 +1,7 @@
 #include "features/procurement/presentation/procurement_schedule_page.h"
+#include <QCoreApplication>
+#include "features/procurement/data/procurement_logging.h"
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
@@ -96,7 +99,7 @@ void ProcurementSchedulePage::attach(state::ProviderContainer &container) {
         [this](const state::AsyncValue<Project> &project) {
             m_project = project;
             if (project.hasValue() && m_session) {
-                m_session->ensureLoaded();
+                async::detach(m_session->ensureLoaded(), QCoreApplication::instance(), lcProcurement);
             }
             rebuild();
         },
@@ -364,14 +367,16 @@ QWidget *ProcurementSchedulePage::toolbar() {
 
     auto *add = outlinedButton(QStringLiteral("Add package"), QStringLiteral("add"));
     add->setObjectName(QStringLiteral("procurementAddPackage"));
-    connect(add, &QPushButton::clicked, this, [this] { addCustomPackage(); });
+    connect(add, &QPushButton::clicked, this,
+            [this] { async::detach(addCustomPackage(), QCoreApplication::instance(), lcProcurement); });
     row->addWidget(add);
     const qsizetype hidden = m_session->excludedTrades().size();
     if (hidden > 0) {
         auto *restore = outlinedButton(QStringLiteral("Hidden packages (") + QString::number(hidden) + u')',
                                        QStringLiteral("visibility"));
         restore->setObjectName(QStringLiteral("procurementHiddenPackages"));
-        connect(restore, &QPushButton::clicked, this, [this] { showHiddenPackages(); });
+        connect(restore, &QPushButton::clicked, this,
+                [this] { async::detach(showHiddenPackages(), QCoreApplication::instance(), lcProcurement); });
         row->addWidget(restore);
     }
     const qsizetype visible = visibleProcurementRows(m_session->rows(), m_filter, m_sort, isTender()).size();
@@ -430,7 +435,9 @@ QWidget *ProcurementSchedulePage::scheduleBody() {
             session->changed();
         }
     };
-    table.statusChosen = [this](const QString &id, ProcurementQuoteStatus status) { changeStatus(id, status); };
+    table.statusChosen = [this](const QString &id, ProcurementQuoteStatus status) {
+        async::detach(changeStatus(id, status), QCoreApplication::instance(), lcProcurement);
+    };
     table.addSupplier = [this](const QString &trade) { addSupplier(trade); };
     table.deleteRow = [this](const QString &id) { deleteSupplier(id); };
     column->addWidget(new ProcurementScheduleTable(std::move(table)));

@@ -1,4 +1,7 @@
 #include "features/procurement/presentation/procurement_schedule_table.h"
+#include <QCoreApplication>
+#include "features/procurement/data/procurement_logging.h"
+#include "async/detach.h"
 
 #include "core/theme/pellorin_theme.h"
 #include "features/procurement/domain/procurement_schedule_view.h"
@@ -217,8 +220,9 @@ private:
         button->setObjectName(keyPrefix + u'-' + m_id);
         button->setIcon(materialIcon(u"calendar_today", QColor(0xFF475467), 16));
         setStyleRole(button, "variant", QStringLiteral("outlined"));
-        QObject::connect(button, &QPushButton::clicked, button,
-                         [this, button, helpText, value, store] { pick(button, helpText, value, store); });
+        QObject::connect(button, &QPushButton::clicked, button, [this, button, helpText, value, store] {
+            async::detach(pick(button, helpText, value, store), QCoreApplication::instance(), lcProcurement);
+        });
         return button;
     }
 
