@@ -1,4 +1,5 @@
 #include "features/programme/presentation/planner_gantt_panel.h"
+#include <QCoreApplication>
 
 #include "async/detach.h"
 #include "features/programme/data/programme_logging.h"
@@ -73,7 +74,7 @@ PlannerGanttChart::PlannerGanttChart(ProgrammePlannerPage *page, QWidget *parent
         if (m_dragRow && !m_dragged && m_page) {
             const qint64 id = *m_dragRow;
             m_dragRow.reset();
-            m_page->splitTask(id);
+            async::detach(m_page->splitTask(id), QCoreApplication::instance(), lcProgramme);
         }
     });
 }
@@ -661,7 +662,7 @@ void PlannerGanttChart::mouseReleaseEvent(QMouseEvent *event) {
     m_dragDx = 0;
     update();
     if (days != 0) {
-        m_page->moveTaskDays(id, days);
+        async::detach(m_page->moveTaskDays(id, days), QCoreApplication::instance(), lcProgramme);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "features/programme/presentation/planner_grid.h"
+#include <QCoreApplication>
 #include "features/programme/data/programme_logging.h"
 #include "async/detach.h"
 
@@ -449,7 +450,7 @@ QWidget *PlannerGridDelegate::createEditor(QWidget *parent, const QStyleOptionVi
             if (stored) {
                 PlannerItem renamed = *stored;
                 renamed.name = text;
-                page->updateTask(renamed);
+                async::detach(page->updateTask(renamed), QCoreApplication::instance(), lcProgramme);
             }
         });
         QObject::connect(edit, &QObject::destroyed, page, [page]() {
@@ -485,7 +486,7 @@ QWidget *PlannerGridDelegate::createEditor(QWidget *parent, const QStyleOptionVi
             if (changed.type == ItemType::milestone) {
                 changed.endDate = changed.startDate;
             }
-            page->updateTask(changed);
+            async::detach(page->updateTask(changed), QCoreApplication::instance(), lcProgramme);
         });
         return box;
     }
@@ -510,7 +511,7 @@ QWidget *PlannerGridDelegate::createEditor(QWidget *parent, const QStyleOptionVi
             if (stored) {
                 PlannerItem changed = *stored;
                 changed.sectionId = sectionId;
-                page->updateTask(changed);
+                async::detach(page->updateTask(changed), QCoreApplication::instance(), lcProgramme);
             }
         });
         return box;
@@ -812,21 +813,21 @@ void PlannerGrid::activate(qint64 rowId, PlannerColumn column, PlannerCellContro
     case PlannerCellControl::collapse: m_page->toggleSummaryCollapsed(rowId); return;
     case PlannerCellControl::link:
         if (!row.dependencies.isEmpty() && !m_page->dependencyLinking()) {
-            m_page->editDependencies(rowId);
+            async::detach(m_page->editDependencies(rowId), QCoreApplication::instance(), lcProgramme);
         } else {
             m_page->startDependencyLinking(rowId);
         }
         return;
     case PlannerCellControl::split:
         if (row.type == ItemType::task) {
-            m_page->splitTask(rowId);
+            async::detach(m_page->splitTask(rowId), QCoreApplication::instance(), lcProgramme);
         }
         return;
     case PlannerCellControl::minus:
     case PlannerCellControl::plus: {
         PlannerItem changed = row;
         changed.actual = std::clamp(row.actual + (control == PlannerCellControl::plus ? 5 : -5), 0, 100);
-        m_page->updateTask(changed);
+        async::detach(m_page->updateTask(changed), QCoreApplication::instance(), lcProgramme);
         return;
     }
     case PlannerCellControl::setActive:

@@ -1,4 +1,5 @@
 #include "features/programme/presentation/planner_toolbar.h"
+#include <QCoreApplication>
 #include "features/programme/data/programme_logging.h"
 #include "async/detach.h"
 
@@ -147,7 +148,8 @@ void PlannerToolbar::refresh() {
             [page]() { page->setShowProgrammeSettings(!page->showProgrammeSettings()); });
     auto *exportPdf = commandButton(QStringLiteral("Export PDF"), QStringLiteral("picture_as_pdf"),
                                     QStringLiteral("Preview or download the programme as a PDF."));
-    connect(exportPdf, &QPushButton::clicked, page, [page]() { page->showPrintPreview(); });
+    connect(exportPdf, &QPushButton::clicked, page,
+            [page]() { async::detach(page->showPrintPreview(), QCoreApplication::instance(), lcProgramme); });
 
     m_topWrapped = width() < wrapWidth;
     if (m_topWrapped) {
@@ -291,7 +293,9 @@ void PlannerToolbar::refresh() {
             QStringLiteral("Set SOS row"), QStringLiteral("flag"),
             QStringLiteral("Start on Site row: ") + anchorName +
                 QStringLiteral(". Choose the summary or activity that the Master Programme SOS date must align with."));
-        connect(anchor, &QPushButton::clicked, page, [page]() { page->chooseStartOnSiteAnchor(); });
+        connect(anchor, &QPushButton::clicked, page, [page]() {
+            async::detach(page->chooseStartOnSiteAnchor(), QCoreApplication::instance(), lcProgramme);
+        });
         groupFlow->addWidget(ribbonGroup(QStringLiteral("START ON SITE"), {sosButton, anchor}));
 
         m_weekLength = new QComboBox;
@@ -313,11 +317,14 @@ void PlannerToolbar::refresh() {
         auto *workingDates = commandButton(QStringLiteral("Working dates"), QStringLiteral("event_available"),
                                            QStringLiteral("Add only the individual weekend or bank-holiday dates that "
                                                           "will be worked."));
-        connect(workingDates, &QPushButton::clicked, page, [page]() { page->manageExtraWorkingDates(); });
+        connect(workingDates, &QPushButton::clicked, page, [page]() {
+            async::detach(page->manageExtraWorkingDates(), QCoreApplication::instance(), lcProgramme);
+        });
         auto *closedDates = commandButton(QStringLiteral("Non-working dates"), QStringLiteral("event_busy"),
                                           QStringLiteral("Add company shutdown dates and show the reason across the "
                                                          "Gantt chart."));
-        connect(closedDates, &QPushButton::clicked, page, [page]() { page->manageNonWorkingDays(); });
+        connect(closedDates, &QPushButton::clicked, page,
+                [page]() { async::detach(page->manageNonWorkingDays(), QCoreApplication::instance(), lcProgramme); });
         groupFlow->addWidget(
             ribbonGroup(QStringLiteral("WORKING CALENDAR"), {m_weekLength, holidays, workingDates, closedDates}));
         auto *restart = commandButton(QStringLiteral("Restart programme"), QStringLiteral("restart_alt"),
@@ -325,7 +332,8 @@ void PlannerToolbar::refresh() {
                                                      "is required."),
                                       false, true);
         restart->setObjectName(QStringLiteral("restart-programme"));
-        connect(restart, &QPushButton::clicked, page, [page]() { page->restartProgramme(); });
+        connect(restart, &QPushButton::clicked, page,
+                [page]() { async::detach(page->restartProgramme(), QCoreApplication::instance(), lcProgramme); });
         groupFlow->addWidget(ribbonGroup(QStringLiteral("RESET"), {restart}));
         column->addWidget(groups);
     }

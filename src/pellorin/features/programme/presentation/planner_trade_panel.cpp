@@ -1,4 +1,5 @@
 #include "core/theme/pellorin_theme.h"
+#include <QCoreApplication>
 #include "features/programme/data/programme_logging.h"
 #include "async/detach.h"
 #include "core/widgets/clear_layout.h"
@@ -423,12 +424,12 @@ PlannerTradePanel::PlannerTradePanel(ProgrammePlannerPage *page, QWidget *parent
     });
     connect(standard, &QPushButton::clicked, this, [guard]() {
         if (guard) {
-            guard->loadStandardTradeTemplate();
+            async::detach(guard->loadStandardTradeTemplate(), QCoreApplication::instance(), lcProgramme);
         }
     });
     connect(save, &QPushButton::clicked, this, [guard]() {
         if (guard) {
-            guard->chooseTradeKeySaveScope();
+            async::detach(guard->chooseTradeKeySaveScope(), QCoreApplication::instance(), lcProgramme);
         }
     });
     refresh();

@@ -1,4 +1,7 @@
 #include "features/programme/presentation/programme_calendar_dialog.h"
+#include <QCoreApplication>
+#include "features/programme/data/programme_logging.h"
+#include "async/detach.h"
 
 #include "core/theme/pellorin_theme.h"
 #include "core/widgets/clear_layout.h"
@@ -54,7 +57,8 @@ NonWorkingDaysDialog::NonWorkingDaysDialog(QList<NonWorkingPeriod> periods, QDat
     content()->addWidget(scroll);
     auto *add = outlinedButton(QStringLiteral("Add no-working period"), QStringLiteral("add"));
     add->setObjectName(QStringLiteral("addNonWorkingPeriod"));
-    connect(add, &QPushButton::clicked, this, [this]() { askForPeriod(); });
+    connect(add, &QPushButton::clicked, this,
+            [this]() { async::detach(askForPeriod(), QCoreApplication::instance(), lcProgramme); });
     content()->addWidget(add);
     addRejectButton(QStringLiteral("Cancel"));
     addAcceptButton(PellorinButton::Kind::primary, QStringLiteral("Save calendar"));
@@ -138,7 +142,8 @@ ExtraWorkingDatesDialog::ExtraWorkingDatesDialog(QList<QDate> dates, QDate start
         "Keep the normal working week, then add only the weekend or bank-holiday dates that will be worked.")));
     auto *add = outlinedButton(QStringLiteral("Add working date"), QStringLiteral("event_available"));
     add->setObjectName(QStringLiteral("addWorkingDate"));
-    connect(add, &QPushButton::clicked, this, [this]() { askForDate(); });
+    connect(add, &QPushButton::clicked, this,
+            [this]() { async::detach(askForDate(), QCoreApplication::instance(), lcProgramme); });
     content()->addWidget(add);
     m_chips = new QWidget;
     new FlowLayout(m_chips, 6);

@@ -1,4 +1,7 @@
 #include "features/programme/presentation/programme_defaults_dialog.h"
+#include <QCoreApplication>
+#include "features/programme/data/programme_logging.h"
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/session/current_member.h"
@@ -96,7 +99,8 @@ ProgrammeDefaultsDialog::ProgrammeDefaultsDialog(state::ProviderContainer &conta
 
     m_cancel = addRejectButton(QStringLiteral("Cancel"));
     m_save = addButton(PellorinButton::Kind::primary, QStringLiteral("Save defaults"), QStringLiteral("save"));
-    connect(m_save, &QPushButton::clicked, this, [this] { save(); }); // never fails
+    connect(m_save, &QPushButton::clicked, this,
+            [this] { async::detach(save(), QCoreApplication::instance(), lcProgramme); }); // never fails
 }
 
 QCoro::Task<> ProgrammeDefaultsDialog::save() {

@@ -1,4 +1,7 @@
 #include "features/programme/presentation/programme_planner_page.h"
+#include <QCoreApplication>
+#include "features/programme/data/programme_logging.h"
+#include "async/detach.h"
 
 #include "core/navigation/app_navigation.h"
 #include "features/programme/domain/planner_anchor.h"
@@ -409,7 +412,7 @@ void ProgrammePlannerPage::setStartDate(qint64 rowId, const QDate &picked) {
     const int days = calendar.workingDurationBetween(row.startDate, row.endDate);
     row.startDate = calendar.nextWorkingDate(picked);
     row.endDate = row.type == ItemType::milestone ? row.startDate : finishFromDuration(row.startDate, days, calendar);
-    updateTask(row);
+    async::detach(updateTask(row), QCoreApplication::instance(), lcProgramme);
 }
 
 void ProgrammePlannerPage::setFinishDate(qint64 rowId, const QDate &picked) {
@@ -419,7 +422,7 @@ void ProgrammePlannerPage::setFinishDate(qint64 rowId, const QDate &picked) {
     }
     PlannerItem row = *found;
     row.endDate = programme().calendar().nextWorkingDate(picked);
-    updateTask(row);
+    async::detach(updateTask(row), QCoreApplication::instance(), lcProgramme);
 }
 
 void ProgrammePlannerPage::setDuration(qint64 rowId, int days) {
@@ -430,7 +433,7 @@ void ProgrammePlannerPage::setDuration(qint64 rowId, int days) {
     PlannerItem row = *found;
     row.endDate = finishFromDuration(row.startDate, std::clamp(days, 1, 999), programme().calendar());
     if (row.endDate != found->endDate) {
-        updateTask(row);
+        async::detach(updateTask(row), QCoreApplication::instance(), lcProgramme);
     }
 }
 
@@ -747,7 +750,7 @@ void ProgrammePlannerPage::offerAnchorChooser() {
         return;
     }
     m_anchorChooserOffered = true;
-    chooseStartOnSiteAnchor();
+    async::detach(chooseStartOnSiteAnchor(), QCoreApplication::instance(), lcProgramme);
 }
 
 QCoro::Task<std::optional<ProgrammeMovement>> ProgrammePlannerPage::askMovementReason(PlannerItem stored,

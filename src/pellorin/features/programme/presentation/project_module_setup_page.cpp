@@ -1,4 +1,7 @@
 #include "features/programme/presentation/project_module_setup_page.h"
+#include <QCoreApplication>
+#include "features/programme/data/programme_logging.h"
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
@@ -186,7 +189,9 @@ ProjectModuleSetupPage::Services ProjectModuleSetupPage::Services::standard() {
     services.pickPdf = pickProgrammePdf;
     services.extractPdf = ProgrammePdfImportService::extract;
     services.reviewImport = showProgrammePdfImportReviewDialog;
-    services.openDefaults = [](QWidget *parent) { showProgrammeDefaultsDialog(parent); };
+    services.openDefaults = [](QWidget *parent) {
+        async::detach(showProgrammeDefaultsDialog(parent), QCoreApplication::instance(), lcProgramme);
+    };
     // The planner page joins by being registered under its route's name.
     services.builderPage = [](const ProgrammeBuilderRequest &request) -> QWidget * {
         const AppPageFactory factory = appPageFactory(QStringLiteral("ProjectProgrammeBuilderPage"));
@@ -559,7 +564,8 @@ QWidget *ProjectModuleSetupPage::programmeWorkbench(const Project &project) {
     m_duplicateButton = duplicate;
 
     QPushButton *import = setupActionButton(QStringLiteral("Choose PDF programme"), QStringLiteral("upload_file"));
-    connect(import, &QPushButton::clicked, this, [this] { importProgrammePdf(); });
+    connect(import, &QPushButton::clicked, this,
+            [this] { async::detach(importProgrammePdf(), QCoreApplication::instance(), lcProgramme); });
     m_importButton = import;
     setImporting(m_importing);
 
