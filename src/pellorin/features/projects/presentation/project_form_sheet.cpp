@@ -1,4 +1,5 @@
 #include "features/projects/presentation/project_form_sheet.h"
+#include <QCoreApplication>
 #include "async/detach.h"
 
 #include "async/timeout.h"
@@ -218,10 +219,11 @@ ProjectFormSheet::ProjectFormSheet(ProjectFormOptions options, Services services
         });
     }
     m_save = addButton(PellorinButton::Kind::primary, QStringLiteral("Save Project"), QStringLiteral("save"));
-    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_save, &QPushButton::clicked, this,
+            [this] { async::detach(save(), QCoreApplication::instance(), lcProjects); });
 
     refresh();
-    loadProcurementDefault();
+    async::detach(loadProcurementDefault(), QCoreApplication::instance(), lcProjects);
     if (m_form.editing() && m_services.sources.contractSettings) {
         async::detach(
             [](QPointer<ProjectFormSheet> self, ProjectFormSources sources, QString id) -> QCoro::Task<> {
@@ -334,8 +336,10 @@ QWidget *ProjectFormSheet::identitySection() {
 
     m_startButton = formDateButton(QString());
     m_handoverButton = formDateButton(QString());
-    connect(m_startButton, &QPushButton::clicked, this, [this] { pickStart(); });
-    connect(m_handoverButton, &QPushButton::clicked, this, [this] { pickHandover(); });
+    connect(m_startButton, &QPushButton::clicked, this,
+            [this] { async::detach(pickStart(), QCoreApplication::instance(), lcProjects); });
+    connect(m_handoverButton, &QPushButton::clicked, this,
+            [this] { async::detach(pickHandover(), QCoreApplication::instance(), lcProjects); });
     column->addWidget(new ProjectFormResponsiveRow({{m_startButton, 1}, {m_handoverButton, 1}}));
 
     m_durationSwitch = new QCheckBox(QStringLiteral("Calculate handover from duration"));
@@ -477,7 +481,8 @@ QWidget *ProjectFormSheet::backgroundSectionView() {
         column->addWidget(button);
         const int index = m_pipelineDates.size() - 1;
         Q_UNUSED(date);
-        connect(button, &QPushButton::clicked, this, [this, index] { pickBackgroundDate(index); });
+        connect(button, &QPushButton::clicked, this,
+                [this, index] { async::detach(pickBackgroundDate(index), QCoreApplication::instance(), lcProjects); });
     }
     return box;
 }
@@ -488,8 +493,9 @@ QWidget *ProjectFormSheet::commercialSection() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     if (!m_options.pipeline()) {
-        m_orderReceived = orderReceivedPicker(m_form.orderReceivedStatus,
-                                              [this](const QString &status) { pickOrderReceived(status); });
+        m_orderReceived = orderReceivedPicker(m_form.orderReceivedStatus, [this](const QString &status) {
+            async::detach(pickOrderReceived(status), QCoreApplication::instance(), lcProjects);
+        });
         auto *contractHost = new QWidget;
         auto *contractLayout = new QVBoxLayout(contractHost);
         contractLayout->setContentsMargins(0, 0, 0, 0);
@@ -513,7 +519,8 @@ QWidget *ProjectFormSheet::commercialSection() {
     m_defaultLoading->setMaximumHeight(4);
     column->addWidget(m_defaultLoading);
     m_retryDefault = new PellorinButton(PellorinButton::Kind::text, QString(), QStringLiteral("refresh"));
-    connect(m_retryDefault, &QPushButton::clicked, this, [this] { loadProcurementDefault(); });
+    connect(m_retryDefault, &QPushButton::clicked, this,
+            [this] { async::detach(loadProcurementDefault(), QCoreApplication::instance(), lcProjects); });
     column->addWidget(m_retryDefault, 0, Qt::AlignLeft);
 
     QList<FormMenuPicker::Choice> routes;
@@ -586,9 +593,12 @@ QWidget *ProjectFormSheet::commercialSection() {
     m_defectsStartButton = formDateButton(QString());
     m_defectsEndButton = formDateButton(QString());
     m_inspectionButton = formDateButton(QString());
-    connect(m_defectsStartButton, &QPushButton::clicked, this, [this] { pickDefectsStart(); });
-    connect(m_defectsEndButton, &QPushButton::clicked, this, [this] { pickDefectsEnd(); });
-    connect(m_inspectionButton, &QPushButton::clicked, this, [this] { pickDefectsInspection(); });
+    connect(m_defectsStartButton, &QPushButton::clicked, this,
+            [this] { async::detach(pickDefectsStart(), QCoreApplication::instance(), lcProjects); });
+    connect(m_defectsEndButton, &QPushButton::clicked, this,
+            [this] { async::detach(pickDefectsEnd(), QCoreApplication::instance(), lcProjects); });
+    connect(m_inspectionButton, &QPushButton::clicked, this,
+            [this] { async::detach(pickDefectsInspection(), QCoreApplication::instance(), lcProjects); });
     defects->addWidget(m_defectsStartButton);
     defects->addWidget(new ProjectFormResponsiveRow({{m_defectsEndButton, 1}, {m_inspectionButton, 1}}));
     column->addWidget(m_defectsBlock);

@@ -1,4 +1,7 @@
 #include "features/projects/presentation/project_status_sheet.h"
+#include <QCoreApplication>
+#include "features/projects/data/projects_logging.h"
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "features/projects/data/projects_providers.h"
@@ -80,7 +83,8 @@ ProjectStatusSheet::ProjectStatusSheet(ProjectStatus current, QString projectId,
         m_verbal = new PellorinButton(PellorinButton::Kind::text, QStringLiteral("Record verbal client sign-off…"),
                                       QStringLiteral("record_voice_over"));
         layout->addWidget(m_verbal);
-        connect(m_verbal, &QPushButton::clicked, this, [this] { recordVerbalSignoff(); });
+        connect(m_verbal, &QPushButton::clicked, this,
+                [this] { async::detach(recordVerbalSignoff(), QCoreApplication::instance(), lcProjects); });
     }
     m_history = new ProjectCompletionSignoffHistory(m_projectId);
     layout->addWidget(m_history);
@@ -88,7 +92,8 @@ ProjectStatusSheet::ProjectStatusSheet(ProjectStatus current, QString projectId,
         auto *button = new StatusChoiceButton(status, status == m_current);
         m_buttons.insert(int(status), button);
         layout->addWidget(button);
-        connect(button, &QPushButton::clicked, this, [this, status] { choose(status); });
+        connect(button, &QPushButton::clicked, this,
+                [this, status] { async::detach(choose(status), QCoreApplication::instance(), lcProjects); });
     }
     addRejectButton(QStringLiteral("Close"));
 }

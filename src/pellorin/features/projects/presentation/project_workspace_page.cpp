@@ -1,4 +1,7 @@
 #include "features/projects/presentation/project_workspace_page.h"
+#include <QCoreApplication>
+#include "features/projects/data/projects_logging.h"
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
@@ -396,15 +399,17 @@ QWidget *ProjectWorkspacePage::workspaceFrame(const Project &project) {
         QPushButton *edit = action(QStringLiteral("Edit project"), QStringLiteral("edit"));
         connect(edit, &QPushButton::clicked, this, [this] {
             if (m_shown && m_services.editProject) {
-                m_services.editProject(this, *m_shown);
+                async::detach(m_services.editProject(this, *m_shown), QCoreApplication::instance(), lcProjects);
             }
         });
         actions << edit;
     }
     QPushButton *archive = action(QStringLiteral("Archive"), QStringLiteral("archive"));
-    connect(archive, &QPushButton::clicked, this, [this] { archiveProject(); });
+    connect(archive, &QPushButton::clicked, this,
+            [this] { async::detach(archiveProject(), QCoreApplication::instance(), lcProjects); });
     QPushButton *remove = action(QStringLiteral("Delete"), QStringLiteral("delete"));
-    connect(remove, &QPushButton::clicked, this, [this] { deleteProject(); });
+    connect(remove, &QPushButton::clicked, this,
+            [this] { async::detach(deleteProject(), QCoreApplication::instance(), lcProjects); });
     QPushButton *all = action(QStringLiteral("All projects"), QStringLiteral("arrow_back"));
     connect(all, &QPushButton::clicked, this, [this] { leaveForRegister(); });
     actions << archive << remove << all;
@@ -453,7 +458,8 @@ void ProjectWorkspacePage::openModule(const ProjectModuleCard &card) {
 
 void ProjectWorkspacePage::openStatusSheet() {
     if (m_shown && m_services.statusSheet) {
-        m_services.statusSheet(this, m_shown->status, m_shown->id);
+        async::detach(m_services.statusSheet(this, m_shown->status, m_shown->id), QCoreApplication::instance(),
+                      lcProjects);
     }
 }
 

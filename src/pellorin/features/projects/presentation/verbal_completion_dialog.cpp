@@ -1,4 +1,7 @@
 #include "features/projects/presentation/verbal_completion_dialog.h"
+#include <QCoreApplication>
+#include "features/projects/data/projects_logging.h"
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/values/ids.h"
@@ -79,7 +82,8 @@ VerbalCompletionDialog::VerbalCompletionDialog(QString projectId, std::shared_pt
             QDialog::reject();
         }
     });
-    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_save, &QPushButton::clicked, this,
+            [this] { async::detach(save(), QCoreApplication::instance(), lcProjects); });
     connect(m_confirm, &QCheckBox::toggled, this, [this] { m_save->setEnabled(!m_saving && m_confirm->isChecked()); });
 }
 
