@@ -1,4 +1,6 @@
 #include "features/records/presentation/action_edit_dialog.h"
+#include <QCoreApplication>
+#include "async/detach.h"
 
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
@@ -392,7 +394,8 @@ QWidget *ActionEditDialog::buildDetailsSection() {
 
     PellorinButton *raised =
         dateButton(QStringLiteral("edit-raised"), QStringLiteral("Raised"), dateText(m_state.raisedAt, QString()));
-    connect(raised, &QPushButton::clicked, this, [this] { pickRaisedDate(); });
+    connect(raised, &QPushButton::clicked, this,
+            [this] { async::detach(pickRaisedDate(), QCoreApplication::instance(), lcRecords); });
     auto *datesRow =
         row({{formLabelled(QStringLiteral("Raised by"), lineField(QStringLiteral("edit-raised-by"), m_state.raisedBy,
                                                                   [this](QString text) { m_state.raisedBy = text; })),
@@ -403,7 +406,8 @@ QWidget *ActionEditDialog::buildDetailsSection() {
         PellorinButton *due = dateButton(
             QStringLiteral("edit-due"), weather ? QStringLiteral("Weather date") : QStringLiteral("Due"),
             dateText(m_state.dueDate, weather ? QStringLiteral("No weather date") : QStringLiteral("No date")));
-        connect(due, &QPushButton::clicked, this, [this] { pickDueDate(); });
+        connect(due, &QPushButton::clicked, this,
+                [this] { async::detach(pickDueDate(), QCoreApplication::instance(), lcRecords); });
         static_cast<QHBoxLayout *>(datesRow->layout())->addWidget(due, 1, Qt::AlignTop);
     }
     content->addWidget(datesRow);
@@ -501,7 +505,8 @@ QWidget *ActionEditDialog::buildSurveyFields() {
     column->setSpacing(12);
     PellorinButton *reportDate = dateButton(QStringLiteral("edit-survey-date"), QStringLiteral("Report date"),
                                             dateText(m_state.surveyReportDate, QString()));
-    connect(reportDate, &QPushButton::clicked, this, [this] { pickSurveyReportDate(); });
+    connect(reportDate, &QPushButton::clicked, this,
+            [this] { async::detach(pickSurveyReportDate(), QCoreApplication::instance(), lcRecords); });
     column->addWidget(row({{formLabelled(QStringLiteral("Survey report name"),
                                          lineField(
                                              QStringLiteral("edit-survey-name"), m_state.surveyReportTitle,
@@ -528,7 +533,8 @@ QWidget *ActionEditDialog::buildSurveyFields() {
     mark->setObjectName(QStringLiteral("edit-mark-location"));
     mark->setFixedWidth(192);
     mark->setEnabled(m_state.surveyDrawingId.has_value() && bool(m_services.pickLocation));
-    connect(mark, &QPushButton::clicked, this, [this] { markSiteSurveyLocation(); });
+    connect(mark, &QPushButton::clicked, this,
+            [this] { async::detach(markSiteSurveyLocation(), QCoreApplication::instance(), lcRecords); });
     column->addWidget(row({{formLabelled(QStringLiteral("Plan drawing"), drawing), 1}, {mark, 0}}));
     column->addWidget(formLabelled(QStringLiteral("Dimensions / quantities (optional)"),
                                    lineField(
@@ -556,7 +562,8 @@ QWidget *ActionEditDialog::buildRfiEvidencePanel() {
                        QStringLiteral("upload_file"));
     upload->setObjectName(QStringLiteral("edit-upload-evidence"));
     upload->setEnabled(!m_uploadingEvidence);
-    connect(upload, &QPushButton::clicked, this, [this] { pickRfiEvidenceFiles(); });
+    connect(upload, &QPushButton::clicked, this,
+            [this] { async::detach(pickRfiEvidenceFiles(), QCoreApplication::instance(), lcRecords); });
     if (m_uploadingEvidence) {
         head->addWidget(new PellorinSpinner(18, 2), 0, Qt::AlignVCenter);
     }
@@ -582,7 +589,8 @@ QWidget *ActionEditDialog::buildRfiEvidencePanel() {
         lineLayout->addLayout(texts, 1);
         PellorinButton *open = textButton(QStringLiteral("Open"));
         open->setObjectName(QStringLiteral("edit-evidence-open"));
-        connect(open, &QPushButton::clicked, this, [this, entry] { openRfiEvidenceFile(entry); });
+        connect(open, &QPushButton::clicked, this,
+                [this, entry] { async::detach(openRfiEvidenceFile(entry), QCoreApplication::instance(), lcRecords); });
         lineLayout->addWidget(open);
         QToolButton *remove = symbolButton(QStringLiteral("delete"), QStringLiteral("Remove evidence"));
         remove->setObjectName(QStringLiteral("edit-evidence-remove"));
@@ -610,13 +618,15 @@ QWidget *ActionEditDialog::buildSketchPanel() {
                                           QStringLiteral("draw"));
     edit->setObjectName(QStringLiteral("edit-sketch-draw"));
     edit->setEnabled(bool(m_services.markUp));
-    connect(edit, &QPushButton::clicked, this, [this] { editSiteSurveySketch(); });
+    connect(edit, &QPushButton::clicked, this,
+            [this] { async::detach(editSiteSurveySketch(), QCoreApplication::instance(), lcRecords); });
     buttons->addWidget(edit);
     PellorinButton *upload =
         outlinedButton(hasSketch ? QStringLiteral("Upload replacement") : QStringLiteral("Upload sketch"),
                        QStringLiteral("upload_file"));
     upload->setObjectName(QStringLiteral("edit-sketch-upload"));
-    connect(upload, &QPushButton::clicked, this, [this] { pickSiteSurveySketch(); });
+    connect(upload, &QPushButton::clicked, this,
+            [this] { async::detach(pickSiteSurveySketch(), QCoreApplication::instance(), lcRecords); });
     buttons->addWidget(upload);
     if (hasSketch) {
         PellorinButton *remove = outlinedButton(QStringLiteral("Remove sketch"), QStringLiteral("delete"));

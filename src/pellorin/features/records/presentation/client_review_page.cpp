@@ -1,4 +1,6 @@
 #include "features/records/presentation/client_review_page.h"
+#include <QCoreApplication>
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/values/tolerant_json.h"
@@ -189,7 +191,7 @@ ProjectActionsClientReviewPage::ProjectActionsClientReviewPage(Arguments argumen
     connect(m_signatory, &QLineEdit::textEdited, this, [this] { markClientPdfStale(); });
 
     rebuild();
-    loadReview(++m_generation);
+    async::detach(loadReview(++m_generation), QCoreApplication::instance(), lcRecords);
 }
 
 ProjectActionsClientReviewPage::~ProjectActionsClientReviewPage() { clearReviewControllers(); }
@@ -208,7 +210,7 @@ void ProjectActionsClientReviewPage::setArguments(Arguments arguments) {
     m_error.reset();
     m_visible.clear();
     rebuild();
-    loadReview(++m_generation);
+    async::detach(loadReview(++m_generation), QCoreApplication::instance(), lcRecords);
 }
 
 void ProjectActionsClientReviewPage::clearReviewControllers() {
@@ -651,7 +653,8 @@ QWidget *ProjectActionsClientReviewPage::buildReview() {
     }
     PellorinButton *submit = widePrimaryButton(QString(), QStringLiteral("send"));
     submit->setObjectName(QStringLiteral("client-review-submit"));
-    connect(submit, &QPushButton::clicked, this, [this] { submitReview(); });
+    connect(submit, &QPushButton::clicked, this,
+            [this] { async::detach(submitReview(), QCoreApplication::instance(), lcRecords); });
     m_submit = submit;
     updateSubmitButton();
     column->addWidget(submit);
@@ -686,7 +689,8 @@ QWidget *ProjectActionsClientReviewPage::buildHeader() {
     PellorinButton *download = outlinedButton(QStringLiteral("Download PDF"), QStringLiteral("picture_as_pdf"));
     download->setObjectName(QStringLiteral("client-review-download"));
     download->setFixedWidth(170);
-    connect(download, &QPushButton::clicked, this, [this] { downloadPdf(); });
+    connect(download, &QPushButton::clicked, this,
+            [this] { async::detach(downloadPdf(), QCoreApplication::instance(), lcRecords); });
     top->addPart(download, 0);
     column->addWidget(top);
 
@@ -910,7 +914,7 @@ QWidget *ProjectActionsClientReviewPage::buildResponseControls(const ProjectActi
         const QString id = record.id;
         column->addWidget(new TradeCompletionUploadPanel(
             m_tradePhotos.value(id, records::snagCompletionPhotos(record)),
-            [this, id] { pickTradeCompletionPhotos(id); },
+            [this, id] { async::detach(pickTradeCompletionPhotos(id), QCoreApplication::instance(), lcRecords); },
             [this, id](int position) { removeTradeCompletionPhoto(id, position); }));
         if (comment) {
             setLineRange(comment, 2, 5);

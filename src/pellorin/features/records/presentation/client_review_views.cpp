@@ -1,4 +1,7 @@
 #include "features/records/presentation/client_review_views.h"
+#include <QCoreApplication>
+#include "features/records/data/records_logging.h"
+#include "async/detach.h"
 
 #include "features/records/domain/client_review.h"
 #include "features/records/domain/cover_tile.h"
@@ -738,8 +741,9 @@ TradeCompletionUploadPanel::TradeCompletionUploadPanel(const QStringList &photos
 
 void TradeCompletionUploadPanel::previewThumbnail(int index) {
     if (index >= 0 && index < m_bytes.size()) {
-        showActionImagePreview(this, m_bytes.at(index),
-                               QStringLiteral("Completion photo ") + QString::number(index + 1));
+        async::detach(showActionImagePreview(this, m_bytes.at(index),
+                                             QStringLiteral("Completion photo ") + QString::number(index + 1)),
+                      QCoreApplication::instance(), lcRecords);
     }
 }
 

@@ -1,4 +1,7 @@
 #include "features/records/presentation/daily_diary_dialog.h"
+#include <QCoreApplication>
+#include "features/records/data/records_logging.h"
+#include "async/detach.h"
 
 #include "core/values/en_gb_format.h"
 #include "features/records/presentation/record_row_card.h"
@@ -54,7 +57,8 @@ DailyDiaryDialog::DailyDiaryDialog(records::DailyDiaryDraft draft, Pickers picke
     dateLayout->addWidget(icon);
     dateLayout->addLayout(dateText, 1);
     dateRow->setMinimumHeight(56);
-    connect(dateRow, &QPushButton::clicked, this, [this] { chooseDate(); });
+    connect(dateRow, &QPushButton::clicked, this,
+            [this] { async::detach(chooseDate(), QCoreApplication::instance(), lcRecords); });
     column->addWidget(dateRow);
 
     auto *divider = new QFrame;
@@ -77,7 +81,8 @@ DailyDiaryDialog::DailyDiaryDialog(records::DailyDiaryDraft draft, Pickers picke
 
     m_photoButton = new PellorinButton(PellorinButton::Kind::outlined, QString(), QStringLiteral("add_a_photo"));
     m_photoButton->setObjectName(QStringLiteral("diary-photos"));
-    connect(m_photoButton, &QPushButton::clicked, this, [this] { addPhotos(); });
+    connect(m_photoButton, &QPushButton::clicked, this,
+            [this] { async::detach(addPhotos(), QCoreApplication::instance(), lcRecords); });
     column->addWidget(m_photoButton, 0, Qt::AlignLeft);
     refresh();
 }

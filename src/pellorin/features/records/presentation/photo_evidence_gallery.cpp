@@ -1,4 +1,7 @@
 #include "features/records/presentation/photo_evidence_gallery.h"
+#include <QCoreApplication>
+#include "features/records/data/records_logging.h"
+#include "async/detach.h"
 
 #include "core/theme/pellorin_theme.h"
 #include "features/records/domain/cover_tile.h"
@@ -105,7 +108,9 @@ PhotoEvidenceTile::PhotoEvidenceTile(records::PhotoEvidenceItem item, QWidget *p
     column->addWidget(category);
 
     m_picture->setPixmap(roundedPicture(QImage(QSize(1, 1), QImage::Format_ARGB32_Premultiplied), pictureSize, 1.0));
-    decodeTilePicture(this, item.photo, [](PhotoEvidenceTile *tile, const QImage &image) { tile->showPicture(image); });
+    async::detach(decodeTilePicture(this, item.photo,
+                                    [](PhotoEvidenceTile *tile, const QImage &image) { tile->showPicture(image); }),
+                  QCoreApplication::instance(), lcRecords);
 }
 
 void PhotoEvidenceTile::showPicture(const QImage &image) {

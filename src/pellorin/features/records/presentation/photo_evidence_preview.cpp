@@ -1,4 +1,7 @@
 #include "features/records/presentation/photo_evidence_preview.h"
+#include <QCoreApplication>
+#include "features/records/data/records_logging.h"
+#include "async/detach.h"
 
 #include "features/records/domain/inline_images.h"
 #include "shared/kit/buttons.h"
@@ -192,7 +195,8 @@ PhotoEvidencePreview::PhotoEvidencePreview(QStringList photos, Actions actions, 
         pen->setObjectName(QStringLiteral("evidence-markup"));
         pen->move(4, evidenceTile.height() - 26);
         pen->setEnabled(bool(m_actions.markUp));
-        connect(pen, &QToolButton::clicked, this, [this, index] { markUp(index); });
+        connect(pen, &QToolButton::clicked, this,
+                [this, index] { async::detach(markUp(index), QCoreApplication::instance(), lcRecords); });
         QToolButton *close = roundBadge(QStringLiteral("close"), QStringLiteral("Remove"), tile);
         close->setObjectName(QStringLiteral("evidence-remove"));
         close->move(evidenceTile.width() - 26, 4);
@@ -203,7 +207,8 @@ PhotoEvidencePreview::PhotoEvidencePreview(QStringList photos, Actions actions, 
 
 void PhotoEvidencePreview::preview(int index) {
     if (const std::optional<QByteArray> bytes = records::safeInlineImageBytes(m_photos.value(index))) {
-        showActionImagePreview(this, *bytes, QStringLiteral("Evidence"));
+        async::detach(showActionImagePreview(this, *bytes, QStringLiteral("Evidence")), QCoreApplication::instance(),
+                      lcRecords);
     }
 }
 

@@ -1,4 +1,7 @@
 #include "features/records/presentation/photo_markup_dialog.h"
+#include <QCoreApplication>
+#include "features/records/data/records_logging.h"
+#include "async/detach.h"
 
 #include "features/records/domain/inline_images.h"
 #include "features/records/presentation/action_form_theme.h"
@@ -123,8 +126,9 @@ DesktopPhotoMarkupDialog::DesktopPhotoMarkupDialog(QWidget *parent, QString imag
         m_canvas->setMinimumHeight(minimumCanvasHeight);
         m_canvas->setMaximumHeight(canvasHeight);
         m_canvas->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        connect(m_canvas, &MarkupCanvas::strokeEnded, this,
-                [this](markup::MarkupStroke stroke) { finishStroke(std::move(stroke)); });
+        connect(m_canvas, &MarkupCanvas::strokeEnded, this, [this](markup::MarkupStroke stroke) {
+            async::detach(finishStroke(std::move(stroke)), QCoreApplication::instance(), lcRecords);
+        });
         connect(m_canvas, &MarkupCanvas::changed, this, &DesktopPhotoMarkupDialog::refreshControls);
         column->addWidget(m_canvas, 1);
     } else {
@@ -208,7 +212,8 @@ DesktopPhotoMarkupDialog::DesktopPhotoMarkupDialog(QWidget *parent, QString imag
     connect(m_cancel, &QPushButton::clicked, this, &DesktopPhotoMarkupDialog::reject);
     m_save = primaryButton(QStringLiteral("Save sketch"), QStringLiteral("save"));
     m_save->setObjectName(QStringLiteral("markup-save"));
-    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_save, &QPushButton::clicked, this,
+            [this] { async::detach(save(), QCoreApplication::instance(), lcRecords); });
     buttons->addWidget(m_cancel, 1);
     buttons->addWidget(m_save, 1);
     column->addLayout(buttons);

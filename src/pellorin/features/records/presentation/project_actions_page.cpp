@@ -1,4 +1,5 @@
 #include "features/records/presentation/project_actions_page.h"
+#include <QCoreApplication>
 #include "features/records/data/records_logging.h"
 #include "async/detach.h"
 
@@ -255,13 +256,13 @@ RecordRowCommands ProjectActionsPage::rowCommands(const Project &project) {
     RecordCommands *commands = m_commands.get();
     RecordRowCommands row;
     row.edit = [commands, project, all](const ProjectActionItem &record) {
-        commands->showEditDialog(project, record, all);
+        async::detach(commands->showEditDialog(project, record, all), QCoreApplication::instance(), lcRecords);
     };
     row.remove = [commands, project, all](const ProjectActionItem &record) {
-        commands->deleteItem(project, record, all);
+        async::detach(commands->deleteItem(project, record, all), QCoreApplication::instance(), lcRecords);
     };
     row.changeStatus = [commands, project](const ProjectActionItem &record, const QString &status) {
-        commands->changeStatus(project, record, status);
+        async::detach(commands->changeStatus(project, record, status), QCoreApplication::instance(), lcRecords);
     };
     return row;
 }
@@ -687,7 +688,8 @@ QWidget *ProjectActionsPage::drawingPanel(const Project &project, records::Drawi
         return page ? page->m_drawings->remove(shelf, project, std::move(drawing), records()) : notDeleted();
     };
     actions.preview = [](QWidget *where, QByteArray bytes, QString title) {
-        showActionImagePreview(where, std::move(bytes), std::move(title));
+        async::detach(showActionImagePreview(where, std::move(bytes), std::move(title)), QCoreApplication::instance(),
+                      lcRecords);
     };
     return new DrawingShelfPanel(shelf, records::shelfDrawings(shelf, all), std::move(actions));
 }

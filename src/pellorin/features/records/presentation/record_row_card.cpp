@@ -1,4 +1,7 @@
 #include "features/records/presentation/record_row_card.h"
+#include <QCoreApplication>
+#include "features/records/data/records_logging.h"
+#include "async/detach.h"
 
 #include "core/values/en_gb_format.h"
 #include "features/records/domain/inline_images.h"
@@ -86,8 +89,9 @@ ActionPhotoStrip::ActionPhotoStrip(const QStringList &photos, int maxCount, QWid
         m_shown.append(photo);
         m_labels.append(label);
         const QByteArray shownBytes = *bytes;
-        connect(thumb, &QAbstractButton::clicked, this,
-                [this, shownBytes, label] { showActionImagePreview(this, shownBytes, label); });
+        connect(thumb, &QAbstractButton::clicked, this, [this, shownBytes, label] {
+            async::detach(showActionImagePreview(this, shownBytes, label), QCoreApplication::instance(), lcRecords);
+        });
         flow->addWidget(thumb);
     }
     setVisible(!m_shown.isEmpty());
