@@ -1,4 +1,7 @@
 #include "features/report_options/presentation/programme_print_options_sheet.h"
+#include <QCoreApplication>
+#include "features/report_options/data/report_options_logging.h"
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/pdf/pdf_output.h"
@@ -116,8 +119,10 @@ ProgrammePrintOptionsSheet::ProgrammePrintOptionsSheet(QWidget *parent, Programm
     rangeRow->addWidget(m_toButton);
     rangeRow->addStretch();
     column->addLayout(rangeRow);
-    connect(m_fromButton, &QPushButton::clicked, this, [this] { choosePrintDate(true); });
-    connect(m_toButton, &QPushButton::clicked, this, [this] { choosePrintDate(false); });
+    connect(m_fromButton, &QPushButton::clicked, this,
+            [this] { async::detach(choosePrintDate(true), QCoreApplication::instance(), lcReportOptions); });
+    connect(m_toButton, &QPushButton::clicked, this,
+            [this] { async::detach(choosePrintDate(false), QCoreApplication::instance(), lcReportOptions); });
 
     column->addWidget(sectionHeading(QStringLiteral("Header logos")));
     auto *logos = new QWidget;
@@ -142,7 +147,8 @@ ProgrammePrintOptionsSheet::ProgrammePrintOptionsSheet(QWidget *parent, Programm
     clientRow->addWidget(m_removeLogo);
     logosLayout->addLayout(clientRow);
     column->addWidget(logos);
-    connect(m_chooseLogo, &QPushButton::clicked, this, [this] { chooseClientLogo(); });
+    connect(m_chooseLogo, &QPushButton::clicked, this,
+            [this] { async::detach(chooseClientLogo(), QCoreApplication::instance(), lcReportOptions); });
     connect(m_removeLogo, &QToolButton::clicked, this, [this] {
         m_clientLogo.reset();
         showClientLogo();
@@ -216,8 +222,10 @@ ProgrammePrintOptionsSheet::ProgrammePrintOptionsSheet(QWidget *parent, Programm
     m_downloadButton =
         addButton(PellorinButton::Kind::primary, QStringLiteral("Download PDF"), QStringLiteral("download"));
     m_downloadButton->setObjectName(QStringLiteral("downloadPdf"));
-    connect(m_previewButton, &QPushButton::clicked, this, [this] { preview(); });
-    connect(m_downloadButton, &QPushButton::clicked, this, [this] { download(); });
+    connect(m_previewButton, &QPushButton::clicked, this,
+            [this] { async::detach(preview(), QCoreApplication::instance(), lcReportOptions); });
+    connect(m_downloadButton, &QPushButton::clicked, this,
+            [this] { async::detach(download(), QCoreApplication::instance(), lcReportOptions); });
 
     showRange();
     showClientLogo();
@@ -465,7 +473,8 @@ QCoro::Task<> showProgrammePrintOptionsSheet(QWidget *context, ProgrammePrintShe
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     DialogResult closed(sheet);
     sheet->open();
-    sheet->loadSuggestedRevision(); // not awaited: the user may type meanwhile
+    async::detach(sheet->loadSuggestedRevision(), QCoreApplication::instance(),
+                  lcReportOptions); // not awaited: the user may type meanwhile
     co_await closed;
 }
 
