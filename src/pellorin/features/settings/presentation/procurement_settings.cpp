@@ -1,4 +1,7 @@
 #include "features/settings/presentation/procurement_settings.h"
+#include <QCoreApplication>
+#include "features/settings/data/settings_logging.h"
+#include "async/detach.h"
 
 #include "features/projects/data/company_procurement_providers.h"
 #include "core/session/current_member.h"
@@ -73,7 +76,7 @@ ProcurementSettings::ProcurementSettings(QWidget *parent) : QWidget(parent) {
         if (m_stored && mode == *m_stored) {
             return; // nothing to change
         }
-        saveMode(mode);
+        async::detach(saveMode(mode), QCoreApplication::instance(), lcSettings);
     });
     m_savingBar = busyBar();
     modeColumn->addWidget(m_savingBar);

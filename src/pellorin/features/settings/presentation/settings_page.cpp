@@ -1,4 +1,6 @@
 #include "features/settings/presentation/settings_page.h"
+#include <QCoreApplication>
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
@@ -81,12 +83,14 @@ SettingsPage::SettingsPage(Services services, QWidget *parent) : QWidget(parent)
     connect(m_account, &AccountLegalPanel::privacyRequested, this,
             [this] { openLegalPage(QStringLiteral("/privacy/")); });
     connect(m_account, &AccountLegalPanel::termsRequested, this, [this] { openLegalPage(QStringLiteral("/terms/")); });
-    connect(m_account, &AccountLegalPanel::deletionRequested, this, [this] { requestAccountDeletion(m_isAdmin); });
+    connect(m_account, &AccountLegalPanel::deletionRequested, this,
+            [this] { async::detach(requestAccountDeletion(m_isAdmin), QCoreApplication::instance(), lcSettings); });
     column->addWidget(m_account);
 
     m_branding = new CompanyBrandingPanel;
     connect(m_branding, &CompanyBrandingPanel::edited, this, &SettingsPage::markChanged);
-    connect(m_branding, &CompanyBrandingPanel::chooseLogoRequested, this, [this] { pickLogo(); });
+    connect(m_branding, &CompanyBrandingPanel::chooseLogoRequested, this,
+            [this] { async::detach(pickLogo(), QCoreApplication::instance(), lcSettings); });
     connect(m_branding, &CompanyBrandingPanel::removeLogoRequested, this, [this] {
         setLogo(std::nullopt);
         markChanged();
@@ -107,7 +111,8 @@ SettingsPage::SettingsPage(Services services, QWidget *parent) : QWidget(parent)
     m_save->setCursor(Qt::PointingHandCursor);
     setToolTipDelay(m_save, settingsToolTipDelayMs);
     m_save->setDefault(true);
-    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_save, &QPushButton::clicked, this,
+            [this] { async::detach(save(), QCoreApplication::instance(), lcSettings); });
     saveRow->addWidget(m_save);
     column->addLayout(saveRow);
     column->addStretch();
@@ -197,7 +202,8 @@ void SettingsPage::openLegalPage(const QString &path) {
     AccountSettings site;
     site.websiteAddress = m_services.websiteAddress.trimmed();
     // A failure to open says so, with the address to copy.
-    openOutsideAddress(this, site.websitePage(path), m_services.openUrl);
+    async::detach(openOutsideAddress(this, site.websitePage(path), m_services.openUrl), QCoreApplication::instance(),
+                  lcSettings);
 }
 
 QCoro::Task<> SettingsPage::pickLogo() {
