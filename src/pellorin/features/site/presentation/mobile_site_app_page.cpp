@@ -1,4 +1,5 @@
 #include "features/site/presentation/mobile_site_app_page.h"
+#include <QCoreApplication>
 #include "async/detach.h"
 
 #include "core/errors/app_error.h"
@@ -542,6 +543,6 @@ void MobileSiteAppPage::goTo(const QString &location) {
     }
 }
 
-void MobileSiteAppPage::signOut() { mobileSignOut(this, m_queue); }
+void MobileSiteAppPage::signOut() { async::detach(mobileSignOut(this, m_queue), QCoreApplication::instance(), lcSite); }
 
 } // namespace pellorin

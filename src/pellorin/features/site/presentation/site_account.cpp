@@ -1,4 +1,6 @@
 #include "features/site/presentation/site_account.h"
+#include <QCoreApplication>
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
@@ -44,7 +46,7 @@ void openTeamPlanNotice(QPointer<QWidget> header, QDate weekStart) {
         showTransientMessage(header, QString::fromUtf8(portNotSetUpMessage));
         return;
     }
-    (*notice)(header, weekStart);
+    async::detach((*notice)(header, weekStart), QCoreApplication::instance(), lcSite);
 }
 
 QCoro::Task<> showMobileReceipt(QWidget *context, QString title, QString text) {
@@ -320,13 +322,15 @@ MobileDashboardHeader::MobileDashboardHeader(std::function<void()> onAddProject,
 void MobileDashboardHeader::chooseAccountEntry(const QString &entry) {
     const AccountSettings settings = AccountSettings::built();
     if (entry == QLatin1String("privacy")) {
-        openOutsideAddress(this, settings.websitePage(QStringLiteral("/privacy/")));
+        async::detach(openOutsideAddress(this, settings.websitePage(QStringLiteral("/privacy/"))),
+                      QCoreApplication::instance(), lcSite);
     } else if (entry == QLatin1String("terms")) {
-        openOutsideAddress(this, settings.websitePage(QStringLiteral("/terms/")));
+        async::detach(openOutsideAddress(this, settings.websitePage(QStringLiteral("/terms/"))),
+                      QCoreApplication::instance(), lcSite);
     } else if (entry == QLatin1String("delete")) {
-        showMobileAccountDeletion(this);
+        async::detach(showMobileAccountDeletion(this), QCoreApplication::instance(), lcSite);
     } else if (entry == QLatin1String("signout")) {
-        mobileSignOut(this);
+        async::detach(mobileSignOut(this), QCoreApplication::instance(), lcSite);
     }
 }
 

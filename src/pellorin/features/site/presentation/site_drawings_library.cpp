@@ -1,4 +1,7 @@
 #include "features/site/presentation/site_drawings_library.h"
+#include <QCoreApplication>
+#include "features/site/data/site_logging.h"
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/theme/pellorin_theme.h"
@@ -453,19 +456,19 @@ QCoro::Task<> showMobileDrawingManager(QWidget *context, std::shared_ptr<SiteNot
     actions.add = [weak] {
         if (auto held = weak.lock(); held && !held->busy) {
             held->busy = true;
-            runDrawingAdd(held);
+            async::detach(runDrawingAdd(held), QCoreApplication::instance(), lcSite);
         }
     };
     actions.rename = [weak](ProjectActionItem drawing) {
         if (auto held = weak.lock(); held && !held->busy) {
             held->busy = true;
-            runDrawingRename(held, std::move(drawing));
+            async::detach(runDrawingRename(held, std::move(drawing)), QCoreApplication::instance(), lcSite);
         }
     };
     actions.remove = [weak](ProjectActionItem drawing) {
         if (auto held = weak.lock(); held && !held->busy) {
             held->busy = true;
-            runDrawingDelete(held, std::move(drawing));
+            async::detach(runDrawingDelete(held, std::move(drawing)), QCoreApplication::instance(), lcSite);
         }
     };
     actions.preview = [weak](QByteArray bytes, QString title) {

@@ -1,4 +1,7 @@
 #include "features/site/presentation/site_form_controls.h"
+#include <QCoreApplication>
+#include "features/site/data/site_logging.h"
+#include "async/detach.h"
 
 #include "core/values/en_gb_format.h"
 #include "features/site/domain/site_projects.h"
@@ -47,7 +50,7 @@ QWidget *photoStrip(QStringList photos, int side, int radius, bool tile, int bad
             QPointer<QWidget> context(owner);
             open = [context, photos, index] {
                 if (context) {
-                    showSitePhotoGallery(context, photos, index);
+                    async::detach(showSitePhotoGallery(context, photos, index), QCoreApplication::instance(), lcSite);
                 }
             };
         }
@@ -158,7 +161,8 @@ MobileDateSelect::MobileDateSelect(QString label, std::optional<QDate> selected,
     m_picker = [](QWidget *context, QDate initial, QDate first, QDate last) {
         return showPellorinDatePicker(context, initial, first, last);
     };
-    connect(this, &QPushButton::clicked, this, [this] { choose(); });
+    connect(this, &QPushButton::clicked, this,
+            [this] { async::detach(choose(), QCoreApplication::instance(), lcSite); });
 }
 
 QString MobileDateSelect::dateText() const {

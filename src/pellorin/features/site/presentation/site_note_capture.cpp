@@ -1,4 +1,7 @@
 #include "features/site/presentation/site_note_capture.h"
+#include <QCoreApplication>
+#include "features/site/data/site_logging.h"
+#include "async/detach.h"
 
 #include "core/widgets/clear_layout.h"
 #include "features/site/presentation/site_form_controls.h"
@@ -196,8 +199,8 @@ MobileCaptureSheet::MobileCaptureSheet(std::shared_ptr<SiteNotesPort> port, Proj
     m_messageHolder = holder();
     column->addWidget(m_messageHolder);
 
-    m_saveButton =
-        new MobilePrimaryButton(QStringLiteral("Save site note"), QStringLiteral("save"), [this] { save(); });
+    m_saveButton = new MobilePrimaryButton(QStringLiteral("Save site note"), QStringLiteral("save"),
+                                           [this] { async::detach(save(), QCoreApplication::instance(), lcSite); });
     m_saveButton->setObjectName(QStringLiteral("siteNoteSave"));
     column->addWidget(m_saveButton);
 
@@ -289,7 +292,7 @@ void MobileCaptureSheet::refresh() {
     replaceIn(m_toggleHolder, toggle);
     m_optional->setVisible(m_optionalOpen || !m_draft.photos.isEmpty() || evidence || impact);
     auto *picker = new MobilePhotoPicker(
-        m_draft.photos, [this] { pickPhotos(); },
+        m_draft.photos, [this] { async::detach(pickPhotos(), QCoreApplication::instance(), lcSite); },
         [this](QString photo) {
             m_draft.photos.removeOne(photo);
             refresh();

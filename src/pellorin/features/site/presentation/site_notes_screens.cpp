@@ -1,4 +1,7 @@
 #include "features/site/presentation/site_notes_screens.h"
+#include <QCoreApplication>
+#include "features/site/data/site_logging.h"
+#include "async/detach.h"
 
 #include "core/pdf/pdf_output.h"
 #include "core/session/auth_state.h"
@@ -66,7 +69,7 @@ std::function<void(const ProjectActionItem &)> detailOpener(QWidget *context, st
     QPointer<QWidget> at(context);
     return [at, port](const ProjectActionItem &record) {
         if (at) {
-            showRecordDetailSheet(at, port, record);
+            async::detach(showRecordDetailSheet(at, port, record), QCoreApplication::instance(), lcSite);
         }
     };
 }
@@ -348,7 +351,8 @@ QWidget *MobileSiteItemsScreen::buildContent(const QList<ProjectActionItem> &rec
                 if (!linkPort || !linkPort->shareRfiClientLink) {
                     return; // the screen is not placed in the app yet
                 }
-                linkPort->shareRfiClientLink(at, records, linkProject);
+                async::detach(linkPort->shareRfiClientLink(at, records, linkProject), QCoreApplication::instance(),
+                              lcSite);
             },
             true, QColor(0xFF66AFC4), true);
         rfiButton->setObjectName(QStringLiteral("siteRfiLinkButton"));
@@ -365,7 +369,8 @@ QWidget *MobileSiteItemsScreen::buildContent(const QList<ProjectActionItem> &rec
         QStringLiteral("New Visit"), QStringLiteral("add"),
         [at, notesPort, project, records] {
             if (at) {
-                showSiteReportSetupSheet(at, notesPort, project, records);
+                async::detach(showSiteReportSetupSheet(at, notesPort, project, records), QCoreApplication::instance(),
+                              lcSite);
             }
         },
         true);
@@ -416,7 +421,7 @@ MobileSiteReportsList::MobileSiteReportsList(QList<ProjectActionItem> reports, Q
             },
             [self, report] {
                 if (self) {
-                    self->deleteMeeting(report);
+                    async::detach(self->deleteMeeting(report), QCoreApplication::instance(), lcSite);
                 }
             }));
     }
@@ -463,9 +468,9 @@ MobileSiteReportDetailScreen::MobileSiteReportDetailScreen(Project project, Proj
     QWidget *content = notesColumn(&layout);
     layout->setContentsMargins(16, 12, 16, 28);
     QPointer<MobileSiteReportDetailScreen> self(this);
-    layout->addWidget(new MobileItemsTopBar(QStringLiteral("Site Meeting Notes"), std::move(onBack), QColor(0xFF38BDF8),
-                                            QStringLiteral("picture_as_pdf"), [self] { printFromDetail(self); },
-                                            {trainingLesson(14)}));
+    layout->addWidget(new MobileItemsTopBar(
+        QStringLiteral("Site Meeting Notes"), std::move(onBack), QColor(0xFF38BDF8), QStringLiteral("picture_as_pdf"),
+        [self] { async::detach(printFromDetail(self), QCoreApplication::instance(), lcSite); }, {trainingLesson(14)}));
 
     auto *summary = new MobilePanel;
     summary->setObjectName(QStringLiteral("siteVisitSummary"));
@@ -524,7 +529,8 @@ MobileSiteReportDetailScreen::MobileSiteReportDetailScreen(Project project, Proj
         QStringLiteral("Add Note"), QStringLiteral("add"),
         [self, notesPort, projectCopy, all, reportId] {
             if (self) {
-                showSiteMeetingNotesSheet(self, notesPort, projectCopy, all, reportId);
+                async::detach(showSiteMeetingNotesSheet(self, notesPort, projectCopy, all, reportId),
+                              QCoreApplication::instance(), lcSite);
             }
         },
         true);
@@ -600,7 +606,8 @@ QWidget *MobileReportsScreen::buildContent(const QList<ProjectActionItem> &recor
                 showTransientMessage(at, QStringLiteral("The report pack could not be opened. Please try again."));
                 return;
             }
-            openProgressReportPack(at, notesPort, records, project);
+            async::detach(openProgressReportPack(at, notesPort, records, project), QCoreApplication::instance(),
+                          lcSite);
         });
     progress->setObjectName(QStringLiteral("siteCreateProgressReport"));
     layout->addWidget(progress);
@@ -661,8 +668,8 @@ MobileSiteReportSetupSheet::MobileSiteReportSetupSheet(std::shared_ptr<SiteNotes
     layout->addWidget(m_notes);
     m_messageHolder = replaceableHolder();
     layout->addWidget(m_messageHolder);
-    m_button =
-        new MobilePrimaryButton(QStringLiteral("Create meeting report"), QStringLiteral("save"), [this] { save(); });
+    m_button = new MobilePrimaryButton(QStringLiteral("Create meeting report"), QStringLiteral("save"),
+                                       [this] { async::detach(save(), QCoreApplication::instance(), lcSite); });
     m_button->setObjectName(QStringLiteral("siteSetupCreate"));
     layout->addWidget(m_button);
     refresh();
@@ -731,8 +738,8 @@ MobileQuickSiteVisitSheet::MobileQuickSiteVisitSheet(std::shared_ptr<SiteNotesPo
     m_messageHolder = replaceableHolder();
     layout->addWidget(m_messageHolder);
     m_button = new MobilePrimaryButton(
-        QStringLiteral("Create & Add Photos"), QStringLiteral("add_a_photo"), [this] { save(); }, false,
-        QColor(0xFF2DD4BF));
+        QStringLiteral("Create & Add Photos"), QStringLiteral("add_a_photo"),
+        [this] { async::detach(save(), QCoreApplication::instance(), lcSite); }, false, QColor(0xFF2DD4BF));
     m_button->setObjectName(QStringLiteral("siteVisitCreate"));
     refresh();
 }

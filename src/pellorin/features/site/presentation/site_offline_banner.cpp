@@ -1,4 +1,7 @@
 #include "features/site/presentation/site_offline_banner.h"
+#include <QCoreApplication>
+#include "features/site/data/site_logging.h"
+#include "async/detach.h"
 
 #include "core/widgets/clear_layout.h"
 #include "features/records/domain/pending_action_write.h"
@@ -69,7 +72,7 @@ void MobileOfflineSyncBanner::mouseReleaseEvent(QMouseEvent *event) {
     if (m_syncing || !rect().contains(event->position().toPoint())) {
         return;
     }
-    showPendingMobileUpdates(this, m_queue);
+    async::detach(showPendingMobileUpdates(this, m_queue), QCoreApplication::instance(), lcSite);
 }
 
 void MobileOfflineSyncBanner::paintEvent(QPaintEvent *) {
@@ -95,7 +98,8 @@ public:
         column->addLayout(m_rows);
         m_button = new QPushButton;
         m_button->setObjectName(QStringLiteral("retrySync"));
-        connect(m_button, &QPushButton::clicked, this, [this] { retry(); });
+        connect(m_button, &QPushButton::clicked, this,
+                [this] { async::detach(retry(), QCoreApplication::instance(), lcSite); });
         column->addWidget(m_button);
         m_queue->onChanged(this, [this] { rebuild(); });
         rebuild();

@@ -1,4 +1,7 @@
 #include "features/site/presentation/site_photo_log.h"
+#include <QCoreApplication>
+#include "features/site/data/site_logging.h"
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/theme/pellorin_theme.h"
@@ -239,11 +242,13 @@ void MobilePhotoLogScreen::rebuild() {
     layout->setContentsMargins(16, 12, 16, 28);
     inner->setObjectName(QStringLiteral("photoLogContent"));
     QPointer<MobilePhotoLogScreen> self(this);
-    auto *topBar = new MobileItemsTopBar(
-        QStringLiteral("Photo Log"), m_context.onBack, photoAccent,
-        m_loading ? std::nullopt : std::optional<QString>(QStringLiteral("picture_as_pdf")),
-        m_loading ? std::function<void()>() : std::function<void()>([self] { printFromScreen(self); }),
-        {trainingLesson(8)});
+    auto *topBar =
+        new MobileItemsTopBar(QStringLiteral("Photo Log"), m_context.onBack, photoAccent,
+                              m_loading ? std::nullopt : std::optional<QString>(QStringLiteral("picture_as_pdf")),
+                              m_loading ? std::function<void()>() : std::function<void()>([self] {
+                                  async::detach(printFromScreen(self), QCoreApplication::instance(), lcSite);
+                              }),
+                              {trainingLesson(8)});
     layout->addWidget(topBar);
     layout->addWidget(mobileText(m_context.project.projectName, 12, QFont::Normal, photoMuted));
     auto *count = mobileSectionLabel(site::photoSectionLabel(int(entries.size())));
@@ -262,7 +267,7 @@ void MobilePhotoLogScreen::rebuild() {
         const SitePhotoLogServices services = m_services;
         layout->addWidget(new MobilePhotoLogList(entries, &m_expanded, [at, services](const PhotoLogEntry &entry) {
             if (at) {
-                showPhotoDetailSheet(at, services, entry);
+                async::detach(showPhotoDetailSheet(at, services, entry), QCoreApplication::instance(), lcSite);
             }
         }));
     } else {
@@ -275,10 +280,12 @@ void MobilePhotoLogScreen::rebuild() {
         layout->addWidget(older);
     }
     layout->addStretch();
-    auto *add = new MobilePrimaryButton(
-        m_loading ? QStringLiteral("Loading photos…") : QStringLiteral("Add Photos"), QStringLiteral("add_a_photo"),
-        m_loading ? std::function<void()>() : std::function<void()>([self] { addFromScreen(self); }), false,
-        photoAccent);
+    auto *add = new MobilePrimaryButton(m_loading ? QStringLiteral("Loading photos…") : QStringLiteral("Add Photos"),
+                                        QStringLiteral("add_a_photo"),
+                                        m_loading ? std::function<void()>() : std::function<void()>([self] {
+                                            async::detach(addFromScreen(self), QCoreApplication::instance(), lcSite);
+                                        }),
+                                        false, photoAccent);
     add->setObjectName(QStringLiteral("photoLogAdd"));
     auto *screen = new QWidget;
     auto *screenColumn = new QVBoxLayout(screen);
@@ -442,7 +449,7 @@ MobilePhotoTile::MobilePhotoTile(PhotoLogEntry entry, QSize imageSize, std::func
     column->addWidget(subline);
     m_image = site::cachedPhotoThumbnail(m_entry.photo, m_imageSize);
     if (m_image.isNull()) {
-        decode();
+        async::detach(decode(), QCoreApplication::instance(), lcSite);
     } else {
         m_settled = true;
     }
@@ -520,7 +527,7 @@ MobilePhotoLogCaptureSheet::MobilePhotoLogCaptureSheet(QString suggestedName,
             return;
         }
         if (self->m_photos.isEmpty()) {
-            self->pickMore();
+            async::detach(self->pickMore(), QCoreApplication::instance(), lcSite);
         } else {
             Q_EMIT self->confirmed(self->captureBatch());
         }
@@ -552,7 +559,7 @@ void MobilePhotoLogCaptureSheet::rebuild() {
         m_photos,
         [self] {
             if (self) {
-                self->pickMore();
+                async::detach(self->pickMore(), QCoreApplication::instance(), lcSite);
             }
         },
         [self](QString photo) {
@@ -687,16 +694,19 @@ MobilePhotoDetailSheet::MobilePhotoDetailSheet(SitePhotoLogServices services, Ph
     m_messageHolder = photoColumnBox(&holderColumn, 0);
     layout->addWidget(m_messageHolder);
     m_markUp = new MobilePrimaryButton(
-        QStringLiteral("Mark up photo"), QStringLiteral("draw"), [this] { markUpPhoto(); }, true, photoAccent, true);
+        QStringLiteral("Mark up photo"), QStringLiteral("draw"),
+        [this] { async::detach(markUpPhoto(), QCoreApplication::instance(), lcSite); }, true, photoAccent, true);
     m_markUp->setObjectName(QStringLiteral("photoDetailMarkUp"));
     layout->addWidget(m_markUp);
     m_save = new MobilePrimaryButton(
-        QStringLiteral("Save photo note"), QStringLiteral("save"), [this] { saveNote(); }, true, photoAccent);
+        QStringLiteral("Save photo note"), QStringLiteral("save"),
+        [this] { async::detach(saveNote(), QCoreApplication::instance(), lcSite); }, true, photoAccent);
     m_save->setObjectName(QStringLiteral("photoDetailSave"));
     layout->addWidget(m_save);
     auto *remove = destructiveButton(QStringLiteral("Delete photo"), QStringLiteral("delete"));
     remove->setObjectName(QStringLiteral("photoDetailDelete"));
-    connect(remove, &QPushButton::clicked, this, [this] { deletePhoto(); });
+    connect(remove, &QPushButton::clicked, this,
+            [this] { async::detach(deletePhoto(), QCoreApplication::instance(), lcSite); });
     m_delete = remove;
     layout->addWidget(remove);
     refresh();

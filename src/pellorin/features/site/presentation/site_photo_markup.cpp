@@ -1,4 +1,7 @@
 #include "features/site/presentation/site_photo_markup.h"
+#include <QCoreApplication>
+#include "features/site/data/site_logging.h"
+#include "async/detach.h"
 
 #include "core/theme/pellorin_theme.h"
 #include "features/site/domain/photo_markup_rules.h"
@@ -163,8 +166,9 @@ MobilePhotoMarkupSheet::MobilePhotoMarkupSheet(QString imageSource, QString titl
         m_canvas = new MarkupCanvas(photo);
         m_canvas->setObjectName(QStringLiteral("photoMarkupCanvas"));
         m_canvas->setTracing({1.25, true});
-        connect(m_canvas, &MarkupCanvas::strokeEnded, this,
-                [this](markup::MarkupStroke stroke) { finishStroke(std::move(stroke)); });
+        connect(m_canvas, &MarkupCanvas::strokeEnded, this, [this](markup::MarkupStroke stroke) {
+            async::detach(finishStroke(std::move(stroke)), QCoreApplication::instance(), lcSite);
+        });
         connect(m_canvas, &MarkupCanvas::changed, this, &MobilePhotoMarkupSheet::refresh);
         surface = m_canvas;
     } else {
@@ -204,7 +208,8 @@ MobilePhotoMarkupSheet::MobilePhotoMarkupSheet(QString imageSource, QString titl
     m_cancel = cancel;
     saveRow->addWidget(cancel);
     m_save = new MobilePrimaryButton(
-        QStringLiteral("Save mark-up"), QStringLiteral("save"), [this] { save(); }, false, markupAccent);
+        QStringLiteral("Save mark-up"), QStringLiteral("save"),
+        [this] { async::detach(save(), QCoreApplication::instance(), lcSite); }, false, markupAccent);
     m_save->setObjectName(QStringLiteral("photoMarkupSave"));
     // The canvas gives way in a short window; the buttons keep their height.
     m_save->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -1,4 +1,7 @@
 #include "features/site/presentation/site_project_hub.h"
+#include <QCoreApplication>
+#include "features/site/data/site_logging.h"
+#include "async/detach.h"
 
 #include "core/theme/pellorin_theme.h"
 #include "core/session/current_member.h"
@@ -390,7 +393,8 @@ void MobileProjectHub::setClientSubmissionSources(QList<ProjectActionItem> recor
 
 void MobileProjectHub::openSubmission(const site::ClientSubmission &submission) {
     if (m_services.submissions) {
-        markSubmissionInBackground(m_services.submissions, m_context.project.id, submission);
+        async::detach(markSubmissionInBackground(m_services.submissions, m_context.project.id, submission),
+                      QCoreApplication::instance(), lcSite);
     }
     if (m_context.onOpen) {
         m_context.onOpen(clientSubmissionScreen(submission));
@@ -545,7 +549,7 @@ void MobileProjectHub::rebuild() {
         },
         [self] {
             if (self) {
-                self->openStatusSheet();
+                async::detach(self->openStatusSheet(), QCoreApplication::instance(), lcSite);
             }
         },
         [self](QUrl url) {
@@ -576,7 +580,8 @@ void MobileProjectHub::rebuild() {
                 if (!self) {
                     return;
                 }
-                showMobileDefectsWorkflowSheet(self, self->m_context.project, state);
+                async::detach(showMobileDefectsWorkflowSheet(self, self->m_context.project, state),
+                              QCoreApplication::instance(), lcSite);
             },
             [self] {
                 if (self && self->m_context.onOpen) {
@@ -603,7 +608,8 @@ void MobileProjectHub::rebuild() {
                 if (!self) {
                     return;
                 }
-                openProjectFloorPlans(self, self->m_context.project);
+                async::detach(openProjectFloorPlans(self, self->m_context.project), QCoreApplication::instance(),
+                              lcSite);
             },
             m_compact, QColor::fromRgba(0xFF38BDF8), true);
         card->setObjectName(QStringLiteral("mobileFloorPlansCard"));

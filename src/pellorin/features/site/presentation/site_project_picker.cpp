@@ -1,4 +1,7 @@
 #include "features/site/presentation/site_project_picker.h"
+#include <QCoreApplication>
+#include "features/site/data/site_logging.h"
+#include "async/detach.h"
 
 #include "core/theme/pellorin_theme.h"
 #include "core/session/current_member.h"
@@ -246,7 +249,7 @@ void MobileProjectPicker::rebuildHeader() {
     if (site::mayOfferSiteProjectCreation(m_member)) {
         onAdd = [self] {
             if (self) {
-                showMobileProjectCreate(self);
+                async::detach(showMobileProjectCreate(self), QCoreApplication::instance(), lcSite);
             }
         };
     }

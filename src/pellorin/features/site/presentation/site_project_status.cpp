@@ -1,4 +1,7 @@
 #include "features/site/presentation/site_project_status.h"
+#include <QCoreApplication>
+#include "features/site/data/site_logging.h"
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/theme/pellorin_theme.h"
@@ -306,7 +309,7 @@ QCoro::Task<> showMobileProjectStatusSheet(QWidget *hub, Project project, std::f
         verbal->setObjectName(QStringLiteral("mobileVerbalSignoff"));
         setStyleRole(verbal, "variant", QStringLiteral("text"));
         QObject::connect(verbal, &QPushButton::clicked, sheet, [sheetGuard, id = project.id, services] {
-            recordMobileVerbalSignoff(sheetGuard, id, services);
+            async::detach(recordMobileVerbalSignoff(sheetGuard, id, services), QCoreApplication::instance(), lcSite);
         });
         column->addWidget(verbal, 0, Qt::AlignLeft);
     }

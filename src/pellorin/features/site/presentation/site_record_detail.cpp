@@ -1,4 +1,7 @@
 #include "features/site/presentation/site_record_detail.h"
+#include <QCoreApplication>
+#include "features/site/data/site_logging.h"
+#include "async/detach.h"
 
 #include "core/widgets/clear_layout.h"
 #include "features/records/domain/record_annotations.h"
@@ -126,8 +129,9 @@ MobileRecordDetailSheet::MobileRecordDetailSheet(std::shared_ptr<SiteNotesPort> 
         m_response = new MobileTextField(QStringLiteral("Answer / close-out comment"), 3, 6, std::nullopt, true);
         m_response->setObjectName(QStringLiteral("siteResponseComment"));
         panelColumn->addWidget(m_response);
-        m_saveButton = new MobilePrimaryButton(QStringLiteral("Save Site Response"), QStringLiteral("save"),
-                                               [this] { saveResponse(); });
+        m_saveButton = new MobilePrimaryButton(QStringLiteral("Save Site Response"), QStringLiteral("save"), [this] {
+            async::detach(saveResponse(), QCoreApplication::instance(), lcSite);
+        });
         m_saveButton->setObjectName(QStringLiteral("siteResponseSave"));
         panelColumn->addWidget(m_saveButton);
         column->addWidget(panel);
@@ -139,7 +143,8 @@ MobileRecordDetailSheet::MobileRecordDetailSheet(std::shared_ptr<SiteNotesPort> 
     m_deleteButton->setObjectName(QStringLiteral("siteRecordDelete"));
     m_deleteButton->setProperty("variant", QStringLiteral("destructive"));
     m_deleteButton->setIcon(materialIcon(u"delete", QColor::fromRgba(0xFFFF4D4F)));
-    connect(m_deleteButton, &QPushButton::clicked, this, [this] { deleteRecord(); });
+    connect(m_deleteButton, &QPushButton::clicked, this,
+            [this] { async::detach(deleteRecord(), QCoreApplication::instance(), lcSite); });
     column->addWidget(m_deleteButton);
     refresh();
 }
@@ -155,8 +160,10 @@ void MobileRecordDetailSheet::refresh() {
     std::function<void()> add;
     std::function<void(QString)> remove;
     if (!m_photosBusy) {
-        add = [this] { addEvidencePhotos(); };
-        remove = [this](QString photo) { removeEvidencePhoto(photo); };
+        add = [this] { async::detach(addEvidencePhotos(), QCoreApplication::instance(), lcSite); };
+        remove = [this](QString photo) {
+            async::detach(removeEvidencePhoto(photo), QCoreApplication::instance(), lcSite);
+        };
     }
     replaceHeld(m_photoHolder, new MobileEvidencePhotoPanel(m_item.photoUrls, m_photosBusy, add, remove));
     replaceHeld(m_messageHolder, m_message.isEmpty() ? nullptr : new MobileInlineSaveMessage(m_message));

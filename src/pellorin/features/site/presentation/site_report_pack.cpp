@@ -1,4 +1,7 @@
 #include "features/site/presentation/site_report_pack.h"
+#include <QCoreApplication>
+#include "features/site/data/site_logging.h"
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "features/site/domain/site_layout.h"
@@ -132,7 +135,7 @@ MobileReportPackSheet::MobileReportPackSheet(std::shared_ptr<ReportPackServices>
         QStringLiteral("Preview Progress Report"), QStringLiteral("picture_as_pdf"),
         [self] {
             if (self) {
-                self->previewProgressReport();
+                async::detach(self->previewProgressReport(), QCoreApplication::instance(), lcSite);
             }
         },
         true, packAccent, true);
@@ -146,7 +149,7 @@ MobileReportPackSheet::MobileReportPackSheet(std::shared_ptr<ReportPackServices>
         QStringLiteral("Share report pack as ZIP"), QStringLiteral("archive"),
         [self] {
             if (self) {
-                self->shareZip();
+                async::detach(self->shareZip(), QCoreApplication::instance(), lcSite);
             }
         },
         false, packAccent);
@@ -160,7 +163,7 @@ MobileReportPackSheet::MobileReportPackSheet(std::shared_ptr<ReportPackServices>
             QStringLiteral("Create public client link"), QStringLiteral("link"),
             [self] {
                 if (self) {
-                    self->createLink();
+                    async::detach(self->createLink(), QCoreApplication::instance(), lcSite);
                 }
             },
             false, packAccent, true);
@@ -411,7 +414,7 @@ QCoro::Task<> showClientReportLinkDialog(QWidget *context, std::shared_ptr<Repor
         QStringLiteral("Share / email"), QStringLiteral("share"),
         [services, at, subjectLine, text] {
             if (at) {
-                services->shareLink(at, subjectLine, text);
+                async::detach(services->shareLink(at, subjectLine, text), QCoreApplication::instance(), lcSite);
             }
         },
         true, packAccent);

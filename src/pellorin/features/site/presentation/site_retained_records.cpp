@@ -1,4 +1,7 @@
 #include "features/site/presentation/site_retained_records.h"
+#include <QCoreApplication>
+#include "features/site/data/site_logging.h"
+#include "async/detach.h"
 
 #include "features/site/domain/site_layout.h"
 #include "features/site/presentation/site_status_views.h"
@@ -60,7 +63,8 @@ MobileReportPackButton::MobileReportPackButton(OpenAction open, QWidget *parent)
     m_ring = new PellorinSpinner(18, 2);
     row->addWidget(m_ring, 0, Qt::AlignLeft | Qt::AlignVCenter);
     row->addStretch();
-    connect(this, &QPushButton::clicked, this, [this] { openPack(); });
+    connect(this, &QPushButton::clicked, this,
+            [this] { async::detach(openPack(), QCoreApplication::instance(), lcSite); });
     setOpening(false);
 }
 

@@ -1,4 +1,5 @@
 #include "features/site/presentation/site_survey_screen.h"
+#include <QCoreApplication>
 
 #include "async/detach.h"
 #include "async/timeout.h"
@@ -456,7 +457,7 @@ void MobileSiteSurveyEditorSheet::refreshAttachments() {
     const auto gallery = [self](std::optional<QString> image, QString title) {
         return [self, image, title] {
             if (self && image) {
-                showSitePhotoGallery(self, {*image}, 0, title);
+                async::detach(showSitePhotoGallery(self, {*image}, 0, title), QCoreApplication::instance(), lcSite);
             }
         };
     };

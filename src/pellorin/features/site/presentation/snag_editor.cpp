@@ -1,4 +1,6 @@
 #include "features/site/presentation/snag_editor.h"
+#include <QCoreApplication>
+#include "async/detach.h"
 
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
@@ -216,7 +218,7 @@ MobileSnagEditorSheet::MobileSnagEditorSheet(SiteSnagServices services, Project 
         m_delete->setObjectName(QStringLiteral("snagEditorDelete"));
         connect(m_delete, &QPushButton::clicked, this, [self] {
             if (self) {
-                self->deleteSnag();
+                async::detach(self->deleteSnag(), QCoreApplication::instance(), lcSite);
             }
         });
         column->addWidget(m_delete, 0, Qt::AlignLeft);
@@ -274,7 +276,7 @@ MobileSnagEditorSheet::MobileSnagEditorSheet(SiteSnagServices services, Project 
 
     m_save = new MobilePrimaryButton(QStringLiteral("Save Snag"), QStringLiteral("save"), [self] {
         if (self) {
-            self->save();
+            async::detach(self->save(), QCoreApplication::instance(), lcSite);
         }
     });
     m_save->setObjectName(QStringLiteral("snagEditorSave"));
@@ -311,11 +313,14 @@ void MobileSnagEditorSheet::refresh() {
     };
     std::function<void()> mark;
     if (m_drawingId) {
-        mark = later([](MobileSnagEditorSheet *sheet) { sheet->markLocation(); });
+        mark = later([](MobileSnagEditorSheet *sheet) {
+            async::detach(sheet->markLocation(), QCoreApplication::instance(), lcSite);
+        });
     }
     auto *plan = new MobileSnagDrawingCompactPanel(
-        m_drawings, m_drawingId, m_location.has_value(),
-        later([](MobileSnagEditorSheet *sheet) { sheet->uploadDrawing(); }),
+        m_drawings, m_drawingId, m_location.has_value(), later([](MobileSnagEditorSheet *sheet) {
+            async::detach(sheet->uploadDrawing(), QCoreApplication::instance(), lcSite);
+        }),
         [self](QString id) {
             if (self) {
                 self->selectDrawing(id);
@@ -325,48 +330,55 @@ void MobileSnagEditorSheet::refresh() {
     fillSnagHolder(m_planTop, m_drawings.isEmpty() ? nullptr : plan);
     fillSnagHolder(m_planBottom, m_drawings.isEmpty() ? plan : nullptr);
 
-    fillSnagHolder(m_photoRow, new MobileSnagPhotoRow(
-                                   QStringLiteral("Photo (required)"), m_photos,
-                                   later([](MobileSnagEditorSheet *sheet) { sheet->pickPhotos(); }),
-                                   [self](QString photo) {
-                                       if (self) {
-                                           self->removePhoto(photo);
-                                       }
-                                   },
-                                   [self](QString photo) {
-                                       if (self) {
-                                           self->markUpPhoto(photo);
-                                       }
-                                   }));
+    fillSnagHolder(m_photoRow,
+                   new MobileSnagPhotoRow(
+                       QStringLiteral("Photo (required)"), m_photos, later([](MobileSnagEditorSheet *sheet) {
+                           async::detach(sheet->pickPhotos(), QCoreApplication::instance(), lcSite);
+                       }),
+                       [self](QString photo) {
+                           if (self) {
+                               self->removePhoto(photo);
+                           }
+                       },
+                       [self](QString photo) {
+                           if (self) {
+                               async::detach(self->markUpPhoto(photo), QCoreApplication::instance(), lcSite);
+                           }
+                       }));
     const QStringList sketch = m_sketch ? QStringList{*m_sketch} : QStringList();
-    fillSnagHolder(m_sketchRow, new MobileSnagPhotoRow(
-                                    QStringLiteral("Sketch (optional)"), sketch,
-                                    later([](MobileSnagEditorSheet *sheet) { sheet->editSketch(); }),
-                                    [self](QString) {
-                                        if (self) {
-                                            self->removeSketch();
-                                        }
-                                    },
-                                    [self](QString) {
-                                        if (self) {
-                                            self->editSketch();
-                                        }
-                                    },
-                                    true));
+    fillSnagHolder(m_sketchRow,
+                   new MobileSnagPhotoRow(
+                       QStringLiteral("Sketch (optional)"), sketch, later([](MobileSnagEditorSheet *sheet) {
+                           async::detach(sheet->editSketch(), QCoreApplication::instance(), lcSite);
+                       }),
+                       [self](QString) {
+                           if (self) {
+                               self->removeSketch();
+                           }
+                       },
+                       [self](QString) {
+                           if (self) {
+                               async::detach(self->editSketch(), QCoreApplication::instance(), lcSite);
+                           }
+                       },
+                       true));
     if (m_completionRow) {
-        fillSnagHolder(m_completionRow, new MobileSnagPhotoRow(
-                                            QStringLiteral("Completion photo"), m_completionPhotos,
-                                            later([](MobileSnagEditorSheet *sheet) { sheet->pickCompletionPhotos(); }),
-                                            [self](QString photo) {
-                                                if (self) {
-                                                    self->removeCompletionPhoto(photo);
-                                                }
-                                            },
-                                            [self](QString photo) {
-                                                if (self) {
-                                                    self->markUpCompletionPhoto(photo);
-                                                }
-                                            }));
+        fillSnagHolder(
+            m_completionRow,
+            new MobileSnagPhotoRow(
+                QStringLiteral("Completion photo"), m_completionPhotos, later([](MobileSnagEditorSheet *sheet) {
+                    async::detach(sheet->pickCompletionPhotos(), QCoreApplication::instance(), lcSite);
+                }),
+                [self](QString photo) {
+                    if (self) {
+                        self->removeCompletionPhoto(photo);
+                    }
+                },
+                [self](QString photo) {
+                    if (self) {
+                        async::detach(self->markUpCompletionPhoto(photo), QCoreApplication::instance(), lcSite);
+                    }
+                }));
     }
     auto *due = new QWidget;
     auto *dueLine = new QHBoxLayout(due);

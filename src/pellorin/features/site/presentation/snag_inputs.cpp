@@ -1,4 +1,7 @@
 #include "features/site/presentation/snag_inputs.h"
+#include <QCoreApplication>
+#include "features/site/data/site_logging.h"
+#include "async/detach.h"
 
 #include "core/values/en_gb_format.h"
 #include "features/site/domain/site_layout.h"
@@ -120,7 +123,9 @@ MobileSnagPhotoRow::MobileSnagPhotoRow(QString label, QStringList images, std::f
 
 QString MobileSnagPhotoRow::headerText() const { return m_header->text(); }
 
-void MobileSnagPhotoRow::openGallery(int index) { showSitePhotoGallery(this, m_images, index, m_label); }
+void MobileSnagPhotoRow::openGallery(int index) {
+    async::detach(showSitePhotoGallery(this, m_images, index, m_label), QCoreApplication::instance(), lcSite);
+}
 
 MobileSnagTextField::MobileSnagTextField(QString hint, QString symbol, int minLines, int maxLines, bool voice,
                                          QWidget *parent)
@@ -157,7 +162,8 @@ MobileSnagListDateButton::MobileSnagListDateButton(QString label, QDate date, st
     m_picker = [](QWidget *context, QDate initial, QDate first, QDate last) {
         return showPellorinDatePicker(context, initial, first, last);
     };
-    connect(this, &QPushButton::clicked, this, [this] { choose(); });
+    connect(this, &QPushButton::clicked, this,
+            [this] { async::detach(choose(), QCoreApplication::instance(), lcSite); });
 }
 
 QString MobileSnagListDateButton::dateText() const { return formatDatePattern(m_date, u"dd MMM yy"); }

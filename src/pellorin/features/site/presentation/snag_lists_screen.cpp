@@ -1,4 +1,7 @@
 #include "features/site/presentation/snag_lists_screen.h"
+#include <QCoreApplication>
+#include "features/site/data/site_logging.h"
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/values/en_gb_format.h"
@@ -109,7 +112,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override {
         event->accept();
         if (rect().contains(event->position().toPoint())) {
-            showSitePhotoGallery(this, m_photos, 0, m_title);
+            async::detach(showSitePhotoGallery(this, m_photos, 0, m_title), QCoreApplication::instance(), lcSite);
         }
     }
 
@@ -529,17 +532,18 @@ QWidget *MobileSnagListScreen::buildContent(const QList<ProjectActionItem> &reco
     mobileScrollingScreen(scrolling, new MobilePageFrame(selected ? detail(*selected) : overview(snags, lists)));
     outer->addWidget(scrolling, 1);
     QPointer<MobileSnagListScreen> self(this);
-    auto *add = new MobilePrimaryButton(selected ? QStringLiteral("Add Snag") : QStringLiteral("Add Snag List"),
-                                        QStringLiteral("add"), [self, listed = selected.has_value()] {
-                                            if (!self) {
-                                                return;
-                                            }
-                                            if (listed) {
-                                                self->addSnag();
-                                            } else {
-                                                self->addSnagList();
-                                            }
-                                        });
+    auto *add =
+        new MobilePrimaryButton(selected ? QStringLiteral("Add Snag") : QStringLiteral("Add Snag List"),
+                                QStringLiteral("add"), [self, listed = selected.has_value()] {
+                                    if (!self) {
+                                        return;
+                                    }
+                                    if (listed) {
+                                        async::detach(self->addSnag(), QCoreApplication::instance(), lcSite);
+                                    } else {
+                                        async::detach(self->addSnagList(), QCoreApplication::instance(), lcSite);
+                                    }
+                                });
     add->setObjectName(QStringLiteral("snagListAddButton"));
     auto *footer = new QWidget;
     auto *footerRow = new QVBoxLayout(footer);
@@ -613,7 +617,7 @@ QWidget *MobileSnagListScreen::detail(const records::MobileSnagListGroup &list) 
     remove->setObjectName(QStringLiteral("snagListDelete"));
     connect(remove, &QPushButton::clicked, this, [self] {
         if (self) {
-            self->deleteSelectedList();
+            async::detach(self->deleteSelectedList(), QCoreApplication::instance(), lcSite);
         }
     });
     head->addWidget(remove, 0, Qt::AlignTop);
@@ -625,7 +629,7 @@ QWidget *MobileSnagListScreen::detail(const records::MobileSnagListGroup &list) 
         QStringLiteral("PDF"), QStringLiteral("picture_as_pdf"),
         [self] {
             if (self) {
-                self->printSelectedList();
+                async::detach(self->printSelectedList(), QCoreApplication::instance(), lcSite);
             }
         },
         true);
@@ -634,7 +638,8 @@ QWidget *MobileSnagListScreen::detail(const records::MobileSnagListGroup &list) 
         QStringLiteral("Client Link"), QStringLiteral("link"),
         [self] {
             if (self) {
-                self->shareSelectedList(site::SnagLinkKind::client);
+                async::detach(self->shareSelectedList(site::SnagLinkKind::client), QCoreApplication::instance(),
+                              lcSite);
             }
         },
         true);
@@ -643,7 +648,7 @@ QWidget *MobileSnagListScreen::detail(const records::MobileSnagListGroup &list) 
         QStringLiteral("Trade Link"), QStringLiteral("engineering"),
         [self] {
             if (self) {
-                self->shareSelectedList(site::SnagLinkKind::trade);
+                async::detach(self->shareSelectedList(site::SnagLinkKind::trade), QCoreApplication::instance(), lcSite);
             }
         },
         true);
@@ -655,7 +660,7 @@ QWidget *MobileSnagListScreen::detail(const records::MobileSnagListGroup &list) 
     for (const ProjectActionItem &snag : list.snags) {
         column->addWidget(new MobileSnagTile(snag, [self, snag] {
             if (self) {
-                self->editSnag(snag);
+                async::detach(self->editSnag(snag), QCoreApplication::instance(), lcSite);
             }
         }));
     }
