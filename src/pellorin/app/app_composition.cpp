@@ -1,4 +1,7 @@
 #include "app/app_composition.h"
+#include <QCoreApplication>
+#include "core/errors/app_logging.h"
+#include "async/detach.h"
 
 #include "app/record_pdf_ports.h"
 #include "core/errors/app_error.h"
@@ -252,7 +255,9 @@ void bindProjectScreens(state::ProviderContainer &container) {
                                        }});
     bindPort(container, designWorkspaceOpenerPort,
              DesignWorkspaceLink::Opener([](QWidget *context, const Project &project) {
-                 pushDesignWorkspacePage(context, DesignWorkspaceOpening{project.id, false, false, std::nullopt});
+                 async::detach(
+                     pushDesignWorkspacePage(context, DesignWorkspaceOpening{project.id, false, false, std::nullopt}),
+                     QCoreApplication::instance(), lcApp);
              }));
     PreconstructionDesignPorts design = standardPreconstructionDesignPorts();
     design.openHealthCheck = pushProjectHealthCheck;

@@ -1,4 +1,6 @@
 #include "app/desktop_commands_scope.h"
+#include <QCoreApplication>
+#include "async/detach.h"
 #include "core/errors/app_logging.h"
 #include "core/errors/app_error.h"
 #include "shared/input/training_lessons.h"
@@ -233,7 +235,8 @@ DesktopCommandsScope::DesktopCommandsScope(QWidget *child, QWidget *parent) : QW
     for (const auto &[keys, command] : shortcuts) {
         auto *shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, command] { runCommand(command); });
+        connect(shortcut, &QShortcut::activated, this,
+                [this, command] { async::detach(runCommand(command), this, lcApp); });
     }
 
     QPointer<DesktopCommandsScope> guard(this);
@@ -289,7 +292,7 @@ void DesktopCommandsScope::recordRoute() {
     QVariantMap state;
     state.insert(QStringLiteral("back"), m_history.canGoBack());
     state.insert(QStringLiteral("forward"), m_history.canGoForward());
-    tellNavigationState(state);
+    async::detach(tellNavigationState(state), this, lcApp);
 }
 
 bool DesktopCommandsScope::refused() {
@@ -369,7 +372,8 @@ void DesktopCommandsScope::showHelp() {
     for (const TrainingLesson &lesson : trainingLessonsForRoute(path)) {
         auto *row = textButton(lesson.title, QStringLiteral("open_in_new"));
         const QUrl address = lesson.websiteUri();
-        connect(row, &QPushButton::clicked, dialog, [address] { openExternalUrl(address.toString()); });
+        connect(row, &QPushButton::clicked, dialog,
+                [address] { async::detach(openExternalUrl(address.toString()), QCoreApplication::instance(), lcApp); });
         dialog->content()->addWidget(row);
     }
     auto *divider = new QFrame;
@@ -418,7 +422,8 @@ QCoro::Task<> DesktopCommandsScope::showAbout() {
     auto *downloads = dialog->addButton(PellorinButton::Kind::outlined, QStringLiteral("Open downloads"));
     connect(downloads, &QPushButton::clicked, dialog, [] {
         const QString site = QString::fromUtf8(PELLORIN_BUILD_WEBSITE_URL);
-        openExternalUrl(QUrl(site).resolved(QUrl(QStringLiteral("/download/"))).toString());
+        async::detach(openExternalUrl(QUrl(site).resolved(QUrl(QStringLiteral("/download/"))).toString()),
+                      QCoreApplication::instance(), lcApp);
     });
     dialog->addRejectButton(QStringLiteral("Close"));
     dialog->open();

@@ -1,4 +1,7 @@
 #include "app/desktop_update_dialog.h"
+#include <QCoreApplication>
+#include "core/errors/app_logging.h"
+#include "async/detach.h"
 
 #include "core/platform/app_settings.h"
 #include "core/theme/pellorin_theme.h"
@@ -43,10 +46,10 @@ DesktopUpdateDialog::DesktopUpdateDialog(QWidget *parent, std::unique_ptr<AppUpd
     m_again = addButton(PellorinButton::Kind::outlined, QStringLiteral("Check again"));
     m_download =
         addButton(PellorinButton::Kind::primary, QStringLiteral("Download update"), QStringLiteral("download"));
-    connect(m_again, &QPushButton::clicked, this, [this] { check(); });
+    connect(m_again, &QPushButton::clicked, this, [this] { async::detach(check(), this, lcApp); });
     connect(m_download, &QPushButton::clicked, this, [this] {
         if (m_result && m_result->release) {
-            openExternalUrl(m_result->release->url.toString());
+            async::detach(openExternalUrl(m_result->release->url.toString()), this, lcApp);
         }
     });
     showState();
@@ -125,7 +128,7 @@ DesktopUpdateDialog *showDesktopUpdateDialog(QWidget *parent) {
     auto *dialog = new DesktopUpdateDialog(parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
-    dialog->check();
+    async::detach(dialog->check(), QCoreApplication::instance(), lcApp);
     return dialog;
 }
 

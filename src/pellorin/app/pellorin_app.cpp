@@ -1,4 +1,5 @@
 #include "app/pellorin_app.h"
+#include "async/detach.h"
 
 #include "app/app_composition.h"
 #include "app/desktop_commands_scope.h"
@@ -137,7 +138,8 @@ void PellorinApp::followSignIn() {
     }
     // The administrator answer is fetched whenever the user changes and held beside the router.
     m_container->listen(
-        signedInUserIdProvider, this, [this](const std::optional<QString> &userId) { askPlatformAdmin(userId); }, true);
+        signedInUserIdProvider, this,
+        [this](const std::optional<QString> &userId) { async::detach(askPlatformAdmin(userId), this, lcApp); }, true);
 }
 
 QCoro::Task<> PellorinApp::askPlatformAdmin(std::optional<QString> userId) {

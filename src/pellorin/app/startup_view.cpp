@@ -1,4 +1,6 @@
 #include "app/startup_view.h"
+#include "core/errors/app_logging.h"
+#include "async/detach.h"
 
 #include "app/pellorin_app.h"
 #include "async/timeout.h"
@@ -74,7 +76,7 @@ StartupView::StartupView(AppConfig config, QString launchAddress, BackendInitial
         return;
     }
     showContent(loadingView());
-    initialise(std::move(initialiser), timeLimit);
+    async::detach(initialise(std::move(initialiser), timeLimit), this, lcApp);
 }
 
 void StartupView::fail(const QString &error) {
@@ -132,7 +134,7 @@ void StartupView::openLaunchAddress(const QString &address) {
             app = new PellorinApp(m_launchAddress);
             showContent(app);
         }
-        app->openLaunchAddress(address);
+        async::detach(app->openLaunchAddress(address), this, lcApp);
         return;
     }
     m_launchAddress = address;

@@ -1,4 +1,6 @@
 #include "app/router/not_found_page.h"
+#include "core/errors/app_logging.h"
+#include "async/detach.h"
 
 #include "core/navigation/app_navigation.h"
 #include "features/auth/presentation/auth_page_services.h"
@@ -39,7 +41,7 @@ NotFoundPage::NotFoundPage(QString location, QWidget *parent) : QWidget(parent),
     out->setObjectName(QStringLiteral("signOut"));
     connect(settings, &QPushButton::clicked, this, [] { go(QStringLiteral("/settings")); });
     connect(team, &QPushButton::clicked, this, [] { go(QStringLiteral("/team-access")); });
-    connect(out, &QPushButton::clicked, this, [this] { signOut(); });
+    connect(out, &QPushButton::clicked, this, [this] { async::detach(signOut(), this, lcApp); });
     buttons->addWidget(settings);
     buttons->addWidget(team);
     buttons->addStretch();
