@@ -1,4 +1,7 @@
 #include "shared/input/training_video_help.h"
+#include <QCoreApplication>
+#include "core/errors/app_logging.h"
+#include "async/detach.h"
 
 #include "async/timeout.h"
 #include "backend/backend_client.h"
@@ -150,7 +153,7 @@ QMenu *TrainingVideoHelpButton::buildMenu() {
         QPointer<TrainingVideoHelpButton> self(this);
         connect(action, &QAction::triggered, this, [self, lesson, siteOnly] {
             if (self) {
-                openTrainingLesson(self, lesson, siteOnly);
+                async::detach(openTrainingLesson(self, lesson, siteOnly), QCoreApplication::instance(), lcApp);
             }
         });
     }
@@ -159,7 +162,7 @@ QMenu *TrainingVideoHelpButton::buildMenu() {
 
 void TrainingVideoHelpButton::onClicked() {
     if (m_offered.size() == 1) {
-        openTrainingLesson(this, m_offered.first(), m_options.siteOnly);
+        async::detach(openTrainingLesson(this, m_offered.first(), m_options.siteOnly), this, lcApp);
         return;
     }
     QMenu *menu = buildMenu();

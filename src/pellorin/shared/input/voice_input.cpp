@@ -1,4 +1,5 @@
 #include "shared/input/voice_input.h"
+#include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/errors/app_logging.h"
@@ -255,7 +256,7 @@ public:
                 m_listening = false;
                 refresh();
             } else if (!m_starting) {
-                startListening();
+                async::detach(startListening(), this, lcApp);
             }
         });
         refresh();
@@ -395,7 +396,7 @@ QCoro::Task<std::optional<QString>> showVoiceInputDialog(QWidget *context) {
     QPointer<VoiceInputDialog> dialog = new VoiceInputDialog(context);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->open();
-    dialog->startListening();
+    async::detach(dialog->startListening(), QCoreApplication::instance(), lcApp);
     DialogResult finished(dialog);
     const int result = co_await finished;
     std::optional<QString> text;
@@ -421,7 +422,7 @@ VoiceInputButton::VoiceInputButton(QWidget *field, QWidget *parent) : QToolButto
     } else {
         setIcon(icon);
     }
-    connect(this, &QToolButton::clicked, this, [this] { dictate(); });
+    connect(this, &QToolButton::clicked, this, [this] { async::detach(dictate(), this, lcApp); });
 }
 
 QCoro::Task<> VoiceInputButton::dictate() {

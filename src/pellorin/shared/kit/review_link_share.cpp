@@ -1,4 +1,5 @@
 #include "shared/kit/review_link_share.h"
+#include "async/detach.h"
 
 #include "async/timeout.h"
 #include "core/config/app_config.h"
@@ -71,8 +72,8 @@ public:
         m_other = addButton(PellorinButton::Kind::outlined, QStringLiteral("Other share options"));
         connect(m_other, &QPushButton::clicked, this, [this] { done(otherShareOptions); });
         m_send = addButton(PellorinButton::Kind::primary, QStringLiteral("Send email"), QStringLiteral("mail"));
-        connect(m_send, &QPushButton::clicked, this, [this] { send(); });
-        connect(m_field, &QLineEdit::returnPressed, this, [this] { send(); });
+        connect(m_send, &QPushButton::clicked, this, [this] { async::detach(send(), this, lcApp); });
+        connect(m_field, &QLineEdit::returnPressed, this, [this] { async::detach(send(), this, lcApp); });
     }
 
     QCoro::Task<> send() {

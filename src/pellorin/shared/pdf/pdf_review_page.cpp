@@ -1,4 +1,6 @@
 #include "shared/pdf/pdf_review_page.h"
+#include "core/errors/app_logging.h"
+#include "async/detach.h"
 
 #include "core/widgets/clear_layout.h"
 #include "shared/kit/scope_child.h"
@@ -103,10 +105,10 @@ PdfReviewPage::PdfReviewPage(PdfPreviewRequest request, QWidget *parent)
                             static_cast<QWidget *>(m_printIcon), static_cast<QWidget *>(m_saveIcon)}) {
         barLayout->addWidget(button);
     }
-    connect(m_printButton, &QPushButton::clicked, this, [this] { print(); });
-    connect(m_printIcon, &QToolButton::clicked, this, [this] { print(); });
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
-    connect(m_saveIcon, &QToolButton::clicked, this, [this] { save(); });
+    connect(m_printButton, &QPushButton::clicked, this, [this] { async::detach(print(), this, lcApp); });
+    connect(m_printIcon, &QToolButton::clicked, this, [this] { async::detach(print(), this, lcApp); });
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { async::detach(save(), this, lcApp); });
+    connect(m_saveIcon, &QToolButton::clicked, this, [this] { async::detach(save(), this, lcApp); });
     root->addWidget(bar);
 
     m_progress = new QProgressBar;
@@ -164,13 +166,13 @@ PdfReviewPage::PdfReviewPage(PdfPreviewRequest request, QWidget *parent)
     for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_P), QKeySequence(Qt::META | Qt::Key_P)}) {
         auto *shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] { print(); });
+        connect(shortcut, &QShortcut::activated, this, [this] { async::detach(print(), this, lcApp); });
     }
 
     applyWidth();
     updateState();
     // Drawn from the event loop, never inside the constructor.
-    QTimer::singleShot(0, this, [this] { renderPreview(); });
+    QTimer::singleShot(0, this, [this] { async::detach(renderPreview(), this, lcApp); });
 }
 
 PdfReviewPage::~PdfReviewPage() { *m_alive = false; }
@@ -255,7 +257,7 @@ QCoro::Task<> PdfReviewPage::runAction(bool printing) {
 
 void PdfReviewPage::retryPreview() {
     ++m_generation;
-    renderPreview();
+    async::detach(renderPreview(), this, lcApp);
 }
 
 QCoro::Task<> PdfReviewPage::renderPreview() {
