@@ -147,34 +147,36 @@ QCoro::Task<bool> showWorkflowStepDialog(QWidget *parent, QString status, QStrin
     });
     auto saved = std::make_shared<bool>(false);
     QObject::connect(confirm, &QPushButton::clicked, dialog, [dialog, note, error, cancel, confirm, save, saved] {
-        [](QPointer<DialogFrame> frame, QPlainTextEdit *noteEdit, QLabel *errorLabel, PellorinButton *cancelButton,
-           PellorinButton *saveButton, std::function<QCoro::Task<>(QString)> write,
-           std::shared_ptr<bool> done) -> QCoro::Task<> {
-            const auto setSaving = [&](bool saving) {
-                noteEdit->setEnabled(!saving);
-                cancelButton->setEnabled(!saving);
-                saveButton->setEnabled(!saving);
-                saveButton->setText(saving ? QStringLiteral("Saving\u2026") : QStringLiteral("Save status"));
-            };
-            setSaving(true);
-            errorLabel->hide();
-            const QString text = noteEdit->toPlainText().trimmed();
-            try {
-                auto call = write(text);
-                co_await std::move(call);
-            } catch (...) {
-                if (frame) {
-                    setSaving(false);
-                    errorLabel->setText(workflowSaveFailure);
-                    errorLabel->show();
+        async::detach(
+            [](QPointer<DialogFrame> frame, QPlainTextEdit *noteEdit, QLabel *errorLabel, PellorinButton *cancelButton,
+               PellorinButton *saveButton, std::function<QCoro::Task<>(QString)> write,
+               std::shared_ptr<bool> done) -> QCoro::Task<> {
+                const auto setSaving = [&](bool saving) {
+                    noteEdit->setEnabled(!saving);
+                    cancelButton->setEnabled(!saving);
+                    saveButton->setEnabled(!saving);
+                    saveButton->setText(saving ? QStringLiteral("Saving\u2026") : QStringLiteral("Save status"));
+                };
+                setSaving(true);
+                errorLabel->hide();
+                const QString text = noteEdit->toPlainText().trimmed();
+                try {
+                    auto call = write(text);
+                    co_await std::move(call);
+                } catch (...) {
+                    if (frame) {
+                        setSaving(false);
+                        errorLabel->setText(workflowSaveFailure);
+                        errorLabel->show();
+                    }
+                    co_return;
                 }
-                co_return;
-            }
-            *done = true;
-            if (frame) {
-                frame->accept();
-            }
-        }(dialog, note, error, cancel, confirm, save, saved);
+                *done = true;
+                if (frame) {
+                    frame->accept();
+                }
+            }(dialog, note, error, cancel, confirm, save, saved),
+            dialog, lcDesign);
     });
     DialogResult finished(dialog);
     dialog->open();

@@ -93,32 +93,34 @@ QCoro::Task<bool> showDesignDeleteDialog(QWidget *parent, QString title, std::fu
     confirm->setObjectName(QStringLiteral("confirmDelete"));
     auto deleted = std::make_shared<bool>(false);
     QObject::connect(confirm, &QPushButton::clicked, dialog, [dialog, cancel, confirm, error, remove, deleted] {
-        [](QPointer<DialogFrame> frame, PellorinButton *cancelButton, PellorinButton *deleteButton, QLabel *errorLabel,
-           std::function<QCoro::Task<>()> run, std::shared_ptr<bool> done) -> QCoro::Task<> {
-            cancelButton->setEnabled(false);
-            deleteButton->setEnabled(false);
-            deleteButton->setText(QStringLiteral("Deleting\u2026"));
-            errorLabel->hide();
-            bool failed = false;
-            try {
-                auto removal = run();
-                co_await std::move(removal);
-            } catch (...) {
-                failed = true;
-            }
-            if (!frame) {
-                co_return;
-            }
-            if (failed) {
-                cancelButton->setEnabled(true);
-                deleteButton->setEnabled(true);
-                deleteButton->setText(QStringLiteral("Delete"));
-                errorLabel->show();
-                co_return;
-            }
-            *done = true;
-            frame->accept();
-        }(dialog, cancel, confirm, error, remove, deleted);
+        async::detach(
+            [](QPointer<DialogFrame> frame, PellorinButton *cancelButton, PellorinButton *deleteButton,
+               QLabel *errorLabel, std::function<QCoro::Task<>()> run, std::shared_ptr<bool> done) -> QCoro::Task<> {
+                cancelButton->setEnabled(false);
+                deleteButton->setEnabled(false);
+                deleteButton->setText(QStringLiteral("Deleting\u2026"));
+                errorLabel->hide();
+                bool failed = false;
+                try {
+                    auto removal = run();
+                    co_await std::move(removal);
+                } catch (...) {
+                    failed = true;
+                }
+                if (!frame) {
+                    co_return;
+                }
+                if (failed) {
+                    cancelButton->setEnabled(true);
+                    deleteButton->setEnabled(true);
+                    deleteButton->setText(QStringLiteral("Delete"));
+                    errorLabel->show();
+                    co_return;
+                }
+                *done = true;
+                frame->accept();
+            }(dialog, cancel, confirm, error, remove, deleted),
+            dialog, lcDesign);
     });
     DialogResult finished(dialog);
     dialog->open();
