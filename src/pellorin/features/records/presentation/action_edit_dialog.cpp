@@ -867,13 +867,15 @@ void ActionEditDialog::done(int code) {
             }
         }
         m_sessionUploads.clear();
-        [](std::function<QCoro::Task<>(QStringList)> remove, QStringList paths) -> QCoro::Task<> {
-            try {
-                co_await remove(std::move(paths));
-            } catch (const std::exception &error) {
-                qCWarning(lcRecords) << "Removing unsaved evidence failed:" << failureMessage(error);
-            }
-        }(m_services.deleteEvidence, paths);
+        async::detach(
+            [](std::function<QCoro::Task<>(QStringList)> remove, QStringList paths) -> QCoro::Task<> {
+                try {
+                    co_await remove(std::move(paths));
+                } catch (const std::exception &error) {
+                    qCWarning(lcRecords) << "Removing unsaved evidence failed:" << failureMessage(error);
+                }
+            }(m_services.deleteEvidence, paths),
+            QCoreApplication::instance(), lcRecords);
     }
     QDialog::done(code);
 }

@@ -626,14 +626,16 @@ void ProjectActionsPage::deleteRecordGroup(const QString &projectId, const QList
             scope->invalidate(projectActionItemsProvider(id));
         }
     };
-    [](QPointer<ProjectActionsPage> page, int count, QString name, QString what, std::function<QCoro::Task<>()> remove,
-       std::function<void(ProjectActionsPage *)> after) -> QCoro::Task<> {
-        const bool deleted = co_await confirmDeleteProjectRecords(page, count, name, std::move(remove), what);
-        if (deleted && page && page->isVisible()) {
-            after(page);
-            page->rebuild();
-        }
-    }(self, int(records.size()), title, kind, std::move(deleteRecords), std::move(afterDelete));
+    async::detach(
+        [](QPointer<ProjectActionsPage> page, int count, QString name, QString what,
+           std::function<QCoro::Task<>()> remove, std::function<void(ProjectActionsPage *)> after) -> QCoro::Task<> {
+            const bool deleted = co_await confirmDeleteProjectRecords(page, count, name, std::move(remove), what);
+            if (deleted && page && page->isVisible()) {
+                after(page);
+                page->rebuild();
+            }
+        }(self, int(records.size()), title, kind, std::move(deleteRecords), std::move(afterDelete)),
+        QCoreApplication::instance(), lcRecords);
 }
 
 QCoro::Task<> ProjectActionsPage::importChecklistEntries(QList<records::ChecklistEntry> entries) {
