@@ -1,8 +1,11 @@
 // Every page the app registers, in each of its states listed below, and every dialog, rendered in a
-// window of each size the app is tried at: no label's text may need more room than the label has,
-// no field or button may be cut, no widget may stick out of its parent and no two siblings may
-// overlap. A page joins by being registered (registerAppPages); its extra states (messages, modes)
-// go in pageStates(), the data it shows in Sample; a dialog joins by a row in dialogCases().
+// window of each size the app is tried at, once over a company's realistic data and once empty: no
+// label's text may need more room than the label has, no field or button may be cut, no widget may
+// stick out of its parent and no two siblings may overlap; and every visible text must be legible
+// (tests/support/legibility_check.h: contrast measured on the rendered pixels, labels cut without an
+// ellipsis, a data "&" eaten as a shortcut letter, a look that changes after the first paint).
+// A page joins by being registered (registerAppPages); its extra states (messages, modes) go in
+// pageStates(), the data it shows in Sample; a dialog joins by a row in dialogCases().
 //
 // With PELLORIN_LAYOUT_SHOTS set to a folder, each rendering is also saved there as a PNG.
 
@@ -50,6 +53,7 @@
 #include "features/projects/presentation/verbal_completion_dialog.h"
 #include "features/programme/presentation/programme_pdf_import_review_dialog.h"
 #include "features/records/data/project_action_items_providers.h"
+#include "features/records/domain/record_sections.h"
 #include "features/records/presentation/action_edit_dialog.h"
 #include "features/records/presentation/client_review_page.h"
 #include "features/records/presentation/project_actions_page.h"
@@ -74,6 +78,7 @@
 #include "shared/input/training_video_help.h"
 #include "shared/input/voice_input.h"
 #include "shared/kit/dialogs.h"
+#include "shared/kit/file_open_dialog.h"
 #include "shared/kit/kit_views.h"
 #include "shared/kit/review_link_share.h"
 #include "shared/pdf/pdf_review_page.h"
@@ -81,6 +86,8 @@
 #include "async/wait_for.h"
 #include "core/platform/app_settings.h"
 #include "features/programme/data/programme_state_storage.h"
+
+#include <algorithm>
 
 #include <QAbstractButton>
 #include <QBuffer>
@@ -92,6 +99,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -105,6 +113,7 @@
 #include <QtTest>
 
 #include "composed_app.h"
+#include "legibility_check.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -162,10 +171,13 @@ struct Sample {
                "Senior • Project Manager • Site Manager"),
         member("3", CompanyRole::user, "Priya Chandrasekaran", "priya@quaybuild.co.uk", "Quantity Surveyor")};
     QList<WorkspaceInvitation> invitations;
+    // A project in every status, one of them named with an "&".
     QList<Project> projects{
         sampleProject("p1", "Harbourside Medical Centre Refurbishment and Extension", ProjectStatus::active),
         sampleProject("p2", "Northgate Primary School Kitchen and Dining Hall Remodelling", ProjectStatus::completed),
-        sampleProject("p3", "Quayside Offices", ProjectStatus::planned)};
+        sampleProject("p3", "Quayside Offices", ProjectStatus::planned),
+        sampleProject("p4", "Smith & Sons Warehouse Roof & Cladding", ProjectStatus::defectsPeriod),
+        sampleProject("p5", "Riverside Apartments Block C", ProjectStatus::onHold)};
 
     Sample() {
         WorkspaceInvitation invitation;
@@ -176,6 +188,75 @@ struct Sample {
         invitation.contactPhone = "07700 900123";
         invitation.createdAt = QDateTime(QDate(2026, 3, 2), QTime(9, 30), Qt::UTC);
         invitations = {invitation};
+    }
+
+    // Nothing recorded yet: the administrator alone, no invitations, no projects, no records.
+    void empty() {
+        members = {members.first()};
+        invitations.clear();
+        projects.clear();
+        recordsInPlace = true;
+        container.overrideFamily(projectActionItemsProvider,
+                                 state::FutureProviderFamily<QList<ProjectActionItem>, QString>(
+                                     [](state::Ref &, QString) -> QCoro::Task<QList<ProjectActionItem>> {
+                                         co_return QList<ProjectActionItem>();
+                                     },
+                                     state::Lifetime::AutoDispose));
+    }
+    bool recordsInPlace = false; // a state gave the project's records itself
+
+    // Records of every kind the register keeps, with long titles and an "&", and a programme in the
+    // local copy; left alone when a state gave its own records.
+    void installRecords() {
+        settings.insert(ProgrammeStateStorage::cacheKey("p1"),
+                        R"({"tasks":[{"trade":"Groundworks & Drainage","startDate":"2026-02-02"},)"
+                        R"({"trade":"Mechanical and Electrical Services Installation","startDate":"2026-05-04"},)"
+                        R"({"trade":"Roofing","startDate":"2026-04-01"}]})");
+        if (recordsInPlace) {
+            return;
+        }
+        QList<ProjectActionItem> records;
+        int number = 0;
+        for (const records::RecordSection &section : records::recordSections()) {
+            for (const QString &category : section.categories) {
+                ++number;
+                ProjectActionItem item;
+                item.id = QStringLiteral("layout-record-%1").arg(number);
+                item.projectId = "p1";
+                item.category = category;
+                item.reference = QStringLiteral("REC-%1").arg(number, 3, 10, QLatin1Char('0'));
+                item.title = number % 2 ? QStringLiteral("Fire stopping & sealing at the level 2 service riser "
+                                                         "penetrations beside the east stair core")
+                                        : QStringLiteral("Boiler cupboard");
+                item.details = QStringLiteral("Seal the riser penetrations with the agreed intumescent collars.");
+                item.ownerName = QStringLiteral("Harbourside Interiors & Decorating Services Limited");
+                item.status = number % 3 ? QStringLiteral("Open") : QStringLiteral("Closed");
+                item.priority = number % 2 ? QStringLiteral("Red") : QStringLiteral("Amber");
+                item.raisedAt = Instant::fromDateTime(QDateTime(QDate(2026, 3, 2), QTime(9, 30), Qt::UTC));
+                item.dueAt = Instant::fromDateTime(QDateTime(QDate(2026, 3, 20), QTime(17, 0), Qt::UTC));
+                QCborMap meta;
+                if (category == QLatin1String("Snag")) {
+                    item.tags = {QStringLiteral("snag-list")};
+                    meta.insert(QStringLiteral("type"), QStringLiteral("snag-meta"));
+                    meta.insert(QStringLiteral("list_title"), QStringLiteral("Level 2 & roof pre-handover snags"));
+                    meta.insert(QStringLiteral("list_date"), QStringLiteral("2026-03-05"));
+                } else if (category == QLatin1String("Site survey")) {
+                    item.tags = {QStringLiteral("site-survey")};
+                    meta.insert(QStringLiteral("type"), QStringLiteral("site-survey-meta"));
+                    meta.insert(QStringLiteral("report_title"), QStringLiteral("Initial survey: plant room & roof"));
+                    meta.insert(QStringLiteral("report_date"), QStringLiteral("2026-03-05"));
+                }
+                if (!meta.isEmpty()) {
+                    item.clientJournal = {meta};
+                }
+                records.append(item);
+            }
+        }
+        container.overrideFamily(
+            projectActionItemsProvider,
+            state::FutureProviderFamily<QList<ProjectActionItem>, QString>(
+                [records](state::Ref &, QString) -> QCoro::Task<QList<ProjectActionItem>> { co_return records; },
+                state::Lifetime::AutoDispose));
     }
 
     // Puts the data in place; called once the test has adjusted the fields above.
@@ -240,7 +321,10 @@ struct Sample {
                                                               throw AppError("This project could not be found. It "
                                                                              "may have been archived or removed.");
                                                           }
-                                                          Project project = register_.first();
+                                                          Project project = register_.isEmpty()
+                                                                                ? sampleProject(id, "New project",
+                                                                                                ProjectStatus::planned)
+                                                                                : register_.first();
                                                           project.id = id;
                                                           co_return project;
                                                       }));
@@ -1154,6 +1238,18 @@ QMap<QString, DialogCase> dialogCases() {
                                                                item),
                                     "siteSurveyEditorSheet");
                  }});
+    // The kit's file chooser (a drawing, a logo, a programme PDF): a window of its own.
+    cases.insert("Choose a drawing", {[](QWidget *, Sample &sample) -> QDialog * {
+                     auto task = chooseFileToOpen(QStringLiteral("Choose a drawing"), sample.folder.path(),
+                                                  QStringLiteral("Drawings (*.pdf *.png *.jpg)"));
+                     Q_UNUSED(task); // runs on; it ends when the dialog is closed
+                     for (QWidget *window : QApplication::topLevelWidgets()) {
+                         if (auto *dialog = qobject_cast<QFileDialog *>(window); dialog && dialog->isVisible()) {
+                             return dialog;
+                         }
+                     }
+                     return nullptr;
+                 }});
     cases.insert("Site photos", {[](QWidget *window, Sample &) {
                      QImage image(1024, 768, QImage::Format_RGB32);
                      image.fill(Qt::darkGray);
@@ -1286,6 +1382,37 @@ void inspect(const QWidget *w, QStringList &problems) {
     }
 }
 
+// Faults the legibility check finds that are not fixed yet: each names the page state or dialog
+// (a regular expression over the "where" of the problem: state, "(empty)", size) and a part of the
+// problem's text (the widget and what was measured). A problem they match is printed, not failed;
+// every other fails. An entry goes when its fault is fixed; the list only shrinks.
+struct KnownFault {
+    QRegularExpression where;
+    QString problem;
+};
+
+const QList<KnownFault> &knownFaults() {
+    static const QList<KnownFault> faults{};
+    return faults;
+}
+
+// The problems that fail: all but the known faults, which are printed.
+QStringList unexcused(const QStringList &problems) {
+    QStringList failing;
+    for (const QString &problem : problems) {
+        const bool known = std::any_of(knownFaults().cbegin(), knownFaults().cend(), [&](const KnownFault &fault) {
+            return fault.where.match(problem.section(QStringLiteral(": "), 0, 0)).hasMatch() &&
+                   problem.contains(fault.problem);
+        });
+        if (known) {
+            qInfo().noquote() << "known fault:" << problem;
+        } else {
+            failing << problem;
+        }
+    }
+    return failing;
+}
+
 void saveShot(QWidget *window, const QString &name) {
     const QString folder = qEnvironmentVariable("PELLORIN_LAYOUT_SHOTS");
     if (folder.isEmpty()) {
@@ -1313,20 +1440,31 @@ private Q_SLOTS:
     void pages_data() {
         QTest::addColumn<QString>("state");
         QTest::addColumn<QSize>("windowSize");
+        QTest::addColumn<bool>("withData");
         const auto states = pageStates();
         for (auto it = states.cbegin(); it != states.cend(); ++it) {
-            for (const QSize &s : kWindowSizes) {
-                QTest::newRow(qPrintable(it.key() + " @" + size(s))) << it.key() << s;
+            for (const bool withData : {true, false}) {
+                for (const QSize &s : kWindowSizes) {
+                    QTest::newRow(qPrintable(it.key() + (withData ? " @" : " (empty) @") + size(s)))
+                        << it.key() << s << withData;
+                }
             }
         }
     }
     void pages() {
         QFETCH(QString, state);
         QFETCH(QSize, windowSize);
+        QFETCH(bool, withData);
         const PageState page = pageStates().value(state);
         Sample sample;
+        if (!withData) {
+            sample.empty();
+        }
         if (page.before) {
             page.before(sample);
+        }
+        if (withData) {
+            sample.installRecords();
         }
         sample.install();
         QWidget window;
@@ -1345,10 +1483,11 @@ private Q_SLOTS:
             page.act(view, sample);
         }
         QTRY_VERIFY_WITH_TIMEOUT(page.ready(view), 5000);
-        QTest::qWait(0); // layouts settle on posted events
-        QCoreApplication::processEvents();
+        const QString where = QStringLiteral("%1%2 at %3").arg(state, withData ? "" : " (empty)", size(windowSize));
+        const testing::PaintSnapshot first = testing::firstPaint(&window);
+        const QStringList late = testing::lateStyleProblems(&window, first, where);
         QCOMPARE(window.size(), windowSize);
-        saveShot(&window, state + "@" + size(windowSize));
+        saveShot(&window, state + (withData ? "@" : " empty@") + size(windowSize));
         // A page whose data arrives in stages lays out again as each stage lands: what is judged is
         // the layout it settles on, so a fault that stays still fails after the wait.
         QStringList problems;
@@ -1362,6 +1501,7 @@ private Q_SLOTS:
             }
             QTest::qWait(20);
         }
+        problems << unexcused(late + testing::legibilityProblems(&window, where));
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("\n  ").prepend("\n  ")));
     }
 
@@ -1391,14 +1531,15 @@ private Q_SLOTS:
             dialog->open();
         }
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
-        QTest::qWait(0);
-        QCoreApplication::processEvents();
+        const QString where = QStringLiteral("dialog %1 at %2").arg(name, size(windowSize));
+        const testing::PaintSnapshot first = testing::firstPaint(dialog);
+        QStringList problems = unexcused(testing::lateStyleProblems(dialog, first, where));
         saveShot(dialog, "dialog " + name + "@" + size(windowSize));
-        QStringList problems;
         if (dialog->height() > windowSize.height() || dialog->width() > windowSize.width()) {
             problems << QStringLiteral("the dialog (%1) is larger than the window").arg(size(dialog->size()));
         }
         inspect(dialog, problems);
+        problems << unexcused(testing::legibilityProblems(dialog, where));
         dialog->reject();
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("\n  ").prepend("\n  ")));
     }
