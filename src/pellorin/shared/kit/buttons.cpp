@@ -46,10 +46,6 @@ PellorinButton::PellorinButton(Kind kind, const QString &text, const QString &sy
 
 void PellorinButton::setText(const QString &text) { QPushButton::setText(literalText(text)); }
 
-QString PellorinButton::shownText() const {
-    return QPushButton::text().replace(QStringLiteral("&&"), QStringLiteral("&"));
-}
-
 void PellorinButton::setSymbol(const QString &symbol) {
     const int size = fontMetrics().height() + 4;
     setIcon(symbol.isEmpty() ? QIcon() : materialIcon(symbol, symbolColour(m_kind, this), size));

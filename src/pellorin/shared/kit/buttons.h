@@ -19,8 +19,6 @@ public:
     Kind kind() const { return m_kind; }
     // The text as written (an "&" shows as "&"); hides QPushButton's, which would eat a single "&".
     void setText(const QString &text);
-    // The text as written, without the doubling that keeps an "&" from being read as a shortcut.
-    QString shownText() const;
     // Replaces the leading symbol (empty for none).
     void setSymbol(const QString &symbol);
 
