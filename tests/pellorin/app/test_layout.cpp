@@ -42,6 +42,8 @@
 #include "features/health/domain/health_standards.h"
 #include "features/projects/presentation/project_form_controls.h"
 #include "features/dashboard/presentation/completion_evidence_dialog.h"
+#include "features/dashboard/presentation/dashboard_project_flows.h"
+#include "features/programme/presentation/planner_dialogs.h"
 #include "features/dashboard/presentation/defects_workflow_dialog.h"
 #include "features/dashboard/presentation/feature_breakdown_dialog.h"
 #include "features/dashboard/presentation/financial_snapshot.h"
@@ -1238,6 +1240,20 @@ QMap<QString, DialogCase> dialogCases() {
                                                                item),
                                     "siteSurveyEditorSheet");
                  }});
+    cases.insert("Set dependency timing", {[](QWidget *window, Sample &) {
+                     return started(window,
+                                    showDependencyTimingDialog(
+                                        window, QStringLiteral("Groundworks & drainage to the east car park"),
+                                        QStringLiteral("Steel frame erection"), DependencyType::finishStart,
+                                        [](int lag) {
+                                            return QPair<QDate, QDate>(QDate(2027, 1, 18).addDays(lag),
+                                                                       QDate(2027, 1, 22).addDays(lag));
+                                        }),
+                                    "dependencyTiming");
+                 }});
+    cases.insert("Where should this project start?", {[](QWidget *window, Sample &) {
+                     return started(window, selectNewProjectDestination(window, false), "newProjectDestinationDialog");
+                 }});
     // The kit's file chooser (a drawing, a logo, a programme PDF): a window of its own.
     cases.insert("Choose a drawing", {[](QWidget *, Sample &sample) -> QDialog * {
                      auto task = chooseFileToOpen(QStringLiteral("Choose a drawing"), sample.folder.path(),
@@ -1383,7 +1399,7 @@ void inspect(const QWidget *w, QStringList &problems) {
 }
 
 // Faults the legibility check finds that are not fixed yet: each names the page state or dialog
-// (a regular expression over the "where" of the problem: state, "(empty)", size) and a part of the
+// (a regular expression over the start of the problem: state, "(empty)", size) and a part of the
 // problem's text (the widget and what was measured). A problem they match is printed, not failed;
 // every other fails. An entry goes when its fault is fixed; the list only shrinks.
 struct KnownFault {
@@ -1396,13 +1412,21 @@ const QList<KnownFault> &knownFaults() {
     return faults;
 }
 
+// The geometry problems, each prefixed with where it was seen.
+QStringList placed(const QString &where, const QStringList &problems) {
+    QStringList prefixed;
+    for (const QString &problem : problems) {
+        prefixed << where + QStringLiteral(": ") + problem;
+    }
+    return prefixed;
+}
+
 // The problems that fail: all but the known faults, which are printed.
 QStringList unexcused(const QStringList &problems) {
     QStringList failing;
     for (const QString &problem : problems) {
         const bool known = std::any_of(knownFaults().cbegin(), knownFaults().cend(), [&](const KnownFault &fault) {
-            return fault.where.match(problem.section(QStringLiteral(": "), 0, 0)).hasMatch() &&
-                   problem.contains(fault.problem);
+            return fault.where.match(problem).hasMatch() && problem.contains(fault.problem);
         });
         if (known) {
             qInfo().noquote() << "known fault:" << problem;
@@ -1411,6 +1435,16 @@ QStringList unexcused(const QStringList &problems) {
         }
     }
     return failing;
+}
+
+// Every problem on a line of its own (a test failure's message is cut short), and the count.
+QString reported(const QStringList &problems) {
+    for (const QString &problem : problems) {
+        qInfo().noquote() << "problem:" << problem;
+    }
+    return QStringLiteral("%1 problems, each printed above as \"problem:\"; the first:\n  %2")
+        .arg(problems.size())
+        .arg(problems.value(0));
 }
 
 void saveShot(QWidget *window, const QString &name) {
@@ -1483,6 +1517,10 @@ private Q_SLOTS:
             page.act(view, sample);
         }
         QTRY_VERIFY_WITH_TIMEOUT(page.ready(view), 5000);
+        // The first paint a user sees is in an active window (activation repaints in the active
+        // colours, which is no late style).
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         const QString where = QStringLiteral("%1%2 at %3").arg(state, withData ? "" : " (empty)", size(windowSize));
         const testing::PaintSnapshot first = testing::firstPaint(&window);
         const QStringList late = testing::lateStyleProblems(&window, first, where);
@@ -1501,8 +1539,8 @@ private Q_SLOTS:
             }
             QTest::qWait(20);
         }
-        problems << unexcused(late + testing::legibilityProblems(&window, where));
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join("\n  ").prepend("\n  ")));
+        problems = unexcused(placed(where, problems) + late + testing::legibilityProblems(&window, where));
+        QVERIFY2(problems.isEmpty(), qPrintable(reported(problems)));
     }
 
     void dialogs_data() {
@@ -1531,17 +1569,20 @@ private Q_SLOTS:
             dialog->open();
         }
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
         const QString where = QStringLiteral("dialog %1 at %2").arg(name, size(windowSize));
         const testing::PaintSnapshot first = testing::firstPaint(dialog);
-        QStringList problems = unexcused(testing::lateStyleProblems(dialog, first, where));
+        const QStringList late = testing::lateStyleProblems(dialog, first, where);
+        QStringList problems;
         saveShot(dialog, "dialog " + name + "@" + size(windowSize));
         if (dialog->height() > windowSize.height() || dialog->width() > windowSize.width()) {
             problems << QStringLiteral("the dialog (%1) is larger than the window").arg(size(dialog->size()));
         }
         inspect(dialog, problems);
-        problems << unexcused(testing::legibilityProblems(dialog, where));
+        problems = unexcused(placed(where, problems) + late + testing::legibilityProblems(dialog, where));
         dialog->reject();
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join("\n  ").prepend("\n  ")));
+        QVERIFY2(problems.isEmpty(), qPrintable(reported(problems)));
     }
 };
 
