@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHash>
 #include <QHeaderView>
@@ -135,6 +136,15 @@ bool holdsLoneAmpersand(const QString &text) {
     return false;
 }
 
+bool insideQtDialog(const QWidget *w) {
+    for (; w; w = w->parentWidget()) {
+        if (qobject_cast<const QFileDialog *>(w)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 class Inspector {
 public:
     Inspector(QWidget *root, QString where) : m_root(root), m_window(root->window()), m_where(std::move(where)) {
@@ -216,7 +226,8 @@ private:
     }
 
     void checkMnemonic(const QWidget *w, const QString &text, bool readsShortcut) {
-        if (readsShortcut && holdsLoneAmpersand(text)) {
+        // Qt's own dialogs give their labels shortcut letters on purpose.
+        if (readsShortcut && holdsLoneAmpersand(text) && !insideQtDialog(w)) {
             fail(w, text,
                  QStringLiteral("holds a single \"&\", drawn as a shortcut underline with the \"&\" lost (%1)")
                      .arg(QString(text).remove(QLatin1Char('&'))));

@@ -1309,7 +1309,7 @@ bool opaque(const QWidget *w) {
     return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w) ||
            qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QAbstractButton *>(w) ||
            qobject_cast<const QScrollBar *>(w) || qobject_cast<const QAbstractItemView *>(w) ||
-           qobject_cast<const QCalendarWidget *>(w) ||
+           qobject_cast<const QCalendarWidget *>(w) || qobject_cast<const QFileDialog *>(w) ||
            (qobject_cast<const QAbstractScrollArea *>(w) && !qobject_cast<const QScrollArea *>(w));
 }
 

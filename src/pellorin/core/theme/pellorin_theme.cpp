@@ -186,6 +186,17 @@ QString lookSheet(const Tokens &t) {
     w.rule("QWidget[surface=\"infoNotice\"] QLabel", "color: #101828; background: transparent; border: none;");
     w.rule("QWidget[surface=\"sidebar\"]", "background: #0A102A;");
     w.rule("QWidget[surface=\"sidebar\"] QLabel", "color: white; background: transparent;");
+    // A panel drawn light whatever the look (the records register's panels): its texts in the light
+    // look's ink, even those placed and styled before the panel took its look.
+    w.rule("QWidget[surface=\"lightPanel\"] QLabel", "color: #111827;");
+    w.rule("QWidget[surface=\"lightPanel\"] QLabel[textRole=\"muted\"], "
+           "QWidget[surface=\"lightPanel\"] QLabel[textRole=\"note\"], "
+           "QWidget[surface=\"lightPanel\"] QLabel[textRole=\"caption\"]",
+           "color: #475467;");
+    w.rule("QWidget[surface=\"lightPanel\"] QLabel[pill=\"brand\"], QWidget[surface=\"lightPanel\"] "
+           "QLabel[pill=\"count\"], QWidget[surface=\"lightPanel\"] QLabel[notice=\"snack\"]",
+           "color: white;");
+    w.rule("QWidget[surface=\"lightPanel\"] QLabel[pill=\"live\"]", "color: #052E16;");
     w.rule("QWidget[surface=\"projectCard\"]", "background: #111832; border: 1px solid #283251; border-radius: 12px;");
     // A drawing's picture button in the register: a soft slate frame while the picture is loading or
     // when the drawing has none.

@@ -22,6 +22,7 @@ PortalPanel::PortalPanel(QWidget *child, std::optional<QMargins> padding, bool f
     // colours, never the dark app's white text on the panel's white.
     if (forceLight) {
         PellorinTheme::applyTo(this, PellorinTheme::light());
+        setStyleRole(this, "surface", QStringLiteral("lightPanel"));
     }
     auto *layout = new QVBoxLayout(this);
     const QMargins inner = padding.value_or(QMargins());
