@@ -43,7 +43,7 @@ QString shortText(QString text) {
     return text;
 }
 
-QString named(const QWidget *w, const QString &text) {
+QString describedWidget(const QWidget *w, const QString &text) {
     return QStringLiteral("%1%2 \"%3\"")
         .arg(QString::fromLatin1(w->metaObject()->className()),
              w->objectName().isEmpty() ? QString() : QStringLiteral("#") + w->objectName(), shortText(text));
@@ -344,7 +344,8 @@ private:
 
     void fail(const QWidget *w, const QString &text, const QString &what) {
         m_problems << QStringLiteral("%1: %2 %3 (%4 in a %5 window)")
-                          .arg(m_where, named(w, text), what, sizeText(w->size()), sizeText(m_window->size()));
+                          .arg(m_where, describedWidget(w, text), what, sizeText(w->size()),
+                               sizeText(m_window->size()));
     }
 
     QWidget *m_root;
@@ -429,10 +430,10 @@ QStringList lateStyleProblems(QWidget *window, const PaintSnapshot &first, const
         const QRect now = visibleInWindow(w);
         problems << (before == now ? QStringLiteral("%1: %2 (%3) painted differently 500 ms after the first paint: "
                                                     "a style applied late")
-                                         .arg(where, named(w, text), sizeText(w->size()))
+                                         .arg(where, describedWidget(w, text), sizeText(w->size()))
                                    : QStringLiteral("%1: %2 moved or resized from %3 at %4,%5 to %6 at %7,%8 in the "
                                                     "500 ms after the first paint")
-                                         .arg(where, named(w, text), sizeText(before.size()))
+                                         .arg(where, describedWidget(w, text), sizeText(before.size()))
                                          .arg(before.x())
                                          .arg(before.y())
                                          .arg(sizeText(now.size()))
