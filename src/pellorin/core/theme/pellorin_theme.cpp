@@ -26,6 +26,9 @@ namespace {
 
 constexpr auto kThemeProperty = "pellorinTheme"; // "dark" or "light" on the widget that was given one
 constexpr QRgb kActionFill = 0xFF5B5FEF;         // filled buttons and other white-on-accent faces
+// A chosen calendar day: deep enough that white reads on it even where the platform shades the
+// selection lighter towards its top.
+constexpr QRgb kSelectionFill = 0xFF4338CA;
 
 QString css(QRgb argb) {
     const QColor c = QColor::fromRgba(argb);
@@ -285,7 +288,7 @@ QString lookSheet(const Tokens &t) {
     w.rule("QCalendarWidget QAbstractItemView",
            QStringLiteral("background: white; color: #101828; alternate-background-color: #EDEBFF; border: none; "
                           "selection-background-color: %1; selection-color: white; outline: none;")
-               .arg(css(kActionFill)));
+               .arg(css(kSelectionFill)));
     w.rule("QCalendarWidget QAbstractItemView:disabled", "color: #667085;");
     w.rule("QCheckBox[variant=\"tile\"]",
            QStringLiteral("border: 1px solid %1; border-radius: 10px; padding: 10px;").arg(a(t.inputBorder)));
