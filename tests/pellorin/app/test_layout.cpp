@@ -1652,6 +1652,9 @@ private Q_SLOTS:
         const auto states = pageStates();
         for (auto it = states.cbegin(); it != states.cend(); ++it) {
             for (const bool withData : {true, false}) {
+                if (!withData && it.value().before) {
+                    continue; // a state that brings its own data is rendered over it only
+                }
                 for (const QSize &s : kWindowSizes) {
                     QTest::newRow(qPrintable(it.key() + (withData ? " @" : " (empty) @") + size(s)))
                         << it.key() << s << withData;
