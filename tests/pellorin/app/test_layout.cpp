@@ -652,6 +652,7 @@ QMap<QString, PageState> extraStates() {
                   {"TeamAccessPage", {}, [](Sample &sample) { sample.viewerRole = CompanyRole::manager; }, {}});
     // The Snag List section: its close-out counts and list cards.
     const auto snagSample = [](Sample &sample) {
+        sample.recordsInPlace = true;
         QList<ProjectActionItem> snags;
         const QStringList lists{"Level 2 pre-handover snag list for the east wing", "Roof"};
         for (int i = 0; i < 5; ++i) {
@@ -693,6 +694,7 @@ QMap<QString, PageState> extraStates() {
     // The Site Survey section: its counts, the survey drawings panel and the report cards; then one
     // report open over its register list.
     const auto surveySample = [](Sample &sample) {
+        sample.recordsInPlace = true;
         QList<ProjectActionItem> records;
         for (int i = 0; i < 4; ++i) {
             ProjectActionItem item;
