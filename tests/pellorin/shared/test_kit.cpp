@@ -11,6 +11,8 @@
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/sector_classification.h"
 #include "shared/kit/transient_message.h"
+#include "shared/kit/text_labels.h"
+#include "shared/portal/portal_panel.h"
 #include "shared/portal/portal_theme.h"
 #include "state/provider_scope.h"
 
@@ -29,7 +31,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QVBoxLayout>
 
+#include "legibility_check.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -605,6 +609,89 @@ private Q_SLOTS:
         // The middle of the field is painted white on a dark page.
         QCOMPARE(QColor(image.pixel(100, 40)), QColor(Qt::white));
         QCOMPARE(PellorinTheme::dark().palette.color(QPalette::Text), QColor(Qt::black));
+    }
+
+    // The legibility check on the kit's surfaces: what the theme draws reads, and the faults it
+    // exists for (ink in the background's colour, a cut label, a data "&" in a button) are named.
+    void legibilityOfKitSurfaces_data() {
+        QTest::addColumn<QString>("surface");
+        QTest::addColumn<QString>("fault"); // a part of the one problem expected; empty for none
+        QTest::newRow("calendar in the dark app") << "calendar"
+                                                  << "";
+        QTest::newRow("calendar in a light dialog") << "light calendar"
+                                                    << "";
+        QTest::newRow("light panel in the dark app") << "light panel"
+                                                     << "";
+        QTest::newRow("button named with an &") << "ampersand button"
+                                                << "";
+        QTest::newRow("ink in the background's colour") << "invisible"
+                                                        << "has contrast 1.00:1";
+        QTest::newRow("label narrower than its text") << "cut"
+                                                      << "is cut";
+        QTest::newRow("data & in a plain button") << "raw ampersand"
+                                                  << "holds a single \"&\"";
+    }
+    void legibilityOfKitSurfaces() {
+        QFETCH(QString, surface);
+        QFETCH(QString, fault);
+        QWidget page;
+        PellorinTheme::applyTo(&page, PellorinTheme::dark());
+        page.setAutoFillBackground(true);
+        auto *layout = new QVBoxLayout(&page);
+        QWidget *shown = nullptr;
+        if (surface == "calendar" || surface == "light calendar") {
+            auto *calendar = new QCalendarWidget;
+            calendar->setSelectedDate(QDate(2027, 1, 18));
+            calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+            if (surface == "light calendar") {
+                auto *dialog = new QWidget;
+                PellorinTheme::applyTo(dialog, PellorinTheme::light());
+                (new QVBoxLayout(dialog))->addWidget(calendar);
+                shown = dialog;
+            } else {
+                shown = calendar;
+            }
+        } else if (surface == "light panel") {
+            auto *box = new QWidget;
+            auto *column = new QVBoxLayout(box);
+            column->addWidget(new QLabel("Total snags"));
+            column->addWidget(new Pill("0 total"));
+            shown = new PortalPanel(box, QMargins(12, 12, 12, 12), true);
+        } else if (surface == "ampersand button") {
+            shown = outlinedButton("Filters & export");
+        } else if (surface == "invisible") {
+            auto *label = new QLabel("Nothing recorded");
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, PellorinTheme::dark().pageBackground);
+            label->setPalette(palette);
+            shown = label;
+        } else if (surface == "cut") {
+            auto *label = new QLabel("Tender returns in the next 14 days");
+            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            label->setMaximumWidth(60);
+            shown = label;
+        } else if (surface == "raw ampersand") {
+            shown = new QPushButton("Programme & breakdown");
+        }
+        QVERIFY(shown);
+        layout->addWidget(shown);
+        layout->addStretch(1);
+        page.resize(520, 420);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTest::qWait(0);
+        const QStringList problems = testing::legibilityProblems(&page, surface);
+        if (fault.isEmpty()) {
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        } else {
+            QCOMPARE(problems.size(), 1);
+            QVERIFY2(problems.first().contains(fault), qPrintable(problems.first()));
+        }
+        if (surface == "calendar") {
+            // Weekends in the grid's own ink, not the platform's red.
+            auto *calendar = page.findChild<QCalendarWidget *>();
+            QVERIFY(calendar->weekdayTextFormat(Qt::Saturday).foreground().color() != QColor(Qt::red));
+        }
     }
 };
 

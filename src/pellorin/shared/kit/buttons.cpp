@@ -1,5 +1,7 @@
 #include "shared/kit/buttons.h"
 
+#include "shared/kit/text_labels.h"
+
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/material_symbols.h"
 
@@ -32,7 +34,7 @@ QColor symbolColour(PellorinButton::Kind kind, const QWidget *context) {
 } // namespace
 
 PellorinButton::PellorinButton(Kind kind, const QString &text, const QString &symbol, QWidget *parent)
-    : QPushButton(text, parent), m_kind(kind) {
+    : QPushButton(literalText(text), parent), m_kind(kind) {
     setStyleRole(this, "variant", variantOf(kind));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -41,6 +43,8 @@ PellorinButton::PellorinButton(Kind kind, const QString &text, const QString &sy
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 }
+
+void PellorinButton::setText(const QString &text) { QPushButton::setText(literalText(text)); }
 
 void PellorinButton::setSymbol(const QString &symbol) {
     const int size = fontMetrics().height() + 4;

@@ -7,6 +7,8 @@
 
 namespace pellorin {
 
+QString literalText(const QString &text) { return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
 QLabel *headingLabel(const QString &text) {
     auto *label = new QLabel(text);
     QFont font = label->font();

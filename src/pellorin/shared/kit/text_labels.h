@@ -5,6 +5,12 @@
 
 namespace pellorin {
 
+// A text shown as written where Qt would read a single "&" as the mark of a shortcut letter (buttons,
+// tabs, group boxes, menu actions): each "&" doubled, so a name from data or a fixed text such as
+// "Filters & export" shows its "&". The app gives none of its texts a shortcut letter; every such
+// text passes through here once, in the kit.
+QString literalText(const QString &text);
+
 // A panel's or dialog's heading: the body font, bold and two points larger, in the title colour.
 QLabel *headingLabel(const QString &text);
 

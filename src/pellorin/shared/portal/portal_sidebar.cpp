@@ -75,7 +75,7 @@ void PortalSidebar::rebuildEntries() {
     m_entries->addSpacing(16);
 
     auto addEntry = [this](const QString &label, const QString &route) {
-        auto *button = new QPushButton(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        auto *button = new QPushButton(literalText(label));
         const bool active = isEntryActive(route, m_currentRoute);
         button->setProperty("active", active);
         setStyleRole(button, "variant", QStringLiteral("navigation"));

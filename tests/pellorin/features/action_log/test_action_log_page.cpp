@@ -115,7 +115,7 @@ bool showsText(const QWidget *page, const QString &text) {
 
 QPushButton *pageButton(const QWidget *page, const QString &text) {
     for (QPushButton *button : page->findChildren<QPushButton *>()) {
-        if (button->text() == text) {
+        if (QString(button->text()).replace(QStringLiteral("&&"), QStringLiteral("&")) == text) {
             return button;
         }
     }

@@ -348,25 +348,8 @@ QDialog *pellorinCalendarBuilder(QWidget *, QDialog *dialog) {
     if (!dialog) {
         return nullptr;
     }
-    const QColor accent(PellorinTheme::accent);
+    // The calendar takes the app's one calendar look; the dashboard adds the ring around today.
     if (auto *calendar = dialog->findChild<QCalendarWidget *>()) {
-        calendar->setStyleSheet(
-            QStringLiteral("QWidget#qt_calendar_navigationbar { background: #111832; }"
-                           "QWidget#qt_calendar_navigationbar QToolButton { color: white; background: transparent; "
-                           "font-weight: 800; }"
-                           "QAbstractItemView { color: black; selection-background-color: %1; selection-color: white; }"
-                           "QAbstractItemView:disabled { color: rgba(0, 0, 0, 97); }")
-                .arg(accent.name()));
-        QTextCharFormat days;
-        days.setForeground(Qt::black);
-        for (const Qt::DayOfWeek day :
-             {Qt::Monday, Qt::Tuesday, Qt::Wednesday, Qt::Thursday, Qt::Friday, Qt::Saturday, Qt::Sunday}) {
-            calendar->setWeekdayTextFormat(day, days);
-        }
-        QTextCharFormat header;
-        header.setForeground(Qt::black);
-        header.setBackground(Qt::white);
-        calendar->setHeaderTextFormat(header);
         if (auto *view = calendar->findChild<QAbstractItemView *>()) {
             view->setItemDelegate(new TodayRingDelegate(calendar, view->itemDelegate(), view));
         }

@@ -64,9 +64,13 @@ RecordPill::RecordPill(const QString &text, QColor colour, bool blackText, QWidg
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(9, 3, 9, 3);
     m_label = heavyLabel(text, -2);
-    QPalette palette = m_label->palette();
-    palette.setColor(QPalette::WindowText, blackText ? QColor(Qt::black) : PortalTheme::titleText(this));
-    m_label->setPalette(palette);
+    // The text follows the look of the surface the pill is placed on (white on a dark panel, dark on
+    // a light one), known only once placed; black when asked for.
+    if (blackText) {
+        QPalette palette = m_label->palette();
+        palette.setColor(QPalette::WindowText, Qt::black);
+        m_label->setPalette(palette);
+    }
     layout->addWidget(m_label);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }

@@ -19,6 +19,7 @@
 #include "shared/kit/kit_views.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/provider_attachment.h"
+#include "shared/kit/text_labels.h"
 
 #include <QGuiApplication>
 #include <QGridLayout>
@@ -38,7 +39,7 @@ namespace pellorin {
 namespace {
 
 QPushButton *navigationRow(const QString &symbol, const QString &text, bool selected) {
-    auto *row = new QPushButton(text);
+    auto *row = new QPushButton(literalText(text)); // a project's name shows as written
     row->setIcon(materialIcon(symbol, Qt::white, 20));
     row->setCheckable(true);
     row->setChecked(selected);
