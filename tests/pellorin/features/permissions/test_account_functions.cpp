@@ -225,6 +225,11 @@ private Q_SLOTS:
         QVERIFY(canSignIn(memberEmail));
         const QString landing = b.followMailedLink(newEmail);
         QVERIFY2(landing.contains("access_token="), qPrintable(landing));
+        // A confirmed login change ends the member's other sessions: the link's session is theirs now.
+        const QString memberAccess =
+            QRegularExpression(QStringLiteral("access_token=([^&]+)")).match(landing).captured(1);
+        QVERIFY(!memberAccess.isEmpty());
+        tokens.insert(memberId, memberAccess.toUtf8());
         QVERIFY(canSignIn(newEmail));
         QVERIFY(!canSignIn(memberEmail));
         const Reply profile = b.get("/rest/v1/profiles?select=email&id=eq." + memberId, b.serviceKey);
