@@ -1,5 +1,6 @@
 #include "features/records/presentation/record_row_card.h"
 
+#include "core/values/count_text.h"
 #include "core/values/en_gb_format.h"
 #include "features/records/domain/inline_images.h"
 #include "features/records/domain/record_journal.h"
@@ -166,8 +167,8 @@ ActionRowCard::ActionRowCard(const ProjectActionItem &record, const QString &dat
         column->setContentsMargins(0, 0, 0, 0);
         column->addWidget(boldLabel(QStringLiteral("Evidence")));
         column->addWidget(new ActionPhotoStrip(record.photoUrls, 2));
-        auto *count = new QLabel(QString::number(images) + (images == 1 ? QStringLiteral(" photo attached")
-                                                                        : QStringLiteral(" photos attached")));
+        auto *count = new QLabel(countText(images, QStringLiteral("photo"), QStringLiteral("photos")) +
+                                 QStringLiteral(" attached"));
         count->setObjectName(QStringLiteral("record-photo-count"));
         column->addWidget(count);
         column->addStretch(1);
