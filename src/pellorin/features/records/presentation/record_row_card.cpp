@@ -2,6 +2,7 @@
 
 #include "core/values/count_text.h"
 #include "core/values/en_gb_format.h"
+#include "core/values/money_forms.h"
 #include "features/records/domain/inline_images.h"
 #include "features/records/domain/record_journal.h"
 #include "features/records/domain/record_register.h"
@@ -237,7 +238,7 @@ ActionRowCard::ActionRowCard(const ProjectActionItem &record, const QString &dat
     if (record.delayDaysClaimed > 0 || record.delayDaysAgreed > 0 || cost > 0) {
         auto *figures = new QLabel(QString::number(record.delayDaysClaimed) + QStringLiteral("d claimed / ") +
                                    QString::number(record.delayDaysAgreed) + QStringLiteral("d agreed \u2022 ") +
-                                   formatMoney(cost, 2, QStringLiteral("GBP ")));
+                                   formatMoneyGbp(cost));
         figures->setObjectName(QStringLiteral("record-figures"));
         rightColumn->addWidget(figures);
     }

@@ -2,6 +2,7 @@
 
 #include "core/values/count_text.h"
 #include "core/values/en_gb_format.h"
+#include "core/values/money_forms.h"
 #include "features/projects/domain/project.h"
 #include "features/reports/domain/report_dates.h"
 
@@ -446,7 +447,7 @@ QString safe(const QString &text) {
     return out;
 }
 
-QString money(double pounds) { return formatMoney(pounds, 2, QStringLiteral("GBP ")); }
+QString money(double pounds) { return formatMoneyGbp(pounds); }
 
 QString signedMoney(double pounds) {
     const QString size = money(std::abs(pounds));
