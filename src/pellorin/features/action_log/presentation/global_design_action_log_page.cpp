@@ -3,6 +3,7 @@
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
 #include "core/platform/file_download.h"
+#include "core/values/count_text.h"
 #include "core/values/en_gb_format.h"
 #include "core/widgets/clear_layout.h"
 #include "features/action_log/data/action_log_logging.h"
@@ -332,11 +333,14 @@ void GlobalDesignActionLogPage::rebuild() {
         m_expanded.insert(m_view.groups.first().project.id);
         m_firstCardOpened = true;
     }
-    m_reviewed->setText(QStringLiteral("%1 projects with actions · %2 projects reviewed")
-                            .arg(m_view.groups.size())
-                            .arg(m_view.reviewedProjects));
+    m_reviewed->setText(countText(m_view.groups.size(), QStringLiteral("project"), QStringLiteral("projects")) +
+                        QStringLiteral(" with actions · ") +
+                        countText(m_view.reviewedProjects, QStringLiteral("project"), QStringLiteral("projects")) +
+                        QStringLiteral(" reviewed"));
     rebuildFilters();
-    m_counts->setText(QStringLiteral("%1 projects · %2 actions").arg(m_view.groups.size()).arg(m_view.rowCount));
+    m_counts->setText(countText(m_view.groups.size(), QStringLiteral("project"), QStringLiteral("projects")) +
+                      QStringLiteral(" · ") +
+                      countText(m_view.rowCount, QStringLiteral("action"), QStringLiteral("actions")));
     m_empty->setVisible(m_view.groups.isEmpty());
     m_export->setText(m_exporting ? QStringLiteral("Preparing PDF…") : QStringLiteral("Export this view"));
     m_export->setEnabled(!m_exporting && !m_view.groups.isEmpty());

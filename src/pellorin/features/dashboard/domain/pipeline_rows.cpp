@@ -1,6 +1,7 @@
 #include "features/dashboard/domain/pipeline_rows.h"
 
 #include "core/values/en_gb_format.h"
+#include "core/values/money_forms.h"
 #include "features/dashboard/domain/dashboard_page_rules.h"
 #include "features/dashboard/domain/project_portfolio.h"
 
@@ -20,9 +21,7 @@ QString daysText(qint64 days) {
     return QString::number(days) + (days == 1 ? QStringLiteral(" day") : QStringLiteral(" days"));
 }
 
-QString groupMoney(double amount) {
-    return amount == 0 ? QStringLiteral("Not set") : formatMoney(amount, 2, QStringLiteral("GBP "));
-}
+QString groupMoney(double amount) { return amount == 0 ? QStringLiteral("Not set") : formatMoneyGbp(amount); }
 
 QString isoUtc(const QDateTime &moment) { return moment.toUTC().toString(Qt::ISODateWithMs); }
 

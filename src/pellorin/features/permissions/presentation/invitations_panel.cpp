@@ -1,5 +1,6 @@
 #include "features/permissions/presentation/invitations_panel.h"
 
+#include "core/values/count_text.h"
 #include "features/permissions/domain/team_rules.h"
 #include "features/permissions/presentation/team_panel_kit.h"
 #include "shared/kit/buttons.h"
@@ -21,7 +22,8 @@ InvitationsPanel::InvitationsPanel(const QList<WorkspaceInvitation> &invitations
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     m_header = new PanelHeader(QStringLiteral("mail"), QStringLiteral("Pending invitations"),
-                               QString::number(listed.size()) + QStringLiteral(" invitations recorded."));
+                               countText(listed.size(), QStringLiteral("invitation"), QStringLiteral("invitations")) +
+                                   QStringLiteral(" recorded."));
     layout->addWidget(m_header);
     if (listed.isEmpty()) {
         layout->addWidget(emptyState(QStringLiteral("No pending invitations.")));

@@ -5,6 +5,7 @@
 #include "core/values/en_gb_format.h"
 #include "core/values/instant.h"
 #include "core/values/json_value_text.h"
+#include "core/values/money_forms.h"
 #include "core/values/row_reader.h"
 #include "core/values/tolerant_json.h"
 
@@ -474,15 +475,6 @@ QString programmeMoney(double value) {
     return formatMoney(value, 0);
 }
 
-QString programmePrintMoney(double value) {
-    const QString gbp = QStringLiteral("GBP ");
-    if (value >= 1000000) {
-        return gbp + formatDecimal(value / 1000000, 1, false) + QStringLiteral("m");
-    }
-    if (value >= 1000) {
-        return gbp + formatDecimal(value / 1000, 0, false) + QStringLiteral("k");
-    }
-    return gbp + formatDecimal(value, 0, false);
-}
+QString programmePrintMoney(double value) { return formatMoneyCompact(value); }
 
 } // namespace pellorin

@@ -1,6 +1,7 @@
 #include "features/procurement/domain/procurement_schedule_view.h"
 
 #include "core/values/en_gb_format.h"
+#include "core/values/money_forms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,7 +106,7 @@ std::optional<double> procurementMoneyFromText(const QString &text) {
     return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
 
-QString procurementMoneyText(double pounds) { return formatMoney(pounds, 2, QStringLiteral("GBP ")); }
+QString procurementMoneyText(double pounds) { return formatMoneyGbp(pounds); }
 
 QString procurementMoneyFieldText(const std::optional<double> &pounds) {
     return pounds ? QString::number(*pounds, 'f', 2) : QString();

@@ -1,5 +1,6 @@
 #include "features/programme/presentation/programme_pdf_import_review_dialog.h"
 
+#include "core/values/count_text.h"
 #include "shared/kit/dialog_result.h"
 #include "shared/kit/text_labels.h"
 
@@ -55,8 +56,9 @@ ProgrammePdfImportReviewDialog::ProgrammePdfImportReviewDialog(const QString &fi
             last = task.endDate;
         }
     }
-    m_summary = fileName + QLatin1Char('\n') + QString::number(tasks.size()) + QStringLiteral(" activities found · ") +
-                reviewDate(first) + QStringLiteral(" to ") + reviewDate(last);
+    m_summary = fileName + QLatin1Char('\n') +
+                countText(tasks.size(), QStringLiteral("activity"), QStringLiteral("activities")) +
+                QStringLiteral(" found · ") + reviewDate(first) + QStringLiteral(" to ") + reviewDate(last);
     content()->addWidget(wrappedLabel(m_summary));
     content()->addWidget(roleLabel(QStringLiteral("Actual progress starts at 0%. Review names, trades and dates in the "
                                                   "planner. PDF imports only retain dependencies explicitly written "

@@ -2,6 +2,7 @@
 
 #include "core/theme/pellorin_theme.h"
 #include "core/values/en_gb_format.h"
+#include "core/values/money_forms.h"
 #include "features/projects/domain/project_form_rules.h"
 #include "shared/kit/dialog_result.h"
 #include "shared/kit/flow_layout.h"
@@ -226,8 +227,7 @@ AuthorisedValueDialog::AuthorisedValueDialog(bool purchaseOrder, std::optional<d
         label = QStringLiteral("PO value excl. VAT");
     } else {
         prompt = QStringLiteral("Enter the net PO value excluding the existing LOI of ") +
-                 formatMoney(*letterOfIntent, 2, QStringLiteral("GBP ")) +
-                 QStringLiteral(". Pellorin will add both authorisations together.");
+                 formatMoneyGbp(*letterOfIntent) + QStringLiteral(". Pellorin will add both authorisations together.");
         label = QStringLiteral("PO value excl. VAT and LOI");
     }
     m_prompt = wrappedLabel(prompt);

@@ -1,5 +1,6 @@
 #include "features/records/presentation/daily_diary_dialog.h"
 
+#include "core/values/count_text.h"
 #include "core/values/en_gb_format.h"
 #include "features/records/presentation/record_row_card.h"
 #include "features/records/presentation/record_view_parts.h"
@@ -98,7 +99,8 @@ QString DailyDiaryDialog::photoButtonText() const {
     if (count == 0) {
         return QStringLiteral("10. Add photos / evidence");
     }
-    return QStringLiteral("10. %1 photo%2 selected").arg(count).arg(count == 1 ? "" : "s");
+    return QStringLiteral("10. ") + countText(count, QStringLiteral("photo"), QStringLiteral("photos")) +
+           QStringLiteral(" selected");
 }
 
 void DailyDiaryDialog::refresh() {

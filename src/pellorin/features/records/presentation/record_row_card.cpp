@@ -1,6 +1,8 @@
 #include "features/records/presentation/record_row_card.h"
 
+#include "core/values/count_text.h"
 #include "core/values/en_gb_format.h"
+#include "core/values/money_forms.h"
 #include "features/records/domain/inline_images.h"
 #include "features/records/domain/record_journal.h"
 #include "features/records/domain/record_register.h"
@@ -166,8 +168,8 @@ ActionRowCard::ActionRowCard(const ProjectActionItem &record, const QString &dat
         column->setContentsMargins(0, 0, 0, 0);
         column->addWidget(boldLabel(QStringLiteral("Evidence")));
         column->addWidget(new ActionPhotoStrip(record.photoUrls, 2));
-        auto *count = new QLabel(QString::number(images) + (images == 1 ? QStringLiteral(" photo attached")
-                                                                        : QStringLiteral(" photos attached")));
+        auto *count = new QLabel(countText(images, QStringLiteral("photo"), QStringLiteral("photos")) +
+                                 QStringLiteral(" attached"));
         count->setObjectName(QStringLiteral("record-photo-count"));
         column->addWidget(count);
         column->addStretch(1);
@@ -236,7 +238,7 @@ ActionRowCard::ActionRowCard(const ProjectActionItem &record, const QString &dat
     if (record.delayDaysClaimed > 0 || record.delayDaysAgreed > 0 || cost > 0) {
         auto *figures = new QLabel(QString::number(record.delayDaysClaimed) + QStringLiteral("d claimed / ") +
                                    QString::number(record.delayDaysAgreed) + QStringLiteral("d agreed \u2022 ") +
-                                   formatMoney(cost, 2, QStringLiteral("GBP ")));
+                                   formatMoneyGbp(cost));
         figures->setObjectName(QStringLiteral("record-figures"));
         rightColumn->addWidget(figures);
     }

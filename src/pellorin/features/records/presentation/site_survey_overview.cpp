@@ -1,5 +1,6 @@
 #include "features/records/presentation/site_survey_overview.h"
 
+#include "core/values/date_forms.h"
 #include "features/records/domain/record_sections.h"
 #include "features/records/domain/snag_overview.h"
 #include "features/records/presentation/overview_labels.h"
@@ -74,8 +75,7 @@ QWidget *desktopSurveyReportCard(const records::SiteSurveyReportGroup &group,
     title->setObjectName(QStringLiteral("survey-report-title"));
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
     column->addWidget(title);
-    column->addWidget(
-        overviewlabels::plainLabel(QStringLiteral("Created ") + group.date.toString(QStringLiteral("dd MMM yyyy"))));
+    column->addWidget(overviewlabels::plainLabel(QStringLiteral("Created ") + formatDateMediumPadded(group.date)));
     auto *pills = new QWidget;
     auto *flow = new FlowLayout(pills, 6);
     flow->addWidget(

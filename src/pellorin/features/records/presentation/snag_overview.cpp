@@ -1,5 +1,6 @@
 #include "features/records/presentation/snag_overview.h"
 
+#include "core/values/date_forms.h"
 #include "features/records/domain/snag_overview.h"
 #include "features/records/presentation/overview_labels.h"
 #include "features/records/presentation/record_view_parts.h"
@@ -78,8 +79,7 @@ QWidget *listCard(const records::DesktopSnagListGroup &group, const DesktopSnagO
     name->setObjectName(QStringLiteral("snag-list-title"));
     title->addWidget(name, 1);
     column->addLayout(title);
-    column->addWidget(
-        overviewlabels::plainLabel(QStringLiteral("Created ") + group.date.toString(QStringLiteral("dd MMM yyyy"))));
+    column->addWidget(overviewlabels::plainLabel(QStringLiteral("Created ") + formatDateMediumPadded(group.date)));
     auto *pills = new QWidget;
     auto *flow = new FlowLayout(pills, 6);
     flow->addWidget(

@@ -3,6 +3,7 @@
 #include "core/errors/app_error.h"
 #include "core/pdf/pdf_output.h"
 #include "core/theme/pellorin_theme.h"
+#include "core/values/date_forms.h"
 #include "features/programme/data/print/programme_pdf_geometry.h"
 #include "features/report_options/data/logo_file_picker_native.h"
 #include "shared/kit/dialog_result.h"
@@ -49,7 +50,7 @@ const std::array<ProgrammePageOrientation, 2> orientationChoices{ProgrammePageOr
                                                                  ProgrammePageOrientation::portrait};
 
 QString printDateText(const std::optional<QDate> &date) {
-    return date ? date->toString(QStringLiteral("dd/MM/yy")) : QStringLiteral("Not set");
+    return dateTextOr(date, formatDateShortNumeric, QStringLiteral("Not set"));
 }
 
 QLineEdit *sheetField(const QString &objectName, const QString &value) {

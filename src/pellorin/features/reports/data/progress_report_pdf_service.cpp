@@ -1,6 +1,7 @@
 #include "features/reports/data/progress_report_pdf_service.h"
 
 #include "core/pdf/pdf_output.h"
+#include "core/values/count_text.h"
 #include "core/values/en_gb_format.h"
 #include "pdfkit/pdfkit.h"
 
@@ -707,7 +708,8 @@ QList<Block> textItemSection(const QString &title, const QList<ProgressReportTex
                                  item.title,
                                  orFallback(item.status, QStringLiteral("Open")),
                                  dateText(item.dueDate, QStringLiteral("-")),
-                                 overdue > 0 ? QString::number(overdue) + QStringLiteral(" days") : QStringLiteral("-"),
+                                 overdue > 0 ? countText(overdue, QStringLiteral("day"), QStringLiteral("days"))
+                                             : QStringLiteral("-"),
                                  orFallback(risk, QStringLiteral("To be reviewed"))};
     }
     blocks << progressTable(spec);

@@ -1,6 +1,8 @@
 #include "features/reports/domain/lessons_report_content.h"
 
+#include "core/values/count_text.h"
 #include "core/values/en_gb_format.h"
+#include "core/values/money_forms.h"
 #include "features/projects/domain/project.h"
 #include "features/reports/domain/report_dates.h"
 
@@ -142,11 +144,13 @@ QList<LessonsField> closeOutFields(const Project &project, const LessonsLearnedI
                                                                        lessons::dateOrDash(project.defectsEndDate)};
     fields << LessonsField{QStringLiteral("Defects inspection"), lessons::dateOrDash(project.defectsInspectionDate)};
     fields << LessonsField{QStringLiteral("Defects liability"),
-                           project.defectsLiabilityMonths
-                               ? QString::number(*project.defectsLiabilityMonths) + QStringLiteral(" months")
-                               : QStringLiteral("Not recorded")};
+                           project.defectsLiabilityMonths ? countText(*project.defectsLiabilityMonths,
+                                                                      QStringLiteral("month"), QStringLiteral("months"))
+                                                          : QStringLiteral("Not recorded")};
     fields << LessonsField{QStringLiteral("Open project records"),
-                           QStringLiteral("%1 RFIs | %2 actions").arg(a.openRfis()).arg(a.openActions())};
+                           countText(a.openRfis(), QStringLiteral("RFI"), QStringLiteral("RFIs")) +
+                               QStringLiteral(" | ") +
+                               countText(a.openActions(), QStringLiteral("action"), QStringLiteral("actions"))};
     fields << LessonsField{QStringLiteral("Commercial decisions"),
                            QString::number(a.pendingVariations()) + QStringLiteral(" pending")};
     qsizetype photos = 0;
@@ -154,7 +158,9 @@ QList<LessonsField> closeOutFields(const Project &project, const LessonsLearnedI
         photos += visit.photos.size();
     }
     fields << LessonsField{QStringLiteral("Evidence captured"),
-                           QStringLiteral("%1 visits | %2 photos").arg(kept.siteVisits.size()).arg(photos)};
+                           countText(kept.siteVisits.size(), QStringLiteral("visit"), QStringLiteral("visits")) +
+                               QStringLiteral(" | ") +
+                               countText(photos, QStringLiteral("photo"), QStringLiteral("photos"))};
     for (LessonsField &field : fields) {
         field.value = lessons::safe(field.value);
     }
@@ -441,7 +447,7 @@ QString safe(const QString &text) {
     return out;
 }
 
-QString money(double pounds) { return formatMoney(pounds, 2, QStringLiteral("GBP ")); }
+QString money(double pounds) { return formatMoneyGbp(pounds); }
 
 QString signedMoney(double pounds) {
     const QString size = money(std::abs(pounds));
