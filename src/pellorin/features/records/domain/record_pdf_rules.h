@@ -40,6 +40,8 @@ inline constexpr QRgb panelFill = 0xFFF5F5F5;
 inline constexpr QRgb noteFill = 0xFFFAFAFA;
 inline constexpr QRgb closedFill = 0xFFECEFF1;
 inline constexpr QRgb overdueOutline = 0xFFE57373;
+// A record's key marker when it has no place on the plan: a pale disc that reads as "not placed".
+inline constexpr QRgb unplacedMarker = 0xFFE0E0E0;
 } // namespace colour
 
 // The line under the project name: the site address without a leading copy of the project name

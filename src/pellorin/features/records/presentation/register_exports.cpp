@@ -1,6 +1,7 @@
 #include "features/records/presentation/register_exports.h"
 
 #include "async/timeout.h"
+#include "core/ports/port.h"
 #include "core/errors/app_error.h"
 #include "core/pdf/pdf_output.h"
 #include "core/platform/file_download.h"
@@ -64,12 +65,12 @@ RecordDocumentPort appRecordDocuments(QPointer<QWidget> guard) {
     return documents;
 }
 
+// The app binds every document; one left unbound is a wiring fault, reported as an unbound port
+// like any other, so an export fails with its message instead of producing nothing.
 [[noreturn]] void refuseDocument(const char *name) {
-    throw AppError(QStringLiteral("The ") + QLatin1String(name) +
-                   QStringLiteral(" PDF is not available in this version."));
+    throw UnboundPortError(QLatin1String(name) + QStringLiteral(" PDF document"));
 }
 
-// Unbound documents refuse, so an export says what is missing instead of producing nothing.
 RecordDocumentPort completedDocuments(RecordDocumentPort documents) {
     if (!documents.actionRegister) {
         documents.actionRegister = [](ProgrammeTitleDefaults, QList<ProjectActionItem>, QList<ProjectActionItem>,

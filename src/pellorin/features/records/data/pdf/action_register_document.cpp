@@ -787,9 +787,9 @@ Block surveySummary(const QList<ProjectActionItem> &surveys) {
 
 Block surveyKeyRow(const ProjectActionItem &record, int number) {
     const records::SiteSurveyMeta meta = records::siteSurveyMetaForAction(record);
-    const Block marker = meta.location
-                             ? planMarker(number, surveyColour)
-                             : planMarker(number, QColor(0xFFE0E0E0), 18, 7, QColor(0xFFE0E0E0), QColor(colour::navy));
+    const Block marker = meta.location ? planMarker(number, surveyColour)
+                                       : planMarker(number, QColor(colour::unplacedMarker), 18, 7,
+                                                    QColor(colour::unplacedMarker), QColor(colour::navy));
     QString where = QStringLiteral("Location not marked");
     if (meta.location) {
         where = trimmed(record.linkedProgrammeActivity);
